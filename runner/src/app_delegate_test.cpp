@@ -1,0 +1,163 @@
+#include "src/app_delegate.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "src/calendar_plugin.h"
+#include "src/plugin_registrant.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::runner {
+namespace {
+
+using Kind = MethodResult::Kind;
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegate::Options options()
+    {
+        AppDelegate::Options o;
+        o.paths = AppPaths::under(m_dir.path());
+        o.quit = [this]() { ++m_quits; };
+        o.openFile = [](const QString&) { return true; };
+        return o;
+    }
+
+    static MethodResult call(Engine* engine, const QString& channel, const QString& method)
+    {
+        return test::await(engine->context()->channels().invoke(channel, method));
+    }
+
+    static QLabel* loadingLabel(EngineWindow* window)
+    {
+        return window->findChild<QLabel*>(QStringLiteral("loadingLabel"));
+    }
+
+    QTemporaryDir m_dir;
+    int m_quits = 0;
+};
+
+TEST_F(AppDelegateTest, MainWindowRunsItsEngineWithPluginsAndChannels)
+{
+    AppDelegate delegate(options());
+    EngineWindow* main = delegate.createMainWindow();
+    main->show();
+    delegate.applicationDidFinishLaunching();
+
+    EXPECT_EQ(main->windowTitle(), "Tavora");
+    EXPECT_EQ(main->minimumSize(), QSize(1100, 700));
+    EXPECT_EQ(delegate.mainWindowEngine(), main->engine());
+
+    // The App's entry point runs on the next turn of the loop and fills the view.
+    ASSERT_TRUE(test::runUntil([&]() { return loadingLabel(main) != nullptr; }));
+    EXPECT_EQ(EngineContext::of(loadingLabel(main)), main->engine()->context());
+
+    QStringList expectedKeys;
+    for (const PluginSpec& spec : pluginSpecs())
+        expectedKeys.append(QString::fromLatin1(spec.key));
+    EXPECT_EQ(expectedKeys.size(), 22);
+    EXPECT_EQ(main->engine()->context()->plugins().keys(), expectedKeys);
+    EXPECT_TRUE(main->engine()->context()->channels().hasHandler(kCalendarChannel));
+
+    EXPECT_EQ(call(main->engine(), "tavora/window", "somethingElse").kind, Kind::NotImplemented);
+
+    // The File menu item exists once, however often the program becomes active.
+    delegate.runLaunchSetup();
+    delegate.applicationDidBecomeActive();
+    delegate.applicationDidBecomeActive();
+    int newWindowItems = 0;
+    for (QAction* top : main->menuBar()->actions())
+        if (top->menu())
+            for (QAction* item : top->menu()->actions())
+                newWindowItems += item->text() == "New Window" ? 1 : 0;
+    EXPECT_EQ(newWindowItems, 1);
+}
+
+TEST_F(AppDelegateTest, ExtraWindowsHaveTheirOwnEnginesAndCloseIndependently)
+{
+    AppDelegate delegate(options());
+    EngineWindow* main = delegate.createMainWindow();
+    main->show();
+    delegate.applicationDidFinishLaunching();
+
+    // One window from the window channel, one from the File menu's item (Ctrl+N).
+    EXPECT_EQ(call(main->engine(), "tavora/window", "openNewWindow").kind, Kind::Success);
+    QAction* newWindow = nullptr;
+    for (QAction* top : main->menuBar()->actions())
+        if (top->menu())
+            newWindow = top->menu()->actions().value(0);
+    ASSERT_NE(newWindow, nullptr);
+    newWindow->trigger();
+
+    ASSERT_EQ(delegate.extraWindowControllers().size(), 2u);
+    EXPECT_EQ(delegate.windowCount(), 3);
+    EngineWindow* first = delegate.extraWindowControllers()[0].get();
+    EngineWindow* second = delegate.extraWindowControllers()[1].get();
+    EXPECT_EQ(first->engine()->name(), "TavoraExtraWindow");
+    EXPECT_EQ(first->size(), QSize(1280, 800));
+    EXPECT_NE(first->engine()->context(), second->engine()->context());
+    EXPECT_NE(first->engine()->context(), main->engine()->context());
+    EXPECT_EQ(first->engine()->context()->plugins().size(), 22);
+    EXPECT_TRUE(first->engine()->context()->channels().hasHandler(kCalendarChannel));
+    // The window channel lives on the main engine only.
+    EXPECT_EQ(call(first->engine(), "tavora/window", "openNewWindow").kind, Kind::MissingHandler);
+    ASSERT_TRUE(test::runUntil([&]() { return loadingLabel(second) != nullptr; }));
+
+    QPointer<EngineContext> firstContext = first->engine()->context();
+    QPointer<EngineContext> secondContext = second->engine()->context();
+    QPointer<EngineWindow> firstWindow = first;
+    first->close();
+    test::drainEvents();
+    EXPECT_TRUE(firstContext.isNull());
+    EXPECT_TRUE(firstWindow.isNull());
+    EXPECT_FALSE(secondContext.isNull());
+    ASSERT_EQ(delegate.extraWindowControllers().size(), 1u);
+    EXPECT_EQ(delegate.extraWindowControllers()[0].get(), second);
+    EXPECT_EQ(m_quits, 0);
+
+    // The main window closing leaves the program running while an extra window is open;
+    // the last window closing ends it.
+    main->close();
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_NE(main->engine()->context(), nullptr);
+    second->close();
+    test::drainEvents();
+    EXPECT_TRUE(secondContext.isNull());
+    EXPECT_EQ(m_quits, 1);
+}
+
+TEST_F(AppDelegateTest, WindowThatCannotRunReportsFailureAndOpensNothing)
+{
+    AppDelegate::Options o = options();
+    o.extraEntryPoint = "noSuchEntryPoint";
+    AppDelegate delegate(o);
+    EngineWindow* main = delegate.createMainWindow();
+    delegate.applicationDidFinishLaunching();
+
+    const MethodResult result = call(main->engine(), "tavora/window", "openNewWindow");
+    EXPECT_EQ(result.kind, Kind::Error);
+    EXPECT_EQ(result.code, "window_failed");
+    EXPECT_TRUE(delegate.extraWindowControllers().empty());
+    EXPECT_EQ(delegate.windowCount(), 1);
+}
+
+TEST_F(AppDelegateTest, LaunchSetupDropsSavedWindowState)
+{
+    const AppPaths paths = AppPaths::under(m_dir.path());
+    const QString saved =
+        paths.appSupport + "/Saved Application State/co.zendro.app.savedState";
+    ASSERT_TRUE(QDir().mkpath(saved));
+    QFile(saved + "/windows.plist").open(QIODevice::WriteOnly);
+
+    AppDelegate delegate(options());
+    delegate.createMainWindow();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    // Nothing there: no error either.
+    delegate.runLaunchSetup();
+}
+
+} // namespace
+} // namespace tavora::runner
