@@ -58,7 +58,7 @@ EngineWindow* AppDelegate::createMainWindow()
     if (m_mainWindow)
         return m_mainWindow.get();
     m_mainWindow = std::make_unique<EngineWindow>(QString::fromLatin1(kMainEngineName),
-                                                  m_options.paths);
+                                                  m_options.paths, m_process);
     EngineWindow& window = *m_mainWindow;
     if (!window.engine()->run(m_options.mainEntryPoint))
         logRunner(QStringLiteral("main engine failed to run"));
@@ -136,7 +136,7 @@ bool AppDelegate::openNewWindow()
 {
     logRunner(QStringLiteral("openNewWindow invoked"));
     auto window = std::make_unique<EngineWindow>(QString::fromLatin1(kExtraEngineName),
-                                                 m_options.paths);
+                                                 m_options.paths, m_process);
     if (!window->engine()->run(m_options.extraEntryPoint)) {
         logRunner(QStringLiteral("openNewWindow aborted — engine failed to run"));
         return false;

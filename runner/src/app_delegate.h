@@ -65,6 +65,7 @@ private:
     void onWindowClosing(EngineWindow* window);
 
     Options m_options;
+    std::shared_ptr<ProcessServices> m_process = std::make_shared<ProcessServices>();
     std::unique_ptr<EngineWindow> m_mainWindow;
     QPointer<Engine> m_mainWindowEngine;
     std::vector<std::unique_ptr<EngineWindow>> m_extraWindowControllers;

@@ -9,8 +9,10 @@
 
 namespace tavora::runner {
 
-Engine::Engine(QString name, AppPaths paths, QObject* parent)
-    : QObject(parent), m_name(name), m_context(std::make_unique<EngineContext>(name, paths))
+Engine::Engine(QString name, AppPaths paths, std::shared_ptr<ProcessServices> process,
+               QObject* parent)
+    : QObject(parent), m_name(name),
+      m_context(std::make_unique<EngineContext>(name, paths, std::move(process)))
 {
 }
 

@@ -14,7 +14,8 @@ namespace tavora::runner {
 class Engine : public QObject {
     Q_OBJECT
 public:
-    Engine(QString name, AppPaths paths, QObject* parent = nullptr);
+    Engine(QString name, AppPaths paths, std::shared_ptr<ProcessServices> process,
+           QObject* parent = nullptr);
     ~Engine() override;
 
     const QString& name() const { return m_name; }

@@ -4,8 +4,9 @@
 
 namespace tavora::runner {
 
-EngineWindow::EngineWindow(const QString& engineName, const AppPaths& paths, QWidget* parent)
-    : QMainWindow(parent), m_engine(std::make_unique<Engine>(engineName, paths))
+EngineWindow::EngineWindow(const QString& engineName, const AppPaths& paths,
+                           std::shared_ptr<ProcessServices> process, QWidget* parent)
+    : QMainWindow(parent), m_engine(std::make_unique<Engine>(engineName, paths, std::move(process)))
 {
     m_view = new EngineView(*m_engine, this);
     setCentralWidget(m_view);

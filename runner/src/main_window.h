@@ -12,7 +12,8 @@ namespace tavora::runner {
 class EngineWindow : public QMainWindow {
     Q_OBJECT
 public:
-    EngineWindow(const QString& engineName, const AppPaths& paths, QWidget* parent = nullptr);
+    EngineWindow(const QString& engineName, const AppPaths& paths,
+                 std::shared_ptr<ProcessServices> process, QWidget* parent = nullptr);
     ~EngineWindow() override;
 
     Engine* engine() const { return m_engine.get(); }

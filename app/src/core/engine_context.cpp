@@ -43,8 +43,10 @@ bool AppPaths::ensureExist() const
     return ok;
 }
 
-EngineContext::EngineContext(QString name, AppPaths paths, QObject* parent)
+EngineContext::EngineContext(QString name, AppPaths paths,
+                             std::shared_ptr<ProcessServices> process, QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_paths(std::move(paths)),
+      m_process(process ? std::move(process) : std::make_shared<ProcessServices>()),
       m_channels(std::make_unique<MethodChannels>())
 {
 }

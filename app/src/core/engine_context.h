@@ -12,6 +12,7 @@
 #include "src/core/method_channel.h"
 #include "src/core/plugin_registry.h"
 #include "src/core/preferences.h"
+#include "src/core/process_services.h"
 
 class QWidget;
 
@@ -39,12 +40,15 @@ struct AppPaths {
 class EngineContext : public QObject {
     Q_OBJECT
 public:
-    EngineContext(QString name, AppPaths paths, QObject* parent = nullptr);
+    // Engines of one process share `process`; without one the engine makes its own.
+    EngineContext(QString name, AppPaths paths,
+                  std::shared_ptr<ProcessServices> process = nullptr, QObject* parent = nullptr);
     ~EngineContext() override;
 
     const QString& name() const { return m_name; }
     const AppPaths& paths() const { return m_paths; }
 
+    ProcessServices& process() { return *m_process; }
     MethodChannels& channels() { return *m_channels; }
     PluginRegistry& plugins() { return m_plugins; }
     Preferences& preferences();
@@ -111,6 +115,7 @@ private:
 
     QString m_name;
     AppPaths m_paths;
+    std::shared_ptr<ProcessServices> m_process;
     std::unique_ptr<MethodChannels> m_channels;
     PluginRegistry m_plugins;
     std::unique_ptr<Preferences> m_preferences;
