@@ -3,21 +3,45 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace tavora::test {
 
-// Runs the event loop until the task finishes and returns its value.
+// Runs the event loop until the task finishes and returns its value; an exception of the
+// task is rethrown here (waiting on a throwing task directly would never return).
 template <typename T>
 T await(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    std::optional<T> value;
+    QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e,
+                      std::optional<T>& v) -> QCoro::Task<> {
+        try {
+            v.emplace(co_await std::move(t));
+        } catch (...) {
+            e = std::current_exception();
+        }
+    }(std::move(task), error, value));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
 }
 
 inline void await(QCoro::Task<>&& task)
 {
-    QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& e) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            e = std::current_exception();
+        }
+    }(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Processes events until `done` holds or `limit` passes; returns whether it held.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
@@ -13,8 +14,6 @@
 #include "src/core/plugin_registry.h"
 #include "src/core/preferences.h"
 #include "src/core/process_services.h"
-
-class QWidget;
 
 namespace tavora {
 

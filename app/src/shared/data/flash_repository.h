@@ -1,0 +1,331 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "src/core/async.h"
+#include "src/core/json.h"
+#include "src/core/ordered_map.h"
+#include "src/core/timestamp.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/entities.h"
+#include "src/shared/models/flash_entities.h"
+#include "src/shared/models/models.h"
+
+namespace tavora {
+
+class AttachmentSaver;
+class ConnectivityMonitor;
+class EngineContext;
+class FlashStorage;
+class LibraryBackend;
+class LibraryFileHub;
+struct FlashReadResult;
+enum class ConnectionKind;
+
+// The stored part of the library as plain values: what the library file holds. Copying it is
+// cheap (implicitly shared containers), so saves hand a copy to the writer thread.
+struct LibraryRecords {
+    QList<FlashFolder> folders; // map order
+    QList<FlashSet> sets;       // map order
+    LinkedSet<QString> pendingCardDeletes;
+    LinkedSet<QString> pendingDeckDeletes;
+    LinkedMap<QString, bool> pendingFlagChanges;
+    LinkedSet<QString> syncedDeckIds;
+
+    bool operator==(const LibraryRecords&) const = default;
+};
+
+// createSet's fields besides the name.
+struct NewSetFields {
+    std::optional<std::uint32_t> color; // default colour when none
+    QString context;
+    QString emoji = QStringLiteral("📚");
+    std::optional<QString> folderId;
+    std::optional<QString> iconAsset;
+    std::optional<QString> subject;
+    QStringList tags;
+};
+
+// updateSet's fields: a given value is set, none is cleared. An empty folderId moves the set
+// to the library's root.
+struct SetChanges {
+    std::optional<std::uint32_t> color;
+    std::optional<QString> context;
+    std::optional<QString> emoji;
+    std::optional<QString> folderId;
+    std::optional<QString> iconAsset;
+    std::optional<bool> isShared;
+    std::optional<QString> name;
+    std::optional<QString> originSharedId;
+    std::optional<QString> sharedMode;
+    std::optional<QString> subject;
+    std::optional<QStringList> tags;
+};
+
+// A card as the composer and the importers hand it over.
+struct CardRecord {
+    QString question;
+    QString answer;
+    QList<CardAttachment> attachments;
+    QStringList options;
+    std::optional<FlashTable> table;
+};
+
+struct NewFolderFields {
+    std::optional<QString> name; // "Folder <count + 1>" when none
+    std::optional<std::uint32_t> color;
+    std::optional<QString> icon;
+};
+
+struct FolderChanges {
+    std::optional<QString> name;
+    std::optional<QString> subtitle;
+    std::optional<std::uint32_t> color;
+    std::optional<QString> icon;
+};
+
+// The window's single store of the user's flashcard library: folders, own sets with their
+// cards, the sets others share with the user, the mind-map index and the queues of changes
+// the sync still has to send. One per engine (ctx.service<FlashRepository>()).
+//
+// Every change goes through an operation here and ends in a save of the whole library and a
+// synchronous changed() signal. Saves never block the window: the records are copied on the
+// event loop and encoded and written on the file hub's worker thread, one write in flight,
+// requests during a write coalesced into one more.
+//
+// Other windows of the process write the same file through the same hub. When one of them
+// does, this repository reads the file again and merges: the file's records, overlaid with
+// what changed here since this repository's last write. A save is never based on a view of
+// the file older than the last write of another window.
+//
+// Operations are called after ensureInitialized() has finished. Operations that cannot find
+// their set, card or folder do nothing and do not save, except addCardToSet, addCardsToSet
+// and duplicateSet, which throw std::invalid_argument("Set not found: " + id).
+class FlashRepository : public QObject {
+    Q_OBJECT
+public:
+    // Takes the engine's LibraryBackend and ConnectivityMonitor when they were provided
+    // before; otherwise runs signed out and always online.
+    explicit FlashRepository(EngineContext& context);
+    ~FlashRepository() override;
+
+    // ---- Lifecycle
+
+    // Loads the library file once (seeding the default library when there is none, when it
+    // belongs to another user, or when it cannot be read, after keeping a copy of it), writes
+    // the result back, starts watching connectivity and, signed in, requests a sync. Overlapping
+    // calls share one load. Fails only when the file exists but cannot be read; the repository then
+    // stays uninitialised.
+    QCoro::Task<> ensureInitialized();
+    bool isInitialized() const { return m_initialized; }
+
+    // Empties the library in memory and on disk (sign-out, account deletion); the next
+    // ensureInitialized reads the file again.
+    QCoro::Task<> clearLocalData();
+
+    // For callers that changed a set or card object directly: save, sync request, notify.
+    void saveAndNotify();
+    // Save and notify without a sync request (changes that came from the backend).
+    void saveLocalOnly();
+    // Writes the whole library. Completes when the write it started has finished, or at once
+    // when a write was already running (that loop writes once more).
+    QCoro::Task<> save();
+
+    // Completes when no write or merge is running or due.
+    QCoro::Task<> settled();
+    bool hasPendingFileWork() const;
+
+    // ---- Reading
+
+    // New lists of the repository's own objects, in map order. Read them; change them only
+    // through the operations (or end with saveAndNotify()).
+    QList<std::shared_ptr<FlashFolder>> folders() const;
+    QList<std::shared_ptr<FlashSet>> sets() const;
+    QList<std::shared_ptr<FlashSet>> sharedSets() const;
+
+    std::shared_ptr<FlashSet> getSetById(const QString& setId) const;    // own sets
+    std::shared_ptr<FlashSet> getAnySetById(const QString& setId) const; // own, then received
+    std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
+
+    const LinkedSet<QString>& pendingCardDeletes() const { return m_pendingCardDeletes; }
+    const LinkedSet<QString>& pendingDeckDeletes() const { return m_pendingDeckDeletes; }
+    const LinkedMap<QString, bool>& pendingFlagChanges() const { return m_pendingFlagChanges; }
+    const LinkedSet<QString>& syncedDeckIds() const { return m_syncedDeckIds; }
+    const QSet<QString>& seededFolderIds() const { return m_seededFolderIds; }
+    const QSet<QString>& activeSharerDeckIds() const { return m_activeSharerDeckIds; }
+
+    bool isCloudAuthenticated() const;
+    bool isOnline() const { return m_online; }
+    SyncStatus syncStatus() const { return m_syncStatus; }
+    // For the sync runner, which keeps both; setSyncStatus notifies, setOnline does not.
+    void setOnline(bool online) { m_online = online; }
+    void setSyncStatus(SyncStatus status);
+
+    // Replaces the sets that other users share with the user (the shared-set loader);
+    // notifies. Received sets are never written to the library file.
+    void replaceSharedSets(const QList<FlashSet>& sets);
+
+    // ---- Sets
+
+    std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
+    void updateSet(const QString& setId, const SetChanges& changes);
+    // Removes the set at once; signed in, then deletes it in the backend, or queues the
+    // deletion when offline or when the backend refuses.
+    QCoro::Task<> deleteSet(QString setId);
+    std::shared_ptr<FlashSet> duplicateSet(const QString& setId);
+    void reorderSets(const QStringList& setIds);
+    void updateAverageGood(const QString& setId, std::optional<double> milliseconds);
+    // Saved locally first; signed in, the backend's refusal then fails the returned task.
+    QCoro::Task<> publishSet(QString setId, bool isPublic);
+    QCoro::Task<> setShowInLanguageApp(QString setId, bool show);
+
+    // ---- Cards
+
+    FlashCard addCardToSet(const QString& setId, const QString& question, const QString& answer,
+                           QList<CardAttachment> attachments = {}, QStringList options = {},
+                           std::optional<FlashTable> table = std::nullopt);
+    // The block ends up on top in reverse record order; the result keeps record order.
+    QList<FlashCard> addCardsToSet(const QList<CardRecord>& records, const QString& setId);
+    // Left-out attachments, options and table keep the card's own.
+    void updateCard(const QString& setId, const QString& cardId, const QString& question,
+                    const QString& answer,
+                    std::optional<QList<CardAttachment>> attachments = std::nullopt,
+                    std::optional<QStringList> options = std::nullopt,
+                    std::optional<FlashTable> table = std::nullopt);
+    void removeCards(const QString& setId, const QStringList& cardIds);
+    void moveCards(const QSet<QString>& cardIds, const QString& sourceSetId,
+                   const QString& targetSetId);
+    void copyCards(const QSet<QString>& cardIds, const QString& sourceSetId,
+                   const QString& targetSetId);
+    void toggleFlag(const QString& setId, const QString& cardId);
+    void updateCardStatus(const QString& setId, const QString& cardId, CardStatus status);
+    void updateCardReview(const QString& setId, const QString& cardId,
+                          const Timestamp& nextReviewDate, std::int64_t reviewInterval);
+    QCoro::Task<> updateCardMnemonicImage(QString setId, QString cardId,
+                                          std::optional<QString> url);
+    QCoro::Task<> updateCardSavedHints(QString setId, QString cardId, QStringList hints);
+    QCoro::Task<> updateCardAiVerdict(QString setId, QString cardId, QString verdict, QString note);
+    // Copies a picked file into the attachments folder; the library is not changed. Fails
+    // when the source cannot be read.
+    QCoro::Task<CardAttachment> saveAttachment(QString fileName, AttachmentSide side,
+                                               QString sourcePath, AttachmentType type);
+
+    // ---- Folders
+
+    std::shared_ptr<FlashFolder> createFolder(const NewFolderFields& fields = {});
+    void updateFolder(const QString& folderId, const FolderChanges& changes);
+    // Makes the folder a child of `parentId` (none or empty: top level). Refuses, changing
+    // nothing and saving nothing, when the folder or the parent does not exist or when the
+    // parent is the folder itself or lies below it. True when the folder was moved.
+    bool moveFolder(const QString& folderId, const std::optional<QString>& parentId);
+    // Its sets move to the root and its subfolders to its own parent, in the same save.
+    void deleteFolder(const QString& folderId);
+    void reorderFolders(const QStringList& folderIds);
+
+    // ---- Mind-map index (memory only; changes go straight to the backend)
+
+    QList<FlashMindmap> allMindmaps() const;
+    int mindmapCount() const { return int(m_mindmaps.size()); }
+    // Newest first; the empty text gives the maps at the library's root.
+    QList<FlashMindmap> mindmapsForFolder(const QString& folderId) const;
+    QCoro::Task<FlashMindmap> createMindmap(QString folderId, QString title);
+    QCoro::Task<> saveMindmap(FlashMindmap record);
+    QCoro::Task<> renameMindmap(QString mindmapId, QString title);
+    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon);
+    QCoro::Task<> deleteMindmap(QString mindmapId);
+    QCoro::Task<> loadMindmapsForFolder(QString folderId);
+    QCoro::Task<> loadAllMindmaps();
+
+signals:
+    void changed();
+
+private:
+    struct LoadedFile;
+
+    // Persistence steps.
+    QCoro::Task<> _save();
+    void _saveAndNotify();
+    void _saveLocalOnly();
+
+    // The document for `records`; pure, so it runs on the writer thread.
+    static Json _snapshotJson(const std::optional<QString>& userId, const LibraryRecords& records);
+    // The same document as compact text, the long lists encoded on several threads. Blocks:
+    // runs inside the writer's produce function.
+    static FileContent encodeDocument(const std::optional<QString>& userId,
+                                      const LibraryRecords& records);
+    // The records of a document; throws JsonTypeError on anything it cannot read.
+    static LibraryRecords _loadFromJson(const Json& document);
+    static LoadedFile parseFile(const FlashReadResult& read,
+                                const std::optional<QString>& currentUser);
+    static std::function<LoadedFile(const FlashReadResult&)>
+    parserFor(std::optional<QString> currentUser);
+    void _seedDefaults();
+
+    QCoro::Task<> initialize();
+    QCoro::Task<> runFileLoop();
+    QCoro::Task<> writeSnapshot();
+    QCoro::Task<> mergeFromFile();
+    bool mergeDue() const;
+    quint64 currentGeneration() const;
+    void onChangedByOtherWriter(quint64 generation);
+    void onConnectivityChanged(const QList<ConnectionKind>& kinds);
+
+    LibraryRecords takeSnapshot() const;
+    // Replaces the stored part of the library, reusing the objects of records that remain.
+    void installRecords(const LibraryRecords& records);
+
+    Timestamp now() const;
+    FlashCard newCard(const QString& question, const QString& answer,
+                      QList<CardAttachment> attachments, QStringList options,
+                      std::optional<FlashTable> table) const;
+    bool isCollaborativeCopy(const FlashSet& set) const;
+
+    EngineContext& m_context;
+    std::unique_ptr<FlashStorage> m_storage;
+    std::unique_ptr<AttachmentSaver> m_attachmentSaver;
+    std::unique_ptr<LibraryBackend> m_ownBackend;
+    LibraryBackend* m_backend = nullptr;
+    std::unique_ptr<ConnectivityMonitor> m_ownConnectivity;
+    ConnectivityMonitor* m_connectivity = nullptr;
+    LibraryFileHub* m_hub = nullptr; // none when the storage is not the shared file
+    QString m_filePath;
+
+    OrderedMap<QString, std::shared_ptr<FlashFolder>> m_folders;
+    OrderedMap<QString, std::shared_ptr<FlashSet>> m_sets;
+    OrderedMap<QString, std::shared_ptr<FlashSet>> m_sharedSets;
+    OrderedMap<QString, FlashMindmap> m_mindmaps;
+    QSet<QString> m_activeSharerDeckIds;
+    QSet<QString> m_seededFolderIds;
+    LinkedSet<QString> m_pendingCardDeletes;
+    LinkedSet<QString> m_pendingDeckDeletes;
+    LinkedMap<QString, bool> m_pendingFlagChanges;
+    LinkedSet<QString> m_syncedDeckIds;
+
+    bool m_initialized = false;
+    std::optional<Completer<bool>> m_initInFlight;
+    bool m_online = true;
+    SyncStatus m_syncStatus = SyncStatus::idle;
+    bool m_connectivitySubscribed = false;
+
+    // The file: one loop at a time writes and merges.
+    bool m_fileBusy = false;
+    bool m_saveAgain = false;
+    bool m_tracksFile = false; // merges are on (from the first load to clearLocalData)
+    quint64 m_knownGeneration = 0;
+    std::uint64_t m_epoch = 0; // bumped whenever the library is replaced wholesale
+    LibraryRecords m_base;     // what the file held after our last write or merge
+    std::vector<Completer<bool>> m_idleWaiters;
+};
+
+} // namespace tavora

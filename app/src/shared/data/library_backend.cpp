@@ -1,0 +1,97 @@
+#include "src/shared/data/library_backend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tavora {
+
+LibraryBackend::~LibraryBackend() = default;
+SignedOutBackend::~SignedOutBackend() = default;
+ConnectivityMonitor::~ConnectivityMonitor() = default;
+AlwaysOnlineMonitor::~AlwaysOnlineMonitor() = default;
+
+QCoro::Task<> SignedOutBackend::deleteDeck(QString)
+{
+    throw std::runtime_error("deleteDeck: not authenticated");
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::deleteFolder(QString)
+{
+    co_return;
+}
+
+QCoro::Task<bool> SignedOutBackend::deleteCardCollaborate(QString, QString)
+{
+    co_return false;
+}
+
+QCoro::Task<> SignedOutBackend::setCardMnemonicImage(QString, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::setCardSavedHints(QString, QStringList)
+{
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::setCardAiVerdict(QString, QString, QString)
+{
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::setPublished(QString, bool)
+{
+    throw std::runtime_error("Not authenticated");
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::setShowInLanguageApp(QString, bool)
+{
+    throw std::runtime_error("Not authenticated");
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::saveMindmap(FlashMindmap)
+{
+    co_return;
+}
+
+QCoro::Task<QList<FlashMindmap>> SignedOutBackend::loadMindmapsForFolder(QString)
+{
+    co_return QList<FlashMindmap>{};
+}
+
+QCoro::Task<QList<FlashMindmap>> SignedOutBackend::loadAllMindmaps()
+{
+    co_return QList<FlashMindmap>{};
+}
+
+QCoro::Task<> SignedOutBackend::renameMindmap(QString, QString)
+{
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::setMindmapIcon(QString, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<> SignedOutBackend::deleteMindmap(QString)
+{
+    co_return;
+}
+
+bool isOnlineState(const QList<ConnectionKind>& kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [](ConnectionKind kind) { return kind != ConnectionKind::none; });
+}
+
+QCoro::Task<QList<ConnectionKind>> AlwaysOnlineMonitor::currentState()
+{
+    co_return QList<ConnectionKind>{ConnectionKind::other};
+}
+
+} // namespace tavora

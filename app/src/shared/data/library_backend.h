@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/shared/models/entities.h"
+
+namespace tavora {
+
+// What the flashcard library needs from the backend: who is signed in, the sync request and
+// the few writes that cannot wait for the next sync run. The repository takes it from the
+// engine (EngineContext::provide<LibraryBackend>) when one was provided before the
+// repository's first use; otherwise it runs signed out on a SignedOutBackend.
+//
+// Coroutine arguments are taken by value: callers may pass temporaries that die while the
+// call is suspended.
+class LibraryBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~LibraryBackend() override;
+
+    // The signed-in user's id, read anew at every call; none when signed out.
+    virtual std::optional<QString> userId() const = 0;
+    bool isAuthenticated() const { return userId().has_value(); }
+
+    // Asks for a sync run and returns at once; runs never overlap, and a request during a run
+    // causes one more run. Signed out it does nothing.
+    virtual void requestSync() = 0;
+
+    // Deletes a deck with its cards. Fails when signed out or when the backend refuses.
+    virtual QCoro::Task<> deleteDeck(QString deckId) = 0;
+    // Withdraws the folder's publication and deletes its row. Never fails.
+    virtual QCoro::Task<> deleteFolder(QString folderId) = 0;
+    // Marks a card of another user's deck deleted; false when signed out or on failure.
+    virtual QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) = 0;
+
+    // Single-field card metadata updates. Never fail; nothing happens signed out.
+    virtual QCoro::Task<> setCardMnemonicImage(QString cardId, std::optional<QString> url) = 0;
+    virtual QCoro::Task<> setCardSavedHints(QString cardId, QStringList hints) = 0;
+    virtual QCoro::Task<> setCardAiVerdict(QString cardId, QString note, QString verdict) = 0;
+    // Deck flags. Fail when signed out ("Not authenticated") or when the update fails.
+    virtual QCoro::Task<> setPublished(QString deckId, bool isPublic) = 0;
+    virtual QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) = 0;
+
+    // Mind-map rows. None fails: errors become empty results; signed out nothing is sent.
+    virtual QCoro::Task<> saveMindmap(FlashMindmap record) = 0;
+    // Without content, newest first.
+    virtual QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) = 0;
+    virtual QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() = 0;
+    virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
+    virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
+    // Withdraws the map's publication, then deletes its row.
+    virtual QCoro::Task<> deleteMindmap(QString mindmapId) = 0;
+};
+
+// Nobody is signed in: nothing is synced or sent, and the user-only writes fail as they
+// would for a signed-out user.
+class SignedOutBackend final : public LibraryBackend {
+    Q_OBJECT
+public:
+    using LibraryBackend::LibraryBackend;
+    ~SignedOutBackend() override;
+
+    std::optional<QString> userId() const override { return std::nullopt; }
+    void requestSync() override {}
+    QCoro::Task<> deleteDeck(QString deckId) override;
+    QCoro::Task<> deleteFolder(QString folderId) override;
+    QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) override;
+    QCoro::Task<> setCardMnemonicImage(QString cardId, std::optional<QString> url) override;
+    QCoro::Task<> setCardSavedHints(QString cardId, QStringList hints) override;
+    QCoro::Task<> setCardAiVerdict(QString cardId, QString note, QString verdict) override;
+    QCoro::Task<> setPublished(QString deckId, bool isPublic) override;
+    QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) override;
+    QCoro::Task<> saveMindmap(FlashMindmap record) override;
+    QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
+    QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
+    QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
+    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
+    QCoro::Task<> deleteMindmap(QString mindmapId) override;
+};
+
+// A kind of network connection, as the platform's connectivity monitor reports it.
+enum class ConnectionKind { none, wifi, ethernet, mobile, vpn, bluetooth, other };
+
+// Online means at least one connection of a kind other than none.
+bool isOnlineState(const QList<ConnectionKind>& kinds);
+
+// The platform's connectivity monitor. Provided to the engine like LibraryBackend; without
+// one the repository assumes it is always online.
+class ConnectivityMonitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~ConnectivityMonitor() override;
+
+    // The connections as they are now.
+    virtual QCoro::Task<QList<ConnectionKind>> currentState() = 0;
+
+signals:
+    void stateChanged(const QList<ConnectionKind>& kinds);
+};
+
+// Reports one permanent connection and never changes.
+class AlwaysOnlineMonitor final : public ConnectivityMonitor {
+    Q_OBJECT
+public:
+    using ConnectivityMonitor::ConnectivityMonitor;
+    ~AlwaysOnlineMonitor() override;
+
+    QCoro::Task<QList<ConnectionKind>> currentState() override;
+};
+
+} // namespace tavora

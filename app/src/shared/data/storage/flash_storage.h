@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/core/json.h"
+#include "src/shared/data/storage/library_file_hub.h"
+
+namespace tavora {
+
+class EngineContext;
+
+// What a read of the library file found. A file that cannot be read is an error the caller
+// must act on (the library cannot start); content that is not UTF-8 is not: it is treated
+// like unreadable JSON, so the caller keeps a copy and seeds instead of refusing to start.
+struct FlashReadResult {
+    enum class Status {
+        Missing, // no file yet
+        Read,    // bytes holds the whole file
+        Failed,  // the file exists but could not be read; error says why
+    };
+
+    Status status = Status::Missing;
+    QByteArray bytes;
+    bool isUtf8 = false; // Read only: bytes are well-formed UTF-8
+    QString error;
+
+    bool isMissing() const { return status == Status::Missing; }
+    bool isRead() const { return status == Status::Read; }
+    bool isFailed() const { return status == Status::Failed; }
+    // The content as text; none unless it was read and is valid UTF-8.
+    std::optional<QString> text() const;
+};
+
+// The store of the library file's text. Results and signals arrive on the main thread.
+class FlashStorage : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~FlashStorage() override;
+
+    // The file's whole content, read off the event loop.
+    virtual QCoro::Task<FlashReadResult> read() = 0;
+
+    // Replaces the file's content. `produce` runs on a worker thread, so hand it a snapshot
+    // of the data and let it do the encoding there; it returns a QByteArray or the parts of
+    // a FileContent. Failures come back in the result.
+    QCoro::Task<WriteResult> write(std::function<FileContent()> produce);
+    QCoro::Task<WriteResult> write(QByteArray text);
+
+    // Copies the current file beside it before a seeded library replaces an unreadable one:
+    // signed out, that file is the only copy of the user's library. The new path, or none
+    // when there is no file or the copy failed.
+    virtual QCoro::Task<std::optional<QString>> keepCorruptCopy() = 0;
+
+    // Reads the file, then runs `parse` on the result on a pool thread (a large library
+    // would otherwise freeze the window while it is decoded and built). What `parse`
+    // throws is rethrown to the caller. `parse` must not make QObjects meant for the
+    // main thread.
+    template <typename T>
+    QCoro::Task<T> readAndParse(std::function<T(const FlashReadResult&)> parse)
+    {
+        FlashReadResult result = co_await read();
+        auto parsing = parseInBackground<T>(std::move(parse), std::move(result));
+        co_return co_await std::move(parsing);
+    }
+
+signals:
+    // Another writer (another window of this process) replaced the file.
+    void changedByOtherWriter(quint64 generation);
+
+protected:
+    virtual QCoro::Task<WriteResult> writeProduced(std::function<FileContent()> produce) = 0;
+
+private:
+    template <typename T>
+    static QCoro::Task<T> parseInBackground(std::function<T(const FlashReadResult&)> parse,
+                                            FlashReadResult result)
+    {
+        return runInBackground<T>(
+            [parse = std::move(parse), result = std::move(result)] { return parse(result); });
+    }
+};
+
+// The file store of `context`; logs which store is in use.
+std::unique_ptr<FlashStorage> createFlashStorage(EngineContext& context);
+
+// Encoding a large library is most of a save's cost, and the records encode independently,
+// so a save's produce function can encode the long lists on several threads with these.
+
+// Runs work(0) ... work(slices - 1) on Qt's shared pool and on the calling thread, and
+// returns when all have run; rethrows the first exception of any slice. The calling
+// thread takes every slice no pool thread has started, so a busy pool only makes it slower.
+void runSlicesInParallel(int slices, const std::function<void(int slice)>& work);
+
+// A JSON text in consecutive pieces, written without being joined (see FileContent).
+using JsonPieces = std::vector<std::string>;
+
+// The text dumpJson would give for the array [toJson(items[0]), toJson(items[1]), ...],
+// encoded in slices on several threads. Blocks: call it inside a write's produce function.
+template <typename List, typename ToJson>
+JsonPieces dumpJsonArrayInParallel(const List& items, ToJson toJson)
+{
+    const qsizetype count = qsizetype(items.size());
+    constexpr qsizetype kPerSlice = 64;
+    const int slices = int(std::min<qsizetype>((count + kPerSlice - 1) / kPerSlice, 256));
+    JsonPieces pieces(std::size_t(slices) + 2);
+    pieces.front() = "[";
+    pieces.back() = "]";
+    runSlicesInParallel(slices, [&](int slice) {
+        const qsizetype begin = count * slice / slices;
+        const qsizetype end = count * (slice + 1) / slices;
+        std::string& out = pieces[std::size_t(slice) + 1];
+        // No slice is empty: there are never more slices than items.
+        if (slice > 0)
+            out += ',';
+        for (qsizetype i = begin; i < end; ++i) {
+            if (i > begin)
+                out += ',';
+            out += dumpJson(toJson(items[i]));
+        }
+    });
+    return pieces;
+}
+
+// The compact text of an object whose member values are ready JSON texts, in the given
+// order; keys are escaped as dumpJson escapes them. The pieces are moved, not copied.
+FileContent jsonObjectContent(std::vector<std::pair<std::string, JsonPieces>> members);
+
+} // namespace tavora

@@ -1,0 +1,67 @@
+#include "src/shared/models/models.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavora {
+
+std::uint32_t scaleAlpha(std::uint32_t argb, double factor)
+{
+    const double alpha = double(argb >> 24) * std::clamp(factor, 0.0, 1.0);
+    return (std::uint32_t(std::lround(alpha)) << 24) | (argb & 0x00FFFFFFu);
+}
+
+QString SetSummary::subtitle() const
+{
+    return context + QStringLiteral(" • ") + QString::number(cards.size()) +
+           QStringLiteral(" cards");
+}
+
+SetSummary FlashSet::toSummary() const
+{
+    SetSummary summary{
+        .id = id,
+        .folderId = folderId,
+        .name = name,
+        .context = context.isEmpty() ? QStringLiteral("Personal deck") : context,
+        .statusText =
+            cards.isEmpty() ? QStringLiteral("No cards yet") : QStringLiteral("Updated just now"),
+        .color = color,
+        .emoji = emoji,
+        .cardCount = int(cards.size()),
+        .isShared = isShared,
+        .sharedMode = sharedMode,
+        .isActiveSharer = isActiveSharer,
+        .isReceivedCopy = !isShared && sharedMode && originSharedId && *originSharedId != id,
+        .isPublic = isPublic,
+    };
+    const std::uint32_t tint = scaleAlpha(color, 0.2);
+    summary.cards.reserve(cards.size());
+    for (const FlashCard& card : cards) {
+        if (card.status == CardStatus::good)
+            ++summary.goodCount;
+        summary.cards.append(CardPreviewData{
+            .question = card.question,
+            .answer = card.answer,
+            .tint = tint,
+            .choices = card.buildChoiceList(),
+            .table = card.table,
+            .attachments = card.attachments,
+        });
+    }
+    return summary;
+}
+
+FolderNode FlashFolder::toNode() const
+{
+    return FolderNode{
+        .id = id,
+        .name = name,
+        .subtitle = subtitle,
+        .setCount = int(setIds.size()),
+        .color = color,
+        .icon = icon,
+    };
+}
+
+} // namespace tavora

@@ -1,0 +1,236 @@
+#include "src/shared/widgets/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "src/core/text.h"
+#include "src/shared/widgets/theme.h"
+
+namespace tavora {
+
+PromptCheck checkPromptText(const QString& text, qsizetype maxLength, bool allowEmpty,
+                            const PromptValidator& validate)
+{
+    PromptCheck check;
+    const qsizetype length = graphemeCount(text);
+    if (maxLength > 0)
+        check.counter = QStringLiteral("%1/%2").arg(length).arg(maxLength);
+    if (maxLength > 0 && length > maxLength)
+        check.error = QStringLiteral("At most %1 characters").arg(maxLength);
+    else if (!allowEmpty && text.trimmed().isEmpty())
+        check.acceptable = false;
+    else if (validate)
+        check.error = validate(text);
+    if (!check.error.isEmpty())
+        check.acceptable = false;
+    return check;
+}
+
+namespace {
+
+class CardFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const auto& theme = Theme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.palette.surface);
+        p.drawRoundedRect(QRectF(rect()), theme.radii.sheet, theme.radii.sheet);
+    }
+};
+
+} // namespace
+
+DialogCard::DialogCard(QWidget* anchor, const QString& title, const QString& message)
+    : ModalOverlay(anchor), m_card(new CardFrame(this))
+{
+    const auto& theme = Theme::of(anchor);
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(theme.spacing.xl, theme.spacing.xl, theme.spacing.xl,
+                               theme.spacing.l);
+    layout->setSpacing(theme.spacing.m);
+    if (!title.isEmpty()) {
+        auto* t = new QLabel(title, m_card);
+        t->setObjectName(QStringLiteral("dialogTitle"));
+        t->setFont(theme.font(TextRole::Title, QFont::DemiBold));
+        t->setWordWrap(true);
+        layout->addWidget(t);
+    }
+    if (!message.isEmpty()) {
+        auto* m = new QLabel(message, m_card);
+        m->setObjectName(QStringLiteral("dialogMessage"));
+        m->setWordWrap(true);
+        setTextTone(m, TextTone::Muted);
+        layout->addWidget(m);
+    }
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(theme.spacing.s);
+    layout->addLayout(m_body);
+    m_buttons = new QWidget(m_card);
+    auto* row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(0, theme.spacing.s, 0, 0);
+    row->setSpacing(theme.spacing.s);
+    row->addStretch();
+    layout->addWidget(m_buttons);
+}
+
+QPushButton* DialogCard::addButton(const QString& label, QVariant result, bool primary,
+                                   bool destructive)
+{
+    auto* button = new QPushButton(label, m_buttons);
+    button->setFlat(!primary);
+    button->setProperty("destructive", primary && destructive);
+    button->setDefault(primary);
+    button->setCursor(Qt::PointingHandCursor);
+    m_buttons->layout()->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    layoutContent();
+    return button;
+}
+
+QRect DialogCard::contentRect() const
+{
+    return m_card->geometry();
+}
+
+void DialogCard::layoutContent()
+{
+    const int w = std::min(kWidth, width() - 48);
+    const int h = std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
+                                                         : m_card->sizeHint().height(),
+                           height() - 48);
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+DialogCard* openConfirm(QWidget* anchor, const ConfirmOptions& options)
+{
+    auto* dialog = new DialogCard(anchor, options.title, options.message);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    if (!options.cancelLabel.isEmpty())
+        dialog->addButton(options.cancelLabel, false, false);
+    auto* ok = dialog->addButton(options.confirmLabel, true, true, options.destructive);
+    dialog->open();
+    ok->setFocus();
+    return dialog;
+}
+
+QCoro::Task<bool> confirm(QWidget* anchor, ConfirmOptions options)
+{
+    const QVariant result = co_await openConfirm(anchor, options)->result();
+    co_return result.toBool();
+}
+
+PromptDialog::PromptDialog(QWidget* anchor, PromptOptions options)
+    : DialogCard(anchor, options.title, options.message), m_options(std::move(options)),
+      m_field(new QLineEdit(card())), m_error(new QLabel(card())), m_counter(new QLabel(card()))
+{
+    setObjectName(QStringLiteral("promptDialog"));
+    const auto& theme = Theme::of(anchor);
+    m_field->setText(m_options.initialText);
+    m_field->setPlaceholderText(m_options.placeholder);
+    body()->addWidget(m_field);
+    auto* row = new QHBoxLayout;
+    setTextTone(m_error, TextTone::Danger);
+    m_error->setFont(theme.font(TextRole::Caption));
+    m_counter->setFont(theme.font(TextRole::Caption));
+    setTextTone(m_counter, TextTone::Muted);
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_error, 1);
+    row->addWidget(m_counter);
+    body()->addLayout(row);
+    if (!m_options.cancelLabel.isEmpty())
+        addButton(m_options.cancelLabel, QVariant(), false);
+    m_confirm = addButton(m_options.confirmLabel, QVariant(), true);
+    // The confirm button answers with the text, not a fixed value: reconnect it.
+    m_confirm->disconnect(this);
+    connect(m_confirm, &QPushButton::clicked, this, &PromptDialog::submit);
+    connect(m_field, &QLineEdit::textChanged, this, &PromptDialog::recheck);
+    connect(m_field, &QLineEdit::returnPressed, this, &PromptDialog::submit);
+    recheck();
+}
+
+void PromptDialog::recheck()
+{
+    const auto check = checkPromptText(m_field->text(), m_options.maxLength, m_options.allowEmpty,
+                                       m_options.validate);
+    m_error->setText(check.error);
+    m_counter->setText(check.counter);
+    m_confirm->setEnabled(check.acceptable);
+}
+
+void PromptDialog::submit()
+{
+    recheck();
+    if (m_confirm->isEnabled())
+        done(m_field->text());
+}
+
+QCoro::Task<std::optional<QString>> prompt(QWidget* anchor, PromptOptions options)
+{
+    auto* dialog = new PromptDialog(anchor, std::move(options));
+    dialog->open();
+    dialog->field()->setFocus();
+    dialog->field()->selectAll();
+    const QVariant result = co_await dialog->result();
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
+QCoro::Task<> info(QWidget* anchor, QString title, QString message, QString okLabel)
+{
+    auto* dialog = new DialogCard(anchor, title, message);
+    dialog->setObjectName(QStringLiteral("infoDialog"));
+    dialog->addButton(okLabel, true, true)->setFocus();
+    dialog->open();
+    co_await dialog->result();
+}
+
+ProgressDialog::ProgressDialog(QWidget* anchor, const QString& title, const QString& message,
+                               const QString& cancelLabel)
+    : DialogCard(anchor, title, QString()), m_bar(new QProgressBar(card())),
+      m_message(new QLabel(message, card()))
+{
+    setObjectName(QStringLiteral("progressDialog"));
+    m_message->setWordWrap(true);
+    body()->addWidget(m_message);
+    m_bar->setTextVisible(false);
+    m_bar->setRange(0, 0);
+    m_bar->setFixedHeight(6);
+    body()->addWidget(m_bar);
+    setDismissible(!cancelLabel.isEmpty());
+    if (!cancelLabel.isEmpty())
+        addButton(cancelLabel, false, false);
+    connect(this, &ModalOverlay::finished, this, [this](const QVariant& result) {
+        if (!result.toBool())
+            emit cancelled();
+    });
+}
+
+void ProgressDialog::setProgress(std::optional<double> fraction)
+{
+    if (!fraction) {
+        m_bar->setRange(0, 0);
+        return;
+    }
+    m_bar->setRange(0, 1000);
+    m_bar->setValue(static_cast<int>(std::clamp(*fraction, 0.0, 1.0) * 1000));
+}
+
+void ProgressDialog::setMessage(const QString& message)
+{
+    m_message->setText(message);
+}
+
+} // namespace tavora

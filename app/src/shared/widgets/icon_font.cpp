@@ -1,0 +1,160 @@
+#include "src/shared/widgets/icon_font.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tavora {
+
+namespace {
+
+constexpr auto kFamily = "Material Icons";
+constexpr auto kFontFile =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+struct IconEntry {
+    std::string_view name;
+    char32_t codepoint;
+};
+
+// Sorted by name (checked by a test) for the binary search.
+constexpr std::array kIcons = std::to_array<IconEntry>({
+    {"account_tree", 0xe97a},
+    {"add", 0xe145},
+    {"arrow_back", 0xe5c4},
+    {"arrow_forward", 0xe5c8},
+    {"audiotrack", 0xe3a1},
+    {"auto_awesome", 0xe65f},
+    {"bar_chart", 0xe26b},
+    {"calendar_today", 0xe935},
+    {"check", 0xe5ca},
+    {"check_circle", 0xe86c},
+    {"chevron_left", 0xe5cb},
+    {"chevron_right", 0xe5cc},
+    {"close", 0xe5cd},
+    {"cloud_off", 0xe2c1},
+    {"content_copy", 0xe14d},
+    {"delete", 0xe872},
+    {"description", 0xe873},
+    {"download", 0xf090},
+    {"edit", 0xe3c9},
+    {"error", 0xe000},
+    {"event", 0xe878},
+    {"expand_less", 0xe5ce},
+    {"expand_more", 0xe5cf},
+    {"filter_list", 0xe152},
+    {"flag", 0xe153},
+    {"folder", 0xe2c7},
+    {"games", 0xe021},
+    {"help", 0xe887},
+    {"home", 0xe88a},
+    {"image", 0xe3f4},
+    {"info", 0xe88e},
+    {"keyboard", 0xe312},
+    {"lightbulb", 0xe0f0},
+    {"lock", 0xe897},
+    {"logout", 0xe9ba},
+    {"menu", 0xe5d2},
+    {"mic", 0xe029},
+    {"more_vert", 0xe5d4},
+    {"note", 0xe06f},
+    {"notifications", 0xe7f4},
+    {"open_in_new", 0xe89e},
+    {"pause", 0xe034},
+    {"person", 0xe7fd},
+    {"play_arrow", 0xe037},
+    {"psychology", 0xea4a},
+    {"public", 0xe80b},
+    {"quiz", 0xf04c},
+    {"refresh", 0xe5d5},
+    {"school", 0xe80c},
+    {"search", 0xe8b6},
+    {"settings", 0xe8b8},
+    {"share", 0xe80d},
+    {"sort", 0xe164},
+    {"star", 0xe838},
+    {"sync", 0xe627},
+    {"timer", 0xe425},
+    {"today", 0xe8df},
+    {"translate", 0xe8e2},
+    {"upload", 0xf09b},
+    {"visibility", 0xe8f4},
+    {"visibility_off", 0xe8f5},
+    {"volume_up", 0xe050},
+    {"warning", 0xe002},
+});
+
+} // namespace
+
+std::optional<char32_t> iconCodepoint(QStringView name)
+{
+    const QByteArray key = name.toLatin1();
+    const std::string_view wanted(key.constData(), static_cast<size_t>(key.size()));
+    const auto it =
+        std::lower_bound(kIcons.begin(), kIcons.end(), wanted,
+                         [](const IconEntry& e, std::string_view n) { return e.name < n; });
+    if (it == kIcons.end() || it->name != wanted)
+        return std::nullopt;
+    return it->codepoint;
+}
+
+QString iconText(QStringView name)
+{
+    const auto cp = iconCodepoint(name);
+    if (!cp)
+        return {};
+    const char32_t ucs4[] = {*cp};
+    return QString::fromUcs4(ucs4, 1);
+}
+
+QStringList iconNames()
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(kIcons.size()));
+    for (const auto& e : kIcons)
+        names.append(QString::fromLatin1(e.name.data(), static_cast<qsizetype>(e.name.size())));
+    return names;
+}
+
+bool ensureIconFont()
+{
+    // Qt keeps the font database per process; adding the file twice would register a second
+    // copy, so look first.
+    const QString family = QString::fromLatin1(kFamily);
+    if (QFontDatabase::families().contains(family))
+        return true;
+    return QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile)) >= 0;
+}
+
+QFont iconFont(int pixelSize)
+{
+    ensureIconFont();
+    QFont f(QString::fromLatin1(kFamily));
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+QIcon makeIcon(QStringView name, const QColor& color, int size)
+{
+    const QString glyph = iconText(name);
+    if (glyph.isEmpty())
+        return {};
+    const qreal dpr = qApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(iconFont(size));
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace tavora

@@ -1,0 +1,116 @@
+#include "backend.h"
+
+#include "auth_api.h"
+#include "database.h"
+#include "http_server.h"
+#include "migrations.h"
+#include "pg_cluster.h"
+#include "secrets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace tavora::backend {
+
+Backend::Backend(BackendOptions options) : m_options(std::move(options))
+{
+}
+
+Backend::~Backend()
+{
+    // Stop taking requests before the database goes away under them.
+    m_server.reset();
+    m_auth.reset();
+    m_database.reset();
+    m_cluster.reset();
+}
+
+std::unique_ptr<Backend> Backend::start(BackendOptions options)
+{
+    std::unique_ptr<Backend> backend(new Backend(std::move(options)));
+    BackendOptions& settings = backend->m_options;
+    QString connectionInfo = settings.databaseUrl;
+    if (!settings.dataDir.isEmpty()) {
+        const QString dataDir = QDir(settings.dataDir).absolutePath();
+        if (!QDir().mkpath(dataDir)) {
+            throw std::runtime_error("cannot create the data directory " + dataDir.toStdString());
+        }
+        // The database user must pass through to its own subdirectories, and no further.
+        ::chmod(QFile::encodeName(dataDir).constData(), ::geteuid() == 0 ? 0711 : 0700);
+        if (settings.jwtSecret.isEmpty()) {
+            settings.jwtSecret = loadOrCreateSecret(dataDir);
+        }
+        const QString clusterDir = dataDir + QStringLiteral("/postgres");
+        PgCluster::initialise(clusterDir, true);
+        backend->m_cluster =
+            std::make_unique<PgCluster>(clusterDir, dataDir + QStringLiteral("/run"));
+        backend->m_cluster->start(true);
+        connectionInfo = backend->m_cluster->connectionInfo();
+        if (settings.outboxDir.isEmpty()) {
+            settings.outboxDir = dataDir + QStringLiteral("/outbox");
+        }
+    }
+    if (settings.jwtSecret.isEmpty()) {
+        throw std::runtime_error("no JWT secret was given");
+    }
+    backend->m_database = Database::connect(connectionInfo);
+    backend->m_appliedMigrations = applyMigrations(*backend->m_database, bundledMigrations());
+
+    if (settings.outboxDir.isEmpty()) {
+        settings.outboxDir = QDir::current().filePath(QStringLiteral("outbox"));
+    }
+    backend->m_outboxDir = QDir(settings.outboxDir).absolutePath();
+    if (!QDir().mkpath(backend->m_outboxDir)) {
+        throw std::runtime_error("cannot create the outbox " + backend->m_outboxDir.toStdString());
+    }
+
+    backend->m_auth =
+        std::make_unique<AuthApi>(*backend->m_database, settings, backend->m_outboxDir);
+    backend->m_auth->addRoutes(backend->m_router);
+    backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
+    backend->m_port = backend->m_server->listen(settings.host, settings.port);
+    if (backend->m_port == 0) {
+        throw std::runtime_error(QStringLiteral("cannot listen on %1 port %2")
+                                     .arg(settings.host.toString())
+                                     .arg(settings.port)
+                                     .toStdString());
+    }
+    if (settings.publicUrl.isEmpty()) {
+        const QString host = settings.host.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? QStringLiteral("[%1]").arg(settings.host.toString())
+                                 : settings.host.toString();
+        backend->m_publicUrl = QStringLiteral("http://%1:%2").arg(host).arg(backend->m_port);
+    } else {
+        backend->m_publicUrl = settings.publicUrl;
+        while (backend->m_publicUrl.endsWith(QLatin1Char('/'))) {
+            backend->m_publicUrl.chop(1);
+        }
+    }
+    backend->m_auth->setPublicUrl(backend->m_publicUrl);
+
+    if (!settings.dataDir.isEmpty()) {
+        // The App's build takes its project key from here.
+        QFile keyFile(QDir(settings.dataDir).filePath(QStringLiteral("anon-key")));
+        if (keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            keyFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            keyFile.write(backend->anonKey() + '\n');
+        }
+    }
+    return backend;
+}
+
+QHostAddress Backend::listenAddress() const
+{
+    const QList<QTcpServer*> servers = m_server->servers();
+    return servers.isEmpty() ? QHostAddress() : servers.first()->serverAddress();
+}
+
+QByteArray Backend::anonKey() const
+{
+    return m_auth->anonKey();
+}
+
+} // namespace tavora::backend

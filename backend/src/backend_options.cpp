@@ -1,0 +1,121 @@
+#include "backend_options.h"
+
+#include <QFile>
+
+namespace tavora::backend {
+
+namespace {
+
+constexpr qsizetype kMinSecretBytes = 32;
+
+ParsedOptions failure(const QString& error)
+{
+    return {std::nullopt, error, false};
+}
+
+} // namespace
+
+Clock systemClock()
+{
+    return [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: tavora-backend (--data DIR | --database URL) [options]\n"
+        "  --data DIR              keep a private PostgreSQL cluster, the outbox and the\n"
+        "                          generated JWT secret in DIR (made on first start)\n"
+        "  --database URL          use an existing PostgreSQL server instead\n"
+        "  --host ADDRESS          address to listen on (default 127.0.0.1)\n"
+        "  --port N                port to listen on (default 54321)\n"
+        "  --jwt-secret-file FILE  the JWT signing secret (else TAVORA_BACKEND_JWT_SECRET,\n"
+        "                          else generated into the data directory)\n"
+        "  --outbox DIR            where mails are written (default DIR/outbox)\n"
+        "  --public-url URL        base of links in mails (default http://host:port)\n"
+        "  --redirect-scheme NAME  a URL scheme the App's sign-in callback may use (repeatable;\n"
+        "                          default tavora)\n"
+        "  --max-body-bytes N      largest request body accepted (default 8 MiB)\n");
+}
+
+ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    BackendOptions options;
+    QString secretFile;
+    bool schemesGiven = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            return {std::nullopt, {}, true};
+        }
+        if (i + 1 >= arguments.size()) {
+            return failure(name.startsWith(QLatin1String("--"))
+                               ? QStringLiteral("%1 needs a value").arg(name)
+                               : QStringLiteral("unknown argument: %1").arg(name));
+        }
+        const QString value = arguments[++i];
+        if (name == QLatin1String("--data")) {
+            options.dataDir = value;
+        } else if (name == QLatin1String("--database")) {
+            options.databaseUrl = value;
+        } else if (name == QLatin1String("--host")) {
+            const QHostAddress address(
+                value == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : value);
+            if (address.isNull()) {
+                return failure(QStringLiteral("--host is not an IP address: %1").arg(value));
+            }
+            options.host = address;
+        } else if (name == QLatin1String("--port")) {
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port > 65535) {
+                return failure(QStringLiteral("--port must be a number from 0 to 65535"));
+            }
+            options.port = quint16(port);
+        } else if (name == QLatin1String("--jwt-secret-file")) {
+            secretFile = value;
+        } else if (name == QLatin1String("--outbox")) {
+            options.outboxDir = value;
+        } else if (name == QLatin1String("--public-url")) {
+            options.publicUrl = value;
+        } else if (name == QLatin1String("--redirect-scheme")) {
+            if (!schemesGiven) {
+                options.redirectSchemes.clear();
+                schemesGiven = true;
+            }
+            options.redirectSchemes.append(value.toLower());
+        } else if (name == QLatin1String("--max-body-bytes")) {
+            bool ok = false;
+            options.maxBodyBytes = value.toLongLong(&ok);
+            if (!ok || options.maxBodyBytes < 1024) {
+                return failure(
+                    QStringLiteral("--max-body-bytes must be a number of at least 1024"));
+            }
+        } else {
+            return failure(QStringLiteral("unknown option: %1").arg(name));
+        }
+    }
+    if (options.dataDir.isEmpty() == options.databaseUrl.isEmpty()) {
+        return failure(QStringLiteral("give exactly one of --data and --database"));
+    }
+    if (!secretFile.isEmpty()) {
+        QFile file(secretFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return failure(QStringLiteral("cannot read --jwt-secret-file %1").arg(secretFile));
+        }
+        options.jwtSecret = file.readAll().trimmed();
+    } else {
+        options.jwtSecret = environment.value(QStringLiteral("TAVORA_BACKEND_JWT_SECRET")).toUtf8();
+    }
+    if (!options.jwtSecret.isEmpty() && options.jwtSecret.size() < kMinSecretBytes) {
+        return failure(
+            QStringLiteral("the JWT secret must be at least %1 bytes long").arg(kMinSecretBytes));
+    }
+    if (options.jwtSecret.isEmpty() && options.dataDir.isEmpty()) {
+        return failure(QStringLiteral("with --database, give --jwt-secret-file or "
+                                      "TAVORA_BACKEND_JWT_SECRET"));
+    }
+    return {options, {}, false};
+}
+
+} // namespace tavora::backend

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tavora::backend {
+
+// The time source of every expiry decision; tests hand in one they move by hand.
+using Clock = std::function<QDateTime()>;
+Clock systemClock();
+
+struct BackendOptions {
+    QHostAddress host = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 54321; // 0 picks a free port
+    QString dataDir;      // private cluster, outbox and generated secret live here
+    QString databaseUrl;  // an existing server instead of a private cluster
+    QByteArray jwtSecret; // empty: generated into the data directory
+    QString outboxDir;    // empty: "outbox" in the data directory
+    QString publicUrl;    // base of links in mails; empty: http://host:port
+    // URL schemes the App's callback may use; loopback http(s) addresses are always allowed.
+    QStringList redirectSchemes{QStringLiteral("tavora")};
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    int accessTokenSeconds = 3600;
+    // Two windows refreshing with the same token at once both get the same new pair.
+    int refreshReuseSeconds = 10;
+    int authCodeSeconds = 300;
+    int recoverySeconds = 3600;
+    int passwordIterations = 120000;
+    Clock clock = systemClock();
+};
+
+struct ParsedOptions {
+    std::optional<BackendOptions> options;
+    QString error;     // set when the arguments are wrong
+    bool help = false; // --help was asked for
+};
+
+// Command line first, then the environment (TAVORA_BACKEND_JWT_SECRET).
+ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironment& environment);
+QString usageText();
+
+} // namespace tavora::backend

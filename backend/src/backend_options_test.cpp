@@ -1,0 +1,118 @@
+#include "backend_options.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tavora::backend {
+namespace {
+
+const QString kLongSecret = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+ParsedOptions parse(QStringList arguments, const QString& envSecret = {})
+{
+    arguments.prepend(QStringLiteral("tavora-backend"));
+    QProcessEnvironment environment;
+    if (!envSecret.isEmpty()) {
+        environment.insert(QStringLiteral("TAVORA_BACKEND_JWT_SECRET"), envSecret);
+    }
+    return parseOptions(arguments, environment);
+}
+
+TEST(BackendOptionsTest, DefaultsAreLoopbackOnTheUsualPort)
+{
+    const ParsedOptions parsed = parse({QStringLiteral("--data"), QStringLiteral("/tmp/x")});
+    ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.options->host, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(parsed.options->port, 54321);
+    EXPECT_EQ(parsed.options->dataDir, QStringLiteral("/tmp/x"));
+    EXPECT_TRUE(parsed.options->jwtSecret.isEmpty());
+    EXPECT_EQ(parsed.options->redirectSchemes, QStringList{QStringLiteral("tavora")});
+}
+
+TEST(BackendOptionsTest, ValuesAreTaken)
+{
+    const ParsedOptions parsed =
+        parse({QStringLiteral("--database"), QStringLiteral("host=/run/pg dbname=t"),
+               QStringLiteral("--host"), QStringLiteral("::1"), QStringLiteral("--port"),
+               QStringLiteral("0"), QStringLiteral("--redirect-scheme"), QStringLiteral("Study"),
+               QStringLiteral("--redirect-scheme"), QStringLiteral("other"),
+               QStringLiteral("--max-body-bytes"), QStringLiteral("2048")},
+              kLongSecret);
+    ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.options->databaseUrl, QStringLiteral("host=/run/pg dbname=t"));
+    EXPECT_EQ(parsed.options->host, QHostAddress(QHostAddress::LocalHostIPv6));
+    EXPECT_EQ(parsed.options->port, 0);
+    EXPECT_EQ(parsed.options->jwtSecret, kLongSecret.toUtf8());
+    EXPECT_EQ(parsed.options->redirectSchemes,
+              (QStringList{QStringLiteral("study"), QStringLiteral("other")}));
+    EXPECT_EQ(parsed.options->maxBodyBytes, 2048);
+}
+
+TEST(BackendOptionsTest, SecretFileWinsOverEnvironment)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("secret")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("file-secret-file-secret-file-secret\n");
+    file.close();
+    const ParsedOptions parsed = parse({QStringLiteral("--data"), dir.path(),
+                                        QStringLiteral("--jwt-secret-file"), file.fileName()},
+                                       kLongSecret);
+    ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.options->jwtSecret, QByteArray("file-secret-file-secret-file-secret"));
+}
+
+TEST(BackendOptionsTest, WrongArgumentsAreExplained)
+{
+    struct Case {
+        QStringList arguments;
+        QString envSecret;
+        const char* errorPart;
+    };
+    const QString data = QStringLiteral("--data");
+    const Case cases[] = {
+        {{}, {}, "exactly one of --data and --database"},
+        {{data, QStringLiteral("a"), QStringLiteral("--database"), QStringLiteral("b")},
+         kLongSecret,
+         "exactly one"},
+        {{QStringLiteral("--database"), QStringLiteral("b")}, {}, "TAVORA_BACKEND_JWT_SECRET"},
+        {{data, QStringLiteral("a")}, QStringLiteral("short"), "at least 32 bytes"},
+        {{data, QStringLiteral("a"), QStringLiteral("--port"), QStringLiteral("70000")},
+         {},
+         "--port"},
+        {{data, QStringLiteral("a"), QStringLiteral("--port"), QStringLiteral("http")},
+         {},
+         "--port"},
+        {{data, QStringLiteral("a"), QStringLiteral("--host"), QStringLiteral("example.org")},
+         {},
+         "--host"},
+        {{data, QStringLiteral("a"), QStringLiteral("--max-body-bytes"), QStringLiteral("10")},
+         {},
+         "--max-body-bytes"},
+        {{data, QStringLiteral("a"), QStringLiteral("--jwt-secret-file"),
+          QStringLiteral("/nonexistent/secret")},
+         {},
+         "cannot read"},
+        {{data, QStringLiteral("a"), QStringLiteral("--colour"), QStringLiteral("red")},
+         {},
+         "unknown option"},
+        {{data}, {}, "--data needs a value"},
+        {{QStringLiteral("stray")}, {}, "unknown argument"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions parsed = parse(c.arguments, c.envSecret);
+        EXPECT_FALSE(parsed.options) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(parsed.error.contains(QString::fromLatin1(c.errorPart)))
+            << c.arguments.join(u' ').toStdString() << ": " << parsed.error.toStdString();
+    }
+}
+
+TEST(BackendOptionsTest, HelpIsRecognised)
+{
+    EXPECT_TRUE(parse({QStringLiteral("--help")}).help);
+    EXPECT_TRUE(usageText().contains(QStringLiteral("--data DIR")));
+}
+
+} // namespace
+} // namespace tavora::backend

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+struct pg_conn;
+
+namespace tavora::backend {
+
+// A failed statement or connection; carries the SQLSTATE so callers can tell a unique
+// violation from a broken connection.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& message, QByteArray sqlState);
+    const QByteArray& sqlState() const { return m_sqlState; }
+    bool isUniqueViolation() const { return m_sqlState == "23505"; }
+
+private:
+    QByteArray m_sqlState;
+};
+
+using SqlParam = std::optional<QString>;
+
+// A result in text form: every value is the server's text output, or null.
+class SqlResult {
+public:
+    SqlResult() = default;
+    SqlResult(QStringList columns, QList<QList<std::optional<QString>>> rows);
+
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QStringList& columns() const { return m_columns; }
+    std::optional<QString> value(int row, QStringView column) const;
+    // The value, or an empty text for null.
+    QString text(int row, QStringView column) const;
+    bool boolean(int row, QStringView column) const;
+    qint64 integer(int row, QStringView column) const;
+
+private:
+    QStringList m_columns;
+    QList<QList<std::optional<QString>>> m_rows;
+};
+
+// One libpq connection, used from one thread. Statements are always parameterised.
+class Database {
+public:
+    static std::unique_ptr<Database> connect(const QString& connectionInfo);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    SqlResult exec(const QString& sql, const QList<SqlParam>& params = {});
+    // Several statements without parameters, e.g. a migration file.
+    void execScript(const QString& sql);
+
+private:
+    explicit Database(pg_conn* connection);
+    void ensureConnected();
+
+    pg_conn* m_connection;
+};
+
+// Rolls back unless committed, so that an exception anywhere leaves nothing half-written.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& m_database;
+    bool m_open = true;
+};
+
+} // namespace tavora::backend
