@@ -14,6 +14,10 @@
 
 namespace tavora {
 
+// GCC 12 destroys some temporaries of a co_await expression twice (a capturing lambda or an
+// aggregate built inside it). Build such values in a named variable first, then co_await
+// the named task.
+
 // A value that arrives once and can be awaited by any number of coroutines. Waiters are
 // resumed synchronously by complete(); later completions are ignored.
 template <typename T>

@@ -153,10 +153,10 @@ QList<T> mergeRecords(const QList<T>& base, const QList<T>& local, const QList<T
     return merged;
 }
 
-LinkedSet<QString> mergeIdSets(const LinkedSet<QString>& base, const LinkedSet<QString>& local,
-                               const LinkedSet<QString>& file)
+OrderedSet<QString> mergeIdSets(const OrderedSet<QString>& base, const OrderedSet<QString>& local,
+                               const OrderedSet<QString>& file)
 {
-    LinkedSet<QString> merged;
+    OrderedSet<QString> merged;
     for (const QString& id : file)
         if (!base.contains(id) || local.contains(id))
             merged.insert(id);
@@ -166,11 +166,11 @@ LinkedSet<QString> mergeIdSets(const LinkedSet<QString>& base, const LinkedSet<Q
     return merged;
 }
 
-LinkedMap<QString, bool> mergeFlagChanges(const LinkedMap<QString, bool>& base,
-                                          const LinkedMap<QString, bool>& local,
-                                          const LinkedMap<QString, bool>& file)
+OrderedMap<QString, bool> mergeFlagChanges(const OrderedMap<QString, bool>& base,
+                                          const OrderedMap<QString, bool>& local,
+                                          const OrderedMap<QString, bool>& file)
 {
-    LinkedMap<QString, bool> merged = file;
+    OrderedMap<QString, bool> merged = file;
     for (const auto& [cardId, flag] : base) {
         const bool* inFile = file.find(cardId);
         // Sent from here; a newer toggle from the other window stays queued.
@@ -298,7 +298,7 @@ bool FlashRepository::isCloudAuthenticated() const
 Json FlashRepository::_snapshotJson(const std::optional<QString>& userId,
                                     const LibraryRecords& records)
 {
-    auto idArray = [](const LinkedSet<QString>& ids) {
+    auto idArray = [](const OrderedSet<QString>& ids) {
         Json array = Json::array();
         for (const QString& id : ids)
             array.push_back(toJson(id));
@@ -389,7 +389,7 @@ LibraryRecords FlashRepository::_loadFromJson(const Json& document)
     records.folders = folders.values();
     records.sets = sets.values();
     auto idSet = [&document](std::string_view key) {
-        LinkedSet<QString> ids;
+        OrderedSet<QString> ids;
         for (const QString& id : readStringList(document, key))
             ids.insert(id);
         return ids;

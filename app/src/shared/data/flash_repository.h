@@ -38,10 +38,10 @@ enum class ConnectionKind;
 struct LibraryRecords {
     QList<FlashFolder> folders; // map order
     QList<FlashSet> sets;       // map order
-    LinkedSet<QString> pendingCardDeletes;
-    LinkedSet<QString> pendingDeckDeletes;
-    LinkedMap<QString, bool> pendingFlagChanges;
-    LinkedSet<QString> syncedDeckIds;
+    OrderedSet<QString> pendingCardDeletes;
+    OrderedSet<QString> pendingDeckDeletes;
+    OrderedMap<QString, bool> pendingFlagChanges;
+    OrderedSet<QString> syncedDeckIds;
 
     bool operator==(const LibraryRecords&) const = default;
 };
@@ -158,10 +158,10 @@ public:
     std::shared_ptr<FlashSet> getAnySetById(const QString& setId) const; // own, then received
     std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
 
-    const LinkedSet<QString>& pendingCardDeletes() const { return m_pendingCardDeletes; }
-    const LinkedSet<QString>& pendingDeckDeletes() const { return m_pendingDeckDeletes; }
-    const LinkedMap<QString, bool>& pendingFlagChanges() const { return m_pendingFlagChanges; }
-    const LinkedSet<QString>& syncedDeckIds() const { return m_syncedDeckIds; }
+    const OrderedSet<QString>& pendingCardDeletes() const { return m_pendingCardDeletes; }
+    const OrderedSet<QString>& pendingDeckDeletes() const { return m_pendingDeckDeletes; }
+    const OrderedMap<QString, bool>& pendingFlagChanges() const { return m_pendingFlagChanges; }
+    const OrderedSet<QString>& syncedDeckIds() const { return m_syncedDeckIds; }
     const QSet<QString>& seededFolderIds() const { return m_seededFolderIds; }
     const QSet<QString>& activeSharerDeckIds() const { return m_activeSharerDeckIds; }
 
@@ -307,10 +307,10 @@ private:
     OrderedMap<QString, FlashMindmap> m_mindmaps;
     QSet<QString> m_activeSharerDeckIds;
     QSet<QString> m_seededFolderIds;
-    LinkedSet<QString> m_pendingCardDeletes;
-    LinkedSet<QString> m_pendingDeckDeletes;
-    LinkedMap<QString, bool> m_pendingFlagChanges;
-    LinkedSet<QString> m_syncedDeckIds;
+    OrderedSet<QString> m_pendingCardDeletes;
+    OrderedSet<QString> m_pendingDeckDeletes;
+    OrderedMap<QString, bool> m_pendingFlagChanges;
+    OrderedSet<QString> m_syncedDeckIds;
 
     bool m_initialized = false;
     std::optional<Completer<bool>> m_initInFlight;

@@ -47,7 +47,7 @@ struct FlashFolder {
     // None shows a plain folder symbol, "lib/assets/..." names an image asset, anything else
     // is an emoji shown as text.
     std::optional<QString> icon;
-    LinkedSet<QString> setIds; // in the order the sets were added; may name deleted sets
+    OrderedSet<QString> setIds; // in the order the sets were added; may name deleted sets
     QList<StoredFile> files;
     std::int64_t sortOrder = 0;
     std::optional<QString> parentId; // none at the top level

@@ -87,7 +87,7 @@ Json stringArray(const QStringList& texts)
     return array;
 }
 
-Json intSetJson(const LinkedSet<std::int64_t>& set)
+Json intSetJson(const OrderedSet<std::int64_t>& set)
 {
     Json array = Json::array();
     auto& items = array.get_ref<Json::array_t&>();
@@ -97,7 +97,7 @@ Json intSetJson(const LinkedSet<std::int64_t>& set)
     return array;
 }
 
-Json textSetJson(const LinkedSet<QString>& set)
+Json textSetJson(const OrderedSet<QString>& set)
 {
     Json array = Json::array();
     auto& items = array.get_ref<Json::array_t&>();
@@ -107,7 +107,7 @@ Json textSetJson(const LinkedSet<QString>& set)
     return array;
 }
 
-Json numberMapJson(const LinkedMap<std::int64_t, double>& map)
+Json numberMapJson(const OrderedMap<std::int64_t, double>& map)
 {
     Json object = Json::object();
     auto& fields = fieldsOf(object, std::size_t(map.size()));
@@ -158,9 +158,9 @@ std::optional<std::int64_t> optWholeNumber(const Json& obj, std::string_view key
     return value ? wholeNumberOf(*value) : std::nullopt;
 }
 
-LinkedSet<std::int64_t> readIntSet(const Json& obj, std::string_view key)
+OrderedSet<std::int64_t> readIntSet(const Json& obj, std::string_view key)
 {
-    LinkedSet<std::int64_t> set;
+    OrderedSet<std::int64_t> set;
     if (const Json* array = optArray(obj, key)) {
         set.reserve(qsizetype(array->size()));
         for (const Json& item : *array) {
@@ -174,9 +174,9 @@ LinkedSet<std::int64_t> readIntSet(const Json& obj, std::string_view key)
 }
 
 // Elements that are no whole number are dropped.
-LinkedSet<std::int64_t> readLooseIntSet(const Json& obj, std::string_view key)
+OrderedSet<std::int64_t> readLooseIntSet(const Json& obj, std::string_view key)
 {
-    LinkedSet<std::int64_t> set;
+    OrderedSet<std::int64_t> set;
     if (const Json* array = optArray(obj, key)) {
         for (const Json& item : *array) {
             if (const auto number = wholeNumberOf(item))
@@ -186,9 +186,9 @@ LinkedSet<std::int64_t> readLooseIntSet(const Json& obj, std::string_view key)
     return set;
 }
 
-LinkedSet<QString> readTextSet(const Json& obj, std::string_view key)
+OrderedSet<QString> readTextSet(const Json& obj, std::string_view key)
 {
-    LinkedSet<QString> set;
+    OrderedSet<QString> set;
     const QStringList texts = readStringList(obj, key);
     set.reserve(texts.size());
     for (const QString& text : texts)
@@ -197,9 +197,9 @@ LinkedSet<QString> readTextSet(const Json& obj, std::string_view key)
 }
 
 // Entries with a key that is no whole number, or a null value, are dropped.
-LinkedMap<std::int64_t, double> readNumberMap(const Json& obj, std::string_view key)
+OrderedMap<std::int64_t, double> readNumberMap(const Json& obj, std::string_view key)
 {
-    LinkedMap<std::int64_t, double> map;
+    OrderedMap<std::int64_t, double> map;
     if (const Json* object = optObject(obj, key)) {
         for (const auto& [entryKey, value] : object->get_ref<const Json::object_t&>()) {
             if (value.is_null())

@@ -18,6 +18,7 @@
 
 #include "src/core/ids.h"
 #include "src/core/json.h"
+#include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
 #include "src/shared/models/card_status.h"
 
@@ -32,125 +33,6 @@ namespace tavora {
 struct SetSummary; // src/shared/models/models.h
 
 inline constexpr std::uint32_t kDefaultLibraryColor = 0xFF5E8BFF;
-
-// A set that keeps insertion order; adding an element already present changes nothing.
-// Equality is order-sensitive, as the JSON form is.
-template <typename T>
-class LinkedSet {
-public:
-    LinkedSet() = default;
-    LinkedSet(std::initializer_list<T> items)
-    {
-        for (const T& item : items)
-            insert(item);
-    }
-
-    // False when the element was already present.
-    bool insert(const T& item)
-    {
-        if (m_index.contains(item))
-            return false;
-        m_index.insert(item);
-        m_items.append(item);
-        return true;
-    }
-    bool remove(const T& item)
-    {
-        if (!m_index.remove(item))
-            return false;
-        m_items.removeOne(item);
-        return true;
-    }
-    bool contains(const T& item) const { return m_index.contains(item); }
-    qsizetype size() const { return m_items.size(); }
-    bool isEmpty() const { return m_items.isEmpty(); }
-    void reserve(qsizetype count)
-    {
-        m_items.reserve(count);
-        m_index.reserve(count);
-    }
-    void clear()
-    {
-        m_items.clear();
-        m_index.clear();
-    }
-
-    const QList<T>& items() const { return m_items; }
-    auto begin() const { return m_items.cbegin(); }
-    auto end() const { return m_items.cend(); }
-
-    bool operator==(const LinkedSet& other) const { return m_items == other.m_items; }
-
-private:
-    QList<T> m_items;
-    QSet<T> m_index;
-};
-
-// A map that keeps insertion order; a key already present takes a new value in its old
-// position. Equality is order-sensitive, as the JSON form is.
-template <typename K, typename V>
-class LinkedMap {
-public:
-    using Entry = std::pair<K, V>;
-
-    void insert(const K& key, V value)
-    {
-        const auto it = m_index.constFind(key);
-        if (it != m_index.cend()) {
-            m_entries[*it].second = std::move(value);
-            return;
-        }
-        m_index.insert(key, m_entries.size());
-        m_entries.emplace_back(key, std::move(value));
-    }
-    bool remove(const K& key)
-    {
-        const auto it = m_index.find(key);
-        if (it == m_index.end())
-            return false;
-        const qsizetype at = *it;
-        m_index.erase(it);
-        m_entries.remove(at);
-        for (qsizetype i = at; i < m_entries.size(); ++i)
-            m_index[m_entries[i].first] = i;
-        return true;
-    }
-
-    // nullptr when absent; valid until the map changes.
-    const V* find(const K& key) const
-    {
-        const auto it = m_index.constFind(key);
-        return it == m_index.cend() ? nullptr : &m_entries[*it].second;
-    }
-    V value(const K& key, const V& fallback = V()) const
-    {
-        const V* found = find(key);
-        return found ? *found : fallback;
-    }
-    bool contains(const K& key) const { return m_index.contains(key); }
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    void reserve(qsizetype count)
-    {
-        m_entries.reserve(count);
-        m_index.reserve(count);
-    }
-    void clear()
-    {
-        m_entries.clear();
-        m_index.clear();
-    }
-
-    const QList<Entry>& entries() const { return m_entries; }
-    auto begin() const { return m_entries.cbegin(); }
-    auto end() const { return m_entries.cend(); }
-
-    bool operator==(const LinkedMap& other) const { return m_entries == other.m_entries; }
-
-private:
-    QList<Entry> m_entries;
-    QHash<K, qsizetype> m_index;
-};
 
 // A value that replaces a Clearable<T> field (std::nullopt clears instead).
 template <typename U, typename T>
@@ -261,18 +143,18 @@ struct CardAttachment {
 struct FlashTable {
     std::int64_t rows = 0;
     std::int64_t cols = 0;
-    LinkedMap<QString, QString> cells;
-    LinkedSet<std::int64_t> visibleRows;
-    LinkedSet<std::int64_t> visibleCols;
-    LinkedSet<QString> boldCells;
-    LinkedSet<QString> italicCells;
-    LinkedMap<std::int64_t, double> columnWidths;
-    LinkedMap<std::int64_t, double> rowHeights;
-    LinkedMap<QString, Json> cellStyles; // passed through uninterpreted (see CellStyle)
+    OrderedMap<QString, QString> cells;
+    OrderedSet<std::int64_t> visibleRows;
+    OrderedSet<std::int64_t> visibleCols;
+    OrderedSet<QString> boldCells;
+    OrderedSet<QString> italicCells;
+    OrderedMap<std::int64_t, double> columnWidths;
+    OrderedMap<std::int64_t, double> rowHeights;
+    OrderedMap<QString, Json> cellStyles; // passed through uninterpreted (see CellStyle)
     double zoomLevel = 1.0;
-    LinkedSet<QString> permanentlyVisibleCells;
-    LinkedSet<std::int64_t> permanentlyVisibleRows;
-    LinkedSet<std::int64_t> permanentlyVisibleCols;
+    OrderedSet<QString> permanentlyVisibleCells;
+    OrderedSet<std::int64_t> permanentlyVisibleRows;
+    OrderedSet<std::int64_t> permanentlyVisibleCols;
 
     static QString cellKey(std::int64_t row, std::int64_t col);
     QString getCellValue(std::int64_t row, std::int64_t col) const;

@@ -443,8 +443,8 @@ TEST(FlashTableJson, StrictAndLooseMembers)
         "columnWidths":{"0":120,"wide":80,"1":null,"2":33.5},
         "cellStyles":{"0,0":{"bold":true},"0,1":"bold","0,2":null},
         "zoomLevel":2})"));
-    EXPECT_EQ(table.permanentlyVisibleRows, (LinkedSet<std::int64_t>{1, 2}));
-    EXPECT_EQ(table.permanentlyVisibleCols, (LinkedSet<std::int64_t>{0}));
+    EXPECT_EQ(table.permanentlyVisibleRows, (OrderedSet<std::int64_t>{1, 2}));
+    EXPECT_EQ(table.permanentlyVisibleCols, (OrderedSet<std::int64_t>{0}));
     EXPECT_EQ(table.visibleRows.items(), (QList<std::int64_t>{2, 0}));
     ASSERT_EQ(table.columnWidths.size(), 2);
     EXPECT_EQ(table.columnWidths.value(0), 120.0);
@@ -542,7 +542,7 @@ TEST(CellStyleJson, ReadsDefaultsAndFallsBackToPlain)
 
 TEST(LinkedContainers, KeepInsertionOrderThroughReplaceAndRemove)
 {
-    LinkedMap<QString, int> map;
+    OrderedMap<QString, int> map;
     map.insert("a", 1);
     map.insert("b", 2);
     map.insert("c", 3);
@@ -555,12 +555,12 @@ TEST(LinkedContainers, KeepInsertionOrderThroughReplaceAndRemove)
     const QList<std::pair<QString, int>> expected = {{"a", 10}, {"c", 3}, {"b", 20}};
     EXPECT_EQ(map.entries(), expected);
 
-    LinkedSet<QString> set{"x", "y", "x"};
+    OrderedSet<QString> set{"x", "y", "x"};
     EXPECT_FALSE(set.insert("y"));
     EXPECT_TRUE(set.remove("x"));
     EXPECT_TRUE(set.insert("x"));
     EXPECT_EQ(set.items(), (QList<QString>{"y", "x"}));
-    EXPECT_NE(set, (LinkedSet<QString>{"x", "y"})); // order counts
+    EXPECT_NE(set, (OrderedSet<QString>{"x", "y"})); // order counts
 }
 
 } // namespace
