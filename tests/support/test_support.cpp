@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 
 namespace tavora::test {
@@ -17,6 +18,14 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
         QThread::msleep(1);
     }
     return true;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 void drainEvents()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QString>
+#include <ostream>
 #include <QTemporaryDir>
 #include <chrono>
 #include <exception>
@@ -8,7 +11,28 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+// Readable failure messages for QString values.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace tavora::test {
+
+// The message of the exception the task ends with, or an empty text when it ends normally.
+template <typename T>
+QCoro::Task<QString> errorOf(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+// The whole content of a file, or nothing when it cannot be read.
+QByteArray contentOf(const QString& path);
 
 // Runs the event loop until the task finishes and returns its value; an exception of the
 // task is rethrown here (waiting on a throwing task directly would never return).

@@ -16,12 +16,6 @@
 #include "src/core/engine_context.h"
 #include "tests/support/test_support.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tavora {
 namespace {
 

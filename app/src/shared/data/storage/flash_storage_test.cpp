@@ -13,34 +13,11 @@
 #include "src/shared/data/storage/flash_storage_io.h"
 #include "tests/support/test_support.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace tavora {
 namespace {
 
-// test::await never returns when the task throws, so failures are caught inside a task.
-template <typename T>
-QCoro::Task<QString> errorOf(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using test::contentOf;
+using test::errorOf;
 
 class FlashStorageTest : public ::testing::Test {
 protected:
