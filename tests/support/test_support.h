@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 #include <ostream>
 #include <QTemporaryDir>
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <vector>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +36,31 @@ QCoro::Task<QString> errorOf(QCoro::Task<T> task)
 
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray contentOf(const QString& path);
+
+// Collects the lines logged (from any thread) while it lives. Qt's message handler is one
+// per process, so one capture at a time.
+class LogCapture {
+public:
+    struct Line {
+        QtMsgType type;
+        QString text;
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Line> entries() const;
+    QStringList lines() const;
+    bool has(const QString& line) const;        // a line exactly so
+    bool contains(const QString& text) const;   // a line containing the text
+    bool hasStart(const QString& start) const;  // a line beginning so
+    void clear();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
 
 // Runs the event loop until the task finishes and returns its value; an exception of the
 // task is rethrown here (waiting on a throwing task directly would never return).

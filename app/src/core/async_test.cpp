@@ -88,15 +88,10 @@ TEST(WithTimeoutTest, FailureWithinTheLimitReachesTheCallerAndLateFailureDoesNot
 TEST(DetachTest, EscapedExceptionIsLoggedNotThrown)
 {
     FakeClock clock;
-    QStringList lines;
-    static QStringList* sink = nullptr; // message handlers are plain functions
-    sink = &lines;
-    const auto previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& msg) { sink->append(msg); });
+    test::LogCapture log;
     detach(failAfter(clock, 1s), QStringLiteral("Loading"));
     clock.advance(1s);
-    qInstallMessageHandler(previous);
-    sink = nullptr;
+    const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("Loading failed: boom")));
 }

@@ -3,45 +3,12 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace tavora {
 namespace {
 
-struct CapturedLine {
-    QtMsgType type;
-    QString text;
-};
-
-// Qt's message handler is a plain function, so the captured lines live in a test-only list.
-std::vector<CapturedLine>& capturedLines()
-{
-    static std::vector<CapturedLine> lines;
-    return lines;
-}
-
-void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && qstrcmp(context.category, "default") == 0)
-        capturedLines().push_back({type, text});
-}
-
-// Installs the capturing handler for one scope and puts the previous one back.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        capturedLines().clear();
-        m_previous = qInstallMessageHandler(captureMessage);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        capturedLines().clear();
-    }
-    const std::vector<CapturedLine>& lines() const { return capturedLines(); }
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
+using test::LogCapture;
 
 TEST(Log, KindsOpenLinesAndPickTheLevel)
 {
@@ -66,12 +33,12 @@ TEST(Log, KindsOpenLinesAndPickTheLevel)
     LogCapture capture;
     for (const auto& c : cases)
         logLine(c.kind, QStringLiteral("saved \"deck\""));
-    ASSERT_EQ(capture.lines().size(), cases.size());
+    ASSERT_EQ(capture.entries().size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(logOpener(cases[i].kind), cases[i].opener);
-        EXPECT_EQ(capture.lines()[i].text, cases[i].opener + " saved \"deck\"");
-        EXPECT_EQ(capture.lines()[i].type, cases[i].type);
+        EXPECT_EQ(capture.entries()[i].text, cases[i].opener + " saved \"deck\"");
+        EXPECT_EQ(capture.entries()[i].type, cases[i].type);
     }
 }
 
@@ -82,13 +49,13 @@ TEST(Log, TaggedRunnerAndSingleLine)
     logRunner("window 2 opened");
     logLine(LogKind::Failure, "first\nsecond\r\nthird\r");
     logTagged(u"Sync", "a\nb");
-    ASSERT_EQ(capture.lines().size(), 4u);
-    EXPECT_EQ(capture.lines()[0].text, "[Library] save error: disk full");
-    EXPECT_EQ(capture.lines()[0].type, QtInfoMsg);
-    EXPECT_EQ(capture.lines()[1].text, "Tavora: window 2 opened");
-    EXPECT_EQ(capture.lines()[1].type, QtInfoMsg);
-    EXPECT_EQ(capture.lines()[2].text, QString::fromUcs4(U"\u274C") + " first second  third ");
-    EXPECT_EQ(capture.lines()[3].text, "[Sync] a b");
+    ASSERT_EQ(capture.entries().size(), 4u);
+    EXPECT_EQ(capture.entries()[0].text, "[Library] save error: disk full");
+    EXPECT_EQ(capture.entries()[0].type, QtInfoMsg);
+    EXPECT_EQ(capture.entries()[1].text, "Tavora: window 2 opened");
+    EXPECT_EQ(capture.entries()[1].type, QtInfoMsg);
+    EXPECT_EQ(capture.entries()[2].text, QString::fromUcs4(U"\u274C") + " first second  third ");
+    EXPECT_EQ(capture.entries()[3].text, "[Sync] a b");
 }
 
 TEST(Log, RedactsSecrets)

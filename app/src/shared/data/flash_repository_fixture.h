@@ -167,58 +167,5 @@ inline QStringList questions(const FlashSet& set)
     return out;
 }
 
-// Qt's message handler is a plain function, so the captured lines live in a test-only list.
-inline std::vector<QString>& capturedLogLines()
-{
-    static std::vector<QString> lines;
-    return lines;
-}
-
-inline void captureLogLine(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    capturedLogLines().push_back(text);
-}
-
-// Collects the log lines of one scope.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        capturedLogLines().clear();
-        m_previous = qInstallMessageHandler(captureLogLine);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        capturedLogLines().clear();
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool has(const QString& text) const
-    {
-        for (const QString& line : capturedLogLines())
-            if (line == text)
-                return true;
-        return false;
-    }
-    bool hasStart(const QString& start) const
-    {
-        for (const QString& line : capturedLogLines())
-            if (line.startsWith(start))
-                return true;
-        return false;
-    }
-    QStringList all() const
-    {
-        QStringList out;
-        for (const QString& line : capturedLogLines())
-            out << line;
-        return out;
-    }
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace tavora::test

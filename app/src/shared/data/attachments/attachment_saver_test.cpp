@@ -19,70 +19,9 @@
 namespace tavora {
 namespace {
 
-// Qt's message handler is a plain function, so captured lines live in a test-only list.
-// The saver logs from a pool thread.
-struct CapturedLog {
-    QMutex mutex;
-    QStringList lines;
-};
+using test::LogCapture;
 
-CapturedLog& capturedLog()
-{
-    static CapturedLog log;
-    return log;
-}
-
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    CapturedLog& log = capturedLog();
-    const QMutexLocker lock(&log.mutex);
-    log.lines.append(text);
-}
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        clear();
-        m_previous = qInstallMessageHandler(captureMessage);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        clear();
-    }
-    QStringList lines() const
-    {
-        const QMutexLocker lock(&capturedLog().mutex);
-        return capturedLog().lines;
-    }
-    bool contains(const QString& text) const
-    {
-        for (const QString& line : lines())
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-
-private:
-    static void clear()
-    {
-        const QMutexLocker lock(&capturedLog().mutex);
-        capturedLog().lines.clear();
-    }
-    QtMessageHandler m_previous = nullptr;
-};
-
-template <typename T>
-QCoro::Task<QString> errorOf(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
+using test::errorOf;
 
 QByteArray bytesOf(std::initializer_list<int> values)
 {
