@@ -289,6 +289,17 @@ AuthApi::Caller AuthApi::requireUser(const HttpRequest& request)
     return caller;
 }
 
+std::optional<QString> AuthApi::requestUser(const HttpRequest& request)
+{
+    requireApiKey(request);
+    const QByteArray token = request.bearerToken();
+    // Clients without a user send the project key as their bearer token too.
+    if (token.isEmpty() || token == request.header("apikey")) {
+        return std::nullopt;
+    }
+    return requireUser(request).userId;
+}
+
 QString AuthApi::createUser(const QString& email, const QString& password,
                             const QJsonObject& userMetadata, const QString& provider)
 {

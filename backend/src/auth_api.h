@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 namespace tavora::backend {
 
@@ -23,12 +24,18 @@ public:
     // The project key for clients without a user: an "anon" token signed with our secret.
     QByteArray anonKey() const;
     bool isAllowedRedirect(const QString& url) const;
+    // For the other endpoints: the signed-in user's id, or nothing when the request carries
+    // only the project key. Throws a 401 HttpError for a missing key or a bad token.
+    std::optional<QString> requestUser(const HttpRequest& request);
 
-private:
     struct Caller {
         QString userId;
         QString sessionId;
     };
+    // The signed-in user of a request (apikey and a live session's bearer token), else 401.
+    Caller requireUser(const HttpRequest& request);
+
+private:
     struct Recovery {
         QString userId;
         QString redirectTo;
@@ -51,7 +58,6 @@ private:
     HttpResponse authorizeSubmit(const HttpRequest& request);
 
     void requireApiKey(const HttpRequest& request) const;
-    Caller requireUser(const HttpRequest& request);
     QDateTime now() const { return m_options.clock(); }
 
     QString createUser(const QString& email, const QString& password,

@@ -5,7 +5,9 @@
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
+#include "rest_api.h"
 #include "secrets.h"
+#include "storage_api.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ Backend::~Backend()
 {
     // Stop taking requests before the database goes away under them.
     m_server.reset();
+    m_storage.reset();
     m_auth.reset();
     m_database.reset();
     m_cluster.reset();
@@ -70,6 +73,11 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_auth =
         std::make_unique<AuthApi>(*backend->m_database, settings, backend->m_outboxDir);
     backend->m_auth->addRoutes(backend->m_router);
+    backend->m_rest = std::make_unique<RestApi>(*backend->m_database, *backend->m_auth);
+    backend->m_rest->addRoutes(backend->m_router);
+    backend->m_storage =
+        std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
+    backend->m_storage->addRoutes(backend->m_router);
     backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {

@@ -13,6 +13,8 @@ class AuthApi;
 class Database;
 class HttpServer;
 class PgCluster;
+class RestApi;
+class StorageApi;
 
 // The whole server: database (own cluster or given), migrations, endpoints and listener.
 // Lives on the thread that made it; destroying it stops the listener and then the cluster.
@@ -40,6 +42,8 @@ private:
     QStringList m_appliedMigrations;
     QString m_outboxDir;
     std::unique_ptr<AuthApi> m_auth;
+    std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<StorageApi> m_storage;
     Router m_router;
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;

@@ -32,6 +32,7 @@ QString usageText()
         "  --jwt-secret-file FILE  the JWT signing secret (else TAVORA_BACKEND_JWT_SECRET,\n"
         "                          else generated into the data directory)\n"
         "  --outbox DIR            where mails are written (default DIR/outbox)\n"
+        "  --storage DIR           where stored objects are kept (default DIR/storage)\n"
         "  --public-url URL        base of links in mails (default http://host:port)\n"
         "  --redirect-scheme NAME  a URL scheme the App's sign-in callback may use (repeatable;\n"
         "                          default tavora)\n"
@@ -76,6 +77,8 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
             secretFile = value;
         } else if (name == QLatin1String("--outbox")) {
             options.outboxDir = value;
+        } else if (name == QLatin1String("--storage")) {
+            options.storageDir = value;
         } else if (name == QLatin1String("--public-url")) {
             options.publicUrl = value;
         } else if (name == QLatin1String("--redirect-scheme")) {

@@ -22,6 +22,7 @@ struct BackendOptions {
     QString databaseUrl;  // an existing server instead of a private cluster
     QByteArray jwtSecret; // empty: generated into the data directory
     QString outboxDir;    // empty: "outbox" in the data directory
+    QString storageDir;   // empty: "storage" in the data directory (or the current one)
     QString publicUrl;    // base of links in mails; empty: http://host:port
     // URL schemes the App's callback may use; loopback http(s) addresses are always allowed.
     QStringList redirectSchemes{QStringLiteral("tavora")};

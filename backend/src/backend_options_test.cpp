@@ -37,10 +37,12 @@ TEST(BackendOptionsTest, ValuesAreTaken)
                QStringLiteral("--host"), QStringLiteral("::1"), QStringLiteral("--port"),
                QStringLiteral("0"), QStringLiteral("--redirect-scheme"), QStringLiteral("Study"),
                QStringLiteral("--redirect-scheme"), QStringLiteral("other"),
-               QStringLiteral("--max-body-bytes"), QStringLiteral("2048")},
+               QStringLiteral("--max-body-bytes"), QStringLiteral("2048"),
+               QStringLiteral("--storage"), QStringLiteral("/srv/objects")},
               kLongSecret);
     ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
     EXPECT_EQ(parsed.options->databaseUrl, QStringLiteral("host=/run/pg dbname=t"));
+    EXPECT_EQ(parsed.options->storageDir, QStringLiteral("/srv/objects"));
     EXPECT_EQ(parsed.options->host, QHostAddress(QHostAddress::LocalHostIPv6));
     EXPECT_EQ(parsed.options->port, 0);
     EXPECT_EQ(parsed.options->jwtSecret, kLongSecret.toUtf8());

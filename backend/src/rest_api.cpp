@@ -1,0 +1,596 @@
+#include "rest_api.h"
+
+#include "auth_api.h"
+#include "database.h"
+#include "router.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+#include <iterator>
+
+namespace tavora::backend {
+
+namespace {
+
+const QString kRestPrefix = QStringLiteral("/rest/v1/");
+const QString kRpcPrefix = QStringLiteral("rpc/");
+
+// Names reach SQL only after the catalogue knew them; quoting keeps odd ones literal anyway.
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString tableRef(const QString& name)
+{
+    return QStringLiteral("public.") + quoted(name);
+}
+
+QStringList preferences(const HttpRequest& request)
+{
+    QStringList tokens;
+    for (const QByteArray& part : request.header("prefer").split(',')) {
+        tokens.append(QString::fromUtf8(part.trimmed()));
+    }
+    return tokens;
+}
+
+bool wantsObject(const HttpRequest& request)
+{
+    return request.header("accept").contains("application/vnd.pgrst.object+json");
+}
+
+RestQuery parsedQuery(const HttpRequest& request)
+{
+    try {
+        return parseRestQuery(request.query.queryItems(QUrl::FullyDecoded));
+    } catch (const RestQueryError& error) {
+        throw HttpError(400, QStringLiteral("bad_query"), QString::fromStdString(error.what()));
+    }
+}
+
+HttpResponse jsonText(int status, const QByteArray& body)
+{
+    HttpResponse response;
+    response.status = status;
+    response.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    response.body = body;
+    return response;
+}
+
+// What the caller did wrong, told apart from what went wrong here (left to the router).
+[[noreturn]] void rethrowForCaller(const DatabaseError& error)
+{
+    const QByteArray& state = error.sqlState();
+    QString message = QString::fromStdString(error.what());
+    if (message.startsWith(QLatin1String("ERROR:"))) {
+        message = message.mid(6).trimmed();
+    }
+    if (state == "42501") {
+        throw HttpError(403, QStringLiteral("permission_denied"), message);
+    }
+    if (state == "23505" || state == "23503") {
+        throw HttpError(409, QStringLiteral("conflict"), message);
+    }
+    if (state.startsWith("22") || state.startsWith("23") || state.startsWith("54") ||
+        state == "42883" || state == "42804" || state == "42P18" || state == "42703" ||
+        state == "42P10") {
+        throw HttpError(400, QStringLiteral("bad_request"), message);
+    }
+    throw error;
+}
+
+QJsonArray bodyRows(const HttpRequest& request)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw HttpError(400, QStringLiteral("bad_json"),
+                        QStringLiteral("Could not parse request body as JSON: ") +
+                            parseError.errorString());
+    }
+    if (document.isObject()) {
+        return QJsonArray{document.object()};
+    }
+    if (!document.isArray()) {
+        throw HttpError(400, QStringLiteral("bad_json"),
+                        QStringLiteral("The body must be an object or an array of objects"));
+    }
+    const QJsonArray rows = document.array();
+    for (const QJsonValue& row : rows) {
+        if (!row.isObject()) {
+            throw HttpError(400, QStringLiteral("bad_json"),
+                            QStringLiteral("Every element of the body must be an object"));
+        }
+    }
+    return rows;
+}
+
+QString selectList(const QStringList& columns, const QString& alias)
+{
+    if (columns.isEmpty()) {
+        return alias + QStringLiteral(".*");
+    }
+    QStringList items;
+    for (const QString& name : columns) {
+        items.append(alias + QLatin1Char('.') + quoted(name));
+    }
+    return items.join(u", ");
+}
+
+} // namespace
+
+// The parameters of one statement, numbered in the order they are added.
+class RestApi::Statement {
+public:
+    QString add(const SqlParam& value, const QString& type)
+    {
+        m_params.append(value);
+        return QStringLiteral("$%1::%2").arg(m_params.size()).arg(type);
+    }
+    const QList<SqlParam>& params() const { return m_params; }
+
+private:
+    QList<SqlParam> m_params;
+};
+
+const RestApi::Column* RestApi::Table::column(const QString& name) const
+{
+    for (const Column& candidate : columns) {
+        if (candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_auth(auth)
+{
+    const SqlResult columns = m_database.exec(QStringLiteral(
+        "select c.table_name, c.column_name, format_type(a.atttypid, a.atttypmod) as type "
+        "from information_schema.columns c "
+        "join pg_attribute a on a.attrelid = format('public.%I', c.table_name)::regclass "
+        "and a.attname = c.column_name "
+        "where c.table_schema = 'public' and c.table_name <> 'schema_migrations' "
+        "order by c.table_name, c.ordinal_position"));
+    for (int row = 0; row < columns.rowCount(); ++row) {
+        Table& table = m_tables[columns.text(row, u"table_name")];
+        table.name = columns.text(row, u"table_name");
+        table.columns.append({columns.text(row, u"column_name"), columns.text(row, u"type")});
+    }
+    const SqlResult keys = m_database.exec(QStringLiteral(
+        "select k.table_name, k.column_name from information_schema.table_constraints t "
+        "join information_schema.key_column_usage k on k.constraint_schema = t.constraint_schema "
+        "and k.constraint_name = t.constraint_name "
+        "where t.table_schema = 'public' and t.constraint_type = 'PRIMARY KEY' "
+        "order by k.table_name, k.ordinal_position"));
+    for (int row = 0; row < keys.rowCount(); ++row) {
+        const auto found = m_tables.find(keys.text(row, u"table_name"));
+        if (found != m_tables.end()) {
+            found->primaryKey.append(keys.text(row, u"column_name"));
+        }
+    }
+    // Only plain functions with named input arguments can be called by name; overloads would
+    // make the choice depend on the JSON types, so they are left out.
+    const SqlResult functions = m_database.exec(QStringLiteral(
+        "select p.proname as name, p.proretset as returns_set, "
+        "format_type(p.prorettype, null) as return_type, "
+        "coalesce(array_to_json(p.proargnames), '[]')::text as argument_names, "
+        "(select coalesce(json_agg(format_type(u.t, null) order by u.i), '[]')::text "
+        " from unnest(p.proargtypes::oid[]) with ordinality as u(t, i)) as argument_types "
+        "from pg_proc p where p.pronamespace = 'public'::regnamespace and p.prokind = 'f' "
+        "and p.proargmodes is null and p.proname in (select proname from pg_proc "
+        "where pronamespace = 'public'::regnamespace group by proname having count(*) = 1)"));
+    for (int row = 0; row < functions.rowCount(); ++row) {
+        Function function;
+        function.name = functions.text(row, u"name");
+        function.returnType = functions.text(row, u"return_type");
+        function.returnsSet = functions.boolean(row, u"returns_set");
+        const QJsonArray names =
+            QJsonDocument::fromJson(functions.text(row, u"argument_names").toUtf8()).array();
+        const QJsonArray types =
+            QJsonDocument::fromJson(functions.text(row, u"argument_types").toUtf8()).array();
+        if (names.size() != types.size()) {
+            continue;
+        }
+        bool named = true;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            named = named && !names[i].toString().isEmpty();
+            function.argumentNames.append(names[i].toString());
+            function.argumentTypes.append(types[i].toString());
+        }
+        if (named) {
+            m_functions.insert(function.name, function);
+        }
+    }
+}
+
+void RestApi::addRoutes(Router& router)
+{
+    const QString path = QStringLiteral("/rest/v1/*");
+    // The caller is known before anything else is looked at, so a bad token is always a 401.
+    router.add("GET", path,
+               [this](const HttpRequest& r) { return read(r, m_auth.requestUser(r)); });
+    router.add("POST", path, [this](const HttpRequest& r) {
+        const QString rest = r.path.mid(kRestPrefix.size());
+        if (rest.startsWith(kRpcPrefix)) {
+            return callFunction(r, m_auth.requestUser(r), rest.mid(kRpcPrefix.size()));
+        }
+        return insert(r, m_auth.requestUser(r));
+    });
+    router.add("PATCH", path,
+               [this](const HttpRequest& r) { return update(r, m_auth.requestUser(r)); });
+    router.add("DELETE", path,
+               [this](const HttpRequest& r) { return remove(r, m_auth.requestUser(r)); });
+}
+
+const RestApi::Table& RestApi::table(const HttpRequest& request) const
+{
+    const QString name = request.path.mid(kRestPrefix.size());
+    const auto found = m_tables.find(name);
+    if (found == m_tables.end()) {
+        throw HttpError(404, QStringLiteral("not_found"),
+                        QStringLiteral("Table public.%1 does not exist").arg(name));
+    }
+    return *found;
+}
+
+void RestApi::checkColumns(const Table& table, const QStringList& names) const
+{
+    for (const QString& name : names) {
+        if (table.column(name) == nullptr) {
+            throw HttpError(400, QStringLiteral("unknown_column"),
+                            QStringLiteral("Column %1 does not exist in table public.%2")
+                                .arg(name, table.name));
+        }
+    }
+}
+
+QString RestApi::condition(const Table& table, const RestFilter& filter, Statement& statement) const
+{
+    checkColumns(table, {filter.column});
+    const Column& column = *table.column(filter.column);
+    const QString target = QStringLiteral("_t.") + quoted(column.name);
+    const auto compare = [&](const char* op) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(target, QLatin1String(op), statement.add(filter.values.value(0), column.type));
+    };
+    QString sql;
+    switch (filter.op) {
+    case FilterOp::Eq:
+        sql = compare("=");
+        break;
+    case FilterOp::Neq:
+        sql = compare("<>");
+        break;
+    case FilterOp::Gt:
+        sql = compare(">");
+        break;
+    case FilterOp::Gte:
+        sql = compare(">=");
+        break;
+    case FilterOp::Lt:
+        sql = compare("<");
+        break;
+    case FilterOp::Lte:
+        sql = compare("<=");
+        break;
+    case FilterOp::In: {
+        QStringList items;
+        for (const QString& value : filter.values) {
+            items.append(statement.add(value, column.type));
+        }
+        sql = items.isEmpty() ? QStringLiteral("false")
+                              : QStringLiteral("%1 in (%2)").arg(target, items.join(u", "));
+        break;
+    }
+    case FilterOp::Is:
+        sql = target + (filter.values.value(0) == QLatin1String("null") ? QStringLiteral(" is null")
+                        : filter.values.value(0) == QLatin1String("true")
+                            ? QStringLiteral(" is true")
+                            : QStringLiteral(" is false"));
+        break;
+    case FilterOp::Like:
+        sql = QStringLiteral("%1::text like %2")
+                  .arg(target, statement.add(filter.values.value(0), QStringLiteral("text")));
+        break;
+    case FilterOp::Ilike:
+        sql = QStringLiteral("%1::text ilike %2")
+                  .arg(target, statement.add(filter.values.value(0), QStringLiteral("text")));
+        break;
+    }
+    return filter.negated ? QStringLiteral("not (%1)").arg(sql) : sql;
+}
+
+QString RestApi::whereClause(const Table& table, const RestQuery& query, Statement& statement) const
+{
+    QStringList conditions;
+    for (const RestFilter& filter : query.filters) {
+        conditions.append(condition(table, filter, statement));
+    }
+    for (const QList<RestFilter>& group : query.anyOf) {
+        QStringList alternatives;
+        for (const RestFilter& filter : group) {
+            alternatives.append(condition(table, filter, statement));
+        }
+        conditions.append(alternatives.isEmpty()
+                              ? QStringLiteral("false")
+                              : QStringLiteral("(%1)").arg(alternatives.join(u" or ")));
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(u" and ");
+}
+
+void RestApi::beginAs(const std::optional<QString>& user)
+{
+    m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
+                                   "set_config('request.jwt.claim.role', $2, true)"),
+                    {user.value_or(QString()),
+                     user ? QStringLiteral("authenticated") : QStringLiteral("anon")});
+    m_database.exec(user ? QStringLiteral("set local role authenticated")
+                         : QStringLiteral("set local role anon"));
+}
+
+HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, const QString& with,
+                                 const QString& rows, Statement& statement, int status,
+                                 bool withBody)
+{
+    Transaction transaction(m_database);
+    beginAs(user);
+    SqlResult result;
+    try {
+        result = m_database.exec(
+            QStringLiteral("%1 select coalesce(json_agg(_s), '[]')::text as body, "
+                           "(json_agg(_s) -> 0)::text as one, count(*) as n from (%2) as _s")
+                .arg(with, rows),
+            statement.params());
+    } catch (const DatabaseError& error) {
+        rethrowForCaller(error);
+    }
+    const bool single = wantsObject(request);
+    if (single && result.integer(0, u"n") != 1) {
+        throw HttpError(406, QStringLiteral("not_one_row"),
+                        QStringLiteral("JSON object requested, multiple (or no) rows returned: %1")
+                            .arg(result.integer(0, u"n")));
+    }
+    transaction.commit();
+    if (!withBody) {
+        return jsonText(status == 200 ? 204 : status, {});
+    }
+    return jsonText(status, (single ? result.text(0, u"one") : result.text(0, u"body")).toUtf8());
+}
+
+HttpResponse RestApi::read(const HttpRequest& request, const User& user)
+{
+    const Table& target = table(request);
+    const RestQuery query = parsedQuery(request);
+    checkColumns(target, query.columns);
+    Statement statement;
+    QString sql = QStringLiteral("select %1 from %2 as _t")
+                      .arg(selectList(query.columns, QStringLiteral("_t")), tableRef(target.name));
+    sql += whereClause(target, query, statement);
+    QStringList order;
+    for (const RestOrder& term : query.order) {
+        checkColumns(target, {term.column});
+        QString item = QStringLiteral("_t.") + quoted(term.column) +
+                       (term.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+        if (term.nullsFirst) {
+            item +=
+                *term.nullsFirst ? QStringLiteral(" nulls first") : QStringLiteral(" nulls last");
+        }
+        order.append(item);
+    }
+    if (!order.isEmpty()) {
+        sql += QStringLiteral(" order by ") + order.join(u", ");
+    }
+    if (query.limit) {
+        sql += QStringLiteral(" limit ") +
+               statement.add(QString::number(*query.limit), QStringLiteral("bigint"));
+    }
+    if (query.offset) {
+        sql += QStringLiteral(" offset ") +
+               statement.add(QString::number(*query.offset), QStringLiteral("bigint"));
+    }
+    return answerRows(request, user, {}, sql, statement, 200, true);
+}
+
+HttpResponse RestApi::write(const HttpRequest& request, const User& user, const RestQuery& query,
+                            const QStringList& statements, Statement& statement, int status)
+{
+    if (query.limit || query.offset || !query.order.isEmpty()) {
+        throw HttpError(400, QStringLiteral("bad_query"),
+                        QStringLiteral("limit, offset and order apply to reads only"));
+    }
+    const bool representation =
+        preferences(request).contains(QStringLiteral("return=representation"));
+    QStringList steps;
+    QStringList results;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        steps.append(QStringLiteral("_w%1 as (%2 returning *)").arg(i).arg(statements[i]));
+        results.append(QStringLiteral("select * from _w%1").arg(i));
+    }
+    return answerRows(
+        request, user, QStringLiteral("with ") + steps.join(u", "),
+        QStringLiteral("select %1 from (%2) as _w")
+            .arg(selectList(query.columns, QStringLiteral("_w")), results.join(u" union all ")),
+        statement, status, representation);
+}
+
+HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
+{
+    const Table& target = table(request);
+    const RestQuery query = parsedQuery(request);
+    checkColumns(target, query.columns);
+    checkColumns(target, query.onConflict);
+    if (!query.filters.isEmpty() || !query.anyOf.isEmpty()) {
+        throw HttpError(400, QStringLiteral("bad_query"),
+                        QStringLiteral("An insert takes no filters"));
+    }
+    const QJsonArray rows = bodyRows(request);
+    // Rows are inserted in groups with the same columns, so that a column a row leaves out
+    // takes its default rather than null.
+    QList<QPair<QStringList, QJsonArray>> groups;
+    for (const QJsonValue& row : rows) {
+        const QStringList names = row.toObject().keys();
+        checkColumns(target, names);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&names](const auto& g) { return g.first == names; });
+        if (group == groups.end() || names.isEmpty()) {
+            groups.append({names, {}});
+            group = std::prev(groups.end());
+        }
+        group->second.append(row);
+    }
+    const QStringList prefer = preferences(request);
+    const bool merge = prefer.contains(QStringLiteral("resolution=merge-duplicates"));
+    const bool ignore = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
+    if (rows.isEmpty()) {
+        return jsonText(201, prefer.contains(QStringLiteral("return=representation"))
+                                 ? QByteArray("[]")
+                                 : QByteArray());
+    }
+    const QStringList conflict = query.onConflict.isEmpty() ? target.primaryKey : query.onConflict;
+    if (merge && conflict.isEmpty()) {
+        throw HttpError(400, QStringLiteral("bad_query"),
+                        QStringLiteral("Merging needs on_conflict on a table without a "
+                                       "primary key"));
+    }
+    QStringList conflictColumns;
+    for (const QString& name : conflict) {
+        conflictColumns.append(quoted(name));
+    }
+    const QString arbiter =
+        conflict.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(conflictColumns.join(u", "));
+
+    Statement statement;
+    QStringList statements;
+    for (const auto& [names, groupRows] : groups) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("insert into %1 as _t default values").arg(tableRef(target.name));
+        } else {
+            QStringList columns;
+            for (const QString& name : names) {
+                columns.append(quoted(name));
+            }
+            sql = QStringLiteral("insert into %1 as _t (%2) select %2 from "
+                                 "json_populate_recordset(null::%1, %3)")
+                      .arg(tableRef(target.name), columns.join(u", "),
+                           statement.add(QString::fromUtf8(QJsonDocument(groupRows).toJson(
+                                             QJsonDocument::Compact)),
+                                         QStringLiteral("json")));
+        }
+        if (merge || ignore) {
+            // Only what was sent changes; the rest of an existing row stays as it was.
+            QStringList assignments;
+            for (const QString& name : names) {
+                if (!conflict.contains(name)) {
+                    assignments.append(QStringLiteral("%1 = excluded.%1").arg(quoted(name)));
+                }
+            }
+            if (ignore || assignments.isEmpty()) {
+                sql += QStringLiteral(" on conflict%1 do nothing").arg(arbiter);
+            } else {
+                sql += QStringLiteral(" on conflict%1 do update set %2")
+                           .arg(arbiter, assignments.join(u", "));
+            }
+        }
+        statements.append(sql);
+    }
+    return write(request, user, query, statements, statement, 201);
+}
+
+HttpResponse RestApi::update(const HttpRequest& request, const User& user)
+{
+    const Table& target = table(request);
+    const RestQuery query = parsedQuery(request);
+    checkColumns(target, query.columns);
+    const QJsonObject body = request.jsonBody();
+    if (body.isEmpty()) {
+        throw HttpError(400, QStringLiteral("bad_json"), QStringLiteral("Nothing to update"));
+    }
+    checkColumns(target, body.keys());
+    Statement statement;
+    QStringList assignments;
+    for (const QString& name : body.keys()) {
+        assignments.append(QStringLiteral("%1 = _r.%1").arg(quoted(name)));
+    }
+    QString sql = QStringLiteral("update %1 as _t set %2 from json_populate_record(null::%1, %3) "
+                                 "as _r")
+                      .arg(tableRef(target.name), assignments.join(u", "),
+                           statement.add(QString::fromUtf8(request.body), QStringLiteral("json")));
+    sql += whereClause(target, query, statement);
+    return write(request, user, query, {sql}, statement, 200);
+}
+
+HttpResponse RestApi::remove(const HttpRequest& request, const User& user)
+{
+    const Table& target = table(request);
+    const RestQuery query = parsedQuery(request);
+    checkColumns(target, query.columns);
+    Statement statement;
+    QString sql = QStringLiteral("delete from %1 as _t").arg(tableRef(target.name));
+    sql += whereClause(target, query, statement);
+    return write(request, user, query, {sql}, statement, 200);
+}
+
+HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
+                                   const QString& name)
+{
+    const auto found = m_functions.find(name);
+    if (found == m_functions.end()) {
+        throw HttpError(404, QStringLiteral("not_found"),
+                        QStringLiteral("Function public.%1 does not exist").arg(name));
+    }
+    const Function& function = *found;
+    const QJsonObject arguments = request.jsonBody();
+    Statement statement;
+    QStringList passed;
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const qsizetype index = function.argumentNames.indexOf(it.key());
+        if (index < 0) {
+            throw HttpError(
+                400, QStringLiteral("unknown_argument"),
+                QStringLiteral("Function public.%1 has no argument %2").arg(name, it.key()));
+        }
+        const QJsonValue value = it.value();
+        SqlParam text;
+        if (value.isString()) {
+            text = value.toString();
+        } else if (!value.isNull()) {
+            // Numbers, booleans, objects and arrays in their JSON spelling, which is also how
+            // the database reads them.
+            const QByteArray wrapped =
+                QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+            text = QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+        }
+        passed.append(
+            QStringLiteral("%1 => %2")
+                .arg(quoted(it.key()), statement.add(text, function.argumentTypes[index])));
+    }
+    const QString call =
+        QStringLiteral("public.%1(%2)").arg(quoted(function.name), passed.join(u", "));
+    if (function.returnsSet) {
+        return answerRows(request, user, {}, QStringLiteral("select * from %1 as _f").arg(call),
+                          statement, 200, true);
+    }
+    Transaction transaction(m_database);
+    beginAs(user);
+    const bool isVoid = function.returnType == QLatin1String("void");
+    SqlResult result;
+    try {
+        result =
+            m_database.exec(isVoid ? QStringLiteral("select %1").arg(call)
+                                   : QStringLiteral("select to_json(%1)::text as body").arg(call),
+                            statement.params());
+    } catch (const DatabaseError& error) {
+        rethrowForCaller(error);
+    }
+    transaction.commit();
+    return isVoid
+               ? jsonText(204, {})
+               : jsonText(200, result.value(0, u"body").value_or(QStringLiteral("null")).toUtf8());
+}
+
+} // namespace tavora::backend

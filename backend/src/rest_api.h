@@ -1,0 +1,76 @@
+#pragma once
+
+#include "http.h"
+#include "rest_query.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tavora::backend {
+
+class AuthApi;
+class Database;
+class Router;
+
+// The table endpoints under /rest/v1: reads, inserts (with upserts), updates and deletes on the
+// public tables, and calls of public functions under /rest/v1/rpc. Every statement runs as the
+// caller, so row-level security decides what each one sees and changes.
+class RestApi {
+public:
+    // Reads the tables and functions from the catalogue; later schema changes need a new one.
+    RestApi(Database& database, AuthApi& auth);
+
+    void addRoutes(Router& router);
+
+private:
+    struct Column {
+        QString name;
+        QString type; // as the catalogue spells it, e.g. "text[]"
+    };
+    struct Table {
+        QString name;
+        QList<Column> columns;
+        QStringList primaryKey;
+
+        const Column* column(const QString& name) const;
+    };
+    struct Function {
+        QString name;
+        QStringList argumentNames;
+        QStringList argumentTypes;
+        QString returnType;
+        bool returnsSet = false;
+    };
+    class Statement;
+    // The signed-in caller's id; none for requests with only the project key.
+    using User = std::optional<QString>;
+
+    HttpResponse read(const HttpRequest& request, const User& user);
+    HttpResponse insert(const HttpRequest& request, const User& user);
+    HttpResponse update(const HttpRequest& request, const User& user);
+    HttpResponse remove(const HttpRequest& request, const User& user);
+    HttpResponse callFunction(const HttpRequest& request, const User& user, const QString& name);
+
+    const Table& table(const HttpRequest& request) const;
+    void checkColumns(const Table& table, const QStringList& names) const;
+    QString whereClause(const Table& table, const RestQuery& query, Statement& statement) const;
+    QString condition(const Table& table, const RestFilter& filter, Statement& statement) const;
+    // Runs `rows` (after the common table expressions `with`) as the caller and answers with
+    // the rows; nothing is kept when the caller asked for one object and there is not one.
+    HttpResponse answerRows(const HttpRequest& request, const User& user, const QString& with,
+                            const QString& rows, Statement& statement, int status, bool withBody);
+    // Runs the writes (each without its returning clause) and answers with the rows written.
+    HttpResponse write(const HttpRequest& request, const User& user, const RestQuery& query,
+                       const QStringList& statements, Statement& statement, int status);
+    void beginAs(const std::optional<QString>& user);
+
+    Database& m_database;
+    AuthApi& m_auth;
+    QHash<QString, Table> m_tables;
+    QHash<QString, Function> m_functions;
+};
+
+} // namespace tavora::backend

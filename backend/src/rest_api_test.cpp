@@ -1,0 +1,399 @@
+#include "test_backend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tavora::backend::test {
+namespace {
+
+struct User {
+    QString id;
+    QString token;
+};
+
+class RestApiTest : public BackendTest {
+protected:
+    User user(const QString& email)
+    {
+        const QJsonObject session = signUp(email, QStringLiteral("secret12"));
+        return {
+            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
+            session.value(QStringLiteral("access_token")).toString()};
+    }
+
+    Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
+               const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    {
+        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()},
+                                                     {"Content-Type", "application/json"}};
+        if (!caller.token.isEmpty()) {
+            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
+        }
+        headers.append(extra);
+        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body, headers);
+    }
+
+    // The rows the caller sees, as compact JSON objects in the order given.
+    QJsonArray rows(const QString& pathAndQuery, const User& caller)
+    {
+        const Reply reply = rest("GET", pathAndQuery, caller);
+        EXPECT_EQ(reply.status, 200) << pathAndQuery.toStdString() << reply.body.toStdString();
+        return QJsonDocument::fromJson(reply.body).array();
+    }
+
+    QStringList ids(const QString& pathAndQuery, const User& caller)
+    {
+        QStringList result;
+        for (const QJsonValue& row : rows(pathAndQuery, caller)) {
+            result.append(row.toObject().value(QStringLiteral("id")).toString());
+        }
+        return result;
+    }
+
+    const QPair<QByteArray, QByteArray> m_representation{"Prefer", "return=representation"};
+};
+
+TEST_F(RestApiTest, UsersReadAndChangeOnlyTheirOwnRows)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    Reply reply = rest("POST", QStringLiteral("folders"), ada,
+                       R"([{"id":"f-ada-1","name":"One"},{"id":"f-ada-2","name":"Two"}])",
+                       {m_representation});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    const QJsonArray inserted = QJsonDocument::fromJson(reply.body).array();
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[0].toObject().value(QStringLiteral("user_id")).toString(), ada.id);
+    EXPECT_EQ(inserted[1].toObject().value(QStringLiteral("sort_order")).toInt(-1), 0);
+    reply = rest("POST", QStringLiteral("folders"), bob, R"({"id":"f-bob","name":"Bob's"})");
+    EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_TRUE(reply.body.isEmpty());
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d-ada"})").status, 201);
+    ASSERT_EQ(
+        rest("POST", QStringLiteral("cards"), ada, R"({"id":"c-ada","deck_id":"d-ada"})").status,
+        201);
+
+    EXPECT_EQ(ids(QStringLiteral("folders?order=id"), ada),
+              (QStringList{QStringLiteral("f-ada-1"), QStringLiteral("f-ada-2")}));
+    EXPECT_EQ(ids(QStringLiteral("folders"), bob), QStringList{QStringLiteral("f-bob")});
+    EXPECT_TRUE(ids(QStringLiteral("decks"), bob).isEmpty());
+    EXPECT_TRUE(ids(QStringLiteral("cards"), bob).isEmpty());
+
+    // Another user's rows are out of reach of every kind of write.
+    reply = rest("PATCH", QStringLiteral("folders?id=eq.f-ada-1"), bob, R"({"name":"Taken"})",
+                 {m_representation});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).array(), QJsonArray());
+    reply = rest("DELETE", QStringLiteral("folders?id=like.f-ada*"), bob, {}, {m_representation});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).array(), QJsonArray());
+    reply = rest("POST", QStringLiteral("folders"), bob,
+                 QStringLiteral(R"({"id":"f-forged","user_id":"%1"})").arg(ada.id).toUtf8());
+    EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
+    reply = rest("PATCH", QStringLiteral("folders?id=eq.f-bob"), bob,
+                 QStringLiteral(R"({"user_id":"%1"})").arg(ada.id).toUtf8());
+    EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
+    reply = rest("POST", QStringLiteral("folders?on_conflict=id"), bob,
+                 R"({"id":"f-ada-1","name":"Taken"})", {{"Prefer", "resolution=merge-duplicates"}});
+    EXPECT_GE(reply.status, 400);
+    const QJsonArray adas = rows(QStringLiteral("folders?order=id"), ada);
+    ASSERT_EQ(adas.size(), 2);
+    EXPECT_EQ(adas[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("One"));
+
+    // The owner's own writes go through.
+    reply = rest("PATCH", QStringLiteral("folders?id=eq.f-ada-1"), ada, R"({"name":"Renamed"})");
+    EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
+    reply = rest("DELETE", QStringLiteral("folders?id=eq.f-ada-2"), ada);
+    EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
+    const QJsonArray after = rows(QStringLiteral("folders?select=id,name"), ada);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].toObject(),
+              (QJsonObject{{QStringLiteral("id"), QStringLiteral("f-ada-1")},
+                           {QStringLiteral("name"), QStringLiteral("Renamed")}}));
+
+    // Without a user only what is public shows, and private tables not at all.
+    const User nobody;
+    EXPECT_EQ(
+        rest("PATCH", QStringLiteral("decks?id=eq.d-ada"), ada, R"({"is_public":true})").status,
+        204);
+    EXPECT_EQ(ids(QStringLiteral("decks"), nobody), QStringList{QStringLiteral("d-ada")});
+    EXPECT_EQ(ids(QStringLiteral("cards"), nobody), QStringList{QStringLiteral("c-ada")});
+    EXPECT_EQ(ids(QStringLiteral("decks"), bob), QStringList{QStringLiteral("d-ada")});
+    EXPECT_EQ(rest("GET", QStringLiteral("folders"), nobody).status, 403);
+    EXPECT_EQ(rest("DELETE", QStringLiteral("decks"), nobody).status, 403);
+    EXPECT_EQ(ids(QStringLiteral("decks"), ada), QStringList{QStringLiteral("d-ada")});
+}
+
+TEST_F(RestApiTest, UpsertsChangeOnlyTheColumnsSent)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada,
+                   R"({"id":"d1","name":"First","description":"kept","sort_order":3,)"
+                   R"("tags":["a","b"]})")
+                  .status,
+              201);
+    Reply reply = rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","name":"Again"})");
+    EXPECT_EQ(reply.status, 409) << reply.body.toStdString();
+    EXPECT_TRUE(reply.json.value(QStringLiteral("msg")).toString().startsWith(u"duplicate key"))
+        << reply.body.toStdString();
+
+    reply = rest("POST", QStringLiteral("decks?on_conflict=id"), ada,
+                 R"([{"id":"d1","name":"Merged"},{"id":"d2","name":"New"}])",
+                 {{"Prefer", "resolution=merge-duplicates,return=representation"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).array().size(), 2);
+    QJsonObject d1 = rows(QStringLiteral("decks?id=eq.d1"), ada).first().toObject();
+    EXPECT_EQ(d1.value(QStringLiteral("name")).toString(), QStringLiteral("Merged"));
+    EXPECT_EQ(d1.value(QStringLiteral("description")).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(d1.value(QStringLiteral("sort_order")).toInt(), 3);
+    EXPECT_EQ(d1.value(QStringLiteral("tags")).toArray(),
+              (QJsonArray{QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Without on_conflict the primary key decides.
+    reply = rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","sort_order":7})",
+                 {{"Prefer", "resolution=merge-duplicates"}});
+    EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
+    d1 = rows(QStringLiteral("decks?id=eq.d1"), ada).first().toObject();
+    EXPECT_EQ(d1.value(QStringLiteral("sort_order")).toInt(), 7);
+    EXPECT_EQ(d1.value(QStringLiteral("name")).toString(), QStringLiteral("Merged"));
+
+    reply = rest("POST", QStringLiteral("decks?on_conflict=id"), ada,
+                 R"([{"id":"d1","name":"Ignored"},{"id":"d3","name":"Third"}])",
+                 {{"Prefer", "resolution=ignore-duplicates, return=representation"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    const QJsonArray written = QJsonDocument::fromJson(reply.body).array();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("d3"));
+    EXPECT_EQ(rows(QStringLiteral("decks?id=eq.d1"), ada)
+                  .first()
+                  .toObject()
+                  .value(QStringLiteral("name"))
+                  .toString(),
+              QStringLiteral("Merged"));
+
+    // A key of several columns, named in on_conflict.
+    for (int i = 0; i < 2; ++i) {
+        reply = rest("POST", QStringLiteral("card_flags?on_conflict=user_id,card_id"), ada,
+                     R"({"card_id":"c1"})", {{"Prefer", "resolution=ignore-duplicates"}});
+        EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("card_flags"), ada).size(), 1);
+}
+
+TEST_F(RestApiTest, FiltersAndOrdersRows)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d"})").status, 201);
+    const Reply reply = rest("POST", QStringLiteral("cards"), ada,
+                             R"([{"id":"c1","deck_id":"d","sort_order":1,"prompt":"Apple"},)"
+                             R"({"id":"c2","deck_id":"d","sort_order":2,"prompt":"pineapple"},)"
+                             R"({"id":"c3","deck_id":"d","sort_order":3,"prompt":"Pear",)"
+                             R"("deleted":true},)"
+                             R"({"id":"cn","deck_id":"d","sort_order":null,"prompt":"x,y"}])");
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+
+    struct Case {
+        QString query;
+        QStringList ids;
+    };
+    const auto list = [](const char* text) {
+        return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const Case cases[] = {
+        {QStringLiteral("order=sort_order"), list("c1 c2 c3 cn")},
+        {QStringLiteral("order=sort_order.desc"), list("cn c3 c2 c1")},
+        {QStringLiteral("order=sort_order.desc.nullslast"), list("c3 c2 c1 cn")},
+        {QStringLiteral("order=sort_order.asc.nullsfirst"), list("cn c1 c2 c3")},
+        {QStringLiteral("order=deleted.desc,id.desc"), list("c3 cn c2 c1")},
+        {QStringLiteral("sort_order=gt.1&order=id"), list("c2 c3")},
+        {QStringLiteral("sort_order=gte.2&sort_order=lt.3"), list("c2")},
+        {QStringLiteral("sort_order=lte.1"), list("c1")},
+        {QStringLiteral("sort_order=neq.1&order=id"), list("c2 c3")},
+        {QStringLiteral("sort_order=is.null"), list("cn")},
+        {QStringLiteral("sort_order=not.is.null&order=sort_order.desc"), list("c3 c2 c1")},
+        {QStringLiteral("id=in.(c1,c3,nope)&order=id"), list("c1 c3")},
+        {QStringLiteral("id=not.in.(c1,c3)&order=id"), list("c2 cn")},
+        {QStringLiteral("prompt=in.(%22x,y%22)"), list("cn")},
+        {QStringLiteral("id=in.()"), {}},
+        {QStringLiteral("prompt=ilike.*APP*&order=id"), list("c1 c2")},
+        {QStringLiteral("prompt=like.*app*"), list("c2")},
+        {QStringLiteral("deleted=is.true"), list("c3")},
+        {QStringLiteral("deleted=eq.false&order=id"), list("c1 c2 cn")},
+        {QStringLiteral("or=(sort_order.eq.1,sort_order.is.null)&order=id"), list("c1 cn")},
+        {QStringLiteral("or=(id.eq.c1,id.eq.c2)&or=(id.eq.c2,id.eq.c3)"), list("c2")},
+        {QStringLiteral("order=id&limit=2&offset=1"), list("c2 c3")},
+        {QStringLiteral("order=id&limit=0"), {}},
+        {QStringLiteral("deck_id=eq.d&srs_next_due=is.null&order=id.desc&limit=1"), list("cn")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ids(QStringLiteral("cards?") + c.query, ada), c.ids) << c.query.toStdString();
+    }
+
+    const QJsonArray picked = rows(QStringLiteral("cards?select=id,sort_order&id=eq.c2"), ada);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].toObject(), (QJsonObject{{QStringLiteral("id"), QStringLiteral("c2")},
+                                                 {QStringLiteral("sort_order"), 2}}));
+}
+
+TEST_F(RestApiTest, SingleObjectNeedsExactlyOneRow)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(
+        rest("POST", QStringLiteral("folders"), ada, R"([{"id":"a"},{"id":"b","name":"Bee"}])")
+            .status,
+        201);
+    const QPair<QByteArray, QByteArray> object{"Accept", "application/vnd.pgrst.object+json"};
+    Reply reply = rest("GET", QStringLiteral("folders?id=eq.b&select=id,name"), ada, {}, {object});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json, (QJsonObject{{QStringLiteral("id"), QStringLiteral("b")},
+                                       {QStringLiteral("name"), QStringLiteral("Bee")}}));
+    EXPECT_EQ(rest("GET", QStringLiteral("folders?id=eq.c"), ada, {}, {object}).status, 406);
+    EXPECT_EQ(rest("GET", QStringLiteral("folders"), ada, {}, {object}).status, 406);
+
+    reply = rest("PATCH", QStringLiteral("folders?id=eq.a"), ada, R"({"name":"Ay"})",
+                 {object, m_representation});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json.value(QStringLiteral("name")).toString(), QStringLiteral("Ay"));
+    // A write that would answer with more than one row is undone.
+    EXPECT_EQ(rest("PATCH", QStringLiteral("folders"), ada, R"({"name":"Same"})",
+                   {object, m_representation})
+                  .status,
+              406);
+    EXPECT_EQ(ids(QStringLiteral("folders?name=eq.Same"), ada), QStringList());
+}
+
+TEST_F(RestApiTest, CallsFunctionsAsTheCaller)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"([{"id":"d1"},{"id":"d2"}])").status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), ada,
+                   R"([{"id":"c1","deck_id":"d1"},{"id":"c2","deck_id":"d2"}])")
+                  .status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("card_attachments"), ada,
+                   R"([{"deck_id":"d1","card_id":"c1","storage_key":"k1"},)"
+                   R"({"deck_id":"d2","card_id":"c2","storage_key":"k2"}])")
+                  .status,
+              201);
+    ASSERT_EQ(
+        rest("POST", QStringLiteral("card_flags"), ada, R"([{"card_id":"c1"},{"card_id":"c2"}])")
+            .status,
+        201);
+
+    const QString call = QStringLiteral("rpc/delete_deck_cascade");
+    Reply reply = rest("POST", call, bob, R"({"p_deck_id":"d1"})");
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.body, QByteArray("false"));
+    EXPECT_EQ(ids(QStringLiteral("decks?order=id"), ada),
+              (QStringList{QStringLiteral("d1"), QStringLiteral("d2")}));
+
+    reply = rest("POST", call, ada, R"({"p_deck_id":"d1"})");
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.body, QByteArray("true"));
+    EXPECT_EQ(ids(QStringLiteral("decks"), ada), QStringList{QStringLiteral("d2")});
+    EXPECT_EQ(ids(QStringLiteral("cards"), ada), QStringList{QStringLiteral("c2")});
+    const QJsonArray attachments = rows(QStringLiteral("card_attachments"), ada);
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0].toObject().value(QStringLiteral("card_id")).toString(),
+              QStringLiteral("c2"));
+    const QJsonArray flags = rows(QStringLiteral("card_flags"), ada);
+    ASSERT_EQ(flags.size(), 1);
+    EXPECT_EQ(flags[0].toObject().value(QStringLiteral("card_id")).toString(),
+              QStringLiteral("c2"));
+
+    EXPECT_EQ(rest("POST", QStringLiteral("rpc/no_such_function"), ada, "{}").status, 404);
+    EXPECT_EQ(rest("POST", call, ada, R"({"p_other":"d2"})").status, 400);
+    EXPECT_EQ(rest("POST", call, ada, R"(["d2"])").status, 400);
+    EXPECT_EQ(ids(QStringLiteral("decks"), ada), QStringList{QStringLiteral("d2")});
+}
+
+TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const QString weird = QStringLiteral("x'); delete from folders; --");
+    Reply reply =
+        rest("POST", QStringLiteral("folders"), ada,
+             QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")},
+                                                  {QStringLiteral("name"), weird}},
+                                      QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}}})
+                 .toJson(QJsonDocument::Compact));
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const QByteArray oversized = R"({"id":"big","name":")" + QByteArray(70 * 1024, 'a') + R"("})";
+    const Case cases[] = {
+        {"GET", QStringLiteral("no_such_table"), {}, 404},
+        {"GET", QStringLiteral("schema_migrations"), {}, 404},
+        {"DELETE", QStringLiteral("no_such_table"), {}, 404},
+        {"GET", QStringLiteral("folders/extra"), {}, 404},
+        {"GET", QStringLiteral("folders?nope=eq.1"), {}, 400},
+        {"GET", QStringLiteral("folders?select=id,nope"), {}, 400},
+        {"GET", QStringLiteral("folders?order=nope"), {}, 400},
+        {"GET", QStringLiteral("folders?name=eq"), {}, 400},
+        {"GET", QStringLiteral("folders?name=between.a.b"), {}, 400},
+        {"GET", QStringLiteral("folders?sort_order=eq.one"), {}, 400},
+        {"GET", QStringLiteral("folders?limit=-3"), {}, 400},
+        {"GET", QStringLiteral("cards?options=eq.%5B%5D"), {}, 400},
+        {"GET", QStringLiteral("folders?select=id%3Bdelete%20from%20folders"), {}, 400},
+        {"GET", QStringLiteral("folders?order=id%3Bdelete%20from%20folders"), {}, 400},
+        {"GET", QStringLiteral("folders?order=id.desc%3Bdelete%20from%20folders"), {}, 400},
+        {"DELETE", QStringLiteral("folders?id%22%20or%20true%20--=eq.f1"), {}, 400},
+        {"DELETE", QStringLiteral("folders?or=(id.eq.f1,nope.eq.2)"), {}, 400},
+        {"DELETE", QStringLiteral("folders?id=in.(%22f1%22)%20or%20true%20--%22)"), {}, 400},
+        {"DELETE", QStringLiteral("folders?id=eq.f1&order=id"), {}, 400},
+        {"PATCH", QStringLiteral("folders?id=eq.f1"), R"({"nope":1})", 400},
+        {"PATCH", QStringLiteral("folders?id=eq.f1"), R"({"sort_order":"many"})", 400},
+        {"PATCH", QStringLiteral("folders?id=eq.f1"), R"({})", 400},
+        {"PATCH", QStringLiteral("folders?id=eq.f1"), R"([{"name":"n"}])", 400},
+        {"POST", QStringLiteral("folders"), R"({"id":"f3","nope":1})", 400},
+        {"POST", QStringLiteral("folders"), R"({"id":"f3","sort_order":"many"})", 400},
+        {"POST", QStringLiteral("folders"), R"({"id":"f3","sort_order":{"a":1}})", 400},
+        {"POST", QStringLiteral("folders"), R"({"id":"f3","name":null})", 400},
+        {"POST", QStringLiteral("folders"), R"([{"id":"f3"},{"id":"f1"}])", 409},
+        {"POST", QStringLiteral("folders"), R"([{"id":"f3"},5])", 400},
+        {"POST", QStringLiteral("folders"), R"({"id":)", 400},
+        {"POST", QStringLiteral("folders"), "\"f3\"", 400},
+        {"POST", QStringLiteral("folders?id=eq.f1"), R"({"id":"f3"})", 400},
+        {"POST", QStringLiteral("folders?on_conflict=nope"), R"({"id":"f3"})", 400},
+        {"POST", QStringLiteral("folders"), oversized, 413},
+    };
+    for (const Case& c : cases) {
+        reply = rest(c.method, c.path, ada, c.body);
+        EXPECT_EQ(reply.status, c.status) << c.method.constData() << ' ' << c.path.toStdString()
+                                          << ' ' << reply.body.toStdString();
+        EXPECT_FALSE(reply.errorCode().isEmpty() && c.status != 413) << c.path.toStdString();
+    }
+    const QJsonArray folders = rows(QStringLiteral("folders?order=id"), ada);
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[0].toObject().value(QStringLiteral("name")).toString(), weird);
+    EXPECT_EQ(folders[1].toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Folder"));
+
+    // Values that look like SQL are only ever compared as data.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(weird));
+    EXPECT_EQ(ids(QStringLiteral("folders?name=eq.") + encoded, ada),
+              QStringList{QStringLiteral("f1")});
+    EXPECT_TRUE(ids(QStringLiteral("folders?name=eq.x%27%20or%20%271%27%3D%271"), ada).isEmpty());
+    EXPECT_TRUE(ids(QStringLiteral("folders?id=in.(%22a)%20or%20true%20--%22)"), ada).isEmpty());
+
+    const User forged{ada.id, QStringLiteral("not-a-token")};
+    EXPECT_EQ(rest("GET", QStringLiteral("folders"), forged).status, 401);
+    EXPECT_EQ(rest("DELETE", QStringLiteral("folders"), forged).status, 401);
+    EXPECT_EQ(rest("GET", QStringLiteral("no_such_table?x=y"), forged).status, 401);
+    EXPECT_EQ(
+        rest("POST", QStringLiteral("rpc/delete_deck_cascade"), forged, R"({"p_deck_id":"d"})")
+            .status,
+        401);
+    EXPECT_EQ(send("GET", QStringLiteral("/rest/v1/folders")).status, 401);
+    EXPECT_EQ(rows(QStringLiteral("folders"), ada).size(), 2);
+}
+
+} // namespace
+} // namespace tavora::backend::test

@@ -1,0 +1,337 @@
+#include "storage_api.h"
+
+#include "auth_api.h"
+#include "database.h"
+#include "router.h"
+#include "storage_keys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace tavora::backend {
+
+namespace {
+
+const QString kObjectPrefix = QStringLiteral("/storage/v1/object/");
+const QString kFlashcardImages = QStringLiteral("flashcard-images");
+const QString kFlashcardAudio = QStringLiteral("flashcard-audio");
+const QString kPublicArtifacts = QStringLiteral("public-artifacts");
+const QString kLectureTranscriptions = QStringLiteral("lecture-transcriptions");
+constexpr int kDefaultMaxAge = 3600;
+constexpr qsizetype kMaxContentTypeLength = 255;
+
+bool isKnownBucket(const QString& bucket)
+{
+    return bucket == kFlashcardImages || bucket == kFlashcardAudio || bucket == kPublicArtifacts ||
+           bucket == kLectureTranscriptions;
+}
+
+bool isDeckBucket(const QString& bucket)
+{
+    return bucket == kFlashcardImages || bucket == kFlashcardAudio;
+}
+
+QString firstSegment(const QString& key)
+{
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : key.left(slash);
+}
+
+bool isInside(const QString& path, const QString& dir)
+{
+    return path == dir || path.startsWith(dir + QLatin1Char('/'));
+}
+
+// Accepts "3600" as the clients send it as well as "max-age=3600".
+int maxAgeOf(const QByteArray& header)
+{
+    QByteArray value = header.trimmed().toLower();
+    if (value.isEmpty()) {
+        return kDefaultMaxAge;
+    }
+    if (value.startsWith("max-age=")) {
+        value = value.mid(8);
+    }
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    if (!ok || seconds < 0) {
+        throw HttpError(400, QStringLiteral("invalid_cache_control"),
+                        QStringLiteral("cache-control must be a number of seconds"));
+    }
+    return seconds;
+}
+
+QString contentTypeOf(const HttpRequest& request)
+{
+    const QString type = QString::fromLatin1(request.header("content-type").trimmed());
+    if (type.isEmpty()) {
+        return QStringLiteral("application/octet-stream");
+    }
+    if (type.size() > kMaxContentTypeLength) {
+        throw HttpError(400, QStringLiteral("invalid_mime_type"),
+                        QStringLiteral("Content-Type is too long"));
+    }
+    return type;
+}
+
+HttpError notFound()
+{
+    return HttpError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+}
+
+} // namespace
+
+StorageApi::StorageApi(Database& database, AuthApi& auth, const BackendOptions& options)
+    : m_database(database), m_auth(auth)
+{
+    if (!options.storageDir.isEmpty()) {
+        m_rootDir = options.storageDir;
+    } else if (!options.dataDir.isEmpty()) {
+        m_rootDir = QDir(options.dataDir).filePath(QStringLiteral("storage"));
+    } else {
+        m_rootDir = QDir::current().filePath(QStringLiteral("storage"));
+    }
+    m_rootDir = QDir::cleanPath(QDir(m_rootDir).absolutePath());
+}
+
+void StorageApi::addRoutes(Router& router)
+{
+    const QString all = kObjectPrefix + QLatin1Char('*');
+    router.add("POST", all, [this](const HttpRequest& request) { return upload(request, false); });
+    router.add("PUT", all, [this](const HttpRequest& request) { return upload(request, true); });
+    router.add("GET", all, [this](const HttpRequest& request) { return download(request); });
+    router.add("DELETE", all, [this](const HttpRequest& request) { return remove(request); });
+}
+
+StorageApi::Target StorageApi::parseTarget(const QString& rest)
+{
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    Target target{slash < 0 ? rest : rest.left(slash), slash < 0 ? QString() : rest.mid(slash + 1)};
+    if (!isKnownBucket(target.bucket)) {
+        throw HttpError(404, QStringLiteral("bucket_not_found"),
+                        QStringLiteral("Bucket not found"));
+    }
+    const QString problem = objectKeyProblem(target.key);
+    if (!problem.isEmpty()) {
+        throw HttpError(400, QStringLiteral("invalid_key"),
+                        QStringLiteral("Invalid key: ") + problem);
+    }
+    return target;
+}
+
+bool StorageApi::mayWrite(const QString& userId, const Target& target)
+{
+    const QString owner = firstSegment(target.key);
+    if (owner.isEmpty()) {
+        return false;
+    }
+    if (!isDeckBucket(target.bucket)) {
+        return owner == userId;
+    }
+    // Asked as the caller, so that the table's own row policies apply as well; the
+    // transaction is never committed and only scopes the role.
+    Transaction transaction(m_database);
+    m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+                    {userId});
+    m_database.exec(QStringLiteral("set local role authenticated"));
+    return !m_database
+                .exec(QStringLiteral("select 1 from public.decks where id = $1 and "
+                                     "user_id = $2::uuid"),
+                      {owner, userId})
+                .isEmpty();
+}
+
+QString StorageApi::bucketDir(const QString& bucket) const
+{
+    return m_rootDir + QLatin1Char('/') + bucket;
+}
+
+QString StorageApi::filePath(const Target& target, bool createParents) const
+{
+    const QString dir = bucketDir(target.bucket);
+    const QString path = objectPath(dir, target.key);
+    const HttpError outside(400, QStringLiteral("invalid_key"),
+                            QStringLiteral("Invalid key: outside its bucket"));
+    if (path.isEmpty()) {
+        throw outside;
+    }
+    const QString parent = QFileInfo(path).path();
+    if (createParents && !QDir().mkpath(parent)) {
+        throw std::runtime_error("cannot create the folder of an object");
+    }
+    const QString canonicalDir = QFileInfo(dir).canonicalFilePath();
+    const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+    if (canonicalDir.isEmpty() || canonicalParent.isEmpty()) {
+        if (createParents) {
+            throw std::runtime_error("the folder of an object vanished");
+        }
+        return path; // nothing there yet, so nothing to read
+    }
+    if (!isInside(canonicalParent, canonicalDir) || QFileInfo(path).isSymLink()) {
+        throw outside;
+    }
+    return path;
+}
+
+HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
+{
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    const Target target = parseTarget(request.path.mid(kObjectPrefix.size()));
+    if (!mayWrite(caller.userId, target)) {
+        throw HttpError(403, QStringLiteral("unauthorized"),
+                        QStringLiteral("You may not write to this key"));
+    }
+    const QString contentType = contentTypeOf(request);
+    const int maxAge = maxAgeOf(request.header("cache-control"));
+    const bool upsert =
+        update || request.header("x-upsert").trimmed().toLower() == QByteArrayLiteral("true");
+
+    Transaction transaction(m_database);
+    const bool exists =
+        !m_database
+             .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
+                                  "name = $2 for update"),
+                   {target.bucket, target.key})
+             .isEmpty();
+    if (exists && target.bucket == kPublicArtifacts) {
+        throw HttpError(409, QStringLiteral("Duplicate"),
+                        QStringLiteral("Public artifacts are never overwritten"));
+    }
+    if (exists && !upsert) {
+        throw HttpError(409, QStringLiteral("Duplicate"),
+                        QStringLiteral("The resource already exists"));
+    }
+    if (!exists && update) {
+        throw notFound();
+    }
+    const QString id =
+        m_database
+            .exec(QStringLiteral(
+                      "insert into storage.objects (bucket_id, name, owner, content_type, "
+                      "cache_max_age, size) values ($1, $2, $3::uuid, $4, $5::integer, "
+                      "$6::bigint) on conflict (bucket_id, name) do update set owner = "
+                      "excluded.owner, content_type = excluded.content_type, cache_max_age = "
+                      "excluded.cache_max_age, size = excluded.size, updated_at = now() "
+                      "returning id::text as id"),
+                  {target.bucket, target.key, caller.userId, contentType, QString::number(maxAge),
+                   QString::number(request.body.size())})
+            .text(0, u"id");
+
+    // Readers see either the old bytes or the new ones, never a partial file.
+    QSaveFile file(filePath(target, true));
+    if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() ||
+        !file.commit()) {
+        throw std::runtime_error("cannot write an object");
+    }
+    transaction.commit();
+    return HttpResponse::json(
+        200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
+              {QStringLiteral("Id"), id}});
+}
+
+HttpResponse StorageApi::download(const HttpRequest& request)
+{
+    QString rest = request.path.mid(kObjectPrefix.size());
+    const QString publicPrefix = QStringLiteral("public/");
+    if (rest.startsWith(publicPrefix)) {
+        const Target target = parseTarget(rest.mid(publicPrefix.size()));
+        // Transcripts are private notes, so they have no public address.
+        if (target.bucket == kLectureTranscriptions) {
+            throw notFound();
+        }
+        return serve(target);
+    }
+    const QString authenticatedPrefix = QStringLiteral("authenticated/");
+    if (rest.startsWith(authenticatedPrefix)) {
+        rest = rest.mid(authenticatedPrefix.size());
+    }
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    const Target target = parseTarget(rest);
+    if (target.bucket == kLectureTranscriptions && firstSegment(target.key) != caller.userId) {
+        throw notFound();
+    }
+    return serve(target);
+}
+
+HttpResponse StorageApi::serve(const Target& target)
+{
+    const SqlResult row = m_database.exec(
+        QStringLiteral("select content_type, cache_max_age from storage.objects where "
+                       "bucket_id = $1 and name = $2"),
+        {target.bucket, target.key});
+    if (row.isEmpty()) {
+        throw notFound();
+    }
+    QFile file(filePath(target, false));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw notFound();
+    }
+    return {200,
+            {{"Content-Type", row.text(0, u"content_type").toLatin1()},
+             {"Cache-Control", "max-age=" + QByteArray::number(row.integer(0, u"cache_max_age"))},
+             // Uploaders choose the type; browsers must not guess a more dangerous one.
+             {"X-Content-Type-Options", "nosniff"}},
+            file.readAll()};
+}
+
+HttpResponse StorageApi::remove(const HttpRequest& request)
+{
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    const QString rest = request.path.mid(kObjectPrefix.size());
+    QList<Target> targets;
+    if (rest.contains(QLatin1Char('/'))) {
+        targets.append(parseTarget(rest));
+    } else {
+        const QJsonValue prefixes = request.jsonBody().value(QStringLiteral("prefixes"));
+        if (!prefixes.isArray()) {
+            throw HttpError(400, QStringLiteral("invalid_request"),
+                            QStringLiteral("prefixes must be an array of keys"));
+        }
+        for (const QJsonValue& key : prefixes.toArray()) {
+            if (!key.isString()) {
+                throw HttpError(400, QStringLiteral("invalid_request"),
+                                QStringLiteral("prefixes must be an array of keys"));
+            }
+            targets.append(parseTarget(rest + QLatin1Char('/') + key.toString()));
+        }
+    }
+
+    // Objects the caller may not write are left alone, as if they were not there. Asked
+    // before the transaction, which the ownership check would otherwise end.
+    QList<Target> allowed;
+    for (const Target& target : targets) {
+        if (mayWrite(caller.userId, target)) {
+            allowed.append(target);
+        }
+    }
+    QJsonArray removed;
+    QStringList files;
+    Transaction transaction(m_database);
+    for (const Target& target : allowed) {
+        const SqlResult row = m_database.exec(
+            QStringLiteral("delete from storage.objects where bucket_id = $1 and name = $2 "
+                           "returning id::text as id, content_type, size"),
+            {target.bucket, target.key});
+        if (row.isEmpty()) {
+            continue;
+        }
+        files.append(filePath(target, false));
+        removed.append(QJsonObject{{QStringLiteral("bucket_id"), target.bucket},
+                                   {QStringLiteral("name"), target.key},
+                                   {QStringLiteral("id"), row.text(0, u"id")},
+                                   {QStringLiteral("size"), row.integer(0, u"size")}});
+    }
+    transaction.commit();
+    for (const QString& path : files) {
+        QFile::remove(path);
+    }
+    return {200,
+            {{"Content-Type", "application/json; charset=utf-8"}},
+            QJsonDocument(removed).toJson(QJsonDocument::Compact)};
+}
+
+} // namespace tavora::backend

@@ -1,0 +1,409 @@
+#include "database.h"
+#include "test_backend.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+
+namespace tavora::backend::test {
+namespace {
+
+const QString kObject = QStringLiteral("/storage/v1/object/");
+
+struct User {
+    QString id;
+    QString token;
+};
+
+class StorageApiTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.storageDir = storageDir();
+        return options;
+    }
+
+    QString storageDir() const { return m_files.filePath(QStringLiteral("storage")); }
+
+    User user(const QString& name)
+    {
+        const QJsonObject session =
+            signUp(name + QStringLiteral("@example.org"), QStringLiteral("secret12"));
+        return {
+            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
+            session.value(QStringLiteral("access_token")).toString()};
+    }
+
+    void addDeck(const QString& deckId, const User& owner)
+    {
+        Database::connect(m_cluster->connectionInfo())
+            ->exec(QStringLiteral("insert into public.decks (id, user_id) values ($1, $2::uuid)"),
+                   {deckId, owner.id});
+    }
+
+    Reply write(const QByteArray& method, const QString& path, const QByteArray& bytes,
+                const User& as, const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    {
+        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()}};
+        if (!as.token.isEmpty()) {
+            headers.append({"Authorization", "Bearer " + as.token.toUtf8()});
+        }
+        headers.append(extra);
+        return send(method, path, bytes, headers);
+    }
+
+    Reply upload(const QString& bucketAndKey, const QByteArray& bytes, const User& as,
+                 const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    {
+        return write("POST", kObject + bucketAndKey, bytes, as, extra);
+    }
+
+    Reply readAs(const QString& bucketAndKey, const User& as)
+    {
+        return write("GET", kObject + bucketAndKey, {}, as);
+    }
+
+    Reply readPublic(const QString& bucketAndKey)
+    {
+        return send("GET", kObject + QStringLiteral("public/") + bucketAndKey);
+    }
+
+    Reply removeAll(const QString& bucket, const QStringList& keys, const User& as)
+    {
+        const QJsonObject body{{QStringLiteral("prefixes"), QJsonArray::fromStringList(keys)}};
+        return write("DELETE", kObject + bucket, QJsonDocument(body).toJson(), as,
+                     {{"Content-Type", "application/json"}});
+    }
+
+    // The status of a request whose target goes on the wire byte for byte, as an HTTP client
+    // would otherwise tidy dot segments away before they could reach us.
+    int rawUpload(const QByteArray& target, const User& as, bool upsert)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_backend->port());
+        if (!tavora::test::runUntil(
+                [&socket] { return socket.state() == QAbstractSocket::ConnectedState; })) {
+            return 0;
+        }
+        QByteArray request = "POST " + target + " HTTP/1.1\r\nHost: localhost\r\n" +
+                             "apikey: " + m_backend->anonKey() + "\r\n" + "Authorization: Bearer " +
+                             as.token.toUtf8() + "\r\n" +
+                             "Content-Length: 1\r\nConnection: close\r\n";
+        if (upsert) {
+            request += "x-upsert: true\r\n";
+        }
+        socket.write(request + "\r\nx");
+        QByteArray answer;
+        tavora::test::runUntil([&socket, &answer] {
+            answer += socket.readAll();
+            return answer.contains("\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        const QList<QByteArray> statusLine = answer.left(answer.indexOf('\r')).split(' ');
+        return statusLine.size() >= 2 ? statusLine[1].toInt() : 0;
+    }
+
+    QStringList filesBelow(const QString& dir) const
+    {
+        QStringList files;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(QDir(dir).relativeFilePath(it.next()));
+        }
+        files.sort();
+        return files;
+    }
+};
+
+QStringList removedNames(const Reply& reply)
+{
+    QStringList names;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(reply.body).array()) {
+        names.append(entry.toObject().value(QStringLiteral("name")).toString());
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(StorageApiTest, AnUploadIsReadBackThroughItsPublicAddress)
+{
+    const User ada = user(QStringLiteral("ada"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    const QByteArray png("\x89PNG\r\n\x1a\n\0bytes", 13);
+
+    const Reply stored = upload(QStringLiteral("flashcard-images/deck-1/card-1/front.png"), png,
+                                ada, {{"Content-Type", "image/png"}, {"cache-control", "600"}});
+    ASSERT_EQ(stored.status, 200) << stored.body.toStdString();
+    EXPECT_EQ(stored.json.value(QStringLiteral("Key")).toString(),
+              QStringLiteral("flashcard-images/deck-1/card-1/front.png"));
+
+    const Reply read = readPublic(QStringLiteral("flashcard-images/deck-1/card-1/front.png"));
+    ASSERT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, png);
+    EXPECT_EQ(read.headers.value("content-type"), QByteArray("image/png"));
+    EXPECT_EQ(read.headers.value("cache-control"), QByteArray("max-age=600"));
+
+    QFile onDisk(storageDir() + QStringLiteral("/flashcard-images/deck-1/card-1/front.png"));
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(onDisk.readAll(), png);
+    // The write goes through a temporary file that is renamed; none may be left behind.
+    EXPECT_EQ(filesBelow(storageDir()),
+              QStringList{QStringLiteral("flashcard-images/deck-1/card-1/front.png")});
+}
+
+TEST_F(StorageApiTest, CacheControlIsKeptInEitherSpelling)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const struct {
+        QByteArray sent;
+        QByteArray served;
+    } cases[]{{"", "max-age=3600"}, {"60", "max-age=60"}, {"max-age=120", "max-age=120"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = QStringLiteral("public-artifacts/%1/f%2").arg(ada.id).arg(++n);
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "text/plain"}};
+        if (!c.sent.isEmpty()) {
+            headers.append({"cache-control", c.sent});
+        }
+        ASSERT_EQ(upload(path, "x", ada, headers).status, 200) << c.sent.toStdString();
+        EXPECT_EQ(readPublic(path).headers.value("cache-control"), c.served)
+            << c.sent.toStdString();
+    }
+    const Reply bad = upload(QStringLiteral("public-artifacts/%1/bad").arg(ada.id), "x", ada,
+                             {{"cache-control", "forever"}});
+    EXPECT_EQ(bad.status, 400);
+}
+
+TEST_F(StorageApiTest, OverwritingNeedsUpsertAndNeverHappensToPublicArtifacts)
+{
+    const User ada = user(QStringLiteral("ada"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    const struct {
+        QString bucketAndKey;
+        bool overwritable;
+    } cases[]{
+        {QStringLiteral("flashcard-images/deck-1/c/img.png"), true},
+        {QStringLiteral("flashcard-audio/deck-1/c/a.m4a"), true},
+        {QStringLiteral("lecture-transcriptions/%1/t.txt").arg(ada.id), true},
+        {QStringLiteral("public-artifacts/%1/p.pdf").arg(ada.id), false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.bucketAndKey.toStdString();
+        ASSERT_EQ(upload(c.bucketAndKey, "first", ada).status, 200) << name;
+
+        const Reply again = upload(c.bucketAndKey, "second", ada);
+        EXPECT_EQ(again.status, 409) << name;
+        EXPECT_EQ(readAs(c.bucketAndKey, ada).body, QByteArray("first")) << name;
+
+        const int expected = c.overwritable ? 200 : 409;
+        EXPECT_EQ(upload(c.bucketAndKey, "upserted", ada, {{"x-upsert", "true"}}).status, expected)
+            << name;
+        EXPECT_EQ(write("PUT", kObject + c.bucketAndKey, "updated", ada).status, expected) << name;
+        EXPECT_EQ(readAs(c.bucketAndKey, ada).body,
+                  c.overwritable ? QByteArray("updated") : QByteArray("first"))
+            << name;
+    }
+}
+
+TEST_F(StorageApiTest, AnUpdateOfAMissingObjectIsNotFound)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString path = QStringLiteral("lecture-transcriptions/%1/none.txt").arg(ada.id);
+    EXPECT_EQ(write("PUT", kObject + path, "x", ada).status, 404);
+    EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
+}
+
+TEST_F(StorageApiTest, NobodyWritesUnderAnotherUsersDeckOrId)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const User bob = user(QStringLiteral("bob"));
+    addDeck(QStringLiteral("ada-deck"), ada);
+    const QStringList refused{
+        QStringLiteral("flashcard-images/ada-deck/c/f.png"),
+        QStringLiteral("flashcard-audio/ada-deck/c/f.m4a"),
+        QStringLiteral("flashcard-images/no-such-deck/c/f.png"),
+        QStringLiteral("flashcard-images/f.png"),
+        QStringLiteral("public-artifacts/%1/f.pdf").arg(ada.id),
+        QStringLiteral("lecture-transcriptions/%1/t.txt").arg(ada.id),
+        QStringLiteral("public-artifacts/f.pdf"),
+        QStringLiteral("public-artifacts/not-an-id/f.pdf"),
+    };
+    for (const QString& path : refused) {
+        EXPECT_EQ(upload(path, "x", bob).status, 403) << path.toStdString();
+        EXPECT_EQ(upload(path, "x", bob, {{"x-upsert", "true"}}).status, 403) << path.toStdString();
+    }
+    EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
+}
+
+TEST_F(StorageApiTest, NobodyDeletesAnotherUsersObjects)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const User bob = user(QStringLiteral("bob"));
+    addDeck(QStringLiteral("ada-deck"), ada);
+    const QString image = QStringLiteral("ada-deck/c/f.png");
+    const QString artifact = QStringLiteral("%1/f.pdf").arg(ada.id);
+    ASSERT_EQ(upload(QStringLiteral("flashcard-images/") + image, "img", ada).status, 200);
+    ASSERT_EQ(upload(QStringLiteral("public-artifacts/") + artifact, "pdf", ada).status, 200);
+
+    const Reply images = removeAll(QStringLiteral("flashcard-images"), {image}, bob);
+    EXPECT_EQ(images.status, 200);
+    EXPECT_TRUE(removedNames(images).isEmpty());
+    const Reply artifacts = removeAll(QStringLiteral("public-artifacts"), {artifact}, bob);
+    EXPECT_EQ(artifacts.status, 200);
+    EXPECT_TRUE(removedNames(artifacts).isEmpty());
+    EXPECT_EQ(
+        write("DELETE", kObject + QStringLiteral("public-artifacts/") + artifact, {}, bob).status,
+        200);
+
+    EXPECT_EQ(readPublic(QStringLiteral("flashcard-images/") + image).body, QByteArray("img"));
+    EXPECT_EQ(readPublic(QStringLiteral("public-artifacts/") + artifact).body, QByteArray("pdf"));
+}
+
+TEST_F(StorageApiTest, DeletingByPrefixesRemovesExactlyThoseObjects)
+{
+    const User ada = user(QStringLiteral("ada"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    const QStringList keys{QStringLiteral("deck-1/c1/a.png"), QStringLiteral("deck-1/c1/b.png"),
+                           QStringLiteral("deck-1/c2/a.png")};
+    for (const QString& key : keys) {
+        ASSERT_EQ(upload(QStringLiteral("flashcard-images/") + key, key.toUtf8(), ada).status, 200);
+    }
+
+    const Reply removed =
+        removeAll(QStringLiteral("flashcard-images"),
+                  {keys[0], keys[2], QStringLiteral("deck-1/c3/missing.png")}, ada);
+    ASSERT_EQ(removed.status, 200) << removed.body.toStdString();
+    EXPECT_EQ(removedNames(removed), (QStringList{keys[0], keys[2]}));
+
+    EXPECT_EQ(readPublic(QStringLiteral("flashcard-images/") + keys[0]).status, 404);
+    EXPECT_EQ(readPublic(QStringLiteral("flashcard-images/") + keys[2]).status, 404);
+    EXPECT_EQ(readPublic(QStringLiteral("flashcard-images/") + keys[1]).body, keys[1].toUtf8());
+    EXPECT_EQ(filesBelow(storageDir() + QStringLiteral("/flashcard-images")), QStringList{keys[1]});
+    // Once removed, the key is free again without upsert.
+    EXPECT_EQ(upload(QStringLiteral("flashcard-images/") + keys[0], "again", ada).status, 200);
+}
+
+TEST_F(StorageApiTest, DeleteNeedsAListOfValidKeys)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QList<QByteArray> bodies{
+        "",  "{}", R"({"prefixes": "a/b"})", R"({"prefixes": [1]})", R"({"prefixes": ["../x"]})",
+        "[]"};
+    for (const QByteArray& body : bodies) {
+        EXPECT_EQ(write("DELETE", kObject + QStringLiteral("public-artifacts"), body, ada).status,
+                  400)
+            << body.toStdString();
+    }
+}
+
+TEST_F(StorageApiTest, KeysThatLeaveTheirBucketAreRefused)
+{
+    const User ada = user(QStringLiteral("ada"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    const QString mine = QStringLiteral("public-artifacts/") + ada.id;
+    // Written as sent on the wire: the client must not tidy them up before they arrive.
+    const QStringList paths{
+        mine + QStringLiteral("/../x"),
+        mine + QStringLiteral("/a/../../b"),
+        mine + QStringLiteral("/%2e%2e/x"),
+        mine + QStringLiteral("/a/%2E%2E/%2E%2E/b"),
+        QStringLiteral("public-artifacts/%2e%2e/%2e%2e/x"),
+        mine + QStringLiteral("/%252e%252e/x"),
+        mine + QStringLiteral("/a//b"),
+        mine + QStringLiteral("/."),
+        QStringLiteral("public-artifacts//etc/x"),
+        QStringLiteral("public-artifacts/%2Fetc/x"),
+        mine + QStringLiteral("/a%5Cb"),
+        mine + QStringLiteral("/a%00b"),
+        mine + QStringLiteral("/a%0Ab"),
+        QStringLiteral("flashcard-images/deck-1/%2e%2e/%2e%2e/x"),
+        mine + QLatin1Char('/') + QString(1100, QLatin1Char('k')),
+    };
+    for (const QString& path : paths) {
+        const QByteArray target = (kObject + path).toUtf8();
+        EXPECT_EQ(rawUpload(target, ada, false), 400) << path.toStdString();
+        EXPECT_EQ(rawUpload(target, ada, true), 400) << path.toStdString();
+    }
+    EXPECT_TRUE(filesBelow(m_files.path()).filter(QStringLiteral("storage")).isEmpty())
+        << filesBelow(m_files.path()).join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(m_files.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(StorageApiTest, SymbolicLinksDoNotLeadOutOfTheBucket)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString mine = QStringLiteral("public-artifacts/") + ada.id;
+    ASSERT_EQ(upload(mine + QStringLiteral("/seed.txt"), "seed", ada).status, 200);
+    const QString outside = m_files.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(
+        QFile::link(outside, storageDir() + QLatin1Char('/') + mine + QStringLiteral("/link")));
+
+    for (const QString& key : {QStringLiteral("/link/x"), QStringLiteral("/link/sub/x")}) {
+        EXPECT_EQ(upload(mine + key, "x", ada).status, 400) << key.toStdString();
+        EXPECT_EQ(upload(mine + key, "x", ada, {{"x-upsert", "true"}}).status, 400)
+            << key.toStdString();
+    }
+    EXPECT_TRUE(filesBelow(outside).isEmpty()) << filesBelow(outside).join(u' ').toStdString();
+}
+
+TEST_F(StorageApiTest, UnknownBucketsAreNotFound)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString path = QStringLiteral("avatars/%1/f.png").arg(ada.id);
+    EXPECT_EQ(upload(path, "x", ada).status, 404);
+    EXPECT_EQ(readAs(path, ada).status, 404);
+    EXPECT_EQ(readPublic(path).status, 404);
+    EXPECT_EQ(removeAll(QStringLiteral("avatars"), {QStringLiteral("a/b")}, ada).status, 404);
+    EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
+}
+
+TEST_F(StorageApiTest, WritesNeedASignedInUser)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString path = QStringLiteral("public-artifacts/%1/f.txt").arg(ada.id);
+    ASSERT_EQ(upload(path, "kept", ada).status, 200);
+    const User nobody;
+    const User forged{ada.id, QStringLiteral("not.a.token")};
+    for (const User& as : {nobody, forged}) {
+        EXPECT_EQ(upload(QStringLiteral("public-artifacts/%1/g.txt").arg(ada.id), "x", as).status,
+                  401);
+        EXPECT_EQ(write("PUT", kObject + path, "x", as).status, 401);
+        EXPECT_EQ(removeAll(QStringLiteral("public-artifacts"), {ada.id + "/f.txt"}, as).status,
+                  401);
+        EXPECT_EQ(readAs(path, as).status, 401);
+    }
+    EXPECT_EQ(readPublic(path).body, QByteArray("kept"));
+    EXPECT_EQ(filesBelow(storageDir()), QStringList{path});
+}
+
+TEST_F(StorageApiTest, TranscriptionsAreReadOnlyByTheirOwner)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const User bob = user(QStringLiteral("bob"));
+    const QString path = QStringLiteral("lecture-transcriptions/%1/t.txt").arg(ada.id);
+    ASSERT_EQ(upload(path, "notes", ada, {{"Content-Type", "text/plain"}}).status, 200);
+    EXPECT_EQ(readPublic(path).status, 404);
+    EXPECT_EQ(readAs(path, bob).status, 404);
+    const Reply own = readAs(path, ada);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(own.body, QByteArray("notes"));
+    EXPECT_EQ(readAs(QStringLiteral("authenticated/") + path, ada).body, QByteArray("notes"));
+}
+
+TEST_F(StorageApiTest, BodiesOverTheServerLimitAreRefused)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString path = QStringLiteral("public-artifacts/%1/big.bin").arg(ada.id);
+    EXPECT_EQ(upload(path, QByteArray(65 * 1024, 'b'), ada).status, 413);
+    EXPECT_EQ(readPublic(path).status, 404);
+    EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
+}
+
+} // namespace
+} // namespace tavora::backend::test
