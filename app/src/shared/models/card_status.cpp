@@ -10,16 +10,6 @@ namespace {
 constexpr std::array<const char*, 4> kStatusNames = {"neutral", "bad", "average", "good"};
 constexpr std::array<const char*, 3> kModeNames = {"solo", "test", "multiplayer"};
 
-template <typename E, std::size_t N>
-std::optional<E> fromName(const std::array<const char*, N>& names, QAnyStringView name)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (name == QLatin1String(names[i]))
-            return E(i);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QLatin1String cardStatusName(CardStatus status)
@@ -29,7 +19,7 @@ QLatin1String cardStatusName(CardStatus status)
 
 std::optional<CardStatus> cardStatusFromName(QAnyStringView name)
 {
-    return fromName<CardStatus>(kStatusNames, name);
+    return enumFromName<CardStatus>(kStatusNames, name);
 }
 
 QLatin1String learningModeName(LearningMode mode)
@@ -39,7 +29,7 @@ QLatin1String learningModeName(LearningMode mode)
 
 std::optional<LearningMode> learningModeFromName(QAnyStringView name)
 {
-    return fromName<LearningMode>(kModeNames, name);
+    return enumFromName<LearningMode>(kModeNames, name);
 }
 
 } // namespace tavora

@@ -39,16 +39,6 @@ QString requiredString(const Json& obj, std::string_view key)
     return std::move(*text);
 }
 
-template <typename E, std::size_t N>
-std::optional<E> enumFromName(const std::array<const char*, N>& names, QAnyStringView name)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (name == QLatin1String(names[i]))
-            return E(i);
-    }
-    return std::nullopt;
-}
-
 // Keys are unique by construction, so fields are appended without ordered_map's key search.
 Json::object_t& fieldsOf(Json& object, std::size_t capacity)
 {
