@@ -160,8 +160,13 @@ QJsonObject BackendTest::refresh(const QString& refreshToken, int* status)
 
 QList<QJsonObject> BackendTest::outbox() const
 {
+    return readOutbox(m_backend->outboxDir());
+}
+
+QList<QJsonObject> readOutbox(const QString& outboxDir)
+{
     QList<QJsonObject> mails;
-    const QDir dir(m_backend->outboxDir());
+    const QDir dir(outboxDir);
     for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly)) {
@@ -169,6 +174,51 @@ QList<QJsonObject> BackendTest::outbox() const
         }
     }
     return mails;
+}
+
+LocalBackend::LocalBackend()
+{
+    if (!m_files.isValid()) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    m_cluster = std::make_unique<TestCluster>();
+    m_backend = Backend::start(options());
+    m_port = m_backend->port();
+    m_url = m_backend->publicUrl();
+    m_anonKey = m_backend->anonKey();
+}
+
+LocalBackend::~LocalBackend() = default;
+
+BackendOptions LocalBackend::options() const
+{
+    BackendOptions options;
+    options.databaseUrl = m_cluster->connectionInfo();
+    options.port = m_port;
+    options.jwtSecret = kTestJwtSecret;
+    options.outboxDir = m_files.filePath(QStringLiteral("outbox"));
+    options.storageDir = m_files.filePath(QStringLiteral("storage"));
+    options.passwordIterations = 1000;
+    options.clock = [offset = m_offsetSeconds] {
+        return QDateTime::currentDateTimeUtc().addSecs(*offset);
+    };
+    return options;
+}
+
+QList<QJsonObject> LocalBackend::outbox() const
+{
+    return readOutbox(m_files.filePath(QStringLiteral("outbox")));
+}
+
+void LocalBackend::stop()
+{
+    m_backend.reset();
+}
+
+void LocalBackend::restart()
+{
+    m_backend.reset();
+    m_backend = Backend::start(options());
 }
 
 } // namespace tavora::backend::test

@@ -32,10 +32,12 @@ struct Reply {
     QString errorCode() const { return json.value(QStringLiteral("error_code")).toString(); }
 };
 
+inline constexpr auto kTestJwtSecret = "test-secret-that-is-long-enough-for-hs256-signing";
+
 // A backend on a fresh database, driven over HTTP, with a clock the test moves by hand.
 class BackendTest : public ::testing::Test {
 protected:
-    static constexpr auto kSecret = "test-secret-that-is-long-enough-for-hs256-signing";
+    static constexpr auto kSecret = kTestJwtSecret;
 
     void SetUp() override;
     void TearDown() override;
@@ -61,5 +63,36 @@ protected:
     QDateTime m_now;
     QNetworkAccessManager m_network;
 };
+
+// A backend on a fresh database for tests of the App's client: the same server the App
+// meets in use, on a free loopback port, with mails in a temporary outbox.
+class LocalBackend {
+public:
+    LocalBackend();
+    ~LocalBackend();
+
+    const QString& url() const { return m_url; }
+    const QByteArray& anonKey() const { return m_anonKey; }
+    QList<QJsonObject> outbox() const;
+    // Stops the server (the database stays), as an unreachable backend looks to the App.
+    void stop();
+    // Starts it again on the same port and database.
+    void restart();
+    // Moves the server's clock forward (token lifetimes, reuse windows).
+    void advanceClock(qint64 seconds) { *m_offsetSeconds += seconds; }
+
+private:
+    BackendOptions options() const;
+
+    QTemporaryDir m_files;
+    std::unique_ptr<TestCluster> m_cluster;
+    std::unique_ptr<Backend> m_backend;
+    quint16 m_port = 0;
+    std::shared_ptr<qint64> m_offsetSeconds = std::make_shared<qint64>(0);
+    QString m_url;
+    QByteArray m_anonKey;
+};
+
+QList<QJsonObject> readOutbox(const QString& dir);
 
 } // namespace tavora::backend::test

@@ -1,0 +1,199 @@
+#include "auth_service.h"
+
+#include <QDesktopServices>
+
+#include "src/core/engine_context.h"
+#include "src/core/log.h"
+#include "src/shared/data/flash_repository.h"
+
+namespace tavora {
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    return redactSecrets(QString::fromUtf8(error.what()));
+}
+
+} // namespace
+
+AuthService::AuthService(EngineContext& engine)
+    : m_engine(engine), m_client(engine.service<BackendClient>()),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    connect(&m_client, &BackendClient::authStateChanged, this, &AuthService::onAuthEvent);
+}
+
+AuthService::~AuthService() = default;
+
+QCoro::Task<> AuthService::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    auto start = m_client.initialize();
+    co_await start;
+    const bool pending =
+        m_engine.preferences().getBool(QLatin1String(kRecoveryPendingKey)).value_or(false);
+    if (isSignedIn() && pending)
+        m_passwordRecoveryMode = true;
+}
+
+std::optional<QString> AuthService::userEmail() const
+{
+    const auto user = currentUser();
+    if (!user)
+        return std::nullopt;
+    return user->email;
+}
+
+void AuthService::onAuthEvent(AuthEvent event)
+{
+    Preferences& preferences = m_engine.preferences();
+    switch (event) {
+    case AuthEvent::passwordRecovery:
+        m_passwordRecoveryMode = true;
+        preferences.setBool(QLatin1String(kRecoveryPendingKey), true);
+        break;
+    case AuthEvent::signedIn:
+        preferences.remove(QLatin1String(kRecoveryPendingKey));
+        break;
+    case AuthEvent::signedOut:
+        m_passwordRecoveryMode = false;
+        break;
+    case AuthEvent::initialSession:
+    case AuthEvent::tokenRefreshed:
+    case AuthEvent::userUpdated:
+        break;
+    }
+    emit changed();
+}
+
+QCoro::Task<> AuthService::signUp(QString email, QString password)
+{
+    auto request = m_client.signUp(std::move(email), std::move(password));
+    const SignUpResult result = co_await request;
+    if (!result.user)
+        throw AuthError("Sign up failed");
+    emit changed();
+}
+
+QCoro::Task<> AuthService::signIn(QString email, QString password)
+{
+    std::optional<AuthSession> session;
+    try {
+        auto request = m_client.signInWithPassword(std::move(email), std::move(password));
+        session = co_await request;
+    } catch (const BackendError& error) {
+        if (error.code() == QLatin1String("bad_response"))
+            throw AuthError("Sign in failed");
+        throw;
+    }
+    emit changed();
+}
+
+QCoro::Task<> AuthService::startOAuth(QString provider, QList<QPair<QString, QString>> extra,
+                                      QString errorOpener)
+{
+    try {
+        const QUrl url = m_client.oauthSignInUrl(provider, extra);
+        if (!m_openUrl(url))
+            throw AuthError("Could not open the browser");
+    } catch (const std::exception& error) {
+        qWarning().noquote() << errorOpener + errorText(error);
+        throw;
+    }
+    co_return;
+}
+
+QCoro::Task<> AuthService::signInWithGoogle()
+{
+    auto start = startOAuth(QStringLiteral("google"),
+                            {{QStringLiteral("prompt"), QStringLiteral("select_account")}},
+                            QStringLiteral("Google sign-in error: "));
+    co_await start;
+}
+
+QCoro::Task<> AuthService::signInWithApple()
+{
+    auto start = startOAuth(QStringLiteral("apple"), {}, QStringLiteral("Apple sign-in error: "));
+    co_await start;
+}
+
+QCoro::Task<> AuthService::resetPassword(QString email)
+{
+    Preferences& preferences = m_engine.preferences();
+    preferences.setBool(QLatin1String(kRecoveryPendingKey), true);
+    try {
+        auto request = m_client.resetPasswordForEmail(std::move(email));
+        co_await request;
+    } catch (...) {
+        preferences.remove(QLatin1String(kRecoveryPendingKey));
+        throw;
+    }
+}
+
+QCoro::Task<> AuthService::updatePassword(QString newPassword)
+{
+    auto update = m_client.updateUser(std::move(newPassword));
+    co_await update;
+    m_passwordRecoveryMode = false;
+    m_engine.preferences().remove(QLatin1String(kRecoveryPendingKey));
+    emit changed();
+}
+
+QCoro::Task<> AuthService::clearLocalLibrary()
+{
+    FlashRepository& repository = m_engine.service<FlashRepository>();
+    auto clear = repository.clearLocalData();
+    co_await clear;
+}
+
+QCoro::Task<> AuthService::signOut()
+{
+    auto clear = clearLocalLibrary();
+    co_await clear;
+    try {
+        auto request = m_client.signOut(SignOutScope::global);
+        co_await request;
+    } catch (const std::exception& error) {
+        logLine(LogKind::Warning,
+                QStringLiteral("signOut: server error ignored (local session already cleared): ") +
+                    errorText(error));
+    }
+    emit changed();
+}
+
+QCoro::Task<> AuthService::deleteAccount()
+{
+    if (!m_client.currentSession())
+        throw AuthError("Not signed in");
+    auto call = m_client.invokeFunction(QStringLiteral("delete-account"));
+    const HttpReply reply = co_await call;
+    logLine(LogKind::Deletion,
+            QStringLiteral("deleteAccount: Edge Function response status=%1").arg(reply.status));
+    if (reply.status < 200 || reply.status > 299)
+        throw backendError(reply);
+    if (reply.status != 200)
+        throw AuthError(QStringLiteral("Failed to delete account (%1)").arg(reply.status).toStdString());
+    auto clear = clearLocalLibrary();
+    co_await clear;
+    try {
+        auto request = m_client.signOut(SignOutScope::local);
+        co_await request;
+    } catch (const std::exception& error) {
+        logLine(LogKind::Warning,
+                QStringLiteral(
+                    "deleteAccount signOut: server error ignored (local session already cleared): ") +
+                    errorText(error));
+    }
+    emit changed();
+}
+
+QCoro::Task<bool> AuthService::handleLink(QUrl url)
+{
+    auto handle = m_client.handleCallbackUrl(std::move(url));
+    co_return co_await handle;
+}
+
+} // namespace tavora

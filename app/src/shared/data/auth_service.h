@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+#include "src/shared/data/backend_client/backend_client.h"
+
+namespace tavora {
+
+class EngineContext;
+
+// A failure of an account operation whose message the screens show in their own words.
+class AuthError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The engine's sign-in state and account operations over its BackendClient. Screens listen
+// to changed(); the router reads isSignedIn() and passwordRecoveryMode().
+class AuthService : public QObject {
+    Q_OBJECT
+public:
+    // Preference that carries the recovery mode over a restart.
+    static constexpr auto kRecoveryPendingKey = "password_recovery_pending";
+
+    explicit AuthService(EngineContext& engine);
+    ~AuthService() override;
+
+    // Client set-up and session restore, the event listener, and the recovery mode of a
+    // restart. Once per engine.
+    QCoro::Task<> initialize();
+
+    bool passwordRecoveryMode() const { return m_passwordRecoveryMode; }
+    std::optional<AuthUser> currentUser() const { return m_client.currentUser(); }
+    bool isSignedIn() const { return currentUser().has_value(); }
+    std::optional<QString> userEmail() const;
+
+    QCoro::Task<> signUp(QString email, QString password);
+    QCoro::Task<> signIn(QString email, QString password);
+    QCoro::Task<> signInWithGoogle();
+    QCoro::Task<> signInWithApple();
+    QCoro::Task<> resetPassword(QString email);
+    QCoro::Task<> updatePassword(QString newPassword);
+    QCoro::Task<> signOut();
+    QCoro::Task<> deleteAccount();
+
+    // A link handed to the App (the OAuth callback); false when it is not an auth callback.
+    QCoro::Task<bool> handleLink(QUrl url);
+
+    BackendClient& client() { return m_client; }
+    // How sign-in pages are opened: the user's browser unless a test says otherwise.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+
+signals:
+    void changed();
+
+private:
+    void onAuthEvent(AuthEvent event);
+    QCoro::Task<> startOAuth(QString provider, QList<QPair<QString, QString>> extra,
+                             QString errorOpener);
+    QCoro::Task<> clearLocalLibrary();
+
+    EngineContext& m_engine;
+    BackendClient& m_client;
+    bool m_passwordRecoveryMode = false;
+    bool m_initialized = false;
+    std::function<bool(const QUrl&)> m_openUrl;
+};
+
+} // namespace tavora
