@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <QUrl>
 
 #include "src/app_delegate.h"
 #include "src/core/log.h"
@@ -24,7 +25,12 @@ int main(int argc, char** argv)
     const QCommandLineOption newWindow(QStringLiteral("new-window"),
                                        QStringLiteral("Open a new window in the running Tavora."));
     parser.addOption(newWindow);
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("A tavora:// link to hand to the App (sign-in callback)."),
+                                 QStringLiteral("[link]"));
     parser.process(app);
+    const QStringList links = parser.positionalArguments();
+    const QString link = links.isEmpty() ? QString() : links.first();
 
     using tavora::runner::AppDelegate;
     using tavora::runner::SingleInstance;
@@ -32,8 +38,9 @@ int main(int argc, char** argv)
     const tavora::AppPaths paths = tavora::AppPaths::standard();
     paths.ensureExist();
     const QString serverName = SingleInstance::serverNameFor(paths);
-    const QString command =
-        parser.isSet(newWindow) ? QStringLiteral("new-window") : QStringLiteral("activate");
+    const QString command = !link.isEmpty()        ? QStringLiteral("open-url ") + link
+                            : parser.isSet(newWindow) ? QStringLiteral("new-window")
+                                                      : QStringLiteral("activate");
     if (SingleInstance::sendToRunning(serverName, command))
         return 0;
 
@@ -41,15 +48,21 @@ int main(int argc, char** argv)
     SingleInstance instance(serverName);
     QObject::connect(&instance, &SingleInstance::commandReceived, &delegate,
                      [&delegate](const QString& received) {
-                         if (received == u"new-window")
+                         if (received == u"new-window") {
                              delegate.openNewWindow();
-                         else
+                         } else if (received.startsWith(QLatin1String("open-url "))) {
                              delegate.activate();
+                             delegate.openLink(QUrl(received.mid(9)));
+                         } else {
+                             delegate.activate();
+                         }
                      });
     instance.listen();
 
     delegate.createMainWindow()->show();
     QTimer::singleShot(0, &delegate, [&delegate]() { delegate.applicationDidFinishLaunching(); });
+    if (!link.isEmpty())
+        delegate.openLink(QUrl(link));
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)

@@ -9,7 +9,11 @@
 #include <QUrl>
 
 #include "src/calendar_plugin.h"
+#include <qcoro/qcorotimer.h>
+
+#include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/shared/data/auth_service.h"
 #include "src/file_menu.h"
 #include "src/plugin_registrant.h"
 
@@ -110,6 +114,48 @@ void AppDelegate::ensureFileMenus()
         install(m_mainWindow.get());
     for (const auto& window : m_extraWindowControllers)
         install(window.get());
+}
+
+void AppDelegate::openLink(const QUrl& url)
+{
+    detach(deliverLink(url), QStringLiteral("link delivery"));
+}
+
+QCoro::Task<> AppDelegate::deliverLink(QUrl url)
+{
+    const QPointer<AppDelegate> self(this);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        bool anyListener = false;
+        // First the engine that started a sign-in; else the main window takes it.
+        for (const bool fallback : {false, true}) {
+            std::vector<QPointer<Engine>> engines{m_mainWindowEngine};
+            if (!fallback)
+                for (const auto& window : m_extraWindowControllers)
+                    engines.emplace_back(window->engine());
+            for (const QPointer<Engine>& engine : engines) {
+                if (!engine || !engine->context())
+                    continue;
+                const QVariantMap arguments{{QStringLiteral("url"), url.toString()},
+                                            {QStringLiteral("fallback"), fallback}};
+                auto call = engine->context()->channels().invoke(
+                    QString::fromLatin1(AuthService::kLinksChannel), QStringLiteral("openLink"), arguments);
+                const MethodResult result = co_await call;
+                if (!self)
+                    co_return;
+                if (result.kind != MethodResult::Kind::MissingHandler)
+                    anyListener = true;
+                if (result.isSuccess() && result.value.toBool())
+                    co_return;
+            }
+        }
+        if (anyListener)
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        if (!self)
+            co_return;
+    }
+    // The link itself carries a one-time code: never logged.
+    logRunner(QStringLiteral("a link reached no window"));
 }
 
 void AppDelegate::installWindowChannel()

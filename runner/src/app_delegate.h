@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +49,10 @@ public:
     bool openNewWindow();
     // Raises the most recent window (a second start of the program asked for it).
     void activate();
+    // Hands a link the system gave the program (the sign-in callback) to the engine that
+    // waits for it, else to the main window's engine. Engines still starting are asked
+    // again a little later.
+    void openLink(const QUrl& url);
 
     EngineWindow* mainWindow() const { return m_mainWindow.get(); }
     Engine* mainWindowEngine() const { return m_mainWindowEngine; }
@@ -63,6 +69,7 @@ private:
     void installWindowChannel();
     void wireEngine(EngineWindow& window);
     void onWindowClosing(EngineWindow* window);
+    QCoro::Task<> deliverLink(QUrl url);
 
     Options m_options;
     std::shared_ptr<ProcessServices> m_process = std::make_shared<ProcessServices>();

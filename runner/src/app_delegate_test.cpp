@@ -128,6 +128,54 @@ TEST_F(AppDelegateTest, ExtraWindowsHaveTheirOwnEnginesAndCloseIndependently)
     EXPECT_EQ(m_quits, 1);
 }
 
+TEST_F(AppDelegateTest, LinksReachTheWindowThatWaitsForThemElseTheMainOne)
+{
+    AppDelegate delegate(options());
+    EngineWindow* main = delegate.createMainWindow();
+    main->show();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.openNewWindow());
+    EngineWindow* extra = delegate.extraWindowControllers()[0].get();
+
+    // Each engine answers as the App's account service does: only the window that started
+    // a sign-in takes a link, unless the program says nobody claimed it.
+    struct Received {
+        QString url;
+        bool fallback;
+    };
+    std::vector<Received> mainGot, extraGot;
+    bool extraWaits = true;
+    const auto listen = [](Engine* engine, std::vector<Received>& got, const bool* waits) {
+        engine->context()->channels().setHandler(
+            QStringLiteral("tavora/links"), [&got, waits](const MethodCall& call, MethodReply reply) {
+                const QVariantMap args = call.arguments.toMap();
+                const bool fallback = args.value(QStringLiteral("fallback")).toBool();
+                got.push_back({args.value(QStringLiteral("url")).toString(), fallback});
+                reply(MethodResult::success(fallback || (waits && *waits)));
+            });
+    };
+    const bool mainWaits = false;
+    listen(main->engine(), mainGot, &mainWaits);
+    listen(extra->engine(), extraGot, &extraWaits);
+
+    delegate.openLink(QUrl(QStringLiteral("tavora://login-callback?code=one")));
+    ASSERT_TRUE(test::runUntil([&] { return !extraGot.empty(); }));
+    test::drainEvents();
+    ASSERT_EQ(extraGot.size(), 1u);
+    EXPECT_EQ(extraGot[0].url, QStringLiteral("tavora://login-callback?code=one"));
+    EXPECT_FALSE(extraGot[0].fallback);
+    ASSERT_EQ(mainGot.size(), 1u);
+    EXPECT_FALSE(mainGot[0].fallback);
+
+    extraWaits = false;
+    mainGot.clear();
+    extraGot.clear();
+    delegate.openLink(QUrl(QStringLiteral("tavora://login-callback?code=two")));
+    ASSERT_TRUE(test::runUntil([&] { return mainGot.size() == 2; }));
+    EXPECT_TRUE(mainGot[1].fallback);
+    EXPECT_EQ(extraGot.size(), 1u);
+}
+
 TEST_F(AppDelegateTest, WindowThatCannotRunReportsFailureAndOpensNothing)
 {
     AppDelegate::Options o = options();

@@ -58,6 +58,16 @@ TEST_F(RunnerProcessTest, SecondStartOpensAWindowInTheRunningInstance)
         [&]() { return logHas("Tavora: new window opened — total app windows: 2"); }))
         << firstLog.constData();
 
+    // A sign-in callback the system hands to another start goes to the running instance,
+    // and its one-time code is never written to the log.
+    QProcess third;
+    start(third, {"tavora://login-callback?code=one-time-secret"});
+    ASSERT_TRUE(third.waitForFinished(10000));
+    EXPECT_EQ(third.exitCode(), 0);
+    test::drainEvents();
+    EXPECT_FALSE(logHas("one-time-secret"));
+    EXPECT_FALSE(third.readAllStandardError().contains("one-time-secret"));
+
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(10000));
 }

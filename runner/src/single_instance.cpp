@@ -3,14 +3,24 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
+#include <QUrl>
 
 #include "src/core/log.h"
 
 namespace tavora::runner {
 
 namespace {
-constexpr qint64 kMaxCommandBytes = 256;
+constexpr qint64 kMaxCommandBytes = 8192; // room for a sign-in callback link
 const QStringList kCommands = {QStringLiteral("new-window"), QStringLiteral("activate")};
+
+// "open-url <link>": a link of the App's own scheme that the system handed to a second start.
+bool isOpenUrlCommand(const QString& command)
+{
+    if (!command.startsWith(QLatin1String("open-url ")))
+        return false;
+    const QUrl url(command.mid(9), QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
 } // namespace
 
 QString SingleInstance::serverNameFor(const AppPaths& paths)
@@ -72,7 +82,7 @@ void SingleInstance::onConnection()
                 return;
             }
             const QString command = QString::fromUtf8(socket->readLine(kMaxCommandBytes)).trimmed();
-            const bool known = kCommands.contains(command);
+            const bool known = kCommands.contains(command) || isOpenUrlCommand(command);
             socket->write(known ? "ok\n" : "unknown\n");
             socket->flush();
             socket->disconnectFromServer();

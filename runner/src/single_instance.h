@@ -8,8 +8,9 @@
 
 namespace tavora::runner {
 
-// Lets a second start of the program hand its request ("new-window", "activate") to the
-// instance that already runs, so that one process owns the library files.
+// Lets a second start of the program hand its request ("new-window", "activate",
+// "open-url <link>") to the instance that already runs, so that one process owns the
+// library files.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/flash_repository.h"
@@ -22,9 +23,46 @@ AuthService::AuthService(EngineContext& engine)
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     connect(&m_client, &BackendClient::authStateChanged, this, &AuthService::onAuthEvent);
+    m_engine.channels().setHandler(QString::fromLatin1(kLinksChannel),
+                                   [this](const MethodCall& call, MethodReply reply) {
+                                       onLinkCall(call, std::move(reply));
+                                   });
 }
 
-AuthService::~AuthService() = default;
+AuthService::~AuthService()
+{
+    m_engine.channels().removeHandler(QString::fromLatin1(kLinksChannel));
+}
+
+void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
+{
+    if (call.method != u"openLink") {
+        reply(MethodResult::notImplemented());
+        return;
+    }
+    const QVariantMap arguments = call.arguments.toMap();
+    const QUrl url(arguments.value(QStringLiteral("url")).toString());
+    const bool fallback = arguments.value(QStringLiteral("fallback")).toBool();
+    // Only the window that started the sign-in takes its callback, unless none claims it.
+    if (!m_awaitingCallback && !fallback) {
+        reply(MethodResult::success(false));
+        return;
+    }
+    [](AuthService* self, QUrl url, MethodReply reply) -> QCoro::Task<> {
+        const ObjectGuard alive(self);
+        try {
+            auto handle = self->handleLink(url);
+            const bool taken = co_await handle;
+            if (alive && taken)
+                self->m_awaitingCallback = false;
+            reply(MethodResult::success(taken));
+        } catch (const std::exception& error) {
+            // The link was ours but its code did not work (spent, expired): still taken.
+            logTagged(u"Auth", QStringLiteral("sign-in link failed: ") + errorText(error));
+            reply(MethodResult::success(true));
+        }
+    }(this, url, std::move(reply));
+}
 
 QCoro::Task<> AuthService::initialize()
 {
@@ -97,6 +135,7 @@ QCoro::Task<> AuthService::startOAuth(QString provider, QList<QPair<QString, QSt
 {
     try {
         const QUrl url = m_client.oauthSignInUrl(provider, extra);
+        m_awaitingCallback = true;
         if (!m_openUrl(url))
             throw AuthError("Could not open the browser");
     } catch (const std::exception& error) {
@@ -127,6 +166,7 @@ QCoro::Task<> AuthService::resetPassword(QString email)
     try {
         auto request = m_client.resetPasswordForEmail(std::move(email));
         co_await request;
+        m_awaitingCallback = true;
     } catch (...) {
         preferences.remove(QLatin1String(kRecoveryPendingKey));
         throw;

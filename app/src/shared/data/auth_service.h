@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
+#include "src/core/method_channel.h"
 #include "src/shared/data/backend_client/backend_client.h"
 
 namespace tavora {
@@ -27,6 +28,9 @@ class AuthService : public QObject {
 public:
     // Preference that carries the recovery mode over a restart.
     static constexpr auto kRecoveryPendingKey = "password_recovery_pending";
+    // Where the program hands links of the App's scheme ("openLink" with "url" and
+    // "fallback"); the answer says whether this engine took the link.
+    static constexpr char kLinksChannel[] = "tavora/links";
 
     explicit AuthService(EngineContext& engine);
     ~AuthService() override;
@@ -65,9 +69,12 @@ private:
                              QString errorOpener);
     QCoro::Task<> clearLocalLibrary();
 
+    void onLinkCall(const MethodCall& call, MethodReply reply);
+
     EngineContext& m_engine;
     BackendClient& m_client;
     bool m_passwordRecoveryMode = false;
+    bool m_awaitingCallback = false; // this window started a sign-in or reset
     bool m_initialized = false;
     std::function<bool(const QUrl&)> m_openUrl;
 };
