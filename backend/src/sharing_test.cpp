@@ -106,31 +106,30 @@ protected:
     Reply shareByEmail(const User& owner, const QString& deckId, const QString& receiverId,
                        const QString& mode)
     {
-        const QJsonObject row{{QStringLiteral("deck_id"), deckId},
-                              {QStringLiteral("owner_id"), owner.id},
-                              {QStringLiteral("receiver_id"),
-                               receiverId.isEmpty() ? QJsonValue() : QJsonValue(receiverId)},
-                              {QStringLiteral("mode"), mode},
-                              {QStringLiteral("receiver_can_edit"),
-                               mode == QLatin1String("collaborate") || mode == QLatin1String("share")},
-                              {QStringLiteral("receiver_changes_sync"),
-                               mode == QLatin1String("collaborate")},
-                              {QStringLiteral("receiver_can_copy"), true},
-                              {QStringLiteral("receiver_can_reshare"), false},
-                              {QStringLiteral("test_show_answers"), mode == QLatin1String("test")},
-                              {QStringLiteral("is_active"), true}};
-        return rest("POST", QStringLiteral("deck_shares"), owner,
-                    QJsonDocument(row).toJson(QJsonDocument::Compact),
-                    {{"Prefer", "return=representation"},
-                     {"Accept", "application/vnd.pgrst.object+json"}});
+        const QJsonObject row{
+            {QStringLiteral("deck_id"), deckId},
+            {QStringLiteral("owner_id"), owner.id},
+            {QStringLiteral("receiver_id"),
+             receiverId.isEmpty() ? QJsonValue() : QJsonValue(receiverId)},
+            {QStringLiteral("mode"), mode},
+            {QStringLiteral("receiver_can_edit"),
+             mode == QLatin1String("collaborate") || mode == QLatin1String("share")},
+            {QStringLiteral("receiver_changes_sync"), mode == QLatin1String("collaborate")},
+            {QStringLiteral("receiver_can_copy"), true},
+            {QStringLiteral("receiver_can_reshare"), false},
+            {QStringLiteral("test_show_answers"), mode == QLatin1String("test")},
+            {QStringLiteral("is_active"), true}};
+        return rest(
+            "POST", QStringLiteral("deck_shares"), owner,
+            QJsonDocument(row).toJson(QJsonDocument::Compact),
+            {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
     }
 
     QString shareIdByEmail(const User& owner, const User& receiver, const QString& mode)
     {
-        const QString receiverId =
-            answer(QStringLiteral("get_user_id_by_email"),
-                   {{QStringLiteral("p_email"), receiver.email}}, owner)
-                .toString();
+        const QString receiverId = answer(QStringLiteral("get_user_id_by_email"),
+                                          {{QStringLiteral("p_email"), receiver.email}}, owner)
+                                       .toString();
         EXPECT_EQ(receiverId, receiver.id);
         const Reply reply = shareByEmail(owner, QStringLiteral("d-ada"), receiverId, mode);
         EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
@@ -193,8 +192,8 @@ TEST_F(SharingTest, AnEmailShareGivesItsReceiverTheDeckAndNothingElse)
     const QString shareId = shareIdByEmail(m_ada, m_bob, QStringLiteral("view"));
     ASSERT_FALSE(shareId.isEmpty());
 
-    const QJsonArray received =
-        rows(QStringLiteral("deck_shares?receiver_id=eq.%1&is_active=eq.true").arg(m_bob.id), m_bob);
+    const QJsonArray received = rows(
+        QStringLiteral("deck_shares?receiver_id=eq.%1&is_active=eq.true").arg(m_bob.id), m_bob);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(text(received[0], "mode"), QStringLiteral("view"));
     EXPECT_EQ(text(received[0], "deck_id"), QStringLiteral("d-ada"));
@@ -243,8 +242,9 @@ TEST_F(SharingTest, ReadOnlyReceiversAndStrangersWriteNothing)
     };
     for (const User& caller : {m_bob, m_carol}) {
         for (const Attempt& attempt : attempts) {
-            const Reply reply = rest(attempt.method, attempt.path, caller, attempt.body,
-                                     {{"Prefer", "return=representation,resolution=merge-duplicates"}});
+            const Reply reply =
+                rest(attempt.method, attempt.path, caller, attempt.body,
+                     {{"Prefer", "return=representation,resolution=merge-duplicates"}});
             // Refused outright, or nothing matched.
             EXPECT_TRUE(reply.status == 403 || reply.body == "[]")
                 << attempt.what << ": " << reply.status << " " << reply.body.toStdString();
@@ -263,10 +263,11 @@ TEST_F(SharingTest, ACollaboratorWritesCardsThatStayTheOwners)
 {
     shareIdByEmail(m_ada, m_bob, QStringLiteral("collaborate"));
     // The App's collaborative push: its own id as user_id, upsert on id.
-    const QString push = QStringLiteral(
-        R"([{"id":"c-1","deck_id":"d-ada","user_id":"%1","prompt":"barn owl","deleted":false},
+    const QString push =
+        QStringLiteral(
+            R"([{"id":"c-1","deck_id":"d-ada","user_id":"%1","prompt":"barn owl","deleted":false},
             {"id":"c-new","deck_id":"d-ada","user_id":"%1","prompt":"kite","deleted":false}])")
-                             .arg(m_bob.id);
+            .arg(m_bob.id);
     Reply reply = rest("POST", QStringLiteral("cards?on_conflict=id"), m_bob, push.toUtf8(),
                        {{"Prefer", "resolution=merge-duplicates"}});
     ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
@@ -327,11 +328,12 @@ TEST_F(SharingTest, RevokingEndsTheReceiversAccess)
     const QJsonObject byBob{{QStringLiteral("p_share_id"), shareId},
                             {QStringLiteral("p_owner_id"), m_bob.id}};
     EXPECT_FALSE(answer(QStringLiteral("revoke_deck_share"), byBob, m_bob).toBool());
-    EXPECT_EQ(rpc(QStringLiteral("revoke_deck_share"),
-                  {{QStringLiteral("p_share_id"), shareId}, {QStringLiteral("p_owner_id"), m_ada.id}},
-                  m_bob)
-                  .status,
-              403);
+    EXPECT_EQ(
+        rpc(QStringLiteral("revoke_deck_share"),
+            {{QStringLiteral("p_share_id"), shareId}, {QStringLiteral("p_owner_id"), m_ada.id}},
+            m_bob)
+            .status,
+        403);
     EXPECT_TRUE(readsDeck(m_bob));
 
     EXPECT_TRUE(revoke(shareId, m_ada));
@@ -430,7 +432,8 @@ TEST_F(SharingTest, UnknownInactiveAndForeignTokensGiveNothing)
     // A revoked link: nobody gets in, and the people who came through it are out too.
     const QString token = createLink(m_ada, QStringLiteral("d-ada"), QStringLiteral("share"));
     ASSERT_FALSE(accept(token, m_carol).isNull());
-    const QString linkId = text(rows(QStringLiteral("deck_shares?receiver_id=is.null"), m_ada)[0], "id");
+    const QString linkId =
+        text(rows(QStringLiteral("deck_shares?receiver_id=is.null"), m_ada)[0], "id");
     EXPECT_TRUE(revoke(linkId, m_ada));
     EXPECT_TRUE(accept(token, m_carol).isNull());
     EXPECT_FALSE(readsDeck(m_carol));
@@ -438,10 +441,10 @@ TEST_F(SharingTest, UnknownInactiveAndForeignTokensGiveNothing)
 
     // Without a signed-in user the procedures are not there to call.
     const User nobody;
-    EXPECT_EQ(rpc(QStringLiteral("get_deck_share_by_token"), {{QStringLiteral("p_token"), token}},
-                  nobody)
-                  .status,
-              403);
+    EXPECT_EQ(
+        rpc(QStringLiteral("get_deck_share_by_token"), {{QStringLiteral("p_token"), token}}, nobody)
+            .status,
+        403);
     EXPECT_EQ(rpc(QStringLiteral("accept_deck_share"), {{QStringLiteral("p_token"), token}}, nobody)
                   .status,
               403);
@@ -449,18 +452,18 @@ TEST_F(SharingTest, UnknownInactiveAndForeignTokensGiveNothing)
 
 TEST_F(SharingTest, TokensAreTheServersOwn)
 {
-    const Reply reply = rest("POST", QStringLiteral("deck_shares"), m_ada,
-                             R"({"deck_id":"d-ada","mode":"share","token":"guessable"})",
-                             {{"Prefer", "return=representation"},
-                              {"Accept", "application/vnd.pgrst.object+json"}});
+    const Reply reply = rest(
+        "POST", QStringLiteral("deck_shares"), m_ada,
+        R"({"deck_id":"d-ada","mode":"share","token":"guessable"})",
+        {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
     ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
     const QString token = reply.json.value(QStringLiteral("token")).toString();
     EXPECT_NE(token, QStringLiteral("guessable"));
     const QString id = reply.json.value(QStringLiteral("id")).toString();
-    EXPECT_EQ(rest("PATCH", QStringLiteral("deck_shares?id=eq.") + id, m_ada,
-                   R"({"token":"guessable"})")
-                  .status,
-              204);
+    EXPECT_EQ(
+        rest("PATCH", QStringLiteral("deck_shares?id=eq.") + id, m_ada, R"({"token":"guessable"})")
+            .status,
+        204);
     EXPECT_TRUE(accept(QStringLiteral("guessable"), m_bob).isNull());
     EXPECT_FALSE(accept(token, m_bob).isNull());
 }

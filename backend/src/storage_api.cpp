@@ -138,8 +138,7 @@ bool StorageApi::mayWrite(const QString& userId, const Target& target)
     m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
                     {userId});
     m_database.exec(QStringLiteral("set local role authenticated"));
-    return m_database
-        .exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
+    return m_database.exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
         .boolean(0, u"allowed");
 }
 
