@@ -132,17 +132,14 @@ bool StorageApi::mayWrite(const QString& userId, const Target& target)
     if (!isDeckBucket(target.bucket)) {
         return owner == userId;
     }
-    // Asked as the caller, so that the table's own row policies apply as well; the
-    // transaction is never committed and only scopes the role.
+    // The deck's owner and its active collaborators, by the same rule as its card rows. Asked
+    // as the caller; the transaction is never committed and only scopes the role.
     Transaction transaction(m_database);
     m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
                     {userId});
     m_database.exec(QStringLiteral("set local role authenticated"));
-    return !m_database
-                .exec(QStringLiteral("select 1 from public.decks where id = $1 and "
-                                     "user_id = $2::uuid"),
-                      {owner, userId})
-                .isEmpty();
+    return m_database.exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
+        .boolean(0, u"allowed");
 }
 
 QString StorageApi::bucketDir(const QString& bucket) const
