@@ -3,7 +3,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 namespace tavora::backend::test {
 namespace {
@@ -51,9 +50,9 @@ protected:
     Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
                const QJsonValue& body, const QList<QPair<QByteArray, QByteArray>>& extra = {})
     {
-        const QByteArray bytes = body.isArray()
-                                     ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                     : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        const QByteArray bytes =
+            body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
         return rest(method, pathAndQuery, caller, bytes, extra);
     }
 
@@ -106,11 +105,11 @@ protected:
         const QJsonArray existing = rows(item, owner);
         int revision = 1;
         if (!existing.isEmpty()) {
-            const QJsonArray newest = rows(
-                QStringLiteral("public_artifact_revisions?select=revision&artifact_id=eq.%1"
-                               "&order=revision.desc&limit=1")
-                    .arg(existing[0].toObject().value(QStringLiteral("id")).toString()),
-                owner);
+            const QJsonArray newest =
+                rows(QStringLiteral("public_artifact_revisions?select=revision&artifact_id=eq.%1"
+                                    "&order=revision.desc&limit=1")
+                         .arg(existing[0].toObject().value(QStringLiteral("id")).toString()),
+                     owner);
             if (!newest.isEmpty()) {
                 revision = newest[0].toObject().value(QStringLiteral("revision")).toInt() + 1;
             }
@@ -144,11 +143,11 @@ protected:
             {QStringLiteral("item_counts"), counts},
             {QStringLiteral("updated_at"), nextTime()},
         };
-        const Reply written =
-            rest("POST", QStringLiteral("public_artifacts?on_conflict=user_id,source_type,source_id"),
-                 owner, QJsonValue(row),
-                 {{"Prefer", "resolution=merge-duplicates,return=representation"},
-                  {"Accept", "application/vnd.pgrst.object+json"}});
+        const Reply written = rest(
+            "POST", QStringLiteral("public_artifacts?on_conflict=user_id,source_type,source_id"),
+            owner, QJsonValue(row),
+            {{"Prefer", "resolution=merge-duplicates,return=representation"},
+             {"Accept", "application/vnd.pgrst.object+json"}});
         EXPECT_EQ(written.status, 201) << written.body.toStdString();
         const QString id = written.json.value(QStringLiteral("id")).toString();
 
@@ -237,12 +236,10 @@ protected:
                               const QJsonValue& kind = {}, const QJsonValue& school = {},
                               int page = 0, int pageSize = 30)
     {
-        return {{QStringLiteral("p_query"), query},
-                {QStringLiteral("p_subject"), subject},
-                {QStringLiteral("p_content_type"), kind},
-                {QStringLiteral("p_school_id"), school},
-                {QStringLiteral("p_page"), page},
-                {QStringLiteral("p_page_size"), pageSize}};
+        return {
+            {QStringLiteral("p_query"), query},       {QStringLiteral("p_subject"), subject},
+            {QStringLiteral("p_content_type"), kind}, {QStringLiteral("p_school_id"), school},
+            {QStringLiteral("p_page"), page},         {QStringLiteral("p_page_size"), pageSize}};
     }
 
     qint64 m_micros = 1'700'000'000'000'000;
@@ -254,23 +251,21 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
 {
     const User ada = user(QStringLiteral("ada"));
     const QJsonObject counts{{QStringLiteral("total"), 3}, {QStringLiteral("notes"), 3}};
-    const Published first =
-        publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"), QStringLiteral("Cells"),
-                "first", counts);
-    const Published second =
-        publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"), QStringLiteral("Cells 2"),
-                "second", counts);
+    const Published first = publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"),
+                                    QStringLiteral("Cells"), "first", counts);
+    const Published second = publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"),
+                                     QStringLiteral("Cells 2"), "second", counts);
     ASSERT_FALSE(first.id.isEmpty());
     EXPECT_EQ(second.id, first.id);
     EXPECT_NE(second.storagePath, first.storagePath);
     EXPECT_EQ(publicFileStatus(first.storagePath), 200);
     EXPECT_EQ(publicFileStatus(second.storagePath), 200);
 
-    const QJsonArray revisions = rows(
-        QStringLiteral("public_artifact_revisions?select=revision,title,storage_path"
-                       "&artifact_id=eq.%1&order=revision.desc")
-            .arg(first.id),
-        ada);
+    const QJsonArray revisions =
+        rows(QStringLiteral("public_artifact_revisions?select=revision,title,storage_path"
+                            "&artifact_id=eq.%1&order=revision.desc")
+                 .arg(first.id),
+             ada);
     ASSERT_EQ(revisions.size(), 2);
     EXPECT_EQ(revisions[0].toObject().value(QStringLiteral("revision")).toInt(), 2);
     EXPECT_EQ(revisions[0].toObject().value(QStringLiteral("title")).toString(),
@@ -294,8 +289,7 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
         EXPECT_EQ(row.value(QStringLiteral("description")).toString(),
                   QStringLiteral("About Cells 2"));
         EXPECT_EQ(row.value(QStringLiteral("storage_path")).toString(), second.storagePath);
-        EXPECT_EQ(row.value(QStringLiteral("file_name")).toString(),
-                  QStringLiteral("Cells 2.bin"));
+        EXPECT_EQ(row.value(QStringLiteral("file_name")).toString(), QStringLiteral("Cells 2.bin"));
         EXPECT_EQ(row.value(QStringLiteral("item_counts")).toObject(), counts);
         EXPECT_EQ(row.value(QStringLiteral("item_count")).toInt(), 3);
         EXPECT_TRUE(row.value(QStringLiteral("updated_at")).toString().startsWith(u"2026-01-01"));
@@ -305,9 +299,8 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
                     .isEmpty());
 
     // The key set the library shows: the publisher's own items only.
-    const QJsonArray keys =
-        rows(QStringLiteral("public_artifacts?select=source_type,source_id&user_id=eq.") + ada.id,
-             ada);
+    const QJsonArray keys = rows(
+        QStringLiteral("public_artifacts?select=source_type,source_id&user_id=eq.") + ada.id, ada);
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(keys[0].toObject().value(QStringLiteral("source_id")).toString(),
               QStringLiteral("doc/1 x"));
@@ -322,9 +315,9 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
                         .isEmpty());
     }
     EXPECT_TRUE(rows(QStringLiteral("public_artifact_revisions"), ada).isEmpty());
-    EXPECT_TRUE(rpcRows(QStringLiteral("search_public_content"), search(QStringLiteral("cells")),
-                        bob)
-                    .isEmpty());
+    EXPECT_TRUE(
+        rpcRows(QStringLiteral("search_public_content"), search(QStringLiteral("cells")), bob)
+            .isEmpty());
 
     // Published again after the take-down, it starts over.
     const Published again = publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"),
@@ -341,9 +334,9 @@ TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
 {
     const User ada = user(QStringLiteral("ada"));
     const User bob = user(QStringLiteral("bob"));
-    const Published mine = publish(ada, QStringLiteral("folder"), QStringLiteral("f1"),
-                                   QStringLiteral("Biology"), "zip",
-                                   {{QStringLiteral("total"), 2}, {QStringLiteral("sets"), 2}});
+    const Published mine =
+        publish(ada, QStringLiteral("folder"), QStringLiteral("f1"), QStringLiteral("Biology"),
+                "zip", {{QStringLiteral("total"), 2}, {QStringLiteral("sets"), 2}});
     const QString byId = QStringLiteral("public_artifacts?id=eq.") + mine.id;
     const QPair<QByteArray, QByteArray> representation{"Prefer", "return=representation"};
 
@@ -426,7 +419,8 @@ TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
         {{QStringLiteral("source_type"), QStringLiteral("note")},
          {QStringLiteral("source_id"), QStringLiteral("n")},
          {QStringLiteral("storage_path"), adasPath},
-         {QStringLiteral("item_counts"), QJsonObject{{QStringLiteral("total"), QStringLiteral("3")}}}},
+         {QStringLiteral("item_counts"),
+          QJsonObject{{QStringLiteral("total"), QStringLiteral("3")}}}},
         {{QStringLiteral("source_type"), QStringLiteral("note")},
          {QStringLiteral("source_id"), QStringLiteral("n")},
          {QStringLiteral("storage_path"), adasPath},
@@ -434,8 +428,8 @@ TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
     };
     for (const QJsonObject& body : invalid) {
         reply = rest("POST", QStringLiteral("public_artifacts"), ada, QJsonValue(body));
-        EXPECT_EQ(reply.status, 400) << QJsonDocument(body).toJson().toStdString()
-                                     << reply.body.toStdString();
+        EXPECT_EQ(reply.status, 400)
+            << QJsonDocument(body).toJson().toStdString() << reply.body.toStdString();
     }
 
     const QJsonArray after = rows(QStringLiteral("public_artifacts"), m_anon);
@@ -452,9 +446,10 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
     const User bob = user(QStringLiteral("bob"));
     QJsonArray decks;
     for (int i = 0; i < 31; ++i) {
-        decks.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0'))},
-                                 {QStringLiteral("name"), QStringLiteral("Deck %1").arg(i)},
-                                 {QStringLiteral("is_public"), true}});
+        decks.append(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0'))},
+            {QStringLiteral("name"), QStringLiteral("Deck %1").arg(i)},
+            {QStringLiteral("is_public"), true}});
     }
     decks.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("private")},
                              {QStringLiteral("name"), QStringLiteral("Deck hidden")}});
@@ -472,26 +467,25 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
         all.append(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')));
     }
     const Case cases[] = {
-        {0, 30, all.mid(0, 30), true},
-        {1, 30, all.mid(30), false},
-        {2, 30, {}, false},
-        {3, 10, all.mid(30), false},
-        {1, 10, all.mid(10, 10), true},
-        {0, 100, all, false},
+        {0, 30, all.mid(0, 30), true}, {1, 30, all.mid(30), false},    {2, 30, {}, false},
+        {3, 10, all.mid(30), false},   {1, 10, all.mid(10, 10), true}, {0, 100, all, false},
     };
     for (const Case& c : cases) {
-        const QJsonArray found =
-            rpcRows(QStringLiteral("search_public_content"),
-                    search(QString(), {}, {}, {}, c.page, c.pageSize), bob);
+        const QJsonArray found = rpcRows(QStringLiteral("search_public_content"),
+                                         search(QString(), {}, {}, {}, c.page, c.pageSize), bob);
         EXPECT_EQ(ids(found), c.ids) << c.page << '/' << c.pageSize;
         if (found.isEmpty()) {
             continue;
         }
-        const qint64 total =
-            found[0].toObject().value(QStringLiteral("total_count")).toInteger(-1);
+        const qint64 total = found[0].toObject().value(QStringLiteral("total_count")).toInteger(-1);
         EXPECT_EQ(total, 31);
         EXPECT_EQ(qint64(c.page) * c.pageSize + c.pageSize < total, c.hasMore) << c.page;
     }
+
+    // The owner's own private deck stays out of her search as well.
+    const QJsonArray own = rpcRows(QStringLiteral("search_public_content"), search(QString()), ada);
+    EXPECT_FALSE(ids(own).contains(QStringLiteral("private")));
+    EXPECT_EQ(own.first().toObject().value(QStringLiteral("total_count")).toInt(), 31);
 
     // A row carries what the result tile reads.
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("full")},
@@ -513,8 +507,7 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
     EXPECT_EQ(row.value(QStringLiteral("id")).toString(), QStringLiteral("full"));
     EXPECT_EQ(row.value(QStringLiteral("content_type")).toString(), QStringLiteral("deck"));
     EXPECT_EQ(row.value(QStringLiteral("name")).toString(), QStringLiteral("Empires"));
-    EXPECT_EQ(row.value(QStringLiteral("description")).toString(),
-              QStringLiteral("Rise and fall"));
+    EXPECT_EQ(row.value(QStringLiteral("description")).toString(), QStringLiteral("Rise and fall"));
     EXPECT_EQ(row.value(QStringLiteral("subject")).toString(), QStringLiteral("History"));
     EXPECT_EQ(row.value(QStringLiteral("tags")).toArray(), QJsonArray{QStringLiteral("war")});
     EXPECT_EQ(row.value(QStringLiteral("emoji")).toString(), QStringLiteral("🏛"));
@@ -542,21 +535,21 @@ TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
                    QJsonObject{{QStringLiteral("id"), QStringLiteral("secret")},
                                {QStringLiteral("name"), QStringLiteral("French secrets")},
                                {QStringLiteral("subject"), QStringLiteral("Languages")}}});
-    const QString note = publish(ada, QStringLiteral("note"), QStringLiteral("n1"),
-                                 QStringLiteral("Cell notes"), "n", {},
-                                 QStringLiteral("mitochondria ribosome"))
-                             .id;
+    const QString note =
+        publish(ada, QStringLiteral("note"), QStringLiteral("n1"), QStringLiteral("Cell notes"),
+                "n", {}, QStringLiteral("mitochondria ribosome"))
+            .id;
     const QString room = publish(carol, QStringLiteral("room"), QStringLiteral("r1"),
                                  QStringLiteral("Museum of French art"), "r",
-                                 {{QStringLiteral("total"), 4}, {QStringLiteral("rooms"), 1},
+                                 {{QStringLiteral("total"), 4},
+                                  {QStringLiteral("rooms"), 1},
                                   {QStringLiteral("exhibits"), 4}})
                              .id;
     const QString map = publish(carol, QStringLiteral("mindmap"), QStringLiteral("m1"),
                                 QStringLiteral("Photosynthesis"), "m", {})
                             .id;
     const QString folder = publish(carol, QStringLiteral("folder"), QStringLiteral("f1"),
-                                   QStringLiteral("Exam pack"), "f",
-                                   {{QStringLiteral("total"), 0}})
+                                   QStringLiteral("Exam pack"), "f", {{QStringLiteral("total"), 0}})
                                .id;
     setSchool(ada, QStringLiteral("11111111-1111-4111-8111-111111111111"));
     setSchool(carol, QStringLiteral("22222222-2222-4222-8222-222222222222"));
@@ -604,8 +597,7 @@ TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
                 rpcRows(QStringLiteral("search_public_content"), c.arguments, caller);
             EXPECT_EQ(ids(found), c.ids) << c.what;
             for (const QJsonValue& row : found) {
-                EXPECT_EQ(row.toObject().value(QStringLiteral("total_count")).toInt(),
-                          c.ids.size())
+                EXPECT_EQ(row.toObject().value(QStringLiteral("total_count")).toInt(), c.ids.size())
                     << c.what;
             }
         }
@@ -713,7 +705,8 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
 
     Reply reply = report(bob, {{QStringLiteral("details"), QStringLiteral("Selling things")}});
     ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
-    EXPECT_EQ(stored(), QStringList{bob.id + QStringLiteral(" pub spam_or_scam Selling things open")});
+    EXPECT_EQ(stored(),
+              QStringList{bob.id + QStringLiteral(" pub spam_or_scam Selling things open")});
 
     // A moderator looks at it; a second report reopens it, keeping the details it does not send.
     database()->exec(QStringLiteral("update public.public_deck_reports set status = 'reviewed'"));
@@ -738,7 +731,9 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
         {"in another's name", &carol, {{QStringLiteral("reporter_id"), bob.id}}, 403},
         {"a private deck", &carol, {{QStringLiteral("deck_id"), QStringLiteral("priv")}}, 403},
         {"no such deck", &carol, {{QStringLiteral("deck_id"), QStringLiteral("nope")}}, 403},
-        {"settled by the reporter", &carol, {{QStringLiteral("status"), QStringLiteral("closed")}},
+        {"settled by the reporter",
+         &carol,
+         {{QStringLiteral("status"), QStringLiteral("closed")}},
          403},
         {"an unknown reason", &carol, {{QStringLiteral("reason"), QStringLiteral("boring")}}, 400},
     };
@@ -766,11 +761,13 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
               201);
     publish(bob, QStringLiteral("note"), QStringLiteral("n"), QStringLiteral("N"), "n", {});
     database()->exec(QStringLiteral("delete from auth.users where id = $1::uuid"), {bob.id});
-    const SqlResult left = database()->exec(QStringLiteral(
-        "select (select count(*) from public.public_deck_reports where reporter_id = $1::uuid) + "
-        "(select count(*) from public.blocked_users where blocker_id = $1::uuid) + "
-        "(select count(*) from public.public_artifacts where user_id = $1::uuid) + "
-        "(select count(*) from public.public_artifact_revisions where user_id = $1::uuid) as n"),
+    const SqlResult left = database()->exec(
+        QStringLiteral("select (select count(*) from public.public_deck_reports where reporter_id "
+                       "= $1::uuid) + "
+                       "(select count(*) from public.blocked_users where blocker_id = $1::uuid) + "
+                       "(select count(*) from public.public_artifacts where user_id = $1::uuid) + "
+                       "(select count(*) from public.public_artifact_revisions where user_id = "
+                       "$1::uuid) as n"),
         {bob.id});
     EXPECT_EQ(left.integer(0, u"n"), 0);
     EXPECT_EQ(stored().size(), 1);
@@ -787,8 +784,7 @@ TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
                                {QStringLiteral("name"), QStringLiteral("Private")}}});
     const auto counts = [&](const QString& deck) {
         const QJsonObject row =
-            rows(QStringLiteral("decks?select=name,view_count,copy_count,updated_at&id=eq.") +
-                     deck,
+            rows(QStringLiteral("decks?select=name,view_count,copy_count,updated_at&id=eq.") + deck,
                  ada)
                 .first()
                 .toObject();
@@ -816,9 +812,9 @@ TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
                   .status,
               204);
 
-    EXPECT_EQ(counts(QStringLiteral("pub")),
-              QString(publicBefore).replace(QStringLiteral("Public 0 0"),
-                                            QStringLiteral("Public 3 1")));
+    EXPECT_EQ(
+        counts(QStringLiteral("pub")),
+        QString(publicBefore).replace(QStringLiteral("Public 0 0"), QStringLiteral("Public 3 1")));
     EXPECT_EQ(counts(QStringLiteral("priv")), privateBefore);
 }
 
@@ -853,8 +849,8 @@ TEST_F(PublishingTest, BadArgumentsAreRefusedAndChangeNothing)
     for (const Case& c : cases) {
         const Reply reply =
             rest("POST", QStringLiteral("rpc/") + QLatin1String(c.function), ada, c.body);
-        EXPECT_EQ(reply.status, 400) << c.function << ' ' << c.body.constData() << ' '
-                                     << reply.body.toStdString();
+        EXPECT_EQ(reply.status, 400)
+            << c.function << ' ' << c.body.constData() << ' ' << reply.body.toStdString();
     }
     // A page far beyond the end is simply empty.
     EXPECT_TRUE(rpcRows(QStringLiteral("search_public_content"),
