@@ -132,6 +132,13 @@ TEST_F(QuizTablesTest, AGameRunsFromLobbyToDeletion)
     EXPECT_EQ(players[1].toObject().value(QStringLiteral("display_name")).toString(),
               QStringLiteral("Ada"));
 
+    // Another user under the same name gets a row of his own, not Bob's.
+    const RestUser namesake = user(QStringLiteral("dan@example.org"));
+    const QString namesakeId =
+        join(namesake, QStringLiteral("Bob")).value(QStringLiteral("id")).toString();
+    EXPECT_FALSE(namesakeId.isEmpty());
+    EXPECT_NE(namesakeId, bobId);
+
     // The host starts: every question in one request, then question 0.
     Reply reply =
         rest("POST", QStringLiteral("game_questions"), m_host,
