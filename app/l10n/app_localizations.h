@@ -36,7 +36,7 @@ public:
     // scope holds none.
     static std::shared_ptr<const AppLocalizations> of(const QWidget* context);
 
-    // `delete` is reserved in C++, hence the underscore.
+    // One getter per key, named as the key; `delete_` because `delete` is reserved in C++.
     virtual QString add() const = 0;
     virtual QString addCardsFirst() const = 0;
     virtual QString addMnemonicHooks() const = 0;

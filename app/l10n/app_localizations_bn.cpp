@@ -52,7 +52,7 @@ constexpr AppLocalizationTexts kTexts{
     .generate = u"জেনারেট করুন",
     .generatingFlashcards = u"ফ্ল্যাশকার্ড তৈরি হচ্ছে…",
     .iKnewThisNext = u"এটা জানতাম — পরেরটি",
-    .keepGoing = u"আরও চালিয়ে যান",
+    .keepGoing = u"চালিয়ে যান",
     .leaveSessionTitle = u"সেশন ছেড়ে যাবেন?",
     .linkCopied = u"লিঙ্ক কপি করা হয়েছে",
     .navProfile = u"প্রোফাইল",

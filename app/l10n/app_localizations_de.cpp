@@ -12,7 +12,7 @@ constexpr AppLocalizationTexts kTexts{
     .allCaughtUp = u"Alles erledigt!",
     .answers = u"Antworten",
     .answerSubmitted = u"Antwort gesendet!",
-    .askAnything = u"Fragen Sie etwas…",
+    .askAnything = u"Stellen Sie eine Frage…",
     .audioNotes = u"Audionotizen",
     .bestForCaseNames = u"Ideal für Fallnamen, Daten und Formeln",
     .cancel = u"Abbrechen",

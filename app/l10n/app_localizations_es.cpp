@@ -80,7 +80,7 @@ constexpr AppLocalizationTexts kTexts{
     .signInSubtitle = u"Usa tu Apple ID, Google o correo electrónico para sincronizar tus rachas "
                       u"en todas partes.",
     .signInTitle = u"Iniciar sesión en Tavora",
-    .subFoldersNotSupported = u"Las subcarpetas aún no son compatibles.",
+    .subFoldersNotSupported = u"Aún no se admiten subcarpetas.",
     .submit = u"Enviar",
     .tapToGradeAnswers = u"Toca ✓ / ✗ para calificar cada respuesta",
     .tooltipAskMirel = u"Preguntarle a Mirel",

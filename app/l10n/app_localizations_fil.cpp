@@ -11,7 +11,7 @@ constexpr AppLocalizationTexts kTexts{
     .allCardsLookCorrect = u"Mukhang tama ang lahat ng card!",
     .allCaughtUp = u"Tapos na ang lahat!",
     .answers = u"Mga sagot",
-    .answerSubmitted = u"Naipasa na ang sagot!",
+    .answerSubmitted = u"Naisumite na ang sagot!",
     .askAnything = u"Magtanong ng kahit ano…",
     .audioNotes = u"Mga audio note",
     .bestForCaseNames = u"Pinakamainam para sa mga pangalan ng kaso, petsa, at formula",

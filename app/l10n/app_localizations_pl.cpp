@@ -91,8 +91,8 @@ constexpr AppLocalizationTexts kTexts{
     .tooltipNavigationMenu = u"Menu nawigacji",
     .tooltipRedo = u"Ponów",
     .tooltipUndo = u"Cofnij",
-    .waitingForHost = u"Czekanie na gospodarza…",
-    .waitingForHostToStart = u"Czekanie, aż gospodarz rozpocznie…",
+    .waitingForHost = u"Oczekiwanie na gospodarza…",
+    .waitingForHostToStart = u"Oczekiwanie na rozpoczęcie przez gospodarza…",
     .yes = u"Tak",
     .yourAnswer = u"Twoja odpowiedź",
 };

@@ -80,7 +80,7 @@ constexpr AppLocalizationTexts kTexts{
     .signInSubtitle = u"Use o ID Apple, o Google ou o e-mail para sincronizar suas sequências em "
                       u"todos os lugares.",
     .signInTitle = u"Entrar no Tavora",
-    .subFoldersNotSupported = u"Subpastas ainda não são compatíveis.",
+    .subFoldersNotSupported = u"Ainda não há suporte para subpastas.",
     .submit = u"Enviar",
     .tapToGradeAnswers = u"Toque em ✓ / ✗ para avaliar cada resposta",
     .tooltipAskMirel = u"Perguntar ao Mirel",

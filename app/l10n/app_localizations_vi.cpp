@@ -35,7 +35,7 @@ constexpr AppLocalizationTexts kTexts{
     .createSharedSetTitle = u"Tạo bộ thẻ chia sẻ?",
     .delete_ = u"Xóa",
     .deleteDocumentTitle = u"Xóa tài liệu?",
-    .didYouGetItRight = u"Bạn trả lời đúng chứ?",
+    .didYouGetItRight = u"Bạn có trả lời đúng không?",
     .difficulty = u"Độ khó",
     .done = u"Xong",
     .emailLabel = u"Email",
