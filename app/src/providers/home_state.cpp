@@ -1,6 +1,5 @@
 #include "src/providers/home_state.h"
 
-#include <QDebug>
 #include <QHash>
 #include <algorithm>
 #include <exception>
@@ -20,14 +19,6 @@ constexpr std::uint32_t kStartSetAccent = 0xFF5E8BFF;
 const QString kCardsIcon = QStringLiteral("style");
 const QString kAddIcon = QStringLiteral("add");
 const QString kTimeoutOpener = QStringLiteral(u"\u23F1\uFE0F ");
-
-// Lines whose opener (⏱️, none, an indented 🔵) has no LogKind.
-void logPlain(const QString& text)
-{
-    QString line = text;
-    line.replace(u'\n', u' ');
-    qInfo().noquote() << line;
-}
 
 QString describe(const std::exception_ptr& error)
 {

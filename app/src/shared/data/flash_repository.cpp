@@ -1,6 +1,5 @@
 #include "src/shared/data/flash_repository.h"
 
-#include <QDebug>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -34,14 +33,6 @@ const QString kDefaultFolderSubtitle = QStringLiteral("Personal collections");
 QString describe(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
-}
-
-// For the few lines whose opener (🚩) has no LogKind.
-void logPlain(const QString& text)
-{
-    QString line = text;
-    line.replace(u'\n', u' ');
-    qInfo().noquote() << line;
 }
 
 // GCC 12 can destroy the temporaries of a co_await expression twice (a capturing lambda
