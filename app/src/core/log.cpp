@@ -69,6 +69,11 @@ void logRunner(const QString& text)
     emitLine(QStringLiteral("Tavora: ") + text, false);
 }
 
+void logPlain(const QString& text)
+{
+    emitLine(text, false);
+}
+
 QString redactSecrets(QString text)
 {
     // Names that carry a secret; a name inside a longer word ("error_code") does not count.

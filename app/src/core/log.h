@@ -28,6 +28,8 @@ QString logOpener(LogKind kind);
 void logLine(LogKind kind, const QString& text);       // "✅ saved"
 void logTagged(QStringView area, const QString& text); // "[Library] save error: ..."
 void logRunner(const QString& text);                   // "Tavora: ..."
+// Lines whose opener has no LogKind (⏱️, 🚩) and indented detail lines: the text as given.
+void logPlain(const QString& text);
 
 // Replaces the values of secrets with "***": query and form parameters
 // (access_token=..., code=...), JSON members ("refresh_token": "..."), "Bearer ..." and

@@ -49,13 +49,16 @@ TEST(Log, TaggedRunnerAndSingleLine)
     logRunner("window 2 opened");
     logLine(LogKind::Failure, "first\nsecond\r\nthird\r");
     logTagged(u"Sync", "a\nb");
-    ASSERT_EQ(capture.entries().size(), 4u);
+    logPlain("  indented\ndetail");
+    ASSERT_EQ(capture.entries().size(), 5u);
     EXPECT_EQ(capture.entries()[0].text, "[Library] save error: disk full");
     EXPECT_EQ(capture.entries()[0].type, QtInfoMsg);
     EXPECT_EQ(capture.entries()[1].text, "Tavora: window 2 opened");
     EXPECT_EQ(capture.entries()[1].type, QtInfoMsg);
     EXPECT_EQ(capture.entries()[2].text, QString::fromUcs4(U"\u274C") + " first second  third ");
     EXPECT_EQ(capture.entries()[3].text, "[Sync] a b");
+    EXPECT_EQ(capture.entries()[4].text, "  indented detail");
+    EXPECT_EQ(capture.entries()[4].type, QtInfoMsg);
 }
 
 TEST(Log, RedactsSecrets)

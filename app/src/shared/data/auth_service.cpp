@@ -102,6 +102,7 @@ void AuthService::onAuthEvent(AuthEvent event)
     case AuthEvent::initialSession:
     case AuthEvent::tokenRefreshed:
     case AuthEvent::userUpdated:
+    case AuthEvent::userDeleted:
         break;
     }
     emit changed();

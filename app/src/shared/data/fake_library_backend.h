@@ -3,11 +3,14 @@
 // Test doubles of the library's backend and connectivity monitor. Tests only.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "src/core/async.h"
 #include "src/shared/data/library_backend.h"
 
 namespace tavora::test {
@@ -23,6 +26,26 @@ public:
     QList<FlashMindmap> folderMindmaps;
     QList<FlashMindmap> everyMindmap;
     QList<FlashMindmap> savedMindmaps;
+
+    // Backend loads. A gate, when set, holds its load until completed; `onLibraryLoaded`
+    // plays the part of the backend's copy arriving.
+    std::optional<Completer<bool>> libraryGate;
+    std::function<void()> onLibraryLoaded;
+    bool failLoadLibrary = false;
+    int libraryLoads = 0;
+    int ownDataSubscriptions = 0;
+    std::optional<Completer<bool>> sharedSetsGate;
+    QList<FlashSet> sharedSets;
+    QSet<QString> activeSharerDeckIds;
+    int sharedSetLoads = 0;
+    AuthEvent authEvent = AuthEvent::initialSession;
+
+    // A session change as the backend client announces it.
+    void announce(AuthEvent event)
+    {
+        authEvent = event;
+        emit authStateChanged(event);
+    }
 
     std::optional<QString> userId() const override { return user; }
     void requestSync() override
@@ -112,6 +135,35 @@ public:
         calls << QStringLiteral("deleteMindmap:") + mindmapId;
         co_return;
     }
+    QCoro::Task<> loadLibrary() override
+    {
+        ++libraryLoads;
+        if (libraryGate) {
+            auto gate = *libraryGate;
+            auto opened = gate.wait();
+            co_await opened;
+        }
+        if (failLoadLibrary)
+            throw std::runtime_error("backend unreachable");
+        if (onLibraryLoaded)
+            onLibraryLoaded();
+    }
+    void subscribeOwnData() override { ++ownDataSubscriptions; }
+    QCoro::Task<QList<FlashSet>> loadSharedSets() override
+    {
+        ++sharedSetLoads;
+        if (sharedSetsGate) {
+            auto gate = *sharedSetsGate;
+            auto opened = gate.wait();
+            co_await opened;
+        }
+        co_return user ? sharedSets : QList<FlashSet>{};
+    }
+    QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() override
+    {
+        co_return user ? activeSharerDeckIds : QSet<QString>{};
+    }
+    AuthEvent lastAuthEvent() const override { return authEvent; }
 };
 
 // Answers with `kinds` (or fails) and announces changes when told.

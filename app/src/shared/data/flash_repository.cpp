@@ -1,6 +1,5 @@
 #include "src/shared/data/flash_repository.h"
 
-#include <QDebug>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -34,14 +33,6 @@ const QString kDefaultFolderSubtitle = QStringLiteral("Personal collections");
 QString describe(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
-}
-
-// For the few lines whose opener (🚩) has no LogKind.
-void logPlain(const QString& text)
-{
-    QString line = text;
-    line.replace(u'\n', u' ');
-    qInfo().noquote() << line;
 }
 
 // GCC 12 can destroy the temporaries of a co_await expression twice (a capturing lambda
@@ -893,6 +884,87 @@ void FlashRepository::replaceSharedSets(const QList<FlashSet>& sets)
     for (const FlashSet& set : sets)
         m_sharedSets.insert(set.id, std::make_shared<FlashSet>(set));
     emit changed();
+}
+
+// ---- Backend loads
+
+void FlashRepository::requestSync()
+{
+    m_backend->requestSync();
+}
+
+QCoro::Task<> FlashRepository::loadFromCloud()
+{
+    if (!isCloudAuthenticated())
+        throw std::runtime_error("Not authenticated");
+    const ObjectGuard alive(this);
+    try {
+        auto loading = m_backend->loadLibrary();
+        co_await std::move(loading);
+        if (!alive)
+            co_return;
+        auto shared = loadSharedSetsFromCloud();
+        co_await std::move(shared);
+        if (!alive)
+            co_return;
+        emit changed();
+        logLine(LogKind::Success, QStringLiteral("Loaded data from cloud"));
+    } catch (const std::exception& error) {
+        logLine(LogKind::Failure, QStringLiteral("Failed to load from cloud: ") + describe(error));
+        throw;
+    }
+}
+
+void FlashRepository::startOwnRealtime()
+{
+    if (m_ownRealtimeStarted)
+        return;
+    m_ownRealtimeStarted = true;
+    m_backend->subscribeOwnData();
+}
+
+QCoro::Task<> FlashRepository::loadSharedSetsFromCloud()
+{
+    const ObjectGuard alive(this);
+    try {
+        const bool signedIn = isCloudAuthenticated();
+        logLine(LogKind::Info,
+                QStringLiteral("FlashRepository.loadSharedSetsFromCloud: Checking config..."));
+        logPlain(QStringLiteral("   isConfigured=true, isAuthenticated=") +
+                 (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!signedIn) {
+            logLine(LogKind::Failure,
+                    QStringLiteral("Supabase not configured or not authenticated"));
+            co_return;
+        }
+        logLine(LogKind::Info,
+                QStringLiteral("FlashRepository.loadSharedSetsFromCloud: Fetching..."));
+        // Both requests are under way before either is awaited.
+        auto setsLoad = m_backend->loadSharedSets();
+        auto idsLoad = m_backend->loadActiveSharerDeckIds();
+        const QList<FlashSet> sets = co_await std::move(setsLoad);
+        const QSet<QString> ids = co_await std::move(idsLoad);
+        if (!alive)
+            co_return;
+        m_activeSharerDeckIds = ids;
+        for (const auto& entry : m_sets)
+            entry.second->isActiveSharer = ids.contains(entry.first);
+        m_sharedSets.clear();
+        for (const FlashSet& set : sets)
+            m_sharedSets.insert(set.id, std::make_shared<FlashSet>(set));
+        logLine(LogKind::Success,
+                QStringLiteral("Loaded %1 shared sets, %2 active-sharer decks from cloud")
+                    .arg(m_sharedSets.size())
+                    .arg(ids.size()));
+        for (const auto& entry : m_sharedSets)
+            logPlain(QStringLiteral("  \U0001F535 Shared: id=") + entry.first +
+                     QStringLiteral(", name=") + entry.second->name + QStringLiteral(", mode=") +
+                     entry.second->sharedMode.value_or(QStringLiteral("null")));
+        emit changed();
+    } catch (const std::exception& error) {
+        logLine(LogKind::Failure,
+                QStringLiteral("Failed to load shared sets from cloud: ") + describe(error));
+    }
 }
 
 // ---- Reading

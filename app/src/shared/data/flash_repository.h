@@ -176,6 +176,21 @@ public:
     // notifies. Received sets are never written to the library file.
     void replaceSharedSets(const QList<FlashSet>& sets);
 
+    // ---- Backend loads
+
+    LibraryBackend& backend() const { return *m_backend; }
+    // Asks for a sync run; signed out nothing happens.
+    void requestSync();
+    // Replaces the library with the backend's copy, reloads the shared sets and notifies.
+    // Fails with "Not authenticated" when nobody is signed in, else with the backend's failure.
+    QCoro::Task<> loadFromCloud();
+    // Subscribes to the user's own-data channel once in the repository's life, even when
+    // the first call finds nobody signed in.
+    void startOwnRealtime();
+    // Replaces the received sets and the active-sharer marks with the backend's and notifies;
+    // signed out it only logs. Never fails.
+    QCoro::Task<> loadSharedSetsFromCloud();
+
     // ---- Sets
 
     std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
@@ -317,6 +332,7 @@ private:
     bool m_online = true;
     SyncStatus m_syncStatus = SyncStatus::idle;
     bool m_connectivitySubscribed = false;
+    bool m_ownRealtimeStarted = false;
 
     // The file: one loop at a time writes and merges.
     bool m_fileBusy = false;

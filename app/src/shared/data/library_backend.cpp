@@ -83,6 +83,22 @@ QCoro::Task<> SignedOutBackend::deleteMindmap(QString)
     co_return;
 }
 
+QCoro::Task<> SignedOutBackend::loadLibrary()
+{
+    throw std::runtime_error("Not authenticated");
+    co_return;
+}
+
+QCoro::Task<QList<FlashSet>> SignedOutBackend::loadSharedSets()
+{
+    co_return QList<FlashSet>{};
+}
+
+QCoro::Task<QSet<QString>> SignedOutBackend::loadActiveSharerDeckIds()
+{
+    co_return QSet<QString>{};
+}
+
 bool isOnlineState(const QList<ConnectionKind>& kinds)
 {
     return std::any_of(kinds.begin(), kinds.end(),

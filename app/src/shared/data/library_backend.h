@@ -2,14 +2,17 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/shared/data/auth_event.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora {
+
 
 // What the flashcard library needs from the backend: who is signed in, the sync request and
 // the few writes that cannot wait for the next sync run. The repository takes it from the
@@ -56,6 +59,24 @@ public:
     virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
     // Withdraws the map's publication, then deletes its row.
     virtual QCoro::Task<> deleteMindmap(QString mindmapId) = 0;
+
+    // ---- Loads from the backend and channels
+
+    // Brings the backend's copy of the library into the repository. Fails with the backend's
+    // failure; the repository checks the sign-in first.
+    virtual QCoro::Task<> loadLibrary() = 0;
+    // Subscribes to the user's own-data channel; the repository calls it once.
+    virtual void subscribeOwnData() = 0;
+    // The sets others share with the user and the ids of the user's decks shared with others.
+    // Both answer empty on any failure and when signed out.
+    virtual QCoro::Task<QList<FlashSet>> loadSharedSets() = 0;
+    virtual QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() = 0;
+
+    // The session's latest change; a new listener treats it as delivered at once.
+    virtual AuthEvent lastAuthEvent() const = 0;
+
+signals:
+    void authStateChanged(tavora::AuthEvent event);
 };
 
 // Nobody is signed in: nothing is synced or sent, and the user-only writes fail as they
@@ -82,6 +103,11 @@ public:
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
     QCoro::Task<> deleteMindmap(QString mindmapId) override;
+    QCoro::Task<> loadLibrary() override;
+    void subscribeOwnData() override {}
+    QCoro::Task<QList<FlashSet>> loadSharedSets() override;
+    QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() override;
+    AuthEvent lastAuthEvent() const override { return AuthEvent::initialSession; }
 };
 
 // A kind of network connection, as the platform's connectivity monitor reports it.

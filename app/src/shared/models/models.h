@@ -64,6 +64,7 @@ struct DeckInfo {
     double progress = 0.0;
     std::optional<QString> setId; // none for the "Start a set" placeholder
     bool isActiveSharer = false;
+    std::optional<QString> sharedMode; // the share mode of a set shared with the user
 
     bool operator==(const DeckInfo&) const = default;
 };

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "backend_settings.h"
+#include "src/shared/data/auth_event.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
 
@@ -58,8 +59,6 @@ struct AuthSession {
     static std::optional<AuthSession> fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
-
-enum class AuthEvent { initialSession, signedIn, signedOut, passwordRecovery, tokenRefreshed, userUpdated };
 
 struct HttpReply {
     int status = 0;
@@ -162,5 +161,3 @@ QString backendErrorMessage(const HttpReply& reply);
 BackendError backendError(const HttpReply& reply);
 
 } // namespace tavora
-
-Q_DECLARE_METATYPE(tavora::AuthEvent)

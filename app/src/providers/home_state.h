@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/ordered_map.h"
+#include "src/features/focus/focus_session_provider.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_backend.h"
+#include "src/shared/models/models.h"
+
+namespace tavora {
+
+class Clock;
+class DesignPreferenceService;
+class EngineContext;
+
+enum class HomeBackdropKind { aurora, coded, image };
+
+// One of the app's designs: the atmosphere drawn behind every screen of a window.
+struct HomeBackdropOption {
+    QString id;
+    QString title;
+    QString description;
+    HomeBackdropKind kind = HomeBackdropKind::aurora;
+    std::optional<QString> assetPath;
+
+    bool operator==(const HomeBackdropOption&) const = default;
+};
+
+inline constexpr auto kDefaultBackdropId = "aurora_mirel";
+
+// The three designs, the default first.
+QList<HomeBackdropOption> homeBackdropOptions();
+// White text and icons read better over this backdrop than dark ones.
+bool backdropPrefersLightForeground(const HomeBackdropOption& option);
+
+// Cards per calendar day, in the order the days were first met.
+using SrsMonthlyPlan = OrderedMap<QDate, QList<SrsPlanEntry>>;
+
+// The per-window state of the home screen: read-only snapshots of the library that follow
+// the repository, the selected tab and backdrop, the offline-banner flag and the study plan.
+// It also runs the window's library start-up (local file first, then the backend) and
+// reacts to sign-ins. Library changes are forwarded to the repository, whose notification
+// comes back as a rebuild of the snapshots.
+//
+// The window root creates one per window and calls dispose() when the window goes.
+class HomeState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kCloudLoadTimeout{15};
+
+    // Start-up begins on the event loop's next turn and is not waited for; the state is
+    // usable at once and not ready until the first snapshot is built. The three services
+    // must outlive the state.
+    HomeState(FlashRepository& repository, DesignPreferenceService& designPreferences, Clock& clock,
+              QObject* parent = nullptr);
+    explicit HomeState(EngineContext& context, QObject* parent = nullptr);
+    ~HomeState() override;
+
+    // ---- Snapshots and flags
+
+    int selectedTab() const { return m_selectedTab; }
+    const HomeBackdropOption& backdrop() const { return m_backdrop; }
+    bool isReady() const { return m_isReady; }
+    bool cloudLoadTimedOut() const { return m_cloudLoadTimedOut; }
+    const QList<DeckInfo>& recentDecks() const { return m_recentDecks; }
+    const QList<DeckInfo>& sharedDecks() const { return m_sharedDecks; }
+    const QList<FolderNode>& folderNodes() const { return m_folderNodes; }
+    const QList<SetSummary>& setSummaries() const { return m_setSummaries; }
+    // The repository's own objects; change them only through the operations below.
+    QList<std::shared_ptr<FlashFolder>> folderEntities() const { return m_folders; }
+    QList<std::shared_ptr<FlashSet>> setEntities() const { return m_sets; }
+    QList<std::shared_ptr<FlashSet>> sharedSetEntities() const { return m_sharedSets; }
+
+    std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
+    std::shared_ptr<FlashSet> getSetById(const QString& setId) const; // own sets only
+
+    QList<HomeBackdropOption> backdropOptions() const { return homeBackdropOptions(); }
+    bool prefersLightForeground() const { return backdropPrefersLightForeground(m_backdrop); }
+
+    // Computed on each call from the own sets' cards. A card never scheduled is due today.
+    QList<SrsPlanEntry> srsDueToday() const;
+    SrsMonthlyPlan srsMonthlyPlan() const;
+
+    // ---- Commands
+
+    // Any index is kept; 2 (Search) also starts reloading the shared sets.
+    void selectTab(int index);
+    // An unknown id selects the default; the current id changes nothing.
+    void selectBackdrop(const QString& id);
+    void dismissCloudTimeout();
+    QCoro::Task<> loadSharedSets();
+    QCoro::Task<> refresh();
+
+    // ---- Forwarded to the repository (its errors reach the caller)
+
+    std::shared_ptr<FlashFolder> createFolder(const NewFolderFields& fields = {});
+    std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
+    void updateFolder(const QString& folderId, const QString& name, FolderChanges changes = {});
+    void updateSet(const QString& name, const QString& setId, SetChanges changes = {});
+    FlashCard addCard(const QString& setId, const QString& question, const QString& answer,
+                      QList<CardAttachment> attachments = {}, QStringList options = {},
+                      std::optional<FlashTable> table = std::nullopt);
+    QList<FlashCard> addCardsToSet(const QList<CardRecord>& records, const QString& setId);
+    void deleteFolder(const QString& folderId);
+    QCoro::Task<> deleteSet(QString setId);
+    bool moveFolder(const QString& folderId, const std::optional<QString>& parentId);
+    void moveSetToFolder(const QString& setId, const std::optional<QString>& folderId);
+    void reorderSets(const QStringList& setIds);
+    void reorderFolders(const QStringList& folderIds);
+
+    // Stops listening to the repository and to sign-ins; the state no longer notifies and
+    // a start-up still under way stops at its next step.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+signals:
+    void changed();
+    // The backdrop id the assistant's sound theme follows: the restored one at start-up and
+    // each newly selected one.
+    void soundThemeRequested(const QString& backdropId);
+
+private:
+    QCoro::Task<> _init();
+    QCoro::Task<> _onSignedIn();
+    void _onAuthEvent(AuthEvent event);
+    void _pullFromRepo();
+    void _notify();
+
+    FlashRepository& m_repository;
+    DesignPreferenceService& m_designPreferences;
+    Clock& m_clock;
+
+    QMetaObject::Connection m_authListener;
+    QMetaObject::Connection m_repositoryListener;
+    bool m_disposed = false;
+
+    int m_selectedTab = 0;
+    HomeBackdropOption m_backdrop;
+    bool m_isReady = false;
+    bool m_cloudLoadTimedOut = false;
+    QList<std::shared_ptr<FlashFolder>> m_folders;
+    QList<std::shared_ptr<FlashSet>> m_sets;
+    QList<std::shared_ptr<FlashSet>> m_sharedSets;
+    QList<DeckInfo> m_recentDecks;
+    QList<DeckInfo> m_sharedDecks;
+    QList<FolderNode> m_folderNodes;
+    QList<SetSummary> m_setSummaries;
+};
+
+} // namespace tavora
