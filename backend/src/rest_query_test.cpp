@@ -144,11 +144,18 @@ TEST(RestQueryTest, RefusesMalformedInput)
         QStringLiteral("limit=ten"),
         QStringLiteral("offset=1.5"),
         QStringLiteral("on_conflict=id)"),
-        QStringLiteral("select=id,cards(*)"),
+        QStringLiteral("select=id,cards(*"),
+        QStringLiteral("select=id,cards(*)x"),
+        QStringLiteral("select=id,cards!a!b(*)"),
+        QStringLiteral("select=cards(*),cards(id)"),
+        QStringLiteral("select=x:cards!(*)"),
+        QStringLiteral("select=c%22:cards(*)"),
+        QStringLiteral("select=a(b(c(d(e(f(g(h(i(j(*))))))))))"),
+        QStringLiteral("cards..id=eq.1"),
+        QStringLiteral("cards.limit=many"),
         QStringLiteral("select=na%22me"),
         QStringLiteral("select=id,"),
         QStringLiteral("na%22me=eq.1"),
-        QStringLiteral("a.b=eq.1"),
     };
     for (const QString& c : cases) {
         EXPECT_THROW(parse(c), RestQueryError) << c.toStdString();
