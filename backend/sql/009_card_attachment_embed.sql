@@ -10,3 +10,7 @@ create function public.card_attachments(public.cards) returns setof public.card_
         select a.* from public.card_attachments a
         where a.card_id = $1.id and a.deck_id = $1.deck_id
     $$;
+
+-- Their policy already lets everybody read the attachment rows of public decks; without the
+-- grant, signed-out readers of a public deck got an error instead.
+grant select on public.card_attachments to anon;

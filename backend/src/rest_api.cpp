@@ -226,21 +226,9 @@ void RestApi::loadRelations()
         if (!m_tables.contains(source) || !m_tables.contains(target)) {
             continue;
         }
-        RestRelation forward;
-        forward.target = target;
-        forward.name = keys.text(row, u"name");
-        forward.columns = names(keys.text(row, u"columns"));
-        forward.targetColumns = names(keys.text(row, u"target_columns"));
-        forward.keyColumns = forward.columns;
-        forward.toOne = true;
-        RestRelation backward = forward;
-        backward.target = source;
-        backward.columns = forward.targetColumns;
-        backward.targetColumns = forward.columns;
-        // A key that is also unique on its side links one row to one row.
-        backward.toOne = keys.boolean(row, u"unique_key");
-        m_tables[source].relations.append(forward);
-        m_tables[target].relations.append(backward);
+        addForeignKey(m_tables, keys.text(row, u"name"), source, names(keys.text(row, u"columns")),
+                      target, names(keys.text(row, u"target_columns")),
+                      keys.boolean(row, u"unique_key"));
     }
     // Functions taking a row of one table and giving rows of another, for links that a foreign
     // key cannot carry.

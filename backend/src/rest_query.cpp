@@ -354,6 +354,26 @@ const RestColumn* RestTable::column(const QString& name) const
     return nullptr;
 }
 
+void addForeignKey(RestSchema& schema, const QString& name, const QString& source,
+                   const QStringList& columns, const QString& target,
+                   const QStringList& targetColumns, bool uniqueKey)
+{
+    RestRelation forward;
+    forward.target = target;
+    forward.name = name;
+    forward.columns = columns;
+    forward.targetColumns = targetColumns;
+    forward.keyColumns = columns;
+    forward.toOne = true;
+    RestRelation backward = forward;
+    backward.target = source;
+    backward.columns = targetColumns;
+    backward.targetColumns = columns;
+    backward.toOne = uniqueKey;
+    schema[source].relations.append(forward);
+    schema[target].relations.append(backward);
+}
+
 QString RestParams::add(const SqlParam& value, const QString& type)
 {
     m_values.append(value);

@@ -126,6 +126,12 @@ struct RestTable {
 
 using RestSchema = QHash<QString, RestTable>;
 
+// Records a foreign key of `source` in both directions; `uniqueKey` when its columns are also
+// unique in `source`, which makes the way back lead to one row too.
+void addForeignKey(RestSchema& schema, const QString& name, const QString& source,
+                   const QStringList& columns, const QString& target,
+                   const QStringList& targetColumns, bool uniqueKey);
+
 // The values of one statement, numbered in the order they are added.
 class RestParams {
 public:
