@@ -114,10 +114,10 @@ void upsertCards(benchmark::State& state, Fixture& fixture)
     for (auto _ : state) {
         const auto [status, answer] = fixture.post(path, body, prefer);
         if (status != 201) {
-            state.SkipWithError(("upsert answered " + QString::number(status) + ' ' +
-                                 QString::fromUtf8(answer))
-                                    .toStdString()
-                                    .c_str());
+            state.SkipWithError(
+                ("upsert answered " + QString::number(status) + ' ' + QString::fromUtf8(answer))
+                    .toStdString()
+                    .c_str());
             break;
         }
     }
@@ -139,10 +139,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Fixture fixture;
-    benchmark::RegisterBenchmark("Rest/UpsertCards",
-                                 [&fixture](benchmark::State& state) {
-                                     upsertCards(state, fixture);
-                                 })
+    benchmark::RegisterBenchmark(
+        "Rest/UpsertCards", [&fixture](benchmark::State& state) { upsertCards(state, fixture); })
         ->Arg(1)
         ->Arg(100)
         ->Unit(benchmark::kMillisecond)

@@ -87,8 +87,8 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_storage =
         std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
-    backend->m_functions = std::make_unique<FunctionsApi>(
-        *backend->m_database, *backend->m_auth, settings.storageDir);
+    backend->m_functions =
+        std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
     backend->m_functions->addRoutes(backend->m_router);
     backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);

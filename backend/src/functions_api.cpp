@@ -41,14 +41,13 @@ HttpResponse FunctionsApi::deleteAccount(const HttpRequest& request)
     // His objects: those he uploaded, those under his own folder and those of his decks.
     // Their rows go first, as the user's deletion would only clear their owner.
     const SqlResult objects = m_database.exec(
-        QStringLiteral(
-            "delete from storage.objects o where o.owner = $1::uuid "
-            "or (o.bucket_id in ('public-artifacts', 'lecture-transcriptions') "
-            "    and split_part(o.name, '/', 1) = $2::text) "
-            "or (o.bucket_id in ('flashcard-images', 'flashcard-audio') "
-            "    and split_part(o.name, '/', 1) in "
-            "        (select d.id from public.decks d where d.user_id = $1::uuid)) "
-            "returning o.bucket_id, o.name"),
+        QStringLiteral("delete from storage.objects o where o.owner = $1::uuid "
+                       "or (o.bucket_id in ('public-artifacts', 'lecture-transcriptions') "
+                       "    and split_part(o.name, '/', 1) = $2::text) "
+                       "or (o.bucket_id in ('flashcard-images', 'flashcard-audio') "
+                       "    and split_part(o.name, '/', 1) in "
+                       "        (select d.id from public.decks d where d.user_id = $1::uuid)) "
+                       "returning o.bucket_id, o.name"),
         {caller.userId, caller.userId});
     // Sessions, refresh tokens and every row he owns go with him.
     m_database.exec(QStringLiteral("delete from auth.users where id = $1::uuid"), {caller.userId});

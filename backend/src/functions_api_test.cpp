@@ -53,7 +53,8 @@ protected:
     void fillLibrary(const User& owner, const QString& prefix)
     {
         const auto post = [&](const QString& table, const QString& row) {
-            const Reply reply = as(owner, "POST", QStringLiteral("/rest/v1/") + table, row.toUtf8());
+            const Reply reply =
+                as(owner, "POST", QStringLiteral("/rest/v1/") + table, row.toUtf8());
             ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
         };
         post(QStringLiteral("folders"), QStringLiteral(R"({"id":"%1-f"})").arg(prefix));
@@ -76,9 +77,7 @@ protected:
 
     qint64 count(const QString& sql, const QString& userId)
     {
-        return Database::connect(m_cluster->connectionInfo())
-            ->exec(sql, {userId})
-            .integer(0, u"n");
+        return Database::connect(m_cluster->connectionInfo())->exec(sql, {userId}).integer(0, u"n");
     }
 };
 
@@ -95,10 +94,9 @@ TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
 
     // The account is gone, and every session with it.
-    const Reply signIn =
-        call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-             {{QStringLiteral("email"), QStringLiteral("ada@example.org")},
-              {QStringLiteral("password"), QStringLiteral("secret12")}});
+    const Reply signIn = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                              {{QStringLiteral("email"), QStringLiteral("ada@example.org")},
+                               {QStringLiteral("password"), QStringLiteral("secret12")}});
     EXPECT_EQ(signIn.status, 400) << signIn.body.toStdString();
     EXPECT_EQ(as(ada, "GET", QStringLiteral("/auth/v1/user")).status, 401);
     EXPECT_EQ(as(ada, "GET", QStringLiteral("/rest/v1/decks")).status, 401);
@@ -107,8 +105,8 @@ TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
     EXPECT_EQ(status, 400);
     EXPECT_EQ(as(ada, "POST", QStringLiteral("/functions/v1/delete-account")).status, 401);
 
-    for (const QString& table : {QStringLiteral("folders"), QStringLiteral("decks"),
-                                 QStringLiteral("cards")}) {
+    for (const QString& table :
+         {QStringLiteral("folders"), QStringLiteral("decks"), QStringLiteral("cards")}) {
         const QString sql =
             QStringLiteral("select count(*) as n from public.%1 where user_id = $1::uuid")
                 .arg(table);
@@ -126,8 +124,7 @@ TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
     }
     EXPECT_FALSE(QDir(adaFolder).exists()); // emptied folders go too
     for (const QString& key : objectKeys(bob, QStringLiteral("bob"))) {
-        const Reply object =
-            send("GET", QStringLiteral("/storage/v1/object/public/") + key);
+        const Reply object = send("GET", QStringLiteral("/storage/v1/object/public/") + key);
         EXPECT_EQ(object.status, 200) << key.toStdString();
         EXPECT_EQ(object.body, "bytes of " + key.toUtf8());
     }

@@ -16,14 +16,9 @@ namespace {
 const QString kRestPrefix = QStringLiteral("/rest/v1/");
 const QString kRpcPrefix = QStringLiteral("rpc/");
 
-QString quoted(const QString& name)
-{
-    return quotedName(name);
-}
-
 QString tableRef(const QString& name)
 {
-    return QStringLiteral("public.") + quoted(name);
+    return QStringLiteral("public.") + quotedName(name);
 }
 
 QStringList preferences(const HttpRequest& request)
@@ -127,7 +122,7 @@ QString selectList(const QStringList& columns, const QString& alias)
     }
     QStringList items;
     for (const QString& name : columns) {
-        items.append(alias + QLatin1Char('.') + quoted(name));
+        items.append(alias + QLatin1Char('.') + quotedName(name));
     }
     return items.join(u", ");
 }
@@ -418,7 +413,7 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
     }
     QStringList conflictColumns;
     for (const QString& name : conflict) {
-        conflictColumns.append(quoted(name));
+        conflictColumns.append(quotedName(name));
     }
     const QString arbiter =
         conflict.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(conflictColumns.join(u", "));
@@ -432,21 +427,21 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
         } else {
             QStringList columns;
             for (const QString& name : names) {
-                columns.append(quoted(name));
+                columns.append(quotedName(name));
             }
             sql = QStringLiteral("insert into %1 as _t (%2) select %2 from "
                                  "json_populate_recordset(null::%1, %3)")
                       .arg(tableRef(target.name), columns.join(u", "),
-                           params.add(QString::fromUtf8(QJsonDocument(groupRows).toJson(
-                                             QJsonDocument::Compact)),
-                                         QStringLiteral("json")));
+                           params.add(QString::fromUtf8(
+                                          QJsonDocument(groupRows).toJson(QJsonDocument::Compact)),
+                                      QStringLiteral("json")));
         }
         if (merge || ignore) {
             // Only what was sent changes; the rest of an existing row stays as it was.
             QStringList assignments;
             for (const QString& name : names) {
                 if (!conflict.contains(name)) {
-                    assignments.append(QStringLiteral("%1 = excluded.%1").arg(quoted(name)));
+                    assignments.append(QStringLiteral("%1 = excluded.%1").arg(quotedName(name)));
                 }
             }
             if (ignore || assignments.isEmpty()) {
@@ -474,7 +469,7 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
     RestParams params;
     QStringList assignments;
     for (const QString& name : body.keys()) {
-        assignments.append(QStringLiteral("%1 = _r.%1").arg(quoted(name)));
+        assignments.append(QStringLiteral("%1 = _r.%1").arg(quotedName(name)));
     }
     QString sql = QStringLiteral("update %1 as _t set %2 from json_populate_record(null::%1, %3) "
                                  "as _r")
@@ -527,10 +522,10 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         }
         passed.append(
             QStringLiteral("%1 => %2")
-                .arg(quoted(it.key()), params.add(text, function.argumentTypes[index])));
+                .arg(quotedName(it.key()), params.add(text, function.argumentTypes[index])));
     }
     const QString call =
-        QStringLiteral("public.%1(%2)").arg(quoted(function.name), passed.join(u", "));
+        QStringLiteral("public.%1(%2)").arg(quotedName(function.name), passed.join(u", "));
     if (function.returnsSet) {
         return answerRows(request, user, {}, QStringLiteral("select * from %1 as _f").arg(call),
                           params, 200, true);

@@ -336,15 +336,15 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
                   .status,
               201);
 
-    const QJsonArray decks = rows(
-        QStringLiteral("decks?select=id,name,cards(id,prompt)&cards.deleted=eq.false"
-                       "&cards.order=sort_order&order=id&id=in.(d1,d2)"),
-        ada);
-    const QJsonArray expected = QJsonDocument::fromJson(
-                                    R"([{"id":"d1","name":"Verbs","cards":[)"
-                                    R"({"id":"c2","prompt":"two"},{"id":"c1","prompt":"one"}]},)"
-                                    R"({"id":"d2","name":"Empty","cards":[]}])")
-                                    .array();
+    const QJsonArray decks =
+        rows(QStringLiteral("decks?select=id,name,cards(id,prompt)&cards.deleted=eq.false"
+                            "&cards.order=sort_order&order=id&id=in.(d1,d2)"),
+             ada);
+    const QJsonArray expected =
+        QJsonDocument::fromJson(R"([{"id":"d1","name":"Verbs","cards":[)"
+                                R"({"id":"c2","prompt":"two"},{"id":"c1","prompt":"one"}]},)"
+                                R"({"id":"d2","name":"Empty","cards":[]}])")
+            .array();
     EXPECT_EQ(decks, expected);
     EXPECT_EQ(rows(QStringLiteral("decks?select=id,cards(id)&cards.limit=1&cards.order=id.desc"
                                   "&id=eq.d1"),
@@ -371,8 +371,8 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
                        "&deck_id=eq.d1&deleted=eq.false&order=updated_at.desc,id");
     const User nobody;
     EXPECT_EQ(rest("GET", preview, nobody).body, QByteArray("[]"));
-    ASSERT_EQ(
-        rest("PATCH", QStringLiteral("decks?id=eq.d1"), ada, R"({"is_public":true})").status, 204);
+    ASSERT_EQ(rest("PATCH", QStringLiteral("decks?id=eq.d1"), ada, R"({"is_public":true})").status,
+              204);
     const QJsonArray cards = rows(preview, nobody);
     ASSERT_EQ(cards.size(), 3) << QJsonDocument(cards).toJson().toStdString();
     EXPECT_EQ(cards[0][u"id"], QStringLiteral("cb")); // written last
@@ -387,7 +387,8 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
               QJsonDocument::fromJson(R"([{"storage_key":"d1/c2/b.png","mime_type":null,)"
                                       R"("side":null,"label":null}])")
                   .array());
-    for (const QJsonValue& card : rows(QStringLiteral("cards?select=id,decks(is_public)"), nobody)) {
+    for (const QJsonValue& card :
+         rows(QStringLiteral("cards?select=id,decks(is_public)"), nobody)) {
         const QJsonObject deck{{QStringLiteral("is_public"), true}};
         EXPECT_EQ(card[u"decks"], deck);
     }
@@ -426,7 +427,8 @@ TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
     };
     for (const Case& c : cases) {
         const Reply reply = rest(c.method, c.path, ada, R"({"id":"d2"})");
-        EXPECT_EQ(reply.status, c.status) << c.path.toStdString() << ' ' << reply.body.toStdString();
+        EXPECT_EQ(reply.status, c.status)
+            << c.path.toStdString() << ' ' << reply.body.toStdString();
         if (c.status >= 300) {
             EXPECT_FALSE(reply.errorCode().isEmpty()) << c.path.toStdString();
         }

@@ -335,8 +335,7 @@ RestQuery parseRestQuery(const QList<QPair<QString, QString>>& items)
             for (const QString& name : key.left(dot).split(QLatin1Char('.'))) {
                 path.append(checkedName(name, QStringLiteral("a filter")));
             }
-            addModifier(query.embedded[path.join(QLatin1Char('.'))], key.mid(dot + 1), value,
-                        key);
+            addModifier(query.embedded[path.join(QLatin1Char('.'))], key.mid(dot + 1), value, key);
         } else {
             addModifier(query, key, value, key);
         }
@@ -460,8 +459,8 @@ QString condition(const RestTable& table, const QString& alias, const RestFilter
     return filter.negated ? QStringLiteral("not (%1)").arg(sql) : sql;
 }
 
-QStringList conditions(const RestTable& table, const QString& alias,
-                       const RestModifiers& modifiers, RestParams& params)
+QStringList conditions(const RestTable& table, const QString& alias, const RestModifiers& modifiers,
+                       RestParams& params)
 {
     QStringList result;
     for (const RestFilter& filter : modifiers.filters) {
@@ -481,7 +480,8 @@ QStringList conditions(const RestTable& table, const QString& alias,
 
 QString relationLabel(const RestRelation& relation)
 {
-    return relation.viaFunction ? relation.name : relation.target + QLatin1Char('!') + relation.name;
+    return relation.viaFunction ? relation.name
+                                : relation.target + QLatin1Char('!') + relation.name;
 }
 
 // Builds a read level by level; embedded levels become correlated subqueries of their parent.
@@ -494,8 +494,9 @@ public:
 
     QString top(const RestTable& table)
     {
-        Level level{table, QStringLiteral("_t"), m_query.allColumns, m_query.columns,
-                    m_query.embeds, m_query, QString()};
+        Level level{table,           QStringLiteral("_t"), m_query.allColumns,
+                    m_query.columns, m_query.embeds,       m_query,
+                    QString()};
         const QString sql =
             build(level, tableRef(table.name) + QStringLiteral(" as _t"), QStringList());
         for (auto it = m_query.embedded.begin(); it != m_query.embedded.end(); ++it) {
@@ -534,9 +535,8 @@ private:
             const RestRelation& relation = resolve(level.table, embed);
             const RestTable& target = *m_schema.constFind(relation.target);
             const QString alias = QStringLiteral("_t%1").arg(++m_aliases);
-            const QString path = level.path.isEmpty()
-                                     ? embed.name
-                                     : level.path + QLatin1Char('.') + embed.name;
+            const QString path =
+                level.path.isEmpty() ? embed.name : level.path + QLatin1Char('.') + embed.name;
             m_paths.insert(path);
             if (embed.hidden && !embed.inner) {
                 continue; // neither shown nor filtering
@@ -555,8 +555,8 @@ private:
                 }
             }
             const RestModifiers modifiers = m_query.embedded.value(path);
-            const Level child{target,      alias,        embed.allColumns, embed.columns,
-                              embed.embeds, modifiers, path};
+            const Level child{target,    alias, embed.allColumns, embed.columns, embed.embeds,
+                              modifiers, path};
             const QString rows = build(child, childFrom, correlation);
             if (!embed.hidden) {
                 const QString json = QStringLiteral("_j%1").arg(alias.mid(2));
@@ -594,8 +594,8 @@ private:
                    m_params.add(QString::number(*level.modifiers.limit), QStringLiteral("bigint"));
         }
         if (level.modifiers.offset) {
-            sql += QStringLiteral(" offset ") + m_params.add(QString::number(*level.modifiers.offset),
-                                                             QStringLiteral("bigint"));
+            sql += QStringLiteral(" offset ") +
+                   m_params.add(QString::number(*level.modifiers.offset), QStringLiteral("bigint"));
         }
         return sql;
     }
@@ -619,7 +619,8 @@ private:
         if (!embed.hint.isEmpty()) {
             QList<const RestRelation*> hinted;
             for (const RestRelation* relation : candidates) {
-                if (relation->name == embed.hint || relation->keyColumns == QStringList{embed.hint}) {
+                if (relation->name == embed.hint ||
+                    relation->keyColumns == QStringList{embed.hint}) {
                     hinted.append(relation);
                 }
             }

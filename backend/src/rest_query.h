@@ -65,11 +65,11 @@ struct RestModifiers {
 
 // `alias:relation!hint!inner(columns, embeds...)` in a select.
 struct RestEmbed {
-    QString name;     // key of the embedded value in each row: the alias, else the relation
-    QString relation; // a table, or a function taking a row of the parent
-    QString hint;     // foreign key name or column that picks one of several relationships
-    bool inner = false;  // parent rows without a match are left out
-    bool hidden = false; // "relation()": only filters, adds nothing to the rows
+    QString name;           // key of the embedded value in each row: the alias, else the relation
+    QString relation;       // a table, or a function taking a row of the parent
+    QString hint;           // foreign key name or column that picks one of several relationships
+    bool inner = false;     // parent rows without a match are left out
+    bool hidden = false;    // "relation()": only filters, adds nothing to the rows
     bool allColumns = true; // "*", or nothing but embeds named
     QStringList columns;    // the columns named, when not all
     std::vector<RestEmbed> embeds;

@@ -179,10 +179,10 @@ RestSchema librarySchema()
         return result;
     };
     RestSchema schema;
-    schema.insert(QStringLiteral("decks"),
-                  table(QStringLiteral("decks"),
-                        {QStringLiteral("id text"), QStringLiteral("name text"),
-                         QStringLiteral("is_public boolean")}));
+    schema.insert(
+        QStringLiteral("decks"),
+        table(QStringLiteral("decks"), {QStringLiteral("id text"), QStringLiteral("name text"),
+                                        QStringLiteral("is_public boolean")}));
     schema.insert(QStringLiteral("cards"),
                   table(QStringLiteral("cards"),
                         {QStringLiteral("id text"), QStringLiteral("deck_id text"),
@@ -199,9 +199,8 @@ RestSchema librarySchema()
     const QStringList id{QStringLiteral("id")};
     addForeignKey(schema, QStringLiteral("cards_deck_id_fkey"), QStringLiteral("cards"),
                   {QStringLiteral("deck_id")}, QStringLiteral("decks"), id, false);
-    addForeignKey(schema, QStringLiteral("deck_shares_deck_id_fkey"),
-                  QStringLiteral("deck_shares"), {QStringLiteral("deck_id")},
-                  QStringLiteral("decks"), id, false);
+    addForeignKey(schema, QStringLiteral("deck_shares_deck_id_fkey"), QStringLiteral("deck_shares"),
+                  {QStringLiteral("deck_id")}, QStringLiteral("decks"), id, false);
     addForeignKey(schema, QStringLiteral("deck_shares_copy_deck_id_fkey"),
                   QStringLiteral("deck_shares"), {QStringLiteral("copy_deck_id")},
                   QStringLiteral("decks"), id, true);
@@ -223,7 +222,8 @@ TEST(RestQueryTest, BuildsEmbeddedReadsAsCorrelatedSubqueries)
     };
     const QString many = QStringLiteral("coalesce(json_agg(_j1), '[]'::json)");
     const Case cases[] = {
-        {QStringLiteral("decks"), QStringLiteral("id=eq.d1&order=name.desc&limit=2"),
+        {QStringLiteral("decks"),
+         QStringLiteral("id=eq.d1&order=name.desc&limit=2"),
          QStringLiteral("select _t.* from public.\"decks\" as _t where _t.\"id\" = $1::text "
                         "order by _t.\"name\" desc limit $2::bigint"),
          {QStringLiteral("d1"), QStringLiteral("2")}},
@@ -238,10 +238,18 @@ TEST(RestQueryTest, BuildsEmbeddedReadsAsCorrelatedSubqueries)
              .arg(many),
          {QStringLiteral("false"), QStringLiteral("5")}},
         // Many-to-one: one object or null, under its alias.
-        {QStringLiteral("cards"), QStringLiteral("select=*,deck:decks(name)"),
+        {QStringLiteral("cards"),
+         QStringLiteral("select=*,deck:decks(name)"),
          QStringLiteral("select _t.*, (select row_to_json(_j1) from (select _t1.\"name\" from "
                         "public.\"decks\" as _t1 where _t1.\"id\" = _t.\"deck_id\") as _j1) as "
                         "\"deck\" from public.\"cards\" as _t"),
+         {}},
+        // Spaces between items, as the App writes them.
+        {QStringLiteral("cards"),
+         QStringLiteral("select=*,%20decks(*)"),
+         QStringLiteral("select _t.*, (select row_to_json(_j1) from (select _t1.* from "
+                        "public.\"decks\" as _t1 where _t1.\"id\" = _t.\"deck_id\") as _j1) as "
+                        "\"decks\" from public.\"cards\" as _t"),
          {}},
         // !inner keeps only parents with a match, under the embed's own filters.
         {QStringLiteral("decks"),
@@ -254,7 +262,8 @@ TEST(RestQueryTest, BuildsEmbeddedReadsAsCorrelatedSubqueries)
                         "= _t.\"id\" and _t1.\"deleted\" = $1::boolean)")
              .arg(many),
          {QStringLiteral("false")}},
-        {QStringLiteral("decks"), QStringLiteral("select=id,cards!inner()"),
+        {QStringLiteral("decks"),
+         QStringLiteral("select=id,cards!inner()"),
          QStringLiteral("select _t.\"id\" from public.\"decks\" as _t where exists (select "
                         "_t1.* from public.\"cards\" as _t1 where _t1.\"deck_id\" = _t.\"id\")"),
          {}},
@@ -271,7 +280,8 @@ TEST(RestQueryTest, BuildsEmbeddedReadsAsCorrelatedSubqueries)
              .arg(many),
          {QStringLiteral("front")}},
         // A hint picks one of two keys, by name or by column; a unique key gives an object.
-        {QStringLiteral("decks"), QStringLiteral("select=id,deck_shares!copy_deck_id(id)"),
+        {QStringLiteral("decks"),
+         QStringLiteral("select=id,deck_shares!copy_deck_id(id)"),
          QStringLiteral("select _t.\"id\", (select row_to_json(_j1) from (select _t1.\"id\" "
                         "from public.\"deck_shares\" as _t1 where _t1.\"copy_deck_id\" = "
                         "_t.\"id\") as _j1) as \"deck_shares\" from public.\"decks\" as _t"),
@@ -314,7 +324,8 @@ TEST(RestQueryTest, RefusesEmbedsTheSchemaCannotServe)
          QStringLiteral("ambiguous_relationship")},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(nope)"), 400, column},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(*)&cards.nope=eq.1"), 400, column},
-        {QStringLiteral("decks"), QStringLiteral("select=*,cards(*)&cards.order=nope"), 400, column},
+        {QStringLiteral("decks"), QStringLiteral("select=*,cards(*)&cards.order=nope"), 400,
+         column},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(*,decks(nope))"), 400, column},
         {QStringLiteral("decks"), QStringLiteral("cards.deleted=eq.false"), 400, bad},
         {QStringLiteral("decks"), QStringLiteral("select=*,c:cards(*)&cards.limit=1"), 400, bad},
