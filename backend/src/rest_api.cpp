@@ -353,7 +353,7 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
         throw HttpError(400, QStringLiteral("bad_query"),
                         QStringLiteral("limit, offset and order apply to reads only"));
     }
-    if (!query.embeds.empty() || !query.embedded.isEmpty() || !query.allColumns) {
+    if (!query.embeds.empty() || !query.embedded.isEmpty()) {
         throw HttpError(400, QStringLiteral("bad_query"),
                         QStringLiteral("Embedded resources apply to reads only"));
     }

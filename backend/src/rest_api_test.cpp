@@ -424,6 +424,8 @@ TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
          200},
         {"POST", QStringLiteral("decks?select=*,cards(*)"), 400},
         {"PATCH", QStringLiteral("decks?id=eq.d1&cards.deleted=eq.true"), 400},
+        // Plain columns still shape what a write answers.
+        {"POST", QStringLiteral("decks?select=id,name"), 201},
     };
     for (const Case& c : cases) {
         const Reply reply = rest(c.method, c.path, ada, R"({"id":"d2"})");
@@ -433,9 +435,9 @@ TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
             EXPECT_FALSE(reply.errorCode().isEmpty()) << c.path.toStdString();
         }
     }
-    EXPECT_EQ(ids(QStringLiteral("decks"), ada), QStringList{QStringLiteral("d1")});
-    EXPECT_EQ(rows(QStringLiteral("decks?select=id,cards(id)"), ada),
-              QJsonDocument::fromJson(R"([{"id":"d1","cards":[]}])").array());
+    EXPECT_EQ(
+        rows(QStringLiteral("decks?select=id,cards(id)&order=id"), ada),
+        QJsonDocument::fromJson(R"([{"id":"d1","cards":[]},{"id":"d2","cards":[]}])").array());
 }
 
 TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
