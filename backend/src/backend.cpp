@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "database.h"
+#include "functions_api.h"
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
@@ -25,6 +26,7 @@ Backend::~Backend()
 {
     // Stop taking requests before the database goes away under them.
     m_server.reset();
+    m_functions.reset();
     m_storage.reset();
     m_auth.reset();
     m_database.reset();
@@ -55,6 +57,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         if (settings.outboxDir.isEmpty()) {
             settings.outboxDir = dataDir + QStringLiteral("/outbox");
         }
+        if (settings.storageDir.isEmpty()) {
+            settings.storageDir = dataDir + QStringLiteral("/storage");
+        }
     }
     if (settings.jwtSecret.isEmpty()) {
         throw std::runtime_error("no JWT secret was given");
@@ -75,9 +80,16 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_auth->addRoutes(backend->m_router);
     backend->m_rest = std::make_unique<RestApi>(*backend->m_database, *backend->m_auth);
     backend->m_rest->addRoutes(backend->m_router);
+    // Storage and the account deletion must agree on where objects are.
+    if (settings.storageDir.isEmpty()) {
+        settings.storageDir = QDir::current().filePath(QStringLiteral("storage"));
+    }
     backend->m_storage =
         std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
+    backend->m_functions =
+        std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
+    backend->m_functions->addRoutes(backend->m_router);
     backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {

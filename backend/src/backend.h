@@ -11,6 +11,7 @@ namespace tavora::backend {
 
 class AuthApi;
 class Database;
+class FunctionsApi;
 class HttpServer;
 class PgCluster;
 class RestApi;
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
+    std::unique_ptr<FunctionsApi> m_functions;
     Router m_router;
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;

@@ -16,16 +16,9 @@ namespace {
 const QString kRestPrefix = QStringLiteral("/rest/v1/");
 const QString kRpcPrefix = QStringLiteral("rpc/");
 
-// Names reach SQL only after the catalogue knew them; quoting keeps odd ones literal anyway.
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 QString tableRef(const QString& name)
 {
-    return QStringLiteral("public.") + quoted(name);
+    return QStringLiteral("public.") + quotedName(name);
 }
 
 QStringList preferences(const HttpRequest& request)
@@ -42,12 +35,26 @@ bool wantsObject(const HttpRequest& request)
     return request.header("accept").contains("application/vnd.pgrst.object+json");
 }
 
+HttpError httpError(const RestQueryError& error)
+{
+    return HttpError(error.status(), error.code(), QString::fromStdString(error.what()));
+}
+
 RestQuery parsedQuery(const HttpRequest& request)
 {
     try {
         return parseRestQuery(request.query.queryItems(QUrl::FullyDecoded));
     } catch (const RestQueryError& error) {
-        throw HttpError(400, QStringLiteral("bad_query"), QString::fromStdString(error.what()));
+        throw httpError(error);
+    }
+}
+
+QString where(const RestTable& table, const RestModifiers& modifiers, RestParams& params)
+{
+    try {
+        return restWhereClause(table, modifiers, params);
+    } catch (const RestQueryError& error) {
+        throw httpError(error);
     }
 }
 
@@ -115,36 +122,12 @@ QString selectList(const QStringList& columns, const QString& alias)
     }
     QStringList items;
     for (const QString& name : columns) {
-        items.append(alias + QLatin1Char('.') + quoted(name));
+        items.append(alias + QLatin1Char('.') + quotedName(name));
     }
     return items.join(u", ");
 }
 
 } // namespace
-
-// The parameters of one statement, numbered in the order they are added.
-class RestApi::Statement {
-public:
-    QString add(const SqlParam& value, const QString& type)
-    {
-        m_params.append(value);
-        return QStringLiteral("$%1::%2").arg(m_params.size()).arg(type);
-    }
-    const QList<SqlParam>& params() const { return m_params; }
-
-private:
-    QList<SqlParam> m_params;
-};
-
-const RestApi::Column* RestApi::Table::column(const QString& name) const
-{
-    for (const Column& candidate : columns) {
-        if (candidate.name == name) {
-            return &candidate;
-        }
-    }
-    return nullptr;
-}
 
 RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_auth(auth)
 {
@@ -156,7 +139,7 @@ RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_au
         "where c.table_schema = 'public' and c.table_name <> 'schema_migrations' "
         "order by c.table_name, c.ordinal_position"));
     for (int row = 0; row < columns.rowCount(); ++row) {
-        Table& table = m_tables[columns.text(row, u"table_name")];
+        RestTable& table = m_tables[columns.text(row, u"table_name")];
         table.name = columns.text(row, u"table_name");
         table.columns.append({columns.text(row, u"column_name"), columns.text(row, u"type")});
     }
@@ -205,6 +188,68 @@ RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_au
             m_functions.insert(function.name, function);
         }
     }
+    loadRelations();
+}
+
+void RestApi::loadRelations()
+{
+    const auto names = [](const QString& json) {
+        QStringList list;
+        for (const QJsonValue& name : QJsonDocument::fromJson(json.toUtf8()).array()) {
+            list.append(name.toString());
+        }
+        return list;
+    };
+    const SqlResult keys = m_database.exec(QStringLiteral(
+        "select c.conname as name, src.relname as source, dst.relname as target, "
+        "(select json_agg(a.attname order by k.i) from unnest(c.conkey) with ordinality "
+        " as k(n, i) join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.n)::text "
+        " as columns, "
+        "(select json_agg(a.attname order by k.i) from unnest(c.confkey) with ordinality "
+        " as k(n, i) join pg_attribute a on a.attrelid = c.confrelid and a.attnum = k.n)::text "
+        " as target_columns, "
+        "exists (select 1 from pg_constraint u where u.conrelid = c.conrelid "
+        " and u.contype in ('p', 'u') and u.conkey @> c.conkey and u.conkey <@ c.conkey) "
+        " as unique_key "
+        "from pg_constraint c join pg_class src on src.oid = c.conrelid "
+        "join pg_class dst on dst.oid = c.confrelid "
+        "where c.contype = 'f' and src.relnamespace = 'public'::regnamespace "
+        "and dst.relnamespace = 'public'::regnamespace order by src.relname, c.conname"));
+    for (int row = 0; row < keys.rowCount(); ++row) {
+        const QString source = keys.text(row, u"source");
+        const QString target = keys.text(row, u"target");
+        if (!m_tables.contains(source) || !m_tables.contains(target)) {
+            continue;
+        }
+        addForeignKey(m_tables, keys.text(row, u"name"), source, names(keys.text(row, u"columns")),
+                      target, names(keys.text(row, u"target_columns")),
+                      keys.boolean(row, u"unique_key"));
+    }
+    // Functions taking a row of one table and giving rows of another, for links that a foreign
+    // key cannot carry.
+    const SqlResult functions = m_database.exec(QStringLiteral(
+        "select p.proname as name, src.relname as source, dst.relname as target, "
+        "p.proretset as returns_set from pg_proc p "
+        "join pg_type arg on arg.oid = p.proargtypes[0] "
+        "join pg_class src on src.oid = arg.typrelid "
+        "join pg_type ret on ret.oid = p.prorettype "
+        "join pg_class dst on dst.oid = ret.typrelid "
+        "where p.pronamespace = 'public'::regnamespace and p.prokind = 'f' and p.pronargs = 1 "
+        "and src.relnamespace = 'public'::regnamespace "
+        "and dst.relnamespace = 'public'::regnamespace order by p.proname"));
+    for (int row = 0; row < functions.rowCount(); ++row) {
+        const QString source = functions.text(row, u"source");
+        const QString target = functions.text(row, u"target");
+        if (!m_tables.contains(source) || !m_tables.contains(target)) {
+            continue;
+        }
+        RestRelation relation;
+        relation.target = target;
+        relation.name = functions.text(row, u"name");
+        relation.viaFunction = true;
+        relation.toOne = !functions.boolean(row, u"returns_set");
+        m_tables[source].relations.append(relation);
+    }
 }
 
 void RestApi::addRoutes(Router& router)
@@ -226,7 +271,7 @@ void RestApi::addRoutes(Router& router)
                [this](const HttpRequest& r) { return remove(r, m_auth.requestUser(r)); });
 }
 
-const RestApi::Table& RestApi::table(const HttpRequest& request) const
+const RestTable& RestApi::table(const HttpRequest& request) const
 {
     const QString name = request.path.mid(kRestPrefix.size());
     const auto found = m_tables.find(name);
@@ -237,7 +282,7 @@ const RestApi::Table& RestApi::table(const HttpRequest& request) const
     return *found;
 }
 
-void RestApi::checkColumns(const Table& table, const QStringList& names) const
+void RestApi::checkColumns(const RestTable& table, const QStringList& names) const
 {
     for (const QString& name : names) {
         if (table.column(name) == nullptr) {
@@ -246,80 +291,6 @@ void RestApi::checkColumns(const Table& table, const QStringList& names) const
                                 .arg(name, table.name));
         }
     }
-}
-
-QString RestApi::condition(const Table& table, const RestFilter& filter, Statement& statement) const
-{
-    checkColumns(table, {filter.column});
-    const Column& column = *table.column(filter.column);
-    const QString target = QStringLiteral("_t.") + quoted(column.name);
-    const auto compare = [&](const char* op) {
-        return QStringLiteral("%1 %2 %3")
-            .arg(target, QLatin1String(op), statement.add(filter.values.value(0), column.type));
-    };
-    QString sql;
-    switch (filter.op) {
-    case FilterOp::Eq:
-        sql = compare("=");
-        break;
-    case FilterOp::Neq:
-        sql = compare("<>");
-        break;
-    case FilterOp::Gt:
-        sql = compare(">");
-        break;
-    case FilterOp::Gte:
-        sql = compare(">=");
-        break;
-    case FilterOp::Lt:
-        sql = compare("<");
-        break;
-    case FilterOp::Lte:
-        sql = compare("<=");
-        break;
-    case FilterOp::In: {
-        QStringList items;
-        for (const QString& value : filter.values) {
-            items.append(statement.add(value, column.type));
-        }
-        sql = items.isEmpty() ? QStringLiteral("false")
-                              : QStringLiteral("%1 in (%2)").arg(target, items.join(u", "));
-        break;
-    }
-    case FilterOp::Is:
-        sql = target + (filter.values.value(0) == QLatin1String("null") ? QStringLiteral(" is null")
-                        : filter.values.value(0) == QLatin1String("true")
-                            ? QStringLiteral(" is true")
-                            : QStringLiteral(" is false"));
-        break;
-    case FilterOp::Like:
-        sql = QStringLiteral("%1::text like %2")
-                  .arg(target, statement.add(filter.values.value(0), QStringLiteral("text")));
-        break;
-    case FilterOp::Ilike:
-        sql = QStringLiteral("%1::text ilike %2")
-                  .arg(target, statement.add(filter.values.value(0), QStringLiteral("text")));
-        break;
-    }
-    return filter.negated ? QStringLiteral("not (%1)").arg(sql) : sql;
-}
-
-QString RestApi::whereClause(const Table& table, const RestQuery& query, Statement& statement) const
-{
-    QStringList conditions;
-    for (const RestFilter& filter : query.filters) {
-        conditions.append(condition(table, filter, statement));
-    }
-    for (const QList<RestFilter>& group : query.anyOf) {
-        QStringList alternatives;
-        for (const RestFilter& filter : group) {
-            alternatives.append(condition(table, filter, statement));
-        }
-        conditions.append(alternatives.isEmpty()
-                              ? QStringLiteral("false")
-                              : QStringLiteral("(%1)").arg(alternatives.join(u" or ")));
-    }
-    return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(u" and ");
 }
 
 void RestApi::beginAs(const std::optional<QString>& user)
@@ -333,7 +304,7 @@ void RestApi::beginAs(const std::optional<QString>& user)
 }
 
 HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, const QString& with,
-                                 const QString& rows, Statement& statement, int status,
+                                 const QString& rows, const RestParams& params, int status,
                                  bool withBody)
 {
     Transaction transaction(m_database);
@@ -344,7 +315,7 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
             QStringLiteral("%1 select coalesce(json_agg(_s), '[]')::text as body, "
                            "(json_agg(_s) -> 0)::text as one, count(*) as n from (%2) as _s")
                 .arg(with, rows),
-            statement.params());
+            params.values());
     } catch (const DatabaseError& error) {
         rethrowForCaller(error);
     }
@@ -363,44 +334,28 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
 
 HttpResponse RestApi::read(const HttpRequest& request, const User& user)
 {
-    const Table& target = table(request);
+    const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
-    checkColumns(target, query.columns);
-    Statement statement;
-    QString sql = QStringLiteral("select %1 from %2 as _t")
-                      .arg(selectList(query.columns, QStringLiteral("_t")), tableRef(target.name));
-    sql += whereClause(target, query, statement);
-    QStringList order;
-    for (const RestOrder& term : query.order) {
-        checkColumns(target, {term.column});
-        QString item = QStringLiteral("_t.") + quoted(term.column) +
-                       (term.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
-        if (term.nullsFirst) {
-            item +=
-                *term.nullsFirst ? QStringLiteral(" nulls first") : QStringLiteral(" nulls last");
-        }
-        order.append(item);
+    RestParams params;
+    QString sql;
+    try {
+        sql = restReadSql(m_tables, target, query, params);
+    } catch (const RestQueryError& error) {
+        throw httpError(error);
     }
-    if (!order.isEmpty()) {
-        sql += QStringLiteral(" order by ") + order.join(u", ");
-    }
-    if (query.limit) {
-        sql += QStringLiteral(" limit ") +
-               statement.add(QString::number(*query.limit), QStringLiteral("bigint"));
-    }
-    if (query.offset) {
-        sql += QStringLiteral(" offset ") +
-               statement.add(QString::number(*query.offset), QStringLiteral("bigint"));
-    }
-    return answerRows(request, user, {}, sql, statement, 200, true);
+    return answerRows(request, user, {}, sql, params, 200, true);
 }
 
 HttpResponse RestApi::write(const HttpRequest& request, const User& user, const RestQuery& query,
-                            const QStringList& statements, Statement& statement, int status)
+                            const QStringList& statements, const RestParams& params, int status)
 {
     if (query.limit || query.offset || !query.order.isEmpty()) {
         throw HttpError(400, QStringLiteral("bad_query"),
                         QStringLiteral("limit, offset and order apply to reads only"));
+    }
+    if (!query.embeds.empty() || !query.embedded.isEmpty()) {
+        throw HttpError(400, QStringLiteral("bad_query"),
+                        QStringLiteral("Embedded resources apply to reads only"));
     }
     const bool representation =
         preferences(request).contains(QStringLiteral("return=representation"));
@@ -414,12 +369,12 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
         request, user, QStringLiteral("with ") + steps.join(u", "),
         QStringLiteral("select %1 from (%2) as _w")
             .arg(selectList(query.columns, QStringLiteral("_w")), results.join(u" union all ")),
-        statement, status, representation);
+        params, status, representation);
 }
 
 HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
 {
-    const Table& target = table(request);
+    const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
     checkColumns(target, query.columns);
     checkColumns(target, query.onConflict);
@@ -458,12 +413,12 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
     }
     QStringList conflictColumns;
     for (const QString& name : conflict) {
-        conflictColumns.append(quoted(name));
+        conflictColumns.append(quotedName(name));
     }
     const QString arbiter =
         conflict.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(conflictColumns.join(u", "));
 
-    Statement statement;
+    RestParams params;
     QStringList statements;
     for (const auto& [names, groupRows] : groups) {
         QString sql;
@@ -472,21 +427,21 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
         } else {
             QStringList columns;
             for (const QString& name : names) {
-                columns.append(quoted(name));
+                columns.append(quotedName(name));
             }
             sql = QStringLiteral("insert into %1 as _t (%2) select %2 from "
                                  "json_populate_recordset(null::%1, %3)")
                       .arg(tableRef(target.name), columns.join(u", "),
-                           statement.add(QString::fromUtf8(QJsonDocument(groupRows).toJson(
-                                             QJsonDocument::Compact)),
-                                         QStringLiteral("json")));
+                           params.add(QString::fromUtf8(
+                                          QJsonDocument(groupRows).toJson(QJsonDocument::Compact)),
+                                      QStringLiteral("json")));
         }
         if (merge || ignore) {
             // Only what was sent changes; the rest of an existing row stays as it was.
             QStringList assignments;
             for (const QString& name : names) {
                 if (!conflict.contains(name)) {
-                    assignments.append(QStringLiteral("%1 = excluded.%1").arg(quoted(name)));
+                    assignments.append(QStringLiteral("%1 = excluded.%1").arg(quotedName(name)));
                 }
             }
             if (ignore || assignments.isEmpty()) {
@@ -498,12 +453,12 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
         }
         statements.append(sql);
     }
-    return write(request, user, query, statements, statement, 201);
+    return write(request, user, query, statements, params, 201);
 }
 
 HttpResponse RestApi::update(const HttpRequest& request, const User& user)
 {
-    const Table& target = table(request);
+    const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
     checkColumns(target, query.columns);
     const QJsonObject body = request.jsonBody();
@@ -511,28 +466,28 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
         throw HttpError(400, QStringLiteral("bad_json"), QStringLiteral("Nothing to update"));
     }
     checkColumns(target, body.keys());
-    Statement statement;
+    RestParams params;
     QStringList assignments;
     for (const QString& name : body.keys()) {
-        assignments.append(QStringLiteral("%1 = _r.%1").arg(quoted(name)));
+        assignments.append(QStringLiteral("%1 = _r.%1").arg(quotedName(name)));
     }
     QString sql = QStringLiteral("update %1 as _t set %2 from json_populate_record(null::%1, %3) "
                                  "as _r")
                       .arg(tableRef(target.name), assignments.join(u", "),
-                           statement.add(QString::fromUtf8(request.body), QStringLiteral("json")));
-    sql += whereClause(target, query, statement);
-    return write(request, user, query, {sql}, statement, 200);
+                           params.add(QString::fromUtf8(request.body), QStringLiteral("json")));
+    sql += where(target, query, params);
+    return write(request, user, query, {sql}, params, 200);
 }
 
 HttpResponse RestApi::remove(const HttpRequest& request, const User& user)
 {
-    const Table& target = table(request);
+    const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
     checkColumns(target, query.columns);
-    Statement statement;
+    RestParams params;
     QString sql = QStringLiteral("delete from %1 as _t").arg(tableRef(target.name));
-    sql += whereClause(target, query, statement);
-    return write(request, user, query, {sql}, statement, 200);
+    sql += where(target, query, params);
+    return write(request, user, query, {sql}, params, 200);
 }
 
 HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
@@ -545,7 +500,7 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
     }
     const Function& function = *found;
     const QJsonObject arguments = request.jsonBody();
-    Statement statement;
+    RestParams params;
     QStringList passed;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const qsizetype index = function.argumentNames.indexOf(it.key());
@@ -567,13 +522,13 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         }
         passed.append(
             QStringLiteral("%1 => %2")
-                .arg(quoted(it.key()), statement.add(text, function.argumentTypes[index])));
+                .arg(quotedName(it.key()), params.add(text, function.argumentTypes[index])));
     }
     const QString call =
-        QStringLiteral("public.%1(%2)").arg(quoted(function.name), passed.join(u", "));
+        QStringLiteral("public.%1(%2)").arg(quotedName(function.name), passed.join(u", "));
     if (function.returnsSet) {
         return answerRows(request, user, {}, QStringLiteral("select * from %1 as _f").arg(call),
-                          statement, 200, true);
+                          params, 200, true);
     }
     Transaction transaction(m_database);
     beginAs(user);
@@ -583,7 +538,7 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         result =
             m_database.exec(isVoid ? QStringLiteral("select %1").arg(call)
                                    : QStringLiteral("select to_json(%1)::text as body").arg(call),
-                            statement.params());
+                            params.values());
     } catch (const DatabaseError& error) {
         rethrowForCaller(error);
     }

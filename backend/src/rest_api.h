@@ -26,17 +26,6 @@ public:
     void addRoutes(Router& router);
 
 private:
-    struct Column {
-        QString name;
-        QString type; // as the catalogue spells it, e.g. "text[]"
-    };
-    struct Table {
-        QString name;
-        QList<Column> columns;
-        QStringList primaryKey;
-
-        const Column* column(const QString& name) const;
-    };
     struct Function {
         QString name;
         QStringList argumentNames;
@@ -44,7 +33,6 @@ private:
         QString returnType;
         bool returnsSet = false;
     };
-    class Statement;
     // The signed-in caller's id; none for requests with only the project key.
     using User = std::optional<QString>;
 
@@ -54,22 +42,22 @@ private:
     HttpResponse remove(const HttpRequest& request, const User& user);
     HttpResponse callFunction(const HttpRequest& request, const User& user, const QString& name);
 
-    const Table& table(const HttpRequest& request) const;
-    void checkColumns(const Table& table, const QStringList& names) const;
-    QString whereClause(const Table& table, const RestQuery& query, Statement& statement) const;
-    QString condition(const Table& table, const RestFilter& filter, Statement& statement) const;
+    const RestTable& table(const HttpRequest& request) const;
+    void checkColumns(const RestTable& table, const QStringList& names) const;
+    void loadRelations();
     // Runs `rows` (after the common table expressions `with`) as the caller and answers with
     // the rows; nothing is kept when the caller asked for one object and there is not one.
     HttpResponse answerRows(const HttpRequest& request, const User& user, const QString& with,
-                            const QString& rows, Statement& statement, int status, bool withBody);
+                            const QString& rows, const RestParams& params, int status,
+                            bool withBody);
     // Runs the writes (each without its returning clause) and answers with the rows written.
     HttpResponse write(const HttpRequest& request, const User& user, const RestQuery& query,
-                       const QStringList& statements, Statement& statement, int status);
+                       const QStringList& statements, const RestParams& params, int status);
     void beginAs(const std::optional<QString>& user);
 
     Database& m_database;
     AuthApi& m_auth;
-    QHash<QString, Table> m_tables;
+    RestSchema m_tables;
     QHash<QString, Function> m_functions;
 };
 

@@ -1,3 +1,4 @@
+#include "database.h"
 #include "test_backend.h"
 
 #include <QJsonArray>
@@ -307,6 +308,136 @@ TEST_F(RestApiTest, CallsFunctionsAsTheCaller)
     EXPECT_EQ(rest("POST", call, ada, R"({"p_other":"d2"})").status, 400);
     EXPECT_EQ(rest("POST", call, ada, R"(["d2"])").status, 400);
     EXPECT_EQ(ids(QStringLiteral("decks"), ada), QStringList{QStringLiteral("d2")});
+}
+
+TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada,
+                   R"([{"id":"d1","name":"Verbs"},{"id":"d2","name":"Empty"},)"
+                   R"({"id":"d3","name":"Bin"}])")
+                  .status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), ada,
+                   R"([{"id":"c1","deck_id":"d1","prompt":"one","sort_order":2},)"
+                   R"({"id":"c2","deck_id":"d1","prompt":"two","sort_order":1},)"
+                   R"({"id":"c3","deck_id":"d1","prompt":"gone","sort_order":0,"deleted":true},)"
+                   R"({"id":"c4","deck_id":"d3","prompt":"binned","deleted":true}])")
+                  .status,
+              201);
+    // Bob's card in Ada's private deck: neither sees the other's row through an embed.
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), bob, R"({"id":"cb","deck_id":"d1"})").status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("card_attachments"), ada,
+                   R"([{"deck_id":"d1","card_id":"c1","storage_key":"d1/c1/a.png",)"
+                   R"("mime_type":"image/png","side":"question"},)"
+                   R"({"deck_id":"d1","card_id":"c2","storage_key":"d1/c2/b.png"}])")
+                  .status,
+              201);
+
+    const QJsonArray decks =
+        rows(QStringLiteral("decks?select=id,name,cards(id,prompt)&cards.deleted=eq.false"
+                            "&cards.order=sort_order&order=id&id=in.(d1,d2)"),
+             ada);
+    const QJsonArray expected =
+        QJsonDocument::fromJson(R"([{"id":"d1","name":"Verbs","cards":[)"
+                                R"({"id":"c2","prompt":"two"},{"id":"c1","prompt":"one"}]},)"
+                                R"({"id":"d2","name":"Empty","cards":[]}])")
+            .array();
+    EXPECT_EQ(decks, expected);
+    EXPECT_EQ(rows(QStringLiteral("decks?select=id,cards(id)&cards.limit=1&cards.order=id.desc"
+                                  "&id=eq.d1"),
+                   ada),
+              QJsonDocument::fromJson(R"([{"id":"d1","cards":[{"id":"c3"}]}])").array());
+
+    // The other way a deck is one object, or null where the caller may not see it.
+    EXPECT_EQ(rows(QStringLiteral("cards?select=id,deck:decks(name)&id=eq.c1"), ada),
+              QJsonDocument::fromJson(R"([{"id":"c1","deck":{"name":"Verbs"}}])").array());
+    EXPECT_EQ(rows(QStringLiteral("cards?select=*,decks(*)"), bob).first()[u"decks"],
+              QJsonValue::Null);
+    EXPECT_EQ(rows(QStringLiteral("cards?select=id&deck_id=eq.d1"), bob).size(), 1);
+
+    // !inner leaves out decks whose embedded rows are all filtered away.
+    EXPECT_EQ(ids(QStringLiteral("decks?select=id,cards!inner(id)&cards.deleted=eq.false"), ada),
+              QStringList{QStringLiteral("d1")});
+    EXPECT_EQ(ids(QStringLiteral("decks?select=id,cards!inner()&order=id"), ada),
+              (QStringList{QStringLiteral("d1"), QStringLiteral("d3")}));
+
+    // The public card preview: cards with their attachment rows, for anybody once public.
+    const QString preview =
+        QStringLiteral("cards?select=id,prompt,answer,options,table_data,diagram_data,"
+                       "card_attachments(storage_key,mime_type,side,label)"
+                       "&deck_id=eq.d1&deleted=eq.false&order=updated_at.desc,id");
+    const User nobody;
+    EXPECT_EQ(rest("GET", preview, nobody).body, QByteArray("[]"));
+    ASSERT_EQ(rest("PATCH", QStringLiteral("decks?id=eq.d1"), ada, R"({"is_public":true})").status,
+              204);
+    const QJsonArray cards = rows(preview, nobody);
+    ASSERT_EQ(cards.size(), 3) << QJsonDocument(cards).toJson().toStdString();
+    EXPECT_EQ(cards[0][u"id"], QStringLiteral("cb")); // written last
+    EXPECT_EQ(cards[0][u"card_attachments"], QJsonArray());
+    EXPECT_EQ(cards[1][u"id"], QStringLiteral("c1"));
+    EXPECT_EQ(cards[1][u"card_attachments"],
+              QJsonDocument::fromJson(R"([{"storage_key":"d1/c1/a.png","mime_type":"image/png",)"
+                                      R"("side":"question","label":null}])")
+                  .array());
+    EXPECT_EQ(cards[1][u"options"], QJsonArray());
+    EXPECT_EQ(cards[2][u"card_attachments"],
+              QJsonDocument::fromJson(R"([{"storage_key":"d1/c2/b.png","mime_type":null,)"
+                                      R"("side":null,"label":null}])")
+                  .array());
+    for (const QJsonValue& card :
+         rows(QStringLiteral("cards?select=id,decks(is_public)"), nobody)) {
+        const QJsonObject deck{{QStringLiteral("is_public"), true}};
+        EXPECT_EQ(card[u"decks"], deck);
+    }
+}
+
+TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
+{
+    // Two keys from one table to decks: which one must be named.
+    Database::connect(m_cluster->connectionInfo())
+        ->execScript(QStringLiteral(
+            "create table public.deck_links (id text primary key, "
+            "from_deck text references public.decks (id), to_deck text references public.decks "
+            "(id)); grant select on public.deck_links to authenticated;"));
+    m_backend = startAnother();
+    const User ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1"})").status, 201);
+
+    struct Case {
+        QByteArray method;
+        QString path;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", QStringLiteral("decks?select=*,deck_links(*)"), 300},
+        {"GET", QStringLiteral("deck_links?select=*,decks(*)"), 300},
+        {"GET", QStringLiteral("decks?select=*,deck_links!to_deck(*)"), 200},
+        {"GET", QStringLiteral("deck_links?select=*,decks!deck_links_from_deck_fkey(*)"), 200},
+        {"GET", QStringLiteral("decks?select=*,folders(*)"), 400},
+        {"GET", QStringLiteral("decks?select=*,no_such_table(*)"), 400},
+        {"GET", QStringLiteral("decks?select=*,cards(nope)"), 400},
+        {"GET", QStringLiteral("decks?cards.deleted=eq.false"), 400},
+        {"GET", QStringLiteral("decks?select=*,cards(*)&cards.id=eq.x'%3Bdrop%20table%20cards"),
+         200},
+        {"POST", QStringLiteral("decks?select=*,cards(*)"), 400},
+        {"PATCH", QStringLiteral("decks?id=eq.d1&cards.deleted=eq.true"), 400},
+        // Plain columns still shape what a write answers.
+        {"POST", QStringLiteral("decks?select=id,name"), 201},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, ada, R"({"id":"d2"})");
+        EXPECT_EQ(reply.status, c.status)
+            << c.path.toStdString() << ' ' << reply.body.toStdString();
+        if (c.status >= 300) {
+            EXPECT_FALSE(reply.errorCode().isEmpty()) << c.path.toStdString();
+        }
+    }
+    EXPECT_EQ(
+        rows(QStringLiteral("decks?select=id,cards(id)&order=id"), ada),
+        QJsonDocument::fromJson(R"([{"id":"d1","cards":[]},{"id":"d2","cards":[]}])").array());
 }
 
 TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)

@@ -1,0 +1,158 @@
+#include "database.h"
+#include "test_backend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tavora::backend::test {
+namespace {
+
+struct User {
+    QString id;
+    QString token;
+    QString refreshToken;
+};
+
+class FunctionsApiTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.storageDir = storageDir();
+        return options;
+    }
+
+    QString storageDir() const { return m_files.filePath(QStringLiteral("storage")); }
+
+    User user(const QString& name)
+    {
+        const QJsonObject session =
+            signUp(name + QStringLiteral("@example.org"), QStringLiteral("secret12"));
+        return {
+            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
+            session.value(QStringLiteral("access_token")).toString(),
+            session.value(QStringLiteral("refresh_token")).toString()};
+    }
+
+    Reply as(const User& caller, const QByteArray& method, const QString& path,
+             const QByteArray& body = {})
+    {
+        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()}};
+        if (!caller.token.isEmpty()) {
+            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
+        }
+        if (!body.isEmpty()) {
+            headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        }
+        return send(method, path, body, headers);
+    }
+
+    // A folder, a public deck with one card, an image of that card and a published file.
+    void fillLibrary(const User& owner, const QString& prefix)
+    {
+        const auto post = [&](const QString& table, const QString& row) {
+            const Reply reply =
+                as(owner, "POST", QStringLiteral("/rest/v1/") + table, row.toUtf8());
+            ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+        };
+        post(QStringLiteral("folders"), QStringLiteral(R"({"id":"%1-f"})").arg(prefix));
+        post(QStringLiteral("decks"),
+             QStringLiteral(R"({"id":"%1-d","is_public":true})").arg(prefix));
+        post(QStringLiteral("cards"),
+             QStringLiteral(R"({"id":"%1-c","deck_id":"%1-d"})").arg(prefix));
+        for (const QString& key : objectKeys(owner, prefix)) {
+            const Reply reply = as(owner, "POST", QStringLiteral("/storage/v1/object/") + key,
+                                   "bytes of " + key.toUtf8());
+            ASSERT_EQ(reply.status, 200) << key.toStdString() << reply.body.toStdString();
+        }
+    }
+
+    static QStringList objectKeys(const User& owner, const QString& prefix)
+    {
+        return {QStringLiteral("flashcard-images/%1-d/%1-c/front.png").arg(prefix),
+                QStringLiteral("public-artifacts/%1/notes.pdf").arg(owner.id)};
+    }
+
+    qint64 count(const QString& sql, const QString& userId)
+    {
+        return Database::connect(m_cluster->connectionInfo())->exec(sql, {userId}).integer(0, u"n");
+    }
+};
+
+TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const User bob = user(QStringLiteral("bob"));
+    fillLibrary(ada, QStringLiteral("ada"));
+    fillLibrary(bob, QStringLiteral("bob"));
+    const QString adaFolder = storageDir() + QStringLiteral("/flashcard-images/ada-d");
+    ASSERT_TRUE(QDir(adaFolder).exists());
+
+    const Reply reply = as(ada, "POST", QStringLiteral("/functions/v1/delete-account"));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+
+    // The account is gone, and every session with it.
+    const Reply signIn = call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                              {{QStringLiteral("email"), QStringLiteral("ada@example.org")},
+                               {QStringLiteral("password"), QStringLiteral("secret12")}});
+    EXPECT_EQ(signIn.status, 400) << signIn.body.toStdString();
+    EXPECT_EQ(as(ada, "GET", QStringLiteral("/auth/v1/user")).status, 401);
+    EXPECT_EQ(as(ada, "GET", QStringLiteral("/rest/v1/decks")).status, 401);
+    int status = 0;
+    refresh(ada.refreshToken, &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(as(ada, "POST", QStringLiteral("/functions/v1/delete-account")).status, 401);
+
+    for (const QString& table :
+         {QStringLiteral("folders"), QStringLiteral("decks"), QStringLiteral("cards")}) {
+        const QString sql =
+            QStringLiteral("select count(*) as n from public.%1 where user_id = $1::uuid")
+                .arg(table);
+        EXPECT_EQ(count(sql, ada.id), 0) << table.toStdString();
+        EXPECT_EQ(count(sql, bob.id), 1) << table.toStdString();
+    }
+    const QString objects = QStringLiteral(
+        "select count(*) as n from storage.objects where name like '%' || $1 || '%'");
+    EXPECT_EQ(count(objects, QStringLiteral("ada")), 0);
+    EXPECT_EQ(count(objects, ada.id), 0);
+    EXPECT_EQ(count(objects, QStringLiteral("bob")), 1);
+    EXPECT_EQ(count(objects, bob.id), 1);
+    for (const QString& key : objectKeys(ada, QStringLiteral("ada"))) {
+        EXPECT_FALSE(QFile::exists(storageDir() + QLatin1Char('/') + key)) << key.toStdString();
+    }
+    EXPECT_FALSE(QDir(adaFolder).exists()); // emptied folders go too
+    for (const QString& key : objectKeys(bob, QStringLiteral("bob"))) {
+        const Reply object = send("GET", QStringLiteral("/storage/v1/object/public/") + key);
+        EXPECT_EQ(object.status, 200) << key.toStdString();
+        EXPECT_EQ(object.body, "bytes of " + key.toUtf8());
+    }
+    EXPECT_EQ(as(bob, "GET", QStringLiteral("/rest/v1/decks?select=id")).body,
+              QByteArray(R"([{"id":"bob-d"}])"));
+}
+
+TEST_F(FunctionsApiTest, RefusesCallersAndMethodsItDoesNotServe)
+{
+    const User ada = user(QStringLiteral("ada"));
+    const QString path = QStringLiteral("/functions/v1/delete-account");
+    const User forged{ada.id, QStringLiteral("not-a-token"), {}};
+    const User anonymous;
+    EXPECT_EQ(as(forged, "POST", path).status, 401);
+    EXPECT_EQ(as(anonymous, "POST", path).status, 401);
+    EXPECT_EQ(send("POST", path, {}, {{"Authorization", "Bearer " + ada.token.toUtf8()}}).status,
+              401);
+    EXPECT_EQ(as(ada, "GET", path).status, 405);
+    EXPECT_EQ(as(ada, "POST", QStringLiteral("/functions/v1/no-such-function")).status, 404);
+    // None of that touched the account.
+    EXPECT_EQ(as(ada, "GET", QStringLiteral("/auth/v1/user")).status, 200);
+
+    const Reply ai = as(ada, "POST", QStringLiteral("/functions/v1/ai-service"),
+                        R"({"action":"translate","text":"hi","target_lang":"de"})");
+    EXPECT_EQ(ai.status, 501);
+    EXPECT_EQ(ai.json.value(QStringLiteral("error")).toString(), QStringLiteral("not_implemented"));
+    EXPECT_EQ(as(forged, "POST", QStringLiteral("/functions/v1/ai-service"), "{}").status, 401);
+}
+
+} // namespace
+} // namespace tavora::backend::test
