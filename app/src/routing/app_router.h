@@ -12,10 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/routing/platform_storage_native.h"
+#include "src/shared/widgets/page_stack.h"
 
 namespace tavora {
 
-class PageStack;
 
 using RouteQuery = QMap<QString, QString>;
 
