@@ -412,6 +412,11 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget* anchor, QList<PaletteCommand
     m_listLayout->setContentsMargins(0, 4, 0, 4);
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_list);
+    // The rows sit on the panel's own surface.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    m_list->setAttribute(Qt::WA_TranslucentBackground);
     outer->addWidget(m_scroll, 1);
 
     m_toggleDivider = divider(m_panel);
