@@ -94,8 +94,7 @@ AppRouteInformation AppRouteInformationParser::parseRouteInformation(const QUrl&
 
     if (startsWith(path, u"/set/"))
         return {path, query};
-    if (startsWith(path, u"/f/") || startsWith(path, u"/folder/") ||
-        startsWith(path, u"/public/"))
+    if (startsWith(path, u"/f/") || startsWith(path, u"/folder/") || startsWith(path, u"/public/"))
         return {path, std::nullopt};
     if (path == u"/home")
         return {path, std::nullopt};
@@ -335,7 +334,8 @@ QCoro::Task<> AppRouterDelegate::acceptInvitation(QString token)
                     QStringLiteral("Failed to accept invitation — clearing stale token"));
             m_inviteToken.reset();
         } else {
-            logLine(LogKind::Success, QStringLiteral("Invitation accepted! Loading shared sets..."));
+            logLine(LogKind::Success,
+                    QStringLiteral("Invitation accepted! Loading shared sets..."));
             if (m_services.loadSharedSets) {
                 auto loading = m_services.loadSharedSets();
                 co_await std::move(loading);
@@ -421,20 +421,19 @@ QWidget* AppRouterView::makePage(const RouterPage& page)
         break;
     }
     case RouterPage::Kind::Home:
-        widget = m_factories.home ? m_factories.home() : makePlaceholderPage(QStringLiteral("Home"));
+        widget =
+            m_factories.home ? m_factories.home() : makePlaceholderPage(QStringLiteral("Home"));
         break;
     case RouterPage::Kind::Folder:
         // The theme is always light here, so the dark styling is off.
-        widget = m_factories.folder ? m_factories.folder(id, false)
-                                    : makePlaceholderPage(QStringLiteral("Folder"), [this] {
-                                          handleBack();
-                                      });
+        widget = m_factories.folder
+                     ? m_factories.folder(id, false)
+                     : makePlaceholderPage(QStringLiteral("Folder"), [this] { handleBack(); });
         break;
     case RouterPage::Kind::Set:
-        widget = m_factories.set ? m_factories.set(id)
-                                 : makePlaceholderPage(QStringLiteral("Set"), [this] {
-                                       handleBack();
-                                   });
+        widget = m_factories.set
+                     ? m_factories.set(id)
+                     : makePlaceholderPage(QStringLiteral("Set"), [this] { handleBack(); });
         break;
     case RouterPage::Kind::PublicPreview: {
         auto onClose = [d = &m_delegate] { d->closePublicPreview(); };

@@ -16,7 +16,6 @@
 
 namespace tavora {
 
-
 using RouteQuery = QMap<QString, QString>;
 
 // A parsed route: one of the App's paths and, for set and invitation routes, the query that
@@ -96,8 +95,7 @@ public:
     static constexpr int kTodayTab = 0;
     static constexpr int kSearchTab = 2;
 
-    AppRouterDelegate(RouterServices services, PlatformStorage& storage,
-                      QObject* parent = nullptr);
+    AppRouterDelegate(RouterServices services, PlatformStorage& storage, QObject* parent = nullptr);
 
     QCoro::Task<> setNewRoutePath(AppRouteInformation configuration);
     // The route reported back to the platform; never the join code or an invitation token.

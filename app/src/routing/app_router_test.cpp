@@ -358,8 +358,8 @@ TEST(RouterInvitation, OnlyOneAcceptanceRunsAtATime)
     Router r;
     r.world.signedIn = true;
     r.world.answer = FakeWorld::Answer::Wait;
-    auto routing = r.delegate.setNewRoutePath(
-        r.parser.parseRouteInformation(QUrl("/?invite_token=tok")));
+    auto routing =
+        r.delegate.setNewRoutePath(r.parser.parseRouteInformation(QUrl("/?invite_token=tok")));
     EXPECT_TRUE(r.delegate.isAcceptingInvite());
     r.delegate.handleAuthChanged(); // a sign-in notification at the same moment
     test::drainEvents();
@@ -375,8 +375,8 @@ TEST(RouterInvitation, OnlyOneAcceptanceRunsAtATime)
 TEST(RouterInvitation, TokenNeverReachesTheLog)
 {
     LogCapture log;
-    for (const auto answer : {FakeWorld::Answer::Accept, FakeWorld::Answer::Refuse,
-                              FakeWorld::Answer::Throw}) {
+    for (const auto answer :
+         {FakeWorld::Answer::Accept, FakeWorld::Answer::Refuse, FakeWorld::Answer::Throw}) {
         Router r;
         r.world.answer = answer;
         r.go("/set/x?invite_token=s3cr3tvalue");

@@ -1,6 +1,7 @@
 #include "src/core/keyboard/command_palette.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,9 +44,9 @@ void search(const QList<PaletteCommand>& commands, const QString& lowerQuery,
 
 bool paletteCommandMatches(const PaletteCommand& command, const QString& lowerQuery)
 {
-    const QString haystack = (command.title + u' ' + command.keywords.join(u' ') + u' ' +
-                              command.shortcutHint)
-                                 .toLower();
+    const QString haystack =
+        (command.title + u' ' + command.keywords.join(u' ') + u' ' + command.shortcutHint)
+            .toLower();
     static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
     const auto tokens = lowerQuery.split(kBlanks, Qt::SkipEmptyParts);
     for (const auto& token : tokens) {
@@ -361,8 +362,7 @@ CommandPaletteModel::Key keyOf(int key)
 CommandPaletteDialog::CommandPaletteDialog(QWidget* anchor, QList<PaletteCommand> commands,
                                            QList<FreeTextTemplate> templates,
                                            std::function<void(const QString&)> onAsk)
-    : ModalOverlay(anchor),
-      m_model(std::move(commands), std::move(templates), std::move(onAsk)),
+    : ModalOverlay(anchor), m_model(std::move(commands), std::move(templates), std::move(onAsk)),
       m_panel(new PanelFrame(this))
 {
     setAccessibleName(QStringLiteral("Command palette"));
@@ -523,6 +523,30 @@ void CommandPaletteDialog::scrollToSelected()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void CommandPaletteDialog::fadeIn()
+{
+    auto* effect = new QGraphicsOpacityEffect(m_panel);
+    effect->setOpacity(0.0);
+    m_panel->setGraphicsEffect(effect);
+    m_scrimOpacity = 0.0;
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(kFadeMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant& v) {
+        m_scrimOpacity = v.toDouble();
+        effect->setOpacity(v.toDouble());
+        update();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this] {
+        m_scrimOpacity = 1.0;
+        m_panel->setGraphicsEffect(nullptr); // the effect renders off-screen; drop it when done
+        update();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 QRect CommandPaletteDialog::contentRect() const
 {
     return m_panel->geometry();
@@ -604,6 +628,7 @@ CommandPaletteDialog* openCommandPalette(QWidget* anchor, QList<PaletteCommand> 
     auto* dialog = new CommandPaletteDialog(anchor, std::move(commands), std::move(templates),
                                             std::move(onAsk));
     dialog->open();
+    dialog->fadeIn();
     dialog->queryField()->setFocus(Qt::OtherFocusReason);
     return dialog;
 }
@@ -612,8 +637,8 @@ QCoro::Task<> showCommandPalette(QWidget* anchor, QList<PaletteCommand> commands
                                  QList<FreeTextTemplate> templates,
                                  std::function<void(const QString&)> onAsk)
 {
-    auto* dialog = openCommandPalette(anchor, std::move(commands), std::move(templates),
-                                      std::move(onAsk));
+    auto* dialog =
+        openCommandPalette(anchor, std::move(commands), std::move(templates), std::move(onAsk));
     auto result = dialog->result();
     co_await std::move(result);
 }

@@ -30,9 +30,9 @@ public:
 
     // What the view must do after an input.
     struct Effect {
-        bool handled = false;       // the key is consumed (not passed to the query field)
-        bool close = false;         // close the palette
-        std::function<void()> run;  // then call this (a chosen command's action)
+        bool handled = false;      // the key is consumed (not passed to the query field)
+        bool close = false;        // close the palette
+        std::function<void()> run; // then call this (a chosen command's action)
     };
 
     void setQuery(const QString& text);
@@ -97,7 +97,11 @@ public:
     QWidget* toggleRow() const { return m_toggle; }
     QWidget* panel() const { return m_panel; }
 
+    // Fades the scrim and the panel in.
+    void fadeIn();
+
     static constexpr int kWidth = 560;
+    static constexpr int kFadeMs = 160;
     static constexpr int kMaxHeight = 420;
 
 protected:

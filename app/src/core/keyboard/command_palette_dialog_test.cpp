@@ -42,8 +42,7 @@ struct PaletteWindow {
         group.children = QList<PaletteCommand>{leaf("Test: Biology"), leaf("Test: History")};
         QList<PaletteCommand> commands{group, leaf("Go to Library", false),
                                        leaf("Start focus session")};
-        return openCommandPalette(&window, commands, {},
-                                  [this](const QString& q) { asked << q; });
+        return openCommandPalette(&window, commands, {}, [this](const QString& q) { asked << q; });
     }
 };
 

@@ -9,8 +9,9 @@ namespace {
 
 using Key = CommandPaletteModel::Key;
 
-PaletteCommand cmd(const char* title, bool primary = true, QStringList keywords = {},
-                   const char* hint = "", std::function<void()> action = [] {})
+PaletteCommand cmd(
+    const char* title, bool primary = true, QStringList keywords = {}, const char* hint = "",
+    std::function<void()> action = [] {})
 {
     PaletteCommand c;
     c.title = QString::fromUtf8(title);
@@ -101,8 +102,9 @@ TEST(PaletteModel, SearchWalksTheTreeInOrder)
     const std::vector<Case> cases = {
         // A matching parent is listed alone; non-primary commands take part.
         {"add cards", {"Add cards to set"}},
-        {"biology", {"Add cards to: Biology", "Open set: Biology", "Duplicate set: Biology",
-                     "Open set: Biology"}},
+        {"biology",
+         {"Add cards to: Biology", "Open set: Biology", "Duplicate set: Biology",
+          "Open set: Biology"}},
         {"go to lib", {"Go to Library"}},
         {"\u23182", {"Go to Library"}},
         {"  LIBRARY   go  ", {"Go to Library"}},

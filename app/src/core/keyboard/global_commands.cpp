@@ -1,6 +1,12 @@
 #include "src/core/keyboard/global_commands.h"
 
+#include <QPointer>
+#include <QShortcut>
+
+#include "src/core/async.h"
+#include "src/core/keyboard/command_palette.h"
 #include "src/core/keyboard/nav_commands.h"
+#include "src/shared/widgets/page_stack.h"
 
 namespace tavora {
 
@@ -16,8 +22,8 @@ QStringList words(std::initializer_list<const char*> list)
     return out;
 }
 
-PaletteCommand leaf(QString title, QString icon, QStringList keywords,
-                    std::function<void()> action, bool primary = true, QString hint = {})
+PaletteCommand leaf(QString title, QString icon, QStringList keywords, std::function<void()> action,
+                    bool primary = true, QString hint = {})
 {
     PaletteCommand c;
     c.title = std::move(title);
@@ -114,23 +120,23 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
     root.append(parent(QStringLiteral("Open"), QStringLiteral("open_in_new"),
                        words({"go to", "jump", "navigate", "open"}), openChildren));
 
-    root.append(parent(
-        QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
-        words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
-        perItem(env, sets(), QStringLiteral("Spaced repetition: "), QStringLiteral("repeat"),
-                words({"start", "sr", "spaced", "repetition", "review"}),
-                env.startSpacedRepetition, QStringLiteral("Spaced repetition"))));
+    root.append(
+        parent(QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
+               words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
+               perItem(env, sets(), QStringLiteral("Spaced repetition: "), QStringLiteral("repeat"),
+                       words({"start", "sr", "spaced", "repetition", "review"}),
+                       env.startSpacedRepetition, QStringLiteral("Spaced repetition"))));
     root.append(parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
                        words({"start", "test", "exam", "quiz"}),
                        perItem(env, sets(), QStringLiteral("Test: "), QStringLiteral("quiz"),
                                words({"start", "test", "exam", "quiz"}), env.startTest,
                                QStringLiteral("Test"))));
-    root.append(parent(
-        QStringLiteral("Start multiplayer"), QStringLiteral("groups"),
-        words({"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
-        perItem(env, sets(), QStringLiteral("Multiplayer: "), QStringLiteral("groups"),
-                words({"start", "multiplayer", "mp", "game", "host"}), env.startMultiplayer,
-                QStringLiteral("Multiplayer lobby"))));
+    root.append(
+        parent(QStringLiteral("Start multiplayer"), QStringLiteral("groups"),
+               words({"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
+               perItem(env, sets(), QStringLiteral("Multiplayer: "), QStringLiteral("groups"),
+                       words({"start", "multiplayer", "mp", "game", "host"}), env.startMultiplayer,
+                       QStringLiteral("Multiplayer lobby"))));
     root.append(parent(
         QStringLiteral("Import"), QStringLiteral("upload_file"),
         words({"import", "anki", "apkg", "csv", "upload", "load"}),
@@ -149,13 +155,13 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
                   else
                       showPlaceholder(env, QStringLiteral("Import Vovava CSV"));
               })}));
-    root.append(parent(QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
-                       words({"duplicate", "copy", "clone", "set", "deck"}),
-                       perItem(env, sets(), QStringLiteral("Duplicate set: "),
-                               QStringLiteral("content_copy"),
-                               words({"duplicate", "copy", "clone"}), env.duplicateSet,
-                               QStringLiteral("Duplicate set")),
-                       false));
+    root.append(
+        parent(QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
+               words({"duplicate", "copy", "clone", "set", "deck"}),
+               perItem(env, sets(), QStringLiteral("Duplicate set: "),
+                       QStringLiteral("content_copy"), words({"duplicate", "copy", "clone"}),
+                       env.duplicateSet, QStringLiteral("Duplicate set")),
+               false));
     root.append(parent(
         QStringLiteral("Generate audio for all cards in set"), QStringLiteral("record_voice_over"),
         words({"generate", "audio", "pronunciation", "voice", "sound", "bulk", "all"}),
@@ -164,13 +170,13 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
                 words({"generate", "audio", "pronunciation", "voice"}), env.generateAudioForSet,
                 QStringLiteral("Generate audio")),
         false));
-    root.append(parent(
-        QStringLiteral("Generate images for all cards in set"), QStringLiteral("image"),
-        words({"generate", "image", "picture", "illustration", "bulk", "all"}),
-        perItem(env, sets(), QStringLiteral("Generate images: "), QStringLiteral("image"),
-                words({"generate", "image", "picture", "illustration"}),
-                env.generateImagesForSet, QStringLiteral("Generate images")),
-        false));
+    root.append(
+        parent(QStringLiteral("Generate images for all cards in set"), QStringLiteral("image"),
+               words({"generate", "image", "picture", "illustration", "bulk", "all"}),
+               perItem(env, sets(), QStringLiteral("Generate images: "), QStringLiteral("image"),
+                       words({"generate", "image", "picture", "illustration"}),
+                       env.generateImagesForSet, QStringLiteral("Generate images")),
+               false));
     root.append(leaf(QStringLiteral("Search shared & public decks"),
                      QStringLiteral("travel_explore"),
                      words({"search", "find", "shared", "collaborate", "public", "marketplace",
@@ -188,20 +194,21 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
     root.append(leaf(QStringLiteral("What's due to study"), QStringLiteral("event_available"),
                      words({"due", "today", "tomorrow", "learn", "study", "review", "srs"}),
                      orPlaceholder(env, env.showDueSummary, QStringLiteral("Due summary"))));
-    root.append(leaf(QStringLiteral("Start focus session"), QStringLiteral("timer"),
-                     words({"study", "pomodoro", "timer"}),
-                     [env] {
-                         if (env.focusPage && env.push)
-                             env.push(env.focusPage());
-                         else
-                             showPlaceholder(env, QStringLiteral("Focus session"));
-                     },
-                     true, QStringLiteral("F")));
-    root.append(leaf(QStringLiteral("Profile & settings"), QStringLiteral("person"),
-                     words({"account", "preferences", "tier"}),
-                     orPlaceholder(env, env.showProfileSettings,
-                                   QStringLiteral("Profile & settings")),
-                     true, QStringLiteral(u"\u2318,")));
+    root.append(leaf(
+        QStringLiteral("Start focus session"), QStringLiteral("timer"),
+        words({"study", "pomodoro", "timer"}),
+        [env] {
+            if (env.focusPage && env.push)
+                env.push(env.focusPage());
+            else
+                showPlaceholder(env, QStringLiteral("Focus session"));
+        },
+        true, QStringLiteral("F")));
+    root.append(
+        leaf(QStringLiteral("Profile & settings"), QStringLiteral("person"),
+             words({"account", "preferences", "tier"}),
+             orPlaceholder(env, env.showProfileSettings, QStringLiteral("Profile & settings")),
+             true, QStringLiteral(u"\u2318,")));
     const auto tab = [&env](int index) {
         return [select = env.selectTab, index] {
             if (select)
@@ -215,14 +222,13 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
                      words({"tab", "go to", "folders", "sets"}), tab(1), false,
                      QStringLiteral(u"\u23182")));
     root.append(leaf(QStringLiteral("Go to Search"), QStringLiteral("search"),
-                     words({"tab", "go to", "find"}), tab(2), false,
-                     QStringLiteral(u"\u23183")));
+                     words({"tab", "go to", "find"}), tab(2), false, QStringLiteral(u"\u23183")));
     std::function<void()> forceSync = env.forceSync;
     if (!forceSync)
         forceSync = [] {};
     root.append(leaf(QStringLiteral("Force sync"), QStringLiteral("sync"),
-                     words({"refresh", "cloud", "save"}), forceSync,
-                     false, QStringLiteral(u"\u2318S")));
+                     words({"refresh", "cloud", "save"}), forceSync, false,
+                     QStringLiteral(u"\u2318S")));
     return root;
 }
 
@@ -254,6 +260,46 @@ QList<FreeTextTemplate> buildGlobalFreeTextTemplates(const CommandEnvironment& e
             env.push(env.folderPage(id, false));
     };
     return {createSet, createFolder};
+}
+
+CommandPaletteDialog* openGlobalPalette(PageStack* navigator, CommandEnvironment env,
+                                        std::function<void(const QString&)> onAsk)
+{
+    if (!navigator)
+        return nullptr;
+    const QPointer<PageStack> nav(navigator);
+    if (!env.push)
+        env.push = [nav](QWidget* page) {
+            if (nav)
+                nav->push(page);
+            else
+                delete page;
+        };
+    if (!env.pop)
+        env.pop = [nav] {
+            if (nav)
+                nav->pop();
+        };
+    if (!env.popToFirst)
+        env.popToFirst = [nav] {
+            if (nav)
+                nav->popToFirst();
+        };
+    detach(warmUpNavIndexes(env), QStringLiteral("Navigation index warm-up"));
+    return openCommandPalette(navigator, buildGlobalPaletteCommands(env),
+                              buildGlobalFreeTextTemplates(env), std::move(onAsk));
+}
+
+void bindPaletteShortcut(QWidget* area, std::function<void()> open)
+{
+    // Qt names the macOS Command key Ctrl and the Control key Meta; binding both covers
+    // Cmd+K and Ctrl+K everywhere.
+    for (const auto modifier : {Qt::ControlModifier, Qt::MetaModifier}) {
+        auto* shortcut = new QShortcut(QKeySequence(modifier | Qt::Key_K), area);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        QObject::connect(shortcut, &QShortcut::activated, area, [open] { open(); });
+    }
 }
 
 } // namespace tavora

@@ -82,11 +82,11 @@ TEST(GlobalCommands, RootListsScreenCommandsThenPrimaryGroups)
         return QList<PaletteCommand>{own};
     };
     const CommandPaletteModel palette(buildGlobalPaletteCommands(env), {}, {});
-    EXPECT_EQ(titles(palette.results()),
-              (QStringList{"Rename folder", "Create", "Open", "Start spaced repetition",
-                           "Start test", "Start multiplayer", "Import",
-                           "Search shared & public decks", "What's due to study",
-                           "Start focus session", "Profile & settings"}));
+    EXPECT_EQ(
+        titles(palette.results()),
+        (QStringList{"Rename folder", "Create", "Open", "Start spaced repetition", "Start test",
+                     "Start multiplayer", "Import", "Search shared & public decks",
+                     "What's due to study", "Start focus session", "Profile & settings"}));
     EXPECT_TRUE(palette.showsToggle());
 }
 
@@ -96,12 +96,12 @@ TEST(GlobalCommands, OneSetIsListedInEveryGroupInOrder)
     opener.sets = {{"b1", "Biology"}};
     CommandPaletteModel palette(buildGlobalPaletteCommands(opener.env()), {}, {});
     palette.setQuery("biology");
-    EXPECT_EQ(titles(palette.results()),
-              (QStringList{"Add cards to: Biology", "Open set: Biology", "Spaced repetition: Biology",
-                           "Test: Biology", "Multiplayer: Biology",
-                           "Import Anki deck into: Biology", "Duplicate set: Biology",
-                           "Generate audio: Biology", "Generate images: Biology",
-                           "Open set: Biology"}));
+    EXPECT_EQ(
+        titles(palette.results()),
+        (QStringList{"Add cards to: Biology", "Open set: Biology", "Spaced repetition: Biology",
+                     "Test: Biology", "Multiplayer: Biology", "Import Anki deck into: Biology",
+                     "Duplicate set: Biology", "Generate audio: Biology",
+                     "Generate images: Biology", "Open set: Biology"}));
 
     // Names are read at every build.
     opener.sets = {{"b1", "Botany"}};
@@ -154,17 +154,19 @@ TEST(GlobalCommands, FreeTextCreatesAndOpens)
 {
     FakeOpener opener;
     const auto env = opener.env();
-    CommandPaletteModel palette(buildGlobalPaletteCommands(env),
-                                buildGlobalFreeTextTemplates(env), {});
+    CommandPaletteModel palette(buildGlobalPaletteCommands(env), buildGlobalFreeTextTemplates(env),
+                                {});
     struct Case {
         const char* query;
         const char* title;
         QStringList calls;
     };
     const std::vector<Case> cases = {
-        {"new set Cell Biology", "Create set: \"Cell Biology\"",
+        {"new set Cell Biology",
+         "Create set: \"Cell Biology\"",
          {"createSet Cell Biology", "push set new-set"}},
-        {"Create Folder  Term 2 ", "Create folder: \"Term 2\"",
+        {"Create Folder  Term 2 ",
+         "Create folder: \"Term 2\"",
          {"createFolder Term 2", "push folder new-folder"}},
     };
     for (const auto& c : cases) {

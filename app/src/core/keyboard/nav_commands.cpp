@@ -99,14 +99,13 @@ QList<AppNavCommand> buildAppNavCommands(const CommandEnvironment& env)
     }
     if (env.notes) {
         for (const auto& note : env.notes()) {
-            out.append({QStringLiteral("Open note: ") + note.name, QStringLiteral("article"),
-                        [env, note] {
-                            detach(openNote(env, note), QStringLiteral("Opening a note"));
-                        },
-                        QStringList{QStringLiteral("open"), QStringLiteral("note"),
-                                    QStringLiteral("document"), QStringLiteral("doc"),
-                                    QStringLiteral("file")} +
-                            jump});
+            out.append(
+                {QStringLiteral("Open note: ") + note.name, QStringLiteral("article"),
+                 [env, note] { detach(openNote(env, note), QStringLiteral("Opening a note")); },
+                 QStringList{QStringLiteral("open"), QStringLiteral("note"),
+                             QStringLiteral("document"), QStringLiteral("doc"),
+                             QStringLiteral("file")} +
+                     jump});
         }
     }
     if (env.mindmaps) {
@@ -134,8 +133,8 @@ QCoro::Task<> runLoad(std::function<QCoro::Task<>()> load, QString what)
         auto task = load();
         co_await std::move(task);
     } catch (const std::exception& e) {
-        logLine(LogKind::Failure, what + QStringLiteral(" failed: ") +
-                                      redactSecrets(QString::fromUtf8(e.what())));
+        logLine(LogKind::Failure,
+                what + QStringLiteral(" failed: ") + redactSecrets(QString::fromUtf8(e.what())));
     }
 }
 
@@ -154,8 +153,7 @@ namespace {
 
 // The record keeps its id, folder and icon; title, content and change time come from the map.
 QCoro::Task<> saveEditedMindmap(std::function<QCoro::Task<>(FlashMindmap)> save,
-                                FlashMindmap record, QString title, Json json,
-                                Timestamp modifiedAt)
+                                FlashMindmap record, QString title, Json json, Timestamp modifiedAt)
 {
     if (!save)
         co_return;

@@ -70,11 +70,10 @@ TEST(NavCommands, ListsEveryKindInOrder)
     QStringList labels;
     for (const auto& c : commands)
         labels << c.label + " [" + c.icon + "]";
-    EXPECT_EQ(labels, (QStringList{"Open folder: Inbox [folder]", "Open set: Spanish [style]",
-                                   "Open note: Lecture [article]",
-                                   "Open mindmap: Cells [account_tree]"}));
-    EXPECT_EQ(commands.at(1).keywords,
-              (QStringList{"open", "set", "deck", "go to", "jump"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Open folder: Inbox [folder]", "Open set: Spanish [style]",
+                           "Open note: Lecture [article]", "Open mindmap: Cells [account_tree]"}));
+    EXPECT_EQ(commands.at(1).keywords, (QStringList{"open", "set", "deck", "go to", "jump"}));
 
     env.hasHomeState = false;
     EXPECT_EQ(buildAppNavCommands(env).at(0).label, "Open set: Spanish");
@@ -158,10 +157,12 @@ TEST(NavCommands, WarmUpRunsBothLoadsTogetherAndSwallowsFailures)
     };
     auto warmUp = warmUpNavIndexes(env);
     bool finished = false;
-    detach([](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    }(std::move(warmUp), finished), "warm-up");
+    detach(
+        [](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
+            co_await std::move(t);
+            done = true;
+        }(std::move(warmUp), finished),
+        "warm-up");
     test::drainEvents();
     EXPECT_EQ(started, (QStringList{"mindmaps", "notes"}));
     EXPECT_FALSE(finished);

@@ -2,7 +2,9 @@
 
 namespace tavora {
 
-PaletteContextService::PaletteContextService(EngineContext&) {}
+PaletteContextService::PaletteContextService(EngineContext&)
+{
+}
 
 void PaletteContextService::registerScreen(const QObject* owner,
                                            std::function<QString()> titleGetter,

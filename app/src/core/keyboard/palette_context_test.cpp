@@ -25,8 +25,10 @@ TEST(PaletteContext, LastRegistrationWinsAndOnlyItsOwnerClearsIt)
 
     QObject first;
     QObject second;
-    service.registerScreen(&first, [] { return QString("Folder A"); }, [] { return one("a"); });
-    service.registerScreen(&second, [] { return QString("Set B"); }, [] { return one("b"); });
+    service.registerScreen(
+        &first, [] { return QString("Folder A"); }, [] { return one("a"); });
+    service.registerScreen(
+        &second, [] { return QString("Set B"); }, [] { return one("b"); });
     EXPECT_EQ(service.current().at(0).title, "b");
     EXPECT_EQ(service.title(), "Set B");
 
