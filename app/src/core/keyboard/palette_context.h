@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tavora {
+
+class EngineContext;
+
+// One entry of the palette's command tree. A command either runs `action` or, when
+// `children` is present (even empty), opens a sub-level listing them.
+struct PaletteCommand {
+    QString title;
+    QString shortcutHint; // a label only; the key itself is handled elsewhere
+    std::function<void()> action;
+    QString icon; // icon font glyph name
+    bool primary = true;
+    QStringList keywords;
+    std::optional<QList<PaletteCommand>> children;
+
+    bool hasChildren() const { return children.has_value(); }
+};
+
+// Turns a typed phrase ("new set Biology") into a ready-made palette entry.
+struct FreeTextTemplate {
+    QStringList prefixes; // lower case, normally ending in a blank
+    QString icon;
+    std::function<QString(const QString& rest)> labelBuilder;
+    std::function<void(const QString& rest)> action;
+};
+
+// The one registration slot of the screen on top whose commands lead the global palette
+// and whose title names the screen for the assistant. One per engine:
+// ctx.service<PaletteContextService>().
+class PaletteContextService {
+public:
+    explicit PaletteContextService(EngineContext& context);
+
+    // The last registration wins.
+    void registerScreen(const QObject* owner, std::function<QString()> titleGetter,
+                        std::function<QList<PaletteCommand>()> commandsBuilder);
+    // Only the registered owner itself can clear the slot, so a screen that was already
+    // replaced cannot clear its successor's registration.
+    void unregisterScreen(const QObject* owner);
+
+    // Built afresh on every call; empty when nothing is registered or the builder throws.
+    QList<PaletteCommand> current() const;
+    std::optional<QString> title() const;
+
+private:
+    // Identity only; a QPointer would forget an owner that is destroyed without
+    // unregistering, which is what a screen's destructor does anyway.
+    const QObject* m_owner = nullptr;
+    std::function<QString()> m_titleGetter;
+    std::function<QList<PaletteCommand>()> m_commandsBuilder;
+};
+
+} // namespace tavora

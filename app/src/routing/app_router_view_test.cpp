@@ -1,0 +1,148 @@
+#include "src/routing/app_router.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "src/shared/widgets/page_stack.h"
+#include "tests/support/test_support.h"
+
+namespace tavora {
+namespace {
+
+// A page that names what it was made for.
+QWidget* named(const QString& text)
+{
+    auto* page = new QLabel(text);
+    page->setObjectName(text);
+    return page;
+}
+
+struct Window {
+    bool signedIn = true;
+    QStringList made;
+    PlatformStorage storage;
+    AppRouterDelegate delegate{services(), storage};
+    std::unique_ptr<AppRouterView> view;
+
+    RouterServices services()
+    {
+        RouterServices s;
+        s.isSignedIn = [this] { return signedIn; };
+        return s;
+    }
+
+    explicit Window(bool withFactories = true)
+    {
+        RouterPageFactories f;
+        if (withFactories) {
+            f.home = [this] { return make("home"); };
+            f.folder = [this](QString id, bool dark) {
+                return make("folder " + id + (dark ? " dark" : ""));
+            };
+            f.set = [this](QString id) { return make("set " + id); };
+            f.join = [this](std::optional<QString> code) {
+                return make("join " + code.value_or("-"));
+            };
+        }
+        view = std::make_unique<AppRouterView>(delegate, f);
+        view->resize(400, 300);
+    }
+
+    QWidget* make(const QString& text)
+    {
+        made << text;
+        return named(text);
+    }
+
+    void go(const char* path)
+    {
+        test::await(delegate.setNewRoutePath({QString::fromUtf8(path), std::nullopt}));
+        test::drainEvents();
+    }
+
+    QStringList stack() const
+    {
+        QStringList names;
+        if (auto* nav = view->navigator())
+            for (auto* page : nav->pages())
+                names << page->objectName();
+        return names;
+    }
+};
+
+TEST(RouterView, KeepsPagesThatStayAndBuildsNewOnes)
+{
+    Window w;
+    EXPECT_EQ(w.stack(), QStringList{"home"});
+    w.go("/f/1");
+    EXPECT_EQ(w.stack(), (QStringList{"home", "folder 1"}));
+    w.go("/set/2");
+    EXPECT_EQ(w.stack(), (QStringList{"home", "set 2"}));
+    w.go("/set/3"); // another id is another page
+    EXPECT_EQ(w.stack(), (QStringList{"home", "set 3"}));
+    EXPECT_EQ(w.made, (QStringList{"home", "folder 1", "set 2", "set 3"})); // home made once
+}
+
+TEST(RouterView, PoppingThroughTheNavigatorUpdatesTheRoute)
+{
+    Window w;
+    w.go("/set/2");
+    ASSERT_TRUE(w.view->handleBack());
+    test::drainEvents();
+    EXPECT_EQ(w.delegate.currentConfiguration(), "/");
+    EXPECT_EQ(w.stack(), QStringList{"home"});
+    EXPECT_FALSE(w.view->handleBack());
+
+    // A screen pushed above a route page stays until that page goes, and pops alone.
+    w.go("/f/1");
+    w.view->navigator()->push(named("editor"));
+    w.go("/f/1");
+    EXPECT_EQ(w.stack(), (QStringList{"home", "folder 1", "editor"}));
+    ASSERT_TRUE(w.view->handleBack());
+    test::drainEvents();
+    EXPECT_EQ(w.delegate.currentConfiguration(), "/f/1");
+    w.view->navigator()->push(named("editor"));
+    w.view->navigator()->popToFirst();
+    test::drainEvents();
+    EXPECT_EQ(w.delegate.currentConfiguration(), "/");
+    EXPECT_EQ(w.stack(), QStringList{"home"});
+}
+
+TEST(RouterView, PagesWithoutNavigatorHaveNone)
+{
+    Window w;
+    ASSERT_NE(w.view->navigator(), nullptr);
+    w.go("/join/ab");
+    EXPECT_EQ(w.view->navigator(), nullptr);
+    EXPECT_EQ(w.view->currentPage()->objectName(), "join AB");
+    w.go("/download");
+    EXPECT_EQ(w.view->navigator(), nullptr);
+    w.delegate.showLandingPage();
+    test::drainEvents();
+    ASSERT_NE(w.view->navigator(), nullptr);
+    EXPECT_EQ(w.stack(), QStringList{"home"});
+}
+
+TEST(RouterView, MissingScreensArePlaceholders)
+{
+    Window w(false);
+    w.signedIn = false;
+    w.go("/");
+    auto* title = w.view->currentPage()->findChild<QLabel*>("placeholderTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Welcome");
+
+    // The public preview's placeholder closes the preview.
+    w.go("/public/p9");
+    auto* close = w.view->currentPage()->findChild<QPushButton*>("placeholderBack");
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(w.delegate.publicId(), std::nullopt);
+    EXPECT_EQ(w.view->currentPage()->findChild<QLabel*>("placeholderTitle")->text(), "Welcome");
+}
+
+} // namespace
+} // namespace tavora
