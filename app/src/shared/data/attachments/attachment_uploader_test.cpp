@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include "src/core/ids.h"
@@ -49,6 +51,40 @@ struct Fetched {
     QByteArray body;
     QByteArray cacheControl;
     QByteArray contentType;
+};
+
+// Another host: answers every request with 404 and keeps the request heads it got.
+class RecordingHost : public QObject {
+public:
+    RecordingHost()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    QByteArrayList heads;
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        socket->setProperty("buffer", buffer);
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        heads << buffer.left(end).toLower();
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
 };
 
 class AttachmentUploaderTest : public BackendClientTestBase {
@@ -468,8 +504,8 @@ TEST_F(AttachmentUploaderTest, RemoteFetchFailuresGiveNone)
     const QString absent =
         attachmentPublicUrl(settings, images, deckId + QStringLiteral("/x/no.png")).toString();
     const QString textUrl = attachmentPublicUrl(settings, images, textKey).toString();
-    // Needs the user's token: a 401 shows the fetch did not carry it.
-    const QString account = settings.endpoint(QStringLiteral("/auth/v1/user")).toString();
+    RecordingHost host;
+    const QString elsewhere = host.url(QStringLiteral("/pic.png"));
     const QString unreachable = QStringLiteral("http://127.0.0.1:1/x.png");
 
     struct Case {
@@ -479,7 +515,7 @@ TEST_F(AttachmentUploaderTest, RemoteFetchFailuresGiveNone)
     const std::vector<Case> cases = {
         {absent, "uploader: remote fetch failed (404) for " + absent},
         {absent + "?access_token=sekrit", "uploader: remote fetch failed (404) for " + absent},
-        {account, "uploader: remote fetch failed (401) for " + account},
+        {elsewhere, "uploader: remote fetch failed (404) for " + elsewhere},
         {textUrl,
          "uploader: rejected remote attachment with unrecognised magic bytes at " + textUrl},
         {unreachable, "uploader: remote fetch error for " + unreachable + ": "},
@@ -493,6 +529,11 @@ TEST_F(AttachmentUploaderTest, RemoteFetchFailuresGiveNone)
         EXPECT_FALSE(log.contains(QStringLiteral("sekrit")));
         EXPECT_FALSE(log.contains(QStringLiteral("uploading")));
     }
+    // Neither the project key nor the user's token goes to another host.
+    ASSERT_EQ(host.heads.size(), 1);
+    EXPECT_TRUE(host.heads[0].startsWith("get /pic.png ")) << host.heads[0].toStdString();
+    EXPECT_FALSE(host.heads[0].contains("authorization")) << host.heads[0].toStdString();
+    EXPECT_FALSE(host.heads[0].contains("apikey")) << host.heads[0].toStdString();
 }
 
 } // namespace
