@@ -1,0 +1,14 @@
+#include "src/shared/data/attachments/attachment_uploader.h"
+
+#include "src/shared/data/attachments/attachment_uploader_io.h"
+
+namespace tavora {
+
+AttachmentUploader::~AttachmentUploader() = default;
+
+std::unique_ptr<AttachmentUploader> createAttachmentUploader(EngineContext& context)
+{
+    return std::make_unique<IoAttachmentUploader>(context);
+}
+
+} // namespace tavora
