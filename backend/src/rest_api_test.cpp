@@ -326,8 +326,12 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
                    R"({"id":"c4","deck_id":"d3","prompt":"binned","deleted":true}])")
                   .status,
               201);
-    // Bob's card in Ada's private deck: neither sees the other's row through an embed.
-    ASSERT_EQ(rest("POST", QStringLiteral("cards"), bob, R"({"id":"cb","deck_id":"d1"})").status,
+    // Nobody writes cards into another user's private deck.
+    EXPECT_EQ(rest("POST", QStringLiteral("cards"), bob, R"({"id":"cx","deck_id":"d1"})").status,
+              403);
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), bob, R"({"id":"db","name":"Bob's"})").status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), bob, R"({"id":"cbb","deck_id":"db"})").status,
               201);
     ASSERT_EQ(rest("POST", QStringLiteral("card_attachments"), ada,
                    R"([{"deck_id":"d1","card_id":"c1","storage_key":"d1/c1/a.png",)"
@@ -354,9 +358,11 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
     // The other way a deck is one object, or null where the caller may not see it.
     EXPECT_EQ(rows(QStringLiteral("cards?select=id,deck:decks(name)&id=eq.c1"), ada),
               QJsonDocument::fromJson(R"([{"id":"c1","deck":{"name":"Verbs"}}])").array());
-    EXPECT_EQ(rows(QStringLiteral("cards?select=*,decks(*)"), bob).first()[u"decks"],
-              QJsonValue::Null);
-    EXPECT_EQ(rows(QStringLiteral("cards?select=id&deck_id=eq.d1"), bob).size(), 1);
+    // Neither sees the other's rows through an embed.
+    EXPECT_EQ(rows(QStringLiteral("decks?select=id,cards(id)"), bob),
+              QJsonDocument::fromJson(R"([{"id":"db","cards":[{"id":"cbb"}]}])").array());
+    EXPECT_EQ(rows(QStringLiteral("cards?select=id,decks(id)&id=eq.cbb"), ada).size(), 0);
+    EXPECT_EQ(rows(QStringLiteral("cards?select=id&deck_id=eq.d1"), bob).size(), 0);
 
     // !inner leaves out decks whose embedded rows are all filtered away.
     EXPECT_EQ(ids(QStringLiteral("decks?select=id,cards!inner(id)&cards.deleted=eq.false"), ada),
@@ -364,6 +370,8 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
     EXPECT_EQ(ids(QStringLiteral("decks?select=id,cards!inner()&order=id"), ada),
               (QStringList{QStringLiteral("d1"), QStringLiteral("d3")}));
 
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), ada, R"({"id":"cb","deck_id":"d1"})").status,
+              201);
     // The public card preview: cards with their attachment rows, for anybody once public.
     const QString preview =
         QStringLiteral("cards?select=id,prompt,answer,options,table_data,diagram_data,"
