@@ -5,6 +5,7 @@
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
+#include "realtime_api.h"
 #include "rest_api.h"
 #include "secrets.h"
 #include "storage_api.h"
@@ -25,6 +26,7 @@ Backend::~Backend()
 {
     // Stop taking requests before the database goes away under them.
     m_server.reset();
+    m_realtime.reset();
     m_storage.reset();
     m_auth.reset();
     m_database.reset();
@@ -78,7 +80,10 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_storage =
         std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
+    backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
+                                                       settings, connectionInfo);
     backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
+    backend->m_realtime->attach(*backend->m_server);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {
         throw std::runtime_error(QStringLiteral("cannot listen on %1 port %2")

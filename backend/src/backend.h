@@ -13,6 +13,7 @@ class AuthApi;
 class Database;
 class HttpServer;
 class PgCluster;
+class RealtimeApi;
 class RestApi;
 class StorageApi;
 
@@ -32,6 +33,7 @@ public:
     QByteArray anonKey() const;
     const QStringList& appliedMigrations() const { return m_appliedMigrations; }
     QString outboxDir() const { return m_outboxDir; }
+    RealtimeApi& realtime() { return *m_realtime; }
 
 private:
     explicit Backend(BackendOptions options);
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
+    std::unique_ptr<RealtimeApi> m_realtime;
     Router m_router;
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;
