@@ -287,12 +287,15 @@ void RealtimeApi::loadTables()
         "(select json_agg(a.attname order by k.ord) from pg_index i "
         " cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord) "
         " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum "
-        " where i.indrelid = c.oid and i.indisprimary)::text as key "
+        " where i.indrelid = c.oid and i.indisprimary)::text as key, "
+        "has_table_privilege('anon', c.oid, 'select') as anon_reads, "
+        "has_table_privilege('authenticated', c.oid, 'select') as user_reads "
         "from pg_class c join pg_trigger t on t.tgrelid = c.oid and t.tgname = 'realtime_changes' "
         "where c.relnamespace = 'public'::regnamespace"));
     for (int row = 0; row < tables.rowCount(); ++row) {
-        m_tables.insert(tables.text(row, u"name"), {nameList(tables.text(row, u"columns")),
-                                                    nameList(tables.text(row, u"key"))});
+        m_tables.insert(tables.text(row, u"name"),
+                        {nameList(tables.text(row, u"columns")), nameList(tables.text(row, u"key")),
+                         tables.boolean(row, u"anon_reads"), tables.boolean(row, u"user_reads")});
     }
 }
 
@@ -674,49 +677,64 @@ std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& no
     return change;
 }
 
-QHash<int, bool> RealtimeApi::visibleToReader(const std::optional<QString>& userId,
-                                              const QString& table,
-                                              const std::vector<const Change*>& changes,
-                                              const std::vector<int>& indexes)
+QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
+                                                const std::vector<Change>& changes)
 {
-    QHash<int, bool> visible;
-    const TableInfo info = m_tables.value(table);
-    if (info.primaryKey.isEmpty()) {
-        return visible;
-    }
-    Json keys = Json::array();
-    for (const int index : indexes) {
-        keys.push_back(changes[size_t(index)]->key);
-    }
-    QStringList sameKey;
-    for (const QString& column : info.primaryKey) {
-        sameKey.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
-    }
-    const QString tableRef = QStringLiteral("public.") + quoted(table);
-    try {
-        Transaction transaction(m_database);
-        m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
-                                       "set_config('request.jwt.claim.role', $2, true)"),
-                        {userId.value_or(QString()),
-                         userId ? QStringLiteral("authenticated") : QStringLiteral("anon")});
-        m_database.exec(userId ? QStringLiteral("set local role authenticated")
-                               : QStringLiteral("set local role anon"));
-        const SqlResult rows = m_database.exec(
-            QStringLiteral("select (_k.i - 1)::int as i "
-                           "from json_array_elements($1::json) with ordinality as _k(v, i) "
-                           "cross join lateral json_populate_record(null::%1, _k.v) as _r "
-                           "where exists (select 1 from %1 as _t where %2)")
-                .arg(tableRef, sameKey.join(u" and ")),
-            {qtext(keys.dump())});
-        transaction.commit();
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            visible.insert(indexes[size_t(rows.integer(row, u"i"))], true);
+    QHash<QString, QSet<int>> visible;
+    for (const bool anonymous : {false, true}) {
+        QStringList readers;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            if (it.key().isEmpty() == anonymous) {
+                readers.append(it.key());
+            }
         }
-    } catch (const DatabaseError& error) {
-        // A role without any right on the table simply sees nothing of it.
-        if (error.sqlState() != "42501") {
-            qWarning().noquote() << "realtime: reading back" << table
-                                 << "failed:" << error.sqlState();
+        if (readers.isEmpty()) {
+            continue;
+        }
+        // One transaction per role; only the reader's claim changes between its statements.
+        try {
+            Transaction transaction(m_database);
+            m_database.exec(QStringLiteral("select set_config('request.jwt.claim.role', $1, true)"),
+                            {anonymous ? QStringLiteral("anon") : QStringLiteral("authenticated")});
+            m_database.exec(anonymous ? QStringLiteral("set local role anon")
+                                      : QStringLiteral("set local role authenticated"));
+            for (const QString& reader : readers) {
+                m_database.exec(
+                    QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+                    {reader});
+                const QHash<QString, std::vector<int>>& tables = *wanted.find(reader);
+                for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+                    const TableInfo info = m_tables.value(table.key());
+                    if (info.primaryKey.isEmpty() ||
+                        !(anonymous ? info.anonReads : info.userReads)) {
+                        continue;
+                    }
+                    const std::vector<int>& indexes = *table;
+                    Json keys = Json::array();
+                    for (const int index : indexes) {
+                        keys.push_back(changes[size_t(index)].key);
+                    }
+                    QStringList sameKey;
+                    for (const QString& column : info.primaryKey) {
+                        sameKey.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
+                    }
+                    const SqlResult rows = m_database.exec(
+                        QStringLiteral(
+                            "select (_k.i - 1)::int as i "
+                            "from json_array_elements($1::json) with ordinality as _k(v, i) "
+                            "cross join lateral json_populate_record(null::%1, _k.v) as _r "
+                            "where exists (select 1 from %1 as _t where %2)")
+                            .arg(QStringLiteral("public.") + quoted(table.key()),
+                                 sameKey.join(u" and ")),
+                        {qtext(keys.dump())});
+                    for (int row = 0; row < rows.rowCount(); ++row) {
+                        visible[reader].insert(indexes[size_t(rows.integer(row, u"i"))]);
+                    }
+                }
+            }
+            transaction.commit();
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
         }
     }
     return visible;
@@ -819,18 +837,12 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
     };
 
     // Inserts and updates: read back by key as each reader, one statement per reader and table.
-    std::vector<const Change*> changeList;
-    for (const Change& change : changes) {
-        changeList.push_back(&change);
-    }
-    QHash<QString, QHash<QString, std::vector<int>>> wanted; // reader -> table -> changes
-    QHash<QString, std::optional<QString>> readers;
+    ReadBack wanted;
     QSet<QString> deletedDecks;
     QSet<QString> deletedSessions;
     for (size_t index = 0; index < changes.size(); ++index) {
         const Change& change = changes[index];
-        const bool removed = change.type == QLatin1String("DELETE");
-        if (removed) {
+        if (change.type == QLatin1String("DELETE")) {
             if (const auto deck = textOf(change.oldRecord, QStringLiteral("deck_id"))) {
                 deletedDecks.insert(*deck);
             }
@@ -843,24 +855,14 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
             continue;
         }
         for (const Target& target : targets[index]) {
-            const QString reader = target.channel->identity.userId.value_or(QString());
-            readers.insert(reader, target.channel->identity.userId);
-            std::vector<int>& list = wanted[reader][change.table];
+            std::vector<int>& list =
+                wanted[target.channel->identity.userId.value_or(QString())][change.table];
             if (list.empty() || list.back() != int(index)) {
                 list.push_back(int(index));
             }
         }
     }
-    QHash<QString, QHash<int, bool>> visible; // reader -> change index
-    for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {
-        for (auto table = reader->cbegin(); table != reader->cend(); ++table) {
-            const QHash<int, bool> seen =
-                visibleToReader(readers.value(reader.key()), table.key(), changeList, *table);
-            for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-                visible[reader.key()].insert(it.key(), true);
-            }
-        }
-    }
+    const QHash<QString, QSet<int>> visible = readBack(wanted, changes);
 
     // Deletes: the row is gone, so ownership of the old row decides.
     QHash<QString, QString> deckOwners;

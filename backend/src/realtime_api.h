@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -56,6 +57,9 @@ private:
     struct TableInfo {
         QStringList columns;
         QStringList primaryKey;
+        // Whether the role may select at all; without the right a read back would fail.
+        bool anonReads = false;
+        bool userReads = false;
     };
     class Listener;
 
@@ -82,9 +86,10 @@ private:
     void deliver(const std::vector<QByteArray>& notifications);
     void fanOut(const std::vector<Change>& changes);
     std::optional<Change> parseChange(const QByteArray& notification);
-    QHash<int, bool> visibleToReader(const std::optional<QString>& userId, const QString& table,
-                                     const std::vector<const Change*>& changes,
-                                     const std::vector<int>& indexes);
+    // Reader (a user id; empty for the anonymous role) -> table -> changes to read back.
+    using ReadBack = QHash<QString, QHash<QString, std::vector<int>>>;
+    // The changes each reader may read, by index.
+    QHash<QString, QSet<int>> readBack(const ReadBack& wanted, const std::vector<Change>& changes);
 
     Database& m_database;
     AuthApi& m_auth;

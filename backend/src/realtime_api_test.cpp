@@ -323,6 +323,10 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
     join(*socket, QStringLiteral("all-cards"), bob.token,
          {listener(QStringLiteral("*"), QStringLiteral("cards")),
           listener(QStringLiteral("*"), QStringLiteral("*"))});
+    // Without a token the channel reads as the anonymous role.
+    auto anonymous = connectSocket();
+    join(*anonymous, QStringLiteral("public-decks"), QString(),
+         {listener(QStringLiteral("*"), QStringLiteral("decks"))});
 
     addDeck(ada.token, QStringLiteral("d-private"));
     addCard(ada.token, QStringLiteral("c-private"), QStringLiteral("d-private"));
@@ -346,6 +350,10 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("INSERT decks d-public"),
                                  QStringLiteral("INSERT cards c-public"),
                                  QStringLiteral("INSERT decks d-bob")}));
+    const QList<QJsonObject> anonymousChanges =
+        anonymous->changesUntil(aboutRow(QStringLiteral("d-public")));
+    ASSERT_EQ(anonymousChanges.size(), 1);
+    EXPECT_EQ(typeOf(anonymousChanges[0]), QStringLiteral("INSERT"));
     // Both of the channel's listeners matched the public card.
     EXPECT_EQ(changes[1]
                   .value(QStringLiteral("payload"))
