@@ -25,8 +25,8 @@ Backend::Backend(BackendOptions options) : m_options(std::move(options))
 Backend::~Backend()
 {
     // Stop taking requests before the database goes away under them.
-    m_server.reset();
     m_realtime.reset();
+    m_server.reset();
     m_storage.reset();
     m_auth.reset();
     m_database.reset();
