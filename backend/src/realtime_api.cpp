@@ -350,7 +350,7 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
     } else {
         try {
             identify(added.apiKey, {});
-        } catch (const HttpError& error) {
+        } catch (const HttpError&) {
             refusal = QStringLiteral("Invalid API key");
         }
     }
@@ -538,9 +538,9 @@ void RealtimeApi::join(Client& client, const Json& message)
                                                         : QStringLiteral("public");
         subscription.table = qtext(stringField(entry, "table"));
         const QString filter = qtext(stringField(entry, "filter"));
-        static const QStringList kEvents{QStringLiteral("*"), QStringLiteral("INSERT"),
-                                         QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
-        if (!kEvents.contains(subscription.event)) {
+        const QString& event = subscription.event;
+        if (event != QLatin1String("*") && event != QLatin1String("INSERT") &&
+            event != QLatin1String("UPDATE") && event != QLatin1String("DELETE")) {
             refuse(QStringLiteral("event must be *, INSERT, UPDATE or DELETE"));
             return;
         }

@@ -364,6 +364,57 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
               2);
 }
 
+TEST_F(RealtimeApiTest, FiltersCompareNumbersAsNumbersAndNeverMatchNull)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const struct {
+        const char* filter;
+        bool matches;
+    } cases[] = {
+        {"review_interval=gt.9", true}, // as text "10" would sort before "9"
+        {"review_interval=lt.9", false},
+        {"review_interval=gte.10", true},
+        {"review_interval=lte.9", false},
+        {"review_interval=eq.10", true},
+        {"id=in.(c-x,c-1)", true},
+        {"id=in.(c-x)", false},
+        {"id=neq.c-1", false},
+        {"prompt=eq.Q,1", true},
+        {"deleted=eq.false", true},
+        {"audio_url=neq.x", false}, // null
+    };
+    QJsonArray listeners;
+    for (const auto& c : cases) {
+        listeners.append(
+            listener(QStringLiteral("INSERT"), QStringLiteral("cards"), QLatin1String(c.filter)));
+    }
+    listeners.append(listener(QStringLiteral("INSERT"), QStringLiteral("decks")));
+    auto socket = connectSocket();
+    const QJsonArray accepted = join(*socket, QStringLiteral("filters"), ada.token, listeners)
+                                    .value(QStringLiteral("payload"))
+                                    .toObject()
+                                    .value(QStringLiteral("response"))
+                                    .toObject()
+                                    .value(QStringLiteral("postgres_changes"))
+                                    .toArray();
+    ASSERT_EQ(accepted.size(), qsizetype(std::size(cases)) + 1);
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    write("POST", QStringLiteral("cards"), ada.token,
+          R"({"id":"c-1","deck_id":"d-ada","prompt":"Q,1","review_interval":10})");
+    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-1")));
+    ASSERT_EQ(changes.size(), 2);
+    const QJsonArray ids = changes[1]
+                               .value(QStringLiteral("payload"))
+                               .toObject()
+                               .value(QStringLiteral("ids"))
+                               .toArray();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QJsonValue id = accepted[qsizetype(i)].toObject().value(QStringLiteral("id"));
+        EXPECT_EQ(ids.contains(id), cases[i].matches) << cases[i].filter;
+    }
+}
+
 TEST_F(RealtimeApiTest, RefusedJoinsAnswerWithAnErrorAndDeliverNothing)
 {
     const User ada = user(QStringLiteral("ada@example.org"));
