@@ -842,6 +842,9 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
     QSet<QString> deletedSessions;
     for (size_t index = 0; index < changes.size(); ++index) {
         const Change& change = changes[index];
+        if (targets[index].empty()) {
+            continue;
+        }
         if (change.type == QLatin1String("DELETE")) {
             if (const auto deck = textOf(change.oldRecord, QStringLiteral("deck_id"))) {
                 deletedDecks.insert(*deck);
