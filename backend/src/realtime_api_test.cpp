@@ -520,25 +520,43 @@ TEST_F(RealtimeApiTest, AnExpiredTokenPausesDeliveryUntilRefreshed)
     };
 
     advanceClock(3601);
-    QString writer = freshToken(QStringLiteral("ada@example.org"));
+    const QString writer = freshToken(QStringLiteral("ada@example.org"));
+    // A second channel with a good token sees every change: once it has one, the paused
+    // channel has been passed over for it too.
+    join(*socket, QStringLiteral("witness"), writer,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    const auto addAndWait = [&](const QString& cardId) {
+        addCard(writer, cardId, QStringLiteral("d-ada"));
+        socket->waitFor([&cardId](const QJsonObject& m) {
+            return m.value(QStringLiteral("topic")) == QStringLiteral("realtime:witness") &&
+                   aboutRow(cardId)(m);
+        });
+    };
     addDeck(writer, QStringLiteral("d-ada"));
-    addCard(writer, QStringLiteral("c-while-expired"), QStringLiteral("d-ada"));
+    addAndWait(QStringLiteral("c-while-expired"));
     EXPECT_FALSE(socket->waitFor(isSystemError).isEmpty());
 
     EXPECT_EQ(refresh(QStringLiteral("garbage"), QStringLiteral("r1")), QStringLiteral("error"));
     EXPECT_EQ(refresh(freshToken(QStringLiteral("ada@example.org")), QStringLiteral("r2")),
               QStringLiteral("ok"));
-    addCard(writer, QStringLiteral("c-refreshed"), QStringLiteral("d-ada"));
+    addAndWait(QStringLiteral("c-refreshed"));
     // A refused refresh stops delivery again, whatever the token before it was.
     EXPECT_EQ(refresh(QStringLiteral("garbage"), QStringLiteral("r3")), QStringLiteral("error"));
-    addCard(writer, QStringLiteral("c-after-bad-refresh"), QStringLiteral("d-ada"));
+    addAndWait(QStringLiteral("c-after-bad-refresh"));
     EXPECT_EQ(refresh(freshToken(QStringLiteral("ada@example.org")), QStringLiteral("r4")),
               QStringLiteral("ok"));
     addCard(writer, QStringLiteral("c-last"), QStringLiteral("d-ada"));
 
-    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-last")));
-    ASSERT_EQ(changes.size(), 2);
-    EXPECT_EQ(recordOf(changes[0]).value(QStringLiteral("id")), QStringLiteral("c-refreshed"));
+    QStringList delivered;
+    for (const QJsonObject& change : socket->changesUntil([&topic](const QJsonObject& m) {
+             return m.value(QStringLiteral("topic")) == topic &&
+                    aboutRow(QStringLiteral("c-last"))(m);
+         })) {
+        if (change.value(QStringLiteral("topic")) == topic) {
+            delivered.append(recordOf(change).value(QStringLiteral("id")).toString());
+        }
+    }
+    EXPECT_EQ(delivered, (QStringList{QStringLiteral("c-refreshed"), QStringLiteral("c-last")}));
 }
 
 TEST_F(RealtimeApiTest, ASignedOutSessionStopsDelivery)
@@ -596,24 +614,35 @@ TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)
     auto socket = connectSocket();
     const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
     join(*socket, QStringLiteral("first"), ada.token, cards);
+    join(*socket, QStringLiteral("staying"), ada.token, cards);
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-before-leave"), QStringLiteral("d-ada"));
+    socket->changesUntil(aboutRow(QStringLiteral("c-before-leave")));
     socket->send({{QStringLiteral("topic"), QStringLiteral("realtime:first")},
                   {QStringLiteral("event"), QStringLiteral("phx_leave")},
                   {QStringLiteral("payload"), QJsonObject()},
                   {QStringLiteral("ref"), QStringLiteral("leave")}});
     EXPECT_EQ(statusOf(socket->replyTo(QStringLiteral("leave"))), QStringLiteral("ok"));
-    EXPECT_FALSE(socket
-                     ->waitFor([](const QJsonObject& m) {
-                         return m.value(QStringLiteral("event")) == QStringLiteral("phx_close");
-                     })
-                     .isEmpty());
+    const QJsonObject closed = socket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("phx_close");
+    });
+    EXPECT_EQ(closed.value(QStringLiteral("topic")), QStringLiteral("realtime:first"));
 
-    addDeck(ada.token, QStringLiteral("d-ada"));
     addCard(ada.token, QStringLiteral("c-after-leave"), QStringLiteral("d-ada"));
-    join(*socket, QStringLiteral("second"), ada.token, cards);
-    addCard(ada.token, QStringLiteral("c-second"), QStringLiteral("d-ada"));
-    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-second")));
-    ASSERT_EQ(changes.size(), 1);
-    EXPECT_EQ(changes[0].value(QStringLiteral("topic")), QStringLiteral("realtime:second"));
+    socket->changesUntil(aboutRow(QStringLiteral("c-after-leave")));
+    // Frames keep their order: after this answer, everything sent before it is here.
+    socket->send({{QStringLiteral("topic"), QStringLiteral("phoenix")},
+                  {QStringLiteral("event"), QStringLiteral("heartbeat")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("after")}});
+    socket->replyTo(QStringLiteral("after"));
+    QStringList topics;
+    for (const QJsonObject& message : socket->messages()) {
+        if (aboutRow(QStringLiteral("c-after-leave"))(message)) {
+            topics.append(message.value(QStringLiteral("topic")).toString());
+        }
+    }
+    EXPECT_EQ(topics, QStringList{QStringLiteral("realtime:staying")});
 }
 
 TEST_F(RealtimeApiTest, MalformedMessagesGetAnErrorAndTheSocketStaysUsable)
