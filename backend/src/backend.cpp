@@ -6,6 +6,7 @@
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
+#include "realtime_api.h"
 #include "rest_api.h"
 #include "secrets.h"
 #include "storage_api.h"
@@ -25,6 +26,7 @@ Backend::Backend(BackendOptions options) : m_options(std::move(options))
 Backend::~Backend()
 {
     // Stop taking requests before the database goes away under them.
+    m_realtime.reset();
     m_server.reset();
     m_functions.reset();
     m_storage.reset();
@@ -90,7 +92,10 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_functions =
         std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
     backend->m_functions->addRoutes(backend->m_router);
+    backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
+                                                       settings, connectionInfo);
     backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
+    backend->m_realtime->attach(*backend->m_server);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {
         throw std::runtime_error(QStringLiteral("cannot listen on %1 port %2")

@@ -14,6 +14,7 @@ class Database;
 class FunctionsApi;
 class HttpServer;
 class PgCluster;
+class RealtimeApi;
 class RestApi;
 class StorageApi;
 
@@ -33,6 +34,7 @@ public:
     QByteArray anonKey() const;
     const QStringList& appliedMigrations() const { return m_appliedMigrations; }
     QString outboxDir() const { return m_outboxDir; }
+    RealtimeApi& realtime() { return *m_realtime; }
 
 private:
     explicit Backend(BackendOptions options);
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
     std::unique_ptr<FunctionsApi> m_functions;
+    std::unique_ptr<RealtimeApi> m_realtime;
     Router m_router;
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;

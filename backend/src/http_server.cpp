@@ -44,6 +44,11 @@ HttpServer::HttpServer(const Router& router, qint64 maxBodyBytes, QObject* paren
 
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    // Qt 6.4 upgrades a websocket request that is taken here without an answer; whoever takes
+    // the socket (the realtime API) checks its path and key.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     if (request.body().size() > m_maxBodyBytes) {
         send(responder, HttpResponse::error(

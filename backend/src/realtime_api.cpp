@@ -1,0 +1,953 @@
+#include "realtime_api.h"
+
+#include "auth_api.h"
+#include "database.h"
+#include "http.h"
+#include "jwt.h"
+#include "rest_query.h"
+
+#include <QAbstractHttpServer>
+#include <QDebug>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <libpq-fe.h>
+
+namespace tavora::backend {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kNotifyChannel = "tavora_realtime";
+constexpr auto kWebSocketPath = "/realtime/v1/websocket";
+constexpr int kIdleSweepMilliseconds = 15000;
+constexpr int kReconnectMilliseconds = 1000;
+// Joins and token refreshes are small; anything near this is not a client of ours.
+constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString qtext(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Names reach SQL only after the catalogue knew them; quoting keeps odd ones literal anyway.
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+std::string stringField(const Json& object, const char* name)
+{
+    const auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// A value as PostgreSQL prints it, for comparing with a filter's text; none for null.
+std::optional<QString> textOf(const Json& row, const QString& column)
+{
+    const auto found = row.find(utf8(column));
+    if (found == row.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    if (found->is_string()) {
+        return qtext(found->get<std::string>());
+    }
+    return qtext(found->dump());
+}
+
+// Numbers compare as numbers, everything else (texts, ISO times) in code-unit order.
+int compareValue(const Json& row, const QString& column, const QString& operand)
+{
+    const Json& value = row.at(utf8(column));
+    if (value.is_number_integer()) {
+        bool ok = false;
+        const qint64 other = operand.toLongLong(&ok);
+        if (ok) {
+            const qint64 own = value.get<qint64>();
+            return own < other ? -1 : own > other ? 1 : 0;
+        }
+    }
+    if (value.is_number()) {
+        bool ok = false;
+        const double other = operand.toDouble(&ok);
+        if (ok) {
+            const double own = value.get<double>();
+            return own < other ? -1 : own > other ? 1 : 0;
+        }
+    }
+    const QString own = *textOf(row, column);
+    const int order = QString::compare(own, operand);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+bool filterMatches(const RestFilter& filter, const Json& row)
+{
+    const std::optional<QString> value = textOf(row, filter.column);
+    if (!value) {
+        return false; // like SQL: null compares to nothing
+    }
+    const QString operand = filter.values.value(0);
+    switch (filter.op) {
+    case FilterOp::Eq:
+        return *value == operand;
+    case FilterOp::Neq:
+        return *value != operand;
+    case FilterOp::In:
+        return filter.values.contains(*value);
+    case FilterOp::Lt:
+        return compareValue(row, filter.column, operand) < 0;
+    case FilterOp::Lte:
+        return compareValue(row, filter.column, operand) <= 0;
+    case FilterOp::Gt:
+        return compareValue(row, filter.column, operand) > 0;
+    case FilterOp::Gte:
+        return compareValue(row, filter.column, operand) >= 0;
+    default:
+        return false;
+    }
+}
+
+QStringList nameList(const QString& jsonArray)
+{
+    QStringList names;
+    const Json parsed = Json::parse(utf8(jsonArray), nullptr, false);
+    if (parsed.is_array()) {
+        for (const Json& name : parsed) {
+            if (name.is_string()) {
+                names.append(qtext(name.get<std::string>()));
+            }
+        }
+    }
+    return names;
+}
+
+Json jsonArrayOf(const QSet<QString>& values)
+{
+    Json array = Json::array();
+    for (const QString& value : values) {
+        array.push_back(utf8(value));
+    }
+    return array;
+}
+
+} // namespace
+
+struct RealtimeApi::Subscription {
+    int id = 0;
+    QString event; // "*", "INSERT", "UPDATE" or "DELETE"
+    QString table; // empty: every followed table
+    std::optional<RestFilter> filter;
+};
+
+struct RealtimeApi::Channel {
+    std::string topic;
+    Json joinRef;
+    Identity identity;
+    // False after a refused token refresh or once the session has ended, until a good refresh.
+    bool authorized = true;
+    // Told the client once why delivery stopped; cleared by a refresh.
+    bool problemReported = false;
+    std::vector<Subscription> subscriptions;
+};
+
+struct RealtimeApi::Client {
+    std::unique_ptr<QWebSocket> socket;
+    QByteArray apiKey;
+    QDateTime lastSeen;
+    bool closing = false;
+    std::vector<Channel> channels;
+};
+
+struct RealtimeApi::Change {
+    QString schema;
+    QString table;
+    QString type;
+    Json key;
+    Json record;      // null for a delete
+    Json oldRecord;   // the whole row for a delete, the key for an update
+    std::string data; // the "data" of the event, serialised once for every receiver
+};
+
+// The LISTEN connection: its socket wakes us when a notification arrives.
+class RealtimeApi::Listener {
+public:
+    using Handler = std::function<void(std::vector<QByteArray>)>;
+
+    Listener(QString connectionInfo, Handler handler)
+        : m_connectionInfo(std::move(connectionInfo)), m_handler(std::move(handler))
+    {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(kReconnectMilliseconds);
+        QObject::connect(&m_retry, &QTimer::timeout, [this] {
+            if (!open()) {
+                m_retry.start();
+            }
+        });
+        if (!open()) {
+            throw DatabaseError(QStringLiteral("cannot listen for row changes: ") + m_lastError,
+                                {});
+        }
+    }
+
+    ~Listener() { close(); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+private:
+    bool open()
+    {
+        close();
+        m_connection = PQconnectdb(m_connectionInfo.toUtf8().constData());
+        if (PQstatus(m_connection) == CONNECTION_OK) {
+            PGresult* result =
+                PQexec(m_connection, QByteArray("listen ").append(kNotifyChannel).constData());
+            const bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+            if (listening) {
+                m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection),
+                                                               QSocketNotifier::Read);
+                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { read(); });
+                return true;
+            }
+        }
+        m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        close();
+        return false;
+    }
+
+    void close()
+    {
+        m_notifier.reset();
+        if (m_connection != nullptr) {
+            PQfinish(m_connection);
+            m_connection = nullptr;
+        }
+    }
+
+    void read()
+    {
+        if (PQconsumeInput(m_connection) == 0) {
+            qWarning().noquote() << "realtime: lost the database connection, reconnecting:"
+                                 << QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+            close();
+            m_retry.start();
+            return;
+        }
+        std::vector<QByteArray> payloads;
+        while (PGnotify* notification = PQnotifies(m_connection)) {
+            payloads.emplace_back(notification->extra);
+            PQfreemem(notification);
+        }
+        if (!payloads.empty()) {
+            m_handler(std::move(payloads));
+        }
+    }
+
+    QString m_connectionInfo;
+    Handler m_handler;
+    PGconn* m_connection = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_retry;
+    QString m_lastError;
+};
+
+RealtimeApi::RealtimeApi(Database& database, AuthApi& auth, const BackendOptions& options,
+                         const QString& connectionInfo)
+    : m_database(database), m_auth(auth), m_options(options)
+{
+    loadTables();
+    m_listener = std::make_unique<Listener>(
+        connectionInfo, [this](std::vector<QByteArray> payloads) { deliver(payloads); });
+    connect(&m_idleTimer, &QTimer::timeout, this, &RealtimeApi::closeIdle);
+    m_idleTimer.start(kIdleSweepMilliseconds);
+}
+
+RealtimeApi::~RealtimeApi()
+{
+    for (const auto& client : m_clients) {
+        QObject::disconnect(client->socket.get(), nullptr, this, nullptr);
+    }
+    m_clients.clear();
+}
+
+void RealtimeApi::loadTables()
+{
+    const SqlResult tables = m_database.exec(QStringLiteral(
+        "select c.relname as name, "
+        "(select json_agg(a.attname order by a.attnum) from pg_attribute a "
+        " where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped)::text as columns, "
+        "(select json_agg(a.attname order by k.ord) from pg_index i "
+        " cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord) "
+        " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum "
+        " where i.indrelid = c.oid and i.indisprimary)::text as key, "
+        "has_table_privilege('anon', c.oid, 'select') as anon_reads, "
+        "has_table_privilege('authenticated', c.oid, 'select') as user_reads "
+        "from pg_class c join pg_trigger t on t.tgrelid = c.oid and t.tgname = 'realtime_changes' "
+        "where c.relnamespace = 'public'::regnamespace"));
+    for (int row = 0; row < tables.rowCount(); ++row) {
+        m_tables.insert(tables.text(row, u"name"),
+                        {nameList(tables.text(row, u"columns")), nameList(tables.text(row, u"key")),
+                         tables.boolean(row, u"anon_reads"), tables.boolean(row, u"user_reads")});
+    }
+}
+
+void RealtimeApi::attach(QAbstractHttpServer& server)
+{
+    QAbstractHttpServer* source = &server;
+    connect(source, &QAbstractHttpServer::newWebSocketConnection, this, [this, source] {
+        while (source->hasPendingWebSocketConnections()) {
+            accept(source->nextPendingWebSocketConnection());
+        }
+    });
+}
+
+void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
+{
+    QWebSocket* raw = socket.get();
+    auto client = std::make_unique<Client>();
+    client->socket = std::move(socket);
+    client->lastSeen = m_options.clock();
+    const QUrlQuery query(raw->requestUrl());
+    client->apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
+    const QString version = query.queryItemValue(QStringLiteral("vsn"));
+
+    raw->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) {
+        for (const auto& candidate : m_clients) {
+            if (candidate->socket.get() == raw) {
+                receive(*candidate, text);
+                return;
+            }
+        }
+    });
+    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray&) {
+        for (const auto& candidate : m_clients) {
+            if (candidate->socket.get() == raw) {
+                receive(*candidate, QString()); // not a message of ours
+                return;
+            }
+        }
+    });
+    // Queued: the socket may still be inside its own signal when it reports the close.
+    connect(
+        raw, &QWebSocket::disconnected, this, [this, raw] { drop(raw); }, Qt::QueuedConnection);
+    Client& added = *client;
+    m_clients.push_back(std::move(client));
+
+    QString refusal;
+    if (raw->requestUrl().path() != QLatin1String(kWebSocketPath)) {
+        refusal = QStringLiteral("Not found");
+    } else if (!version.isEmpty() && version != QLatin1String("1.0.0")) {
+        refusal = QStringLiteral("Unsupported protocol version");
+    } else {
+        try {
+            identify(added.apiKey, {});
+        } catch (const HttpError&) {
+            refusal = QStringLiteral("Invalid API key");
+        }
+    }
+    if (!refusal.isEmpty()) {
+        added.closing = true;
+        raw->close(QWebSocketProtocol::CloseCodePolicyViolated, refusal);
+    }
+}
+
+void RealtimeApi::drop(QWebSocket* socket)
+{
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if ((*it)->socket.get() == socket) {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            (*it)->socket.release()->deleteLater();
+            m_clients.erase(it);
+            return;
+        }
+    }
+}
+
+void RealtimeApi::closeIdle()
+{
+    const QDateTime now = m_options.clock();
+    for (const auto& client : m_clients) {
+        if (!client->closing && client->lastSeen.secsTo(now) >= kIdleSeconds) {
+            client->closing = true;
+            client->socket->close(QWebSocketProtocol::CloseCodeGoingAway,
+                                  QStringLiteral("Heartbeat timeout"));
+        }
+    }
+}
+
+RealtimeApi::Identity RealtimeApi::identify(const QByteArray& apiKey, const QString& token)
+{
+    HttpRequest request;
+    request.headers.insert("apikey", apiKey);
+    if (!token.isEmpty()) {
+        request.headers.insert("authorization", "Bearer " + token.toUtf8());
+    }
+    Identity identity;
+    identity.userId = m_auth.requestUser(request);
+    const JwtCheck check = verifyJwt(identity.userId ? token.toUtf8() : apiKey, m_options.jwtSecret,
+                                     m_options.clock());
+    if (check.claims) {
+        identity.expiresAt = QDateTime::fromSecsSinceEpoch(
+            qint64(check.claims->value(QStringLiteral("exp")).toDouble()), Qt::UTC);
+        identity.sessionId = check.claims->value(QStringLiteral("session_id")).toString();
+    }
+    return identity;
+}
+
+void RealtimeApi::send(Client& client, const Json& message)
+{
+    client.socket->sendTextMessage(qtext(message.dump()));
+}
+
+void RealtimeApi::reply(Client& client, const Json& message, bool ok, Json response)
+{
+    send(client,
+         Json{{"topic", message.value("topic", Json("phoenix"))},
+              {"event", "phx_reply"},
+              {"payload", Json{{"status", ok ? "ok" : "error"}, {"response", std::move(response)}}},
+              {"ref", message.value("ref", Json())},
+              {"join_ref", message.value("join_ref", Json())}});
+}
+
+void RealtimeApi::systemMessage(Client& client, const Channel& channel, bool ok,
+                                const QString& text)
+{
+    const std::string name = channel.topic.substr(std::string_view("realtime:").size());
+    send(client, Json{{"topic", channel.topic},
+                      {"event", "system"},
+                      {"payload", Json{{"status", ok ? "ok" : "error"},
+                                       {"extension", "postgres_changes"},
+                                       {"channel", name},
+                                       {"message", utf8(text)}}},
+                      {"ref", nullptr},
+                      {"join_ref", channel.joinRef}});
+}
+
+void RealtimeApi::receive(Client& client, const QString& text)
+{
+    if (client.closing) {
+        return;
+    }
+    client.lastSeen = m_options.clock();
+    const Json message = Json::parse(utf8(text), nullptr, false);
+    if (message.is_discarded() || !message.is_object() ||
+        !message.value("topic", Json()).is_string() ||
+        !message.value("event", Json()).is_string()) {
+        const Json ref = message.is_object() ? message.value("ref", Json()) : Json();
+        send(client, Json{{"topic", "phoenix"},
+                          {"event", "phx_error"},
+                          {"payload", Json{{"reason", "malformed message"}}},
+                          {"ref", ref},
+                          {"join_ref", nullptr}});
+        return;
+    }
+    try {
+        handle(client, message);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: message failed:" << error.what();
+        reply(client, message, false, Json{{"reason", "internal error"}});
+    }
+}
+
+void RealtimeApi::handle(Client& client, const Json& message)
+{
+    const std::string topic = message.at("topic").get<std::string>();
+    const std::string event = message.at("event").get<std::string>();
+    if (topic == "phoenix") {
+        if (event == "heartbeat") {
+            reply(client, message, true, Json::object());
+        } else {
+            reply(client, message, false, Json{{"reason", "unknown event"}});
+        }
+        return;
+    }
+    if (event == "phx_join") {
+        join(client, message);
+        return;
+    }
+    const bool joined = std::any_of(client.channels.begin(), client.channels.end(),
+                                    [&topic](const Channel& c) { return c.topic == topic; });
+    if (!joined) {
+        reply(client, message, false, Json{{"reason", "unmatched topic"}});
+    } else if (event == "phx_leave") {
+        leave(client, message);
+    } else if (event == "access_token") {
+        refreshToken(client, message);
+    } else {
+        reply(client, message, false, Json{{"reason", "unsupported event"}});
+    }
+}
+
+void RealtimeApi::join(Client& client, const Json& message)
+{
+    const std::string topic = message.at("topic").get<std::string>();
+    // A join replaces an earlier one of the same topic, also when it is refused.
+    std::erase_if(client.channels, [&topic](const Channel& c) { return c.topic == topic; });
+    const auto refuse = [&](const QString& reason) {
+        reply(client, message, false, Json{{"reason", utf8(reason)}});
+    };
+    if (!topic.starts_with("realtime:") || topic.size() == std::string_view("realtime:").size()) {
+        refuse(QStringLiteral("the topic must be realtime:<channel name>"));
+        return;
+    }
+    const Json payload = message.value("payload", Json::object());
+    const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json();
+    const Json wanted =
+        config.is_object() ? config.value("postgres_changes", Json::array()) : Json();
+    if (!wanted.is_array()) {
+        refuse(QStringLiteral("config.postgres_changes must be a list"));
+        return;
+    }
+    const Json token = payload.value("access_token", Json());
+    if (!token.is_null() && !token.is_string()) {
+        refuse(QStringLiteral("access_token must be a text"));
+        return;
+    }
+
+    Channel channel;
+    channel.topic = topic;
+    channel.joinRef = message.value("join_ref", message.value("ref", Json()));
+    try {
+        channel.identity = identify(
+            client.apiKey, token.is_string() ? qtext(token.get<std::string>()) : QString());
+    } catch (const HttpError& error) {
+        refuse(QString::fromStdString(error.what()));
+        return;
+    }
+
+    Json accepted = Json::array();
+    int nextId = m_nextSubscriptionId;
+    for (const Json& entry : wanted) {
+        if (!entry.is_object()) {
+            refuse(QStringLiteral("each postgres_changes entry must be an object"));
+            return;
+        }
+        Subscription subscription;
+        subscription.id = nextId++;
+        subscription.event = qtext(stringField(entry, "event"));
+        const QString schema = entry.contains("schema") ? qtext(stringField(entry, "schema"))
+                                                        : QStringLiteral("public");
+        subscription.table = qtext(stringField(entry, "table"));
+        const QString filter = qtext(stringField(entry, "filter"));
+        const QString& event = subscription.event;
+        if (event != QLatin1String("*") && event != QLatin1String("INSERT") &&
+            event != QLatin1String("UPDATE") && event != QLatin1String("DELETE")) {
+            refuse(QStringLiteral("event must be *, INSERT, UPDATE or DELETE"));
+            return;
+        }
+        if (schema != QLatin1String("public")) {
+            refuse(QStringLiteral("only the schema public has row changes"));
+            return;
+        }
+        if (subscription.table == QLatin1String("*")) {
+            subscription.table.clear();
+        }
+        if (!subscription.table.isEmpty() && !m_tables.contains(subscription.table)) {
+            refuse(QStringLiteral("table %1 has no row changes").arg(subscription.table));
+            return;
+        }
+        if (!filter.isEmpty()) {
+            const qsizetype equals = filter.indexOf(QLatin1Char('='));
+            const QString column = filter.left(equals);
+            if (subscription.table.isEmpty() || equals <= 0 ||
+                !m_tables.value(subscription.table).columns.contains(column)) {
+                refuse(QStringLiteral("filter %1 does not name a column of the table").arg(filter));
+                return;
+            }
+            try {
+                subscription.filter = parseRestFilter(column, filter.mid(equals + 1));
+            } catch (const RestQueryError& error) {
+                refuse(QString::fromStdString(error.what()));
+                return;
+            }
+            const FilterOp op = subscription.filter->op;
+            if (subscription.filter->negated || op == FilterOp::Is || op == FilterOp::Like ||
+                op == FilterOp::Ilike) {
+                refuse(QStringLiteral("filters are eq, neq, lt, lte, gt, gte or in"));
+                return;
+            }
+        }
+        Json item{{"id", subscription.id},
+                  {"event", utf8(subscription.event)},
+                  {"schema", "public"},
+                  {"table", subscription.table.isEmpty() ? "*" : utf8(subscription.table)}};
+        if (!filter.isEmpty()) {
+            item["filter"] = utf8(filter);
+        }
+        accepted.push_back(std::move(item));
+        channel.subscriptions.push_back(std::move(subscription));
+    }
+    m_nextSubscriptionId = nextId;
+    const bool subscribed = !channel.subscriptions.empty();
+    client.channels.push_back(std::move(channel));
+    reply(client, message, true, Json{{"postgres_changes", std::move(accepted)}});
+    if (subscribed) {
+        systemMessage(client, client.channels.back(), true,
+                      QStringLiteral("Subscribed to PostgreSQL"));
+    }
+}
+
+void RealtimeApi::leave(Client& client, const Json& message)
+{
+    const std::string topic = message.at("topic").get<std::string>();
+    Json joinRef;
+    std::erase_if(client.channels, [&](const Channel& c) {
+        if (c.topic != topic) {
+            return false;
+        }
+        joinRef = c.joinRef;
+        return true;
+    });
+    reply(client, message, true, Json::object());
+    send(client, Json{{"topic", topic},
+                      {"event", "phx_close"},
+                      {"payload", Json::object()},
+                      {"ref", message.value("ref", Json())},
+                      {"join_ref", joinRef}});
+}
+
+void RealtimeApi::refreshToken(Client& client, const Json& message)
+{
+    const std::string topic = message.at("topic").get<std::string>();
+    Channel* channel = nullptr;
+    for (Channel& candidate : client.channels) {
+        if (candidate.topic == topic) {
+            channel = &candidate;
+        }
+    }
+    const Json payload = message.value("payload", Json::object());
+    const std::string token = payload.is_object() ? stringField(payload, "access_token") : "";
+    try {
+        channel->identity = identify(client.apiKey, qtext(token));
+    } catch (const HttpError& error) {
+        // A bad refresh must not leave the old identity in force.
+        channel->authorized = false;
+        reply(client, message, false, Json{{"reason", error.what()}});
+        return;
+    }
+    channel->authorized = true;
+    channel->problemReported = false;
+    reply(client, message, true, Json::object());
+}
+
+std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& notification)
+{
+    Json parsed = Json::parse(notification.toStdString(), nullptr, false);
+    if (parsed.is_object() && parsed.contains("large")) {
+        const SqlResult parked = m_database.exec(
+            QStringLiteral("select payload from realtime.large_changes where id = $1::bigint"),
+            {qtext(parsed.at("large").dump())});
+        if (parked.isEmpty()) {
+            qWarning() << "realtime: a large change was gone before it was read";
+            return std::nullopt;
+        }
+        parsed = Json::parse(utf8(parked.text(0, u"payload")), nullptr, false);
+    }
+    if (!parsed.is_object()) {
+        return std::nullopt;
+    }
+    Change change;
+    change.schema = qtext(stringField(parsed, "schema"));
+    change.table = qtext(stringField(parsed, "table"));
+    change.type = qtext(stringField(parsed, "type"));
+    change.key = parsed.value("key", Json());
+    change.record = parsed.value("record", Json());
+    change.oldRecord = parsed.value("old_record", Json());
+    Json data{{"schema", parsed.value("schema", Json())},
+              {"table", parsed.value("table", Json())},
+              {"commit_timestamp", parsed.value("commit_timestamp", Json())},
+              {"type", parsed.value("type", Json())}};
+    if (!change.record.is_null()) {
+        data["record"] = change.record;
+    }
+    if (!change.oldRecord.is_null()) {
+        data["old_record"] = change.oldRecord;
+    }
+    data["errors"] = nullptr;
+    change.data = data.dump();
+    return change;
+}
+
+QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
+                                                const std::vector<Change>& changes)
+{
+    QHash<QString, QSet<int>> visible;
+    for (const bool anonymous : {false, true}) {
+        QStringList readers;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+            if (it.key().isEmpty() == anonymous) {
+                readers.append(it.key());
+            }
+        }
+        if (readers.isEmpty()) {
+            continue;
+        }
+        // One transaction per role; only the reader's claim changes between its statements.
+        try {
+            Transaction transaction(m_database);
+            m_database.exec(QStringLiteral("select set_config('request.jwt.claim.role', $1, true)"),
+                            {anonymous ? QStringLiteral("anon") : QStringLiteral("authenticated")});
+            m_database.exec(anonymous ? QStringLiteral("set local role anon")
+                                      : QStringLiteral("set local role authenticated"));
+            for (const QString& reader : readers) {
+                m_database.exec(
+                    QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+                    {reader});
+                const QHash<QString, std::vector<int>>& tables = *wanted.find(reader);
+                for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+                    const TableInfo info = m_tables.value(table.key());
+                    if (info.primaryKey.isEmpty() ||
+                        !(anonymous ? info.anonReads : info.userReads)) {
+                        continue;
+                    }
+                    const std::vector<int>& indexes = *table;
+                    Json keys = Json::array();
+                    for (const int index : indexes) {
+                        keys.push_back(changes[size_t(index)].key);
+                    }
+                    QStringList sameKey;
+                    for (const QString& column : info.primaryKey) {
+                        sameKey.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
+                    }
+                    const SqlResult rows = m_database.exec(
+                        QStringLiteral(
+                            "select (_k.i - 1)::int as i "
+                            "from json_array_elements($1::json) with ordinality as _k(v, i) "
+                            "cross join lateral json_populate_record(null::%1, _k.v) as _r "
+                            "where exists (select 1 from %1 as _t where %2)")
+                            .arg(QStringLiteral("public.") + quoted(table.key()),
+                                 sameKey.join(u" and ")),
+                        {qtext(keys.dump())});
+                    for (int row = 0; row < rows.rowCount(); ++row) {
+                        visible[reader].insert(indexes[size_t(rows.integer(row, u"i"))]);
+                    }
+                }
+            }
+            transaction.commit();
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
+        }
+    }
+    return visible;
+}
+
+void RealtimeApi::deliver(const std::vector<QByteArray>& notifications)
+{
+    std::vector<Change> changes;
+    for (const QByteArray& notification : notifications) {
+        try {
+            if (std::optional<Change> change = parseChange(notification)) {
+                if (change->schema == QLatin1String("public")) {
+                    changes.push_back(std::move(*change));
+                }
+            }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "realtime: a change could not be read:" << error.what();
+        }
+    }
+    if (changes.empty() || m_clients.empty()) {
+        return;
+    }
+    try {
+        fanOut(changes);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: delivery failed:" << error.what();
+    }
+}
+
+void RealtimeApi::fanOut(const std::vector<Change>& changes)
+{
+    struct Target {
+        Client* client;
+        Channel* channel;
+        Json ids;
+    };
+    const QDateTime now = m_options.clock();
+    std::vector<std::vector<Target>> targets(changes.size());
+    QSet<QString> sessions;
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change& change = changes[index];
+        for (const auto& client : m_clients) {
+            if (client->closing) {
+                continue;
+            }
+            for (Channel& channel : client->channels) {
+                Json ids = Json::array();
+                for (const Subscription& subscription : channel.subscriptions) {
+                    const bool matches =
+                        (subscription.event == QLatin1String("*") ||
+                         subscription.event == change.type) &&
+                        (subscription.table.isEmpty() || subscription.table == change.table) &&
+                        (!subscription.filter ||
+                         filterMatches(*subscription.filter, change.type == QLatin1String("DELETE")
+                                                                 ? change.oldRecord
+                                                                 : change.record));
+                    if (matches) {
+                        ids.push_back(subscription.id);
+                    }
+                }
+                if (ids.empty() || !channel.authorized) {
+                    continue;
+                }
+                if (channel.identity.expiresAt <= now) {
+                    if (!channel.problemReported) {
+                        channel.problemReported = true;
+                        systemMessage(*client, channel, false, QStringLiteral("Token has expired"));
+                    }
+                    continue;
+                }
+                if (channel.identity.userId) {
+                    sessions.insert(channel.identity.sessionId);
+                }
+                targets[index].push_back({client.get(), &channel, std::move(ids)});
+            }
+        }
+    }
+
+    // A signed-out session ends delivery as it ends the session's access tokens elsewhere.
+    QSet<QString> liveSessions;
+    if (!sessions.isEmpty()) {
+        const SqlResult live = m_database.exec(
+            QStringLiteral("select id::text as id from auth.sessions where id in "
+                           "(select value::uuid from json_array_elements_text($1::json))"),
+            {qtext(jsonArrayOf(sessions).dump())});
+        for (int row = 0; row < live.rowCount(); ++row) {
+            liveSessions.insert(live.text(row, u"id"));
+        }
+    }
+    const auto sessionLive = [&](Client& client, Channel& channel) {
+        if (!channel.identity.userId || liveSessions.contains(channel.identity.sessionId)) {
+            return true;
+        }
+        channel.authorized = false;
+        if (!channel.problemReported) {
+            channel.problemReported = true;
+            systemMessage(client, channel, false, QStringLiteral("Session has ended"));
+        }
+        return false;
+    };
+
+    // Inserts and updates: read back by key as each reader, one statement per reader and table.
+    ReadBack wanted;
+    QSet<QString> deletedDecks;
+    QSet<QString> deletedSessions;
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change& change = changes[index];
+        if (targets[index].empty()) {
+            continue;
+        }
+        if (change.type == QLatin1String("DELETE")) {
+            if (const auto deck = textOf(change.oldRecord, QStringLiteral("deck_id"))) {
+                deletedDecks.insert(*deck);
+            }
+            const QString sessionColumn = change.table == QLatin1String("game_sessions")
+                                              ? QStringLiteral("id")
+                                              : QStringLiteral("session_id");
+            if (const auto session = textOf(change.oldRecord, sessionColumn)) {
+                deletedSessions.insert(*session);
+            }
+            continue;
+        }
+        for (const Target& target : targets[index]) {
+            std::vector<int>& list =
+                wanted[target.channel->identity.userId.value_or(QString())][change.table];
+            if (list.empty() || list.back() != int(index)) {
+                list.push_back(int(index));
+            }
+        }
+    }
+    const QHash<QString, QSet<int>> visible = readBack(wanted, changes);
+
+    // Deletes: the row is gone, so ownership of the old row decides.
+    QHash<QString, QString> deckOwners;
+    if (!deletedDecks.isEmpty() && m_tables.contains(QStringLiteral("decks"))) {
+        const SqlResult owners = m_database.exec(
+            QStringLiteral("select id, user_id::text as owner from public.decks where id in "
+                           "(select json_array_elements_text($1::json))"),
+            {qtext(jsonArrayOf(deletedDecks).dump())});
+        for (int row = 0; row < owners.rowCount(); ++row) {
+            deckOwners.insert(owners.text(row, u"id"), owners.text(row, u"owner"));
+        }
+    }
+    QSet<QString> sessionMembers; // "session\nuser"
+    if (!deletedSessions.isEmpty()) {
+        const QString ids = qtext(jsonArrayOf(deletedSessions).dump());
+        if (m_tables.value(QStringLiteral("game_sessions")).columns.contains(u"host_id")) {
+            const SqlResult hosts = m_database.exec(
+                QStringLiteral("select id::text as s, host_id::text as u from public.game_sessions "
+                               "where id::text in (select json_array_elements_text($1::json))"),
+                {ids});
+            for (int row = 0; row < hosts.rowCount(); ++row) {
+                sessionMembers.insert(hosts.text(row, u"s") + u'\n' + hosts.text(row, u"u"));
+            }
+        }
+        const QStringList playerColumns = m_tables.value(QStringLiteral("game_players")).columns;
+        if (playerColumns.contains(u"session_id") && playerColumns.contains(u"user_id")) {
+            const SqlResult players = m_database.exec(
+                QStringLiteral("select session_id::text as s, user_id::text as u "
+                               "from public.game_players where user_id is not null and "
+                               "session_id::text in (select json_array_elements_text($1::json))"),
+                {ids});
+            for (int row = 0; row < players.rowCount(); ++row) {
+                sessionMembers.insert(players.text(row, u"s") + u'\n' + players.text(row, u"u"));
+            }
+        }
+    }
+    const auto ownsDeleted = [&](const Change& change, const std::optional<QString>& userId) {
+        if (!userId) {
+            return false;
+        }
+        const Json& old = change.oldRecord;
+        for (const char* column : {"user_id", "receiver_id", "owner_id", "host_id"}) {
+            if (textOf(old, QLatin1String(column)) == userId) {
+                return true;
+            }
+        }
+        if (const auto deck = textOf(old, QStringLiteral("deck_id"));
+            deck && deckOwners.value(*deck) == *userId) {
+            return true;
+        }
+        const auto session = textOf(old, change.table == QLatin1String("game_sessions")
+                                             ? QStringLiteral("id")
+                                             : QStringLiteral("session_id"));
+        return session && sessionMembers.contains(*session + u'\n' + *userId);
+    };
+
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change& change = changes[index];
+        for (const Target& target : targets[index]) {
+            Channel& channel = *target.channel;
+            if (!channel.authorized || !sessionLive(*target.client, channel)) {
+                continue;
+            }
+            const bool allowed = change.type == QLatin1String("DELETE")
+                                     ? ownsDeleted(change, channel.identity.userId)
+                                     : visible.value(channel.identity.userId.value_or(QString()))
+                                           .contains(int(index));
+            if (!allowed) {
+                continue;
+            }
+            std::string text = R"({"topic":)";
+            text += Json(channel.topic).dump();
+            text += R"(,"event":"postgres_changes","payload":{"ids":)";
+            text += target.ids.dump();
+            text += R"(,"data":)";
+            text += change.data;
+            text += R"(},"ref":null,"join_ref":)";
+            text += channel.joinRef.dump();
+            text += '}';
+            target.client->socket->sendTextMessage(qtext(text));
+        }
+    }
+}
+
+} // namespace tavora::backend

@@ -1,0 +1,740 @@
+#include "tests/support/test_support.h"
+
+#include "database.h"
+#include "realtime_api.h"
+#include "test_backend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace tavora::backend::test {
+namespace {
+
+struct User {
+    QString id;
+    QString token;
+};
+
+// A websocket client that keeps every message it receives.
+class Socket {
+public:
+    explicit Socket(const QUrl& url)
+    {
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            m_messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
+        m_socket.open(url);
+        tavora::test::runUntil(
+            [this] { return m_closed || m_socket.state() == QAbstractSocket::ConnectedState; });
+    }
+
+    void send(const QJsonObject& message)
+    {
+        m_socket.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+    void sendText(const QString& text) { m_socket.sendTextMessage(text); }
+    void sendBinary(const QByteArray& data) { m_socket.sendBinaryMessage(data); }
+
+    // The first message that `match` accepts, waiting for it; empty after the time limit.
+    QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match)
+    {
+        QJsonObject found;
+        tavora::test::runUntil([&] {
+            for (const QJsonObject& message : m_messages) {
+                if (match(message)) {
+                    found = message;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    QJsonObject replyTo(const QString& ref)
+    {
+        return waitFor([&ref](const QJsonObject& m) {
+            return m.value(QStringLiteral("event")) == QStringLiteral("phx_reply") &&
+                   m.value(QStringLiteral("ref")) == ref;
+        });
+    }
+
+    // Every row change received up to and including the first that `last` accepts.
+    QList<QJsonObject> changesUntil(const std::function<bool(const QJsonObject&)>& last)
+    {
+        const auto isChange = [](const QJsonObject& m) {
+            return m.value(QStringLiteral("event")) == QStringLiteral("postgres_changes");
+        };
+        waitFor([&](const QJsonObject& m) { return isChange(m) && last(m); });
+        QList<QJsonObject> changes;
+        for (const QJsonObject& message : m_messages) {
+            if (isChange(message)) {
+                changes.append(message);
+                if (last(message)) {
+                    break;
+                }
+            }
+        }
+        return changes;
+    }
+
+    bool waitClosed()
+    {
+        return tavora::test::runUntil([this] { return m_closed; });
+    }
+    bool closed() const { return m_closed; }
+    QWebSocketProtocol::CloseCode closeCode() const { return m_socket.closeCode(); }
+    const QList<QJsonObject>& messages() const { return m_messages; }
+
+private:
+    QWebSocket m_socket;
+    QList<QJsonObject> m_messages;
+    bool m_closed = false;
+};
+
+QJsonObject dataOf(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("data"))
+        .toObject();
+}
+
+QJsonObject recordOf(const QJsonObject& message)
+{
+    return dataOf(message).value(QStringLiteral("record")).toObject();
+}
+
+QJsonObject oldRecordOf(const QJsonObject& message)
+{
+    return dataOf(message).value(QStringLiteral("old_record")).toObject();
+}
+
+QString typeOf(const QJsonObject& message)
+{
+    return dataOf(message).value(QStringLiteral("type")).toString();
+}
+
+QString statusOf(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("status"))
+        .toString();
+}
+
+// The row change of a card (or deck) with this id, whatever its type.
+std::function<bool(const QJsonObject&)> aboutRow(const QString& id)
+{
+    return [id](const QJsonObject& m) {
+        return recordOf(m).value(QStringLiteral("id")) == id ||
+               oldRecordOf(m).value(QStringLiteral("id")) == id;
+    };
+}
+
+bool isSystemError(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("event")) == QStringLiteral("system") &&
+           statusOf(message) == QStringLiteral("error");
+}
+
+QJsonObject listener(const QString& event, const QString& table, const QString& filter = {})
+{
+    QJsonObject entry{{QStringLiteral("event"), event},
+                      {QStringLiteral("schema"), QStringLiteral("public")},
+                      {QStringLiteral("table"), table}};
+    if (!filter.isEmpty()) {
+        entry.insert(QStringLiteral("filter"), filter);
+    }
+    return entry;
+}
+
+QJsonObject joinMessage(const QString& channel, const QString& token, const QJsonArray& changes,
+                        const QString& ref)
+{
+    QJsonObject payload{
+        {QStringLiteral("config"), QJsonObject{{QStringLiteral("postgres_changes"), changes}}}};
+    if (!token.isNull()) {
+        payload.insert(QStringLiteral("access_token"), token);
+    }
+    return {{QStringLiteral("topic"), QStringLiteral("realtime:") + channel},
+            {QStringLiteral("event"), QStringLiteral("phx_join")},
+            {QStringLiteral("payload"), payload},
+            {QStringLiteral("ref"), ref},
+            {QStringLiteral("join_ref"), ref}};
+}
+
+class RealtimeApiTest : public BackendTest {
+protected:
+    User user(const QString& email)
+    {
+        const QJsonObject session = signUp(email, QStringLiteral("secret12"));
+        return {
+            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
+            session.value(QStringLiteral("access_token")).toString()};
+    }
+
+    QString freshToken(const QString& email)
+    {
+        return signIn(email, QStringLiteral("secret12"))
+            .value(QStringLiteral("access_token"))
+            .toString();
+    }
+
+    std::unique_ptr<Socket> connectSocket(const QByteArray& apiKey = {}, quint16 port = 0)
+    {
+        QUrl url(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket")
+                     .arg(port != 0 ? port : m_backend->port()));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("apikey"),
+                           QString::fromUtf8(apiKey.isEmpty() ? m_backend->anonKey() : apiKey));
+        query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+        url.setQuery(query);
+        return std::make_unique<Socket>(url);
+    }
+
+    // Joins and expects the join to be accepted.
+    QJsonObject join(Socket& socket, const QString& channel, const QString& token,
+                     const QJsonArray& changes)
+    {
+        const QString ref = QString::number(++m_ref);
+        socket.send(joinMessage(channel, token, changes, ref));
+        const QJsonObject reply = socket.replyTo(ref);
+        EXPECT_EQ(statusOf(reply), QStringLiteral("ok"))
+            << QJsonDocument(reply).toJson().toStdString();
+        return reply;
+    }
+
+    Reply rest(const QByteArray& method, const QString& pathAndQuery, const QString& token,
+               const QByteArray& body = {})
+    {
+        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body,
+                    {{"apikey", m_backend->anonKey()},
+                     {"Content-Type", "application/json"},
+                     {"Authorization", "Bearer " + token.toUtf8()}});
+    }
+
+    void write(const QByteArray& method, const QString& pathAndQuery, const QString& token,
+               const QByteArray& body = {})
+    {
+        const Reply reply = rest(method, pathAndQuery, token, body);
+        ASSERT_LT(reply.status, 300) << pathAndQuery.toStdString() << reply.body.toStdString();
+    }
+
+    void addDeck(const QString& token, const QString& id, bool isPublic = false)
+    {
+        write("POST", QStringLiteral("decks"), token,
+              QStringLiteral(R"({"id":"%1","is_public":%2})")
+                  .arg(id, isPublic ? QStringLiteral("true") : QStringLiteral("false"))
+                  .toUtf8());
+    }
+
+    void addCard(const QString& token, const QString& id, const QString& deckId,
+                 const QString& prompt = QStringLiteral("Q"))
+    {
+        write("POST", QStringLiteral("cards"), token,
+              QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
+                                        {QStringLiteral("deck_id"), deckId},
+                                        {QStringLiteral("prompt"), prompt}})
+                  .toJson(QJsonDocument::Compact));
+    }
+
+    int m_ref = 0;
+};
+
+TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    auto socket = connectSocket();
+    const QString mine = QStringLiteral("user_id=eq.") + ada.id;
+    const QJsonObject reply =
+        join(*socket, QStringLiteral("own-data-") + ada.id, ada.token,
+             {listener(QStringLiteral("INSERT"), QStringLiteral("cards"), mine),
+              listener(QStringLiteral("UPDATE"), QStringLiteral("cards"), mine),
+              listener(QStringLiteral("DELETE"), QStringLiteral("cards"), mine)});
+    const QJsonArray accepted = reply.value(QStringLiteral("payload"))
+                                    .toObject()
+                                    .value(QStringLiteral("response"))
+                                    .toObject()
+                                    .value(QStringLiteral("postgres_changes"))
+                                    .toArray();
+    ASSERT_EQ(accepted.size(), 3);
+    EXPECT_EQ(accepted[2].toObject().value(QStringLiteral("event")), QStringLiteral("DELETE"));
+    EXPECT_EQ(accepted[2].toObject().value(QStringLiteral("filter")), mine);
+    const int insertId = accepted[0].toObject().value(QStringLiteral("id")).toInt();
+    const int updateId = accepted[1].toObject().value(QStringLiteral("id")).toInt();
+    const int deleteId = accepted[2].toObject().value(QStringLiteral("id")).toInt();
+
+    addDeck(bob.token, QStringLiteral("d-bob"));
+    addCard(bob.token, QStringLiteral("c-bob"), QStringLiteral("d-bob"));
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"), QStringLiteral("Cell?"));
+    write("PATCH", QStringLiteral("cards?id=eq.c-ada"), ada.token, R"({"prompt":"Nucleus?"})");
+    write("PATCH", QStringLiteral("cards?id=eq.c-bob"), bob.token, R"({"prompt":"Bob's"})");
+    write("DELETE", QStringLiteral("cards?id=eq.c-ada"), ada.token);
+
+    const QList<QJsonObject> changes = socket->changesUntil(
+        [](const QJsonObject& m) { return typeOf(m) == QStringLiteral("DELETE"); });
+    ASSERT_EQ(changes.size(), 3);
+    const QString topic = QStringLiteral("realtime:own-data-") + ada.id;
+    for (const QJsonObject& change : changes) {
+        EXPECT_EQ(change.value(QStringLiteral("topic")).toString(), topic);
+        EXPECT_EQ(change.value(QStringLiteral("join_ref")).toString(), QStringLiteral("1"));
+        EXPECT_EQ(dataOf(change).value(QStringLiteral("table")), QStringLiteral("cards"));
+        EXPECT_FALSE(dataOf(change).value(QStringLiteral("commit_timestamp")).toString().isEmpty());
+    }
+    EXPECT_EQ(typeOf(changes[0]), QStringLiteral("INSERT"));
+    EXPECT_EQ(changes[0].value(QStringLiteral("payload")).toObject().value(QStringLiteral("ids")),
+              QJsonArray{insertId});
+    const QJsonObject inserted = recordOf(changes[0]);
+    EXPECT_EQ(inserted.value(QStringLiteral("prompt")), QStringLiteral("Cell?"));
+    EXPECT_EQ(inserted.value(QStringLiteral("deck_id")), QStringLiteral("d-ada"));
+    EXPECT_EQ(inserted.value(QStringLiteral("user_id")), ada.id);
+    EXPECT_EQ(inserted.value(QStringLiteral("options")), QJsonArray());
+    EXPECT_TRUE(inserted.contains(QStringLiteral("updated_at")));
+
+    EXPECT_EQ(typeOf(changes[1]), QStringLiteral("UPDATE"));
+    EXPECT_EQ(changes[1].value(QStringLiteral("payload")).toObject().value(QStringLiteral("ids")),
+              QJsonArray{updateId});
+    EXPECT_EQ(recordOf(changes[1]).value(QStringLiteral("prompt")), QStringLiteral("Nucleus?"));
+    // An update names the old row by its key only.
+    EXPECT_EQ(oldRecordOf(changes[1]),
+              (QJsonObject{{QStringLiteral("id"), QStringLiteral("c-ada")}}));
+
+    EXPECT_EQ(changes[2].value(QStringLiteral("payload")).toObject().value(QStringLiteral("ids")),
+              QJsonArray{deleteId});
+    EXPECT_FALSE(dataOf(changes[2]).contains(QStringLiteral("record")));
+    const QJsonObject removed = oldRecordOf(changes[2]);
+    EXPECT_EQ(removed.value(QStringLiteral("id")), QStringLiteral("c-ada"));
+    EXPECT_EQ(removed.value(QStringLiteral("deck_id")), QStringLiteral("d-ada"));
+    EXPECT_EQ(removed.value(QStringLiteral("prompt")), QStringLiteral("Nucleus?"));
+}
+
+TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    auto socket = connectSocket();
+    join(*socket, QStringLiteral("all-cards"), bob.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards")),
+          listener(QStringLiteral("*"), QStringLiteral("*"))});
+    // Without a token the channel reads as the anonymous role.
+    auto anonymous = connectSocket();
+    join(*anonymous, QStringLiteral("public-decks"), QString(),
+         {listener(QStringLiteral("*"), QStringLiteral("decks"))});
+
+    addDeck(ada.token, QStringLiteral("d-private"));
+    addCard(ada.token, QStringLiteral("c-private"), QStringLiteral("d-private"));
+    write("PATCH", QStringLiteral("cards?id=eq.c-private"), ada.token, R"({"prompt":"x"})");
+    addDeck(ada.token, QStringLiteral("d-public"), true);
+    addCard(ada.token, QStringLiteral("c-public"), QStringLiteral("d-public"));
+    // Bob may read the public card but it is not his: its delete is not his to see.
+    write("DELETE", QStringLiteral("cards?id=eq.c-private"), ada.token);
+    write("DELETE", QStringLiteral("cards?id=eq.c-public"), ada.token);
+    write("POST", QStringLiteral("folders"), ada.token, R"({"id":"f-ada"})");
+    addDeck(bob.token, QStringLiteral("d-bob"));
+
+    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("d-bob")));
+    QStringList seen;
+    for (const QJsonObject& change : changes) {
+        seen.append(typeOf(change) + u' ' +
+                    dataOf(change).value(QStringLiteral("table")).toString() + u' ' +
+                    recordOf(change).value(QStringLiteral("id")).toString() +
+                    oldRecordOf(change).value(QStringLiteral("id")).toString());
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("INSERT decks d-public"),
+                                 QStringLiteral("INSERT cards c-public"),
+                                 QStringLiteral("INSERT decks d-bob")}));
+    const QList<QJsonObject> anonymousChanges =
+        anonymous->changesUntil(aboutRow(QStringLiteral("d-public")));
+    ASSERT_EQ(anonymousChanges.size(), 1);
+    EXPECT_EQ(typeOf(anonymousChanges[0]), QStringLiteral("INSERT"));
+    // Both of the channel's listeners matched the public card.
+    EXPECT_EQ(changes[1]
+                  .value(QStringLiteral("payload"))
+                  .toObject()
+                  .value(QStringLiteral("ids"))
+                  .toArray()
+                  .size(),
+              2);
+}
+
+TEST_F(RealtimeApiTest, FiltersCompareNumbersAsNumbersAndNeverMatchNull)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const struct {
+        const char* filter;
+        bool matches;
+    } cases[] = {
+        {"review_interval=gt.9", true}, // as text "10" would sort before "9"
+        {"review_interval=lt.9", false},
+        {"review_interval=gte.10", true},
+        {"review_interval=lte.9", false},
+        {"review_interval=eq.10", true},
+        {"id=in.(c-x,c-1)", true},
+        {"id=in.(c-x)", false},
+        {"id=neq.c-1", false},
+        {"prompt=eq.Q,1", true},
+        {"deleted=eq.false", true},
+        {"audio_url=neq.x", false}, // null
+    };
+    QJsonArray listeners;
+    for (const auto& c : cases) {
+        listeners.append(
+            listener(QStringLiteral("INSERT"), QStringLiteral("cards"), QLatin1String(c.filter)));
+    }
+    listeners.append(listener(QStringLiteral("INSERT"), QStringLiteral("decks")));
+    auto socket = connectSocket();
+    const QJsonArray accepted = join(*socket, QStringLiteral("filters"), ada.token, listeners)
+                                    .value(QStringLiteral("payload"))
+                                    .toObject()
+                                    .value(QStringLiteral("response"))
+                                    .toObject()
+                                    .value(QStringLiteral("postgres_changes"))
+                                    .toArray();
+    ASSERT_EQ(accepted.size(), qsizetype(std::size(cases)) + 1);
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    write("POST", QStringLiteral("cards"), ada.token,
+          R"({"id":"c-1","deck_id":"d-ada","prompt":"Q,1","review_interval":10})");
+    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-1")));
+    ASSERT_EQ(changes.size(), 2);
+    const QJsonArray ids = changes[1]
+                               .value(QStringLiteral("payload"))
+                               .toObject()
+                               .value(QStringLiteral("ids"))
+                               .toArray();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QJsonValue id = accepted[qsizetype(i)].toObject().value(QStringLiteral("id"));
+        EXPECT_EQ(ids.contains(id), cases[i].matches) << cases[i].filter;
+    }
+}
+
+TEST_F(RealtimeApiTest, RefusedJoinsAnswerWithAnErrorAndDeliverNothing)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const QString signedOut = freshToken(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, signedOut).status,
+              204);
+    const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
+    const struct {
+        const char* name;
+        QString token;
+        QJsonArray changes;
+    } cases[] = {
+        {"bad-token", QStringLiteral("not-a-token"), cards},
+        {"forged-token", ada.token.left(ada.token.size() - 4) + QStringLiteral("AAAA"), cards},
+        {"signed-out", signedOut, cards},
+        {"unknown-table", ada.token, {listener(QStringLiteral("*"), QStringLiteral("nope"))}},
+        {"auth-table", ada.token, {listener(QStringLiteral("*"), QStringLiteral("users"))}},
+        {"bad-event", ada.token, {listener(QStringLiteral("UPSERT"), QStringLiteral("cards"))}},
+        {"bad-column",
+         ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"), QStringLiteral("owner=eq.1"))}},
+        {"bad-operator",
+         ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"), QStringLiteral("id=like.a*"))}},
+        {"filter-without-table",
+         ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("id=eq.a"))}},
+    };
+    auto socket = connectSocket();
+    for (const auto& c : cases) {
+        const QString ref = QStringLiteral("ref-") + QLatin1String(c.name);
+        socket->send(joinMessage(QLatin1String(c.name), c.token, c.changes, ref));
+        const QJsonObject reply = socket->replyTo(ref);
+        EXPECT_EQ(statusOf(reply), QStringLiteral("error")) << c.name;
+        EXPECT_FALSE(reply.value(QStringLiteral("payload"))
+                         .toObject()
+                         .value(QStringLiteral("response"))
+                         .toObject()
+                         .value(QStringLiteral("reason"))
+                         .toString()
+                         .isEmpty())
+            << c.name;
+    }
+    QJsonObject wrongTopic =
+        joinMessage(QStringLiteral("x"), ada.token, cards, QStringLiteral("t"));
+    wrongTopic.insert(QStringLiteral("topic"), QStringLiteral("own-data"));
+    socket->send(wrongTopic);
+    EXPECT_EQ(statusOf(socket->replyTo(QStringLiteral("t"))), QStringLiteral("error"));
+
+    join(*socket, QStringLiteral("good"), ada.token, cards);
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"));
+    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-ada")));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].value(QStringLiteral("topic")), QStringLiteral("realtime:good"));
+}
+
+TEST_F(RealtimeApiTest, ABadProjectKeyClosesTheSocket)
+{
+    auto socket = connectSocket("not-the-key");
+    ASSERT_TRUE(socket->waitClosed());
+    EXPECT_EQ(socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+TEST_F(RealtimeApiTest, HeartbeatsAreAnsweredAndSilentSocketsClosed)
+{
+    auto quiet = connectSocket();
+    auto beating = connectSocket();
+    const QJsonObject heartbeat{{QStringLiteral("topic"), QStringLiteral("phoenix")},
+                                {QStringLiteral("event"), QStringLiteral("heartbeat")},
+                                {QStringLiteral("payload"), QJsonObject()},
+                                {QStringLiteral("ref"), QStringLiteral("7")}};
+    advanceClock(40);
+    beating->send(heartbeat);
+    const QJsonObject reply = beating->replyTo(QStringLiteral("7"));
+    EXPECT_EQ(reply.value(QStringLiteral("topic")), QStringLiteral("phoenix"));
+    EXPECT_EQ(statusOf(reply), QStringLiteral("ok"));
+
+    advanceClock(RealtimeApi::kIdleSeconds - 30);
+    m_backend->realtime().closeIdle();
+    EXPECT_TRUE(quiet->waitClosed());
+    EXPECT_FALSE(beating->closed());
+    tavora::test::runUntil([this] { return m_backend->realtime().clientCount() == 1; });
+    EXPECT_EQ(m_backend->realtime().clientCount(), 1);
+}
+
+TEST_F(RealtimeApiTest, AnExpiredTokenPausesDeliveryUntilRefreshed)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    const QString channel = QStringLiteral("own-data-") + ada.id;
+    const QString topic = QStringLiteral("realtime:") + channel;
+    join(*socket, channel, ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"),
+                   QStringLiteral("user_id=eq.") + ada.id)});
+    const auto refresh = [&](const QString& token, const QString& ref) {
+        socket->send(
+            {{QStringLiteral("topic"), topic},
+             {QStringLiteral("event"), QStringLiteral("access_token")},
+             {QStringLiteral("payload"), QJsonObject{{QStringLiteral("access_token"), token}}},
+             {QStringLiteral("ref"), ref}});
+        return statusOf(socket->replyTo(ref));
+    };
+
+    advanceClock(3601);
+    const QString writer = freshToken(QStringLiteral("ada@example.org"));
+    // A second channel with a good token sees every change: once it has one, the paused
+    // channel has been passed over for it too.
+    join(*socket, QStringLiteral("witness"), writer,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    const auto addAndWait = [&](const QString& cardId) {
+        addCard(writer, cardId, QStringLiteral("d-ada"));
+        socket->waitFor([&cardId](const QJsonObject& m) {
+            return m.value(QStringLiteral("topic")) == QStringLiteral("realtime:witness") &&
+                   aboutRow(cardId)(m);
+        });
+    };
+    addDeck(writer, QStringLiteral("d-ada"));
+    addAndWait(QStringLiteral("c-while-expired"));
+    EXPECT_FALSE(socket->waitFor(isSystemError).isEmpty());
+
+    EXPECT_EQ(refresh(QStringLiteral("garbage"), QStringLiteral("r1")), QStringLiteral("error"));
+    EXPECT_EQ(refresh(freshToken(QStringLiteral("ada@example.org")), QStringLiteral("r2")),
+              QStringLiteral("ok"));
+    addAndWait(QStringLiteral("c-refreshed"));
+    // A refused refresh stops delivery again, whatever the token before it was.
+    EXPECT_EQ(refresh(QStringLiteral("garbage"), QStringLiteral("r3")), QStringLiteral("error"));
+    addAndWait(QStringLiteral("c-after-bad-refresh"));
+    EXPECT_EQ(refresh(freshToken(QStringLiteral("ada@example.org")), QStringLiteral("r4")),
+              QStringLiteral("ok"));
+    addCard(writer, QStringLiteral("c-last"), QStringLiteral("d-ada"));
+
+    QStringList delivered;
+    for (const QJsonObject& change : socket->changesUntil([&topic](const QJsonObject& m) {
+             return m.value(QStringLiteral("topic")) == topic &&
+                    aboutRow(QStringLiteral("c-last"))(m);
+         })) {
+        if (change.value(QStringLiteral("topic")) == topic) {
+            delivered.append(recordOf(change).value(QStringLiteral("id")).toString());
+        }
+    }
+    EXPECT_EQ(delivered, (QStringList{QStringLiteral("c-refreshed"), QStringLiteral("c-last")}));
+}
+
+TEST_F(RealtimeApiTest, ASignedOutSessionStopsDelivery)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const QString listening = freshToken(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    auto witness = connectSocket();
+    const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
+    join(*socket, QStringLiteral("mine"), listening, cards);
+    join(*witness, QStringLiteral("mine"), ada.token, cards);
+    ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, listening).status,
+              204);
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"));
+    witness->changesUntil(aboutRow(QStringLiteral("c-ada")));
+    EXPECT_FALSE(socket->waitFor(isSystemError).isEmpty());
+    for (const QJsonObject& message : socket->messages()) {
+        EXPECT_NE(message.value(QStringLiteral("event")), QStringLiteral("postgres_changes"));
+    }
+}
+
+TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    join(*socket, QStringLiteral("own"), ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"),
+                   QStringLiteral("user_id=eq.") + ada.id)});
+    // Multi-byte characters: the limit is in bytes.
+    const QString prompt = QString(6000, QChar(0x00E9)) + QStringLiteral("end");
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-big"), QStringLiteral("d-ada"), prompt);
+    write("DELETE", QStringLiteral("cards?id=eq.c-big"), ada.token);
+    // The table API cannot take U+0000 in JSON yet; the row is written directly.
+    Database::connect(m_cluster->connectionInfo())
+        ->exec(QStringLiteral("insert into public.cards (id, deck_id, user_id, diagram_data) "
+                              "values ('c-nul', 'd-ada', $1::uuid, $2::json)"),
+               {ada.id, QStringLiteral(R"([{"data":"a\u0000b"}])")});
+
+    const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-nul")));
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(recordOf(changes[0]).value(QStringLiteral("prompt")).toString(), prompt);
+    EXPECT_EQ(typeOf(changes[1]), QStringLiteral("DELETE"));
+    EXPECT_EQ(oldRecordOf(changes[1]).value(QStringLiteral("prompt")).toString(), prompt);
+    EXPECT_EQ(recordOf(changes[2]).value(QStringLiteral("diagram_data")),
+              (QJsonArray{QJsonObject{{QStringLiteral("data"),
+                                       QStringLiteral("a") + QChar(0) + QStringLiteral("b")}}}));
+}
+
+TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
+    join(*socket, QStringLiteral("first"), ada.token, cards);
+    join(*socket, QStringLiteral("staying"), ada.token, cards);
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-before-leave"), QStringLiteral("d-ada"));
+    socket->changesUntil(aboutRow(QStringLiteral("c-before-leave")));
+    socket->send({{QStringLiteral("topic"), QStringLiteral("realtime:first")},
+                  {QStringLiteral("event"), QStringLiteral("phx_leave")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("leave")}});
+    EXPECT_EQ(statusOf(socket->replyTo(QStringLiteral("leave"))), QStringLiteral("ok"));
+    const QJsonObject closed = socket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("phx_close");
+    });
+    EXPECT_EQ(closed.value(QStringLiteral("topic")), QStringLiteral("realtime:first"));
+
+    addCard(ada.token, QStringLiteral("c-after-leave"), QStringLiteral("d-ada"));
+    socket->changesUntil(aboutRow(QStringLiteral("c-after-leave")));
+    // Frames keep their order: after this answer, everything sent before it is here.
+    socket->send({{QStringLiteral("topic"), QStringLiteral("phoenix")},
+                  {QStringLiteral("event"), QStringLiteral("heartbeat")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("after")}});
+    socket->replyTo(QStringLiteral("after"));
+    QStringList topics;
+    for (const QJsonObject& message : socket->messages()) {
+        if (aboutRow(QStringLiteral("c-after-leave"))(message)) {
+            topics.append(message.value(QStringLiteral("topic")).toString());
+        }
+    }
+    EXPECT_EQ(topics, QStringList{QStringLiteral("realtime:staying")});
+}
+
+TEST_F(RealtimeApiTest, MalformedMessagesGetAnErrorAndTheSocketStaysUsable)
+{
+    auto socket = connectSocket();
+    socket->sendText(QStringLiteral("this is not json"));
+    socket->sendText(QStringLiteral("[1, 2, 3]"));
+    socket->sendText(QStringLiteral(R"({"topic": 5, "event": "heartbeat", "ref": "m3"})"));
+    socket->sendBinary(QByteArray("\x01\x02", 2));
+    socket->sendText(
+        QStringLiteral(R"({"topic": "realtime:nowhere", "event": "access_token", "ref": "m5"})"));
+    socket->sendText(QStringLiteral(R"({"topic": "phoenix", "event": "dance", "ref": "m6"})"));
+    socket->sendText(QStringLiteral(
+        R"({"topic": "realtime:x", "event": "phx_join", "payload": [], "ref": "m7"})"));
+    socket->send({{QStringLiteral("topic"), QStringLiteral("phoenix")},
+                  {QStringLiteral("event"), QStringLiteral("heartbeat")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("alive")}});
+    EXPECT_EQ(statusOf(socket->replyTo(QStringLiteral("alive"))), QStringLiteral("ok"));
+
+    int errors = 0;
+    for (const QJsonObject& message : socket->messages()) {
+        errors += message.value(QStringLiteral("event")) == QStringLiteral("phx_error") ? 1 : 0;
+    }
+    EXPECT_EQ(errors, 4);
+    for (const char* ref : {"m5", "m6", "m7"}) {
+        EXPECT_EQ(statusOf(socket->replyTo(QLatin1String(ref))), QStringLiteral("error")) << ref;
+    }
+    EXPECT_FALSE(socket->closed());
+}
+
+// Deletes are judged from the old row: its user, the deck's owner, the quiz session's members.
+TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    const User bob = user(QStringLiteral("bob@example.org"));
+    const User cyd = user(QStringLiteral("cyd@example.org"));
+    auto admin = Database::connect(m_cluster->connectionInfo());
+    // Stand-ins for tables of later migrations, followed the way those migrations do it.
+    admin->execScript(QStringLiteral(
+        "create table public.game_sessions (id text primary key, host_id text not null);"
+        "create table public.game_players (id text primary key, session_id text not null, "
+        "  user_id text);"
+        "create table public.game_answers (id text primary key, session_id text not null, "
+        "  player_id text not null);"
+        "select realtime.track('public.game_sessions'), realtime.track('public.game_players'),"
+        "  realtime.track('public.game_answers');"));
+    std::unique_ptr<Backend> backend = startAnother();
+    admin->exec(QStringLiteral("insert into public.decks (id, user_id) values ('d-ada', $1::uuid)"),
+                {ada.id});
+    // A card in Ada's deck written by Bob (as a collaborator would).
+    admin->exec(
+        QStringLiteral("insert into public.cards (id, deck_id, user_id) values ('c-bob', 'd-ada', "
+                       "$1::uuid)"),
+        {bob.id});
+    admin->exec(QStringLiteral("insert into public.game_sessions values ('QUIZ22', $1)"), {ada.id});
+    admin->exec(QStringLiteral("insert into public.game_players values ('p-bob', 'QUIZ22', $1)"),
+                {bob.id});
+    admin->exec(
+        QStringLiteral("insert into public.game_answers values ('a-1', 'QUIZ22', 'p-bob')"));
+
+    const QJsonArray everything{listener(QStringLiteral("DELETE"), QStringLiteral("*"))};
+    std::map<QString, std::unique_ptr<Socket>> sockets;
+    for (const User* who : {&ada, &bob, &cyd}) {
+        sockets[who->id] = connectSocket({}, backend->port());
+        join(*sockets[who->id], QStringLiteral("deletes"), who->token, everything);
+    }
+    for (const User* who : {&ada, &bob, &cyd}) {
+        admin->exec(
+            QStringLiteral("insert into public.folders (id, user_id) values ($1, $2::uuid)"),
+            {QStringLiteral("f-") + who->id, who->id});
+    }
+    admin->exec(QStringLiteral("delete from public.cards where id = 'c-bob'"));
+    admin->exec(QStringLiteral("delete from public.game_answers where id = 'a-1'"));
+    // Each user's own folder goes last: the end of that user's list.
+    admin->exec(QStringLiteral("delete from public.folders"));
+
+    const auto deleted = [&](const User& who) {
+        QStringList ids;
+        for (const QJsonObject& change :
+             sockets[who.id]->changesUntil(aboutRow(QStringLiteral("f-") + who.id))) {
+            ids.append(oldRecordOf(change).value(QStringLiteral("id")).toString());
+        }
+        return ids;
+    };
+    // Ada owns the deck and hosts the quiz; Bob wrote the card and plays; Cyd has no part.
+    EXPECT_EQ(deleted(ada), (QStringList{QStringLiteral("c-bob"), QStringLiteral("a-1"),
+                                         QStringLiteral("f-") + ada.id}));
+    EXPECT_EQ(deleted(bob), (QStringList{QStringLiteral("c-bob"), QStringLiteral("a-1"),
+                                         QStringLiteral("f-") + bob.id}));
+    EXPECT_EQ(deleted(cyd), QStringList{QStringLiteral("f-") + cyd.id});
+}
+
+} // namespace
+} // namespace tavora::backend::test
