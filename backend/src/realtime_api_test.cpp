@@ -681,15 +681,6 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
     const User bob = user(QStringLiteral("bob@example.org"));
     const User cyd = user(QStringLiteral("cyd@example.org"));
     auto admin = Database::connect(m_cluster->connectionInfo());
-    // Stand-ins for tables of later migrations, followed the way those migrations do it.
-    admin->execScript(QStringLiteral(
-        "create table public.game_sessions (id text primary key, host_id text not null);"
-        "create table public.game_players (id text primary key, session_id text not null, "
-        "  user_id text);"
-        "create table public.game_answers (id text primary key, session_id text not null, "
-        "  player_id text not null);"
-        "select realtime.track('public.game_sessions'), realtime.track('public.game_players'),"
-        "  realtime.track('public.game_answers');"));
     std::unique_ptr<Backend> backend = startAnother();
     admin->exec(QStringLiteral("insert into public.decks (id, user_id) values ('d-ada', $1::uuid)"),
                 {ada.id});
@@ -698,11 +689,14 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
         QStringLiteral("insert into public.cards (id, deck_id, user_id) values ('c-bob', 'd-ada', "
                        "$1::uuid)"),
         {bob.id});
-    admin->exec(QStringLiteral("insert into public.game_sessions values ('QUIZ22', $1)"), {ada.id});
-    admin->exec(QStringLiteral("insert into public.game_players values ('p-bob', 'QUIZ22', $1)"),
+    admin->exec(QStringLiteral("insert into public.game_sessions (id, host_id) values ('QUIZ22', "
+                               "$1::uuid)"),
+                {ada.id});
+    admin->exec(QStringLiteral("insert into public.game_players (id, session_id, user_id, "
+                               "display_name) values ('p-bob', 'QUIZ22', $1::uuid, 'Bob')"),
                 {bob.id});
-    admin->exec(
-        QStringLiteral("insert into public.game_answers values ('a-1', 'QUIZ22', 'p-bob')"));
+    admin->exec(QStringLiteral("insert into public.game_answers (id, session_id, player_id, "
+                               "question_index) values ('a-1', 'QUIZ22', 'p-bob', 0)"));
 
     const QJsonArray everything{listener(QStringLiteral("DELETE"), QStringLiteral("*"))};
     std::map<QString, std::unique_ptr<Socket>> sockets;
