@@ -468,7 +468,7 @@ TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
     EXPECT_EQ(cardReads, 3);
     const AuthSession session = *here->client->currentSession();
     for (const QString& url : urls) {
-        EXPECT_FALSE(url.contains(QString::fromUtf8(session.accessToken)));
+        EXPECT_FALSE(url.contains(session.accessToken));
         EXPECT_FALSE(url.contains(session.refreshToken));
     }
 }
@@ -532,7 +532,7 @@ TEST_F(SupabaseSyncTest, FailedTimeQueryPushesEverythingAndRefusedPushIsReported
     EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ _fetchCloudDeckTimestamps failed: ")));
     EXPECT_TRUE(log.hasStart(QStringLiteral("❌ Cloud sync failed: ")));
     for (const QString& line : log.lines())
-        EXPECT_FALSE(line.contains(QString::fromUtf8(here->client->currentSession()->accessToken)));
+        EXPECT_FALSE(line.contains(here->client->currentSession()->accessToken));
 }
 
 TEST_F(SupabaseSyncTest, OwnDataChannelReportsTheUsersRowChanges)
