@@ -239,7 +239,7 @@ TEST(LibraryRowsTest, FolderIconIsReadOnlyWithoutACodePoint)
         row(R"({"id":"f","icon_code_point":57344,"icon_font_family":"🌿"})"));
     EXPECT_FALSE(withCodePoint.icon);
     const FlashFolder withText = LibraryRows::folderFromSupabase(
-        row(R"({"id":"f","icon_code_point":null,"icon_font_family":"🌿","color_value":-10646529})"));
+        row(R"({"id":"f","icon_code_point":null,"icon_font_family":"🌿","color_value":-10580993})"));
     EXPECT_EQ(withText.icon, QStringLiteral("🌿"));
     EXPECT_EQ(withText.color, 0xFF5E8BFFu); // signed values of other clients read right
     const FlashFolder bare = LibraryRows::folderFromSupabase(row(R"({"id":"f"})"));

@@ -449,6 +449,7 @@ TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
 
     // Same times: all 260 are read back, with their attachments.
     const PullResult pulled = await(sync(*here).syncToCloud({}, {big}));
+    ASSERT_TRUE(pulled.find(s));
     ASSERT_EQ(pulled.find(s)->size(), 260);
     EXPECT_TRUE(std::all_of(pulled.find(s)->cbegin(), pulled.find(s)->cend(),
                             [](const FlashCard& c) { return c.attachments.size() == 1; }));
