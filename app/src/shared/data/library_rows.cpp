@@ -61,9 +61,9 @@ std::optional<FlashTable> readTable(const Json& row)
         return std::nullopt;
     try {
         FlashTable table = FlashTable::fromJson(*it);
-        logLine(LogKind::Info, QStringLiteral("Card table loaded: %1 rows × %2 cols")
-                                   .arg(table.rows)
-                                   .arg(table.cols));
+        logLine(
+            LogKind::Info,
+            QStringLiteral("Card table loaded: %1 rows × %2 cols").arg(table.rows).arg(table.cols));
         return table;
     } catch (const std::exception& e) {
         logLine(LogKind::Warning,
@@ -321,10 +321,10 @@ std::optional<CardAttachment> LibraryRows::attachmentFromSupabase(const Json& ro
         return std::nullopt;
     CardAttachment attachment;
     attachment.storageKey = storageKey;
-    attachment.path = storageKey->isEmpty()
-                          ? QStringLiteral("remote-") +
-                                optString(row, "card_id").value_or(QStringLiteral("card"))
-                          : *storageKey;
+    attachment.path =
+        storageKey->isEmpty()
+            ? QStringLiteral("remote-") + optString(row, "card_id").value_or(QStringLiteral("card"))
+            : *storageKey;
     attachment.mimeType = optString(row, "mime_type");
     attachment.type = inferAttachmentType(attachment.mimeType);
     attachment.byteSize = optInt(row, "byte_size");

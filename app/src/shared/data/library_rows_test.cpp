@@ -48,7 +48,8 @@ TEST(LibraryRowsTest, DeckColourIsWrittenAsRgbHexAndReadOpaque)
         {std::nullopt, kDefaultLibraryColor},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LibraryRows::colorFromHex(c.text), c.color) << c.text.value_or("<none>").toStdString();
+        EXPECT_EQ(LibraryRows::colorFromHex(c.text), c.color)
+            << c.text.value_or("<none>").toStdString();
 }
 
 TEST(LibraryRowsTest, WritersCutLongTextsAndLeaveTheModelWhole)
@@ -188,7 +189,8 @@ TEST(LibraryRowsTest, LegacyAudioIsAddedOnlyWithoutAnAudioAttachment)
     EXPECT_EQ(card.attachments[1].type, AttachmentType::diagram); // diagrams come last
 
     EXPECT_EQ(LibraryRows::cardFromSupabase(withLink, {audioRow}).attachments.size(), 2);
-    EXPECT_TRUE(LibraryRows::cardFromRow(row(R"({"id":"c","audio_url":"   "})")).attachments.isEmpty());
+    EXPECT_TRUE(
+        LibraryRows::cardFromRow(row(R"({"id":"c","audio_url":"   "})")).attachments.isEmpty());
 }
 
 TEST(LibraryRowsTest, AttachmentReaderNeedsAStorageKey)
@@ -201,7 +203,8 @@ TEST(LibraryRowsTest, AttachmentReaderNeedsAStorageKey)
     EXPECT_EQ(LibraryRows::attachmentFromSupabase(row(R"({"storage_key":""})"))->path,
               QStringLiteral("remote-card"));
 
-    auto full = LibraryRows::attachmentFromSupabase(row(R"({"card_id":"c1","storage_key":"d/c1/a.mp3",
+    auto full =
+        LibraryRows::attachmentFromSupabase(row(R"({"card_id":"c1","storage_key":"d/c1/a.mp3",
         "mime_type":"audio/mpeg","byte_size":12,"side":"both","duration_ms":900})"));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->path, QStringLiteral("d/c1/a.mp3"));
@@ -211,9 +214,10 @@ TEST(LibraryRowsTest, AttachmentReaderNeedsAStorageKey)
     EXPECT_EQ(full->durationMs, 900);
     EXPECT_TRUE(full->isUploaded);
 
-    for (const char* side : {R"({"storage_key":"k","side":"top"})", R"({"storage_key":"k","side":3})",
-                             R"({"storage_key":"k"})"})
-        EXPECT_EQ(LibraryRows::attachmentFromSupabase(row(side))->side, AttachmentSide::answer) << side;
+    for (const char* side : {R"({"storage_key":"k","side":"top"})",
+                             R"({"storage_key":"k","side":3})", R"({"storage_key":"k"})"})
+        EXPECT_EQ(LibraryRows::attachmentFromSupabase(row(side))->side, AttachmentSide::answer)
+            << side;
 }
 
 TEST(LibraryRowsTest, AttachmentTypeFollowsTheMimeType)
@@ -230,7 +234,8 @@ TEST(LibraryRowsTest, AttachmentTypeFollowsTheMimeType)
         {std::nullopt, AttachmentType::image},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LibraryRows::inferAttachmentType(c.mime), c.type) << c.mime.value_or("<none>").toStdString();
+        EXPECT_EQ(LibraryRows::inferAttachmentType(c.mime), c.type)
+            << c.mime.value_or("<none>").toStdString();
 }
 
 TEST(LibraryRowsTest, FolderIconIsReadOnlyWithoutACodePoint)
@@ -272,7 +277,8 @@ TEST(LibraryRowsTest, MissingStatusColumnIsRecognisedFromTheErrorText)
     EXPECT_TRUE(LibraryRows::isMissingStatusColumn(
         QStringLiteral("Could not find the 'status' column of 'cards' in the schema cache")));
     EXPECT_TRUE(LibraryRows::isMissingStatusColumn(QStringLiteral("PGRST204 status")));
-    EXPECT_TRUE(LibraryRows::isMissingStatusColumn(QStringLiteral("column \"Status\" does not exist")));
+    EXPECT_TRUE(
+        LibraryRows::isMissingStatusColumn(QStringLiteral("column \"Status\" does not exist")));
     EXPECT_FALSE(LibraryRows::isMissingStatusColumn(QStringLiteral("schema cache is stale")));
     EXPECT_FALSE(LibraryRows::isMissingStatusColumn(QStringLiteral("status unknown")));
 }

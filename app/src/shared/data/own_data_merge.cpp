@@ -81,8 +81,8 @@ std::optional<FlashSet> OwnDataMerge::deckFromRow(const Json& row, const FlashSe
             share.sharedBy = local->sharedBy;
             share.sharedMode = local->sharedMode;
         }
-        FlashSet set = LibraryRows::deckFromSupabase(row, local ? local->cards : QList<FlashCard>(),
-                                                     share);
+        FlashSet set =
+            LibraryRows::deckFromSupabase(row, local ? local->cards : QList<FlashCard>(), share);
         set.isActiveSharer = isActiveSharer;
         if (!local)
             return set;
@@ -115,9 +115,8 @@ std::optional<FlashCard> OwnDataMerge::cardFromRow(const Json& row, const FlashC
             if (!isDiagram(attachment))
                 attachments.append(attachment);
         const bool hasAudio =
-            std::any_of(attachments.cbegin(), attachments.cend(), [](const CardAttachment& a) {
-                return a.type == AttachmentType::audio;
-            });
+            std::any_of(attachments.cbegin(), attachments.cend(),
+                        [](const CardAttachment& a) { return a.type == AttachmentType::audio; });
         for (const CardAttachment& attachment : pulled.attachments)
             if (!isDiagram(attachment) && !hasAudio)
                 attachments.append(attachment);

@@ -151,8 +151,8 @@ TEST(OwnDataMergeTest, NewerFolderRowKeepsSetIdsFilesAndInboxMark)
     remote.name = QStringLiteral("renamed elsewhere");
     remote.updatedAt = kLater;
 
-    const auto merged =
-        OwnDataMerge::folderFromRow(LibraryRows::folderRow(remote, QStringLiteral("u"), kLater), &local);
+    const auto merged = OwnDataMerge::folderFromRow(
+        LibraryRows::folderRow(remote, QStringLiteral("u"), kLater), &local);
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->name, QStringLiteral("renamed elsewhere"));
     EXPECT_EQ(merged->setIds, local.setIds);

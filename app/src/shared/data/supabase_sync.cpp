@@ -195,12 +195,11 @@ QCoro::Task<> SupabaseSync::_upsert(QString table, Json rows, QString onConflict
 {
     QUrlQuery query;
     addParam(query, QStringLiteral("on_conflict"), onConflict);
-    const QByteArray prefer = ignoreDuplicates
-                                  ? "resolution=ignore-duplicates,return=minimal"
-                                  : "resolution=merge-duplicates,return=minimal";
-    auto pending = m_client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
-                                        QByteArray::fromStdString(dumpJson(rows)),
-                                        {{"Prefer", prefer}});
+    const QByteArray prefer = ignoreDuplicates ? "resolution=ignore-duplicates,return=minimal"
+                                               : "resolution=merge-duplicates,return=minimal";
+    auto pending =
+        m_client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
+                             QByteArray::fromStdString(dumpJson(rows)), {{"Prefer", prefer}});
     co_await pending;
 }
 
@@ -223,13 +222,14 @@ QCoro::Task<> SupabaseSync::upsertFolder(FlashFolder folder)
         const auto uid = userId();
         if (!uid)
             throw std::runtime_error("_userId is null - user not authenticated");
-        auto pending = _upsert(QStringLiteral("folders"),
-                               folderRow(folder, *uid, m_engine.clock().now()),
-                               QStringLiteral("id"), false);
+        auto pending =
+            _upsert(QStringLiteral("folders"), folderRow(folder, *uid, m_engine.clock().now()),
+                    QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("_upsertFolder FAILED: id=%1 %2")
-                                      .arg(folder.id, currentErrorText()));
+        logLine(
+            LogKind::Failure,
+            QStringLiteral("_upsertFolder FAILED: id=%1 %2").arg(folder.id, currentErrorText()));
         throw;
     }
 }
@@ -241,14 +241,14 @@ QCoro::Task<> SupabaseSync::upsertDeck(FlashSet set)
         if (!uid)
             throw std::runtime_error("_userId is null - user not authenticated");
         // Names and descriptions are the user's content and stay out of the log.
-        logLine(LogKind::Push, QStringLiteral("_upsertDeck START: id=%1 user=%2").arg(set.id, *uid));
+        logLine(LogKind::Push,
+                QStringLiteral("_upsertDeck START: id=%1 user=%2").arg(set.id, *uid));
         const Json row = deckRow(set, *uid, m_engine.clock().now());
         logLine(LogKind::Push, QStringLiteral("_upsertDeck payload: ") + columnNames(row));
         auto pending = _upsert(QStringLiteral("decks"), row, QStringLiteral("id"), false);
         co_await pending;
-        logLine(LogKind::Success,
-                QStringLiteral("_upsertDeck SUCCESS: id=%1 updated_at=%2")
-                    .arg(set.id, toQString(row.at("updated_at"))));
+        logLine(LogKind::Success, QStringLiteral("_upsertDeck SUCCESS: id=%1 updated_at=%2")
+                                      .arg(set.id, toQString(row.at("updated_at"))));
     } catch (...) {
         logLine(LogKind::Failure,
                 QStringLiteral("_upsertDeck FAILED: id=%1 %2").arg(set.id, currentErrorText()));
@@ -319,18 +319,20 @@ QCoro::Task<QList<FlashCard>> SupabaseSync::fetchCards(QString deckId, QStringLi
     if (cardIds.isEmpty())
         co_return cards;
     try {
-        auto pending = _selectIn(QStringLiteral("cards"), QStringLiteral("*"), QStringLiteral("id"),
-                                 cardIds,
-                                 {{QStringLiteral("deck_id"), eq(deckId)},
-                                  {QStringLiteral("deleted"), QStringLiteral("is.false")}});
+        auto pending =
+            _selectIn(QStringLiteral("cards"), QStringLiteral("*"), QStringLiteral("id"), cardIds,
+                      {{QStringLiteral("deck_id"), eq(deckId)},
+                       {QStringLiteral("deleted"), QStringLiteral("is.false")}});
         const QList<Json> rows = co_await pending;
         auto attachmentsTask = loadAttachmentsForCards(cardIds, deckId);
         const auto attachments = co_await attachmentsTask;
         for (const Json& row : rows)
-            cards.append(cardFromSupabase(row, attachments.value(textOf(row, "id").value_or(QString()))));
+            cards.append(
+                cardFromSupabase(row, attachments.value(textOf(row, "id").value_or(QString()))));
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("_fetchCards failed for deck=%1: %2")
-                                      .arg(deckId, currentErrorText()));
+        logLine(
+            LogKind::Warning,
+            QStringLiteral("_fetchCards failed for deck=%1: %2").arg(deckId, currentErrorText()));
         cards.clear();
     }
     co_return cards;
@@ -356,7 +358,8 @@ QCoro::Task<QHash<QString, Timestamp>> SupabaseSync::_fetchTimestamps(QString ta
     co_return times;
 }
 
-QCoro::Task<QHash<QString, Timestamp>> SupabaseSync::_fetchCloudFolderTimestamps(QStringList folderIds)
+QCoro::Task<QHash<QString, Timestamp>>
+SupabaseSync::_fetchCloudFolderTimestamps(QStringList folderIds)
 {
     try {
         auto pending = _fetchTimestamps(QStringLiteral("folders"), QStringLiteral("id"), folderIds);
@@ -380,10 +383,12 @@ QCoro::Task<QHash<QString, Timestamp>> SupabaseSync::_fetchCloudDeckTimestamps(Q
     co_return {};
 }
 
-QCoro::Task<QHash<QString, Timestamp>> SupabaseSync::_fetchAllCloudCardTimestamps(QStringList deckIds)
+QCoro::Task<QHash<QString, Timestamp>>
+SupabaseSync::_fetchAllCloudCardTimestamps(QStringList deckIds)
 {
     try {
-        auto pending = _fetchTimestamps(QStringLiteral("cards"), QStringLiteral("deck_id"), deckIds);
+        auto pending =
+            _fetchTimestamps(QStringLiteral("cards"), QStringLiteral("deck_id"), deckIds);
         co_return co_await pending;
     } catch (...) {
         logLine(LogKind::Warning,
@@ -440,9 +445,10 @@ QCoro::Task<PullResult> SupabaseSync::syncToCloud(QList<FlashFolder> folders, QL
             for (const FlashCard& card : set.cards) {
                 const auto cloud = timeOf(cardTimes, card.id);
                 if (cloudWins(cloud, card.updatedAt)) {
-                    logLine(LogKind::Pull,
-                            QStringLiteral(" syncToCloud: cloud newer for card=%1 cloud=%2 local=%3")
-                                .arg(card.id, timeText(*cloud), timeText(*card.updatedAt)));
+                    logLine(
+                        LogKind::Pull,
+                        QStringLiteral(" syncToCloud: cloud newer for card=%1 cloud=%2 local=%3")
+                            .arg(card.id, timeText(*cloud), timeText(*card.updatedAt)));
                     pullIds.append(card.id);
                 } else {
                     pushRows.append(buildCardRow(set.id, card));
@@ -533,7 +539,9 @@ QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
             if (textOf(row, "origin") == QStringLiteral("curriculum"))
                 continue;
             QList<Json> rows = cardsByDeck.value(textOf(row, "id").value_or(QString()));
-            const auto orderOf = [](const Json& card) { return optInt(card, "sort_order").value_or(0); };
+            const auto orderOf = [](const Json& card) {
+                return optInt(card, "sort_order").value_or(0);
+            };
             if (std::any_of(rows.cbegin(), rows.cend(),
                             [&](const Json& card) { return orderOf(card) > 0; })) {
                 std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
@@ -541,7 +549,8 @@ QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
                     const auto orderB = orderOf(b);
                     if (orderA != orderB)
                         return orderA < orderB;
-                    return textOf(a, "id").value_or(QString()) < textOf(b, "id").value_or(QString());
+                    return textOf(a, "id").value_or(QString()) <
+                           textOf(b, "id").value_or(QString());
                 });
             }
             QList<FlashCard> cards;
@@ -567,8 +576,8 @@ QCoro::Task<QSet<QString>> SupabaseSync::fetchExistingDeckIds(QStringList deckId
     if (!isAuthenticated() || deckIds.isEmpty())
         co_return given;
     try {
-        auto pending = _selectIn(QStringLiteral("decks"), QStringLiteral("id"), QStringLiteral("id"),
-                                 deckIds, {});
+        auto pending = _selectIn(QStringLiteral("decks"), QStringLiteral("id"),
+                                 QStringLiteral("id"), deckIds, {});
         const QList<Json> rows = co_await pending;
         QSet<QString> existing;
         for (const Json& row : rows)
@@ -576,7 +585,8 @@ QCoro::Task<QSet<QString>> SupabaseSync::fetchExistingDeckIds(QStringList deckId
                 existing.insert(*id);
         co_return existing;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("fetchExistingDeckIds failed: ") + currentErrorText());
+        logLine(LogKind::Warning,
+                QStringLiteral("fetchExistingDeckIds failed: ") + currentErrorText());
     }
     co_return given;
 }
@@ -627,8 +637,8 @@ QCoro::Task<> SupabaseSync::deleteFolder(QString folderId)
         auto pending = _delete(QStringLiteral("folders"), query);
         co_await pending;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("deleteFolder FAILED: id=%1 %2")
-                                      .arg(folderId, currentErrorText()));
+        logLine(LogKind::Failure,
+                QStringLiteral("deleteFolder FAILED: id=%1 %2").arg(folderId, currentErrorText()));
     }
 }
 
@@ -639,9 +649,10 @@ QCoro::Task<> SupabaseSync::setCardFlag(QString cardId, bool flagged)
     const auto uid = userId();
     if (!uid)
         co_return;
-    logWithOpener(kFlagOpener, QStringLiteral("setCardFlag: cardId=%1 flagged=%2 user=%3")
-                                   .arg(cardId, flagged ? QStringLiteral("true") : QStringLiteral("false"),
-                                        *uid));
+    logWithOpener(
+        kFlagOpener,
+        QStringLiteral("setCardFlag: cardId=%1 flagged=%2 user=%3")
+            .arg(cardId, flagged ? QStringLiteral("true") : QStringLiteral("false"), *uid));
     try {
         if (flagged) {
             Json row = Json::object();
@@ -684,12 +695,14 @@ QCoro::Task<std::optional<QSet<QString>>> SupabaseSync::loadFlaggedCardIds()
                 flagged.insert(*cardId);
         co_return flagged;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("loadFlaggedCardIds failed: ") + currentErrorText());
+        logLine(LogKind::Warning,
+                QStringLiteral("loadFlaggedCardIds failed: ") + currentErrorText());
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<OrderedMap<QString, bool>> SupabaseSync::sendFlagChanges(OrderedMap<QString, bool> changes)
+QCoro::Task<OrderedMap<QString, bool>>
+SupabaseSync::sendFlagChanges(OrderedMap<QString, bool> changes)
 {
     OrderedMap<QString, bool> sent;
     for (const auto& [cardId, flagged] : changes) {
@@ -701,8 +714,9 @@ QCoro::Task<OrderedMap<QString, bool>> SupabaseSync::sendFlagChanges(OrderedMap<
             co_await pending;
             sent.insert(cardId, flagged);
         } catch (...) {
-            logLine(LogKind::Warning, QStringLiteral("Pending flag change failed for %1 (will retry): %2")
-                                          .arg(cardId, currentErrorText()));
+            logLine(LogKind::Warning,
+                    QStringLiteral("Pending flag change failed for %1 (will retry): %2")
+                        .arg(cardId, currentErrorText()));
         }
     }
     co_return sent;
@@ -744,8 +758,9 @@ QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
                 co_await pending;
             }
         } catch (...) {
-            logLine(LogKind::Warning, QStringLiteral(" syncCardAttachments: delete failed for deck=%1: %2")
-                                          .arg(set.id, currentErrorText()));
+            logLine(LogKind::Warning,
+                    QStringLiteral(" syncCardAttachments: delete failed for deck=%1: %2")
+                        .arg(set.id, currentErrorText()));
         }
 
         Json rows = Json::array();
@@ -762,9 +777,10 @@ QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
             }
         }
         if (rows.empty()) {
-            logWithOpener(kNoteOpener,
-                          QStringLiteral(" syncCardAttachments: No attachments to upsert for deck=") +
-                              set.id);
+            logWithOpener(
+                kNoteOpener,
+                QStringLiteral(" syncCardAttachments: No attachments to upsert for deck=") +
+                    set.id);
             continue;
         }
         try {
@@ -775,13 +791,14 @@ QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
                                           QString::number(rows.size()) +
                                           QStringLiteral(" rows for deck=") + set.id);
         } catch (...) {
-            logLine(LogKind::Failure, QStringLiteral("syncCardAttachments: insert failed for deck=%1: %2")
-                                          .arg(set.id, currentErrorText()));
+            logLine(LogKind::Failure,
+                    QStringLiteral("syncCardAttachments: insert failed for deck=%1: %2")
+                        .arg(set.id, currentErrorText()));
             Json sample = Json::array();
             for (std::size_t i = 0; i < std::min<std::size_t>(3, rows.size()); ++i)
                 sample.push_back(rows[i]);
-            logLine(LogKind::Failure,
-                    QStringLiteral("uniqueRows sample: ") + QString::fromStdString(dumpJson(sample)));
+            logLine(LogKind::Failure, QStringLiteral("uniqueRows sample: ") +
+                                          QString::fromStdString(dumpJson(sample)));
         }
     }
 }

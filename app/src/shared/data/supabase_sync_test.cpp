@@ -10,7 +10,11 @@
 namespace tavora::test {
 namespace {
 
-const Timestamp kT0 = Timestamp::fromParts(2024, 7, 1, 12, 0, 0, 0, 123, false); // local
+// A local time, made after the test main has fixed the zone.
+Timestamp t0()
+{
+    return Timestamp::fromParts(2024, 7, 1, 12, 0, 0, 0, 123, false);
+}
 
 // A realtime client whose channels record their listeners and deliver what a test sends. The
 // records outlive the channels, which SupabaseSync drops when it replaces them.
@@ -32,7 +36,8 @@ struct ChannelRecord {
 struct ScriptedChannel final : RealtimeChannel {
     std::shared_ptr<ChannelRecord> record;
 
-    void onRowChange(RowChangeFilter filter, std::function<void(const RowChange&)> callback) override
+    void onRowChange(RowChangeFilter filter,
+                     std::function<void(const RowChange&)> callback) override
     {
         record->listeners.append({std::move(filter), std::move(callback)});
     }
@@ -91,7 +96,10 @@ protected:
         return engine;
     }
 
-    static SupabaseSync& sync(ClientEngine& engine) { return engine.context.service<SupabaseSync>(); }
+    static SupabaseSync& sync(ClientEngine& engine)
+    {
+        return engine.context.service<SupabaseSync>();
+    }
 
     static QList<Json> select(ClientEngine& engine, const QString& table, const QString& query)
     {
@@ -104,14 +112,14 @@ protected:
     }
 
     static void patch(ClientEngine& engine, const QString& table, const QString& query,
-                      const char* body)
+                      const QByteArray& body)
     {
         await(engine.client->sendChecked("PATCH", QStringLiteral("/rest/v1/") + table,
-                                         QUrlQuery(query), QByteArray(body)));
+                                         QUrlQuery(query), body));
     }
 
     static FlashCard card(const QString& id, const QString& question,
-                          std::optional<Timestamp> updatedAt = kT0)
+                          std::optional<Timestamp> updatedAt = t0())
     {
         FlashCard c;
         c.id = id;
@@ -122,7 +130,7 @@ protected:
     }
 
     static FlashSet set(const QString& id, QList<FlashCard> cards,
-                        std::optional<Timestamp> updatedAt = kT0)
+                        std::optional<Timestamp> updatedAt = t0())
     {
         FlashSet s;
         s.id = id;
@@ -190,7 +198,8 @@ TEST_F(SupabaseSyncTest, RowsReadBackAsTheyWereWritten)
     image.checksum = QStringLiteral("abc123");
     full.attachments = {image, diagram};
 
-    FlashSet original = set(QStringLiteral("s1"), {full, card(QStringLiteral("c2"), QStringLiteral("Organ"), utc)}, utc);
+    FlashSet original = set(QStringLiteral("s1"),
+                            {full, card(QStringLiteral("c2"), QStringLiteral("Organ"), utc)}, utc);
     original.context = QStringLiteral("Grundlagen");
     original.color = 0xFF00AA11;
     original.emoji = QStringLiteral("🧬");
@@ -226,25 +235,27 @@ TEST_F(SupabaseSyncTest, PushFollowsTheLastWriterRuleToTheMicrosecond)
     EXPECT_TRUE(await(sync(*here).syncToCloud({}, {first})).isEmpty());
 
     // Row times are UTC with a zone: the local stamp comes back as the same instant.
-    const auto rows = select(*here, QStringLiteral("cards"), QStringLiteral("select=id,updated_at"));
+    const auto rows =
+        select(*here, QStringLiteral("cards"), QStringLiteral("select=id,updated_at"));
     ASSERT_EQ(rows.size(), 4);
     for (const Json& row : rows)
         EXPECT_EQ(Timestamp::parse(toQString(row["updated_at"]))->microsecondsSinceEpoch(),
-                  kT0.microsecondsSinceEpoch());
+                  t0().microsecondsSinceEpoch());
 
     // Another device edits one card later and soft-deletes another.
     FlashSet theirs = set(s, {card(QStringLiteral("newer-there"), QStringLiteral("theirs"),
-                                   kT0.addMicroseconds(5))});
+                                   t0().addMicroseconds(5))});
     await(sync(*other).syncToCloud({}, {theirs}));
     patch(*other, QStringLiteral("cards"), QStringLiteral("id=eq.gone-there"),
-          R"({"deleted":true,"updated_at":"2024-07-01T10:00:00.000200Z"})");
+          QByteArray(R"({"deleted":true,"updated_at":")") +
+              LibraryRows::timeText(t0().addMicroseconds(77)).toUtf8() + "\"}");
 
-    FlashSet mine = set(s, {card(QStringLiteral("equal"), QStringLiteral("mine")),
-                            card(QStringLiteral("newer-here"), QStringLiteral("mine"),
-                                 kT0.addMicroseconds(1)),
-                            card(QStringLiteral("newer-there"), QStringLiteral("mine")),
-                            card(QStringLiteral("gone-there"), QStringLiteral("mine")),
-                            card(QStringLiteral("unstamped"), QStringLiteral("mine"), std::nullopt)});
+    FlashSet mine =
+        set(s, {card(QStringLiteral("equal"), QStringLiteral("mine")),
+                card(QStringLiteral("newer-here"), QStringLiteral("mine"), t0().addMicroseconds(1)),
+                card(QStringLiteral("newer-there"), QStringLiteral("mine")),
+                card(QStringLiteral("gone-there"), QStringLiteral("mine")),
+                card(QStringLiteral("unstamped"), QStringLiteral("mine"), std::nullopt)});
     mine.name = QStringLiteral("renamed at the same time");
     const PullResult pulled = await(sync(*here).syncToCloud({}, {mine}));
 
@@ -253,20 +264,25 @@ TEST_F(SupabaseSyncTest, PushFollowsTheLastWriterRuleToTheMicrosecond)
     for (const FlashCard& c : *pulled.find(s))
         pulledCards << c.id + u'=' + c.question;
     pulledCards.sort();
-    EXPECT_EQ(pulledCards, QStringList({QStringLiteral("equal=v1"), QStringLiteral("newer-there=theirs")}));
+    EXPECT_EQ(pulledCards,
+              QStringList({QStringLiteral("equal=v1"), QStringLiteral("newer-there=theirs")}));
 
     QStringList stored;
-    for (const Json& row : select(*here, QStringLiteral("cards"), QStringLiteral("select=id,prompt,updated_at")))
+    for (const Json& row :
+         select(*here, QStringLiteral("cards"), QStringLiteral("select=id,prompt,updated_at")))
         stored << toQString(row["id"]) + u'=' + toQString(row["prompt"]);
     stored.sort();
-    EXPECT_EQ(stored, QStringList({QStringLiteral("equal=v1"), QStringLiteral("gone-there=v1"),
-                                   QStringLiteral("newer-here=mine"), QStringLiteral("newer-there=theirs"),
-                                   QStringLiteral("unstamped=mine")}));
-    const auto unstamped = select(*here, QStringLiteral("cards"), QStringLiteral("select=updated_at&id=eq.unstamped"));
+    EXPECT_EQ(stored,
+              QStringList({QStringLiteral("equal=v1"), QStringLiteral("gone-there=v1"),
+                           QStringLiteral("newer-here=mine"), QStringLiteral("newer-there=theirs"),
+                           QStringLiteral("unstamped=mine")}));
+    const auto unstamped =
+        select(*here, QStringLiteral("cards"), QStringLiteral("select=updated_at&id=eq.unstamped"));
     EXPECT_EQ(Timestamp::parse(toQString(unstamped[0]["updated_at"]))->microsecondsSinceEpoch(),
               here->clock->now().microsecondsSinceEpoch());
     // The deck row is as new as the set: the backend's name stays.
-    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"], "Set s1");
+    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"],
+              "Set s1");
 }
 
 TEST_F(SupabaseSyncTest, NewerFoldersAndDecksInTheBackendAreNotOverwritten)
@@ -275,26 +291,32 @@ TEST_F(SupabaseSyncTest, NewerFoldersAndDecksInTheBackendAreNotOverwritten)
     FlashFolder folder;
     folder.id = QStringLiteral("f1");
     folder.name = QStringLiteral("v1");
-    folder.updatedAt = kT0.addMicroseconds(10);
-    FlashSet empty = set(QStringLiteral("s1"), {}, kT0.addMicroseconds(10));
+    folder.updatedAt = t0().addMicroseconds(10);
+    FlashSet empty = set(QStringLiteral("s1"), {}, t0().addMicroseconds(10));
     await(sync(*here).syncToCloud({folder}, {empty}));
 
     folder.name = QStringLiteral("older");
-    folder.updatedAt = kT0;
+    folder.updatedAt = t0();
     empty.name = QStringLiteral("older");
-    empty.updatedAt = kT0;
+    empty.updatedAt = t0();
     FlashFolder fresh;
     fresh.id = QStringLiteral("f2");
     fresh.name = QStringLiteral("new");
     await(sync(*here).syncToCloud({folder, fresh}, {empty}));
 
-    EXPECT_EQ(select(*here, QStringLiteral("folders"), QStringLiteral("select=name&id=eq.f1"))[0]["name"], "v1");
-    EXPECT_EQ(select(*here, QStringLiteral("folders"), QStringLiteral("select=name&id=eq.f2"))[0]["name"], "new");
-    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"], "Set s1");
+    EXPECT_EQ(
+        select(*here, QStringLiteral("folders"), QStringLiteral("select=name&id=eq.f1"))[0]["name"],
+        "v1");
+    EXPECT_EQ(
+        select(*here, QStringLiteral("folders"), QStringLiteral("select=name&id=eq.f2"))[0]["name"],
+        "new");
+    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"],
+              "Set s1");
 
-    empty.updatedAt = kT0.addMicroseconds(11);
+    empty.updatedAt = t0().addMicroseconds(11);
     await(sync(*here).syncToCloud({}, {empty}));
-    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"], "older");
+    EXPECT_EQ(select(*here, QStringLiteral("decks"), QStringLiteral("select=name"))[0]["name"],
+              "older");
 }
 
 TEST_F(SupabaseSyncTest, SignedOutNothingIsSent)
@@ -307,17 +329,23 @@ TEST_F(SupabaseSyncTest, SignedOutNothingIsSent)
     QSignalSpy requests(&engine->client->network(), &QNetworkAccessManager::finished);
 
     EXPECT_FALSE(s.isAuthenticated());
-    EXPECT_TRUE(await(s.syncToCloud({FlashFolder{}}, {set(QStringLiteral("s1"), {card(QStringLiteral("c"), QStringLiteral("q"))})})).isEmpty());
+    EXPECT_TRUE(await(s.syncToCloud({FlashFolder{}},
+                                    {set(QStringLiteral("s1"),
+                                         {card(QStringLiteral("c"), QStringLiteral("q"))})}))
+                    .isEmpty());
     EXPECT_EQ(await(errorOf(s.loadFromCloud())), QStringLiteral("User not authenticated"));
-    EXPECT_EQ(await(errorOf(s.deleteDeck(QStringLiteral("s1")))), QStringLiteral("deleteDeck: not authenticated"));
-    EXPECT_EQ(await(errorOf(s.deleteCard(QStringLiteral("c")))), QStringLiteral("deleteCard: not authenticated"));
+    EXPECT_EQ(await(errorOf(s.deleteDeck(QStringLiteral("s1")))),
+              QStringLiteral("deleteDeck: not authenticated"));
+    EXPECT_EQ(await(errorOf(s.deleteCard(QStringLiteral("c")))),
+              QStringLiteral("deleteCard: not authenticated"));
     await(s.deleteFolder(QStringLiteral("f")));
     await(s.setCardFlag(QStringLiteral("c"), true));
     EXPECT_FALSE(await(s.loadFlaggedCardIds()));
     EXPECT_TRUE(await(s.sendFlagChanges(OrderedMap<QString, bool>{})).isEmpty());
     EXPECT_EQ(await(s.fetchExistingDeckIds({QStringLiteral("a"), QStringLiteral("b")})),
               QSet<QString>({QStringLiteral("a"), QStringLiteral("b")}));
-    await(s.syncCardAttachments({set(QStringLiteral("s1"), {card(QStringLiteral("c"), QStringLiteral("q"))})}));
+    await(s.syncCardAttachments(
+        {set(QStringLiteral("s1"), {card(QStringLiteral("c"), QStringLiteral("q"))})}));
     await(s.subscribeToOwnData({}));
 
     EXPECT_EQ(requests.count(), 0);
@@ -332,15 +360,18 @@ TEST_F(SupabaseSyncTest, DeletesRemoveRowsAndFolderDeleteNeverFails)
     here->context.provide<ArtifactUnpublisher>(std::unique_ptr<ArtifactUnpublisher>(unpublisher));
     FlashFolder folder;
     folder.id = QStringLiteral("f1");
-    await(sync(*here).syncToCloud({folder}, {set(QStringLiteral("s1"), {card(QStringLiteral("c1"), QStringLiteral("q")), card(QStringLiteral("c2"), QStringLiteral("q"))}),
-                                             set(QStringLiteral("s2"), {card(QStringLiteral("c3"), QStringLiteral("q"))})}));
+    await(sync(*here).syncToCloud(
+        {folder}, {set(QStringLiteral("s1"), {card(QStringLiteral("c1"), QStringLiteral("q")),
+                                              card(QStringLiteral("c2"), QStringLiteral("q"))}),
+                   set(QStringLiteral("s2"), {card(QStringLiteral("c3"), QStringLiteral("q"))})}));
 
     await(sync(*here).deleteCard(QStringLiteral("c1")));
     await(sync(*here).deleteDeck(QStringLiteral("s2")));
     {
         LogCapture log;
         await(sync(*here).deleteFolder(QStringLiteral("f1")));
-        EXPECT_TRUE(log.has(QStringLiteral("⚠️ Could not unpublish deleted folder: not published")));
+        EXPECT_TRUE(
+            log.has(QStringLiteral("⚠️ Could not unpublish deleted folder: not published")));
     }
     EXPECT_EQ(unpublisher->calls, QStringList{QStringLiteral("folder:f1")});
 
@@ -407,38 +438,46 @@ TEST_F(SupabaseSyncTest, AttachmentRowsAreRewrittenPerSet)
     diagram.path = QStringLiteral("{}");
     diagram.isUploaded = true;
     FlashCard c1 = card(QStringLiteral("c1"), QStringLiteral("q"));
-    c1.attachments = {uploaded(QStringLiteral("shared.png")), uploaded(QStringLiteral("shared.png")),
-                      pending, diagram};
+    c1.attachments = {uploaded(QStringLiteral("shared.png")),
+                      uploaded(QStringLiteral("shared.png")), pending, diagram};
     FlashCard c2 = card(QStringLiteral("c2"), QStringLiteral("q"));
     c2.attachments = {uploaded(QStringLiteral("shared.png"))};
     FlashSet own = set(s, {c1, c2});
     await(sync(*here).syncToCloud({}, {own}));
     await(sync(*here).syncCardAttachments({own}));
 
-    auto byCard = await(sync(*here).loadAttachmentsForCards({QStringLiteral("c1"), QStringLiteral("c2")}, s));
-    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c1"))), QStringList{QStringLiteral("shared.png")});
-    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c2"))), QStringList{QStringLiteral("shared.png")});
+    auto byCard =
+        await(sync(*here).loadAttachmentsForCards({QStringLiteral("c1"), QStringLiteral("c2")}, s));
+    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c1"))),
+              QStringList{QStringLiteral("shared.png")});
+    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c2"))),
+              QStringList{QStringLiteral("shared.png")});
 
     own.cards[0].attachments = {uploaded(QStringLiteral("s1/c1/new.png"))};
     FlashSet received = own;
     received.originSharedId = QStringLiteral("someone-elses");
     received.cards[1].attachments = {};
     await(sync(*here).syncCardAttachments({own, received}));
-    byCard = await(sync(*here).loadAttachmentsForCards({QStringLiteral("c1"), QStringLiteral("c2")}, s));
-    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c1"))), QStringList{QStringLiteral("s1/c1/new.png")});
-    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c2"))), QStringList{QStringLiteral("shared.png")});
+    byCard =
+        await(sync(*here).loadAttachmentsForCards({QStringLiteral("c1"), QStringLiteral("c2")}, s));
+    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c1"))),
+              QStringList{QStringLiteral("s1/c1/new.png")});
+    EXPECT_EQ(keysOf(byCard.value(QStringLiteral("c2"))),
+              QStringList{QStringLiteral("shared.png")});
 }
 
 TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
 {
     auto here = device();
     QStringList urls;
-    QObject::connect(&here->client->network(), &QNetworkAccessManager::finished,
-                     [&urls](QNetworkReply* reply) { urls << reply->url().toString(QUrl::FullyEncoded); });
+    QObject::connect(
+        &here->client->network(), &QNetworkAccessManager::finished,
+        [&urls](QNetworkReply* reply) { urls << reply->url().toString(QUrl::FullyEncoded); });
     const QString s = QStringLiteral("s1");
     QList<FlashCard> cards;
     for (int i = 0; i < 260; ++i) {
-        FlashCard c = card(QStringLiteral("card-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("q"));
+        FlashCard c =
+            card(QStringLiteral("card-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("q"));
         c.attachments = {uploaded(QStringLiteral("s1/%1/a.png").arg(i))};
         cards.append(c);
     }
@@ -463,7 +502,8 @@ TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
     int cardReads = 0;
     for (const QString& url : urls) {
         EXPECT_LE(countIds(url), SupabaseSync::kInListChunk) << url.left(120).toStdString();
-        if (url.contains(QStringLiteral("/rest/v1/cards?")) && url.contains(QStringLiteral("select=%2A")))
+        if (url.contains(QStringLiteral("/rest/v1/cards?")) &&
+            url.contains(QStringLiteral("select=%2A")))
             ++cardReads;
     }
     EXPECT_EQ(cardReads, 3);
@@ -480,8 +520,10 @@ TEST_F(SupabaseSyncTest, IdsWithSeparatorsStayWholeInFilters)
     const QString odd = QStringLiteral(R"(s,"1"&x=%2C+y \))");
     const QString oddCard = QStringLiteral(R"(c(1),"q")");
     await(sync(*here).syncToCloud({}, {set(odd, {card(oddCard, QStringLiteral("v1"))})}));
-    EXPECT_EQ(await(sync(*here).fetchExistingDeckIds({odd, QStringLiteral("s")})), QSet<QString>{odd});
-    const PullResult pulled = await(sync(*here).syncToCloud({}, {set(odd, {card(oddCard, QStringLiteral("v2"))})}));
+    EXPECT_EQ(await(sync(*here).fetchExistingDeckIds({odd, QStringLiteral("s")})),
+              QSet<QString>{odd});
+    const PullResult pulled =
+        await(sync(*here).syncToCloud({}, {set(odd, {card(oddCard, QStringLiteral("v2"))})}));
     ASSERT_TRUE(pulled.find(odd));
     EXPECT_EQ(pulled.find(odd)->at(0).id, oddCard);
     await(sync(*here).deleteCard(oddCard));
@@ -491,10 +533,11 @@ TEST_F(SupabaseSyncTest, IdsWithSeparatorsStayWholeInFilters)
 TEST_F(SupabaseSyncTest, LoadOrdersCardsAndLeavesOutCurriculumDecks)
 {
     auto here = device();
-    await(sync(*here).syncToCloud({}, {set(QStringLiteral("s1"), {card(QStringLiteral("c-b"), QStringLiteral("q")),
-                                                                  card(QStringLiteral("c-a"), QStringLiteral("q")),
-                                                                  card(QStringLiteral("c-c"), QStringLiteral("q"))}),
-                                       set(QStringLiteral("s2"), {}), set(QStringLiteral("s3"), {})}));
+    await(sync(*here).syncToCloud(
+        {}, {set(QStringLiteral("s1"), {card(QStringLiteral("c-b"), QStringLiteral("q")),
+                                        card(QStringLiteral("c-a"), QStringLiteral("q")),
+                                        card(QStringLiteral("c-c"), QStringLiteral("q"))}),
+             set(QStringLiteral("s2"), {}), set(QStringLiteral("s3"), {})}));
     patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.c-a"), R"({"sort_order":1})");
     patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.c-b"), R"({"sort_order":0})");
     patch(*here, QStringLiteral("decks"), QStringLiteral("id=eq.s2"), R"({"origin":"curriculum"})");
@@ -510,7 +553,8 @@ TEST_F(SupabaseSyncTest, LoadOrdersCardsAndLeavesOutCurriculumDecks)
     QStringList order;
     for (const FlashCard& c : s1->cards)
         order << c.id;
-    EXPECT_EQ(order, QStringList({QStringLiteral("c-b"), QStringLiteral("c-c"), QStringLiteral("c-a")}));
+    EXPECT_EQ(order,
+              QStringList({QStringLiteral("c-b"), QStringLiteral("c-c"), QStringLiteral("c-a")}));
 
     backend->stop();
     EXPECT_FALSE(await(errorOf(sync(*here).loadFromCloud())).isEmpty());
@@ -524,12 +568,14 @@ TEST_F(SupabaseSyncTest, FailedTimeQueryPushesEverythingAndRefusedPushIsReported
 {
     auto here = device();
     // A card of a deck that does not exist is refused by the backend.
-    const QList<Json> orphan = {sync(*here).buildCardRow(QStringLiteral("no-such-deck"), card(QStringLiteral("c"), QStringLiteral("q")))};
+    const QList<Json> orphan = {sync(*here).buildCardRow(
+        QStringLiteral("no-such-deck"), card(QStringLiteral("c"), QStringLiteral("q")))};
     EXPECT_FALSE(await(errorOf(sync(*here).batchUpsertCards(orphan))).isEmpty());
 
     backend->stop();
     LogCapture log;
-    EXPECT_FALSE(await(errorOf(sync(*here).syncToCloud({}, {set(QStringLiteral("s1"), {})}))).isEmpty());
+    EXPECT_FALSE(
+        await(errorOf(sync(*here).syncToCloud({}, {set(QStringLiteral("s1"), {})}))).isEmpty());
     EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ _fetchCloudDeckTimestamps failed: ")));
     EXPECT_TRUE(log.hasStart(QStringLiteral("❌ Cloud sync failed: ")));
     for (const QString& line : log.lines())
@@ -544,9 +590,13 @@ TEST_F(SupabaseSyncTest, OwnDataChannelReportsTheUsersRowChanges)
     const QString uid = *sync(*here).userId();
     QStringList seen;
     OwnDataHandlers handlers;
-    handlers.onFolderUpsert = [&](const Json& row) { seen << QStringLiteral("folder+") + toQString(row["id"]); };
+    handlers.onFolderUpsert = [&](const Json& row) {
+        seen << QStringLiteral("folder+") + toQString(row["id"]);
+    };
     handlers.onFolderDelete = [&](const QString& id) { seen << QStringLiteral("folder-") + id; };
-    handlers.onDeckUpsert = [&](const Json& row) { seen << QStringLiteral("deck+") + toQString(row["id"]); };
+    handlers.onDeckUpsert = [&](const Json& row) {
+        seen << QStringLiteral("deck+") + toQString(row["id"]);
+    };
     handlers.onDeckDelete = [&](const QString& id) { seen << QStringLiteral("deck-") + id; };
     handlers.onCardUpsert = [&](const Json&) { throw std::runtime_error("handler bug"); };
     handlers.onCardDelete = [&](const QString& deckId, const QString& id) {
@@ -555,7 +605,8 @@ TEST_F(SupabaseSyncTest, OwnDataChannelReportsTheUsersRowChanges)
     {
         LogCapture log;
         await(sync(*here).subscribeToOwnData(handlers));
-        EXPECT_TRUE(log.has(QStringLiteral("✅ Subscribed to own folders/decks/cards realtime for user=") + uid));
+        EXPECT_TRUE(log.has(
+            QStringLiteral("✅ Subscribed to own folders/decks/cards realtime for user=") + uid));
     }
     ASSERT_EQ(realtime->channels.size(), 1);
     ChannelRecord& channel = *realtime->channels[0];
@@ -592,7 +643,8 @@ TEST_F(SupabaseSyncTest, SubscribingAgainReplacesTheChannelAndAFailureHoldsNone)
     {
         LogCapture log;
         await(s.subscribeToOwnData({}));
-        EXPECT_TRUE(log.has(QStringLiteral("❌ Failed to subscribe to own data realtime: no realtime connection")));
+        EXPECT_TRUE(log.has(
+            QStringLiteral("❌ Failed to subscribe to own data realtime: no realtime connection")));
     }
     auto* realtime = new ScriptedRealtime;
     here->context.provide<RealtimeClient>(std::unique_ptr<RealtimeClient>(realtime));
@@ -607,7 +659,8 @@ TEST_F(SupabaseSyncTest, SubscribingAgainReplacesTheChannelAndAFailureHoldsNone)
     realtime->refuseNext = true;
     LogCapture log;
     await(s.subscribeToOwnData({}));
-    EXPECT_TRUE(log.has(QStringLiteral("❌ Failed to subscribe to own data realtime: join refused")));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("❌ Failed to subscribe to own data realtime: join refused")));
     EXPECT_TRUE(second->unsubscribed);
     EXPECT_FALSE(s.hasOwnDataChannel());
 }
