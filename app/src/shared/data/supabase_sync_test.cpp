@@ -24,6 +24,7 @@ struct ChannelRecord {
     bool subscribed = false;
     bool unsubscribed = false;
     bool refuse = false;
+    std::optional<Completer<bool>> joinGate; // holds the join open until completed
 
     void deliver(const RowChange& change) const
     {
@@ -45,6 +46,10 @@ struct ScriptedChannel final : RealtimeChannel {
     {
         if (record->refuse)
             throw std::runtime_error("join refused");
+        if (record->joinGate) {
+            auto gate = *record->joinGate;
+            co_await gate.wait();
+        }
         record->subscribed = true;
         co_return;
     }
@@ -58,6 +63,7 @@ struct ScriptedChannel final : RealtimeChannel {
 struct ScriptedRealtime final : RealtimeClient {
     QList<std::shared_ptr<ChannelRecord>> channels;
     bool refuseNext = false;
+    std::optional<Completer<bool>> gateNext;
 
     std::unique_ptr<RealtimeChannel> channel(const QString& topic) override
     {
@@ -65,6 +71,7 @@ struct ScriptedRealtime final : RealtimeClient {
         made->record = std::make_shared<ChannelRecord>();
         made->record->topic = topic;
         made->record->refuse = std::exchange(refuseNext, false);
+        made->record->joinGate = std::exchange(gateNext, std::nullopt);
         channels.append(made->record);
         return made;
     }
@@ -663,6 +670,46 @@ TEST_F(SupabaseSyncTest, SubscribingAgainReplacesTheChannelAndAFailureHoldsNone)
         log.has(QStringLiteral("❌ Failed to subscribe to own data realtime: join refused")));
     EXPECT_TRUE(second->unsubscribed);
     EXPECT_FALSE(s.hasOwnDataChannel());
+}
+
+TEST_F(SupabaseSyncTest, NewerSubscriptionWinsOverAJoinStillUnderway)
+{
+    auto here = device();
+    auto* realtime = new ScriptedRealtime;
+    here->context.provide<RealtimeClient>(std::unique_ptr<RealtimeClient>(realtime));
+    SupabaseSync& s = sync(*here);
+    Completer<bool> gate;
+    realtime->gateNext = gate;
+
+    auto slow = s.subscribeToOwnData({});
+    await(s.subscribeToOwnData({}));
+    ASSERT_EQ(realtime->channels.size(), 2);
+    EXPECT_TRUE(realtime->channels[0]->unsubscribed);
+    gate.complete(true);
+    await(std::move(slow));
+    EXPECT_TRUE(s.hasOwnDataChannel());
+    EXPECT_TRUE(realtime->channels[1]->subscribed);
+    EXPECT_FALSE(realtime->channels[1]->unsubscribed);
+}
+
+TEST_F(SupabaseSyncTest, ReadsThatOnlySteerADecisionAnswerEmptyOnFailure)
+{
+    auto here = device();
+    backend->stop();
+    EXPECT_TRUE(
+        await(sync(*here).fetchCards(QStringLiteral("s1"), {QStringLiteral("c1")})).isEmpty());
+    EXPECT_TRUE(
+        await(sync(*here).loadAttachmentsForCards({QStringLiteral("c1")}, QStringLiteral("s1")))
+            .isEmpty());
+    // The rewrite goes on past both failures and reports none.
+    FlashCard c = card(QStringLiteral("c1"), QStringLiteral("q"));
+    c.attachments = {uploaded(QStringLiteral("k"))};
+    LogCapture log;
+    await(sync(*here).syncCardAttachments({set(QStringLiteral("s1"), {c})}));
+    EXPECT_TRUE(
+        log.hasStart(QStringLiteral("⚠️  syncCardAttachments: delete failed for deck=s1")));
+    EXPECT_TRUE(log.hasStart(QStringLiteral("❌ syncCardAttachments: insert failed for deck=s1")));
+    EXPECT_TRUE(log.hasStart(QStringLiteral("❌ uniqueRows sample: ")));
 }
 
 } // namespace
