@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/json.h"
+#include "src/core/ordered_map.h"
+#include "src/core/timestamp.h"
+#include "src/shared/data/library_rows.h"
+#include "src/shared/data/realtime_channel.h"
+#include "src/shared/models/entities.h"
+#include "src/shared/models/flash_entities.h"
+
+namespace tavora {
+
+class BackendClient;
+class EngineContext;
+
+// Cards read back by a push because the backend's copy was at least as new, by set id. Only
+// sets with at least one such card have an entry.
+using PullResult = OrderedMap<QString, QList<FlashCard>>;
+
+// The user's whole library as the backend holds it.
+struct CloudLibrary {
+    QList<FlashFolder> folders;
+    QList<FlashSet> sets;
+};
+
+// What the own-data channel reports. A row is the changed row as the backend sends it.
+struct OwnDataHandlers {
+    std::function<void(const QString& deckId, const QString& cardId)> onCardDelete;
+    std::function<void(const Json& row)> onCardUpsert;
+    std::function<void(const QString& deckId)> onDeckDelete;
+    std::function<void(const Json& row)> onDeckUpsert;
+    std::function<void(const QString& folderId)> onFolderDelete;
+    std::function<void(const Json& row)> onFolderUpsert;
+};
+
+// Withdraws the publication of one of the user's items. The publishing side provides it to
+// the engine; without one a deleted folder's publication is left alone.
+class ArtifactUnpublisher {
+public:
+    virtual ~ArtifactUnpublisher() = default;
+    virtual QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) = 0;
+};
+
+// The engine's table traffic of the flashcard library: push with the last-writer rule, the
+// full load, deletes, flags, attachment rows and the own-data realtime channel. Every call
+// reads the signed-in user from the engine's BackendClient at its start. The row shapes are
+// LibraryRows'; they are reachable here too (SupabaseSync::cardFromRow).
+//
+// Coroutine arguments are taken by value: callers may pass temporaries that die while the
+// call is suspended.
+class SupabaseSync : public QObject, public LibraryRows {
+    Q_OBJECT
+public:
+    // Ids per "in" filter: long lists would make request lines too long for servers and
+    // proxies, so they go out in several requests.
+    static constexpr qsizetype kInListChunk = 100;
+
+    explicit SupabaseSync(EngineContext& engine);
+    ~SupabaseSync() override;
+
+    // The id of the client's current session's user; none when signed out. No request.
+    std::optional<QString> userId() const;
+    bool isAuthenticated() const { return userId().has_value(); }
+
+    // Pushes the folders and sets (with their cards) that are newer here than in the backend
+    // and reads back the cards whose backend row is at least as new. Signed out it sends
+    // nothing and answers an empty result. A refused upsert is thrown.
+    QCoro::Task<PullResult> syncToCloud(QList<FlashFolder> folders, QList<FlashSet> sets);
+    // Throws "User not authenticated" signed out, and any failure of the reads.
+    QCoro::Task<CloudLibrary> loadFromCloud();
+    // The given ids that still have a deck row; all of them signed out or on a failure, so a
+    // failure never makes a set look deleted.
+    QCoro::Task<QSet<QString>> fetchExistingDeckIds(QStringList deckIds);
+
+    // Throw signed out ("deleteDeck: not authenticated", "deleteCard: not authenticated") and
+    // on a refusal.
+    QCoro::Task<> deleteDeck(QString deckId);
+    QCoro::Task<> deleteCard(QString cardId);
+    // Never fails; signed out it does nothing.
+    QCoro::Task<> deleteFolder(QString folderId);
+
+    // Throws on a refusal; signed out it does nothing.
+    QCoro::Task<> setCardFlag(QString cardId, bool flagged);
+    // The ids of the user's flagged cards; none signed out or when the read fails, so that
+    // the caller keeps its local flags rather than clearing them.
+    QCoro::Task<std::optional<QSet<QString>>> loadFlaggedCardIds();
+    // Sends queued flag changes in order and answers those that reached the backend, with the
+    // value sent. Never fails: a refused change is logged and left out.
+    QCoro::Task<OrderedMap<QString, bool>> sendFlagChanges(OrderedMap<QString, bool> changes);
+    // Removes the sent changes from the queue, except where the queue meanwhile holds another
+    // value for the card: that newer value still has to go out.
+    static void dropSentFlagChanges(OrderedMap<QString, bool>& queue,
+                                    const OrderedMap<QString, bool>& sent);
+
+    // Rewrites the attachment rows of the cards of the given own sets. Never fails.
+    QCoro::Task<> syncCardAttachments(QList<FlashSet> sets);
+
+    // Opens the own-data channel, replacing the one held. Never fails (logged only).
+    QCoro::Task<> subscribeToOwnData(OwnDataHandlers handlers);
+    bool hasOwnDataChannel() const { return m_ownChannel != nullptr; }
+
+    // Row-level operations, also used by the sharing and collaboration traffic.
+    // Upsert one row each; throw on a refusal (upsertDeck also signed out).
+    QCoro::Task<> upsertFolder(FlashFolder folder);
+    QCoro::Task<> upsertDeck(FlashSet set);
+    // One upsert of all rows on "id"; resent without "status" when the backend lacks that
+    // column. Throws on a refusal.
+    QCoro::Task<> batchUpsertCards(QList<Json> rows);
+    // The library push's row of one card for the signed-in user.
+    Json buildCardRow(const QString& deckId, const FlashCard& card) const;
+    // Attachments of the given cards of one set, by card id. Never fails (empty map).
+    QCoro::Task<QHash<QString, QList<CardAttachment>>> loadAttachmentsForCards(QStringList cardIds,
+                                                                               QString deckId);
+    // The given cards of one set that are not deleted, with their attachments. Never fails.
+    QCoro::Task<QList<FlashCard>> fetchCards(QString deckId, QStringList cardIds);
+
+private:
+    QCoro::Task<QHash<QString, Timestamp>> _fetchCloudFolderTimestamps(QStringList folderIds);
+    QCoro::Task<QHash<QString, Timestamp>> _fetchCloudDeckTimestamps(QStringList deckIds);
+    QCoro::Task<QHash<QString, Timestamp>> _fetchAllCloudCardTimestamps(QStringList deckIds);
+    // id -> updated_at of the rows of `table` whose `column` is among `values`, read in chunks.
+    QCoro::Task<QHash<QString, Timestamp>> _fetchTimestamps(QString table, QString column,
+                                                            QStringList values);
+    // All rows of `table` whose `column` is among `values` (plus the fixed filters), read in
+    // chunks of kInListChunk. Throws on a failure.
+    QCoro::Task<QList<Json>> _selectIn(QString table, QString select, QString column,
+                                       QStringList values, QList<QPair<QString, QString>> filters);
+    QCoro::Task<QList<Json>> _select(QString table, QUrlQuery query);
+    QCoro::Task<> _upsert(QString table, Json rows, QString onConflict, bool ignoreDuplicates);
+    QCoro::Task<> _delete(QString table, QUrlQuery query);
+
+    EngineContext& m_engine;
+    BackendClient& m_client;
+    std::shared_ptr<RealtimeChannel> m_ownChannel;
+};
+
+} // namespace tavora
