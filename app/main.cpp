@@ -1,57 +1,42 @@
 #include "main.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <memory>
 
 #include "src/core/engine_context.h"
+#include "src/features/focus/focus_session_provider.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/auth_service.h"
 
 namespace tavora::app {
 
 namespace {
 
-// Until the shell's screens exist, a window shows that its library is on its way.
-void showLoadingRoot(EngineContext& engine)
+// Both entry points: the account state first, so that the first screen knows whether
+// somebody is signed in, then the root with one window tree per view.
+QCoro::Task<> runRoot(EngineContext& engine)
 {
-    QWidget* view = engine.view();
-    if (!view)
-        return;
-    auto* root = new QWidget(view);
-    root->setObjectName(QStringLiteral("tavoraRoot"));
-    auto* layout = new QVBoxLayout(root);
-    auto* title = new QLabel(QStringLiteral("Tavora"), root);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 2.2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    auto* status = new QLabel(QStringLiteral("Loading your library…"), root);
-    status->setObjectName(QStringLiteral("loadingLabel"));
-    status->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(status);
-    layout->addStretch();
-
-    if (!view->layout()) {
-        auto* host = new QVBoxLayout(view);
-        host->setContentsMargins(0, 0, 0, 0);
-    }
-    view->layout()->addWidget(root);
+    AuthService& auth = engine.service<AuthService>();
+    auto initialise = auth.initialize();
+    co_await initialise;
+    FocusSessionProvider& focus = engine.service<FocusSessionProvider>();
+    auto& root = engine.provide(std::make_unique<TavoraMultiViewRoot>(engine, focus));
+    root.start();
 }
 
 } // namespace
 
 QCoro::Task<> main(EngineContext& engine)
 {
-    showLoadingRoot(engine);
-    co_return;
+    // The menu-bar item that mirrors the main window's focus session has no counterpart on
+    // this desktop yet; the session itself runs in the window.
+    auto run = runRoot(engine);
+    co_await run;
 }
 
 QCoro::Task<> secondaryWindowMain(EngineContext& engine)
 {
-    showLoadingRoot(engine);
-    co_return;
+    auto run = runRoot(engine);
+    co_await run;
 }
 
 EntryPoint findEntryPoint(QStringView name)

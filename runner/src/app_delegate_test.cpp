@@ -30,9 +30,10 @@ protected:
         return test::await(engine->context()->channels().invoke(channel, method));
     }
 
-    static QLabel* loadingLabel(EngineWindow* window)
+    // The App's root, which its entry point puts into the window's view.
+    static QWidget* appRoot(EngineWindow* window)
     {
-        return window->findChild<QLabel*>(QStringLiteral("loadingLabel"));
+        return window->findChild<QWidget*>(QStringLiteral("tavoraRoot"));
     }
 
     QTemporaryDir m_dir;
@@ -51,8 +52,8 @@ TEST_F(AppDelegateTest, MainWindowRunsItsEngineWithPluginsAndChannels)
     EXPECT_EQ(delegate.mainWindowEngine(), main->engine());
 
     // The App's entry point runs on the next turn of the loop and fills the view.
-    ASSERT_TRUE(test::runUntil([&]() { return loadingLabel(main) != nullptr; }));
-    EXPECT_EQ(EngineContext::of(loadingLabel(main)), main->engine()->context());
+    ASSERT_TRUE(test::runUntil([&]() { return appRoot(main) != nullptr; }));
+    EXPECT_EQ(EngineContext::of(appRoot(main)), main->engine()->context());
 
     QStringList expectedKeys;
     for (const PluginSpec& spec : pluginSpecs())
@@ -103,7 +104,7 @@ TEST_F(AppDelegateTest, ExtraWindowsHaveTheirOwnEnginesAndCloseIndependently)
     EXPECT_TRUE(first->engine()->context()->channels().hasHandler(kCalendarChannel));
     // The window channel lives on the main engine only.
     EXPECT_EQ(call(first->engine(), "tavora/window", "openNewWindow").kind, Kind::MissingHandler);
-    ASSERT_TRUE(test::runUntil([&]() { return loadingLabel(second) != nullptr; }));
+    ASSERT_TRUE(test::runUntil([&]() { return appRoot(second) != nullptr; }));
 
     QPointer<EngineContext> firstContext = first->engine()->context();
     QPointer<EngineContext> secondContext = second->engine()->context();
@@ -136,6 +137,8 @@ TEST_F(AppDelegateTest, LinksReachTheWindowThatWaitsForThemElseTheMainOne)
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(delegate.openNewWindow());
     EngineWindow* extra = delegate.extraWindowControllers()[0].get();
+    // The App is up in both (its own link handlers are in place; the test's replace them).
+    ASSERT_TRUE(test::runUntil([&]() { return appRoot(main) && appRoot(extra); }));
 
     // Each engine answers as the App's account service does: only the window that started
     // a sign-in takes a link, unless the program says nobody claimed it.

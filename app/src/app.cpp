@@ -1,0 +1,142 @@
+#include "app.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/core/keyboard/global_commands.h"
+#include "src/core/keyboard/nav_commands.h"
+#include "src/core/keyboard/palette_context.h"
+#include "src/multi_view_app.h"
+#include "src/providers/home_state.h"
+#include "src/routing/placeholder_page.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/theme.h"
+
+namespace tavora {
+
+namespace {
+
+// The shell's look: seed blue, dark navy text, a pale blue page.
+Theme appTheme()
+{
+    Theme theme = Theme::light();
+    theme.palette.primary = QColor(0x3A, 0x6D, 0xFF);
+    theme.palette.text = QColor(0x1E, 0x27, 0x42);
+    theme.palette.background = QColor(0xF4, 0xF7, 0xFF);
+    return theme;
+}
+
+} // namespace
+
+ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
+    : QWidget(parent), m_tree(tree), m_engine(tree.engine()), m_auth(tree.authService()),
+      m_home(tree.homeState()), m_routeInformationParser(m_engine.service<PlatformStorage>())
+{
+    setObjectName(QStringLiteral("zendroApp"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    appTheme().applyTo(this);
+    applySystemLocale();
+
+    RouterServices services;
+    services.isSignedIn = [this] { return m_auth.isSignedIn(); };
+    services.isPasswordRecovery = [this] { return m_auth.passwordRecoveryMode(); };
+    services.selectTab = [this](int tab) { m_home.selectTab(tab); };
+    services.loadSharedSets = [this] { return m_home.loadSharedSets(); };
+    m_routerDelegate = std::make_unique<AppRouterDelegate>(services,
+                                                           m_engine.service<PlatformStorage>());
+    // The router reacts to a sign-in change before the root rebuilds.
+    connect(&m_auth, &AuthService::changed, m_routerDelegate.get(),
+            &AppRouterDelegate::handleAuthChanged);
+    connect(&m_auth, &AuthService::changed, this, &ZendroApp::onAuthChanged);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_routerView = new AppRouterView(*m_routerDelegate, pageFactories(), this);
+    layout->addWidget(m_routerView);
+    m_snackBars = new SnackBarHost(this, m_engine.clock());
+
+    bindPaletteShortcut(this, [this] { openPalette(); });
+    connect(&m_engine.service<CaptureEventBus>(), &CaptureEventBus::events, this,
+            &ZendroApp::onCaptureEvent);
+
+    // A desktop window starts at the root route.
+    const AppRouteInformation start =
+        m_routeInformationParser.parseRouteInformation(QUrl(QStringLiteral("/")));
+    detach(m_routerDelegate->setNewRoutePath(start), QStringLiteral("first route"));
+}
+
+ZendroApp::~ZendroApp() = default;
+
+void ZendroApp::applySystemLocale()
+{
+    QList<AppLocale> preferred;
+    for (const QString& tag : QLocale::system().uiLanguages())
+        preferred.append(AppLocale::fromTag(tag));
+    m_engine.service<AppLocalizationsScope>().setLocale(resolveAppLocale(preferred));
+}
+
+RouterPageFactories ZendroApp::pageFactories()
+{
+    // Screens of later work show as titled placeholders until they exist; the router makes
+    // those itself for every factory left empty.
+    return {};
+}
+
+void ZendroApp::onAuthChanged()
+{
+    emit rebuilt();
+    detach(warmUpNavIndexes(commandEnvironment()), QStringLiteral("navigation indexes"));
+}
+
+CommandEnvironment ZendroApp::commandEnvironment()
+{
+    CommandEnvironment env;
+    env.useRepository(m_engine.service<FlashRepository>());
+    PaletteContextService& screens = m_engine.service<PaletteContextService>();
+    env.screenCommands = [&screens] { return screens.current(); };
+    env.selectTab = [this](int tab) { m_home.selectTab(tab); };
+    env.createSet = [this](const QString& name) { return m_home.createSet(name)->id; };
+    env.createFolder = [this](const QString& name) {
+        NewFolderFields fields;
+        fields.name = name;
+        return m_home.createFolder(fields)->id;
+    };
+    return env;
+}
+
+CommandPaletteDialog* ZendroApp::openPalette()
+{
+    PageStack* navigator = m_routerView->navigator();
+    if (!navigator)
+        return nullptr;
+    return openGlobalPalette(navigator, commandEnvironment(),
+                             [this](const QString& text) { ask(text); });
+}
+
+void ZendroApp::ask(const QString& text)
+{
+    Q_UNUSED(text);
+    // The assistant is not part of the program yet: its page says so.
+    if (PageStack* navigator = m_routerView->navigator())
+        navigator->push(makePlaceholderPage(QStringLiteral("Ask Mirel"),
+                                            [navigator] { navigator->pop(); }));
+}
+
+void ZendroApp::onCaptureEvent(CaptureEvent event)
+{
+    PageStack* navigator = m_routerView->navigator();
+    if (!navigator)
+        return;
+    // The capture sheet is not part of the program yet; it would report the saved card here.
+    navigator->push(makePlaceholderPage(event.quickNote ? QStringLiteral("Quick note")
+                                                        : QStringLiteral("Vocabulary card"),
+                                        [navigator] { navigator->pop(); }));
+}
+
+} // namespace tavora

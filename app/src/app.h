@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "src/core/keyboard/command_environment.h"
+#include "src/routing/app_router.h"
+#include "src/shared/services/capture_event_bus.h"
+
+namespace tavora {
+
+class AuthService;
+class CommandPaletteDialog;
+class EngineContext;
+class HomeState;
+class SnackBarHost;
+class WindowTree;
+
+// The root of a window's screens: theme, interface language, the router with its pages, the
+// snack bars, the Ctrl+K palette over every page and the capture requests.
+class ZendroApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr auto kTitle = "Tavora";
+
+    ZendroApp(WindowTree& tree, QWidget* parent = nullptr);
+    ~ZendroApp() override;
+
+    AppRouterDelegate& routerDelegate() { return *m_routerDelegate; }
+    AppRouterView* routerView() const { return m_routerView; }
+    SnackBarHost* snackBars() const { return m_snackBars; }
+    // The palette over the router's navigator; none while a page shows without it.
+    CommandPaletteDialog* openPalette();
+    // What the palette's commands reach in this window.
+    CommandEnvironment commandEnvironment();
+
+    // The interface language from the system's preferred languages.
+    void applySystemLocale();
+
+signals:
+    // After each sign-in change, once the router has reacted.
+    void rebuilt();
+
+private:
+    void onAuthChanged();
+    void onCaptureEvent(CaptureEvent event);
+    void ask(const QString& text);
+    RouterPageFactories pageFactories();
+
+    WindowTree& m_tree;
+    EngineContext& m_engine;
+    AuthService& m_auth;
+    HomeState& m_home;
+    AppRouteInformationParser m_routeInformationParser;
+    std::unique_ptr<AppRouterDelegate> m_routerDelegate;
+    AppRouterView* m_routerView = nullptr;
+    SnackBarHost* m_snackBars = nullptr;
+};
+
+} // namespace tavora
