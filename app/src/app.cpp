@@ -41,6 +41,7 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     setObjectName(QStringLiteral("zendroApp"));
     setWindowTitle(QString::fromLatin1(kTitle));
     appTheme().applyTo(this);
+    setAutoFillBackground(true);
     applySystemLocale();
 
     RouterServices services;
