@@ -15,6 +15,7 @@
 #include "src/routing/placeholder_page.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/gallery.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
 
@@ -70,6 +71,14 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     const AppRouteInformation start =
         m_routeInformationParser.parseRouteInformation(QUrl(QStringLiteral("/")));
     detach(m_routerDelegate->setNewRoutePath(start), QStringLiteral("first route"));
+
+    // Developers look at the widget kit with TAVORA_WIDGET_GALLERY=1.
+    if (qEnvironmentVariableIntValue("TAVORA_WIDGET_GALLERY") == 1) {
+        auto* gallery = new WidgetGallery(m_engine.clock(), this);
+        gallery->setObjectName(QStringLiteral("widgetGallery"));
+        layout->replaceWidget(m_routerView, gallery);
+        m_routerView->hide();
+    }
 }
 
 ZendroApp::~ZendroApp() = default;

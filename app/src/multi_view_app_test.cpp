@@ -5,7 +5,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "l10n/app_localizations_de.h"
+#include "l10n/app_localizations_scope.h"
 #include "src/app.h"
+#include "src/shared/widgets/adaptive_navigation.h"
 #include "src/core/keyboard/command_palette.h"
 #include "src/features/focus/focus_session_provider.h"
 #include "src/providers/home_state.h"
@@ -125,6 +128,42 @@ TEST_F(ShellTest, CtrlKOpensEachWindowsOwnPalette)
     press(*second);
     EXPECT_EQ(second->view.findChildren<CommandPaletteDialog*>().size(), 1);
     EXPECT_EQ(first->view.findChildren<CommandPaletteDialog*>().size(), 1);
+}
+
+TEST_F(ShellTest, EachWindowSpeaksItsOwnLanguage)
+{
+    auto first = openWindow(QStringLiteral("main"));
+    auto second = openWindow(QStringLiteral("second"));
+    const auto menuLabels = [](Window& window) {
+        auto* overlay = new AdaptiveNavigationOverlay(0, false, {}, new QWidget,
+                                                      window.app().routerView());
+        overlay->setExpanded(true);
+        QStringList labels;
+        for (auto* row : overlay->sheet()->rows())
+            labels << row->text();
+        delete overlay;
+        return labels;
+    };
+    first->engine->context.service<AppLocalizationsScope>().setLocale(
+        AppLocale::fromTag(u"de-DE"));
+    second->engine->context.service<AppLocalizationsScope>().setLocale(
+        AppLocale::fromTag(u"en"));
+    const QString germanSearch = AppLocalizationsDe().navSearch();
+    EXPECT_NE(germanSearch, QStringLiteral("Search"));
+    EXPECT_EQ(menuLabels(*first).at(2), germanSearch);
+    EXPECT_EQ(menuLabels(*second).at(2), QStringLiteral("Search"));
+    // Fixed English labels stay English.
+    EXPECT_EQ(menuLabels(*first).at(0), QStringLiteral("Home"));
+}
+
+TEST_F(ShellTest, WidgetGalleryOnlyBehindTheDeveloperFlag)
+{
+    auto plain = openWindow(QStringLiteral("main"));
+    EXPECT_EQ(plain->view.findChild<QWidget*>(QStringLiteral("widgetGallery")), nullptr);
+    qputenv("TAVORA_WIDGET_GALLERY", "1");
+    auto gallery = openWindow(QStringLiteral("second"));
+    qunsetenv("TAVORA_WIDGET_GALLERY");
+    EXPECT_NE(gallery->view.findChild<QWidget*>(QStringLiteral("widgetGallery")), nullptr);
 }
 
 } // namespace
