@@ -4,18 +4,18 @@
 
 namespace tavora {
 
-namespace {
-
-QString describe(const std::exception_ptr& error)
+QString describeException(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("unknown exception");
+        return QStringLiteral("unknown error");
     }
 }
+
+namespace {
 
 QCoro::Task<> runDetached(QCoro::Task<> task, QString what)
 {
@@ -23,7 +23,7 @@ QCoro::Task<> runDetached(QCoro::Task<> task, QString what)
         co_await std::move(task);
     } catch (...) {
         logLine(LogKind::Failure, what + QStringLiteral(" failed: ") +
-                                      describe(std::current_exception()));
+                                      describeException(std::current_exception()));
     }
 }
 
@@ -39,7 +39,7 @@ namespace detail {
 void logLateFailure(const std::exception_ptr& error)
 {
     logLine(LogKind::Warning,
-            QStringLiteral("Late failure after a time-out: ") + describe(error));
+            QStringLiteral("Late failure after a time-out: ") + describeException(error));
 }
 } // namespace detail
 

@@ -78,6 +78,9 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The message of a caught exception ("unknown error" for one that is no std::exception).
+QString describeException(const std::exception_ptr& error);
+
 // Runs a fire-and-forget task; an exception that escapes it is logged as one line naming
 // `what`, never thrown onto the event loop.
 void detach(QCoro::Task<> task, QString what);

@@ -20,17 +20,6 @@ const QString kCardsIcon = QStringLiteral("style");
 const QString kAddIcon = QStringLiteral("add");
 const QString kTimeoutOpener = QStringLiteral(u"\u23F1\uFE0F ");
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isDueBy(const FlashCard& card, const QDate& today)
 {
     return !card.nextReviewDate || card.nextReviewDate->date() <= today;
@@ -167,7 +156,7 @@ QCoro::Task<> HomeState::_init()
         if (!alive || m_disposed)
             co_return;
         if (failure) {
-            logPlain(QStringLiteral("Startup cloud load failed (non-fatal): ") + describe(failure));
+            logPlain(QStringLiteral("Startup cloud load failed (non-fatal): ") + describeException(failure));
         } else if (!inTime) {
             logPlain(kTimeoutOpener +
                      QStringLiteral("loadFromCloud timed out — continuing with local data"));
@@ -191,7 +180,7 @@ QCoro::Task<> HomeState::_init()
             co_return;
         if (failure) {
             logPlain(QStringLiteral("Startup loadSharedSets failed (non-fatal): ") +
-                     describe(failure));
+                     describeException(failure));
         } else if (!inTime) {
             logPlain(kTimeoutOpener +
                      QStringLiteral("loadSharedSets timed out — continuing with local data"));
@@ -240,7 +229,7 @@ QCoro::Task<> HomeState::_onSignedIn()
             co_return;
         if (failure) {
             logPlain(QStringLiteral("Post-auth cloud load failed (non-fatal): ") +
-                     describe(failure));
+                     describeException(failure));
         } else if (!inTime) {
             logPlain(kTimeoutOpener + QStringLiteral("Post-auth loadFromCloud timed out"));
             m_cloudLoadTimedOut = true;
@@ -262,7 +251,7 @@ QCoro::Task<> HomeState::_onSignedIn()
             co_return;
         if (failure) {
             logPlain(QStringLiteral("Post-auth loadSharedSets failed (non-fatal): ") +
-                     describe(failure));
+                     describeException(failure));
         } else if (!inTime) {
             logPlain(kTimeoutOpener + QStringLiteral("Post-auth loadSharedSets timed out"));
             m_cloudLoadTimedOut = true;

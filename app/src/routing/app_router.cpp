@@ -39,17 +39,6 @@ QString withoutToken(QString text, const QString& token)
     return redactSecrets(std::move(text));
 }
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 QString describeRouteQuery(const std::optional<RouteQuery>& query)
@@ -305,7 +294,7 @@ void AppRouterDelegate::handleAuthChanged()
             } catch (...) {
                 logLine(LogKind::Failure,
                         QStringLiteral("Background invitation acceptance failed: ") +
-                            withoutToken(errorText(std::current_exception()), token));
+                            withoutToken(describeException(std::current_exception()), token));
             }
         }(QPointer<AppRouterDelegate>(this), *m_inviteToken);
         detach(std::move(accepting), QStringLiteral("Invitation acceptance"));
@@ -353,7 +342,7 @@ QCoro::Task<> AppRouterDelegate::acceptInvitation(QString token)
         if (!alive)
             co_return;
         logLine(LogKind::Failure, QStringLiteral("Error accepting invitation: ") +
-                                      withoutToken(errorText(std::current_exception()), token) +
+                                      withoutToken(describeException(std::current_exception()), token) +
                                       QStringLiteral(" — clearing stale token"));
     }
     m_inviteToken.reset();
