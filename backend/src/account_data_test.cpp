@@ -187,12 +187,11 @@ TEST_F(AccountDataTest, ColumnsKeepNulCharactersOfContent)
     EXPECT_EQ(stored.text(0, u"map"), object);
 }
 
-// The same content sent and read the App's way. Table requests currently unpack the request body
-// and take the first row of an answer with the database's JSON functions, which refuse \u0000
-// anywhere in the document (400); this runs once json values pass through them unparsed.
-TEST_F(AccountDataTest, DISABLED_ContentWithNulCharactersRoundTripsThroughTableWrites)
+// The same content sent and read the App's way: every write and read keeps the \u0000 escape.
+TEST_F(AccountDataTest, ContentWithNulCharactersRoundTripsThroughTableWrites)
 {
     const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const QPair<QByteArray, QByteArray> object{"Accept", "application/vnd.pgrst.object+json"};
     Reply reply = rest("POST", QStringLiteral("notes_documents?on_conflict=id"), m_ada,
                        R"({"id":"n1","name":"a\u0000b","preview":"a\u0000b",)"
                        R"("content":{"text":"a\u0000b"}})",
@@ -214,6 +213,95 @@ TEST_F(AccountDataTest, DISABLED_ContentWithNulCharactersRoundTripsThroughTableW
         rows(QStringLiteral("mindmaps?select=title,content"), m_ada)[0].toObject();
     EXPECT_EQ(map.value(QStringLiteral("title")).toString(), nul);
     EXPECT_EQ(map.value(QStringLiteral("content")).toObject().value(QStringLiteral("label")), nul);
+
+    // Stored as the escape itself, not as an escaped backslash.
+    const SqlResult stored = database()->exec(QStringLiteral(
+        "select name::text as name, content::text as content from public.notes_documents"));
+    ASSERT_EQ(stored.rowCount(), 1);
+    EXPECT_EQ(stored.text(0, u"name"), QStringLiteral(R"("c\u0000")"));
+    EXPECT_EQ(stored.text(0, u"content"), QStringLiteral(R"({"text":"a\u0000b"})"));
+
+    const QPair<QByteArray, QByteArray> mergeAndReturn{
+        "Prefer", "resolution=merge-duplicates,return=representation"};
+    const QPair<QByteArray, QByteArray> ignoreAndReturn{
+        "Prefer", "resolution=ignore-duplicates,return=representation"};
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QStringList answered; // ids of the rows in the answer
+    };
+    const Case cases[] = {
+        {"batch with differing columns",
+         "POST",
+         QStringLiteral("notes_documents"),
+         R"([{"id":"n2","name":"a\u0000b","content":{"a":["a\u0000b"]}},)"
+         R"({"id":"n3","name":"a\u0000b","preview":null,"content":{"a":["a\u0000b"]}},)"
+         R"({"id":"n4","name":"a\u0000b","content":{"a":["a\u0000b"]}}])",
+         {m_representation},
+         {QStringLiteral("n2"), QStringLiteral("n3"), QStringLiteral("n4")}},
+        {"merged upsert",
+         "POST",
+         QStringLiteral("notes_documents?on_conflict=id"),
+         R"([{"id":"n1","name":"a\u0000b","content":{"a":["a\u0000b"]}},)"
+         R"({"id":"n5","name":"a\u0000b","content":{"a":["a\u0000b"]}}])",
+         {mergeAndReturn},
+         {QStringLiteral("n1"), QStringLiteral("n5")}},
+        {"ignored upsert",
+         "POST",
+         QStringLiteral("notes_documents?on_conflict=id"),
+         R"([{"id":"n1","name":"lost","content":{}},)"
+         R"({"id":"n6","name":"a\u0000b","content":{"a":["a\u0000b"]}}])",
+         {ignoreAndReturn},
+         {QStringLiteral("n6")}},
+        {"update",
+         "PATCH",
+         QStringLiteral("notes_documents?id=in.(n2,n3)"),
+         R"({"name":"a\u0000b","content":{"a":["a\u0000b"]}})",
+         {m_representation},
+         {QStringLiteral("n2"), QStringLiteral("n3")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = rest(c.method, c.path, m_ada, c.body, c.headers);
+        ASSERT_EQ(reply.status, c.method == "POST" ? 201 : 200) << reply.body.toStdString();
+        const QJsonArray answer = written(reply);
+        QStringList answered = idsOf(answer);
+        answered.sort();
+        EXPECT_EQ(answered, c.answered);
+        for (const QJsonValue& row : answer) {
+            EXPECT_EQ(row.toObject().value(QStringLiteral("name")).toString(), nul);
+            EXPECT_EQ(row.toObject().value(QStringLiteral("content")).toObject(),
+                      (QJsonObject{{QStringLiteral("a"), QJsonArray{nul}}}));
+        }
+    }
+    EXPECT_EQ(rows(QStringLiteral("notes_documents?id=eq.n3&select=preview"), m_ada)[0].toObject(),
+              (QJsonObject{{QStringLiteral("preview"), QJsonValue::Null}}));
+
+    // One object, read and written.
+    reply = rest("GET", QStringLiteral("notes_documents?id=eq.n1&select=id,name,content"), m_ada,
+                 {}, {object});
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json, (QJsonObject{{QStringLiteral("id"), QStringLiteral("n1")},
+                                       {QStringLiteral("name"), nul},
+                                       {QStringLiteral("content"),
+                                        QJsonObject{{QStringLiteral("a"), QJsonArray{nul}}}}}));
+    reply = rest("PATCH", QStringLiteral("mindmaps?id=eq.m1&select=title"), m_ada,
+                 R"({"title":"x\u0000"})", {object, m_representation});
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json,
+              (QJsonObject{{QStringLiteral("title"), QStringLiteral("x") + QChar(u'\0')}}));
+
+    // An escaped backslash before "u0000" stays six characters of text.
+    const QString sixCharacters = QStringLiteral(R"(\u0000)");
+    reply = rest("PATCH", QStringLiteral("mindmaps?id=eq.m1&select=title,content"), m_ada,
+                 R"({"title":"\\u0000","content":{"k":"\\u0000"}})", {object, m_representation});
+    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json, (QJsonObject{{QStringLiteral("title"), sixCharacters},
+                                       {QStringLiteral("content"),
+                                        QJsonObject{{QStringLiteral("k"), sixCharacters}}}}));
 }
 
 TEST_F(AccountDataTest, TypingProgressKeepsOneRowPerUser)

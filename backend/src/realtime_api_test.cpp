@@ -592,11 +592,8 @@ TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
     addDeck(ada.token, QStringLiteral("d-ada"));
     addCard(ada.token, QStringLiteral("c-big"), QStringLiteral("d-ada"), prompt);
     write("DELETE", QStringLiteral("cards?id=eq.c-big"), ada.token);
-    // The table API cannot take U+0000 in JSON yet; the row is written directly.
-    Database::connect(m_cluster->connectionInfo())
-        ->exec(QStringLiteral("insert into public.cards (id, deck_id, user_id, diagram_data) "
-                              "values ('c-nul', 'd-ada', $1::uuid, $2::json)"),
-               {ada.id, QStringLiteral(R"([{"data":"a\u0000b"}])")});
+    write("POST", QStringLiteral("cards"), ada.token,
+          R"({"id":"c-nul","deck_id":"d-ada","diagram_data":[{"data":"a\u0000b"}]})");
 
     const QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("c-nul")));
     ASSERT_EQ(changes.size(), 3);

@@ -115,6 +115,68 @@ QJsonArray bodyRows(const HttpRequest& request)
     return rows;
 }
 
+// A value in its JSON spelling, as the database reads it.
+QString jsonSpelling(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+bool holdsNul(const QJsonValue& value)
+{
+    if (value.isString()) {
+        return value.toString().contains(QChar(u'\0'));
+    }
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(),
+                           [](const QJsonValue& item) { return holdsNul(item); });
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key().contains(QChar(u'\0')) || holdsNul(it.value())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A json column keeps a \u0000 as sent, but the database's JSON functions refuse to decode one.
+// Its values therefore reach the statement as JSON strings of their JSON text: decoding gives
+// back that text, which is cast to json as it was.
+bool sentAsText(const RestColumn& column)
+{
+    return column.type == QLatin1String("json");
+}
+
+// A row of the body as the statement takes it. Names must have been checked.
+QJsonObject statementRow(const RestTable& table, const QJsonObject& row)
+{
+    QJsonObject result;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const RestColumn& column = *table.column(it.key());
+        if (sentAsText(column) && !it.value().isNull()) {
+            result.insert(it.key(), jsonSpelling(it.value()));
+            continue;
+        }
+        if (holdsNul(it.value())) {
+            throw HttpError(400, QStringLiteral("bad_request"),
+                            QStringLiteral("Column %1 of public.%2 is %3, which cannot hold the "
+                                           "character U+0000 (\\u0000); only json columns can")
+                                .arg(column.name, table.name, column.type));
+        }
+        result.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+// The column's value in the record `alias` made from statement rows.
+QString recordValue(const RestColumn& column, const QString& alias)
+{
+    const QString value = alias + QLatin1Char('.') + quotedName(column.name);
+    return sentAsText(column) ? QStringLiteral("(%1 #>> '{}')::json").arg(value) : value;
+}
+
 QString selectList(const QStringList& columns, const QString& alias)
 {
     if (columns.isEmpty()) {
@@ -312,8 +374,8 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
     SqlResult result;
     try {
         result = m_database.exec(
-            QStringLiteral("%1 select coalesce(json_agg(_s), '[]')::text as body, "
-                           "(json_agg(_s) -> 0)::text as one, count(*) as n from (%2) as _s")
+            QStringLiteral("%1 select coalesce(json_agg(_s), '[]')::text as body, count(*) as n "
+                           "from (%2) as _s")
                 .arg(with, rows),
             params.values());
     } catch (const DatabaseError& error) {
@@ -329,7 +391,13 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
     if (!withBody) {
         return jsonText(status == 200 ? 204 : status, {});
     }
-    return jsonText(status, (single ? result.text(0, u"one") : result.text(0, u"body")).toUtf8());
+    const QByteArray body = result.text(0, u"body").toUtf8();
+    if (single) {
+        // The aggregate of one row is "[row]". The row is cut out rather than taken with the
+        // database's JSON functions, which would refuse a \u0000 in it.
+        return jsonText(status, body.mid(1, body.size() - 2));
+    }
+    return jsonText(status, body);
 }
 
 HttpResponse RestApi::read(const HttpRequest& request, const User& user)
@@ -361,8 +429,9 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
         preferences(request).contains(QStringLiteral("return=representation"));
     QStringList steps;
     QStringList results;
+    // Every statement names its table _t; an update's other source must not join the answer.
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        steps.append(QStringLiteral("_w%1 as (%2 returning *)").arg(i).arg(statements[i]));
+        steps.append(QStringLiteral("_w%1 as (%2 returning _t.*)").arg(i).arg(statements[i]));
         results.append(QStringLiteral("select * from _w%1").arg(i));
     }
     return answerRows(
@@ -426,14 +495,20 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
             sql = QStringLiteral("insert into %1 as _t default values").arg(tableRef(target.name));
         } else {
             QStringList columns;
+            QStringList values;
             for (const QString& name : names) {
                 columns.append(quotedName(name));
+                values.append(recordValue(*target.column(name), QStringLiteral("_r")));
             }
-            sql = QStringLiteral("insert into %1 as _t (%2) select %2 from "
-                                 "json_populate_recordset(null::%1, %3)")
-                      .arg(tableRef(target.name), columns.join(u", "),
+            QJsonArray sent;
+            for (const QJsonValue& row : groupRows) {
+                sent.append(statementRow(target, row.toObject()));
+            }
+            sql = QStringLiteral("insert into %1 as _t (%2) select %3 from "
+                                 "json_populate_recordset(null::%1, %4) as _r")
+                      .arg(tableRef(target.name), columns.join(u", "), values.join(u", "),
                            params.add(QString::fromUtf8(
-                                          QJsonDocument(groupRows).toJson(QJsonDocument::Compact)),
+                                          QJsonDocument(sent).toJson(QJsonDocument::Compact)),
                                       QStringLiteral("json")));
         }
         if (merge || ignore) {
@@ -469,12 +544,18 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
     RestParams params;
     QStringList assignments;
     for (const QString& name : body.keys()) {
-        assignments.append(QStringLiteral("%1 = _r.%1").arg(quotedName(name)));
+        assignments.append(QStringLiteral("%1 = %2").arg(
+            quotedName(name), recordValue(*target.column(name), QStringLiteral("_r"))));
     }
+    // The body goes as sent where it can, so that its numbers keep every digit.
+    const QJsonObject sent = statementRow(target, body);
+    const QString record =
+        sent == body ? QString::fromUtf8(request.body)
+                     : QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact));
     QString sql = QStringLiteral("update %1 as _t set %2 from json_populate_record(null::%1, %3) "
                                  "as _r")
                       .arg(tableRef(target.name), assignments.join(u", "),
-                           params.add(QString::fromUtf8(request.body), QStringLiteral("json")));
+                           params.add(record, QStringLiteral("json")));
     sql += where(target, query, params);
     return write(request, user, query, {sql}, params, 200);
 }
@@ -514,11 +595,8 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         if (value.isString()) {
             text = value.toString();
         } else if (!value.isNull()) {
-            // Numbers, booleans, objects and arrays in their JSON spelling, which is also how
-            // the database reads them.
-            const QByteArray wrapped =
-                QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-            text = QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+            // Numbers, booleans, objects and arrays in their JSON spelling.
+            text = jsonSpelling(value);
         }
         passed.append(
             QStringLiteral("%1 => %2")

@@ -50,7 +50,8 @@ private:
     HttpResponse answerRows(const HttpRequest& request, const User& user, const QString& with,
                             const QString& rows, const RestParams& params, int status,
                             bool withBody);
-    // Runs the writes (each without its returning clause) and answers with the rows written.
+    // Runs the writes (each without its returning clause, its table aliased _t) and answers
+    // with the rows written.
     HttpResponse write(const HttpRequest& request, const User& user, const RestQuery& query,
                        const QStringList& statements, const RestParams& params, int status);
     void beginAs(const std::optional<QString>& user);

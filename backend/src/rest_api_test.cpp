@@ -255,6 +255,8 @@ TEST_F(RestApiTest, SingleObjectNeedsExactlyOneRow)
                  {object, m_representation});
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.json.value(QStringLiteral("name")).toString(), QStringLiteral("Ay"));
+    // Columns not sent come back as stored.
+    EXPECT_EQ(reply.json.value(QStringLiteral("id")).toString(), QStringLiteral("a"));
     // A write that would answer with more than one row is undone.
     EXPECT_EQ(rest("PATCH", QStringLiteral("folders"), ada, R"({"name":"Same"})",
                    {object, m_representation})
@@ -532,6 +534,62 @@ TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
         401);
     EXPECT_EQ(send("GET", QStringLiteral("/rest/v1/folders")).status, 401);
     EXPECT_EQ(rows(QStringLiteral("folders"), ada).size(), 2);
+}
+
+// Only json columns keep the escape \u0000; elsewhere it is refused before anything is written.
+TEST_F(RestApiTest, NulCharactersOutsideJsonColumnsAreRefused)
+{
+    const User ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"([{"id":"f1","name":"One"}])").status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","tags":["a"]})").status,
+              201);
+    const QPair<QByteArray, QByteArray> merge{"Prefer", "resolution=merge-duplicates"};
+    const QPair<QByteArray, QByteArray> ignore{"Prefer", "resolution=ignore-duplicates"};
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QString column;
+    };
+    const Case cases[] = {
+        {"POST", QStringLiteral("folders"), R"({"id":"f2","name":"a\u0000"})", {}, "name"},
+        {"POST",
+         QStringLiteral("folders"),
+         R"([{"id":"f2","name":"ok"},{"id":"f3\u0000"}])",
+         {},
+         "id"},
+        {"POST",
+         QStringLiteral("folders"),
+         R"([{"id":"f1","name":"Two"},{"id":"f2","name":"\u0000"}])",
+         {merge},
+         "name"},
+        {"POST", QStringLiteral("folders"), R"({"id":"f2","name":"\u0000"})", {ignore}, "name"},
+        {"PATCH", QStringLiteral("folders?id=eq.f1"), R"({"name":"a\u0000b"})", {}, "name"},
+        {"PATCH", QStringLiteral("decks?id=eq.d1"), R"({"tags":["b","\u0000"]})", {}, "tags"},
+        {"POST",
+         QStringLiteral("public_artifacts"),
+         R"({"id":"p1","source_type":"note","source_id":"n1","storage_path":"x",)"
+         R"("item_counts":{"\u0000":1}})",
+         {},
+         "item_counts"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, ada, c.body, c.headers);
+        SCOPED_TRACE(c.body.toStdString());
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(reply.errorCode(), QStringLiteral("bad_request"));
+        const QString message = reply.json.value(QStringLiteral("msg")).toString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Column ") + c.column + u' ') &&
+                    message.contains(QStringLiteral("U+0000")))
+            << message.toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("folders?select=id,name"), ada),
+              QJsonDocument::fromJson(R"([{"id":"f1","name":"One"}])").array());
+    EXPECT_EQ(rows(QStringLiteral("decks?select=id,tags"), ada),
+              QJsonDocument::fromJson(R"([{"id":"d1","tags":["a"]}])").array());
+    EXPECT_TRUE(rows(QStringLiteral("public_artifacts"), ada).isEmpty());
 }
 
 } // namespace
