@@ -3,15 +3,6 @@
 namespace tavora::backend::test {
 namespace {
 
-QStringList idsOf(const QJsonArray& rows, const QString& column = QStringLiteral("id"))
-{
-    QStringList ids;
-    for (const QJsonValue& row : rows) {
-        ids.append(row.toObject().value(column).toString());
-    }
-    return ids;
-}
-
 class AccountDataTest : public RestTest {
 protected:
     void SetUp() override

@@ -1,48 +1,17 @@
-#include "database.h"
-#include "test_backend.h"
+#include "rest_test_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace tavora::backend::test {
 namespace {
 
-struct User {
-    QString id;
-    QString token;
-    QString refreshToken;
-};
-
-class FunctionsApiTest : public BackendTest {
+class FunctionsApiTest : public RestStorageTest {
 protected:
-    BackendOptions options() override
-    {
-        BackendOptions options = BackendTest::options();
-        options.storageDir = storageDir();
-        return options;
-    }
-
-    QString storageDir() const { return m_files.filePath(QStringLiteral("storage")); }
-
-    User user(const QString& name)
-    {
-        const QJsonObject session =
-            signUp(name + QStringLiteral("@example.org"), QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString(),
-            session.value(QStringLiteral("refresh_token")).toString()};
-    }
-
-    Reply as(const User& caller, const QByteArray& method, const QString& path,
+    Reply as(const RestUser& caller, const QByteArray& method, const QString& path,
              const QByteArray& body = {})
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()}};
-        if (!caller.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
-        }
+        Headers headers = authHeaders(caller);
         if (!body.isEmpty()) {
             headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
         }
@@ -50,7 +19,7 @@ protected:
     }
 
     // A folder, a public deck with one card, an image of that card and a published file.
-    void fillLibrary(const User& owner, const QString& prefix)
+    void fillLibrary(const RestUser& owner, const QString& prefix)
     {
         const auto post = [&](const QString& table, const QString& row) {
             const Reply reply =
@@ -69,7 +38,7 @@ protected:
         }
     }
 
-    static QStringList objectKeys(const User& owner, const QString& prefix)
+    static QStringList objectKeys(const RestUser& owner, const QString& prefix)
     {
         return {QStringLiteral("flashcard-images/%1-d/%1-c/front.png").arg(prefix),
                 QStringLiteral("public-artifacts/%1/notes.pdf").arg(owner.id)};
@@ -77,14 +46,14 @@ protected:
 
     qint64 count(const QString& sql, const QString& userId)
     {
-        return Database::connect(m_cluster->connectionInfo())->exec(sql, {userId}).integer(0, u"n");
+        return database()->exec(sql, {userId}).integer(0, u"n");
     }
 };
 
 TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     fillLibrary(ada, QStringLiteral("ada"));
     fillLibrary(bob, QStringLiteral("bob"));
     const QString adaFolder = storageDir() + QStringLiteral("/flashcard-images/ada-d");
@@ -134,10 +103,10 @@ TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
 
 TEST_F(FunctionsApiTest, RefusesCallersAndMethodsItDoesNotServe)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString path = QStringLiteral("/functions/v1/delete-account");
-    const User forged{ada.id, QStringLiteral("not-a-token"), {}};
-    const User anonymous;
+    const RestUser forged{ada.id, QStringLiteral("not-a-token"), {}};
+    const RestUser anonymous;
     EXPECT_EQ(as(forged, "POST", path).status, 401);
     EXPECT_EQ(as(anonymous, "POST", path).status, 401);
     EXPECT_EQ(send("POST", path, {}, {{"Authorization", "Bearer " + ada.token.toUtf8()}}).status,

@@ -1,54 +1,19 @@
-#include "database.h"
-#include "test_backend.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "rest_test_fixture.h"
 
 namespace tavora::backend::test {
 namespace {
-
-struct User {
-    QString id;
-    QString token;
-};
 
 struct Published {
     QString id;
     QString storagePath;
 };
 
-class PublishingTest : public BackendTest {
+class PublishingTest : public RestStorageTest {
 protected:
-    BackendOptions options() override
-    {
-        BackendOptions options = BackendTest::options();
-        options.storageDir = m_files.filePath(QStringLiteral("storage"));
-        return options;
-    }
+    using RestStorageTest::rest;
 
-    User user(const QString& name)
-    {
-        const QJsonObject session =
-            signUp(name + QStringLiteral("@example.org"), QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString()};
-    }
-
-    Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
-               const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& extra = {})
-    {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()},
-                                                     {"Content-Type", "application/json"}};
-        if (!caller.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
-        }
-        headers.append(extra);
-        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body, headers);
-    }
-
-    Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
-               const QJsonValue& body, const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    Reply rest(const QByteArray& method, const QString& pathAndQuery, const RestUser& caller,
+               const QJsonValue& body, const Headers& extra = {})
     {
         const QByteArray bytes =
             body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
@@ -56,35 +21,18 @@ protected:
         return rest(method, pathAndQuery, caller, bytes, extra);
     }
 
-    QJsonArray rows(const QString& pathAndQuery, const User& caller)
-    {
-        const Reply reply = rest("GET", pathAndQuery, caller);
-        EXPECT_EQ(reply.status, 200) << pathAndQuery.toStdString() << reply.body.toStdString();
-        return QJsonDocument::fromJson(reply.body).array();
-    }
-
-    Reply rpc(const QString& name, const QJsonObject& arguments, const User& caller)
-    {
-        return rest("POST", QStringLiteral("rpc/") + name, caller, QJsonValue(arguments));
-    }
-
-    QJsonArray rpcRows(const QString& name, const QJsonObject& arguments, const User& caller)
+    QJsonArray rpcRows(const QString& name, const QJsonObject& arguments, const RestUser& caller)
     {
         const Reply reply = rpc(name, arguments, caller);
         EXPECT_EQ(reply.status, 200) << name.toStdString() << reply.body.toStdString();
         return QJsonDocument::fromJson(reply.body).array();
     }
 
-    Reply storage(const QByteArray& method, const QString& path, const User& caller,
-                  const QByteArray& body = {},
-                  const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    Reply storage(const QByteArray& method, const QString& path, const RestUser& caller,
+                  const QByteArray& body = {}, const Headers& extra = {})
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()}};
-        if (!caller.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
-        }
-        headers.append(extra);
-        return send(method, QStringLiteral("/storage/v1/object/") + path, body, headers);
+        return send(method, QStringLiteral("/storage/v1/object/") + path, body,
+                    authHeaders(caller) + extra);
     }
 
     int publicFileStatus(const QString& storagePath)
@@ -94,7 +42,7 @@ protected:
 
     // What the App does to publish: the next revision number, the file under a new path, the
     // publication row upserted on its item, then the revision row.
-    Published publish(const User& owner, const QString& sourceType, const QString& sourceId,
+    Published publish(const RestUser& owner, const QString& sourceType, const QString& sourceId,
                       const QString& title, const QByteArray& bytes, const QJsonObject& counts,
                       const QString& searchText = {})
     {
@@ -146,8 +94,7 @@ protected:
         const Reply written = rest(
             "POST", QStringLiteral("public_artifacts?on_conflict=user_id,source_type,source_id"),
             owner, QJsonValue(row),
-            {{"Prefer", "resolution=merge-duplicates,return=representation"},
-             {"Accept", "application/vnd.pgrst.object+json"}});
+            {{"Prefer", "resolution=merge-duplicates,return=representation"}, m_object});
         EXPECT_EQ(written.status, 201) << written.body.toStdString();
         const QString id = written.json.value(QStringLiteral("id")).toString();
 
@@ -164,7 +111,7 @@ protected:
     }
 
     // What the App does to take a publication down: the files of every revision, then the row.
-    void unpublish(const User& owner, const Published& publication)
+    void unpublish(const RestUser& owner, const Published& publication)
     {
         QStringList paths{publication.storagePath};
         for (const QJsonValue& row :
@@ -186,7 +133,7 @@ protected:
         EXPECT_EQ(deleted.status, 204) << deleted.body.toStdString();
     }
 
-    void addDecks(const User& owner, const QJsonArray& decks)
+    void addDecks(const RestUser& owner, const QJsonArray& decks)
     {
         QJsonArray stamped;
         for (const QJsonValue& deck : decks) {
@@ -207,11 +154,9 @@ protected:
         return m_stamp.toString(Qt::ISODate);
     }
 
-    std::unique_ptr<Database> database() { return Database::connect(m_cluster->connectionInfo()); }
-
     // Profiles belong to another part of the schema; a stand-in keeps the school filter
     // testable where that table is not there yet.
-    void setSchool(const User& user, const QString& schoolId)
+    void setSchool(const RestUser& user, const QString& schoolId)
     {
         const auto db = database();
         db->exec(QStringLiteral("create table if not exists public.profiles ("
@@ -221,15 +166,6 @@ protected:
         db->exec(QStringLiteral("insert into public.profiles (id, school_id) values ($1::uuid, $2) "
                                 "on conflict (id) do update set school_id = excluded.school_id"),
                  {user.id, schoolId});
-    }
-
-    static QStringList ids(const QJsonArray& rows)
-    {
-        QStringList result;
-        for (const QJsonValue& row : rows) {
-            result.append(row.toObject().value(QStringLiteral("id")).toString());
-        }
-        return result;
     }
 
     static QJsonObject search(const QString& query, const QJsonValue& subject = {},
@@ -244,12 +180,12 @@ protected:
 
     qint64 m_micros = 1'700'000'000'000'000;
     QDateTime m_stamp = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
-    const User m_anon;
+    const RestUser m_anon;
 };
 
 TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QJsonObject counts{{QStringLiteral("total"), 3}, {QStringLiteral("notes"), 3}};
     const Published first = publish(ada, QStringLiteral("note"), QStringLiteral("doc/1 x"),
                                     QStringLiteral("Cells"), "first", counts);
@@ -276,8 +212,8 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
     EXPECT_EQ(rows(QStringLiteral("public_artifacts?user_id=eq.") + ada.id, ada).size(), 1);
 
     // Anybody, signed in or not, opens the publication by its id and sees the newest file.
-    const User bob = user(QStringLiteral("bob"));
-    for (const User& reader : {bob, m_anon, ada}) {
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    for (const RestUser& reader : {bob, m_anon, ada}) {
         const QJsonArray found = rpcRows(QStringLiteral("get_public_artifact"),
                                          {{QStringLiteral("p_id"), first.id}}, reader);
         ASSERT_EQ(found.size(), 1);
@@ -309,7 +245,7 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
     unpublish(ada, second);
     EXPECT_EQ(publicFileStatus(first.storagePath), 404);
     EXPECT_EQ(publicFileStatus(second.storagePath), 404);
-    for (const User& reader : {bob, m_anon, ada}) {
+    for (const RestUser& reader : {bob, m_anon, ada}) {
         EXPECT_TRUE(rpcRows(QStringLiteral("get_public_artifact"),
                             {{QStringLiteral("p_id"), first.id}}, reader)
                         .isEmpty());
@@ -332,8 +268,8 @@ TEST_F(PublishingTest, RepublishingKeepsTheShareIdAndAddsARevision)
 
 TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     const Published mine =
         publish(ada, QStringLiteral("folder"), QStringLiteral("f1"), QStringLiteral("Biology"),
                 "zip", {{QStringLiteral("total"), 2}, {QStringLiteral("sets"), 2}});
@@ -356,7 +292,7 @@ TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
         const char* what;
         QString path;
         QJsonObject body;
-        const User* as;
+        const RestUser* as;
     };
     const Case refused[] = {
         {"a row in another's name",
@@ -442,8 +378,8 @@ TEST_F(PublishingTest, OnlyThePublisherChangesAPublication)
 
 TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     QJsonArray decks;
     for (int i = 0; i < 31; ++i) {
         decks.append(QJsonObject{
@@ -473,7 +409,7 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
     for (const Case& c : cases) {
         const QJsonArray found = rpcRows(QStringLiteral("search_public_content"),
                                          search(QString(), {}, {}, {}, c.page, c.pageSize), bob);
-        EXPECT_EQ(ids(found), c.ids) << c.page << '/' << c.pageSize;
+        EXPECT_EQ(idsOf(found), c.ids) << c.page << '/' << c.pageSize;
         if (found.isEmpty()) {
             continue;
         }
@@ -484,7 +420,7 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
 
     // The owner's own private deck stays out of her search as well.
     const QJsonArray own = rpcRows(QStringLiteral("search_public_content"), search(QString()), ada);
-    EXPECT_FALSE(ids(own).contains(QStringLiteral("private")));
+    EXPECT_FALSE(idsOf(own).contains(QStringLiteral("private")));
     EXPECT_EQ(own.first().toObject().value(QStringLiteral("total_count")).toInt(), 31);
 
     // A row carries what the result tile reads.
@@ -519,9 +455,9 @@ TEST_F(PublishingTest, SearchPagesThroughEveryMatch)
 
 TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User carol = user(QStringLiteral("carol"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser carol = userNamed(QStringLiteral("carol"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("verbs")},
                                {QStringLiteral("name"), QStringLiteral("French verbs")},
                                {QStringLiteral("subject"), QStringLiteral("Languages")},
@@ -592,10 +528,10 @@ TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
          {}},
     };
     for (const Case& c : cases) {
-        for (const User& caller : {bob, m_anon}) {
+        for (const RestUser& caller : {bob, m_anon}) {
             const QJsonArray found =
                 rpcRows(QStringLiteral("search_public_content"), c.arguments, caller);
-            EXPECT_EQ(ids(found), c.ids) << c.what;
+            EXPECT_EQ(idsOf(found), c.ids) << c.what;
             for (const QJsonValue& row : found) {
                 EXPECT_EQ(row.toObject().value(QStringLiteral("total_count")).toInt(), c.ids.size())
                     << c.what;
@@ -619,9 +555,9 @@ TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
 
 TEST_F(PublishingTest, BlockedOwnersDisappearFromTheCallersSearch)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
-    const User carol = user(QStringLiteral("carol"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const RestUser carol = userNamed(QStringLiteral("carol"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("ada-deck")},
                                {QStringLiteral("is_public"), true}}});
     const QString note =
@@ -638,8 +574,8 @@ TEST_F(PublishingTest, BlockedOwnersDisappearFromTheCallersSearch)
     }
     EXPECT_EQ(rows(QStringLiteral("blocked_users"), bob).size(), 1);
 
-    const auto found = [&](const User& caller) {
-        return ids(rpcRows(QStringLiteral("search_public_content"), search(QString()), caller));
+    const auto found = [&](const RestUser& caller) {
+        return idsOf(rpcRows(QStringLiteral("search_public_content"), search(QString()), caller));
     };
     EXPECT_EQ(found(bob), QStringList{QStringLiteral("carol-deck")});
     const QStringList everything{QStringLiteral("carol-deck"), note, QStringLiteral("ada-deck")};
@@ -671,15 +607,15 @@ TEST_F(PublishingTest, BlockedOwnersDisappearFromTheCallersSearch)
 
 TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
-    const User carol = user(QStringLiteral("carol"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const RestUser carol = userNamed(QStringLiteral("carol"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("pub")},
                                {QStringLiteral("is_public"), true}},
                    QJsonObject{{QStringLiteral("id"), QStringLiteral("priv")}}});
     const QString upsert = QStringLiteral("public_deck_reports?on_conflict=reporter_id,deck_id");
     const QPair<QByteArray, QByteArray> merge{"Prefer", "resolution=merge-duplicates"};
-    const auto report = [&](const User& as, const QJsonObject& fields) {
+    const auto report = [&](const RestUser& as, const QJsonObject& fields) {
         QJsonObject row{{QStringLiteral("deck_id"), QStringLiteral("pub")},
                         {QStringLiteral("reason"), QStringLiteral("spam_or_scam")},
                         {QStringLiteral("status"), QStringLiteral("open")}};
@@ -722,7 +658,7 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
 
     struct Case {
         const char* what;
-        const User* as;
+        const RestUser* as;
         QJsonObject fields;
         int status;
     };
@@ -775,8 +711,8 @@ TEST_F(PublishingTest, ReportsAreKeptForTheServerOnly)
 
 TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("pub")},
                                {QStringLiteral("name"), QStringLiteral("Public")},
                                {QStringLiteral("is_public"), true}},
@@ -797,7 +733,7 @@ TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
     const QString publicBefore = counts(QStringLiteral("pub"));
     const QString privateBefore = counts(QStringLiteral("priv"));
 
-    for (const User& caller : {bob, m_anon, ada}) {
+    for (const RestUser& caller : {bob, m_anon, ada}) {
         for (const char* deck : {"pub", "priv", "nope"}) {
             const QJsonObject argument{{QStringLiteral("p_deck_id"), QLatin1String(deck)}};
             EXPECT_EQ(rpc(QStringLiteral("increment_deck_view"), argument, caller).status, 204);
@@ -820,7 +756,7 @@ TEST_F(PublishingTest, CountersMoveOnlyForPublicDecks)
 
 TEST_F(PublishingTest, BadArgumentsAreRefusedAndChangeNothing)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     addDecks(ada, {QJsonObject{{QStringLiteral("id"), QStringLiteral("pub")},
                                {QStringLiteral("is_public"), true}}});
     struct Case {

@@ -23,9 +23,7 @@ protected:
 
     QJsonObject insertOne(const RestUser& caller, const QString& table, const QByteArray& body)
     {
-        const Reply reply =
-            rest("POST", table, caller, body,
-                 {m_representation, {"Accept", "application/vnd.pgrst.object+json"}});
+        const Reply reply = rest("POST", table, caller, body, {m_representation, m_object});
         EXPECT_EQ(reply.status, 201) << table.toStdString() << ' ' << reply.body.toStdString();
         return reply.json;
     }

@@ -1,21 +1,13 @@
 #include "tests/support/test_support.h"
 
-#include "database.h"
 #include "realtime_api.h"
-#include "test_backend.h"
+#include "rest_test_fixture.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 namespace tavora::backend::test {
 namespace {
-
-struct User {
-    QString id;
-    QString token;
-};
 
 // A websocket client that keeps every message it receives.
 class Socket {
@@ -168,16 +160,8 @@ QJsonObject joinMessage(const QString& channel, const QString& token, const QJso
             {QStringLiteral("join_ref"), ref}};
 }
 
-class RealtimeApiTest : public BackendTest {
+class RealtimeApiTest : public RestTest {
 protected:
-    User user(const QString& email)
-    {
-        const QJsonObject session = signUp(email, QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString()};
-    }
-
     QString freshToken(const QString& email)
     {
         return signIn(email, QStringLiteral("secret12"))
@@ -209,19 +193,10 @@ protected:
         return reply;
     }
 
-    Reply rest(const QByteArray& method, const QString& pathAndQuery, const QString& token,
-               const QByteArray& body = {})
-    {
-        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body,
-                    {{"apikey", m_backend->anonKey()},
-                     {"Content-Type", "application/json"},
-                     {"Authorization", "Bearer " + token.toUtf8()}});
-    }
-
     void write(const QByteArray& method, const QString& pathAndQuery, const QString& token,
                const QByteArray& body = {})
     {
-        const Reply reply = rest(method, pathAndQuery, token, body);
+        const Reply reply = rest(method, pathAndQuery, RestUser{{}, token}, body);
         ASSERT_LT(reply.status, 300) << pathAndQuery.toStdString() << reply.body.toStdString();
     }
 
@@ -248,8 +223,8 @@ protected:
 
 TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
     auto socket = connectSocket();
     const QString mine = QStringLiteral("user_id=eq.") + ada.id;
     const QJsonObject reply =
@@ -317,8 +292,8 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
 
 TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
     auto socket = connectSocket();
     join(*socket, QStringLiteral("all-cards"), bob.token,
          {listener(QStringLiteral("*"), QStringLiteral("cards")),
@@ -366,7 +341,7 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
 
 TEST_F(RealtimeApiTest, FiltersCompareNumbersAsNumbersAndNeverMatchNull)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     const struct {
         const char* filter;
         bool matches;
@@ -417,7 +392,7 @@ TEST_F(RealtimeApiTest, FiltersCompareNumbersAsNumbersAndNeverMatchNull)
 
 TEST_F(RealtimeApiTest, RefusedJoinsAnswerWithAnErrorAndDeliverNothing)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     const QString signedOut = freshToken(QStringLiteral("ada@example.org"));
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, signedOut).status,
               204);
@@ -503,7 +478,7 @@ TEST_F(RealtimeApiTest, HeartbeatsAreAnsweredAndSilentSocketsClosed)
 
 TEST_F(RealtimeApiTest, AnExpiredTokenPausesDeliveryUntilRefreshed)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     auto socket = connectSocket();
     const QString channel = QStringLiteral("own-data-") + ada.id;
     const QString topic = QStringLiteral("realtime:") + channel;
@@ -561,7 +536,7 @@ TEST_F(RealtimeApiTest, AnExpiredTokenPausesDeliveryUntilRefreshed)
 
 TEST_F(RealtimeApiTest, ASignedOutSessionStopsDelivery)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     const QString listening = freshToken(QStringLiteral("ada@example.org"));
     auto socket = connectSocket();
     auto witness = connectSocket();
@@ -582,7 +557,7 @@ TEST_F(RealtimeApiTest, ASignedOutSessionStopsDelivery)
 
 TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     auto socket = connectSocket();
     join(*socket, QStringLiteral("own"), ada.token,
          {listener(QStringLiteral("*"), QStringLiteral("cards"),
@@ -607,7 +582,7 @@ TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
 
 TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     auto socket = connectSocket();
     const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
     join(*socket, QStringLiteral("first"), ada.token, cards);
@@ -674,10 +649,10 @@ TEST_F(RealtimeApiTest, MalformedMessagesGetAnErrorAndTheSocketStaysUsable)
 // Deletes are judged from the old row: its user, the deck's owner, the quiz session's members.
 TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
-    const User cyd = user(QStringLiteral("cyd@example.org"));
-    auto admin = Database::connect(m_cluster->connectionInfo());
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    const RestUser cyd = user(QStringLiteral("cyd@example.org"));
+    auto admin = database();
     std::unique_ptr<Backend> backend = startAnother();
     admin->exec(QStringLiteral("insert into public.decks (id, user_id) values ('d-ada', $1::uuid)"),
                 {ada.id});
@@ -697,11 +672,11 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
 
     const QJsonArray everything{listener(QStringLiteral("DELETE"), QStringLiteral("*"))};
     std::map<QString, std::unique_ptr<Socket>> sockets;
-    for (const User* who : {&ada, &bob, &cyd}) {
+    for (const RestUser* who : {&ada, &bob, &cyd}) {
         sockets[who->id] = connectSocket({}, backend->port());
         join(*sockets[who->id], QStringLiteral("deletes"), who->token, everything);
     }
-    for (const User* who : {&ada, &bob, &cyd}) {
+    for (const RestUser* who : {&ada, &bob, &cyd}) {
         admin->exec(
             QStringLiteral("insert into public.folders (id, user_id) values ($1, $2::uuid)"),
             {QStringLiteral("f-") + who->id, who->id});
@@ -711,7 +686,7 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
     // Each user's own folder goes last: the end of that user's list.
     admin->exec(QStringLiteral("delete from public.folders"));
 
-    const auto deleted = [&](const User& who) {
+    const auto deleted = [&](const RestUser& who) {
         QStringList ids;
         for (const QJsonObject& change :
              sockets[who.id]->changesUntil(aboutRow(QStringLiteral("f-") + who.id))) {

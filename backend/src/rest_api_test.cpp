@@ -1,63 +1,14 @@
-#include "database.h"
-#include "test_backend.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "rest_test_fixture.h"
 
 namespace tavora::backend::test {
 namespace {
 
-struct User {
-    QString id;
-    QString token;
-};
-
-class RestApiTest : public BackendTest {
-protected:
-    User user(const QString& email)
-    {
-        const QJsonObject session = signUp(email, QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString()};
-    }
-
-    Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
-               const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& extra = {})
-    {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()},
-                                                     {"Content-Type", "application/json"}};
-        if (!caller.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
-        }
-        headers.append(extra);
-        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body, headers);
-    }
-
-    // The rows the caller sees, as compact JSON objects in the order given.
-    QJsonArray rows(const QString& pathAndQuery, const User& caller)
-    {
-        const Reply reply = rest("GET", pathAndQuery, caller);
-        EXPECT_EQ(reply.status, 200) << pathAndQuery.toStdString() << reply.body.toStdString();
-        return QJsonDocument::fromJson(reply.body).array();
-    }
-
-    QStringList ids(const QString& pathAndQuery, const User& caller)
-    {
-        QStringList result;
-        for (const QJsonValue& row : rows(pathAndQuery, caller)) {
-            result.append(row.toObject().value(QStringLiteral("id")).toString());
-        }
-        return result;
-    }
-
-    const QPair<QByteArray, QByteArray> m_representation{"Prefer", "return=representation"};
-};
+class RestApiTest : public RestTest {};
 
 TEST_F(RestApiTest, UsersReadAndChangeOnlyTheirOwnRows)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
     Reply reply = rest("POST", QStringLiteral("folders"), ada,
                        R"([{"id":"f-ada-1","name":"One"},{"id":"f-ada-2","name":"Two"}])",
                        {m_representation});
@@ -113,7 +64,7 @@ TEST_F(RestApiTest, UsersReadAndChangeOnlyTheirOwnRows)
                            {QStringLiteral("name"), QStringLiteral("Renamed")}}));
 
     // Without a user only what is public shows, and private tables not at all.
-    const User nobody;
+    const RestUser nobody;
     EXPECT_EQ(
         rest("PATCH", QStringLiteral("decks?id=eq.d-ada"), ada, R"({"is_public":true})").status,
         204);
@@ -127,7 +78,7 @@ TEST_F(RestApiTest, UsersReadAndChangeOnlyTheirOwnRows)
 
 TEST_F(RestApiTest, UpsertsChangeOnlyTheColumnsSent)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada,
                    R"({"id":"d1","name":"First","description":"kept","sort_order":3,)"
                    R"("tags":["a","b"]})")
@@ -183,7 +134,7 @@ TEST_F(RestApiTest, UpsertsChangeOnlyTheColumnsSent)
 
 TEST_F(RestApiTest, FiltersAndOrdersRows)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d"})").status, 201);
     const Reply reply = rest("POST", QStringLiteral("cards"), ada,
                              R"([{"id":"c1","deck_id":"d","sort_order":1,"prompt":"Apple"},)"
@@ -238,7 +189,7 @@ TEST_F(RestApiTest, FiltersAndOrdersRows)
 
 TEST_F(RestApiTest, SingleObjectNeedsExactlyOneRow)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     ASSERT_EQ(
         rest("POST", QStringLiteral("folders"), ada, R"([{"id":"a"},{"id":"b","name":"Bee"}])")
             .status,
@@ -267,8 +218,8 @@ TEST_F(RestApiTest, SingleObjectNeedsExactlyOneRow)
 
 TEST_F(RestApiTest, CallsFunctionsAsTheCaller)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"([{"id":"d1"},{"id":"d2"}])").status,
               201);
     ASSERT_EQ(rest("POST", QStringLiteral("cards"), ada,
@@ -314,8 +265,8 @@ TEST_F(RestApiTest, CallsFunctionsAsTheCaller)
 
 TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
-    const User bob = user(QStringLiteral("bob@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada,
                    R"([{"id":"d1","name":"Verbs"},{"id":"d2","name":"Empty"},)"
                    R"({"id":"d3","name":"Bin"}])")
@@ -379,7 +330,7 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
         QStringLiteral("cards?select=id,prompt,answer,options,table_data,diagram_data,"
                        "card_attachments(storage_key,mime_type,side,label)"
                        "&deck_id=eq.d1&deleted=eq.false&order=updated_at.desc,id");
-    const User nobody;
+    const RestUser nobody;
     EXPECT_EQ(rest("GET", preview, nobody).body, QByteArray("[]"));
     ASSERT_EQ(rest("PATCH", QStringLiteral("decks?id=eq.d1"), ada, R"({"is_public":true})").status,
               204);
@@ -407,13 +358,12 @@ TEST_F(RestApiTest, EmbedsRelatedRowsUnderTheCallersRights)
 TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
 {
     // Two keys from one table to decks: which one must be named.
-    Database::connect(m_cluster->connectionInfo())
-        ->execScript(QStringLiteral(
-            "create table public.deck_links (id text primary key, "
-            "from_deck text references public.decks (id), to_deck text references public.decks "
-            "(id)); grant select on public.deck_links to authenticated;"));
+    database()->execScript(QStringLiteral(
+        "create table public.deck_links (id text primary key, "
+        "from_deck text references public.decks (id), to_deck text references public.decks "
+        "(id)); grant select on public.deck_links to authenticated;"));
     m_backend = startAnother();
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1"})").status, 201);
 
     struct Case {
@@ -452,7 +402,7 @@ TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
 
 TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     const QString weird = QStringLiteral("x'); delete from folders; --");
     Reply reply =
         rest("POST", QStringLiteral("folders"), ada,
@@ -524,7 +474,7 @@ TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
     EXPECT_TRUE(ids(QStringLiteral("folders?name=eq.x%27%20or%20%271%27%3D%271"), ada).isEmpty());
     EXPECT_TRUE(ids(QStringLiteral("folders?id=in.(%22a)%20or%20true%20--%22)"), ada).isEmpty());
 
-    const User forged{ada.id, QStringLiteral("not-a-token")};
+    const RestUser forged{ada.id, QStringLiteral("not-a-token")};
     EXPECT_EQ(rest("GET", QStringLiteral("folders"), forged).status, 401);
     EXPECT_EQ(rest("DELETE", QStringLiteral("folders"), forged).status, 401);
     EXPECT_EQ(rest("GET", QStringLiteral("no_such_table?x=y"), forged).status, 401);
@@ -539,7 +489,7 @@ TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
 // Only json columns keep the escape \u0000; elsewhere it is refused before anything is written.
 TEST_F(RestApiTest, NulCharactersOutsideJsonColumnsAreRefused)
 {
-    const User ada = user(QStringLiteral("ada@example.org"));
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
     ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"([{"id":"f1","name":"One"}])").status,
               201);
     ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","tags":["a"]})").status,

@@ -1,17 +1,7 @@
-#include "database.h"
-#include "test_backend.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "rest_test_fixture.h"
 
 namespace tavora::backend::test {
 namespace {
-
-struct User {
-    QString id;
-    QString token;
-    QString email;
-};
 
 QString text(const QJsonValue& value, const char* key)
 {
@@ -20,18 +10,11 @@ QString text(const QJsonValue& value, const char* key)
 
 // Three users around Ada's deck "d-ada" (cards c-1 and c-2, one attachment row) and her
 // unshared deck "d-other" (card c-other); Bob and Carol own nothing of hers.
-class SharingTest : public BackendTest {
+class SharingTest : public RestStorageTest {
 protected:
-    BackendOptions options() override
-    {
-        BackendOptions options = BackendTest::options();
-        options.storageDir = m_files.filePath(QStringLiteral("storage"));
-        return options;
-    }
-
     void SetUp() override
     {
-        BackendTest::SetUp();
+        RestStorageTest::SetUp();
         m_ada = user(QStringLiteral("ada@example.org"));
         m_bob = user(QStringLiteral("bob@example.org"));
         m_carol = user(QStringLiteral("carol@example.org"));
@@ -52,58 +35,24 @@ protected:
         ASSERT_EQ(rest("POST", QStringLiteral("decks"), m_bob, R"({"id":"d-bob"})").status, 201);
     }
 
-    User user(const QString& email)
-    {
-        const QJsonObject session = signUp(email, QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString(), email};
-    }
-
-    Reply rest(const QByteArray& method, const QString& pathAndQuery, const User& caller,
-               const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& extra = {})
-    {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()},
-                                                     {"Content-Type", "application/json"}};
-        if (!caller.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + caller.token.toUtf8()});
-        }
-        headers.append(extra);
-        return send(method, QStringLiteral("/rest/v1/") + pathAndQuery, body, headers);
-    }
-
-    Reply rpc(const QString& name, const QJsonObject& arguments, const User& caller)
-    {
-        return call("POST", QStringLiteral("/rest/v1/rpc/") + name, arguments, caller.token);
-    }
-
     // The procedure's answer as JSON, failing the test on an error status.
-    QJsonValue answer(const QString& name, const QJsonObject& arguments, const User& caller)
+    QJsonValue answer(const QString& name, const QJsonObject& arguments, const RestUser& caller)
     {
         const Reply reply = rpc(name, arguments, caller);
         EXPECT_EQ(reply.status, 200) << name.toStdString() << ": " << reply.body.toStdString();
         return QJsonDocument::fromJson("[" + reply.body + "]").array().at(0);
     }
 
-    QJsonArray rows(const QString& pathAndQuery, const User& caller)
+    // Sets of ids, whatever order the server gives them in.
+    QStringList ids(const QString& pathAndQuery, const RestUser& caller)
     {
-        const Reply reply = rest("GET", pathAndQuery, caller);
-        EXPECT_EQ(reply.status, 200) << pathAndQuery.toStdString() << reply.body.toStdString();
-        return QJsonDocument::fromJson(reply.body).array();
-    }
-
-    QStringList ids(const QString& pathAndQuery, const User& caller)
-    {
-        QStringList result;
-        for (const QJsonValue& row : rows(pathAndQuery, caller)) {
-            result.append(text(row, "id"));
-        }
+        QStringList result = RestStorageTest::ids(pathAndQuery, caller);
         std::sort(result.begin(), result.end());
         return result;
     }
 
     // The share row as the App's e-mail method writes it.
-    Reply shareByEmail(const User& owner, const QString& deckId, const QString& receiverId,
+    Reply shareByEmail(const RestUser& owner, const QString& deckId, const QString& receiverId,
                        const QString& mode)
     {
         const QJsonObject row{
@@ -119,13 +68,12 @@ protected:
             {QStringLiteral("receiver_can_reshare"), false},
             {QStringLiteral("test_show_answers"), mode == QLatin1String("test")},
             {QStringLiteral("is_active"), true}};
-        return rest(
-            "POST", QStringLiteral("deck_shares"), owner,
-            QJsonDocument(row).toJson(QJsonDocument::Compact),
-            {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
+        return rest("POST", QStringLiteral("deck_shares"), owner,
+                    QJsonDocument(row).toJson(QJsonDocument::Compact),
+                    {m_representation, m_object});
     }
 
-    QString shareIdByEmail(const User& owner, const User& receiver, const QString& mode)
+    QString shareIdByEmail(const RestUser& owner, const RestUser& receiver, const QString& mode)
     {
         const QString receiverId = answer(QStringLiteral("get_user_id_by_email"),
                                           {{QStringLiteral("p_email"), receiver.email}}, owner)
@@ -137,26 +85,26 @@ protected:
     }
 
     // An invitation link as the App makes it: a row without receiver, token read back.
-    QString createLink(const User& owner, const QString& deckId, const QString& mode)
+    QString createLink(const RestUser& owner, const QString& deckId, const QString& mode)
     {
         const Reply reply = shareByEmail(owner, deckId, {}, mode);
         EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
         return reply.json.value(QStringLiteral("token")).toString();
     }
 
-    QJsonValue accept(const QString& token, const User& caller)
+    QJsonValue accept(const QString& token, const RestUser& caller)
     {
         return answer(QStringLiteral("accept_deck_share"), {{QStringLiteral("p_token"), token}},
                       caller);
     }
 
-    QStringList receivedShareIds(const User& caller)
+    QStringList receivedShareIds(const RestUser& caller)
     {
         return ids(QStringLiteral("deck_shares?receiver_id=eq.%1&is_active=eq.true").arg(caller.id),
                    caller);
     }
 
-    bool readsDeck(const User& caller)
+    bool readsDeck(const RestUser& caller)
     {
         return ids(QStringLiteral("decks?id=eq.d-ada"), caller) == QStringList{"d-ada"} &&
                ids(QStringLiteral("cards?deck_id=eq.d-ada"), caller) ==
@@ -164,7 +112,7 @@ protected:
                rows(QStringLiteral("card_attachments?deck_id=eq.d-ada"), caller).size() == 1;
     }
 
-    bool revoke(const QString& shareId, const User& owner)
+    bool revoke(const QString& shareId, const RestUser& owner)
     {
         return answer(QStringLiteral("revoke_deck_share"),
                       {{QStringLiteral("p_share_id"), shareId},
@@ -173,17 +121,15 @@ protected:
             .toBool();
     }
 
-    Reply upload(const QString& key, const User& caller)
+    Reply upload(const QString& key, const RestUser& caller)
     {
         return send("POST", QStringLiteral("/storage/v1/object/flashcard-images/") + key, "x",
-                    {{"apikey", m_backend->anonKey()},
-                     {"Authorization", "Bearer " + caller.token.toUtf8()},
-                     {"x-upsert", "true"}});
+                    authHeaders(caller) + Headers{{"x-upsert", "true"}});
     }
 
-    User m_ada;
-    User m_bob;
-    User m_carol;
+    RestUser m_ada;
+    RestUser m_bob;
+    RestUser m_carol;
 };
 
 TEST_F(SharingTest, AnEmailShareGivesItsReceiverTheDeckAndNothingElse)
@@ -240,7 +186,7 @@ TEST_F(SharingTest, ReadOnlyReceiversAndStrangersWriteNothing)
              .arg(bobsId)
              .toUtf8()},
     };
-    for (const User& caller : {m_bob, m_carol}) {
+    for (const RestUser& caller : {m_bob, m_carol}) {
         for (const Attempt& attempt : attempts) {
             const Reply reply =
                 rest(attempt.method, attempt.path, caller, attempt.body,
@@ -440,7 +386,7 @@ TEST_F(SharingTest, UnknownInactiveAndForeignTokensGiveNothing)
     EXPECT_TRUE(readsDeck(m_bob));
 
     // Without a signed-in user the procedures are not there to call.
-    const User nobody;
+    const RestUser nobody;
     EXPECT_EQ(
         rpc(QStringLiteral("get_deck_share_by_token"), {{QStringLiteral("p_token"), token}}, nobody)
             .status,
@@ -478,7 +424,7 @@ TEST_F(SharingTest, ReceiversPassOnOnlyTheReadAccessTheyHave)
     reply = shareByEmail(m_bob, QStringLiteral("d-ada"), m_carol.id, QStringLiteral("collaborate"));
     EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
     // Carol got "view": she may not pass it on, nor may anybody share a deck he cannot read.
-    const User dave = user(QStringLiteral("dave@example.org"));
+    const RestUser dave = user(QStringLiteral("dave@example.org"));
     reply = shareByEmail(m_carol, QStringLiteral("d-ada"), dave.id, QStringLiteral("view"));
     EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
     reply = shareByEmail(dave, QStringLiteral("d-other"), dave.id, QStringLiteral("collaborate"));
@@ -499,17 +445,17 @@ TEST_F(SharingTest, CollaboratorsUploadUnderTheSharedDeckOnly)
     EXPECT_EQ(upload(QStringLiteral("d-ada/c-1/b.png"), m_bob).status, 200);
     EXPECT_EQ(upload(QStringLiteral("d-other/c-other/b.png"), m_bob).status, 403);
     EXPECT_EQ(upload(QStringLiteral("d-ada/c-1/c.png"), m_carol).status, 403);
-    const User dave = user(QStringLiteral("dave@example.org"));
+    const RestUser dave = user(QStringLiteral("dave@example.org"));
     EXPECT_EQ(upload(QStringLiteral("d-ada/c-1/d.png"), dave).status, 403);
 }
 
 TEST_F(SharingTest, AddressLookupsAreForSignedInCallersAndRateLimited)
 {
-    const auto lookup = [this](const QString& email, const User& caller) {
+    const auto lookup = [this](const QString& email, const RestUser& caller) {
         return rpc(QStringLiteral("get_user_id_by_email"), {{QStringLiteral("p_email"), email}},
                    caller);
     };
-    EXPECT_EQ(lookup(m_bob.email, User{}).status, 403);
+    EXPECT_EQ(lookup(m_bob.email, RestUser{}).status, 403);
 
     Reply reply = lookup(QStringLiteral("  BOB@Example.org "), m_ada);
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
@@ -527,7 +473,7 @@ TEST_F(SharingTest, AddressLookupsAreForSignedInCallersAndRateLimited)
     EXPECT_NE(reply.body, "null");
     EXPECT_EQ(lookup(m_ada.email, m_bob).status, 200);
 
-    const std::unique_ptr<Database> database = Database::connect(m_cluster->connectionInfo());
+    const std::unique_ptr<Database> database = this->database();
     database->exec(QStringLiteral("update sharing.email_lookups set looked_up_at = looked_up_at - "
                                   "interval '10 minutes' where user_id = $1::uuid"),
                    {m_ada.id});

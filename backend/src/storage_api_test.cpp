@@ -1,12 +1,9 @@
-#include "database.h"
-#include "test_backend.h"
+#include "rest_test_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTcpSocket>
 
 namespace tavora::backend::test {
@@ -14,56 +11,28 @@ namespace {
 
 const QString kObject = QStringLiteral("/storage/v1/object/");
 
-struct User {
-    QString id;
-    QString token;
-};
-
-class StorageApiTest : public BackendTest {
+class StorageApiTest : public RestStorageTest {
 protected:
-    BackendOptions options() override
+    void addDeck(const QString& deckId, const RestUser& owner)
     {
-        BackendOptions options = BackendTest::options();
-        options.storageDir = storageDir();
-        return options;
-    }
-
-    QString storageDir() const { return m_files.filePath(QStringLiteral("storage")); }
-
-    User user(const QString& name)
-    {
-        const QJsonObject session =
-            signUp(name + QStringLiteral("@example.org"), QStringLiteral("secret12"));
-        return {
-            session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
-            session.value(QStringLiteral("access_token")).toString()};
-    }
-
-    void addDeck(const QString& deckId, const User& owner)
-    {
-        Database::connect(m_cluster->connectionInfo())
-            ->exec(QStringLiteral("insert into public.decks (id, user_id) values ($1, $2::uuid)"),
-                   {deckId, owner.id});
+        database()->exec(
+            QStringLiteral("insert into public.decks (id, user_id) values ($1, $2::uuid)"),
+            {deckId, owner.id});
     }
 
     Reply write(const QByteArray& method, const QString& path, const QByteArray& bytes,
-                const User& as, const QList<QPair<QByteArray, QByteArray>>& extra = {})
+                const RestUser& as, const Headers& extra = {})
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->anonKey()}};
-        if (!as.token.isEmpty()) {
-            headers.append({"Authorization", "Bearer " + as.token.toUtf8()});
-        }
-        headers.append(extra);
-        return send(method, path, bytes, headers);
+        return send(method, path, bytes, authHeaders(as) + extra);
     }
 
-    Reply upload(const QString& bucketAndKey, const QByteArray& bytes, const User& as,
-                 const QList<QPair<QByteArray, QByteArray>>& extra = {})
+    Reply upload(const QString& bucketAndKey, const QByteArray& bytes, const RestUser& as,
+                 const Headers& extra = {})
     {
         return write("POST", kObject + bucketAndKey, bytes, as, extra);
     }
 
-    Reply readAs(const QString& bucketAndKey, const User& as)
+    Reply readAs(const QString& bucketAndKey, const RestUser& as)
     {
         return write("GET", kObject + bucketAndKey, {}, as);
     }
@@ -73,7 +42,7 @@ protected:
         return send("GET", kObject + QStringLiteral("public/") + bucketAndKey);
     }
 
-    Reply removeAll(const QString& bucket, const QStringList& keys, const User& as)
+    Reply removeAll(const QString& bucket, const QStringList& keys, const RestUser& as)
     {
         const QJsonObject body{{QStringLiteral("prefixes"), QJsonArray::fromStringList(keys)}};
         return write("DELETE", kObject + bucket, QJsonDocument(body).toJson(), as,
@@ -82,7 +51,7 @@ protected:
 
     // The status of a request whose target goes on the wire byte for byte, as an HTTP client
     // would otherwise tidy dot segments away before they could reach us.
-    int rawUpload(const QByteArray& target, const User& as, bool upsert)
+    int rawUpload(const QByteArray& target, const RestUser& as, bool upsert)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_backend->port());
@@ -132,7 +101,7 @@ QStringList removedNames(const Reply& reply)
 
 TEST_F(StorageApiTest, AnUploadIsReadBackThroughItsPublicAddress)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     addDeck(QStringLiteral("deck-1"), ada);
     const QByteArray png("\x89PNG\r\n\x1a\n\0bytes", 13);
 
@@ -158,7 +127,7 @@ TEST_F(StorageApiTest, AnUploadIsReadBackThroughItsPublicAddress)
 
 TEST_F(StorageApiTest, CacheControlIsKeptInEitherSpelling)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const struct {
         QByteArray sent;
         QByteArray served;
@@ -181,7 +150,7 @@ TEST_F(StorageApiTest, CacheControlIsKeptInEitherSpelling)
 
 TEST_F(StorageApiTest, OverwritingNeedsUpsertAndNeverHappensToPublicArtifacts)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     addDeck(QStringLiteral("deck-1"), ada);
     const struct {
         QString bucketAndKey;
@@ -212,7 +181,7 @@ TEST_F(StorageApiTest, OverwritingNeedsUpsertAndNeverHappensToPublicArtifacts)
 
 TEST_F(StorageApiTest, AnUpdateOfAMissingObjectIsNotFound)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString path = QStringLiteral("lecture-transcriptions/%1/none.txt").arg(ada.id);
     EXPECT_EQ(write("PUT", kObject + path, "x", ada).status, 404);
     EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
@@ -220,8 +189,8 @@ TEST_F(StorageApiTest, AnUpdateOfAMissingObjectIsNotFound)
 
 TEST_F(StorageApiTest, NobodyWritesUnderAnotherUsersDeckOrId)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     addDeck(QStringLiteral("ada-deck"), ada);
     const QStringList refused{
         QStringLiteral("flashcard-images/ada-deck/c/f.png"),
@@ -242,8 +211,8 @@ TEST_F(StorageApiTest, NobodyWritesUnderAnotherUsersDeckOrId)
 
 TEST_F(StorageApiTest, NobodyDeletesAnotherUsersObjects)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     addDeck(QStringLiteral("ada-deck"), ada);
     const QString image = QStringLiteral("ada-deck/c/f.png");
     const QString artifact = QStringLiteral("%1/f.pdf").arg(ada.id);
@@ -266,7 +235,7 @@ TEST_F(StorageApiTest, NobodyDeletesAnotherUsersObjects)
 
 TEST_F(StorageApiTest, DeletingByPrefixesRemovesExactlyThoseObjects)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     addDeck(QStringLiteral("deck-1"), ada);
     const QStringList keys{QStringLiteral("deck-1/c1/a.png"), QStringLiteral("deck-1/c1/b.png"),
                            QStringLiteral("deck-1/c2/a.png")};
@@ -290,7 +259,7 @@ TEST_F(StorageApiTest, DeletingByPrefixesRemovesExactlyThoseObjects)
 
 TEST_F(StorageApiTest, DeleteNeedsAListOfValidKeys)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QList<QByteArray> bodies{
         "",  "{}", R"({"prefixes": "a/b"})", R"({"prefixes": [1]})", R"({"prefixes": ["../x"]})",
         "[]"};
@@ -303,7 +272,7 @@ TEST_F(StorageApiTest, DeleteNeedsAListOfValidKeys)
 
 TEST_F(StorageApiTest, KeysThatLeaveTheirBucketAreRefused)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     addDeck(QStringLiteral("deck-1"), ada);
     const QString mine = QStringLiteral("public-artifacts/") + ada.id;
     // Written as sent on the wire: the client must not tidy them up before they arrive.
@@ -336,7 +305,7 @@ TEST_F(StorageApiTest, KeysThatLeaveTheirBucketAreRefused)
 
 TEST_F(StorageApiTest, SymbolicLinksDoNotLeadOutOfTheBucket)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString mine = QStringLiteral("public-artifacts/") + ada.id;
     ASSERT_EQ(upload(mine + QStringLiteral("/seed.txt"), "seed", ada).status, 200);
     const QString outside = m_files.filePath(QStringLiteral("outside"));
@@ -354,7 +323,7 @@ TEST_F(StorageApiTest, SymbolicLinksDoNotLeadOutOfTheBucket)
 
 TEST_F(StorageApiTest, UnknownBucketsAreNotFound)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString path = QStringLiteral("avatars/%1/f.png").arg(ada.id);
     EXPECT_EQ(upload(path, "x", ada).status, 404);
     EXPECT_EQ(readAs(path, ada).status, 404);
@@ -365,12 +334,12 @@ TEST_F(StorageApiTest, UnknownBucketsAreNotFound)
 
 TEST_F(StorageApiTest, WritesNeedASignedInUser)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString path = QStringLiteral("public-artifacts/%1/f.txt").arg(ada.id);
     ASSERT_EQ(upload(path, "kept", ada).status, 200);
-    const User nobody;
-    const User forged{ada.id, QStringLiteral("not.a.token")};
-    for (const User& as : {nobody, forged}) {
+    const RestUser nobody;
+    const RestUser forged{ada.id, QStringLiteral("not.a.token")};
+    for (const RestUser& as : {nobody, forged}) {
         EXPECT_EQ(upload(QStringLiteral("public-artifacts/%1/g.txt").arg(ada.id), "x", as).status,
                   401);
         EXPECT_EQ(write("PUT", kObject + path, "x", as).status, 401);
@@ -384,8 +353,8 @@ TEST_F(StorageApiTest, WritesNeedASignedInUser)
 
 TEST_F(StorageApiTest, TranscriptionsAreReadOnlyByTheirOwner)
 {
-    const User ada = user(QStringLiteral("ada"));
-    const User bob = user(QStringLiteral("bob"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
     const QString path = QStringLiteral("lecture-transcriptions/%1/t.txt").arg(ada.id);
     ASSERT_EQ(upload(path, "notes", ada, {{"Content-Type", "text/plain"}}).status, 200);
     EXPECT_EQ(readPublic(path).status, 404);
@@ -398,7 +367,7 @@ TEST_F(StorageApiTest, TranscriptionsAreReadOnlyByTheirOwner)
 
 TEST_F(StorageApiTest, BodiesOverTheServerLimitAreRefused)
 {
-    const User ada = user(QStringLiteral("ada"));
+    const RestUser ada = userNamed(QStringLiteral("ada"));
     const QString path = QStringLiteral("public-artifacts/%1/big.bin").arg(ada.id);
     EXPECT_EQ(upload(path, QByteArray(65 * 1024, 'b'), ada).status, 413);
     EXPECT_EQ(readPublic(path).status, 404);
