@@ -159,5 +159,22 @@ TEST_F(CloudMergeTest, PulledCardsDoNotRevertEditsMadeWhileThePushRan)
     EXPECT_TRUE(set->findCard(taken.id)->isFlagged);
 }
 
+TEST_F(CloudMergeTest, BackendFlagsReplaceLocalOnesExceptFlagsStillQueued)
+{
+    const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
+    const QString flaggedThere = repo().addCardToSet(setId, QStringLiteral("1"), QStringLiteral("a")).id;
+    const QString unflaggedThere = repo().addCardToSet(setId, QStringLiteral("2"), QStringLiteral("a")).id;
+    const QString queuedHere = repo().addCardToSet(setId, QStringLiteral("3"), QStringLiteral("a")).id;
+    repo().getSetById(setId)->findCard(unflaggedThere)->isFlagged = true;
+    repo().toggleFlag(setId, queuedHere); // flagged here, not sent yet
+
+    repo().applyFlaggedCardIds({flaggedThere});
+
+    const auto set = repo().getSetById(setId);
+    EXPECT_TRUE(set->findCard(flaggedThere)->isFlagged);
+    EXPECT_FALSE(set->findCard(unflaggedThere)->isFlagged);
+    EXPECT_TRUE(set->findCard(queuedHere)->isFlagged);
+}
+
 } // namespace
 } // namespace tavora::test

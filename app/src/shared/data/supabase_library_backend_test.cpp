@@ -303,5 +303,47 @@ TEST_F(SyncRunnerTest, SignedOutNothingIsSentAndTheWorkIsPushedAfterSignIn)
     EXPECT_GE(runs.count(), 1);
 }
 
+TEST_F(SyncRunnerTest, FlagsGoOutFirstAndReachTheOtherDeviceWithItsLoad)
+{
+    auto a = device(QStringLiteral("a"));
+    a->start();
+    const QString setId = a->repo().createSet(QStringLiteral("Biology"))->id;
+    const QString cellId =
+        a->repo().addCardToSet(setId, QStringLiteral("Cell"), QStringLiteral("a")).id;
+    const QString geneId =
+        a->repo().addCardToSet(setId, QStringLiteral("Gene"), QStringLiteral("a")).id;
+    a->idle();
+    a->repo().toggleFlag(setId, cellId);
+    a->repo().toggleFlag(setId, geneId);
+    a->idle();
+    EXPECT_TRUE(a->repo().pendingFlagChanges().isEmpty());
+
+    auto b = device(QStringLiteral("b"));
+    b->start();
+    // A flag B changes while offline stays as B set it through the load.
+    await(b->repo().loadFromCloud());
+    b->idle();
+    ASSERT_TRUE(runUntil([&] { return b->repo().getSetById(setId)->findCard(cellId)->isFlagged; }));
+    b->idle();
+    b->repo().setOnline(false);
+    b->repo().toggleFlag(setId, geneId);
+    LogCapture log;
+    await(b->repo().loadFromCloud());
+    ASSERT_TRUE(runUntil([&] { return log.hasStart(QStringLiteral("🚩 loadFlagsFromCloud: ")); }));
+    b->idle();
+    const auto set = b->repo().getSetById(setId);
+    EXPECT_TRUE(set->findCard(cellId)->isFlagged);
+    EXPECT_FALSE(set->findCard(geneId)->isFlagged);
+    EXPECT_EQ(b->repo().pendingFlagChanges().value(geneId, true), false);
+
+    b->repo().setOnline(true);
+    b->sync();
+    EXPECT_TRUE(b->repo().pendingFlagChanges().isEmpty());
+    await(a->repo().loadFromCloud());
+    a->idle();
+    ASSERT_TRUE(runUntil([&] { return !a->repo().getSetById(setId)->findCard(geneId)->isFlagged; }));
+    EXPECT_TRUE(a->repo().getSetById(setId)->findCard(cellId)->isFlagged);
+}
+
 } // namespace
 } // namespace tavora::test
