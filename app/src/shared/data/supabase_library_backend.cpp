@@ -11,6 +11,7 @@
 #include "src/shared/data/attachments/attachment_uploader.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_rows.h"
 #include "src/shared/data/supabase_sync.h"
 
 namespace tavora {
@@ -405,9 +406,14 @@ QCoro::Task<> SupabaseLibraryBackend::loadLibrary()
     if (!alive)
         co_return;
     m_loading = false;
-    // Work kept from before the load still has to reach the backend.
-    if ((std::exchange(m_rerun, false) || pushKept) && !m_inFlight)
+    // Work kept from before the load still has to reach the backend; a run still in flight
+    // from before the load does it with its one more run.
+    if (m_inFlight) {
+        m_rerun = m_rerun || pushKept;
+    } else if (m_rerun || pushKept) {
+        m_rerun = false;
         requestSync();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -569,7 +575,7 @@ QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
         if (record.content)
             row["content"] = *record.content;
         row["icon"] = record.icon ? toJson(*record.icon) : Json();
-        row["updated_at"] = toJson(record.updatedAt.toUtc().toIsoText());
+        row["updated_at"] = toJson(LibraryRows::timeText(record.updatedAt));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("id"));
         auto saving = m_client.sendChecked(
