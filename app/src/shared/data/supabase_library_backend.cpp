@@ -517,22 +517,70 @@ QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId, 
     co_return false;
 }
 
-QCoro::Task<> SupabaseLibraryBackend::setCardMnemonicImage(QString cardId, std::optional<QString>)
+QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes)
 {
-    logLine(LogKind::Warning, QStringLiteral("setCardMnemonicImage: not sent, card=") + cardId);
-    co_return;
+    if (!isAuthenticated())
+        co_return;
+    try {
+        QUrlQuery query = idQuery(cardId);
+        query.addQueryItem(QStringLiteral("select"), QStringLiteral("metadata"));
+        auto reading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/cards"), query);
+        const HttpReply reply = co_await reading;
+        const Json rows = parseJson(reply.body);
+        if (!rows.is_array() || rows.empty())
+            co_return;
+        Json metadata = rows[0].is_object() && rows[0].contains("metadata") &&
+                                rows[0]["metadata"].is_object()
+                            ? rows[0]["metadata"]
+                            : Json::object();
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null())
+                metadata.erase(key);
+            else
+                metadata[key] = value;
+        }
+        Json body = Json::object();
+        body["metadata"] = metadata;
+        auto writing = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/cards"),
+                                            idQuery(cardId),
+                                            QByteArray::fromStdString(dumpJson(body)),
+                                            {{"Prefer", "return=minimal"}});
+        co_await writing;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("card metadata update failed for ") + cardId + QStringLiteral(": ") +
+                    currentErrorText());
+    }
 }
 
-QCoro::Task<> SupabaseLibraryBackend::setCardSavedHints(QString cardId, QStringList)
+QCoro::Task<> SupabaseLibraryBackend::setCardMnemonicImage(QString cardId,
+                                                           std::optional<QString> url)
 {
-    logLine(LogKind::Warning, QStringLiteral("setCardSavedHints: not sent, card=") + cardId);
-    co_return;
+    Json changes = Json::object();
+    changes["mnemonic_image_url"] = url ? toJson(*url) : Json();
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
 }
 
-QCoro::Task<> SupabaseLibraryBackend::setCardAiVerdict(QString cardId, QString, QString)
+QCoro::Task<> SupabaseLibraryBackend::setCardSavedHints(QString cardId, QStringList hints)
 {
-    logLine(LogKind::Warning, QStringLiteral("setCardAiVerdict: not sent, card=") + cardId);
-    co_return;
+    Json list = Json::array();
+    for (const QString& hint : std::as_const(hints))
+        list.push_back(toJson(hint));
+    Json changes = Json::object();
+    changes["saved_hints"] = list;
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setCardAiVerdict(QString cardId, QString note,
+                                                       QString verdict)
+{
+    Json changes = Json::object();
+    changes["ai_verdict"] = toJson(verdict);
+    changes["ai_verdict_note"] = toJson(note);
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
 }
 
 QCoro::Task<> SupabaseLibraryBackend::updateDeck(QString deckId, QByteArray body)

@@ -79,6 +79,9 @@ private:
     void backfillStatusToCloudOnce();
     FlashRepository* repository();
     QCoro::Task<> updateDeck(QString deckId, QByteArray body);
+    // Replaces the given keys of a card's metadata object (null values remove the key),
+    // keeping the others. Never fails.
+    QCoro::Task<> updateCardMetadata(QString cardId, Json changes);
 
     EngineContext& m_engine;
     BackendClient& m_client;

@@ -385,5 +385,41 @@ TEST_F(SyncRunnerTest, MindMapRowsRoundTripAndNothingIsSentSignedOut)
     EXPECT_EQ(await(backendOfSolo.loadAllMindmaps()).size(), 1);
 }
 
+TEST_F(SyncRunnerTest, SingleFieldWritesReachTheBackendAndFailSignedOutWhereTheyMust)
+{
+    auto solo = device(QStringLiteral("solo"), false);
+    LibraryBackend& api = *solo->backend;
+    EXPECT_EQ(await(errorOf(api.setPublished(QStringLiteral("s1"), true))), "Not authenticated");
+    EXPECT_EQ(await(errorOf(api.setShowInLanguageApp(QStringLiteral("s1"), true))),
+              "Not authenticated");
+    EXPECT_FALSE(await(api.deleteCardCollaborate(QStringLiteral("c1"), QStringLiteral("s9"))));
+
+    signIn(*solo);
+    solo->start();
+    const QString setId = solo->repo().createSet(QStringLiteral("Biology"))->id;
+    const QString cardId =
+        solo->repo().addCardToSet(setId, QStringLiteral("Cell"), QStringLiteral("a")).id;
+    solo->idle();
+
+    await(api.setPublished(setId, true));
+    await(api.setShowInLanguageApp(setId, true));
+    await(api.setCardSavedHints(cardId, {QStringLiteral("first"), QStringLiteral("second")}));
+    await(api.setCardMnemonicImage(cardId, QStringLiteral("https://img.test/cell.png")));
+    await(api.setCardAiVerdict(cardId, QStringLiteral("close"), QStringLiteral("partial")));
+    await(api.setCardMnemonicImage(cardId, std::nullopt));
+
+    await(solo->repo().loadFromCloud());
+    solo->idle();
+    const auto set = solo->repo().getSetById(setId);
+    EXPECT_TRUE(set->isPublic);
+    EXPECT_TRUE(set->showInLanguageApp);
+    const FlashCard* card = set->findCard(cardId);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->savedHints, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(card->aiVerdict, QStringLiteral("partial"));
+    EXPECT_EQ(card->aiVerdictNote, QStringLiteral("close"));
+    EXPECT_FALSE(card->mnemonicImageUrl);
+}
+
 } // namespace
 } // namespace tavora::test
