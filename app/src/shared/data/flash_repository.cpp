@@ -419,7 +419,8 @@ FlashRepository::LoadedFile FlashRepository::parseFile(const FlashReadResult& re
         if (!document.is_object())
             throw JsonTypeError("the document is not a JSON object");
         const std::optional<QString> stored = optString(document, "userId");
-        if (currentUser && (!stored || *stored != *currentUser)) {
+        // A file written signed out holds work of whoever signs in next; it is kept for them.
+        if (currentUser && stored && *stored != *currentUser) {
             loaded.kind = LoadedFile::Kind::stale;
             loaded.storedUserId = stored;
             return loaded;
@@ -473,6 +474,8 @@ LibraryRecords FlashRepository::takeSnapshot() const
 
 void FlashRepository::installRecords(const LibraryRecords& records)
 {
+    // Records from the file may hold cards another window has not pushed yet.
+    m_lastPushAt.reset();
     OrderedMap<QString, std::shared_ptr<FlashFolder>> folders;
     for (const FlashFolder& folder : records.folders) {
         std::shared_ptr<FlashFolder> object = m_folders.value(folder.id);

@@ -191,6 +191,49 @@ public:
     // signed out it only logs. Never fails.
     QCoro::Task<> loadSharedSetsFromCloud();
 
+    // ---- For the backend's sync runner and loads (called on the window's loop)
+
+    // Own sets that are not collaborative copies, and folders that were not seeded, in map
+    // order: what a push sends.
+    QList<FlashSet> syncableSets() const;
+    QList<FlashFolder> syncableFolders() const;
+    // Queue upkeep after the backend took a change. A flag queued anew for the card while the
+    // old value was on its way stays queued.
+    void dropSentFlagChanges(const OrderedMap<QString, bool>& sent);
+    void dropPendingCardDelete(const QString& cardId);
+    void dropPendingDeckDelete(const QString& setId);
+    // Own sets that were pushed once; the others cannot have been deleted elsewhere.
+    QStringList syncedOwnSetIds() const;
+    // Removes sets whose rows are gone, with their folder links and synced marks. True when
+    // any was removed.
+    bool removeSetsDeletedElsewhere(const QSet<QString>& setIds);
+    // Marks the sets as pushed; `pushedAt` is the clock time the pushed copies were taken.
+    void markPushed(const QStringList& setIds, const Timestamp& pushedAt);
+    // Folds cards read back by a push into the sets and cards still here, except cards edited
+    // here since (newer than the pulled copy); the number folded.
+    int applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled);
+    // Replaces a card's attachments without stamping it; false when the card is gone.
+    bool setCardAttachments(const QString& setId, const QString& cardId,
+                            const QList<CardAttachment>& attachments);
+    // Replaces the library with the backend's copy, keeping what was done here and not yet
+    // pushed: sets and cards never pushed or edited since the backend's copy was written,
+    // queued deletes and collaborative copies. True when such local work was kept, so a
+    // push is due.
+    bool installCloudLibrary(const QList<FlashFolder>& folders, const QList<FlashSet>& sets);
+    // Sets every card's flag (own and received sets) from the backend's flagged ids, then
+    // saves, notifies and asks for a sync. A flag changed here and still queued keeps its value.
+    void applyFlaggedCardIds(const QSet<QString>& flagged);
+    // Stamps every rated own card with `now`, so the next push sends its status; the number
+    // stamped. Saves, notifies and asks for a sync when it stamped any.
+    int stampRatedCards(const Timestamp& now);
+    // Rows from the own-data channel. A row not newer than the local object is ignored.
+    void applyOwnFolderRow(const Json& row);
+    void applyOwnFolderDelete(const QString& folderId);
+    void applyOwnDeckRow(const Json& row);
+    void applyOwnDeckDelete(const QString& setId);
+    void applyOwnCardRow(const Json& row);
+    void applyOwnCardDelete(const QString& setId, const QString& cardId);
+
     // ---- Sets
 
     std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
@@ -342,6 +385,8 @@ private:
     std::uint64_t m_epoch = 0; // bumped whenever the library is replaced wholesale
     LibraryRecords m_base;     // what the file held after our last write or merge
     std::vector<Completer<bool>> m_idleWaiters;
+    // When this repository last pushed its library; none until then (memory only).
+    std::optional<Timestamp> m_lastPushAt;
 };
 
 } // namespace tavora

@@ -54,7 +54,8 @@ TEST_F(FlashRepositoryTest, AFileOfAnotherUserIsDiscardedAndOneOfTheSameUserLoad
     };
     const std::vector<Case> cases = {
         {"another user signed in", QStringLiteral("user-a"), QStringLiteral("user-b"), false},
-        {"written signed out, now signed in", std::nullopt, QStringLiteral("user-b"), false},
+        // Work done signed out belongs to whoever signs in; the next push sends it.
+        {"written signed out, now signed in", std::nullopt, QStringLiteral("user-b"), true},
         {"written for a user, nobody signed in", QStringLiteral("user-a"), std::nullopt, true},
         {"the same user", QStringLiteral("user-a"), QStringLiteral("user-a"), true},
         {"signed out both times", std::nullopt, std::nullopt, true},

@@ -1,0 +1,748 @@
+#include "src/shared/data/supabase_library_backend.h"
+
+#include <QUrlQuery>
+#include <algorithm>
+#include <stdexcept>
+
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/core/json.h"
+#include "src/core/log.h"
+#include "src/shared/data/attachments/attachment_uploader.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_rows.h"
+#include "src/shared/data/supabase_sync.h"
+
+namespace tavora {
+
+namespace {
+
+QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return redactSecrets(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QUrlQuery idQuery(const QString& id)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"),
+                       QStringLiteral("eq.") + QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    return query;
+}
+
+const QString kMindmapIndexColumns = QStringLiteral("id,folder_id,title,icon,updated_at");
+
+FlashMindmap mindmapFromRow(const Json& row)
+{
+    FlashMindmap map;
+    map.id = readString(row, "id");
+    map.folderId = readString(row, "folder_id");
+    map.title = readString(row, "title");
+    map.icon = optString(row, "icon");
+    if (const auto updated = optString(row, "updated_at"))
+        if (const auto parsed = Timestamp::parse(*updated))
+            map.updatedAt = *parsed;
+    if (row.contains("content") && row["content"].is_object())
+        map.content = std::make_shared<const Json>(row["content"]);
+    return map;
+}
+
+} // namespace
+
+SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine)
+    : SupabaseLibraryBackend(engine, createAttachmentUploader(engine))
+{
+}
+
+SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine,
+                                               std::unique_ptr<AttachmentUploader> uploader)
+    : m_engine(engine),
+      m_client(engine.service<BackendClient>()),
+      m_sync(engine.service<SupabaseSync>()),
+      m_uploader(std::move(uploader))
+{
+    connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
+        m_lastAuthEvent = event;
+        emit authStateChanged(event);
+    });
+}
+
+SupabaseLibraryBackend::~SupabaseLibraryBackend()
+{
+    m_engine.clock().cancel(m_retryTimer);
+    m_engine.clock().cancel(m_statusTimer);
+}
+
+std::optional<QString> SupabaseLibraryBackend::userId() const
+{
+    return m_sync.userId();
+}
+
+FlashRepository* SupabaseLibraryBackend::repository()
+{
+    if (!m_repository && !m_engine.isShutDown())
+        m_repository = &m_engine.service<FlashRepository>();
+    return m_repository.data();
+}
+
+// ---- The sync runner
+
+void SupabaseLibraryBackend::requestSync()
+{
+    detach(syncToCloud(), QStringLiteral("_syncToCloud"));
+}
+
+QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
+{
+    if (!isAuthenticated())
+        co_return;
+    FlashRepository* repo = repository();
+    // Before the library is loaded there is nothing to push; its load asks again.
+    if (!repo || !repo->isInitialized())
+        co_return;
+    if (!repo->isOnline()) {
+        if (repo->syncStatus() != SyncStatus::offline)
+            repo->setSyncStatus(SyncStatus::offline);
+        co_return;
+    }
+    if (m_loading || m_inFlight) {
+        m_rerun = true;
+        co_return;
+    }
+    m_inFlight = true;
+    repo->setSyncStatus(SyncStatus::syncing);
+
+    const ObjectGuard alive(this);
+    std::optional<QString> failure;
+    try {
+        auto run = runSync();
+        co_await run;
+        if (alive && m_rerun) {
+            m_rerun = false;
+            auto again = runSync();
+            co_await again;
+        }
+    } catch (...) {
+        failure = currentErrorText();
+    }
+    if (!alive)
+        co_return;
+    m_inFlight = false;
+    m_rerun = false;
+    repo = m_repository.data();
+    if (!repo)
+        co_return;
+    Clock& clock = m_engine.clock();
+    if (!failure) {
+        repo->setOnline(true);
+        clock.cancel(std::exchange(m_retryTimer, 0));
+        m_retryDelay = kFirstRetryDelay;
+        repo->setSyncStatus(SyncStatus::synced);
+        clock.cancel(m_statusTimer);
+        m_statusTimer = clock.schedule(kSyncedShownFor, this, [this] {
+            m_statusTimer = 0;
+            if (m_repository && m_repository->syncStatus() == SyncStatus::synced)
+                m_repository->setSyncStatus(SyncStatus::idle);
+        });
+    } else {
+        logLine(LogKind::Failure, QStringLiteral("_syncToCloud failed: ") + *failure);
+        repo->setOnline(false);
+        repo->setSyncStatus(SyncStatus::offline);
+        scheduleOfflineRetry();
+    }
+}
+
+void SupabaseLibraryBackend::scheduleOfflineRetry()
+{
+    Clock& clock = m_engine.clock();
+    clock.cancel(m_retryTimer);
+    m_retryTimer = clock.schedule(m_retryDelay, this, [this] {
+        m_retryTimer = 0;
+        m_retryDelay = std::clamp(m_retryDelay * 2, kFirstRetryDelay, kLongestRetryDelay);
+        FlashRepository* repo = m_repository.data();
+        if (repo && !repo->isOnline()) {
+            repo->setOnline(true);
+            requestSync();
+        }
+    });
+}
+
+QCoro::Task<> SupabaseLibraryBackend::runSync()
+{
+    const ObjectGuard alive(this);
+    bool succeeded = false;
+    try {
+        FlashRepository* repo = repository();
+        if (!repo)
+            co_return;
+        // Every await may outlive the repository (engine shutdown).
+        const auto gone = [this, &alive] { return !alive || !m_repository; };
+
+        if (!repo->pendingFlagChanges().isEmpty()) {
+            auto sending = m_sync.sendFlagChanges(repo->pendingFlagChanges());
+            const OrderedMap<QString, bool> sent = co_await sending;
+            if (gone())
+                co_return;
+            repo->dropSentFlagChanges(sent);
+            auto saving = repo->save();
+            co_await saving;
+            if (gone())
+                co_return;
+        }
+
+        if (!repo->pendingCardDeletes().isEmpty()) {
+            const QList<QString> ids = repo->pendingCardDeletes().items();
+            for (const QString& id : ids) {
+                try {
+                    auto deleting = m_sync.deleteCard(id);
+                    co_await deleting;
+                    if (gone())
+                        co_return;
+                    repo->dropPendingCardDelete(id);
+                } catch (...) {
+                    if (gone())
+                        co_return;
+                    logLine(LogKind::Warning, QStringLiteral("Pending card delete failed for ") +
+                                                  id + QStringLiteral(" (will retry): ") +
+                                                  currentErrorText());
+                }
+            }
+            auto saving = repo->save();
+            co_await saving;
+            if (gone())
+                co_return;
+        }
+
+        if (!repo->pendingDeckDeletes().isEmpty()) {
+            const QList<QString> ids = repo->pendingDeckDeletes().items();
+            for (const QString& id : ids) {
+                try {
+                    auto deleting = m_sync.deleteDeck(id);
+                    co_await deleting;
+                    if (gone())
+                        co_return;
+                    repo->dropPendingDeckDelete(id);
+                } catch (...) {
+                    if (gone())
+                        co_return;
+                    logLine(LogKind::Warning, QStringLiteral("Pending deck delete failed for ") +
+                                                  id + QStringLiteral(" (will retry): ") +
+                                                  currentErrorText());
+                }
+            }
+            auto saving = repo->save();
+            co_await saving;
+            if (gone())
+                co_return;
+        }
+
+        const QStringList pushedIds = repo->syncedOwnSetIds();
+        if (!pushedIds.isEmpty()) {
+            auto asking = m_sync.fetchExistingDeckIds(pushedIds);
+            const QSet<QString> existing = co_await asking;
+            if (gone())
+                co_return;
+            QSet<QString> goneIds;
+            for (const QString& id : pushedIds) {
+                if (existing.contains(id))
+                    continue;
+                logLine(LogKind::Deletion, QStringLiteral("_runSync: deck ") + id +
+                                               QStringLiteral(" deleted on another device — "
+                                                              "removing locally"));
+                goneIds.insert(id);
+            }
+            if (repo->removeSetsDeletedElsewhere(goneIds))
+                repo->saveLocalOnly();
+        }
+
+        auto uploading = uploadAttachmentsForSets(repo->syncableSets());
+        const bool uploaded = co_await uploading;
+        if (gone())
+            co_return;
+        if (uploaded)
+            repo->saveLocalOnly();
+
+        logLine(LogKind::Upload, QStringLiteral("_syncToCloud: starting deck/card sync"));
+        const QList<FlashSet> sets = repo->syncableSets();
+        const Timestamp pushedAt = m_engine.clock().now();
+        auto pushing = m_sync.syncToCloud(repo->syncableFolders(), sets);
+        const PullResult pulled = co_await pushing;
+        if (gone())
+            co_return;
+        QStringList setIds;
+        for (const FlashSet& set : sets)
+            setIds.append(set.id);
+        repo->markPushed(setIds, pushedAt);
+        const int applied = repo->applyPulledCards(pulled);
+        if (!pulled.isEmpty())
+            logLine(LogKind::Pull, QStringLiteral(" _syncToCloud: applied %1 cloud-newer cards "
+                                                  "locally")
+                                       .arg(applied));
+        auto saving = repo->save();
+        co_await saving;
+        if (gone())
+            co_return;
+
+        logLine(LogKind::Upload, QStringLiteral("_syncToCloud: starting attachment metadata sync"));
+        QList<FlashSet> ownSets;
+        for (const auto& set : repo->sets())
+            ownSets.append(*set);
+        auto rewriting = m_sync.syncCardAttachments(ownSets);
+        co_await rewriting;
+        if (gone())
+            co_return;
+
+        auto finalSave = repo->save();
+        co_await finalSave;
+        succeeded = true;
+    } catch (...) {
+        logPlain(QStringLiteral("Cloud sync failed: ") + currentErrorText());
+        if (alive)
+            emit runFinished(false);
+        throw;
+    }
+    if (alive)
+        emit runFinished(succeeded);
+}
+
+QCoro::Task<bool> SupabaseLibraryBackend::uploadAttachmentsForSets(QList<FlashSet> sets)
+{
+    const ObjectGuard alive(this);
+    bool anyChanged = false;
+    for (const FlashSet& set : std::as_const(sets)) {
+        for (const FlashCard& card : set.cards) {
+            if (card.attachments.isEmpty())
+                continue;
+            QList<CardAttachment> updated;
+            bool changed = false;
+            for (const CardAttachment& attachment : card.attachments) {
+                logPlain(QStringLiteral("📎 upload: deck=") + set.id + QStringLiteral(" card=") +
+                         card.id + QStringLiteral(" type=") +
+                         attachmentTypeName(attachment.type) + QStringLiteral(" pathLen=") +
+                         QString::number(attachment.path.size()) + QStringLiteral(" isData=") +
+                         yesNo(attachment.path.startsWith(QStringLiteral("data:"))) +
+                         QStringLiteral(" storageKey=") +
+                         attachment.storageKey.value_or(QStringLiteral("null")));
+                auto uploading =
+                    m_uploader->uploadOrSkip(attachment, card.id, set.id, attachment.checksum);
+                const std::optional<AttachmentUploadResult> result = co_await uploading;
+                if (!alive)
+                    co_return false;
+                if (!result) {
+                    logPlain(QStringLiteral("⏭️  upload: skipped (no change) storageKey=") +
+                             attachment.storageKey.value_or(QStringLiteral("null")));
+                    updated.append(attachment);
+                    continue;
+                }
+                logLine(LogKind::Success, QStringLiteral("upload: done storageKey=") +
+                                              result->storageKey + QStringLiteral(" isUploaded=") +
+                                              yesNo(result->isUploaded));
+                CardAttachment rebuilt = attachment;
+                rebuilt.path = result->storageKey;
+                rebuilt.storageKey = result->storageKey;
+                rebuilt.mimeType = result->mimeType ? result->mimeType : attachment.mimeType;
+                rebuilt.byteSize = result->byteSize ? result->byteSize : attachment.byteSize;
+                rebuilt.checksum = result->checksum ? result->checksum : attachment.checksum;
+                rebuilt.isUploaded = true;
+                changed = changed || !attachment.isUploaded ||
+                          rebuilt.storageKey != attachment.storageKey ||
+                          rebuilt.mimeType != attachment.mimeType ||
+                          rebuilt.byteSize != attachment.byteSize ||
+                          rebuilt.checksum != attachment.checksum;
+                updated.append(std::move(rebuilt));
+            }
+            if (!changed)
+                continue;
+            // Only over the list the uploads started from: an edit made meanwhile wins, and
+            // the next run uploads again.
+            FlashRepository* repo = m_repository.data();
+            const FlashSet* live = repo ? repo->getSetById(set.id).get() : nullptr;
+            const FlashCard* liveCard = live ? live->findCard(card.id) : nullptr;
+            if (liveCard && liveCard->attachments == card.attachments &&
+                repo->setCardAttachments(set.id, card.id, updated))
+                anyChanged = true;
+        }
+    }
+    co_return anyChanged;
+}
+
+// ---- Loads and the own-data channel
+
+QCoro::Task<> SupabaseLibraryBackend::loadLibrary()
+{
+    const ObjectGuard alive(this);
+    m_loading = true;
+    bool pushKept = false;
+    std::exception_ptr failure;
+    try {
+        auto loading = m_sync.loadFromCloud();
+        const CloudLibrary library = co_await loading;
+        if (alive) {
+            if (FlashRepository* repo = repository()) {
+                pushKept = repo->installCloudLibrary(library.folders, library.sets);
+                auto saving = repo->save();
+                co_await saving;
+                if (alive && m_repository) {
+                    detach(loadFlagsFromCloud(), QStringLiteral("loadFlagsFromCloud"));
+                    backfillStatusToCloudOnce();
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_loading = false;
+    // Work kept from before the load still has to reach the backend; a run still in flight
+    // from before the load does it with its one more run.
+    if (m_inFlight) {
+        m_rerun = m_rerun || pushKept;
+    } else if (m_rerun || pushKept) {
+        m_rerun = false;
+        requestSync();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SupabaseLibraryBackend::loadFlagsFromCloud()
+{
+    if (!isAuthenticated())
+        co_return;
+    const ObjectGuard alive(this);
+    auto loading = m_sync.loadFlaggedCardIds();
+    const std::optional<QSet<QString>> flagged = co_await loading;
+    // A failed read says nothing about the flags: the local ones stay.
+    if (!alive || !flagged || !m_repository)
+        co_return;
+    QStringList ids(flagged->begin(), flagged->end());
+    ids.sort();
+    logPlain(QStringLiteral("🚩 loadFlagsFromCloud: %1 flagged card IDs: ").arg(ids.size()) +
+             ids.join(QStringLiteral(", ")));
+    m_repository->applyFlaggedCardIds(*flagged);
+}
+
+void SupabaseLibraryBackend::backfillStatusToCloudOnce()
+{
+    const QString key = QStringLiteral("tv_status_backfill_v1");
+    try {
+        Preferences& preferences = m_engine.preferences();
+        if (preferences.getBool(key).value_or(false) || !m_repository)
+            return;
+        const Timestamp now = m_engine.clock().now();
+        preferences.setBool(key, true);
+        if (m_repository->stampRatedCards(now) > 0)
+            logPlain(QStringLiteral("🎨 status backfill: re-uploading rated cards with status"));
+    } catch (...) {
+        logPlain(QStringLiteral("status backfill failed: ") + currentErrorText());
+    }
+}
+
+void SupabaseLibraryBackend::subscribeOwnData()
+{
+    QPointer<FlashRepository> repo = repository();
+    if (!repo)
+        return;
+    OwnDataHandlers handlers;
+    handlers.onFolderUpsert = [repo](const Json& row) {
+        if (repo)
+            repo->applyOwnFolderRow(row);
+    };
+    handlers.onFolderDelete = [repo](const QString& folderId) {
+        if (repo)
+            repo->applyOwnFolderDelete(folderId);
+    };
+    handlers.onDeckUpsert = [repo](const Json& row) {
+        if (repo)
+            repo->applyOwnDeckRow(row);
+    };
+    handlers.onDeckDelete = [repo](const QString& deckId) {
+        if (repo)
+            repo->applyOwnDeckDelete(deckId);
+    };
+    handlers.onCardUpsert = [repo](const Json& row) {
+        if (repo)
+            repo->applyOwnCardRow(row);
+    };
+    handlers.onCardDelete = [repo](const QString& deckId, const QString& cardId) {
+        if (repo)
+            repo->applyOwnCardDelete(deckId, cardId);
+    };
+    auto subscribing = m_sync.subscribeToOwnData(std::move(handlers));
+    detach(std::move(subscribing), QStringLiteral("subscribeToOwnData"));
+}
+
+QCoro::Task<QList<FlashSet>> SupabaseLibraryBackend::loadSharedSets()
+{
+    // Sets shared by others arrive with the sharing traffic, which is not wired here yet.
+    co_return QList<FlashSet>();
+}
+
+QCoro::Task<QSet<QString>> SupabaseLibraryBackend::loadActiveSharerDeckIds()
+{
+    co_return QSet<QString>();
+}
+
+// ---- Deletes and single-field writes
+
+QCoro::Task<> SupabaseLibraryBackend::deleteDeck(QString deckId)
+{
+    auto deleting = m_sync.deleteDeck(deckId);
+    co_await deleting;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::deleteFolder(QString folderId)
+{
+    auto deleting = m_sync.deleteFolder(folderId);
+    co_await deleting;
+}
+
+QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId, QString originDeckId)
+{
+    logLine(LogKind::Warning, QStringLiteral("deleteCardCollaborate: not available, card=") +
+                                  cardId + QStringLiteral(" origin=") + originDeckId);
+    co_return false;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes)
+{
+    if (!isAuthenticated())
+        co_return;
+    try {
+        QUrlQuery query = idQuery(cardId);
+        query.addQueryItem(QStringLiteral("select"), QStringLiteral("metadata"));
+        auto reading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/cards"), query);
+        const HttpReply reply = co_await reading;
+        const Json rows = parseJson(reply.body);
+        if (!rows.is_array() || rows.empty())
+            co_return;
+        Json metadata = rows[0].is_object() && rows[0].contains("metadata") &&
+                                rows[0]["metadata"].is_object()
+                            ? rows[0]["metadata"]
+                            : Json::object();
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null())
+                metadata.erase(key);
+            else
+                metadata[key] = value;
+        }
+        Json body = Json::object();
+        body["metadata"] = metadata;
+        auto writing = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/cards"),
+                                            idQuery(cardId),
+                                            QByteArray::fromStdString(dumpJson(body)),
+                                            {{"Prefer", "return=minimal"}});
+        co_await writing;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("card metadata update failed for ") + cardId + QStringLiteral(": ") +
+                    currentErrorText());
+    }
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setCardMnemonicImage(QString cardId,
+                                                           std::optional<QString> url)
+{
+    Json changes = Json::object();
+    changes["mnemonic_image_url"] = url ? toJson(*url) : Json();
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setCardSavedHints(QString cardId, QStringList hints)
+{
+    Json list = Json::array();
+    for (const QString& hint : std::as_const(hints))
+        list.push_back(toJson(hint));
+    Json changes = Json::object();
+    changes["saved_hints"] = list;
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setCardAiVerdict(QString cardId, QString note,
+                                                       QString verdict)
+{
+    Json changes = Json::object();
+    changes["ai_verdict"] = toJson(verdict);
+    changes["ai_verdict_note"] = toJson(note);
+    auto updating = updateCardMetadata(cardId, std::move(changes));
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::updateDeck(QString deckId, QByteArray body)
+{
+    if (!isAuthenticated())
+        throw std::runtime_error("Not authenticated");
+    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/decks"),
+                                         idQuery(deckId), body,
+                                         {{"Prefer", "return=minimal"}});
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setPublished(QString deckId, bool isPublic)
+{
+    Json body = Json::object();
+    body["is_public"] = isPublic;
+    auto updating = updateDeck(deckId, QByteArray::fromStdString(dumpJson(body)));
+    co_await updating;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setShowInLanguageApp(QString deckId, bool show)
+{
+    Json body = Json::object();
+    body["show_in_language_app"] = show;
+    auto updating = updateDeck(deckId, QByteArray::fromStdString(dumpJson(body)));
+    co_await updating;
+}
+
+// ---- Mind maps: errors become empty results, signed out nothing is sent
+
+QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
+{
+    if (!isAuthenticated())
+        co_return;
+    try {
+        Json row = Json::object();
+        row["id"] = toJson(record.id);
+        row["folder_id"] = record.folderId.isEmpty() ? Json() : toJson(record.folderId);
+        row["title"] = toJson(record.title);
+        if (record.content)
+            row["content"] = *record.content;
+        row["icon"] = record.icon ? toJson(*record.icon) : Json();
+        row["updated_at"] = toJson(LibraryRows::timeText(record.updatedAt));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("id"));
+        auto saving = m_client.sendChecked(
+            "POST", QStringLiteral("/rest/v1/mindmaps"), query,
+            QByteArray::fromStdString(dumpJson(row)),
+            {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+        co_await saving;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("saveMindmap failed: ") + currentErrorText());
+    }
+}
+
+QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)
+{
+    QList<FlashMindmap> maps;
+    const auto uid = userId();
+    if (!uid)
+        co_return maps;
+    try {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("select"), kMindmapIndexColumns);
+        query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
+        query.addQueryItem(QStringLiteral("folder_id"),
+                           folderId.isEmpty() ? QStringLiteral("is.null")
+                                              : QStringLiteral("eq.") +
+                                                    QString::fromUtf8(
+                                                        QUrl::toPercentEncoding(folderId)));
+        query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
+        const HttpReply reply = co_await loading;
+        for (const Json& row : parseJson(reply.body))
+            maps.append(mindmapFromRow(row));
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("loadMindmapsForFolder failed: ") + currentErrorText());
+        maps.clear();
+    }
+    co_return maps;
+}
+
+QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
+{
+    QList<FlashMindmap> maps;
+    const auto uid = userId();
+    if (!uid)
+        co_return maps;
+    try {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("select"), kMindmapIndexColumns);
+        query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
+        query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
+        const HttpReply reply = co_await loading;
+        for (const Json& row : parseJson(reply.body))
+            maps.append(mindmapFromRow(row));
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("loadAllMindmaps failed: ") + currentErrorText());
+        maps.clear();
+    }
+    co_return maps;
+}
+
+QCoro::Task<> SupabaseLibraryBackend::renameMindmap(QString mindmapId, QString title)
+{
+    if (!isAuthenticated())
+        co_return;
+    try {
+        Json body = Json::object();
+        body["title"] = toJson(title);
+        auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
+                                             idQuery(mindmapId),
+                                             QByteArray::fromStdString(dumpJson(body)),
+                                             {{"Prefer", "return=minimal"}});
+        co_await updating;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("renameMindmap failed: ") + currentErrorText());
+    }
+}
+
+QCoro::Task<> SupabaseLibraryBackend::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
+{
+    if (!isAuthenticated())
+        co_return;
+    try {
+        Json body = Json::object();
+        body["icon"] = icon ? toJson(*icon) : Json();
+        auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
+                                             idQuery(mindmapId),
+                                             QByteArray::fromStdString(dumpJson(body)),
+                                             {{"Prefer", "return=minimal"}});
+        co_await updating;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("setMindmapIcon failed: ") + currentErrorText());
+    }
+}
+
+QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
+{
+    if (!isAuthenticated())
+        co_return;
+    const ObjectGuard alive(this);
+    if (auto* unpublisher = m_engine.findService<ArtifactUnpublisher>()) {
+        try {
+            auto withdrawing = unpublisher->unpublishArtifact(mindmapId, QStringLiteral("mindmap"));
+            co_await withdrawing;
+        } catch (...) {
+            logLine(LogKind::Warning,
+                    QStringLiteral("Could not unpublish deleted mind map: ") + currentErrorText());
+        }
+        if (!alive)
+            co_return;
+    }
+    try {
+        auto deleting = m_client.sendChecked("DELETE", QStringLiteral("/rest/v1/mindmaps"),
+                                             idQuery(mindmapId));
+        co_await deleting;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("deleteMindmap failed: ") + currentErrorText());
+    }
+}
+
+} // namespace tavora

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QPointer>
+#include <chrono>
+#include <memory>
+
+#include "src/core/clock.h"
+#include "src/shared/data/library_backend.h"
+
+namespace tavora {
+
+class AttachmentUploader;
+class BackendClient;
+class EngineContext;
+class FlashRepository;
+class SupabaseSync;
+
+// The library's backend when signed-in use is possible: the engine's BackendClient and
+// SupabaseSync, and the sync runner that pushes the engine's FlashRepository.
+//
+// The runner allows one run at a time; requests during a run cause exactly one more run.
+// Runs happen only signed in and online. A failed run marks the repository offline and is
+// retried after 30 s, the wait doubling up to 300 s; a successful run resets it. All waits
+// go through the engine's Clock.
+//
+// Provide it to the engine before the repository's first use.
+class SupabaseLibraryBackend final : public LibraryBackend {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kFirstRetryDelay{30};
+    static constexpr std::chrono::seconds kLongestRetryDelay{300};
+    static constexpr std::chrono::seconds kSyncedShownFor{3};
+
+    explicit SupabaseLibraryBackend(EngineContext& engine);
+    // With another uploader (tests).
+    SupabaseLibraryBackend(EngineContext& engine, std::unique_ptr<AttachmentUploader> uploader);
+    ~SupabaseLibraryBackend() override;
+
+    std::optional<QString> userId() const override;
+    void requestSync() override;
+
+    QCoro::Task<> deleteDeck(QString deckId) override;
+    QCoro::Task<> deleteFolder(QString folderId) override;
+    QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) override;
+    QCoro::Task<> setCardMnemonicImage(QString cardId, std::optional<QString> url) override;
+    QCoro::Task<> setCardSavedHints(QString cardId, QStringList hints) override;
+    QCoro::Task<> setCardAiVerdict(QString cardId, QString note, QString verdict) override;
+    QCoro::Task<> setPublished(QString deckId, bool isPublic) override;
+    QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) override;
+    QCoro::Task<> saveMindmap(FlashMindmap record) override;
+    QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
+    QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
+    QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
+    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
+    QCoro::Task<> deleteMindmap(QString mindmapId) override;
+    QCoro::Task<> loadLibrary() override;
+    void subscribeOwnData() override;
+    QCoro::Task<QList<FlashSet>> loadSharedSets() override;
+    QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() override;
+    AuthEvent lastAuthEvent() const override { return m_lastAuthEvent; }
+
+    // A request is being handled (runs, or the wait for its second run).
+    bool isSyncing() const { return m_inFlight; }
+    // The wait before the next retry after a failure.
+    std::chrono::seconds retryDelay() const { return m_retryDelay; }
+    bool isRetryScheduled() const { return m_retryTimer != 0; }
+
+signals:
+    // After every single run, with whether it succeeded.
+    void runFinished(bool succeeded);
+
+private:
+    QCoro::Task<> syncToCloud();
+    QCoro::Task<> runSync();
+    // True when any card's attachments changed.
+    QCoro::Task<bool> uploadAttachmentsForSets(QList<FlashSet> sets);
+    void scheduleOfflineRetry();
+    QCoro::Task<> loadFlagsFromCloud();
+    void backfillStatusToCloudOnce();
+    FlashRepository* repository();
+    QCoro::Task<> updateDeck(QString deckId, QByteArray body);
+    // Replaces the given keys of a card's metadata object (null values remove the key),
+    // keeping the others. Never fails.
+    QCoro::Task<> updateCardMetadata(QString cardId, Json changes);
+
+    EngineContext& m_engine;
+    BackendClient& m_client;
+    SupabaseSync& m_sync;
+    std::unique_ptr<AttachmentUploader> m_uploader;
+    QPointer<FlashRepository> m_repository;
+    AuthEvent m_lastAuthEvent = AuthEvent::initialSession;
+
+    bool m_inFlight = false;
+    bool m_rerun = false;
+    bool m_loading = false;
+    Clock::TimerId m_retryTimer = 0;
+    Clock::TimerId m_statusTimer = 0;
+    std::chrono::seconds m_retryDelay = kFirstRetryDelay;
+};
+
+} // namespace tavora
