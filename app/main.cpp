@@ -6,6 +6,8 @@
 #include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/data/qt_connectivity_monitor.h"
+#include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::app {
 
@@ -15,6 +17,12 @@ namespace {
 // somebody is signed in, then the root with one window tree per view.
 QCoro::Task<> runRoot(EngineContext& engine)
 {
+    // The library syncs with the backend whenever somebody is signed in and the machine is
+    // online; both are in place before anything asks for the library.
+    if (!engine.findService<LibraryBackend>())
+        engine.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(engine));
+    if (!engine.findService<ConnectivityMonitor>())
+        engine.provide<ConnectivityMonitor>(std::make_unique<QtConnectivityMonitor>());
     AuthService& auth = engine.service<AuthService>();
     auto initialise = auth.initialize();
     co_await initialise;
