@@ -6,6 +6,7 @@
 #include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/realtime_socket.h"
 
 namespace tavora::app {
 
@@ -18,6 +19,8 @@ QCoro::Task<> runRoot(EngineContext& engine)
     AuthService& auth = engine.service<AuthService>();
     auto initialise = auth.initialize();
     co_await initialise;
+    // Before any service looks for it; the socket opens only when a channel subscribes.
+    ensureRealtimeClient(engine);
     FocusSessionProvider& focus = engine.service<FocusSessionProvider>();
     auto& root = engine.provide(std::make_unique<TavoraMultiViewRoot>(engine, focus));
     root.start();
