@@ -109,12 +109,18 @@ TEST_F(RealtimeSocketTest, OwnChangesArriveOnceEachWithTheRowOfTheirKind)
     await(channel->subscribe());
     EXPECT_TRUE(socketOf(*engine).isOpen());
 
+    // Each change is awaited before the next: the server reads inserted and updated rows back
+    // when it sends them, and skips those already gone.
     insertDeck(*engine, QStringLiteral("d1"));
+    ASSERT_TRUE(waitFor(seen, 1));
     write(*engine, "POST", QStringLiteral("cards"), {},
           Json{{"id", "c1"}, {"deck_id", "d1"}, {"prompt", "first"}});
+    ASSERT_TRUE(waitFor(seen, 2));
     write(*engine, "PATCH", QStringLiteral("cards"), QStringLiteral("id=eq.c1"),
           Json{{"prompt", "second"}});
+    ASSERT_TRUE(waitFor(seen, 3));
     write(*engine, "DELETE", QStringLiteral("cards"), QStringLiteral("id=eq.c1"), Json());
+    ASSERT_TRUE(waitFor(seen, 4));
     // A last change: whatever came twice before it has arrived by the time it does.
     insertDeck(*engine, QStringLiteral("marker"));
     ASSERT_TRUE(waitFor(seen, 5));
@@ -151,6 +157,29 @@ TEST_F(RealtimeSocketTest, OwnChangesArriveOnceEachWithTheRowOfTheirKind)
             EXPECT_EQ(readString(row, "deck_id"), QStringLiteral("d1"));
         }
     }
+}
+
+TEST_F(RealtimeSocketTest, ListenersOfOneTableAndEventGetOnlyTheChangesOfTheirFilter)
+{
+    auto engine = user(QStringLiteral("ana@example.com"), paths);
+    insertDeck(*engine, QStringLiteral("d1"));
+    insertDeck(*engine, QStringLiteral("d2"));
+    auto channel = socketOf(*engine).channel(QStringLiteral("decks"));
+    QStringList calls;
+    for (const QString& deck : {QStringLiteral("d1"), QStringLiteral("d2")}) {
+        channel->onRowChange({QStringLiteral("public"), QStringLiteral("cards"),
+                              RowChangeEvent::insert, QStringLiteral("deck_id=eq.") + deck},
+                             [&calls, deck](const RowChange& change) {
+                                 calls << deck + u':' + readString(change.newRow, "id");
+                             });
+    }
+    await(channel->subscribe());
+
+    write(*engine, "POST", QStringLiteral("cards"), {}, Json{{"id", "c2"}, {"deck_id", "d2"}});
+    write(*engine, "POST", QStringLiteral("cards"), {}, Json{{"id", "c1"}, {"deck_id", "d1"}});
+    ASSERT_TRUE(runUntil([&] { return calls.size() >= 2; }));
+    drainEvents();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("d2:c2"), QStringLiteral("d1:c1")}));
 }
 
 TEST_F(RealtimeSocketTest, AnotherUsersChangesDoNotArrive)
@@ -372,6 +401,8 @@ TEST_F(RealtimeSocketTest, LibrarySyncGetsTheUsersChangesThroughTheSocket)
     insertDeck(*engine, QStringLiteral("d1"));
     write(*engine, "POST", QStringLiteral("cards"), {},
           Json{{"id", "c1"}, {"deck_id", "d1"}, {"prompt", "first"}});
+    // The insert is read back when sent: it must be out before the card is gone.
+    ASSERT_TRUE(runUntil([&] { return calls.size() >= 2; }));
     write(*engine, "DELETE", QStringLiteral("cards"), QStringLiteral("id=eq.c1"), Json());
     ASSERT_TRUE(runUntil([&] { return calls.size() >= 3; }));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("deck d1"), QStringLiteral("card c1 first"),
