@@ -225,8 +225,8 @@ QCoro::Task<> RealtimeSocket::join(std::shared_ptr<ChannelState> channel)
     try {
         if (!m_open) {
             openSocket();
-            Completer<bool> open = *m_openWait;
-            co_await open.wait();
+            auto opening = m_openWait->wait();
+            co_await opening;
             if (!*alive)
                 throw std::runtime_error("realtime connection is shut down");
         }
@@ -258,7 +258,8 @@ QCoro::Task<> RealtimeSocket::join(std::shared_ptr<ChannelState> channel)
             channel->listenerOfId.clear();
             Completer<Json> reply =
                 request(channel->topic, "phx_join", std::move(payload), ref, ref);
-            const Json answer = co_await reply.wait();
+            auto answering = reply.wait();
+            const Json answer = co_await answering;
             if (!*alive)
                 throw std::runtime_error("realtime connection is shut down");
             if (channel->joinRef != ref) {
@@ -302,8 +303,9 @@ QCoro::Task<> RealtimeSocket::leave(std::shared_ptr<ChannelState> channel)
     const QString joinRef = std::exchange(channel->joinRef, {});
     if (m_open && !joinRef.isEmpty()) {
         Completer<Json> reply = request(channel->topic, "phx_leave", Json::object(), joinRef);
+        auto answering = reply.wait();
         try {
-            co_await reply.wait();
+            co_await answering;
         } catch (...) {
             // The connection went: the server has dropped the channel with it.
         }
@@ -344,7 +346,8 @@ QCoro::Task<> RealtimeSocket::pushAccessToken()
         Completer<Json> reply = request(channel->topic, "access_token",
                                         Json{{"access_token", token.toStdString()}},
                                         channel->joinRef);
-        const Json answer = co_await reply.wait();
+        auto answering = reply.wait();
+        const Json answer = co_await answering;
         if (!*alive)
             co_return;
         if (textOf(answer, "status") == QLatin1String("ok"))
