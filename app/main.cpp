@@ -6,6 +6,7 @@
 #include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/realtime_socket.h"
 #include "src/shared/data/qt_connectivity_monitor.h"
 #include "src/shared/data/supabase_library_backend.h"
 
@@ -23,6 +24,8 @@ QCoro::Task<> runRoot(EngineContext& engine)
         engine.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(engine));
     if (!engine.findService<ConnectivityMonitor>())
         engine.provide<ConnectivityMonitor>(std::make_unique<QtConnectivityMonitor>());
+    // The socket opens only when a channel subscribes.
+    ensureRealtimeClient(engine);
     AuthService& auth = engine.service<AuthService>();
     auto initialise = auth.initialize();
     co_await initialise;
