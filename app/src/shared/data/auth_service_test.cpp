@@ -173,6 +173,22 @@ TEST_F(AuthServiceTest, OAuthOpensTheProviderPageInTheBrowser)
     EXPECT_TRUE(log.hasStart(QStringLiteral("Google sign-in error: ")));
 }
 
+TEST_F(AuthServiceTest, DeleteAccountRemovesTheAccountAndClearsThisDevice)
+{
+    auto window = signedInWindow(QStringLiteral("fin@example.com"));
+    await(window->repo().ensureInitialized());
+    window->repo().createSet(QStringLiteral("Latin"));
+    LogCapture log;
+    await(window->auth->deleteAccount());
+    EXPECT_TRUE(log.has(QStringLiteral("🗑️ deleteAccount: Edge Function response status=200")));
+    EXPECT_FALSE(window->auth->isSignedIn());
+    EXPECT_TRUE(window->repo().sets().isEmpty());
+    // The account is gone on the server too.
+    EXPECT_FALSE(await(errorOf(window->auth->signIn(QStringLiteral("fin@example.com"),
+                                                    QStringLiteral("pass-word-1"))))
+                     .isEmpty());
+}
+
 TEST_F(AuthServiceTest, DeleteAccountNeedsASession)
 {
     auto window = openWindow();
