@@ -126,7 +126,19 @@ public:
     // The given cards of one set that are not deleted, with their attachments. Never fails.
     QCoro::Task<QList<FlashCard>> fetchCards(QString deckId, QStringList cardIds);
 
+    // ---- Publishing and public content (supabase_sync_publishing.cpp)
+
+    // ---- Notes-document rows (supabase_sync_documents.cpp)
+
+    // ---- Shared sets, invitations and collaboration (supabase_sync_sharing.cpp)
+
 private:
+    // ---- Publishing and public content, private part
+
+    // ---- Notes-document rows, private part
+
+    // ---- Shared sets, invitations and collaboration, private part
+
     QCoro::Task<QHash<QString, Timestamp>> _fetchCloudFolderTimestamps(QStringList folderIds);
     QCoro::Task<QHash<QString, Timestamp>> _fetchCloudDeckTimestamps(QStringList deckIds);
     QCoro::Task<QHash<QString, Timestamp>> _fetchAllCloudCardTimestamps(QStringList deckIds);

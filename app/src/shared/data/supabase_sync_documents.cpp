@@ -1,0 +1,5 @@
+#include "src/shared/data/supabase_sync.h"
+
+namespace tavora {
+
+} // namespace tavora
