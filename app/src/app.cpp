@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <QGridLayout>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/gallery.h"
+#include "src/shared/widgets/mirel_owl_scatter.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
 
@@ -31,6 +33,19 @@ Theme appTheme()
     theme.palette.text = QColor(0x1E, 0x27, 0x42);
     theme.palette.background = QColor(0xF4, 0xF7, 0xFF);
     return theme;
+}
+
+// The home screen is not built yet: its placeholder, over the design's owls.
+QWidget* makeHomePlaceholder(HomeState& home)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homePage"));
+    auto* layers = new QGridLayout(page);
+    layers->setContentsMargins(0, 0, 0, 0);
+    // Both in one cell: the later one lies on top.
+    layers->addWidget(new MirelOwlScatter(home, 0, 10, page), 0, 0);
+    layers->addWidget(makePlaceholderPage(QStringLiteral("Home"), {}, page), 0, 0);
+    return page;
 }
 
 } // namespace
@@ -95,7 +110,9 @@ RouterPageFactories ZendroApp::pageFactories()
 {
     // Screens of later work show as titled placeholders until they exist; the router makes
     // those itself for every factory left empty.
-    return {};
+    RouterPageFactories factories;
+    factories.home = [this] { return makeHomePlaceholder(m_home); };
+    return factories;
 }
 
 void ZendroApp::onAuthChanged()

@@ -12,6 +12,7 @@
 #include "src/core/keyboard/command_palette.h"
 #include "src/features/focus/focus_session_provider.h"
 #include "src/providers/home_state.h"
+#include "src/shared/widgets/mirel_owl_scatter.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 
@@ -104,6 +105,16 @@ TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
     drainEvents();
     EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Home);
     EXPECT_GE(rebuilt.count(), 1);
+
+    // Home, under the aurora design, lies over the owls of seed 0.
+    auto* owls = window->app().findChild<MirelOwlScatter*>();
+    ASSERT_NE(owls, nullptr);
+    EXPECT_EQ(owls->seed(), 0);
+    EXPECT_EQ(owls->count(), 10);
+    EXPECT_TRUE(owls->isVisible());
+    EXPECT_EQ(owls->placements().size(), 10);
+    window->root->homeStateFor(&window->view)->selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_FALSE(owls->isVisible());
 
     // The next window of the program finds the session and starts at home.
     auto second = openWindow(QStringLiteral("second"));
