@@ -88,7 +88,11 @@ protected:
     {
         MirelOwlScatter scatter(*home, seed, 10);
         scatter.resize(900, 600);
-        return scatter.grab().toImage();
+        // Without the window background, so that only the pictures show.
+        QImage image(scatter.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        scatter.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
     }
 
     std::unique_ptr<HomeState> home;

@@ -33,6 +33,7 @@ const QString kStartLabel = QStringLiteral("Start training");
 constexpr int kGlassPadding = 22;
 constexpr int kGlassRadius = 32;
 constexpr int kGlassBackOffset = 18;
+constexpr int kGlassBlur = 28;
 // Plain frame.
 constexpr int kPlainPadding = 22;
 constexpr int kPlainRadius = 3;
@@ -394,12 +395,30 @@ void TypingTrainerTile::paintEvent(QPaintEvent*)
     case TypingTileStyle::Glass: {
         const QRectF front = r.adjusted(0, 0, 0, -kGlassBackOffset / 2.0);
         const QRectF back = r.adjusted(kGlassBackOffset, kGlassBackOffset, -kGlassBackOffset, 0);
-        QLinearGradient backFill(back.topLeft(), back.bottomRight());
-        backFill.setColorAt(0, argb(0xFF4B6FE4));
-        backFill.setColorAt(1, argb(0xFF7B93F0));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(backFill);
-        painter.drawRoundedRect(back, kGlassRadius, kGlassRadius);
+        QImage backLayer(size(), QImage::Format_ARGB32_Premultiplied);
+        backLayer.fill(Qt::transparent);
+        {
+            QPainter b(&backLayer);
+            b.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient backFill(back.topLeft(), back.bottomRight());
+            backFill.setColorAt(0, argb(0xFF4B6FE4));
+            backFill.setColorAt(1, argb(0xFF7B93F0));
+            b.setPen(Qt::NoPen);
+            b.setBrush(backFill);
+            b.drawRoundedRect(back, kGlassRadius, kGlassRadius);
+        }
+        QPainterPath frontShape;
+        frontShape.addRoundedRect(front, kGlassRadius, kGlassRadius);
+        QPainterPath outside;
+        outside.addRect(r);
+        // Where the back layer peeks out below the front it is sharp; behind the front it
+        // shows through the frosted glass, blurred.
+        painter.save();
+        painter.setClipPath(outside.subtracted(frontShape));
+        painter.drawImage(0, 0, backLayer);
+        painter.setClipPath(frontShape);
+        painter.drawImage(0, 0, blurImage(backLayer, kGlassBlur));
+        painter.restore();
         QLinearGradient frontFill(front.topLeft(), front.bottomRight());
         frontFill.setColorAt(0, withAlpha(Qt::white, 0.95));
         frontFill.setColorAt(1, withAlpha(Qt::white, 0.78));
