@@ -114,6 +114,14 @@ TEST_F(TypingTrainerTileTest, ShowsADashUntilTheObservedSpeedArrives)
     EXPECT_EQ(tile->findChild<QPushButton*>(QStringLiteral("typingTileStart"))->text(),
               "Start training");
     EXPECT_GE(tile->minimumSizeHint().height(), TypingTrainerTile::kMinHeight);
+    // The pitch takes at most three lines, however narrow the tile.
+    auto* pitch = tile->findChild<QWidget*>(QStringLiteral("typingTileDescription"));
+    EXPECT_EQ(pitch->accessibleName(),
+              "Faster typing = faster studying. Most students lose focus switching between "
+              "thinking and finding keys.");
+    const int line = pitch->fontMetrics().lineSpacing();
+    EXPECT_EQ(pitch->heightForWidth(90), 3 * line);
+    EXPECT_EQ(pitch->heightForWidth(2000), line);
 
     speed.complete(41.5);
     EXPECT_EQ(pill(tile), QStringLiteral("avg 42 wpm"));
