@@ -233,13 +233,13 @@ public:
         title->setFont(theme.font(TextRole::Headline, QFont::Bold));
         column->addWidget(title);
 
-        m_description = new ClampedText(kDescription, 3, this);
-        m_description->setObjectName(QStringLiteral("typingTileDescription"));
-        m_description->setFont(theme.font(TextRole::Body));
-        QPalette muted = m_description->palette();
+        auto* description = new ClampedText(kDescription, 3, this);
+        description->setObjectName(QStringLiteral("typingTileDescription"));
+        description->setFont(theme.font(TextRole::Body));
+        QPalette muted = description->palette();
         muted.setColor(QPalette::WindowText, theme.palette.textMuted);
-        m_description->setPalette(muted);
-        column->addWidget(m_description);
+        description->setPalette(muted);
+        column->addWidget(description);
         column->addStretch(1);
 
         auto* start = new QPushButton(kStartLabel, this);
@@ -258,7 +258,6 @@ public:
 
 private:
     QLabel* m_pill;
-    ClampedText* m_description;
 };
 
 TypingTrainerTile::TypingTrainerTile(HomeState& home, TypingTrainerLinks links, QWidget* parent)
