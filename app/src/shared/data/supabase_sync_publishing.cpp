@@ -619,6 +619,11 @@ QCoro::Task<std::optional<Json>> SupabaseSync::fetchPublicArtifact(QString artif
 
 QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath)
 {
+    // The path comes from somebody else's row: dot segments would lead the request, with the
+    // user's token, out of the bucket.
+    for (const QString& segment : objectPath.split(u'/'))
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            throw std::runtime_error("Invalid file path");
     auto pending = m_client.sendChecked("GET", QStringLiteral("/storage/v1/object/public/") +
                                                    kPublicArtifactsBucket.toString() + u'/' +
                                                    encodeObjectPath(objectPath));

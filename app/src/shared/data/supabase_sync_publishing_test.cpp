@@ -215,6 +215,7 @@ TEST_F(PublishingTest, PublishingAgainKeepsTheUrlAndAddsARevision)
     lena.clock->advance(1500ms);
     ArtifactPublication second = note(QStringLiteral("doc/1 a"), QString(600, u'T'));
     second.bytes = QByteArrayLiteral("second version");
+    second.fileName = QStringLiteral("Cells.vidazurero");
     EXPECT_EQ(await(s.publishArtifact(second)), url);
 
     const QList<Json> revisions =
@@ -245,6 +246,11 @@ TEST_F(PublishingTest, PublishingAgainKeepsTheUrlAndAddsARevision)
     EXPECT_EQ(toQString((*opened)["storage_path"]), secondPath);
     EXPECT_EQ(toQString((*opened)["content_type"]), QStringLiteral("note"));
     EXPECT_EQ(toQString((*opened)["name"]), QString(500, u'T'));
+
+    // A path from a row that climbs out of the bucket is refused.
+    EXPECT_EQ(await(errorOf(s.downloadPublicArtifact(
+                  uid(lena) + QStringLiteral("/../../../../rest/v1/decks")))),
+              QStringLiteral("Invalid file path"));
 
     // Other notes and other users have no revisions of it.
     EXPECT_TRUE(await(s.loadPublishedArtifactRevisions(QStringLiteral("doc"))).isEmpty());
