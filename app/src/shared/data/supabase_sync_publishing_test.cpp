@@ -8,6 +8,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/supabase_artifact_unpublisher.h"
+#include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
 namespace {
@@ -564,7 +565,7 @@ TEST_F(PublishingTest, ReportsAreOnePerUserAndSetAndKeepEarlierDetails)
     EXPECT_EQ(reports().size(), 1);
 }
 
-TEST_F(PublishingTest, DeletingAPublishedFolderTakesItsPublicationDown)
+TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
 {
     ClientEngine& lena = user(QStringLiteral("lena@example.com"));
     ensureArtifactUnpublisher(lena.context);
@@ -580,6 +581,14 @@ TEST_F(PublishingTest, DeletingAPublishedFolderTakesItsPublicationDown)
     EXPECT_TRUE(select(lena, QStringLiteral("folders"), QStringLiteral("select=id")).isEmpty());
     EXPECT_FALSE(await(sync(lena).fetchPublicArtifact(url.section(u'/', -1))));
     EXPECT_FALSE(fileIsStored(lena, path));
+
+    ArtifactPublication map = note(QStringLiteral("m1"));
+    map.sourceType = QStringLiteral("mindmap");
+    map.fileName = QStringLiteral("Map.mirel");
+    await(sync(lena).publishArtifact(map));
+    SupabaseLibraryBackend library(lena.context);
+    await(library.deleteMindmap(QStringLiteral("m1")));
+    EXPECT_TRUE(await(sync(lena).loadMyPublishedArtifactKeys()).isEmpty());
 }
 
 TEST_F(PublishingTest, ReadsThatNeverFailAnswerEmptyWhenTheBackendIsGone)
