@@ -8,6 +8,7 @@
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
 #include "src/shared/data/qt_connectivity_monitor.h"
+#include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::app {
@@ -24,6 +25,8 @@ QCoro::Task<> runRoot(EngineContext& engine)
         engine.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(engine));
     if (!engine.findService<ConnectivityMonitor>())
         engine.provide<ConnectivityMonitor>(std::make_unique<QtConnectivityMonitor>());
+    // Deleting a published folder, note or mind map takes its publication down too.
+    ensureArtifactUnpublisher(engine);
     // The socket opens only when a channel subscribes.
     ensureRealtimeClient(engine);
     AuthService& auth = engine.service<AuthService>();

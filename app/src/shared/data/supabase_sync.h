@@ -16,6 +16,7 @@
 #include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/public_content.h"
 #include "src/shared/data/realtime_channel.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
@@ -128,12 +129,70 @@ public:
 
     // ---- Publishing and public content (supabase_sync_publishing.cpp)
 
+    // Stores the file in the public bucket, records the publication and a new revision, and
+    // answers the share URL, which stays the same when the item is published again. Throws
+    // "Sign in to publish this export." signed out, and a refused upload or row write.
+    QCoro::Task<QString> publishArtifact(ArtifactPublication publication);
+    // Takes the item's publication down: its files first, then the row. Nothing published is
+    // no error. Throws "Sign in to unpublish this export." signed out, and any refusal; a
+    // failed file removal leaves the item published.
+    QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType);
+    // The same by publication id; throws "Sign in to make this private." signed out and
+    // "This publication is not owned by the signed-in user." for anybody else's.
+    QCoro::Task<> unpublishArtifactById(QString artifactId);
+    // The revisions of a published note, newest first: id, revision, title, description,
+    // file_name, mime_type, item_counts, created_at. Never fails (empty).
+    QCoro::Task<QList<Json>> loadPublishedArtifactRevisions(QString documentId);
+    // The share URL of the folder's publication; none signed out or when it is not published.
+    // Throws when the read fails.
+    QCoro::Task<std::optional<QString>> loadPublishedArtifactShareUrl(QString folderId);
+    // publishedArtifactKey() of every item the user has published. Never fails (empty).
+    QCoro::Task<QSet<QString>> loadMyPublishedArtifactKeys();
+    // No request.
+    QString publicArtifactShareUrl(const QString& artifactId) const;
+    QUrl publicArtifactUrl(const QString& objectPath) const;
+
+    // One page of public sets and publications. Never fails: an error reads as no rows.
+    QCoro::Task<PublicContentPage> fetchPublicContent(std::optional<QString> contentType, int page,
+                                                      std::optional<QString> query,
+                                                      std::optional<QString> schoolId,
+                                                      std::optional<QString> subject);
+    // The cards (with card_attachments) of a public set, newest first; none when the set is
+    // not public, also for its owner, or when the signed-in user blocked its owner. Throws
+    // when a read fails.
+    QCoro::Task<QList<Json>> fetchPublicDeckCards(QString deckId);
+    // The publication as its preview reads it; none once it is taken down or on any error.
+    QCoro::Task<std::optional<Json>> fetchPublicArtifact(QString artifactId);
+    // The bytes of a published file; throws when the storage refuses.
+    QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath);
+    // One report per user and set; a second one replaces the reason, reopens it and keeps
+    // the earlier details unless new ones are given. Throws "Sign in to report public
+    // content." signed out, and a refusal.
+    QCoro::Task<> reportPublicDeck(QString deckId, QString details, QString reason);
+    // Throws "Sign in to block a user." signed out, "You cannot block yourself." for the
+    // user's own id (before any request), and a refusal.
+    QCoro::Task<> blockPublicDeckOwner(QString ownerId);
+
     // ---- Notes-document rows (supabase_sync_documents.cpp)
 
     // ---- Shared sets, invitations and collaboration (supabase_sync_sharing.cpp)
 
 private:
     // ---- Publishing and public content, private part
+
+    struct OwnArtifact {
+        QString id;
+        QString storagePath;
+    };
+    // The user's publication of the item, if any. Throws when the read fails.
+    QCoro::Task<std::optional<OwnArtifact>> _findOwnArtifact(QString userId, QString sourceType,
+                                                             QString sourceId);
+    // Removes the given file and every revision's file of the publication in one storage
+    // call. A failed revision read is logged; a failed removal is thrown.
+    QCoro::Task<> _removeArtifactRevisionFiles(std::optional<QString> artifactId,
+                                               std::optional<QString> storagePath);
+    QCoro::Task<> _removeArtifactObjects(QStringList objectPaths);
+    QCoro::Task<std::optional<Json>> _rpcRows(QString name, Json arguments);
 
     // ---- Notes-document rows, private part
 

@@ -224,8 +224,10 @@ QCoro::Task<HttpReply> BackendClient::rawSend(QByteArray method, QUrl url, QByte
 
 QCoro::Task<QByteArray> BackendClient::bearerToken()
 {
+    // A copy: QCoro's promise moves from a non-const lvalue given to co_return, which would
+    // empty the stored key.
     if (!m_session)
-        co_return m_settings.anonKey;
+        co_return QByteArray(m_settings.anonKey);
     const qint64 now = m_engine.clock().nowUtc().microsecondsSinceEpoch() / 1'000'000;
     if (m_session->expiresAt - kRefreshMarginSeconds <= now) {
         try {
@@ -238,7 +240,7 @@ QCoro::Task<QByteArray> BackendClient::bearerToken()
         }
     }
     if (!m_session)
-        co_return m_settings.anonKey;
+        co_return QByteArray(m_settings.anonKey);
     co_return m_session->accessToken.toUtf8();
 }
 
