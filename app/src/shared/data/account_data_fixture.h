@@ -65,9 +65,8 @@ struct Account {
     {
         insert(QStringLiteral("decks"), Json{{"id", toJson(deckId)}, {"name", "Deck"}});
         for (const QString& cardId : cardIds)
-            insert(QStringLiteral("cards"), Json{{"id", toJson(cardId)},
-                                                 {"deck_id", toJson(deckId)},
-                                                 {"prompt", "q"}});
+            insert(QStringLiteral("cards"),
+                   Json{{"id", toJson(cardId)}, {"deck_id", toJson(deckId)}, {"prompt", "q"}});
     }
 };
 

@@ -201,23 +201,22 @@ QCoro::Task<> AnalyticsService::increment(QString procedure, QString deckId, QSt
         auto counting = m_client.rpc(procedure, arguments);
         co_await counting;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("AnalyticsService.") + logName + QStringLiteral(": ") +
-                    caughtErrorText());
+        logLine(LogKind::Warning, QStringLiteral("AnalyticsService.") + logName +
+                                      QStringLiteral(": ") + caughtErrorText());
     }
 }
 
 QCoro::Task<> AnalyticsService::incrementView(QString deckId)
 {
-    auto counting = increment(QStringLiteral("increment_deck_view"), deckId,
-                              QStringLiteral("incrementView"));
+    auto counting =
+        increment(QStringLiteral("increment_deck_view"), deckId, QStringLiteral("incrementView"));
     co_await counting;
 }
 
 QCoro::Task<> AnalyticsService::incrementCopy(QString deckId)
 {
-    auto counting = increment(QStringLiteral("increment_deck_copy"), deckId,
-                              QStringLiteral("incrementCopy"));
+    auto counting =
+        increment(QStringLiteral("increment_deck_copy"), deckId, QStringLiteral("incrementCopy"));
     co_await counting;
 }
 

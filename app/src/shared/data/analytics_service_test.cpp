@@ -53,8 +53,8 @@ TEST_F(AnalyticsServiceTest, StudyTimeCountersAndShareHoldersAreReadBack)
     await(adaLibrary.recordCardReview("c", "d1", 5000, true));
     await(adaLibrary.recordCardReview("gone", "d1", 100, true));
     await(ada->client().sendChecked("PATCH", QStringLiteral("/rest/v1/cards"),
-                                    QUrlQuery(QStringLiteral("id=eq.gone")),
-                                    R"({"deleted": true})", {{"Prefer", "return=minimal"}}));
+                                    QUrlQuery(QStringLiteral("id=eq.gone")), R"({"deleted": true})",
+                                    {{"Prefer", "return=minimal"}}));
     // Another reader's study time is his own.
     await(libraryBackend(*bob).recordCardReview("a", "d1", 1000, true));
     const QList<Json> progress = ada->rows(
@@ -145,10 +145,15 @@ TEST(ShareReceiverTest, TheLabelFallsBackToPendingOrTheShortId)
         Json row;
         ShareReceiver expected;
     } cases[] = {
-        {Json{{"share_id", "s1"}, {"mode", "view"}, {"receiver_id", "0123456789abcdef"},
-              {"receiver_email", "bob@example.com"}, {"accepted_at", "2026-12-16T07:00:00Z"}},
+        {Json{{"share_id", "s1"},
+              {"mode", "view"},
+              {"receiver_id", "0123456789abcdef"},
+              {"receiver_email", "bob@example.com"},
+              {"accepted_at", "2026-12-16T07:00:00Z"}},
          {"s1", "view", QStringLiteral("0123456789abcdef"), "bob@example.com"}},
-        {Json{{"share_id", "s2"}, {"mode", "test"}, {"receiver_id", nullptr},
+        {Json{{"share_id", "s2"},
+              {"mode", "test"},
+              {"receiver_id", nullptr},
               {"receiver_email", nullptr}},
          {"s2", "test", std::nullopt, "Pending"}},
         {Json{{"share_id", "s3"}, {"mode", "share"}, {"receiver_id", "0123456789abcdef"}},

@@ -36,9 +36,8 @@ protected:
 
     static Json cardRow(Account& user, const QString& cardId)
     {
-        const QList<Json> rows =
-            user.rows(QStringLiteral("cards"),
-                      QStringLiteral("select=metadata,updated_at&id=eq.") + cardId);
+        const QList<Json> rows = user.rows(
+            QStringLiteral("cards"), QStringLiteral("select=metadata,updated_at&id=eq.") + cardId);
         return rows.isEmpty() ? Json() : rows.first();
     }
 
@@ -75,7 +74,8 @@ TEST_F(LibraryRowsUpdatesTest, MindMapsRoundTripWithContentAndStayTheirOwners)
     EXPECT_TRUE(loaded->folderId.isEmpty());
     ASSERT_TRUE(loaded->content);
     EXPECT_EQ(*loaded->content, *rootMap.content);
-    EXPECT_TRUE(loaded->updatedAt.isAtSameMomentAs(t0)) << loaded->updatedAt.toIsoText().toStdString();
+    EXPECT_TRUE(loaded->updatedAt.isAtSameMomentAs(t0))
+        << loaded->updatedAt.toIsoText().toStdString();
     const auto empty = await(api.loadMindmapContent(QStringLiteral("m2")));
     ASSERT_TRUE(empty && empty->content);
     EXPECT_EQ(*empty->content, Json::object());
@@ -165,25 +165,28 @@ TEST_F(LibraryRowsUpdatesTest, CardMetadataUpdatesKeepTheOtherKeysAndTheRowTime)
     ada->clock().advance(seconds(60));
 
     LogCapture log;
-    await(api.setCardSavedHints(QStringLiteral("c1"), {QStringLiteral("one"), QStringLiteral("two")}));
-    await(api.setCardMnemonicImage(QStringLiteral("c1"), QStringLiteral("https://img.test/c1.png")));
+    await(api.setCardSavedHints(QStringLiteral("c1"),
+                                {QStringLiteral("one"), QStringLiteral("two")}));
+    await(
+        api.setCardMnemonicImage(QStringLiteral("c1"), QStringLiteral("https://img.test/c1.png")));
     EXPECT_EQ(unordered(cardRow(*ada, QStringLiteral("c1"))["metadata"]),
               unordered(Json{{"saved_hints", Json::array({"one", "two"})},
-                    {"mnemonic_image_url", "https://img.test/c1.png"}}));
+                             {"mnemonic_image_url", "https://img.test/c1.png"}}));
 
     await(api.setCardAiVerdict(QStringLiteral("c1"), QStringLiteral("close"),
                                QStringLiteral("partial")));
     EXPECT_EQ(unordered(cardRow(*ada, QStringLiteral("c1"))["metadata"]),
               unordered(Json{{"saved_hints", Json::array({"one", "two"})},
-                    {"mnemonic_image_url", "https://img.test/c1.png"},
-                    {"ai_verdict", "partial"},
-                    {"ai_verdict_note", "close"}}));
+                             {"mnemonic_image_url", "https://img.test/c1.png"},
+                             {"ai_verdict", "partial"},
+                             {"ai_verdict_note", "close"}}));
 
     await(api.setCardMnemonicImage(QStringLiteral("c1"), std::nullopt));
     const Json after = cardRow(*ada, QStringLiteral("c1"));
-    EXPECT_EQ(unordered(after["metadata"]), unordered(Json{{"saved_hints", Json::array({"one", "two"})},
-                                       {"ai_verdict", "partial"},
-                                       {"ai_verdict_note", "close"}}));
+    EXPECT_EQ(unordered(after["metadata"]),
+              unordered(Json{{"saved_hints", Json::array({"one", "two"})},
+                             {"ai_verdict", "partial"},
+                             {"ai_verdict_note", "close"}}));
     EXPECT_EQ(after["updated_at"], before["updated_at"]);
 
     // A card the backend does not have: nothing changes and nothing is logged.
@@ -194,8 +197,7 @@ TEST_F(LibraryRowsUpdatesTest, CardMetadataUpdatesKeepTheOtherKeysAndTheRowTime)
     await(api.setCardSavedHints(QStringLiteral("c1"), {}));
     await(api.setCardMnemonicImage(QStringLiteral("c1"), std::nullopt));
     await(api.setCardAiVerdict(QStringLiteral("c1"), QString(), QString()));
-    for (const char* operation :
-         {"setCardSavedHints", "setCardMnemonicImage", "setCardAiVerdict"})
+    for (const char* operation : {"setCardSavedHints", "setCardMnemonicImage", "setCardAiVerdict"})
         EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ ") + QLatin1String(operation) +
                                  QStringLiteral(" failed: ")))
             << operation;
@@ -223,9 +225,9 @@ TEST_F(LibraryRowsUpdatesTest, DeckFlagsStampTheRowAndTouchOnlyTheUsersOwnDeck)
     EXPECT_TRUE(stamped->isAtSameMomentAs(now)) << stamped->toIsoText().toStdString();
 
     await(api.setPublished(QStringLiteral("d2"), true));
-    EXPECT_FALSE(readBool(bob->rows(QStringLiteral("decks"), QStringLiteral("select=is_public"))
-                              .first(),
-                          "is_public"));
+    EXPECT_FALSE(
+        readBool(bob->rows(QStringLiteral("decks"), QStringLiteral("select=is_public")).first(),
+                 "is_public"));
 
     backend->stop();
     EXPECT_FALSE(await(errorOf(api.setPublished(QStringLiteral("d1"), false))).isEmpty());

@@ -48,8 +48,8 @@ public:
     {
         auto loading = m_sync.loadNotesDocContent(sourceId);
         const bool rowThere = (co_await loading).has_value();
-        calls << sourceType + u':' + sourceId + (rowThere ? QStringLiteral(" (row there)")
-                                                          : QStringLiteral(" (row gone)"));
+        calls << sourceType + u':' + sourceId +
+                     (rowThere ? QStringLiteral(" (row there)") : QStringLiteral(" (row gone)"));
         if (m_fails)
             throw std::runtime_error("storage unreachable");
     }
@@ -68,9 +68,8 @@ TEST_F(NotesDocumentsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrd
     auto ada = account(kAda);
     SupabaseSync& sync = ada->context().service<SupabaseSync>();
 
-    await(sync.saveNotesDoc(docContent("first"), std::nullopt, std::nullopt,
-                            QStringLiteral("n1"), QStringLiteral("First"), false,
-                            QStringLiteral("first…")));
+    await(sync.saveNotesDoc(docContent("first"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+                            QStringLiteral("First"), false, QStringLiteral("first…")));
     ada->clock().advance(seconds(5));
     await(sync.saveNotesDoc(docContent("second"), std::nullopt, QStringLiteral("📘"),
                             QStringLiteral("n2"), QStringLiteral("Second"), true,
@@ -120,8 +119,7 @@ TEST_F(NotesDocumentsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrd
     await(sync.saveNotesDoc(docContent("first, edited"), QStringLiteral("f1"), std::nullopt,
                             QStringLiteral("n1"), QStringLiteral("First"), false,
                             QStringLiteral("first, edited…")));
-    EXPECT_EQ(idsOf(await(sync.listNotesDocs(QStringLiteral("f1")))),
-              (QStringList{"n1", "n3"}));
+    EXPECT_EQ(idsOf(await(sync.listNotesDocs(QStringLiteral("f1")))), (QStringList{"n1", "n3"}));
     EXPECT_EQ(unordered(await(sync.loadNotesDocContent(QStringLiteral("n1")))),
               unordered(docContent("first, edited")));
 }
@@ -132,9 +130,8 @@ TEST_F(NotesDocumentsTest, AnotherUserNeitherReadsNorChangesTheRows)
     auto bob = account(kBob);
     SupabaseSync& adaSync = ada->context().service<SupabaseSync>();
     SupabaseSync& bobSync = bob->context().service<SupabaseSync>();
-    await(adaSync.saveNotesDoc(docContent("mine"), std::nullopt, std::nullopt,
-                               QStringLiteral("n1"), QStringLiteral("Mine"), false,
-                               QStringLiteral("mine")));
+    await(adaSync.saveNotesDoc(docContent("mine"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+                               QStringLiteral("Mine"), false, QStringLiteral("mine")));
 
     EXPECT_FALSE(await(bobSync.loadNotesDocContent(QStringLiteral("n1"))));
     EXPECT_TRUE(await(bobSync.listAllNotesDocs()).isEmpty());
@@ -161,12 +158,11 @@ TEST_F(NotesDocumentsTest, DeletingTakesThePublicationDownFirstEvenWhenThatFails
         SCOPED_TRACE(unpublishFails);
         auto ada = account(unpublishFails ? QStringLiteral("ada2@example.com") : kAda);
         SupabaseSync& sync = ada->context().service<SupabaseSync>();
-        auto& unpublisher = static_cast<RecordingUnpublisher&>(
-            ada->context().provide<ArtifactUnpublisher>(
+        auto& unpublisher =
+            static_cast<RecordingUnpublisher&>(ada->context().provide<ArtifactUnpublisher>(
                 std::make_unique<RecordingUnpublisher>(sync, unpublishFails)));
-        await(sync.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt,
-                                QStringLiteral("n1"), QStringLiteral("X"), false,
-                                QStringLiteral("x")));
+        await(sync.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+                                QStringLiteral("X"), false, QStringLiteral("x")));
 
         LogCapture log;
         await(sync.deleteNotesDoc(QStringLiteral("n1")));
@@ -187,9 +183,8 @@ TEST_F(NotesDocumentsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWith
     backend->stop();
 
     const auto runAll = [&] {
-        await(sync.saveNotesDoc(docContent("y"), std::nullopt, std::nullopt,
-                                QStringLiteral("n2"), QStringLiteral("Y"), false,
-                                QStringLiteral("y")));
+        await(sync.saveNotesDoc(docContent("y"), std::nullopt, std::nullopt, QStringLiteral("n2"),
+                                QStringLiteral("Y"), false, QStringLiteral("y")));
         EXPECT_FALSE(await(sync.loadNotesDocContent(QStringLiteral("n1"))));
         EXPECT_TRUE(await(sync.listNotesDocs(std::nullopt)).isEmpty());
         EXPECT_TRUE(await(sync.listAllNotesDocs()).isEmpty());

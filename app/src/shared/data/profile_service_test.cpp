@@ -3,8 +3,8 @@
 #include <QJsonObject>
 
 #include "src/providers/home_state.h"
-#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/account_data_fixture.h"
+#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
@@ -22,7 +22,8 @@ protected:
         EXPECT_TRUE(devicePaths.ensureExist());
         ClientEngine other(QStringLiteral("other"), devicePaths, settings);
         await(other.client->initialize());
-        const AuthSession session = await(other.client->signInWithPassword(email, kAccountPassword));
+        const AuthSession session =
+            await(other.client->signInWithPassword(email, kAccountPassword));
         return session.user.metadata;
     }
 
@@ -117,8 +118,8 @@ TEST_F(ProfileServiceTest, TheHomeStateFillsThePublicEmailAfterASignIn)
     ASSERT_FALSE(context.service<ProfileService>().getUserEmail());
 
     await(ada->client().signInWithPassword(kAda, kAccountPassword));
-    EXPECT_TRUE(runUntil(
-        [&] { return context.service<ProfileService>().getUserEmail().has_value(); }));
+    EXPECT_TRUE(
+        runUntil([&] { return context.service<ProfileService>().getUserEmail().has_value(); }));
     EXPECT_EQ(storedMetadata(kAda).value(QStringLiteral("public_email")).toString(), kAda);
 
     // The sign-in's own loads end before the engine goes.

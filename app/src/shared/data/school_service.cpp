@@ -17,8 +17,7 @@ using account_requests::eq;
 
 namespace {
 
-const QString kSchoolColumns =
-    QStringLiteral("id,name,short_name,type,country,domain,is_verified");
+const QString kSchoolColumns = QStringLiteral("id,name,short_name,type,country,domain,is_verified");
 
 QString requiredText(const Json& row, std::string_view key)
 {
@@ -121,8 +120,8 @@ QCoro::Task<std::optional<UserSchoolProfile>> SchoolService::fetchMyProfile()
     try {
         QUrlQuery request;
         addParam(request, QStringLiteral("select"),
-                 QStringLiteral("school_id,school_name_raw,school_type,schools(") +
-                     kSchoolColumns + u')');
+                 QStringLiteral("school_id,school_name_raw,school_type,schools(") + kSchoolColumns +
+                     u')');
         addParam(request, QStringLiteral("id"), eq(*uid));
         addParam(request, QStringLiteral("limit"), QStringLiteral("1"));
         auto pending = account_requests::selectRows(m_client, QStringLiteral("profiles"), request);
@@ -153,8 +152,8 @@ QCoro::Task<> SchoolService::writeProfile(QString uid, std::optional<QString> sc
     row["school_name_raw"] = optionalText(schoolNameRaw);
     row["school_type"] = optionalText(schoolType);
     row["updated_at"] = toJson(LibraryRows::timeText(m_engine.clock().now()));
-    auto pending = account_requests::upsertRow(m_client, QStringLiteral("profiles"),
-                                               std::move(row), QStringLiteral("id"));
+    auto pending = account_requests::upsertRow(m_client, QStringLiteral("profiles"), std::move(row),
+                                               QStringLiteral("id"));
     co_await pending;
 }
 
@@ -164,8 +163,8 @@ QCoro::Task<> SchoolService::saveSchool(std::optional<QString> schoolId,
     const auto uid = userId();
     if (!uid)
         throw std::runtime_error("Not authenticated");
-    auto writing = writeProfile(*uid, std::move(schoolId), std::move(schoolNameRaw),
-                                std::move(schoolType));
+    auto writing =
+        writeProfile(*uid, std::move(schoolId), std::move(schoolNameRaw), std::move(schoolType));
     co_await writing;
 }
 

@@ -100,8 +100,8 @@ TEST_F(SchoolServiceTest, TheChosenSchoolIsReadBackWithItsRow)
     EXPECT_FALSE(none->schoolId || none->schoolNameRaw || none->schoolType || none->school);
 
     // The dialog's order for a school that is not listed: add it, then choose it.
-    const School added = await(schools.submitUnlisted(QStringLiteral("Lakeside College"),
-                                                      QStringLiteral("university")));
+    const School added = await(
+        schools.submitUnlisted(QStringLiteral("Lakeside College"), QStringLiteral("university")));
     await(schools.saveSchool(added.id, std::nullopt, QStringLiteral("university")));
     auto profile = await(schools.fetchMyProfile());
     ASSERT_TRUE(profile);
@@ -151,8 +151,8 @@ TEST_F(SchoolServiceTest, SignedOutAndFailingReadsAreEmptyWhileWritesFail)
                                                       QStringLiteral("university"))))
                          .isEmpty());
         EXPECT_FALSE(await(errorOf(schools.clearSchool())).isEmpty());
-        EXPECT_FALSE(await(errorOf(schools.submitUnlisted(QStringLiteral("x"), "university")))
-                         .isEmpty());
+        EXPECT_FALSE(
+            await(errorOf(schools.submitUnlisted(QStringLiteral("x"), "university"))).isEmpty());
 
         // A query of blanks is not even sent.
         log.clear();

@@ -30,8 +30,7 @@ QString errorText()
 
 void logFailed(const char* operation)
 {
-    logLine(LogKind::Failure,
-            QLatin1String(operation) + QStringLiteral(" failed: ") + errorText());
+    logLine(LogKind::Failure, QLatin1String(operation) + QStringLiteral(" failed: ") + errorText());
 }
 
 // Values are percent-encoded so that separators inside an id stay part of the value.
@@ -59,10 +58,9 @@ Json optionalText(const std::optional<QString>& text)
 
 QCoro::Task<> SupabaseSync::_updateNotesDoc(QString uid, QString docId, Json changes)
 {
-    auto pending = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/") + kNotesTable,
-                                        ownRow(uid, docId),
-                                        QByteArray::fromStdString(dumpJson(changes)),
-                                        {{"Prefer", "return=minimal"}});
+    auto pending = m_client.sendChecked(
+        "PATCH", QStringLiteral("/rest/v1/") + kNotesTable, ownRow(uid, docId),
+        QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
     co_await pending;
 }
 
