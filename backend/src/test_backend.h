@@ -80,6 +80,9 @@ public:
     void restart();
     // Moves the server's clock forward (token lifetimes, reuse windows).
     void advanceClock(qint64 seconds) { *m_offsetSeconds += seconds; }
+    // For rows only the server writes (verified schools, ...), written straight to the
+    // database.
+    QString connectionInfo() const { return m_cluster->connectionInfo(); }
 
 private:
     BackendOptions options() const;

@@ -9,6 +9,8 @@
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/profile_service.h"
 #include "src/shared/services/design_preference_service.h"
 
 namespace tavora {
@@ -95,6 +97,7 @@ HomeState::HomeState(EngineContext& context, QObject* parent)
     : HomeState(context.service<FlashRepository>(), context.service<DesignPreferenceService>(),
                 context.clock(), parent)
 {
+    m_engine = &context;
 }
 
 HomeState::~HomeState()
@@ -202,6 +205,7 @@ void HomeState::_onAuthEvent(AuthEvent event)
         return;
     switch (event) {
     case AuthEvent::signedIn:
+        _ensurePublicEmail();
         detach(_onSignedIn(), QStringLiteral("HomeState._onSignedIn"));
         break;
     case AuthEvent::tokenRefreshed:
@@ -210,6 +214,16 @@ void HomeState::_onAuthEvent(AuthEvent event)
     default:
         break;
     }
+}
+
+void HomeState::_ensurePublicEmail()
+{
+    // A sign-in comes from the engine's backend client; without one (a library on another
+    // backend) there is no account to update.
+    if (!m_engine || m_engine->isShutDown() || !m_engine->findService<BackendClient>())
+        return;
+    detach(m_engine->service<ProfileService>().ensurePublicEmail(),
+           QStringLiteral("ProfileService.ensurePublicEmail"));
 }
 
 QCoro::Task<> HomeState::_onSignedIn()

@@ -133,9 +133,12 @@ private:
     QCoro::Task<> _init();
     QCoro::Task<> _onSignedIn();
     void _onAuthEvent(AuthEvent event);
+    void _ensurePublicEmail();
     void _pullFromRepo();
     void _notify();
 
+    // The engine of the state made from one; reaches the account services after a sign-in.
+    EngineContext* m_engine = nullptr;
     FlashRepository& m_repository;
     DesignPreferenceService& m_designPreferences;
     Clock& m_clock;

@@ -10,6 +10,16 @@ SignedOutBackend::~SignedOutBackend() = default;
 ConnectivityMonitor::~ConnectivityMonitor() = default;
 AlwaysOnlineMonitor::~AlwaysOnlineMonitor() = default;
 
+QCoro::Task<> LibraryBackend::recordCardReview(QString, QString, int, bool)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::loadMindmapContent(QString)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<> SignedOutBackend::deleteDeck(QString)
 {
     throw std::runtime_error("deleteDeck: not authenticated");

@@ -49,12 +49,18 @@ public:
     // Deck flags. Fail when signed out ("Not authenticated") or when the update fails.
     virtual QCoro::Task<> setPublished(QString deckId, bool isPublic) = 0;
     virtual QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) = 0;
+    // One answer given while learning, for the set's study figures; the duration is limited
+    // to 0..3600 s. Never fails; signed out (the default) nothing is sent.
+    virtual QCoro::Task<> recordCardReview(QString cardId, QString deckId, int durationSeconds,
+                                           bool isCorrect);
 
     // Mind-map rows. None fails: errors become empty results; signed out nothing is sent.
     virtual QCoro::Task<> saveMindmap(FlashMindmap record) = 0;
     // Without content, newest first.
     virtual QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) = 0;
     virtual QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() = 0;
+    // One map with its content; none when there is no such map of the user (the default).
+    virtual QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId);
     virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
     virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
     // Withdraws the map's publication, then deletes its row.

@@ -1,5 +1,6 @@
 #include "src/shared/data/supabase_library_backend.h"
 
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
@@ -34,30 +35,30 @@ QString yesNo(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QString encoded(const QString& value)
+{
+    return QString::fromUtf8(QUrl::toPercentEncoding(value));
+}
+
 QUrlQuery idQuery(const QString& id)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"),
-                       QStringLiteral("eq.") + QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    query.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + encoded(id));
+    return query;
+}
+
+// The user's row with that id.
+QUrlQuery ownQuery(const QString& uid, const QString& id)
+{
+    QUrlQuery query = idQuery(id);
+    query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + encoded(uid));
     return query;
 }
 
 const QString kMindmapIndexColumns = QStringLiteral("id,folder_id,title,icon,updated_at");
 
-FlashMindmap mindmapFromRow(const Json& row)
-{
-    FlashMindmap map;
-    map.id = readString(row, "id");
-    map.folderId = readString(row, "folder_id");
-    map.title = readString(row, "title");
-    map.icon = optString(row, "icon");
-    if (const auto updated = optString(row, "updated_at"))
-        if (const auto parsed = Timestamp::parse(*updated))
-            map.updatedAt = *parsed;
-    if (row.contains("content") && row["content"].is_object())
-        map.content = std::make_shared<const Json>(row["content"]);
-    return map;
-}
+// The backend refuses longer reviews.
+constexpr int kLongestReviewSeconds = 3600;
 
 } // namespace
 
@@ -517,7 +518,8 @@ QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId, 
     co_return false;
 }
 
-QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes)
+QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes,
+                                                         QString operation)
 {
     if (!isAuthenticated())
         co_return;
@@ -527,6 +529,7 @@ QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json ch
         auto reading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/cards"), query);
         const HttpReply reply = co_await reading;
         const Json rows = parseJson(reply.body);
+        // No row: there is nothing to update.
         if (!rows.is_array() || rows.empty())
             co_return;
         Json metadata = rows[0].is_object() && rows[0].contains("metadata") &&
@@ -539,6 +542,8 @@ QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json ch
             else
                 metadata[key] = value;
         }
+        // updated_at stays: the sync run never writes metadata, so a newer stamp here would
+        // only make the backend's copy of the card win over the device's.
         Json body = Json::object();
         body["metadata"] = metadata;
         auto writing = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/cards"),
@@ -547,9 +552,7 @@ QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json ch
                                             {{"Prefer", "return=minimal"}});
         co_await writing;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("card metadata update failed for ") + cardId + QStringLiteral(": ") +
-                    currentErrorText());
+        logLine(LogKind::Warning, operation + QStringLiteral(" failed: ") + currentErrorText());
     }
 }
 
@@ -558,7 +561,8 @@ QCoro::Task<> SupabaseLibraryBackend::setCardMnemonicImage(QString cardId,
 {
     Json changes = Json::object();
     changes["mnemonic_image_url"] = url ? toJson(*url) : Json();
-    auto updating = updateCardMetadata(cardId, std::move(changes));
+    auto updating =
+        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardMnemonicImage"));
     co_await updating;
 }
 
@@ -569,7 +573,8 @@ QCoro::Task<> SupabaseLibraryBackend::setCardSavedHints(QString cardId, QStringL
         list.push_back(toJson(hint));
     Json changes = Json::object();
     changes["saved_hints"] = list;
-    auto updating = updateCardMetadata(cardId, std::move(changes));
+    auto updating =
+        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardSavedHints"));
     co_await updating;
 }
 
@@ -579,50 +584,93 @@ QCoro::Task<> SupabaseLibraryBackend::setCardAiVerdict(QString cardId, QString n
     Json changes = Json::object();
     changes["ai_verdict"] = toJson(verdict);
     changes["ai_verdict_note"] = toJson(note);
-    auto updating = updateCardMetadata(cardId, std::move(changes));
+    auto updating =
+        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardAiVerdict"));
     co_await updating;
 }
 
-QCoro::Task<> SupabaseLibraryBackend::updateDeck(QString deckId, QByteArray body)
+QCoro::Task<> SupabaseLibraryBackend::updateDeck(QString deckId, Json changes)
 {
-    if (!isAuthenticated())
+    const auto uid = userId();
+    if (!uid)
         throw std::runtime_error("Not authenticated");
-    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/decks"),
-                                         idQuery(deckId), body,
+    // Stamped so that the next sync run finds the backend's copy at least as new and does not
+    // push the deck again for this change.
+    changes["updated_at"] = toJson(LibraryRows::timeText(m_engine.clock().now()));
+    QUrlQuery query = idQuery(deckId);
+    query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
+    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/decks"), query,
+                                         QByteArray::fromStdString(dumpJson(changes)),
                                          {{"Prefer", "return=minimal"}});
     co_await updating;
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setPublished(QString deckId, bool isPublic)
 {
-    Json body = Json::object();
-    body["is_public"] = isPublic;
-    auto updating = updateDeck(deckId, QByteArray::fromStdString(dumpJson(body)));
+    Json changes = Json::object();
+    changes["is_public"] = isPublic;
+    auto updating = updateDeck(deckId, std::move(changes));
     co_await updating;
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setShowInLanguageApp(QString deckId, bool show)
 {
-    Json body = Json::object();
-    body["show_in_language_app"] = show;
-    auto updating = updateDeck(deckId, QByteArray::fromStdString(dumpJson(body)));
+    Json changes = Json::object();
+    changes["show_in_language_app"] = show;
+    auto updating = updateDeck(deckId, std::move(changes));
     co_await updating;
 }
 
-// ---- Mind maps: errors become empty results, signed out nothing is sent
+QCoro::Task<> SupabaseLibraryBackend::recordCardReview(QString cardId, QString deckId,
+                                                       int durationSeconds, bool isCorrect)
+{
+    const auto uid = userId();
+    if (!uid)
+        co_return;
+    try {
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("p_card_id"), cardId);
+        arguments.insert(QStringLiteral("p_deck_id"), deckId);
+        arguments.insert(QStringLiteral("p_user_id"), *uid);
+        arguments.insert(QStringLiteral("p_duration_sec"),
+                         std::clamp(durationSeconds, 0, kLongestReviewSeconds));
+        arguments.insert(QStringLiteral("p_is_correct"), isCorrect);
+        auto recording = m_client.rpc(QStringLiteral("record_card_review"), arguments);
+        co_await recording;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("recordCardReview: ") + currentErrorText());
+    }
+}
+
+// ---- Mind maps: errors become empty results, signed out nothing is sent. Every request is
+// limited to the user's own rows.
+
+QList<FlashMindmap> SupabaseLibraryBackend::mindmapsFromRows(const Json& rows)
+{
+    if (!rows.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
+    const Timestamp now = m_engine.clock().now();
+    QList<FlashMindmap> maps;
+    for (const Json& row : rows)
+        maps.append(FlashMindmap::fromJson(row, now));
+    return maps;
+}
 
 QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
 {
-    if (!isAuthenticated())
+    const auto uid = userId();
+    if (!uid)
         co_return;
     try {
         Json row = Json::object();
         row["id"] = toJson(record.id);
+        row["user_id"] = toJson(*uid);
         row["folder_id"] = record.folderId.isEmpty() ? Json() : toJson(record.folderId);
         row["title"] = toJson(record.title);
-        if (record.content)
-            row["content"] = *record.content;
+        row["content"] = record.content ? *record.content : Json::object();
         row["icon"] = record.icon ? toJson(*record.icon) : Json();
+        // In UTC: the column takes a time without a zone as UTC, and the repository stamps
+        // local times.
         row["updated_at"] = toJson(LibraryRows::timeText(record.updatedAt));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("id"));
@@ -632,8 +680,30 @@ QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
             {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
         co_await saving;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("saveMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("saveMindmap failed: ") + currentErrorText());
     }
+}
+
+QCoro::Task<std::optional<FlashMindmap>>
+SupabaseLibraryBackend::loadMindmapContent(QString mindmapId)
+{
+    const auto uid = userId();
+    if (!uid)
+        co_return std::nullopt;
+    try {
+        QUrlQuery query = ownQuery(*uid, mindmapId);
+        query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+        query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
+        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
+        const HttpReply reply = co_await loading;
+        const QList<FlashMindmap> maps = mindmapsFromRows(parseJson(reply.body));
+        if (!maps.isEmpty())
+            co_return maps.first();
+    } catch (...) {
+        logLine(LogKind::Failure,
+                QStringLiteral("loadMindmapContent failed: ") + currentErrorText());
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)
@@ -646,18 +716,15 @@ QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(Q
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("select"), kMindmapIndexColumns);
         query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
-        query.addQueryItem(QStringLiteral("folder_id"),
-                           folderId.isEmpty() ? QStringLiteral("is.null")
-                                              : QStringLiteral("eq.") +
-                                                    QString::fromUtf8(
-                                                        QUrl::toPercentEncoding(folderId)));
+        // Always compared with the text: maps without a folder are listed only by
+        // loadAllMindmaps.
+        query.addQueryItem(QStringLiteral("folder_id"), QStringLiteral("eq.") + encoded(folderId));
         query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
         auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
         const HttpReply reply = co_await loading;
-        for (const Json& row : parseJson(reply.body))
-            maps.append(mindmapFromRow(row));
+        maps = mindmapsFromRows(parseJson(reply.body));
     } catch (...) {
-        logLine(LogKind::Warning,
+        logLine(LogKind::Failure,
                 QStringLiteral("loadMindmapsForFolder failed: ") + currentErrorText());
         maps.clear();
     }
@@ -677,52 +744,57 @@ QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
         query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
         auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
         const HttpReply reply = co_await loading;
-        for (const Json& row : parseJson(reply.body))
-            maps.append(mindmapFromRow(row));
+        maps = mindmapsFromRows(parseJson(reply.body));
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("loadAllMindmaps failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("loadAllMindmaps failed: ") + currentErrorText());
         maps.clear();
     }
     co_return maps;
 }
 
+QCoro::Task<> SupabaseLibraryBackend::updateMindmap(QString uid, QString mindmapId, Json changes)
+{
+    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
+                                         ownQuery(uid, mindmapId),
+                                         QByteArray::fromStdString(dumpJson(changes)),
+                                         {{"Prefer", "return=minimal"}});
+    co_await updating;
+}
+
 QCoro::Task<> SupabaseLibraryBackend::renameMindmap(QString mindmapId, QString title)
 {
-    if (!isAuthenticated())
+    const auto uid = userId();
+    if (!uid)
         co_return;
     try {
-        Json body = Json::object();
-        body["title"] = toJson(title);
-        auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
-                                             idQuery(mindmapId),
-                                             QByteArray::fromStdString(dumpJson(body)),
-                                             {{"Prefer", "return=minimal"}});
+        Json changes = Json::object();
+        changes["title"] = toJson(title);
+        auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
         co_await updating;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("renameMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("renameMindmap failed: ") + currentErrorText());
     }
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
 {
-    if (!isAuthenticated())
+    const auto uid = userId();
+    if (!uid)
         co_return;
     try {
-        Json body = Json::object();
-        body["icon"] = icon ? toJson(*icon) : Json();
-        auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
-                                             idQuery(mindmapId),
-                                             QByteArray::fromStdString(dumpJson(body)),
-                                             {{"Prefer", "return=minimal"}});
+        Json changes = Json::object();
+        changes["icon"] = icon ? toJson(*icon) : Json();
+        auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
         co_await updating;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("setMindmapIcon failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("setMindmapIcon failed: ") + currentErrorText());
     }
 }
 
 QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
 {
-    if (!isAuthenticated())
+    const auto uid = userId();
+    if (!uid)
         co_return;
     const ObjectGuard alive(this);
     if (auto* unpublisher = m_engine.findService<ArtifactUnpublisher>()) {
@@ -731,17 +803,17 @@ QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
             co_await withdrawing;
         } catch (...) {
             logLine(LogKind::Warning,
-                    QStringLiteral("Could not unpublish deleted mind map: ") + currentErrorText());
+                    QStringLiteral("Could not unpublish deleted mindmap: ") + currentErrorText());
         }
         if (!alive)
             co_return;
     }
     try {
         auto deleting = m_client.sendChecked("DELETE", QStringLiteral("/rest/v1/mindmaps"),
-                                             idQuery(mindmapId));
+                                             ownQuery(*uid, mindmapId));
         co_await deleting;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("deleteMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("deleteMindmap failed: ") + currentErrorText());
     }
 }
 

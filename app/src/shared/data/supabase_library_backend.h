@@ -47,9 +47,12 @@ public:
     QCoro::Task<> setCardAiVerdict(QString cardId, QString note, QString verdict) override;
     QCoro::Task<> setPublished(QString deckId, bool isPublic) override;
     QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) override;
+    QCoro::Task<> recordCardReview(QString cardId, QString deckId, int durationSeconds,
+                                   bool isCorrect) override;
     QCoro::Task<> saveMindmap(FlashMindmap record) override;
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
     QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
+    QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId) override;
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
     QCoro::Task<> deleteMindmap(QString mindmapId) override;
@@ -78,10 +81,14 @@ private:
     QCoro::Task<> loadFlagsFromCloud();
     void backfillStatusToCloudOnce();
     FlashRepository* repository();
-    QCoro::Task<> updateDeck(QString deckId, QByteArray body);
+    // Sets the given columns of the user's deck row together with updated_at (now).
+    QCoro::Task<> updateDeck(QString deckId, Json changes);
     // Replaces the given keys of a card's metadata object (null values remove the key),
-    // keeping the others. Never fails.
-    QCoro::Task<> updateCardMetadata(QString cardId, Json changes);
+    // keeping the others. Never fails: a failure is logged as "<operation> failed: ...".
+    QCoro::Task<> updateCardMetadata(QString cardId, Json changes, QString operation);
+    // Sets the given columns of the user's mind-map row.
+    QCoro::Task<> updateMindmap(QString uid, QString mindmapId, Json changes);
+    QList<FlashMindmap> mindmapsFromRows(const Json& rows);
 
     EngineContext& m_engine;
     BackendClient& m_client;

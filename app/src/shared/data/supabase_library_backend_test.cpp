@@ -369,9 +369,9 @@ TEST_F(SyncRunnerTest, MindMapRowsRoundTripAndNothingIsSentSignedOut)
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].id, inFolder.id); // newest first
     EXPECT_FALSE(all[0].content);      // the index comes without content
-    const QList<FlashMindmap> atRoot = await(backendOfSolo.loadMindmapsForFolder(QString()));
-    ASSERT_EQ(atRoot.size(), 1);
-    EXPECT_EQ(atRoot[0].title, "Root map");
+    // Maps without a folder are listed only with all the others.
+    EXPECT_TRUE(await(backendOfSolo.loadMindmapsForFolder(QString())).isEmpty());
+    EXPECT_EQ(all[1].title, "Root map");
 
     await(backendOfSolo.renameMindmap(inFolder.id, QStringLiteral("Renamed")));
     await(backendOfSolo.setMindmapIcon(inFolder.id, QStringLiteral("🌿")));

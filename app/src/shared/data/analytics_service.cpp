@@ -1,0 +1,223 @@
+#include "src/shared/data/analytics_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <algorithm>
+#include <stdexcept>
+
+#include "src/core/engine_context.h"
+#include "src/core/log.h"
+#include "src/shared/data/account_requests.h"
+#include "src/shared/data/backend_client/backend_client.h"
+
+namespace tavora {
+
+using account_requests::addParam;
+using account_requests::caughtErrorText;
+using account_requests::eq;
+
+namespace {
+
+// Ids per "in" filter, so that request lines stay short enough for servers and proxies.
+constexpr qsizetype kInListChunk = 100;
+constexpr qsizetype kShortIdLength = 8;
+
+// "in.(...)" with every value quoted, so separators inside a value cannot split it.
+QString inList(const QStringList& values)
+{
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (QString value : values) {
+        value.replace(u'\\', QStringLiteral("\\\\"));
+        value.replace(u'"', QStringLiteral("\\\""));
+        quoted.append(u'"' + value + u'"');
+    }
+    return QStringLiteral("in.(") + quoted.join(u',') + u')';
+}
+
+Json rowsOf(const QJsonDocument& document)
+{
+    const Json rows = parseJson(document.toJson(QJsonDocument::Compact));
+    if (!rows.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
+    return rows;
+}
+
+} // namespace
+
+ShareReceiver ShareReceiver::fromRow(const Json& row)
+{
+    ShareReceiver receiver;
+    receiver.shareId = optString(row, "share_id").value_or(QString());
+    receiver.mode = optString(row, "mode").value_or(QString());
+    receiver.receiverId = optString(row, "receiver_id");
+    const auto email = optString(row, "receiver_email");
+    if (email && !email->isEmpty())
+        receiver.receiverEmail = *email;
+    else if (!receiver.receiverId)
+        receiver.receiverEmail = QStringLiteral("Pending");
+    else
+        receiver.receiverEmail = receiver.receiverId->left(kShortIdLength);
+    return receiver;
+}
+
+QList<ShareReceiver> DeckAnalyticsData::byMode(const QString& mode) const
+{
+    QList<ShareReceiver> matching;
+    for (const ShareReceiver& receiver : receivers)
+        if (receiver.mode == mode)
+            matching.append(receiver);
+    return matching;
+}
+
+int DeckAnalyticsData::countByMode(const QString& mode) const
+{
+    return int(std::count_if(receivers.cbegin(), receivers.cend(),
+                             [&](const ShareReceiver& r) { return r.mode == mode; }));
+}
+
+AnalyticsService::AnalyticsService(EngineContext& engine)
+    : m_client(engine.service<BackendClient>())
+{
+}
+
+std::optional<QString> AnalyticsService::userId() const
+{
+    const auto& session = m_client.currentSession();
+    if (!session || session->user.id.isEmpty())
+        return std::nullopt;
+    return session->user.id;
+}
+
+QCoro::Task<QStringList> AnalyticsService::_cardIdsForDeck(QString deckId)
+{
+    QStringList ids;
+    try {
+        QUrlQuery query;
+        addParam(query, QStringLiteral("select"), QStringLiteral("id"));
+        addParam(query, QStringLiteral("deck_id"), eq(deckId));
+        addParam(query, QStringLiteral("deleted"), QStringLiteral("not.is.true"));
+        auto pending = account_requests::selectRows(m_client, QStringLiteral("cards"), query);
+        const QList<Json> rows = co_await pending;
+        for (const Json& row : rows)
+            if (const auto id = optString(row, "id"))
+                ids.append(*id);
+    } catch (...) {
+        ids.clear();
+    }
+    co_return ids;
+}
+
+QCoro::Task<DeckAnalyticsData> AnalyticsService::fetchDeckAnalytics(QString deckId)
+{
+    const auto uid = userId();
+    if (!uid)
+        co_return DeckAnalyticsData();
+    try {
+        auto gathering = gather(*uid, deckId);
+        co_return co_await gathering;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("AnalyticsService.fetchDeckAnalytics: ") + caughtErrorText());
+    }
+    co_return DeckAnalyticsData();
+}
+
+QCoro::Task<DeckAnalyticsData> AnalyticsService::gather(QString uid, QString deckId)
+{
+    auto listingCards = _cardIdsForDeck(deckId);
+    const QStringList cardIds = co_await listingCards;
+
+    QUrlQuery analyticsQuery;
+    addParam(analyticsQuery, QStringLiteral("select"), QStringLiteral("view_count,copy_count"));
+    addParam(analyticsQuery, QStringLiteral("deck_id"), eq(deckId));
+    addParam(analyticsQuery, QStringLiteral("limit"), QStringLiteral("1"));
+    auto readingCounts =
+        account_requests::selectRows(m_client, QStringLiteral("deck_analytics"), analyticsQuery);
+    const QList<Json> analyticsRows = co_await readingCounts;
+
+    QJsonObject receiverArguments;
+    receiverArguments.insert(QStringLiteral("p_deck_id"), deckId);
+    receiverArguments.insert(QStringLiteral("p_owner_id"), uid);
+    auto readingReceivers =
+        m_client.rpc(QStringLiteral("get_deck_share_receivers"), receiverArguments);
+    const QJsonDocument receiverDocument = co_await readingReceivers;
+    const Json receiverRows = rowsOf(receiverDocument);
+
+    QList<Json> progressRows;
+    for (qsizetype at = 0; at < cardIds.size(); at += kInListChunk) {
+        QUrlQuery query;
+        addParam(query, QStringLiteral("select"), QStringLiteral("card_id,duration_seconds"));
+        addParam(query, QStringLiteral("user_id"), eq(uid));
+        addParam(query, QStringLiteral("card_id"), inList(cardIds.mid(at, kInListChunk)));
+        auto reading = account_requests::selectRows(m_client, QStringLiteral("progress"), query);
+        progressRows.append(co_await reading);
+    }
+
+    DeckAnalyticsData data;
+    qint64 counted = 0;
+    for (const Json& row : std::as_const(progressRows)) {
+        const qint64 seconds = optInt(row, "duration_seconds").value_or(0);
+        if (seconds <= 0)
+            continue;
+        data.totalSeconds += seconds;
+        ++counted;
+    }
+    if (counted > 0)
+        data.avgSecondsPerCard = double(data.totalSeconds) / double(counted);
+    for (const Json& row : receiverRows)
+        data.receivers.append(ShareReceiver::fromRow(row));
+    if (!analyticsRows.isEmpty()) {
+        data.viewCount = optInt(analyticsRows.first(), "view_count").value_or(0);
+        data.copyCount = optInt(analyticsRows.first(), "copy_count").value_or(0);
+    }
+    co_return data;
+}
+
+QCoro::Task<> AnalyticsService::revokeShare(QString shareId)
+{
+    const auto uid = userId();
+    if (!uid)
+        co_return;
+    try {
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("p_share_id"), shareId);
+        arguments.insert(QStringLiteral("p_owner_id"), *uid);
+        auto revoking = m_client.rpc(QStringLiteral("revoke_deck_share"), arguments);
+        co_await revoking;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("AnalyticsService.revokeShare: ") + caughtErrorText());
+        throw;
+    }
+}
+
+QCoro::Task<> AnalyticsService::increment(QString procedure, QString deckId, QString logName)
+{
+    try {
+        QJsonObject arguments;
+        arguments.insert(QStringLiteral("p_deck_id"), deckId);
+        auto counting = m_client.rpc(procedure, arguments);
+        co_await counting;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("AnalyticsService.") + logName +
+                                      QStringLiteral(": ") + caughtErrorText());
+    }
+}
+
+QCoro::Task<> AnalyticsService::incrementView(QString deckId)
+{
+    auto counting =
+        increment(QStringLiteral("increment_deck_view"), deckId, QStringLiteral("incrementView"));
+    co_await counting;
+}
+
+QCoro::Task<> AnalyticsService::incrementCopy(QString deckId)
+{
+    auto counting =
+        increment(QStringLiteral("increment_deck_copy"), deckId, QStringLiteral("incrementCopy"));
+    co_await counting;
+}
+
+} // namespace tavora
