@@ -9,9 +9,10 @@
 //                        push reads them all back (the pull result)
 // Sync/Pull/Load         loadFromCloud of a library of that one set with its 1,000 cards
 //
-// Each case is one sync per repetition, wall time, reported as mean, median and spread of the
-// repetitions; cards_per_second is 1,000 over the time. Each case runs as its own user, so the
-// library it sees holds only its own set.
+// The server runs in the benchmark's process, on its event loop, as in the App's tests; the
+// figures include its work and PostgreSQL's. Each case is one sync per repetition, wall time,
+// reported as mean, median and spread of the repetitions; cards_per_second is 1,000 over the time.
+// Each case runs as its own user, so the library it sees holds only its own set.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 
 #include "backend.h"
 #include "src/core/engine_context.h"
+#include "src/core/ids.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/supabase_sync.h"
 
@@ -125,6 +127,7 @@ FlashSet cardSet(const Timestamp& at)
     set.cards.reserve(kCards);
     for (int i = 0; i < kCards; ++i) {
         FlashCard card;
+        card.id = newUuidV4();
         card.question = QStringLiteral("Question %1: what does the term on this card mean?").arg(i);
         card.answer = QStringLiteral("Answer %1, a sentence or two of explanation that the "
                                      "learner recalls.")
