@@ -30,21 +30,48 @@ const QString kPassword = QStringLiteral("pass-word-1");
 // Generous: a loaded CI machine is slow, and a wait ends as soon as its condition holds.
 constexpr seconds kLimit{60};
 
+// Stamps move only when the test says so, so that the order of two writes is the test's to
+// choose, to the microsecond; timers run in real time, so that the realtime connection keeps
+// its heartbeat and the server does not close it as idle while a slow machine runs the test.
+class SteeredClock final : public Clock {
+public:
+    explicit SteeredClock(Timestamp start) : m_now(start) {}
+
+    Timestamp now() const override { return m_now; }
+    TimerId schedule(std::chrono::microseconds delay, const QObject* context,
+                     std::function<void()> callback) override
+    {
+        return m_timers.schedule(delay, context, std::move(callback));
+    }
+    void cancel(TimerId id) override { m_timers.cancel(id); }
+
+    void advance(std::chrono::microseconds span) { m_now = m_now.addMicroseconds(span.count()); }
+    void setNow(Timestamp now) { m_now = now; }
+
+private:
+    Timestamp m_now;
+    SystemClock m_timers;
+};
+
 // One machine of the user, put together as the App's start does: the library's backend and
 // the realtime connection provided before anything asks for the library.
 struct Machine {
     Machine(const QString& name, const AppPaths& paths, const BackendSettings& settings)
-        : engine(name, paths, settings)
+        : context(name, paths)
     {
-        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(engine.context)));
-        socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(engine.context));
-        await(engine.client->initialize());
+        auto steered = std::make_unique<SteeredClock>(Timestamp::systemNow());
+        steeredClock = steered.get();
+        context.setClock(std::move(steered));
+        client = &context.provide(std::make_unique<BackendClient>(context, settings));
+        backend = &static_cast<SupabaseLibraryBackend&>(
+            context.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(context)));
+        socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(context));
+        await(client->initialize());
     }
 
-    FlashRepository& repo() { return engine.context.service<FlashRepository>(); }
-    SupabaseSync& sync() { return engine.context.service<SupabaseSync>(); }
-    FakeClock& clock() { return *engine.clock; }
+    FlashRepository& repo() { return context.service<FlashRepository>(); }
+    SupabaseSync& sync() { return context.service<SupabaseSync>(); }
+    SteeredClock& clock() { return *steeredClock; }
 
     // No sync request is being handled and the file is written.
     void idle()
@@ -104,7 +131,9 @@ struct Machine {
         return lines;
     }
 
-    ClientEngine engine;
+    EngineContext context;
+    SteeredClock* steeredClock = nullptr;
+    BackendClient* client = nullptr;
     SupabaseLibraryBackend* backend = nullptr;
     RealtimeSocket* socket = nullptr;
 };
@@ -113,7 +142,7 @@ struct Machine {
 class RowWatch {
 public:
     RowWatch(Machine& machine, const QString& userId)
-        : m_channel(ensureRealtimeClient(machine.engine.context).channel(QStringLiteral("watch")))
+        : m_channel(ensureRealtimeClient(machine.context).channel(QStringLiteral("watch")))
     {
         for (const char* table : {"folders", "decks", "cards", "card_flags"})
             for (const RowChangeEvent event :
@@ -177,10 +206,10 @@ protected:
         folders.push_back(std::move(folder));
         auto made = std::make_unique<Machine>(name, machinePaths, settings);
         if (!accountMade) {
-            await(made->engine.client->signUp(kEmail, kPassword));
+            await(made->client->signUp(kEmail, kPassword));
             accountMade = true;
         } else {
-            await(made->engine.client->signInWithPassword(kEmail, kPassword));
+            await(made->client->signInWithPassword(kEmail, kPassword));
         }
         made->start();
         return made;
@@ -197,8 +226,8 @@ protected:
     QMap<QString, QString> serverTimes(Machine& m, const QString& table)
     {
         const HttpReply reply =
-            await(m.engine.client->sendChecked("GET", QStringLiteral("/rest/v1/") + table,
-                                               QUrlQuery(QStringLiteral("select=id,updated_at"))));
+            await(m.client->sendChecked("GET", QStringLiteral("/rest/v1/") + table,
+                                        QUrlQuery(QStringLiteral("select=id,updated_at"))));
         QMap<QString, QString> times;
         for (const Json& row : parseJson(reply.body))
             times.insert(readString(row, "id"), readString(row, "updated_at"));
@@ -393,9 +422,9 @@ TEST_F(LibraryLiveSyncTest, EditsFlowBackAndTheLaterWriterWinsToTheMicrosecond)
         kLimit));
     expectConverged(*a, *b);
     EXPECT_EQ(rb.getSetById(bio)->findCard(cell)->answer, QStringLiteral("B, later"));
-    const HttpReply reply = await(a->engine.client->sendChecked(
-        "GET", QStringLiteral("/rest/v1/cards"),
-        QUrlQuery(QStringLiteral("select=id,answer,updated_at&order=id"))));
+    const HttpReply reply = await(
+        a->client->sendChecked("GET", QStringLiteral("/rest/v1/cards"),
+                               QUrlQuery(QStringLiteral("select=id,answer,updated_at&order=id"))));
     // Answer and time to the microsecond, as the rows hold them.
     QMap<QString, QString> rows;
     for (const Json& row : parseJson(reply.body))
