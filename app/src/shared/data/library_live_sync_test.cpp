@@ -294,11 +294,13 @@ TEST_F(LibraryLiveSyncTest, WhatOneMachineDoesReachesTheOtherLiveAndIsNotSentBac
     ra.toggleFlag(bio, enzyme);
     a->idle();
 
-    // Moves: a set into a folder, a folder below another, a card to another set.
+    // Moves: a set into a folder, a folder below another, cards to other sets (one with its
+    // file, uploaded under its first set's id).
     a->clock().advance(seconds(1));
     ra.updateSet(chem, {.folderId = languages});
     ASSERT_TRUE(ra.moveFolder(languages, science));
     ra.moveCards({bond}, chem, bio);
+    ra.moveCards({gene}, bio, chem);
     a->idle();
 
     // Deletes: a card, a set, then its emptied folder.
@@ -311,7 +313,7 @@ TEST_F(LibraryLiveSyncTest, WhatOneMachineDoesReachesTheOtherLiveAndIsNotSentBac
     ASSERT_TRUE(ra.pendingFlagChanges().isEmpty());
 
     // B has all of it from the channel alone, except the file: the card row does not carry it.
-    const FlashCard geneOnA = a->card(bio, QStringLiteral("Gene"));
+    const FlashCard geneOnA = a->card(chem, QStringLiteral("Gene"));
     ASSERT_EQ(geneOnA.attachments.size(), 1);
     const CardAttachment uploaded = geneOnA.attachments.first();
     ASSERT_TRUE(uploaded.isUploaded);
@@ -328,7 +330,7 @@ TEST_F(LibraryLiveSyncTest, WhatOneMachineDoesReachesTheOtherLiveAndIsNotSentBac
     EXPECT_FALSE(b->repo().getFolderById(spare));
     EXPECT_EQ(b->repo().getFolderById(languages)->parentId, science);
     EXPECT_EQ(setIdsOf(*b, languages), QStringList{chem});
-    EXPECT_EQ(b->repo().getSetById(chem)->cards.size(), 0);
+    EXPECT_EQ(b->repo().getSetById(chem)->cards.size(), 1);
 
     // B's run brings the file with the cards it pulls, and writes no library row: what came
     // from the channel is as new as the rows.
@@ -348,7 +350,7 @@ TEST_F(LibraryLiveSyncTest, WhatOneMachineDoesReachesTheOtherLiveAndIsNotSentBac
     EXPECT_EQ(serverTimes(*a, QStringLiteral("cards")), cardsBefore);
     expectConverged(*a, *b);
 
-    const FlashCard geneOnB = b->card(bio, QStringLiteral("Gene"));
+    const FlashCard geneOnB = b->card(chem, QStringLiteral("Gene"));
     ASSERT_EQ(geneOnB.attachments.size(), 1);
     EXPECT_TRUE(geneOnB.attachments.first().isUploaded);
     EXPECT_EQ(geneOnB.attachments.first().mimeType, QStringLiteral("image/jpeg"));
@@ -364,6 +366,15 @@ TEST_F(LibraryLiveSyncTest, WhatOneMachineDoesReachesTheOtherLiveAndIsNotSentBac
     const auto flagged = await(b->sync().loadFlaggedCardIds());
     ASSERT_TRUE(flagged);
     EXPECT_TRUE(flagged->contains(enzyme));
+
+    // A load on B gives the same library, the moved card with its one file, and the flag.
+    await(b->repo().loadFromCloud());
+    // Looked at before the run the load leads to, which would mend a doubled file.
+    EXPECT_EQ(b->card(chem, QStringLiteral("Gene")).attachments.size(), 1);
+    b->idle();
+    expectConverged(*a, *b);
+    EXPECT_TRUE(
+        runUntil([&] { return b->repo().getSetById(bio)->findCard(enzyme)->isFlagged; }, kLimit));
 }
 
 TEST_F(LibraryLiveSyncTest, EditsFlowBackAndTheLaterWriterWinsToTheMicrosecond)
