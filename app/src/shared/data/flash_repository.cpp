@@ -1290,6 +1290,11 @@ void FlashRepository::moveCards(const QSet<QString>& cardIds, const QString& sou
         (cardIds.contains(card.id) ? moved : kept).append(card);
     if (moved.isEmpty())
         return;
+    // Stamped: the push sends a card only when it is newer than its row, and the row has to
+    // learn the new set, or the next load puts the card back where it was.
+    const Timestamp stamp = now();
+    for (FlashCard& card : moved)
+        card.updatedAt = stamp;
     source->cards = std::move(kept);
     target->cards = moved + target->cards;
     _saveAndNotify();
@@ -1472,6 +1477,8 @@ bool FlashRepository::moveFolder(const QString& folderId, const std::optional<QS
         }
     }
     folder->parentId = parent;
+    // Stamped, so that the push sends the move (see moveCards).
+    folder->updatedAt = now();
     _saveAndNotify();
     return true;
 }
@@ -1482,15 +1489,22 @@ void FlashRepository::deleteFolder(const QString& folderId)
     if (!removed)
         return;
     const FlashFolder& gone = **removed;
-    for (const QString& setId : gone.setIds)
-        if (auto set = m_sets.value(setId))
+    // What moves is stamped, so that the push sends it (see moveCards).
+    const Timestamp stamp = now();
+    for (const QString& setId : gone.setIds) {
+        if (auto set = m_sets.value(setId)) {
             set->folderId.reset();
+            set->updatedAt = stamp;
+        }
+    }
     // Subfolders would otherwise hang under a folder that no longer exists, out of sight.
     const std::optional<QString> newParent =
         gone.parentId && *gone.parentId != folderId ? gone.parentId : std::nullopt;
     m_folders.forEach([&](const QString&, const std::shared_ptr<FlashFolder>& folder) {
-        if (folder->parentId == folderId)
+        if (folder->parentId == folderId) {
             folder->parentId = newParent;
+            folder->updatedAt = stamp;
+        }
     });
     _saveAndNotify();
     detach(m_backend->deleteFolder(folderId), QStringLiteral("deleteFolder"));

@@ -76,6 +76,55 @@ TEST_F(CloudMergeTest, ChannelRowsOlderThanTheLocalObjectDoNotRevertIt)
     }
 }
 
+TEST_F(CloudMergeTest, ChannelRowsMoveSetsAndCardsAndKeepTheFoldersSetListsRight)
+{
+    const QString science = repo().createFolder({QStringLiteral("Science")})->id;
+    const QString bio = repo().createSet(QStringLiteral("Biology"), {.folderId = science})->id;
+    const QString chem = repo().createSet(QStringLiteral("Chemistry"))->id;
+    const FlashCard bond = repo().addCardToSet(chem, QStringLiteral("Bond"), QStringLiteral("b"));
+    repo().toggleFlag(chem, bond.id);
+    const auto setIds = [this](const QString& folderId) {
+        const auto folder = repo().getFolderById(folderId);
+        QStringList ids = folder ? QStringList(folder->setIds.begin(), folder->setIds.end())
+                                 : QStringList{QStringLiteral("(gone)")};
+        ids.sort();
+        return ids;
+    };
+    const Timestamp later = at(30);
+
+    // A set moved into a folder elsewhere, and one made elsewhere before its folder arrives.
+    FlashSet moved = *repo().getSetById(chem);
+    moved.folderId = science;
+    moved.updatedAt = later;
+    repo().applyOwnDeckRow(LibraryRows::deckRow(moved, QStringLiteral("u1"), later));
+    FlashSet made{.id = QStringLiteral("made"), .name = QStringLiteral("Made there")};
+    made.folderId = QStringLiteral("new-folder");
+    made.updatedAt = later;
+    repo().applyOwnDeckRow(LibraryRows::deckRow(made, QStringLiteral("u1"), later));
+    FlashFolder arrived{.id = QStringLiteral("new-folder"), .name = QStringLiteral("New")};
+    arrived.updatedAt = later;
+    repo().applyOwnFolderRow(LibraryRows::folderRow(arrived, QStringLiteral("u1"), later));
+    QStringList both{bio, chem};
+    both.sort();
+    EXPECT_EQ(setIds(science), both);
+    EXPECT_EQ(setIds(QStringLiteral("new-folder")), QStringList{QStringLiteral("made")});
+
+    // A card moved elsewhere leaves its old set here, keeping its flag; an older row of it
+    // moves nothing.
+    FlashCard movedCard = bond;
+    movedCard.updatedAt = later;
+    repo().applyOwnCardRow(LibraryRows::cardRow(bio, movedCard, QStringLiteral("u1"), later));
+    EXPECT_TRUE(questions(chem).isEmpty());
+    EXPECT_EQ(questions(bio), QStringList{QStringLiteral("Bond")});
+    EXPECT_TRUE(repo().getSetById(bio)->findCard(bond.id)->isFlagged);
+    repo().applyOwnCardRow(LibraryRows::cardRow(chem, bond, QStringLiteral("u1"), at(-30)));
+    EXPECT_TRUE(questions(chem).isEmpty());
+
+    // A set deleted elsewhere leaves its folder's list.
+    repo().applyOwnDeckDelete(chem);
+    EXPECT_EQ(setIds(science), QStringList{bio});
+}
+
 TEST_F(CloudMergeTest, CloudLoadKeepsLocalWorkNotYetPushedAndDropsWhatWasDeletedElsewhere)
 {
     // Pushed: a set whose row is gone, a set with a card deleted elsewhere.

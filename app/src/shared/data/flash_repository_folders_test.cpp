@@ -107,6 +107,7 @@ TEST_F(FlashRepositoryFoldersTest, MoveFolderRefusesCyclesAndUnknownParents)
         SCOPED_TRACE(c.name);
         const auto parentBefore = c.moved->parentId;
         const auto stampBefore = c.moved->updatedAt;
+        clock().advance(1ms);
         const quint64 before = writes();
         QSignalSpy notified(&repo(), &FlashRepository::changed);
         EXPECT_EQ(repo().moveFolder(c.moved->id, c.parent), c.accepted);
@@ -121,7 +122,8 @@ TEST_F(FlashRepositoryFoldersTest, MoveFolderRefusesCyclesAndUnknownParents)
             EXPECT_EQ(notified.count(), 0);
             EXPECT_EQ(writes(), before);
         }
-        EXPECT_EQ(c.moved->updatedAt, stampBefore); // a move is never stamped
+        // A move is stamped, so that the push sends it; a refused one is not.
+        EXPECT_EQ(c.moved->updatedAt, c.accepted ? std::optional(clock().now()) : stampBefore);
     }
 }
 
@@ -144,7 +146,10 @@ TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsSetsToTheRootAndItsSub
     EXPECT_FALSE(repo().getFolderById(doomed->id));
     EXPECT_FALSE(a->folderId.has_value());
     EXPECT_FALSE(b->folderId.has_value());
-    EXPECT_EQ(a->updatedAt, stampA);
+    // What moved is stamped, so that the push sends it.
+    EXPECT_NE(stampA, clock().now());
+    EXPECT_EQ(a->updatedAt, clock().now());
+    EXPECT_EQ(sub->updatedAt, clock().now());
     EXPECT_EQ(sub->parentId, outer->id);  // up to the deleted folder's parent
     EXPECT_EQ(deeper->parentId, sub->id); // its own contents stay below it
     EXPECT_EQ(elsewhere->folderId, sub->id);

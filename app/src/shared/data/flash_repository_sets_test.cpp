@@ -277,11 +277,14 @@ TEST_F(FlashRepositorySetsTest, MovingCardsKeepsThemAndCopyingMakesNewOnes)
     const auto target = makeSet(u"Target"_s, {u"T"_s});
     const FlashCard one = source->cards[0];
     const FlashCard three = source->cards[2];
+    clock().advance(std::chrono::seconds(1));
 
     repo().moveCards({three.id, one.id}, source->id, target->id);
     EXPECT_EQ(questions(*source), QStringList{u"2"_s});
     EXPECT_EQ(questions(*target), (QStringList{u"1"_s, u"3"_s, u"T"_s}));
-    EXPECT_EQ(target->cards[0], one); // same id, same stamp
+    // Same card, stamped so that the push sends its new set.
+    EXPECT_EQ(target->cards[0].copyWith({.updatedAt = one.updatedAt}), one);
+    EXPECT_EQ(target->cards[0].updatedAt, clock().now());
 
     FlashSet received{.id = u"received"_s, .name = u"Theirs"_s};
     received.cards = {FlashCard{.id = u"r1"_s,

@@ -298,6 +298,11 @@ void FlashRepository::applyOwnFolderRow(const Json& row)
     auto folder = OwnDataMerge::folderFromRow(row, local.get());
     if (!folder)
         return;
+    // A folder new here may already hold sets whose rows came first.
+    if (!local)
+        for (const auto& entry : m_sets)
+            if (entry.second->folderId == *id)
+                folder->setIds.insert(entry.first);
     m_folders.insert(*id, std::make_shared<FlashFolder>(std::move(*folder)));
     _saveLocalOnly();
 }
@@ -321,14 +326,28 @@ void FlashRepository::applyOwnDeckRow(const Json& row)
     auto set = OwnDataMerge::deckFromRow(row, local.get(), m_activeSharerDeckIds.contains(*id));
     if (!set)
         return;
+    // The folders' set lists follow the row, or the folder tiles count the set where it was.
+    const std::optional<QString> before = local ? local->folderId : std::nullopt;
+    if (!local || before != set->folderId) {
+        if (before)
+            if (const auto folder = m_folders.value(*before))
+                folder->setIds.remove(*id);
+        if (set->folderId)
+            if (const auto folder = m_folders.value(*set->folderId))
+                folder->setIds.insert(*id);
+    }
     m_sets.insert(*id, std::make_shared<FlashSet>(std::move(*set)));
     _saveLocalOnly();
 }
 
 void FlashRepository::applyOwnDeckDelete(const QString& setId)
 {
-    if (!m_sets.remove(setId))
+    const std::optional<std::shared_ptr<FlashSet>> removed = m_sets.take(setId);
+    if (!removed)
         return;
+    if ((*removed)->folderId)
+        if (const auto folder = m_folders.value(*(*removed)->folderId))
+            folder->setIds.remove(setId);
     _saveLocalOnly();
 }
 
@@ -342,6 +361,22 @@ void FlashRepository::applyOwnCardRow(const Json& row)
     if (!set)
         return;
     FlashCard* local = set->findCard(*id);
+    if (!local) {
+        // A card moved to this set elsewhere: its row names the new set. It leaves the set
+        // it is in here, keeping what the row does not carry (flag, files, status).
+        for (const auto& entry : m_sets) {
+            FlashCard* moved = entry.second == set ? nullptr : entry.second->findCard(*id);
+            if (!moved)
+                continue;
+            auto card = OwnDataMerge::cardFromRow(row, moved);
+            if (!card)
+                return;
+            entry.second->cards.removeIf([&](const FlashCard& c) { return c.id == *id; });
+            set->cards.append(std::move(*card));
+            _saveLocalOnly();
+            return;
+        }
+    }
     auto card = OwnDataMerge::cardFromRow(row, local);
     if (!card)
         return;

@@ -524,13 +524,20 @@ QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
         for (const Json& row : cardRows)
             if (const auto deckId = textOf(row, "deck_id"))
                 cardsByDeck[*deckId].append(row);
+        // By set and card: a card moved to another set leaves its rows under the old set
+        // (the rewrite only covers the cards a set holds), and those would show twice.
+        const auto attachmentKey = [](const QString& deckId, const QString& cardId) {
+            return deckId + u'\n' + cardId;
+        };
         QHash<QString, QList<CardAttachment>> attachmentsByCard;
         for (const Json& row : attachmentRows) {
             const auto cardId = textOf(row, "card_id");
             if (!cardId)
                 continue;
             if (const auto attachment = attachmentFromSupabase(row))
-                attachmentsByCard[*cardId].append(*attachment);
+                attachmentsByCard[attachmentKey(textOf(row, "deck_id").value_or(QString()),
+                                                *cardId)]
+                    .append(*attachment);
         }
 
         for (const Json& row : folderRows)
@@ -556,8 +563,9 @@ QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
             QList<FlashCard> cards;
             cards.reserve(rows.size());
             for (const Json& card : rows)
-                cards.append(cardFromSupabase(
-                    card, attachmentsByCard.value(textOf(card, "id").value_or(QString()))));
+                cards.append(cardFromSupabase(card, attachmentsByCard.value(attachmentKey(
+                                                        textOf(row, "id").value_or(QString()),
+                                                        textOf(card, "id").value_or(QString())))));
             library.sets.append(deckFromSupabase(row, std::move(cards)));
         }
         logLine(LogKind::Success, QStringLiteral("Loaded %1 folders, %2 decks from cloud")
