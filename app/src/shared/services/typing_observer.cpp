@@ -39,16 +39,15 @@ TypingObserver::TypingObserver(Preferences& preferences, Clock& clock, BackendCl
 
 TypingObserver::~TypingObserver() = default;
 
-std::optional<double> TypingObserver::answerSpeed(int characters,
-                                                  std::chrono::microseconds elapsed)
+std::optional<double> TypingObserver::answerSpeed(int characters, std::chrono::microseconds elapsed)
 {
     if (characters < kMinCharacters)
         return std::nullopt;
     // Whole seconds, the fraction dropped, kept within reason: a pause or a paste must not
     // make a typist look very slow or very fast.
-    const auto seconds = std::clamp<std::int64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), kMinSeconds,
-        kMaxSeconds);
+    const auto seconds =
+        std::clamp<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(),
+                                 kMinSeconds, kMaxSeconds);
     // A word is five characters: characters / 5 per seconds / 60.
     return double(characters) / double(seconds) * 12.0;
 }
@@ -184,7 +183,8 @@ QCoro::Task<bool> TypingObserver::_loadFromSupabase(QString userId)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
     query.addQueryItem(QStringLiteral("user_id"),
-                       QStringLiteral("eq.") + QString::fromLatin1(QUrl::toPercentEncoding(userId)));
+                       QStringLiteral("eq.") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(userId)));
     const ObjectGuard alive(this);
     auto fetching = client->sendChecked("GET", tablePath(), query);
     const HttpReply reply = co_await std::move(fetching);

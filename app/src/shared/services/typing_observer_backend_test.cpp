@@ -46,17 +46,18 @@ protected:
     {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-        const HttpReply reply = await(
-            run.engine->client->sendChecked("GET", QStringLiteral("/rest/v1/typing_progress"),
-                                             query));
+        const HttpReply reply = await(run.engine->client->sendChecked(
+            "GET", QStringLiteral("/rest/v1/typing_progress"), query));
         return reply.json().array();
     }
 
-    // Runs `change` and waits until the write it starts has ended.
-    static void changeAndWait(Run& run, QCoro::Task<> change)
+    // Starts the change that `makeChange` makes and waits until the write it starts has
+    // ended.
+    template <typename MakeChange>
+    static void changeAndWait(Run& run, MakeChange makeChange)
     {
         QSignalSpy stored(run.observer, &TypingObserver::stored);
-        await(std::move(change));
+        await(makeChange(*run.observer));
         ASSERT_TRUE(runUntil([&] { return stored.count() > 0; }));
     }
 
@@ -76,10 +77,10 @@ TEST_F(TypingObserverBackendTest, SignedInEveryChangeUpsertsTheOneRow)
     const QString userId = signUp(run, QStringLiteral("ada@example.com"));
     run.engine->clock->setNow(Timestamp::fromParts(2026, 7, 14, 16, 5, 9, 250));
 
-    changeAndWait(run, run.observer->recordAnswer(10, 1s));   // 120
-    changeAndWait(run, run.observer->recordAnswer(60, 30s));  // 24
-    changeAndWait(run, run.observer->recordTypingSession({61.25}));
-    changeAndWait(run, run.observer->markNudgeShown());
+    changeAndWait(run, [](TypingObserver& o) { return o.recordAnswer(10, 1s); });  // 120
+    changeAndWait(run, [](TypingObserver& o) { return o.recordAnswer(60, 30s); }); // 24
+    changeAndWait(run, [](TypingObserver& o) { return o.recordTypingSession({61.25}); });
+    changeAndWait(run, [](TypingObserver& o) { return o.markNudgeShown(); });
 
     const QJsonArray rows = rowsOf(run);
     ASSERT_EQ(rows.size(), 1);
@@ -99,15 +100,15 @@ TEST_F(TypingObserverBackendTest, SignedOutNothingIsSentAndTheNextChangeCreatesT
     Run first = startRun();
     signUp(first, QStringLiteral("bo@example.com"));
     await(first.engine->client->signOut(SignOutScope::local));
-    changeAndWait(first, first.observer->recordAnswer(10, 1s));
-    changeAndWait(first, first.observer->recordAnswer(10, 2s));
+    changeAndWait(first, [](TypingObserver& o) { return o.recordAnswer(10, 1s); });
+    changeAndWait(first, [](TypingObserver& o) { return o.recordAnswer(10, 2s); });
     EXPECT_EQ(local(first), (Values{90, 2, 0, false}));
 
     // Signing in later in the same run: no reload, but the next change goes to the backend.
     await(first.engine->client->signInWithPassword(QStringLiteral("bo@example.com"),
                                                    QString::fromLatin1(kPassword)));
     EXPECT_EQ(rowsOf(first).size(), 0);
-    changeAndWait(first, first.observer->recordTypingSession({50}));
+    changeAndWait(first, [](TypingObserver& o) { return o.recordTypingSession({50}); });
     const QJsonArray rows = rowsOf(first);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("observed_count").toInt(), 2);
@@ -117,13 +118,13 @@ TEST_F(TypingObserverBackendTest, SignedOutNothingIsSentAndTheNextChangeCreatesT
 TEST_F(TypingObserverBackendTest, SignedInWithoutARowTheLocalValuesStay)
 {
     Run signedOut = startRun();
-    changeAndWait(signedOut, signedOut.observer->recordAnswer(5, 3s)); // 20
+    changeAndWait(signedOut, [](TypingObserver& o) { return o.recordAnswer(5, 3s); }); // 20
     Run next = startRun(QStringLiteral("next"));
     signUp(next, QStringLiteral("cy@example.com"));
 
     EXPECT_EQ(await(next.observer->observedWpm()), 20.0);
     EXPECT_EQ(rowsOf(next).size(), 0);
-    changeAndWait(next, next.observer->recordAnswer(5, 3s));
+    changeAndWait(next, [](TypingObserver& o) { return o.recordAnswer(5, 3s); });
     ASSERT_EQ(rowsOf(next).size(), 1);
     EXPECT_EQ(rowsOf(next)[0].toObject().value("observed_count").toInt(), 2);
 }
@@ -133,7 +134,8 @@ TEST_F(TypingObserverBackendTest, TheRowWinsOverTheLocalCopyAtTheNextStart)
     Run first = startRun();
     signUp(first, QStringLiteral("di@example.com"));
     for (int i = 0; i < 3; ++i)
-        changeAndWait(first, first.observer->recordAnswer(5, 3s)); // 20 wpm each
+        changeAndWait(first,
+                      [](TypingObserver& o) { return o.recordAnswer(5, 3s); }); // 20 wpm each
 
     // The local copy drifts (a write that never reached the backend, another program).
     Preferences& prefs = first.preferences();
@@ -154,8 +156,8 @@ TEST_F(TypingObserverBackendTest, OperationsDuringTheLoadWaitForIt)
 {
     Run first = startRun();
     signUp(first, QStringLiteral("ed@example.com"));
-    changeAndWait(first, first.observer->recordAnswer(5, 3s));
-    changeAndWait(first, first.observer->recordAnswer(5, 3s));
+    changeAndWait(first, [](TypingObserver& o) { return o.recordAnswer(5, 3s); });
+    changeAndWait(first, [](TypingObserver& o) { return o.recordAnswer(5, 3s); });
     first.preferences().setInt("typing_observed_count", 0);
 
     Run next = startRun(QStringLiteral("next"));
@@ -174,7 +176,8 @@ TEST_F(TypingObserverBackendTest, UnreachableBackendFallsBackToThePreferences)
 {
     Run first = startRun();
     signUp(first, QStringLiteral("flo@example.com"));
-    changeAndWait(first, first.observer->recordAnswer(10, 1s)); // 120, in the row too
+    changeAndWait(first,
+                  [](TypingObserver& o) { return o.recordAnswer(10, 1s); }); // 120, in the row too
 
     first.preferences().setDouble("typing_observed_avg_wpm", 30);
     backend->stop();
@@ -182,7 +185,7 @@ TEST_F(TypingObserverBackendTest, UnreachableBackendFallsBackToThePreferences)
     ASSERT_TRUE(next.engine->client->currentUser());
     EXPECT_EQ(await(next.observer->observedWpm()), 30.0);
     // The write fails quietly; the preferences still take it.
-    changeAndWait(next, next.observer->recordAnswer(10, 1s));
+    changeAndWait(next, [](TypingObserver& o) { return o.recordAnswer(10, 1s); });
     EXPECT_EQ(local(next), (Values{75, 2, 0, false}));
 
     backend->restart();

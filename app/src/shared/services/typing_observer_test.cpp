@@ -28,20 +28,21 @@ TEST(TypingObserverSpeedTest, WholeSecondsBetweenOneAndThirtyFiveCharactersAWord
         {0, 10s, std::nullopt},
         {-7, 10s, std::nullopt},
         {5, 1s, 60.0},
-        {10, 400ms, 120.0},                 // counted as 1 second
+        {10, 400ms, 120.0}, // counted as 1 second
         {10, 0s, 120.0},
-        {10, -5s, 120.0},                   // a clock step back still counts 1 second
-        {300, 120s, 120.0},                 // counted as 30 seconds
+        {10, -5s, 120.0},   // a clock step back still counts 1 second
+        {300, 120s, 120.0}, // counted as 30 seconds
         {60, 30s, 24.0},
         {60, 30999ms, 24.0},
-        {50, 9900ms, 50.0 / 9.0 * 12.0},    // counted as 9 seconds: 66.67
-        {50, 1999999us, 300.0},             // counted as 1 second
+        {50, 9900ms, 50.0 / 9.0 * 12.0}, // counted as 9 seconds: 66.67
+        {50, 1999999us, 600.0},          // counted as 1 second
     };
     for (const Row& row : rows) {
         const auto speed = TypingObserver::answerSpeed(row.characters, row.elapsed);
         ASSERT_EQ(speed.has_value(), row.wpm.has_value()) << row.characters;
-        if (row.wpm)
+        if (row.wpm) {
             EXPECT_DOUBLE_EQ(*speed, *row.wpm) << row.characters << " in " << row.elapsed.count();
+        }
     }
 }
 
@@ -52,18 +53,15 @@ TEST(TypingObserverSpeedTest, NudgeNeedsThreeAnswersBelowFiftyFiveAndNotDoneBefo
         bool due;
     };
     const Row rows[] = {
-        {{20, 2, 0, false}, false},
-        {{20, 3, 0, false}, true},
-        {{54.99, 3, 0, false}, true},
-        {{55, 3, 0, false}, false},
-        {{80, 40, 0, false}, false},
-        {{20, 3, 0, true}, false},
+        {{20, 2, 0, false}, false},  {{20, 3, 0, false}, true},   {{54.99, 3, 0, false}, true},
+        {{55, 3, 0, false}, false},  {{80, 40, 0, false}, false}, {{20, 3, 0, true}, false},
         {{20, 3, 100, false}, true}, // the trainer's best never counts
         {{0, 0, 0, false}, false},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(TypingObserver::nudgeDue(row.values), row.due)
             << row.values.average << " wpm over " << row.values.count;
+    }
 }
 
 class TypingObserverTest : public ::testing::Test {

@@ -107,8 +107,7 @@ public:
     {
         const auto& theme = Theme::of(parent);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(theme.spacing.m, theme.spacing.m, theme.spacing.m,
-                                theme.spacing.m);
+        row->setContentsMargins(theme.spacing.m, theme.spacing.m, theme.spacing.m, theme.spacing.m);
         row->setSpacing(theme.spacing.s + 2);
         row->addWidget(iconLabel(QStringLiteral("person"), 20, theme.palette.primary, this), 0,
                        Qt::AlignTop);
@@ -146,8 +145,7 @@ DesignOptionTile::DesignOptionTile(const HomeBackdropOption& option, bool select
     const auto& theme = Theme::of(parent);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(theme.spacing.m, theme.spacing.m, theme.spacing.m + 2,
-                            theme.spacing.m);
+    row->setContentsMargins(theme.spacing.m, theme.spacing.m, theme.spacing.m + 2, theme.spacing.m);
     row->setSpacing(theme.spacing.m + 2);
     row->addWidget(new Swatch(swatchLook(option.id), this), 0, Qt::AlignVCenter);
 
@@ -167,11 +165,10 @@ DesignOptionTile::DesignOptionTile(const HomeBackdropOption& option, bool select
     texts->addWidget(description);
     row->addLayout(texts, 1);
 
-    QLabel* trailing = selected
-                           ? iconLabel(QStringLiteral("check_circle"), 22, theme.palette.primary,
-                                       this)
-                           : iconLabel(QStringLiteral("arrow_forward_ios"), 15,
-                                       theme.palette.textMuted, this);
+    QLabel* trailing =
+        selected
+            ? iconLabel(QStringLiteral("check_circle"), 22, theme.palette.primary, this)
+            : iconLabel(QStringLiteral("arrow_forward_ios"), 15, theme.palette.textMuted, this);
     trailing->setObjectName(selected ? QStringLiteral("designOptionCheck")
                                      : QStringLiteral("designOptionChevron"));
     row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -268,8 +265,8 @@ DesignChoiceDialog::DesignChoiceDialog(QWidget* anchor, int stage,
     column->addSpacing(theme.spacing.s - kTileGap + theme.spacing.s);
     for (const HomeBackdropOption& option : options) {
         const QString id = option.id;
-        auto* tile = new DesignOptionTile(option, option.id == selectedId,
-                                          [this, id] { done(id); }, content);
+        auto* tile = new DesignOptionTile(
+            option, option.id == selectedId, [this, id] { done(id); }, content);
         m_tiles.append(tile);
         column->addWidget(tile);
     }
@@ -328,8 +325,8 @@ QCoro::Task<> offer(QPointer<QWidget> context, QPointer<HomeState> home,
     if (!stage || !context || !home)
         co_return;
 
-    auto* dialog = new DesignChoiceDialog(context, *stage, home->backdropOptions(),
-                                          home->backdrop().id);
+    auto* dialog =
+        new DesignChoiceDialog(context, *stage, home->backdropOptions(), home->backdrop().id);
     dialog->open();
     auto answering = dialog->result();
     const QVariant result = co_await std::move(answering);

@@ -23,8 +23,8 @@ public:
     static constexpr int kSwatchSize = 50;
     static constexpr int kRadius = 16;
 
-    DesignOptionTile(const HomeBackdropOption& option, bool selected,
-                     std::function<void()> onTap, QWidget* parent = nullptr);
+    DesignOptionTile(const HomeBackdropOption& option, bool selected, std::function<void()> onTap,
+                     QWidget* parent = nullptr);
 
     const QString& optionId() const { return m_id; }
     bool isSelected() const { return m_selected; }

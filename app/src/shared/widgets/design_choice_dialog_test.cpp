@@ -102,8 +102,7 @@ TEST_F(DesignChoiceDialogTest, ShowsTheStageAndEveryDesignWithTheCurrentOneCheck
         for (auto* tile : dialog->tiles()) {
             ids << tile->optionId();
             EXPECT_EQ(tile->isSelected(), tile->optionId() == "mirel_pure");
-            EXPECT_EQ(tile->findChild<QLabel*>("designOptionCheck") != nullptr,
-                      tile->isSelected());
+            EXPECT_EQ(tile->findChild<QLabel*>("designOptionCheck") != nullptr, tile->isSelected());
             EXPECT_EQ(tile->findChild<QLabel*>("designOptionChevron") != nullptr,
                       !tile->isSelected());
         }

@@ -99,10 +99,10 @@ QString TypingNudgeDialog::message(double observedWpm)
 QCoro::Task<> TypingNudgeDialog::maybeShow(QWidget* context)
 {
     EngineContext* engine = context ? EngineContext::of(context) : nullptr;
-    return showIfDue(QPointer<QWidget>(context),
-                     QPointer<TypingObserver>(engine ? &engine->service<TypingObserver>()
-                                                     : nullptr),
-                     makeTypingPracticePage);
+    return showIfDue(
+        QPointer<QWidget>(context),
+        QPointer<TypingObserver>(engine ? &engine->service<TypingObserver>() : nullptr),
+        makeTypingPracticePage);
 }
 
 QCoro::Task<> TypingNudgeDialog::maybeShow(QWidget* context, TypingObserver& observer,

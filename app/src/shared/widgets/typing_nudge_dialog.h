@@ -53,8 +53,7 @@ public:
 
     // What a page does when the user has typed an answer: counts it, then after the next
     // frame offers the nudge. Neither is waited for.
-    static void afterTypedAnswer(QWidget* page, int characters,
-                                 std::chrono::microseconds elapsed);
+    static void afterTypedAnswer(QWidget* page, int characters, std::chrono::microseconds elapsed);
 
 private:
     double m_observedWpm;

@@ -28,12 +28,12 @@ TEST(TypingNudgeDialogTextTest, QuotesTheSpeedAsAWholeNumber)
         double wpm;
         const char* shown;
     };
-    const Row rows[] = {{0, "0"},       {20, "20"},     {22.5, "23"},  {23.5, "24"},
-                        {54.49, "54"},  {54.5, "55"},   {66.666, "67"}, {std::nan(""), "0"}};
+    const Row rows[] = {{0, "0"},      {20, "20"},   {22.5, "23"},   {23.5, "24"},
+                        {54.49, "54"}, {54.5, "55"}, {66.666, "67"}, {std::nan(""), "0"}};
     for (const Row& row : rows) {
         const QString text = TypingNudgeDialog::message(row.wpm);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("We noticed you're typing around ") +
-                                    row.shown + QStringLiteral(" wpm during your sessions.")))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("We noticed you're typing around ") + row.shown +
+                                    QStringLiteral(" wpm during your sessions.")))
             << row.wpm;
     }
     EXPECT_TRUE(TypingNudgeDialog::message(20).endsWith(
@@ -46,8 +46,7 @@ TEST(TypingNudgeDialogTextTest, QuotesTheSpeedAsAWholeNumber)
 // out unless a session is planted.
 class TypingNudgeTest : public ::testing::Test {
 protected:
-    TypingNudgeTest()
-        : engine(QStringLiteral("main"), AppPaths::under(dir.path()))
+    TypingNudgeTest() : engine(QStringLiteral("main"), AppPaths::under(dir.path()))
     {
         engine.setClock(std::make_unique<FakeClock>());
         BackendSettings settings;
