@@ -1,7 +1,9 @@
 #include "app.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -16,6 +18,8 @@
 #include "src/routing/placeholder_page.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/services/design_preference_service.h"
+#include "src/shared/widgets/design_choice_dialog.h"
 #include "src/shared/widgets/gallery.h"
 #include "src/shared/widgets/mirel_owl_scatter.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -47,6 +51,32 @@ QWidget* makeHomePlaceholder(HomeState& home)
     layers->addWidget(makePlaceholderPage(QStringLiteral("Home"), {}, page), 0, 0);
     return page;
 }
+
+// Runs `action` on the event loop's turn after `page` first shows, so that what it opens
+// lands over a drawn page.
+class FirstShowWatcher final : public QObject {
+public:
+    FirstShowWatcher(QWidget* page, std::function<void()> action)
+        : QObject(page), m_page(page), m_action(std::move(action))
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_page && event->type() == QEvent::Show) {
+            m_page->removeEventFilter(this);
+            QTimer::singleShot(0, m_page, std::move(m_action));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_page;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -111,8 +141,39 @@ RouterPageFactories ZendroApp::pageFactories()
     // Screens of later work show as titled placeholders until they exist; the router makes
     // those itself for every factory left empty.
     RouterPageFactories factories;
-    factories.home = [this] { return makeHomePlaceholder(m_home); };
+    factories.home = [this] {
+        QWidget* page = makeHomePlaceholder(m_home);
+        // The home page asks for a design once it is on screen.
+        new FirstShowWatcher(page, [this, page] { offerDesignCheckIn(page); });
+        return page;
+    };
     return factories;
+}
+
+void ZendroApp::offerDesignCheckIn(QWidget* homePage)
+{
+    // A home page made again while the check-in is open does not ask a second time.
+    if (m_designCheckInOpen)
+        return;
+    m_designCheckInOpen = true;
+    detach(runDesignCheckIn(homePage), QStringLiteral("offerDesignChoiceIfDue"));
+}
+
+QCoro::Task<> ZendroApp::runDesignCheckIn(QPointer<QWidget> homePage)
+{
+    const ObjectGuard alive(this);
+    std::exception_ptr failure;
+    try {
+        auto offering = offerDesignChoiceIfDue(homePage, m_home,
+                                               m_engine.service<DesignPreferenceService>());
+        co_await std::move(offering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        m_designCheckInOpen = false;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ZendroApp::onAuthChanged()

@@ -47,6 +47,8 @@ private:
     void onCaptureEvent(CaptureEvent event);
     void ask(const QString& text);
     RouterPageFactories pageFactories();
+    void offerDesignCheckIn(QWidget* homePage);
+    QCoro::Task<> runDesignCheckIn(QPointer<QWidget> homePage);
 
     WindowTree& m_tree;
     EngineContext& m_engine;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<AppRouterDelegate> m_routerDelegate;
     AppRouterView* m_routerView = nullptr;
     SnackBarHost* m_snackBars = nullptr;
+    bool m_designCheckInOpen = false;
 };
 
 } // namespace tavora

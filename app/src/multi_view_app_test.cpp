@@ -15,6 +15,7 @@
 #include "src/shared/widgets/mirel_owl_scatter.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/widgets/design_choice_dialog.h"
 
 namespace tavora::test {
 namespace {
@@ -119,6 +120,34 @@ TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
     // The next window of the program finds the session and starts at home.
     auto second = openWindow(QStringLiteral("second"));
     EXPECT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
+}
+
+TEST_F(ShellTest, HomeOffersTheDesignCheckInUntilItIsAnswered)
+{
+    const auto checkIn = [](Window& window) -> DesignChoiceDialog* {
+        for (auto* dialog : window.view.findChildren<DesignChoiceDialog*>())
+            if (!dialog->isDone())
+                return dialog;
+        return nullptr;
+    };
+    auto window = openWindow(QStringLiteral("main"));
+    drainEvents();
+    EXPECT_EQ(checkIn(*window), nullptr); // the landing page asks nothing
+    await(window->auth().signUp(QStringLiteral("bea@example.com"), QStringLiteral("pass-word-1")));
+    ASSERT_TRUE(runUntil([&] { return checkIn(*window) != nullptr; }));
+    DesignOptionTile* tile = checkIn(*window)->tiles().at(2);
+    const QString chosen = tile->optionId();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    drainEvents();
+    EXPECT_EQ(checkIn(*window), nullptr);
+    EXPECT_EQ(window->root->homeStateFor(&window->view)->backdrop().id, chosen);
+    EXPECT_EQ(window->engine->context.preferences().getInt("home_design_prompt_stage"), 0);
+
+    // Answered: the next window opens at home without asking.
+    auto second = openWindow(QStringLiteral("second"));
+    ASSERT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
+    drainEvents();
+    EXPECT_EQ(checkIn(*second), nullptr);
 }
 
 TEST_F(ShellTest, CtrlKOpensEachWindowsOwnPalette)
