@@ -122,8 +122,11 @@ QCoro::Task<std::optional<T>> withTimeout(Clock& clock, std::chrono::microsecond
         *timedOut = true;
         result.complete(std::nullopt);
     });
+    // The task may finish after its window closed and the engine's clock is gone.
+    const QPointer<Clock> clockAlive(&clock);
     auto value = co_await result.wait();
-    clock.cancel(timer);
+    if (clockAlive)
+        clock.cancel(timer);
     co_return value;
 }
 

@@ -63,6 +63,20 @@ TEST(WithTimeoutTest, GivesTheValueWhenInTimeAndNothingAfterTheLimit)
     EXPECT_EQ(clock.pendingCount(), 0);
 }
 
+TEST(WithTimeoutTest, TaskFinishingAfterItsClockIsGoneDoesNotTouchTheClock)
+{
+    Completer<int> slow;
+    std::optional<int> got;
+    auto clock = std::make_unique<FakeClock>();
+    auto waiter = [](Clock& c, Completer<int> source, std::optional<int>& out) -> QCoro::Task<> {
+        auto inner = [](Completer<int> s) -> QCoro::Task<int> { co_return co_await s.wait(); }(source);
+        out = co_await withTimeout(c, 15s, std::move(inner));
+    }(*clock, slow, got);
+    clock.reset(); // the window closed while the load still ran
+    slow.complete(3);
+    EXPECT_EQ(got, 3);
+}
+
 TEST(WithTimeoutTest, FailureWithinTheLimitReachesTheCallerAndLateFailureDoesNot)
 {
     FakeClock clock;

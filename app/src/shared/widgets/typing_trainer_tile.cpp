@@ -1,5 +1,7 @@
 #include "src/shared/widgets/typing_trainer_tile.h"
 
+#include "src/shared/services/typing_observer.h"
+
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -507,6 +509,13 @@ void TypingTrainerTile::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+TypingTrainerLinks typingTrainerLinks(TypingObserver& observer)
+{
+    TypingTrainerLinks links;
+    links.observedWpm = [&observer] { return observer.observedWpm(); };
+    return links;
 }
 
 } // namespace tavora

@@ -15,6 +15,7 @@ class QPushButton;
 namespace tavora {
 
 class HomeState;
+class TypingObserver;
 
 // The tile's frame follows the window's design.
 enum class TypingTileStyle { Glass, Papyrus, PlainLight, PlainDark };
@@ -36,6 +37,10 @@ struct TypingTrainerLinks {
     // placeholder page stands in for the trainer.
     std::function<QWidget*(bool unlockAll, std::function<void()> onBack)> makeTrainerPage;
 };
+
+// The links of a tile that shows `observer`'s speed; the observer outlives the tile (both
+// belong to one engine).
+TypingTrainerLinks typingTrainerLinks(TypingObserver& observer);
 
 // The library's entry to the typing trainer: the observed speed, a short pitch and a button
 // that opens the trainer with every lesson open on the nearest navigator above the tile.

@@ -8,6 +8,7 @@
 
 #include "src/core/async.h"
 #include "src/providers/home_state.h"
+#include "src/shared/services/typing_observer.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/page_stack.h"
 
@@ -126,6 +127,15 @@ TEST_F(TypingTrainerTileTest, ShowsADashUntilTheObservedSpeedArrives)
     speed.complete(41.5);
     EXPECT_EQ(pill(tile), QStringLiteral("avg 42 wpm"));
     EXPECT_EQ(tile->shownWpm(), 41.5);
+}
+
+TEST_F(TypingTrainerTileTest, ShowsTheSpeedTheEnginesObserverHolds)
+{
+    auto& observer = engine->context.service<TypingObserver>();
+    test::await(observer.recordAnswer(10, std::chrono::seconds(1))); // 120 wpm
+    auto* tile = placeTile(typingTrainerLinks(observer));
+    EXPECT_TRUE(test::runUntil([&] { return pill(tile) == QStringLiteral("avg 120 wpm"); }))
+        << pill(tile).toStdString();
 }
 
 TEST_F(TypingTrainerTileTest, NoObservedSpeedKeepsTheDash)
