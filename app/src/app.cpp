@@ -15,6 +15,7 @@
 #include "src/routing/placeholder_page.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/supabase_sync.h"
 #include "src/shared/widgets/gallery.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
@@ -31,6 +32,16 @@ Theme appTheme()
     theme.palette.text = QColor(0x1E, 0x27, 0x42);
     theme.palette.background = QColor(0xF4, 0xF7, 0xFF);
     return theme;
+}
+
+// The router only needs to know whether the invitation gave a set.
+QCoro::Task<bool> acceptInvitation(QPointer<SupabaseSync> sync, QString token)
+{
+    if (!sync)
+        co_return false;
+    auto accepting = sync->acceptShareInvitation(token);
+    const std::optional<FlashSet> set = co_await accepting;
+    co_return set.has_value();
 }
 
 } // namespace
@@ -50,6 +61,9 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     services.isPasswordRecovery = [this] { return m_auth.passwordRecoveryMode(); };
     services.selectTab = [this](int tab) { m_home.selectTab(tab); };
     services.loadSharedSets = [this] { return m_home.loadSharedSets(); };
+    services.acceptShareInvitation = [this](QString token) {
+        return acceptInvitation(&m_engine.service<SupabaseSync>(), std::move(token));
+    };
     m_routerDelegate = std::make_unique<AppRouterDelegate>(services,
                                                            m_engine.service<PlatformStorage>());
     // The router reacts to a sign-in change before the root rebuilds.

@@ -10,6 +10,19 @@ SignedOutBackend::~SignedOutBackend() = default;
 ConnectivityMonitor::~ConnectivityMonitor() = default;
 AlwaysOnlineMonitor::~AlwaysOnlineMonitor() = default;
 
+void LibraryBackend::subscribeToDeckShares(std::function<void()>) {}
+
+QCoro::Task<QList<FlashCard>> LibraryBackend::fetchDeckCards(QString)
+{
+    co_return QList<FlashCard>();
+}
+
+QCoro::Task<std::optional<AttachmentUploadResult>>
+LibraryBackend::uploadAttachment(CardAttachment, QString, QString, std::optional<QString>)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<> SignedOutBackend::deleteDeck(QString)
 {
     throw std::runtime_error("deleteDeck: not authenticated");

@@ -1,0 +1,527 @@
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <chrono>
+
+#include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/data/backend_client/realtime_socket.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/supabase_sync.h"
+
+namespace tavora::test {
+namespace {
+
+using std::chrono::seconds;
+
+const QString kPassword = QStringLiteral("pass-word-1");
+const QString kAlice = QStringLiteral("alice@example.com");
+const QString kBob = QStringLiteral("bob@example.com");
+const QString kCarl = QStringLiteral("carl@example.com");
+
+// One user's program: its own folder, engine, library and sync runner.
+struct Device {
+    Device(const QString& name, const AppPaths& paths, const BackendSettings& settings)
+        : engine(name, paths, settings)
+    {
+        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
+            std::make_unique<SupabaseLibraryBackend>(engine.context)));
+        await(engine.client->initialize());
+    }
+
+    FlashRepository& repo() { return engine.context.service<FlashRepository>(); }
+    SupabaseSync& sync() { return engine.context.service<SupabaseSync>(); }
+    QString userId() { return sync().userId().value_or(QString()); }
+
+    void idle()
+    {
+        ASSERT_TRUE(runUntil([this] { return !backend->isSyncing(); }, seconds(30)));
+        await(repo().settled());
+    }
+    void runSync()
+    {
+        backend->requestSync();
+        idle();
+    }
+    void start()
+    {
+        await(repo().ensureInitialized());
+        idle();
+    }
+
+    QStringList questions(const QString& setId)
+    {
+        QStringList list;
+        if (const auto set = repo().getSetById(setId))
+            for (const FlashCard& card : set->cards)
+                list << card.question;
+        list.sort();
+        return list;
+    }
+
+    QString cardId(const QString& setId, const QString& question)
+    {
+        for (const FlashCard& card : repo().getSetById(setId)->cards)
+            if (card.question == question)
+                return card.id;
+        ADD_FAILURE() << "no card " << question.toStdString();
+        return {};
+    }
+
+    QList<Json> select(const QString& table, const QString& query)
+    {
+        const HttpReply reply = await(engine.client->sendChecked(
+            "GET", QStringLiteral("/rest/v1/") + table, QUrlQuery(query)));
+        QList<Json> rows;
+        for (const Json& row : parseJson(reply.body))
+            rows.append(row);
+        return rows;
+    }
+
+    ClientEngine engine;
+    SupabaseLibraryBackend* backend = nullptr;
+};
+
+class SharingTest : public BackendClientTestBase {
+protected:
+    std::unique_ptr<Device> device(const QString& email)
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const AppPaths devicePaths = AppPaths::under(folder->path());
+        EXPECT_TRUE(devicePaths.ensureExist());
+        folders.push_back(std::move(folder));
+        auto made = std::make_unique<Device>(email.section(u'@', 0, 0), devicePaths, settings);
+        await(made->engine.client->signUp(email, kPassword));
+        devices.push_back(made.get());
+        return made;
+    }
+
+    // Every device's clock moves on together, so that later edits carry later times.
+    void tick()
+    {
+        for (Device* d : devices)
+            d->engine.clock->advance(seconds(10));
+    }
+
+    // A's set "Biology" with three cards, shared with B for collaboration and pushed; B's
+    // collaborative copy of it after B's first sync run.
+    void setUpCollaboration(Device& a, Device& b)
+    {
+        a.start();
+        b.start();
+        auto& ra = a.repo();
+        deckId = ra.createSet(QStringLiteral("Biology"))->id;
+        for (const char* q : {"Cell", "Gene", "Enzyme"})
+            ra.addCardToSet(deckId, QString::fromLatin1(q), QStringLiteral("answer"));
+        SetChanges shared;
+        shared.originSharedId = deckId;
+        shared.sharedMode = QStringLiteral("collaborate");
+        ra.updateSet(deckId, shared);
+        ra.markAsActiveSharer(deckId);
+        a.idle();
+        a.runSync();
+        ASSERT_EQ(await(a.sync().shareDeckByEmail(deckId, kBob, QStringLiteral("collaborate"))),
+                  SupabaseSync::EmailShareOutcome::shared);
+
+        copyId = b.repo().createSet(QStringLiteral("Biology"))->id;
+        SetChanges copy;
+        copy.originSharedId = deckId;
+        copy.sharedMode = QStringLiteral("collaborate");
+        b.repo().updateSet(copyId, copy);
+        b.idle();
+        b.runSync();
+        ASSERT_EQ(b.questions(copyId), (QStringList{"Cell", "Enzyme", "Gene"}));
+        tick();
+    }
+
+    // The backend's live card questions of the shared deck, and the owners of all its rows.
+    QStringList liveQuestions(Device& owner)
+    {
+        QStringList list;
+        for (const Json& row :
+             owner.select(QStringLiteral("cards"),
+                          QStringLiteral("select=prompt&deleted=is.false&deck_id=eq.") + deckId))
+            list << readString(row, "prompt");
+        list.sort();
+        return list;
+    }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<Device*> devices;
+    QString deckId;
+    QString copyId;
+};
+
+TEST_F(SharingTest, SetsSharedByEmailAndByLinkReachTheirReceivers)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    auto c = device(kCarl);
+    a->start();
+    const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
+    a->repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit of life"));
+    a->repo().addCardToSet(deck, QStringLiteral("Gene"), QStringLiteral("unit of heredity"));
+    a->idle();
+    a->runSync();
+
+    SupabaseSync& sa = a->sync();
+    EXPECT_EQ(await(sa.shareDeckByEmail(deck, QStringLiteral("  BOB@example.com "),
+                                        QStringLiteral("Share"))),
+              SupabaseSync::EmailShareOutcome::shared);
+    EXPECT_EQ(await(sa.shareDeckByEmail(deck, QStringLiteral("nobody@example.com"),
+                                        QStringLiteral("share"))),
+              SupabaseSync::EmailShareOutcome::unknownUser);
+    EXPECT_EQ(await(sa.shareDeckByEmail(deck, kAlice, QStringLiteral("share"))),
+              SupabaseSync::EmailShareOutcome::ownAccount);
+
+    const auto token = await(
+        sa.createShareInvitation(deck, QStringLiteral("test"), false, false, true));
+    ASSERT_TRUE(token.has_value());
+    EXPECT_GE(token->size(), 32);
+
+    // C opens the link.
+    const auto accepted = await(c->sync().acceptShareInvitation(*token));
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->id, deck);
+    EXPECT_EQ(accepted->originSharedId, deck);
+    EXPECT_TRUE(accepted->isShared);
+    EXPECT_EQ(accepted->sharedMode, QStringLiteral("test"));
+    EXPECT_EQ(accepted->sharedBy, a->userId());
+    EXPECT_TRUE(accepted->sharedAt.has_value());
+    EXPECT_EQ(accepted->cards.size(), 2);
+
+    // B takes the same link too: each receiver gets his own share, and B now has two.
+    ASSERT_TRUE(await(b->sync().acceptShareInvitation(*token)).has_value());
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    const auto received = b->repo().sharedSets();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_NE(received[0]->id, received[1]->id);
+    QStringList modes;
+    for (const auto& set : received) {
+        EXPECT_EQ(set->originSharedId, deck);
+        EXPECT_EQ(set->name, QStringLiteral("Biology"));
+        EXPECT_EQ(set->sharedBy, a->userId());
+        EXPECT_EQ(set->cards.size(), 2);
+        EXPECT_TRUE(b->repo().getAnySetById(set->id));
+        modes << set->sharedMode.value_or(QString());
+    }
+    modes.sort();
+    EXPECT_EQ(modes, (QStringList{"share", "test"}));
+
+    c->start();
+    await(c->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(c->repo().sharedSets().size(), 1);
+    EXPECT_EQ(c->repo().sharedSets()[0]->sharedMode, QStringLiteral("test"));
+
+    // The sender's set is marked as actively shared.
+    await(a->repo().loadSharedSetsFromCloud());
+    EXPECT_EQ(await(sa.loadActiveSharerDeckIds()), QSet<QString>{deck});
+    EXPECT_TRUE(a->repo().getSetById(deck)->isActiveSharer);
+    EXPECT_TRUE(a->repo().sharedSets().isEmpty());
+}
+
+TEST_F(SharingTest, InvitationsThatGiveNoSetAnswerNone)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    a->start();
+    const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
+    a->idle();
+    a->runSync();
+    const auto token = await(
+        a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
+    ASSERT_TRUE(token.has_value());
+
+    EXPECT_FALSE(await(b->sync().acceptShareInvitation(QStringLiteral("no-such-token"))));
+
+    // Revoked links are refused.
+    const auto receivers = await(a->engine.client->rpc(
+        QStringLiteral("get_deck_share_receivers"),
+        QJsonObject{{"p_deck_id", deck}, {"p_owner_id", a->userId()}}));
+    ASSERT_EQ(receivers.array().size(), 1);
+    await(a->engine.client->rpc(
+        QStringLiteral("revoke_deck_share"),
+        QJsonObject{{"p_share_id", receivers.array()[0].toObject()["share_id"].toString()},
+                    {"p_owner_id", a->userId()}}));
+    EXPECT_FALSE(await(b->sync().acceptShareInvitation(*token)));
+
+    // Signed out nothing is asked.
+    await(b->engine.client->signOut(SignOutScope::local));
+    EXPECT_FALSE(await(b->sync().acceptShareInvitation(*token)));
+    EXPECT_TRUE(await(b->sync().loadSharedSets()).isEmpty());
+    EXPECT_FALSE(await(b->sync().createShareInvitation(deck, QStringLiteral("share"), true,
+                                                       false, false)));
+}
+
+TEST_F(SharingTest, AShareMadeOutToTheUserReloadsHisSharedSetsOverOneChannel)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ensureRealtimeClient(b->engine.context);
+    a->start();
+    b->start();
+    const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
+    a->idle();
+    a->runSync();
+
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_TRUE(b->repo().sharedSets().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return b->sync().hasDeckSharesChannel(); }, seconds(10)));
+    drainEvents();
+
+    ASSERT_EQ(await(a->sync().shareDeckByEmail(deck, kBob, QStringLiteral("share"))),
+              SupabaseSync::EmailShareOutcome::shared);
+    ASSERT_TRUE(runUntil([&] { return b->repo().sharedSets().size() == 1; }, seconds(10)));
+    EXPECT_TRUE(b->sync().hasDeckSharesChannel());
+}
+
+TEST_F(SharingTest, EditsAndDeletesTravelBothWaysBetweenOwnerAndCollaborator)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+    auto& ra = a->repo();
+    auto& rb = b->repo();
+
+    // B edits one card, deletes another and adds one.
+    rb.updateCard(copyId, b->cardId(copyId, "Cell"), QStringLiteral("Cell (B)"),
+                  QStringLiteral("answer"));
+    rb.removeCards(copyId, {b->cardId(copyId, "Gene")});
+    rb.addCardToSet(copyId, QStringLiteral("Ribosome"), QStringLiteral("answer"));
+    b->idle();
+    b->runSync();
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell (B)", "Enzyme", "Ribosome"}));
+    // The rows stay the owner's.
+    for (const Json& row : a->select(QStringLiteral("cards"),
+                                     QStringLiteral("select=user_id&deck_id=eq.") + deckId))
+        EXPECT_EQ(readString(row, "user_id"), a->userId());
+
+    tick();
+    a->runSync();
+    EXPECT_EQ(a->questions(deckId), (QStringList{"Cell (B)", "Enzyme", "Ribosome"}));
+
+    // A edits, deletes and adds in turn.
+    tick();
+    ra.updateCard(deckId, a->cardId(deckId, "Enzyme"), QStringLiteral("Enzyme (A)"),
+                  QStringLiteral("answer"));
+    ra.removeCards(deckId, {a->cardId(deckId, "Cell (B)")});
+    ra.addCardToSet(deckId, QStringLiteral("Mitosis"), QStringLiteral("answer"));
+    a->idle();
+    a->runSync();
+    tick();
+    b->runSync();
+    EXPECT_EQ(b->questions(copyId), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
+
+    // Further runs on both sides bring nothing back and overwrite nothing.
+    tick();
+    a->runSync();
+    b->runSync();
+    a->runSync();
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
+    EXPECT_EQ(a->questions(deckId), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
+    EXPECT_EQ(b->questions(copyId), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
+    for (const Json& row : a->select(QStringLiteral("cards"),
+                                     QStringLiteral("select=user_id&deck_id=eq.") + deckId))
+        EXPECT_EQ(readString(row, "user_id"), a->userId());
+}
+
+TEST_F(SharingTest, AnUnchangedCopyDoesNotUndoTheOwnersLaterEdit)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+
+    // A's edit reaches the backend; B's next run, with nothing changed on B's side, must not
+    // write B's older copy over it.
+    a->repo().updateCard(deckId, a->cardId(deckId, "Gene"), QStringLiteral("Gene (A)"),
+                         QStringLiteral("answer"));
+    a->idle();
+    a->runSync();
+    const auto before = a->select(QStringLiteral("cards"),
+                                  QStringLiteral("select=id,updated_at&deck_id=eq.") + deckId);
+    tick();
+    b->runSync();
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+    EXPECT_EQ(a->select(QStringLiteral("cards"),
+                        QStringLiteral("select=id,updated_at&deck_id=eq.") + deckId),
+              before);
+    EXPECT_EQ(b->questions(copyId), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+}
+
+TEST_F(SharingTest, ARevokedCollaboratorKeepsHisCopy)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    const QString shareId = b->repo().sharedSets()[0]->id;
+
+    await(a->engine.client->rpc(QStringLiteral("revoke_deck_share"),
+                                QJsonObject{{"p_share_id", shareId}, {"p_owner_id", a->userId()}}));
+    await(b->repo().loadSharedSetsFromCloud());
+    EXPECT_TRUE(b->repo().sharedSets().isEmpty());
+
+    // B's copy stays as it is, with B's own later edit; nothing reaches A's deck.
+    b->repo().updateCard(copyId, b->cardId(copyId, "Cell"), QStringLiteral("Cell (B)"),
+                         QStringLiteral("answer"));
+    b->idle();
+    b->runSync();
+    EXPECT_EQ(b->repo().syncStatus(), SyncStatus::synced);
+    EXPECT_EQ(b->questions(copyId), (QStringList{"Cell (B)", "Enzyme", "Gene"}));
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell", "Enzyme", "Gene"}));
+    EXPECT_FALSE(await(b->sync().deleteCardCollaborate(a->cardId(deckId, "Gene"), deckId)));
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell", "Enzyme", "Gene"}));
+}
+
+TEST_F(SharingTest, PushAndPullAnswersWhatThePullHasNewer)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+    SupabaseSync& sb = b->sync();
+
+    // Nothing given: nothing pushed, every pulled card answered.
+    const PullResult all = await(sb.pushAndPullCollaborate({}, deckId));
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.value(deckId).size(), 3);
+
+    // A pushed card comes back with the push time; one card's two attachments with one
+    // storage key give one attachment row, and a card without storage keys none.
+    FlashCard pushed = *b->repo().getSetById(copyId)->findCard(b->cardId(copyId, "Cell"));
+    CardAttachment image;
+    image.path = QStringLiteral("k1");
+    image.storageKey = QStringLiteral(u"%1/%2/pic.png").arg(deckId, pushed.id);
+    image.mimeType = QStringLiteral("image/png");
+    image.isUploaded = true;
+    pushed.attachments = {image, image};
+    FlashCard local = *b->repo().getSetById(copyId)->findCard(b->cardId(copyId, "Gene"));
+    CardAttachment file;
+    file.path = QStringLiteral("/tmp/local.png");
+    local.attachments = {file};
+    const PullResult answer = await(sb.pushAndPullCollaborate({pushed, local}, deckId));
+    QStringList back;
+    for (const FlashCard& card : answer.value(deckId))
+        back << card.question;
+    back.sort();
+    // Enzyme was not given; the two pushed cards carry the push time.
+    EXPECT_EQ(back, (QStringList{"Cell", "Enzyme", "Gene"}));
+    const auto rows = a->select(QStringLiteral("card_attachments"),
+                                QStringLiteral("select=card_id,user_id&deck_id=eq.") + deckId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(readString(rows[0], "card_id"), pushed.id);
+    EXPECT_EQ(readString(rows[0], "user_id"), a->userId());
+
+    // A deletion by another collaborator drops the card from the pull.
+    ASSERT_TRUE(await(sb.deleteCardCollaborate(local.id, deckId)));
+    QStringList pulled;
+    for (const FlashCard& card : await(sb.pullCollaborateChanges(deckId)))
+        pulled << card.question;
+    pulled.sort();
+    EXPECT_EQ(pulled, (QStringList{"Cell", "Enzyme"}));
+    EXPECT_EQ(await(sb.fetchDeckCards(deckId)).size(), 3);
+    EXPECT_FALSE(await(sb.deleteCardCollaborate(QStringLiteral("no-such-card"), deckId)));
+}
+
+TEST_F(SharingTest, AShareCopyTakesTheSendersAdditionsOnly)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    a->start();
+    b->start();
+    const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
+    a->repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit"));
+    a->idle();
+    a->runSync();
+    ASSERT_EQ(await(a->sync().shareDeckByEmail(deck, kBob, QStringLiteral("share"))),
+              SupabaseSync::EmailShareOutcome::shared);
+
+    const QString copy = b->repo().createSet(QStringLiteral("Biology"))->id;
+    SetChanges origin;
+    origin.originSharedId = deck;
+    origin.sharedMode = QStringLiteral("share");
+    b->repo().updateSet(copy, origin);
+    EXPECT_EQ(b->repo().getSetByOrigin(deck)->id, copy);
+    EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("Share"), deck)), 1);
+    EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("collaborate"), deck)), 0);
+
+    tick();
+    a->repo().updateCard(deck, a->cardId(deck, "Cell"), QStringLiteral("  CELL "),
+                         QStringLiteral("unit"));
+    a->repo().addCardToSet(deck, QStringLiteral("Gene"), QStringLiteral("heredity"));
+    a->idle();
+    a->runSync();
+    EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("share"), deck)), 1);
+    EXPECT_EQ(b->questions(copy), (QStringList{"Cell", "Gene"}));
+    EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("share"), deck)), 0);
+}
+
+// ---- The choice of cards a collaboration pass pushes
+
+FlashCard cardAt(const QString& id, std::optional<Timestamp> updatedAt)
+{
+    FlashCard card;
+    card.id = id;
+    card.updatedAt = updatedAt;
+    return card;
+}
+
+TEST(CollaboratePlanTest, PushesOnlyWhatChangedHereAndReportsWhatTheOriginDeleted)
+{
+    const Timestamp t0 = Timestamp::fromParts(2026, 3, 1, 12, 0).toUtc();
+    const auto localAt = [&](int s) {
+        return std::optional(Timestamp::fromMicrosecondsSinceEpoch(
+            t0.microsecondsSinceEpoch() + s * 1'000'000LL, false));
+    };
+    const auto rowAt = [&](int s) {
+        return std::optional(Timestamp::fromMicrosecondsSinceEpoch(
+            t0.microsecondsSinceEpoch() + s * 1'000'000LL, true));
+    };
+    SupabaseSync::CollaborateOrigin origin;
+    origin.cards.insert(QStringLiteral("same"), {rowAt(10), false});
+    origin.cards.insert(QStringLiteral("editedHere"), {rowAt(10), false});
+    origin.cards.insert(QStringLiteral("editedThere"), {rowAt(30), false});
+    origin.cards.insert(QStringLiteral("noLocalTime"), {rowAt(10), false});
+    origin.cards.insert(QStringLiteral("noRowTime"), {std::nullopt, false});
+    origin.cards.insert(QStringLiteral("markedDeleted"), {rowAt(20), true});
+    origin.cards.insert(QStringLiteral("editedAfterDelete"), {rowAt(20), true});
+
+    const QList<FlashCard> local = {
+        cardAt(QStringLiteral("same"), rowAt(10)),
+        cardAt(QStringLiteral("editedHere"), localAt(15)),
+        cardAt(QStringLiteral("editedThere"), localAt(15)),
+        cardAt(QStringLiteral("noLocalTime"), std::nullopt),
+        cardAt(QStringLiteral("noRowTime"), localAt(1)),
+        cardAt(QStringLiteral("markedDeleted"), localAt(15)),
+        cardAt(QStringLiteral("editedAfterDelete"), localAt(25)),
+        cardAt(QStringLiteral("madeHere"), localAt(5)),
+        cardAt(QStringLiteral("rowRemoved"), rowAt(10)),
+    };
+    const auto plan = SupabaseSync::planCollaboratePush(local, origin);
+    QStringList pushed;
+    for (const FlashCard& card : plan.push)
+        pushed << card.id;
+    EXPECT_EQ(pushed, (QStringList{"editedHere", "noRowTime", "editedAfterDelete", "madeHere"}));
+    QStringList deleted = plan.deletedInOrigin.keys();
+    deleted.sort();
+    EXPECT_EQ(deleted, (QStringList{"markedDeleted", "rowRemoved"}));
+}
+
+TEST(CollaboratePlanTest, NewerThanComparesInstantsWhateverTheirZones)
+{
+    const Timestamp utc = Timestamp::fromParts(2026, 3, 1, 12, 0).toUtc();
+    const Timestamp sameLocal = utc.toLocal();
+    const Timestamp later = Timestamp::fromMicrosecondsSinceEpoch(
+        utc.microsecondsSinceEpoch() + 1, false);
+    const QHash<QString, std::optional<Timestamp>> others = {
+        {QStringLiteral("k"), utc}, {QStringLiteral("none"), std::nullopt}};
+    EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("k"), sameLocal), others));
+    EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("k"), later), others));
+    EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("k"), std::nullopt), others));
+    EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("none"), utc), others));
+    EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("none"), std::nullopt), others));
+    EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("new"), std::nullopt), others));
+}
+
+} // namespace
+} // namespace tavora::test
