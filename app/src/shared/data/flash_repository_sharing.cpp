@@ -8,6 +8,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend.h"
+#include "src/shared/data/own_data_merge.h"
 
 namespace tavora {
 
@@ -60,7 +61,7 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
                                    QStringLiteral(" does not support add-only updates"));
         co_return 0;
     }
-    auto fetching = m_backend->fetchDeckCards(senderDeckId);
+    auto fetching = m_backend->fetchLiveDeckCards(senderDeckId);
     const QList<FlashCard> senderCards = co_await std::move(fetching);
     if (!alive)
         co_return 0;
@@ -210,11 +211,9 @@ int FlashRepository::applyCollaborateCards(
         }
         if (strictlyNewer(local->updatedAt, card.updatedAt))
             continue;
-        FlashCard merged = card;
-        merged.isFlagged = local->isFlagged;
-        if (card.status == CardStatus::neutral)
-            merged.status = local->status;
-        *local = std::move(merged);
+        // Files attached here and not uploaded yet have no row in the origin; taking the
+        // pulled card as it is would drop them.
+        *local = OwnDataMerge::mergePulledCard(*local, card);
         ++count;
     }
     if (count > 0)

@@ -12,7 +12,7 @@ AlwaysOnlineMonitor::~AlwaysOnlineMonitor() = default;
 
 void LibraryBackend::subscribeToDeckShares(std::function<void()>) {}
 
-QCoro::Task<QList<FlashCard>> LibraryBackend::fetchDeckCards(QString)
+QCoro::Task<QList<FlashCard>> LibraryBackend::fetchLiveDeckCards(QString)
 {
     co_return QList<FlashCard>();
 }

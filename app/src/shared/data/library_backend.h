@@ -77,8 +77,8 @@ public:
     // Sharing. The defaults are a signed-out backend's: nothing is sent, nothing found.
     // Watches the share rows made out to the user; every change calls `onChange`.
     virtual void subscribeToDeckShares(std::function<void()> onChange);
-    // All card rows of another user's deck, marked-deleted ones too; empty on any failure.
-    virtual QCoro::Task<QList<FlashCard>> fetchDeckCards(QString deckId);
+    // The cards of another user's deck that are not marked deleted; empty on any failure.
+    virtual QCoro::Task<QList<FlashCard>> fetchLiveDeckCards(QString deckId);
     // Uploads an attachment's file under the deck's storage keys unless the stored object is
     // the same; none when nothing was uploaded. Fails when the upload fails.
     virtual QCoro::Task<std::optional<AttachmentUploadResult>>

@@ -348,11 +348,30 @@ QCoro::Task<> SupabaseLibraryBackend::syncCollaborativeCopies()
                                               QStringLiteral(": origin deck not readable"));
                 continue;
             }
-            const FlashSet* live = m_repository->getSetById(copy.id).get();
+            auto live = m_repository->getSetById(copy.id);
             if (!live)
                 continue;
-            const SupabaseSync::CollaboratePlan plan =
+            SupabaseSync::CollaboratePlan plan =
                 SupabaseSync::planCollaboratePush(live->cards, *origin);
+            // Files attached here travel with their cards: uploaded under the origin's keys.
+            QSet<QString> withFiles;
+            for (const FlashCard& card : std::as_const(plan.push))
+                for (const CardAttachment& attachment : card.attachments)
+                    if (!attachment.isUploaded)
+                        withFiles.insert(card.id);
+            if (!withFiles.isEmpty()) {
+                auto uploading =
+                    m_repository->uploadCollaborateAttachmentsForCards(withFiles, *live);
+                co_await uploading;
+                if (!alive || !m_repository)
+                    co_return;
+                live = m_repository->getSetById(copy.id);
+                if (!live)
+                    continue;
+                for (FlashCard& card : plan.push)
+                    if (const FlashCard* now = live->findCard(card.id))
+                        card = *now;
+            }
             auto exchanging = m_sync.pushAndPullCollaborate(plan.push, originId);
             const PullResult answer = co_await exchanging;
             if (!alive || !m_repository)
@@ -606,10 +625,17 @@ void SupabaseLibraryBackend::subscribeToDeckShares(std::function<void()> onChang
     m_sync.subscribeToDeckShares(std::move(onChange));
 }
 
-QCoro::Task<QList<FlashCard>> SupabaseLibraryBackend::fetchDeckCards(QString deckId)
+QCoro::Task<QList<FlashCard>> SupabaseLibraryBackend::fetchLiveDeckCards(QString deckId)
 {
-    auto fetching = m_sync.fetchDeckCards(deckId);
-    co_return co_await fetching;
+    // Cards the sender's collaborators deleted must not reach a received copy.
+    try {
+        auto fetching = m_sync.pullCollaborateChanges(deckId);
+        co_return co_await fetching;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("fetchLiveDeckCards failed: ") + currentErrorText());
+    }
+    co_return QList<FlashCard>();
 }
 
 QCoro::Task<std::optional<AttachmentUploadResult>>

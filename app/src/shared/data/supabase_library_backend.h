@@ -58,7 +58,7 @@ public:
     QCoro::Task<QList<FlashSet>> loadSharedSets() override;
     QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() override;
     void subscribeToDeckShares(std::function<void()> onChange) override;
-    QCoro::Task<QList<FlashCard>> fetchDeckCards(QString deckId) override;
+    QCoro::Task<QList<FlashCard>> fetchLiveDeckCards(QString deckId) override;
     QCoro::Task<std::optional<AttachmentUploadResult>>
     uploadAttachment(CardAttachment attachment, QString cardId, QString deckId,
                      std::optional<QString> checksum) override;

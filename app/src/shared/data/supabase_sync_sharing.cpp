@@ -164,9 +164,14 @@ QCoro::Task<QList<FlashSet>> SupabaseSync::loadSharedSets()
         if (shares.isEmpty())
             co_return sets;
 
+        // A share whose deck is gone or unreadable is left out; the others still load.
         const auto deckOf = [](const Json& share) -> const Json* {
-            const Json* deck = share.is_object() ? optObject(share, "decks") : nullptr;
-            return deck && textOf(*deck, "id") ? deck : nullptr;
+            if (!share.is_object())
+                return nullptr;
+            const auto deck = share.find("decks");
+            if (deck == share.end() || !deck->is_object() || !textOf(*deck, "id"))
+                return nullptr;
+            return &*deck;
         };
         QStringList deckIds;
         for (const Json& share : shares)
@@ -461,9 +466,10 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
         co_return receivedSet(deckRows.first(), std::move(cards), *deckId, textOf(*share, "mode"),
                               timeOf(*share, "created_at"));
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("Failed to accept invitation: ") +
-                    currentErrorText().replace(token, QStringLiteral("***")));
+        QString error = currentErrorText();
+        if (!token.isEmpty())
+            error.replace(token, QStringLiteral("***"));
+        logLine(LogKind::Failure, QStringLiteral("Failed to accept invitation: ") + error);
     }
     co_return std::nullopt;
 }

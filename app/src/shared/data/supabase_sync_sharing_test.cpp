@@ -1,3 +1,8 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <chrono>
@@ -257,7 +262,9 @@ TEST_F(SharingTest, AShareMadeOutToTheUserReloadsHisSharedSetsOverOneChannel)
 {
     auto a = device(kAlice);
     auto b = device(kBob);
-    ensureRealtimeClient(b->engine.context);
+    auto* socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(b->engine.context));
+    ASSERT_NE(socket, nullptr);
+    QSignalSpy joins(socket, &RealtimeSocket::joined);
     a->start();
     b->start();
     const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
@@ -266,12 +273,14 @@ TEST_F(SharingTest, AShareMadeOutToTheUserReloadsHisSharedSetsOverOneChannel)
 
     await(b->repo().loadSharedSetsFromCloud());
     ASSERT_TRUE(b->repo().sharedSets().isEmpty());
-    ASSERT_TRUE(runUntil([&] { return b->sync().hasDeckSharesChannel(); }, seconds(10)));
-    drainEvents();
+    ASSERT_TRUE(runUntil([&] { return joins.count() == 1; }, seconds(10)));
+    EXPECT_EQ(joins.first().at(0).toString(), QStringLiteral("public:deck_shares"));
 
     ASSERT_EQ(await(a->sync().shareDeckByEmail(deck, kBob, QStringLiteral("share"))),
               SupabaseSync::EmailShareOutcome::shared);
     ASSERT_TRUE(runUntil([&] { return b->repo().sharedSets().size() == 1; }, seconds(10)));
+    // The reload renewed the channel: the old one was left before the new one joined.
+    ASSERT_TRUE(runUntil([&] { return joins.count() == 2; }, seconds(10)));
     EXPECT_TRUE(b->sync().hasDeckSharesChannel());
 }
 
@@ -346,6 +355,44 @@ TEST_F(SharingTest, AnUnchangedCopyDoesNotUndoTheOwnersLaterEdit)
                         QStringLiteral("select=id,updated_at&deck_id=eq.") + deckId),
               before);
     EXPECT_EQ(b->questions(copyId), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+}
+
+TEST_F(SharingTest, AFileAttachedInACopyTravelsWithItsCard)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+    const QString folder = b->engine.context.paths().appSupport + QStringLiteral("/attachments");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile pdf(folder + QStringLiteral("/notes.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4 cell notes");
+    pdf.close();
+    CardAttachment file;
+    file.path = pdf.fileName();
+    file.type = AttachmentType::document;
+    file.mimeType = QStringLiteral("application/pdf");
+
+    const QString cell = b->cardId(copyId, "Cell");
+    b->repo().updateCard(copyId, cell, QStringLiteral("Cell"), QStringLiteral("answer"),
+                         QList<CardAttachment>{file});
+    b->idle();
+    b->runSync();
+    const FlashCard* card = b->repo().getSetById(copyId)->findCard(cell);
+    ASSERT_EQ(card->attachments.size(), 1);
+    EXPECT_TRUE(card->attachments[0].isUploaded);
+    const QString key = card->attachments[0].storageKey.value_or(QString());
+    EXPECT_TRUE(key.startsWith(deckId + u'/' + cell + u'/')) << key.toStdString();
+    const auto rows = a->select(QStringLiteral("card_attachments"),
+                                QStringLiteral("select=card_id,storage_key&deck_id=eq.") + deckId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(readString(rows[0], "storage_key"), key);
+
+    tick();
+    a->runSync();
+    const FlashCard* owners = a->repo().getSetById(deckId)->findCard(cell);
+    ASSERT_EQ(owners->attachments.size(), 1);
+    EXPECT_EQ(owners->attachments[0].storageKey, key);
 }
 
 TEST_F(SharingTest, ARevokedCollaboratorKeepsHisCopy)
@@ -431,8 +478,11 @@ TEST_F(SharingTest, AShareCopyTakesTheSendersAdditionsOnly)
     b->start();
     const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
     a->repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit"));
+    a->repo().addCardToSet(deck, QStringLiteral("Old"), QStringLiteral("withdrawn"));
     a->idle();
     a->runSync();
+    // A card marked deleted in the sender's deck is not taken.
+    ASSERT_TRUE(await(a->sync().deleteCardCollaborate(a->cardId(deck, "Old"), deck)));
     ASSERT_EQ(await(a->sync().shareDeckByEmail(deck, kBob, QStringLiteral("share"))),
               SupabaseSync::EmailShareOutcome::shared);
 
