@@ -15,6 +15,8 @@
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/library_rows.h"
 #include "src/shared/data/supabase_library_backend.h"
 #include "src/shared/data/supabase_sync.h"
 
@@ -639,6 +641,101 @@ TEST(CollaboratePlanTest, NewerThanComparesInstantsWhateverTheirZones)
     EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("none"), utc), others));
     EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("none"), std::nullopt), others));
     EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("new"), std::nullopt), others));
+}
+
+
+// ---- The repository's side, on a fake backend
+
+class CollaboratorMergeTest : public FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        backend().user = QStringLiteral("u1");
+        start();
+    }
+
+    Timestamp at(int secondsFromNow)
+    {
+        return clock().now().addMicroseconds(std::int64_t(secondsFromNow) * 1000000);
+    }
+
+    QStringList questions(const QString& setId)
+    {
+        QStringList list;
+        for (const FlashCard& card : repo().getSetById(setId)->cards)
+            list << card.question;
+        list.sort();
+        return list;
+    }
+};
+
+TEST_F(CollaboratorMergeTest, ARowMarkedDeletedOnTheChannelRemovesTheCardUnlessEditedSince)
+{
+    const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
+    const FlashCard gone = repo().addCardToSet(setId, QStringLiteral("Gone"), QStringLiteral("a"));
+    const FlashCard kept = repo().addCardToSet(setId, QStringLiteral("Kept"), QStringLiteral("a"));
+    const auto markedRow = [&](FlashCard card, int age) {
+        Json row = LibraryRows::cardRow(setId, card, QStringLiteral("u1"), at(age));
+        row["deleted"] = true;
+        row["updated_at"] = toJson(LibraryRows::timeText(at(age)));
+        return row;
+    };
+    repo().applyOwnCardRow(markedRow(gone, 30));
+    repo().applyOwnCardRow(markedRow(kept, -30));
+    FlashCard stranger = gone;
+    stranger.id = QStringLiteral("not-here");
+    repo().applyOwnCardRow(markedRow(stranger, 30));
+    EXPECT_EQ(questions(setId), QStringList{QStringLiteral("Kept")});
+}
+
+TEST_F(CollaboratorMergeTest, APullDoesNotBringBackWhatWasRemovedHereNorDropUnsentFiles)
+{
+    const QString copyId = repo().createSet(QStringLiteral("Copy"))->id;
+    SetChanges copy;
+    copy.originSharedId = QStringLiteral("origin-deck");
+    copy.sharedMode = QStringLiteral("Collaborate");
+    repo().updateSet(copyId, copy);
+    const FlashCard removed =
+        repo().addCardToSet(copyId, QStringLiteral("Removed"), QStringLiteral("a"));
+    FlashCard withFile = repo().addCardToSet(copyId, QStringLiteral("File"), QStringLiteral("a"));
+    CardAttachment file;
+    file.path = QStringLiteral("/tmp/unsent.png");
+    repo().updateCard(copyId, withFile.id, withFile.question, withFile.answer,
+                      QList<CardAttachment>{file});
+    ASSERT_EQ(repo().collaborativeCopies().size(), 1);
+    EXPECT_TRUE(repo().syncableSets().size() < repo().sets().size());
+
+    repo().removeCards(copyId, {removed.id});
+    EXPECT_TRUE(backend().calls.contains(QStringLiteral("deleteCardCollaborate:") + removed.id +
+                                         QStringLiteral(",origin-deck")));
+    EXPECT_TRUE(repo().pendingCardDeletes().isEmpty());
+
+    // The pull still holds the removed card (its mark is on its way): it stays out. A copy
+    // changed in the origin after the removal comes back.
+    FlashCard stale = removed;
+    stale.updatedAt = at(-5);
+    FlashCard pulledFile = *repo().getSetById(copyId)->findCard(withFile.id);
+    pulledFile.question = QStringLiteral("File (edited)");
+    pulledFile.attachments.clear();
+    pulledFile.updatedAt = at(10);
+    repo().applyCollaborateCards(copyId, {stale, pulledFile}, {});
+    EXPECT_EQ(questions(copyId), QStringList{QStringLiteral("File (edited)")});
+    EXPECT_EQ(repo().getSetById(copyId)->findCard(withFile.id)->attachments.size(), 1);
+
+    FlashCard revived = removed;
+    revived.updatedAt = at(20);
+    repo().applyCollaborateCards(copyId, {revived}, {});
+    EXPECT_EQ(questions(copyId), (QStringList{QStringLiteral("File (edited)"),
+                                              QStringLiteral("Removed")}));
+
+    // Cards the origin deleted go, unless edited here since the pass planned.
+    const auto planned = repo().getSetById(copyId)->findCard(removed.id)->updatedAt;
+    clock().advance(seconds(1));
+    repo().updateCard(copyId, withFile.id, QStringLiteral("File (mine)"), QStringLiteral("a"));
+    repo().applyCollaborateCards(copyId, {},
+                                 {{removed.id, planned}, {withFile.id, at(-60)}});
+    EXPECT_EQ(questions(copyId), QStringList{QStringLiteral("File (mine)")});
 }
 
 } // namespace
