@@ -50,8 +50,8 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
         auto initializing = ensureInitialized();
         co_await std::move(initializing);
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("updateSharedCopy: ") +
-                                      describeException(std::current_exception()));
+        logLine(LogKind::Warning,
+                QStringLiteral("updateSharedCopy: ") + describeException(std::current_exception()));
         co_return 0;
     }
     if (!alive)
@@ -72,8 +72,8 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
     }
     const auto set = m_sets.value(localSetId);
     if (!set) {
-        logLine(LogKind::Warning, QStringLiteral("updateSharedCopy: Local set not found: ") +
-                                      localSetId);
+        logLine(LogKind::Warning,
+                QStringLiteral("updateSharedCopy: Local set not found: ") + localSetId);
         co_return 0;
     }
     int count = 0;
@@ -137,8 +137,8 @@ QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString
         QList<CardAttachment> updated;
         bool changed = false;
         for (const CardAttachment& attachment : card.attachments) {
-            auto uploading =
-                m_backend->uploadAttachment(attachment, card.id, storageDeckId, attachment.checksum);
+            auto uploading = m_backend->uploadAttachment(attachment, card.id, storageDeckId,
+                                                         attachment.checksum);
             const std::optional<AttachmentUploadResult> result = co_await std::move(uploading);
             if (!alive)
                 co_return;
@@ -153,8 +153,8 @@ QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString
             rebuilt.byteSize = result->byteSize ? result->byteSize : attachment.byteSize;
             rebuilt.checksum = result->checksum ? result->checksum : attachment.checksum;
             rebuilt.isUploaded = true;
-            changed = changed || !attachment.isUploaded ||
-                      rebuilt.storageKey != attachment.storageKey;
+            changed =
+                changed || !attachment.isUploaded || rebuilt.storageKey != attachment.storageKey;
             updated.append(std::move(rebuilt));
         }
         if (!changed)

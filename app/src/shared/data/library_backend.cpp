@@ -10,7 +10,9 @@ SignedOutBackend::~SignedOutBackend() = default;
 ConnectivityMonitor::~ConnectivityMonitor() = default;
 AlwaysOnlineMonitor::~AlwaysOnlineMonitor() = default;
 
-void LibraryBackend::subscribeToDeckShares(std::function<void()>) {}
+void LibraryBackend::subscribeToDeckShares(std::function<void()>)
+{
+}
 
 QCoro::Task<QList<FlashCard>> LibraryBackend::fetchLiveDeckCards(QString)
 {

@@ -381,8 +381,8 @@ QCoro::Task<> SupabaseLibraryBackend::syncCollaborativeCopies()
         } catch (...) {
             if (!alive)
                 co_return;
-            logLine(LogKind::Warning, QStringLiteral("collaborate sync failed for set=") +
-                                          copy.id + QStringLiteral(": ") + currentErrorText());
+            logLine(LogKind::Warning, QStringLiteral("collaborate sync failed for set=") + copy.id +
+                                          QStringLiteral(": ") + currentErrorText());
         }
     }
 }
@@ -391,9 +391,8 @@ QCoro::Task<> SupabaseLibraryBackend::takeCollaboratorChanges(QList<FlashSet> se
 {
     const ObjectGuard alive(this);
     for (const FlashSet& set : std::as_const(sets)) {
-        const bool shared =
-            set.isActiveSharer ||
-            set.sharedMode.value_or(QString()).toLower() == QStringLiteral("collaborate");
+        const bool shared = set.isActiveSharer || set.sharedMode.value_or(QString()).toLower() ==
+                                                      QStringLiteral("collaborate");
         if (!shared)
             continue;
         try {
@@ -639,8 +638,8 @@ QCoro::Task<QList<FlashCard>> SupabaseLibraryBackend::fetchLiveDeckCards(QString
 }
 
 QCoro::Task<std::optional<AttachmentUploadResult>>
-SupabaseLibraryBackend::uploadAttachment(CardAttachment attachment, QString cardId,
-                                         QString deckId, std::optional<QString> checksum)
+SupabaseLibraryBackend::uploadAttachment(CardAttachment attachment, QString cardId, QString deckId,
+                                         std::optional<QString> checksum)
 {
     auto uploading = m_uploader->uploadOrSkip(attachment, cardId, deckId, checksum);
     co_return co_await uploading;

@@ -210,8 +210,8 @@ private:
     QCoro::Task<std::optional<QString>> _deckOwnerId(QString deckId);
     // The deck's card rows as cards with their attachments. Throws on a failure.
     QCoro::Task<QList<FlashCard>> _deckCards(QString deckId, bool withDeleted);
-    Json _collaborateCardRow(const QString& deckId, const QString& ownerId,
-                             const FlashCard& card, const Timestamp& pushedAt) const;
+    Json _collaborateCardRow(const QString& deckId, const QString& ownerId, const FlashCard& card,
+                             const Timestamp& pushedAt) const;
     QCoro::Task<std::optional<Json>> _rpc(QString name, Json arguments);
 
     std::shared_ptr<RealtimeChannel> m_shareChannel;

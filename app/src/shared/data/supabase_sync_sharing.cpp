@@ -159,8 +159,7 @@ QCoro::Task<QList<FlashSet>> SupabaseSync::loadSharedSets()
         addParam(query, QStringLiteral("is_active"), QStringLiteral("is.true"));
         auto selecting = _select(QStringLiteral("deck_shares"), query);
         const QList<Json> shares = co_await selecting;
-        logLine(LogKind::Info,
-                QStringLiteral("loadSharedSets: Got %1 shares").arg(shares.size()));
+        logLine(LogKind::Info, QStringLiteral("loadSharedSets: Got %1 shares").arg(shares.size()));
         if (shares.isEmpty())
             co_return sets;
 
@@ -181,9 +180,9 @@ QCoro::Task<QList<FlashSet>> SupabaseSync::loadSharedSets()
         if (deckIds.isEmpty())
             co_return sets;
 
-        auto cardsTask = _selectIn(QStringLiteral("cards"), QStringLiteral("*"),
-                                   QStringLiteral("deck_id"), deckIds,
-                                   {{QStringLiteral("deleted"), QStringLiteral("is.false")}});
+        auto cardsTask =
+            _selectIn(QStringLiteral("cards"), QStringLiteral("*"), QStringLiteral("deck_id"),
+                      deckIds, {{QStringLiteral("deleted"), QStringLiteral("is.false")}});
         const QList<Json> cardRows = co_await cardsTask;
         auto attachmentsTask = _selectIn(QStringLiteral("card_attachments"), QStringLiteral("*"),
                                          QStringLiteral("deck_id"), deckIds, {});
@@ -321,11 +320,9 @@ QCoro::Task<> SupabaseSync::_subscribeToDeckShares(std::function<void()> onChang
 
 // ---- Invitations
 
-QCoro::Task<std::optional<QString>> SupabaseSync::createShareInvitation(QString deckId,
-                                                                        QString mode,
-                                                                        bool receiverCanEdit,
-                                                                        bool receiverChangesSync,
-                                                                        bool testShowAnswers)
+QCoro::Task<std::optional<QString>>
+SupabaseSync::createShareInvitation(QString deckId, QString mode, bool receiverCanEdit,
+                                    bool receiverChangesSync, bool testShowAnswers)
 {
     const auto uid = userId();
     if (!uid)
@@ -347,8 +344,7 @@ QCoro::Task<std::optional<QString>> SupabaseSync::createShareInvitation(QString 
         auto inserting = m_client.sendChecked(
             "POST", QStringLiteral("/rest/v1/deck_shares"), query,
             QByteArray::fromStdString(dumpJson(row)),
-            {{"Prefer", "return=representation"},
-             {"Accept", "application/vnd.pgrst.object+json"}});
+            {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
         const HttpReply reply = co_await inserting;
         Json answer = parseJson(reply.body);
         if (answer.is_array() && answer.size() == 1)
@@ -365,9 +361,8 @@ QCoro::Task<std::optional<QString>> SupabaseSync::createShareInvitation(QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<SupabaseSync::EmailShareOutcome> SupabaseSync::shareDeckByEmail(QString deckId,
-                                                                             QString email,
-                                                                             QString mode)
+QCoro::Task<SupabaseSync::EmailShareOutcome>
+SupabaseSync::shareDeckByEmail(QString deckId, QString email, QString mode)
 {
     const auto uid = userId();
     if (!uid)
@@ -377,8 +372,8 @@ QCoro::Task<SupabaseSync::EmailShareOutcome> SupabaseSync::shareDeckByEmail(QStr
         lookup["p_email"] = toJson(email.trimmed());
         auto looking = _rpc(QStringLiteral("get_user_id_by_email"), std::move(lookup));
         const std::optional<Json> found = co_await looking;
-        const auto receiver = found && found->is_string() ? std::optional(toQString(*found))
-                                                          : std::nullopt;
+        const auto receiver =
+            found && found->is_string() ? std::optional(toQString(*found)) : std::nullopt;
         if (!receiver || receiver->isEmpty()) {
             logLine(LogKind::Warning, QStringLiteral("shareDeckByEmail: no account for address"));
             co_return EmailShareOutcome::unknownUser;
@@ -426,9 +421,8 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
             share = (*found)[0];
         else if (found && found->is_object())
             share = *found;
-        logLine(LogKind::Info,
-                QStringLiteral("Share response type: ") +
-                    (share ? QStringLiteral("row") : QStringLiteral("none")));
+        logLine(LogKind::Info, QStringLiteral("Share response type: ") +
+                                   (share ? QStringLiteral("row") : QStringLiteral("none")));
         if (!share) {
             logLine(LogKind::Failure, QStringLiteral("No share found for the invitation"));
             co_return std::nullopt;
@@ -438,8 +432,9 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
             logLine(LogKind::Failure, QStringLiteral("Deck ID is null in share response"));
             co_return std::nullopt;
         }
-        logLine(LogKind::Info, QStringLiteral("Claiming share via accept_deck_share RPC for deck ") +
-                                   *deckId + QStringLiteral("..."));
+        logLine(LogKind::Info,
+                QStringLiteral("Claiming share via accept_deck_share RPC for deck ") + *deckId +
+                    QStringLiteral("..."));
         auto claiming = _rpc(QStringLiteral("accept_deck_share"), arguments);
         const std::optional<Json> claimed = co_await claiming;
         if (!claimed) {
@@ -460,9 +455,9 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
                 QStringLiteral("Loading cards for deck ") + *deckId + QStringLiteral("..."));
         auto cardsTask = _deckCards(*deckId, false);
         QList<FlashCard> cards = co_await cardsTask;
-        logLine(LogKind::Success, QStringLiteral("Accepted share for deck %1 — %2 cards")
-                                      .arg(*deckId)
-                                      .arg(cards.size()));
+        logLine(
+            LogKind::Success,
+            QStringLiteral("Accepted share for deck %1 — %2 cards").arg(*deckId).arg(cards.size()));
         co_return receivedSet(deckRows.first(), std::move(cards), *deckId, textOf(*share, "mode"),
                               timeOf(*share, "created_at"));
     } catch (...) {
@@ -483,9 +478,8 @@ QCoro::Task<QList<FlashCard>> SupabaseSync::fetchDeckCards(QString deckId)
     try {
         auto loading = _deckCards(deckId, true);
         QList<FlashCard> cards = co_await loading;
-        logLine(LogKind::Info, QStringLiteral("fetchDeckCards: deck=%1 count=%2")
-                                   .arg(deckId)
-                                   .arg(cards.size()));
+        logLine(LogKind::Info,
+                QStringLiteral("fetchDeckCards: deck=%1 count=%2").arg(deckId).arg(cards.size()));
         co_return cards;
     } catch (...) {
         logLine(LogKind::Failure, QStringLiteral("fetchDeckCards failed: ") + currentErrorText());
@@ -508,9 +502,8 @@ bool SupabaseSync::isNewerThan(const FlashCard& card,
     return card.updatedAt->isAfter(**other);
 }
 
-SupabaseSync::CollaboratePlan
-SupabaseSync::planCollaboratePush(const QList<FlashCard>& localCards,
-                                  const CollaborateOrigin& origin)
+SupabaseSync::CollaboratePlan SupabaseSync::planCollaboratePush(const QList<FlashCard>& localCards,
+                                                                const CollaborateOrigin& origin)
 {
     CollaboratePlan plan;
     QHash<QString, std::optional<Timestamp>> live;
@@ -527,9 +520,8 @@ SupabaseSync::planCollaboratePush(const QList<FlashCard>& localCards,
                 plan.push.append(card);
         } else if (row->deleted) {
             // Only an edit made after the deletion brings the card back.
-            const bool editedSince =
-                card.updatedAt && !card.updatedAt->isUtc() &&
-                (!row->updatedAt || card.updatedAt->isAfter(*row->updatedAt));
+            const bool editedSince = card.updatedAt && !card.updatedAt->isUtc() &&
+                                     (!row->updatedAt || card.updatedAt->isAfter(*row->updatedAt));
             if (editedSince)
                 plan.push.append(card);
             else
@@ -562,9 +554,9 @@ SupabaseSync::fetchCollaborateOrigin(QString originDeckId)
         if (!id)
             continue;
         const auto deleted = row.find("deleted");
-        origin.cards.insert(*id, {timeOf(row, "updated_at"),
-                                  deleted != row.end() && deleted->is_boolean() &&
-                                      deleted->get<bool>()});
+        origin.cards.insert(*id, {timeOf(row, "updated_at"), deleted != row.end() &&
+                                                                 deleted->is_boolean() &&
+                                                                 deleted->get<bool>()});
     }
     co_return origin;
 }

@@ -1,7 +1,7 @@
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -185,8 +185,8 @@ TEST_F(SharingTest, SetsSharedByEmailAndByLinkReachTheirReceivers)
     EXPECT_EQ(await(sa.shareDeckByEmail(deck, kAlice, QStringLiteral("share"))),
               SupabaseSync::EmailShareOutcome::ownAccount);
 
-    const auto token = await(
-        sa.createShareInvitation(deck, QStringLiteral("test"), false, false, true));
+    const auto token =
+        await(sa.createShareInvitation(deck, QStringLiteral("test"), false, false, true));
     ASSERT_TRUE(token.has_value());
     EXPECT_GE(token->size(), 32);
 
@@ -240,16 +240,16 @@ TEST_F(SharingTest, InvitationsThatGiveNoSetAnswerNone)
     const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
     a->idle();
     a->runSync();
-    const auto token = await(
-        a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
+    const auto token =
+        await(a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
     ASSERT_TRUE(token.has_value());
 
     EXPECT_FALSE(await(b->sync().acceptShareInvitation(QStringLiteral("no-such-token"))));
 
     // Revoked links are refused.
-    const auto receivers = await(a->engine.client->rpc(
-        QStringLiteral("get_deck_share_receivers"),
-        QJsonObject{{"p_deck_id", deck}, {"p_owner_id", a->userId()}}));
+    const auto receivers =
+        await(a->engine.client->rpc(QStringLiteral("get_deck_share_receivers"),
+                                    QJsonObject{{"p_deck_id", deck}, {"p_owner_id", a->userId()}}));
     ASSERT_EQ(receivers.array().size(), 1);
     await(a->engine.client->rpc(
         QStringLiteral("revoke_deck_share"),
@@ -261,8 +261,8 @@ TEST_F(SharingTest, InvitationsThatGiveNoSetAnswerNone)
     await(b->engine.client->signOut(SignOutScope::local));
     EXPECT_FALSE(await(b->sync().acceptShareInvitation(*token)));
     EXPECT_TRUE(await(b->sync().loadSharedSets()).isEmpty());
-    EXPECT_FALSE(await(b->sync().createShareInvitation(deck, QStringLiteral("share"), true,
-                                                       false, false)));
+    EXPECT_FALSE(
+        await(b->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false)));
 }
 
 TEST_F(SharingTest, AShareMadeOutToTheUserReloadsHisSharedSetsOverOneChannel)
@@ -308,8 +308,8 @@ TEST_F(SharingTest, EditsAndDeletesTravelBothWaysBetweenOwnerAndCollaborator)
     b->runSync();
     EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell (B)", "Enzyme", "Ribosome"}));
     // The rows stay the owner's.
-    for (const Json& row : a->select(QStringLiteral("cards"),
-                                     QStringLiteral("select=user_id&deck_id=eq.") + deckId))
+    for (const Json& row :
+         a->select(QStringLiteral("cards"), QStringLiteral("select=user_id&deck_id=eq.") + deckId))
         EXPECT_EQ(readString(row, "user_id"), a->userId());
 
     tick();
@@ -336,8 +336,8 @@ TEST_F(SharingTest, EditsAndDeletesTravelBothWaysBetweenOwnerAndCollaborator)
     EXPECT_EQ(liveQuestions(*a), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
     EXPECT_EQ(a->questions(deckId), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
     EXPECT_EQ(b->questions(copyId), (QStringList{"Enzyme (A)", "Mitosis", "Ribosome"}));
-    for (const Json& row : a->select(QStringLiteral("cards"),
-                                     QStringLiteral("select=user_id&deck_id=eq.") + deckId))
+    for (const Json& row :
+         a->select(QStringLiteral("cards"), QStringLiteral("select=user_id&deck_id=eq.") + deckId))
         EXPECT_EQ(readString(row, "user_id"), a->userId());
 }
 
@@ -469,10 +469,9 @@ TEST_F(SharingTest, PushAndPullAnswersWhatThePullHasNewer)
     // Row times are the instants of the push and the deletion (written in UTC with "Z";
     // the zone-less local time would be read as UTC and land an hour off here).
     const auto rowTime = [&](const QString& id) {
-        const auto rows = a->select(QStringLiteral("cards"),
-                                    QStringLiteral("select=updated_at&id=eq.") + id);
-        return rows.isEmpty() ? std::nullopt
-                              : Timestamp::parse(readString(rows[0], "updated_at"));
+        const auto rows =
+            a->select(QStringLiteral("cards"), QStringLiteral("select=updated_at&id=eq.") + id);
+        return rows.isEmpty() ? std::nullopt : Timestamp::parse(readString(rows[0], "updated_at"));
     };
     const Timestamp bNow = b->engine.clock->now();
     ASSERT_TRUE(rowTime(pushed.id).has_value());
@@ -535,8 +534,8 @@ TEST_F(SharingTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)
     a->repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit"));
     a->idle();
     a->runSync();
-    const auto token = await(
-        a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
+    const auto token =
+        await(a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
     ASSERT_TRUE(token.has_value());
     const auto shares = [&] {
         return await(a->engine.client->rpc(
@@ -556,8 +555,8 @@ TEST_F(SharingTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)
     view.resize(1280, 800);
     view.show();
     await(context.service<AuthService>().initialize());
-    auto& root = context.provide(std::make_unique<TavoraMultiViewRoot>(
-        context, context.service<FocusSessionProvider>()));
+    auto& root = context.provide(
+        std::make_unique<TavoraMultiViewRoot>(context, context.service<FocusSessionProvider>()));
     root.start();
     drainEvents();
     AppRouterDelegate& router = root.treeFor(&view)->app()->routerDelegate();
@@ -631,8 +630,8 @@ TEST(CollaboratePlanTest, NewerThanComparesInstantsWhateverTheirZones)
 {
     const Timestamp utc = Timestamp::fromParts(2026, 3, 1, 12, 0).toUtc();
     const Timestamp sameLocal = utc.toLocal();
-    const Timestamp later = Timestamp::fromMicrosecondsSinceEpoch(
-        utc.microsecondsSinceEpoch() + 1, false);
+    const Timestamp later =
+        Timestamp::fromMicrosecondsSinceEpoch(utc.microsecondsSinceEpoch() + 1, false);
     const QHash<QString, std::optional<Timestamp>> others = {
         {QStringLiteral("k"), utc}, {QStringLiteral("none"), std::nullopt}};
     EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("k"), sameLocal), others));
@@ -642,7 +641,6 @@ TEST(CollaboratePlanTest, NewerThanComparesInstantsWhateverTheirZones)
     EXPECT_FALSE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("none"), std::nullopt), others));
     EXPECT_TRUE(SupabaseSync::isNewerThan(cardAt(QStringLiteral("new"), std::nullopt), others));
 }
-
 
 // ---- The repository's side, on a fake backend
 
@@ -726,15 +724,14 @@ TEST_F(CollaboratorMergeTest, APullDoesNotBringBackWhatWasRemovedHereNorDropUnse
     FlashCard revived = removed;
     revived.updatedAt = at(20);
     repo().applyCollaborateCards(copyId, {revived}, {});
-    EXPECT_EQ(questions(copyId), (QStringList{QStringLiteral("File (edited)"),
-                                              QStringLiteral("Removed")}));
+    EXPECT_EQ(questions(copyId),
+              (QStringList{QStringLiteral("File (edited)"), QStringLiteral("Removed")}));
 
     // Cards the origin deleted go, unless edited here since the pass planned.
     const auto planned = repo().getSetById(copyId)->findCard(removed.id)->updatedAt;
     clock().advance(seconds(1));
     repo().updateCard(copyId, withFile.id, QStringLiteral("File (mine)"), QStringLiteral("a"));
-    repo().applyCollaborateCards(copyId, {},
-                                 {{removed.id, planned}, {withFile.id, at(-60)}});
+    repo().applyCollaborateCards(copyId, {}, {{removed.id, planned}, {withFile.id, at(-60)}});
     EXPECT_EQ(questions(copyId), QStringList{QStringLiteral("File (mine)")});
 }
 
