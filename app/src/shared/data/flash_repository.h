@@ -243,8 +243,8 @@ public:
     // for deletion meanwhile. The number appended; notifies when any.
     int addCollaboratorCards(const QString& setId, const QList<FlashCard>& cards);
     // Removes from the given own sets the cards whose backend rows collaborators marked
-    // deleted (card id -> time of the mark), unless edited here after the mark. The number
-    // removed; notifies when any.
+    // deleted (card id -> time of the mark), unless edited here at or after the mark (an edit
+    // pushed over a marked row carries its own time). The number removed; notifies when any.
     int dropCardsDeletedInCloud(const QStringList& setIds,
                                 const QHash<QString, std::optional<Timestamp>>& deletedAt);
     // Replaces a card's attachments without stamping it; false when the card is gone.

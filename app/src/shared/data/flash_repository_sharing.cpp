@@ -231,7 +231,10 @@ int FlashRepository::dropCardsDeletedInCloud(
             continue;
         dropped += int(set->cards.removeIf([&](const FlashCard& card) {
             const auto mark = deletedAt.constFind(card.id);
-            return mark != deletedAt.cend() && !strictlyNewer(card.updatedAt, *mark);
+            if (mark == deletedAt.cend())
+                return false;
+            // The push writes an edit's own time over the mark: at least as new is kept.
+            return !card.updatedAt || !*mark || card.updatedAt->isBefore(**mark);
         }));
     }
     if (dropped > 0)

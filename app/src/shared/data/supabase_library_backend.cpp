@@ -417,6 +417,19 @@ QCoro::Task<> SupabaseLibraryBackend::takeCollaboratorChanges(QList<FlashSet> se
                                        "from deck %2")
                             .arg(dropped)
                             .arg(set.id));
+            // An edit made here after a collaborator's deletion wins: the plain push kept the
+            // row marked, so it is written again as a live card.
+            QList<FlashCard> revived;
+            if (const auto live = m_repository->getSetById(set.id))
+                for (const FlashCard& card : live->cards)
+                    if (deleted.contains(card.id))
+                        revived.append(card);
+            if (!revived.isEmpty()) {
+                auto reviving = m_sync.pushCardChanges(revived, set.id);
+                co_await reviving;
+                if (!alive || !m_repository)
+                    co_return;
+            }
             if (added.isEmpty())
                 continue;
             auto fetching = m_sync.fetchCards(set.id, added);

@@ -341,6 +341,28 @@ TEST_F(SharingTest, EditsAndDeletesTravelBothWaysBetweenOwnerAndCollaborator)
         EXPECT_EQ(readString(row, "user_id"), a->userId());
 }
 
+TEST_F(SharingTest, TheOwnersEditAfterACollaboratorsDeletionWins)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    ASSERT_NO_FATAL_FAILURE(setUpCollaboration(*a, *b));
+    b->repo().removeCards(copyId, {b->cardId(copyId, "Gene")});
+    b->idle();
+    b->runSync();
+    ASSERT_EQ(liveQuestions(*a), (QStringList{"Cell", "Enzyme"}));
+
+    tick();
+    a->repo().updateCard(deckId, a->cardId(deckId, "Gene"), QStringLiteral("Gene (A)"),
+                         QStringLiteral("answer"));
+    a->idle();
+    a->runSync();
+    EXPECT_EQ(a->questions(deckId), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+    EXPECT_EQ(liveQuestions(*a), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+    tick();
+    b->runSync();
+    EXPECT_EQ(b->questions(copyId), (QStringList{"Cell", "Enzyme", "Gene (A)"}));
+}
+
 TEST_F(SharingTest, AnUnchangedCopyDoesNotUndoTheOwnersLaterEdit)
 {
     auto a = device(kAlice);
