@@ -20,6 +20,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/widgets/design_choice_dialog.h"
+#include "src/shared/data/supabase_sync.h"
 #include "src/shared/widgets/gallery.h"
 #include "src/shared/widgets/mirel_owl_scatter.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -78,6 +79,16 @@ private:
     std::function<void()> m_action;
 };
 
+// The router only needs to know whether the invitation gave a set.
+QCoro::Task<bool> acceptInvitation(QPointer<SupabaseSync> sync, QString token)
+{
+    if (!sync)
+        co_return false;
+    auto accepting = sync->acceptShareInvitation(token);
+    const std::optional<FlashSet> set = co_await accepting;
+    co_return set.has_value();
+}
+
 } // namespace
 
 ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
@@ -95,6 +106,9 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     services.isPasswordRecovery = [this] { return m_auth.passwordRecoveryMode(); };
     services.selectTab = [this](int tab) { m_home.selectTab(tab); };
     services.loadSharedSets = [this] { return m_home.loadSharedSets(); };
+    services.acceptShareInvitation = [this](QString token) {
+        return acceptInvitation(&m_engine.service<SupabaseSync>(), std::move(token));
+    };
     m_routerDelegate = std::make_unique<AppRouterDelegate>(services,
                                                            m_engine.service<PlatformStorage>());
     // The router reacts to a sign-in change before the root rebuilds.

@@ -627,6 +627,7 @@ QCoro::Task<> FlashRepository::clearLocalData()
     m_sharedSets.clear();
     m_mindmaps.clear();
     m_activeSharerDeckIds = {};
+    m_collaborateRemovedAt.clear();
     m_pendingCardDeletes.clear();
     m_pendingDeckDeletes.clear();
     m_pendingFlagChanges.clear();
@@ -963,6 +964,7 @@ QCoro::Task<> FlashRepository::loadSharedSetsFromCloud()
             logPlain(QStringLiteral("  \U0001F535 Shared: id=") + entry.first +
                      QStringLiteral(", name=") + entry.second->name + QStringLiteral(", mode=") +
                      entry.second->sharedMode.value_or(QStringLiteral("null")));
+        startSharedRealtime();
         emit changed();
     } catch (const std::exception& error) {
         logLine(LogKind::Failure,
@@ -1262,6 +1264,10 @@ void FlashRepository::removeCards(const QString& setId, const QStringList& cardI
     set->cards.removeIf([&ids](const FlashCard& card) { return ids.contains(card.id); });
 
     if (isCollaborativeCopy(*set) && m_backend->isAuthenticated()) {
+        // Until the origin's rows say so, a pull may still hold these cards.
+        const Timestamp removedAt = now();
+        for (const QString& cardId : cardIds)
+            m_collaborateRemovedAt.insert(cardId, removedAt);
         _saveAndNotify();
         for (const QString& cardId : cardIds)
             detach(m_backend->deleteCardCollaborate(cardId, *set->originSharedId),

@@ -172,6 +172,22 @@ public:
     void setOnline(bool online) { m_online = online; }
     void setSyncStatus(SyncStatus status);
 
+    // ---- Sharing
+
+    // Marks an own set as shared with others (the set screen, after sharing it).
+    void markAsActiveSharer(const QString& setId);
+    // The first own set, in map order, whose originSharedId is the deck id; none otherwise.
+    std::shared_ptr<FlashSet> getSetByOrigin(const QString& deckId) const;
+    // Brings the sender's changed and added cards into a received copy in "share" mode; the
+    // number of cards changed or added. Never fails.
+    QCoro::Task<int> updateSharedCopy(QString localSetId, QString mode, QString senderDeckId);
+    // Watches the share rows made out to the user; each change reloads the shared sets.
+    void startSharedRealtime();
+    // Uploads the attachment files of the given cards of the set under the origin deck's
+    // storage keys (the set's own id without one) and records the keys; saves without
+    // notifying. An upload failure fails the task.
+    QCoro::Task<> uploadCollaborateAttachmentsForCards(QSet<QString> cardIds, FlashSet set);
+
     // Replaces the sets that other users share with the user (the shared-set loader);
     // notifies. Received sets are never written to the library file.
     void replaceSharedSets(const QList<FlashSet>& sets);
@@ -212,6 +228,25 @@ public:
     // Folds cards read back by a push into the sets and cards still here, except cards edited
     // here since (newer than the pulled copy); the number folded.
     int applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled);
+    // Own sets that copy another user's deck in collaborate mode, in map order.
+    QList<FlashSet> collaborativeCopies() const;
+    // Folds a collaboration pass's answer into the copy: pulled cards replace older local ones
+    // (keeping the local flag, and the local status over a neutral one) or are appended;
+    // cards removed here are not brought back by a pull older than their removal; cards
+    // removed in the origin go, unless edited here since the pass planned. The number of
+    // cards changed; notifies when any.
+    int applyCollaborateCards(const QString& setId, const QList<FlashCard>& pulled,
+                              const QHash<QString, std::optional<Timestamp>>& deletedInOrigin);
+    // Whether any own set holds the card, or its deletion is queued.
+    bool holdsOwnCard(const QString& cardId) const;
+    // Appends to an own set the cards collaborators added to it, except cards held or queued
+    // for deletion meanwhile. The number appended; notifies when any.
+    int addCollaboratorCards(const QString& setId, const QList<FlashCard>& cards);
+    // Removes from the given own sets the cards whose backend rows collaborators marked
+    // deleted (card id -> time of the mark), unless edited here at or after the mark (an edit
+    // pushed over a marked row carries its own time). The number removed; notifies when any.
+    int dropCardsDeletedInCloud(const QStringList& setIds,
+                                const QHash<QString, std::optional<Timestamp>>& deletedAt);
     // Replaces a card's attachments without stamping it; false when the card is gone.
     bool setCardAttachments(const QString& setId, const QString& cardId,
                             const QList<CardAttachment>& attachments);
@@ -385,6 +420,8 @@ private:
     std::uint64_t m_epoch = 0; // bumped whenever the library is replaced wholesale
     LibraryRecords m_base;     // what the file held after our last write or merge
     std::vector<Completer<bool>> m_idleWaiters;
+    // Cards removed here from collaborative copies, with the time of removal (memory only).
+    QHash<QString, Timestamp> m_collaborateRemovedAt;
     // When this repository last pushed its library; none until then (memory only).
     std::optional<Timestamp> m_lastPushAt;
 };

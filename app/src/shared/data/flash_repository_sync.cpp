@@ -361,6 +361,17 @@ void FlashRepository::applyOwnCardRow(const Json& row)
     if (!set)
         return;
     FlashCard* local = set->findCard(*id);
+    // A collaborator's deletion marks the row; it must not come in as a live card.
+    const auto deleted = row.find("deleted");
+    if (deleted != row.end() && deleted->is_boolean() && deleted->get<bool>()) {
+        const auto text = textAt(row, "updated_at");
+        const auto markedAt = text ? Timestamp::parse(*text) : std::nullopt;
+        if (!local || !OwnDataMerge::isNewer(markedAt, local->updatedAt))
+            return;
+        set->cards.removeIf([&id](const FlashCard& card) { return card.id == *id; });
+        _saveLocalOnly();
+        return;
+    }
     if (!local) {
         // A card moved to this set elsewhere: its row names the new set. It leaves the set
         // it is in here, keeping what the row does not carry (flag, files, status).

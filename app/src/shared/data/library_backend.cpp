@@ -20,6 +20,21 @@ QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::loadMindmapContent(QStr
     co_return std::nullopt;
 }
 
+void LibraryBackend::subscribeToDeckShares(std::function<void()>)
+{
+}
+
+QCoro::Task<QList<FlashCard>> LibraryBackend::fetchLiveDeckCards(QString)
+{
+    co_return QList<FlashCard>();
+}
+
+QCoro::Task<std::optional<AttachmentUploadResult>>
+LibraryBackend::uploadAttachment(CardAttachment, QString, QString, std::optional<QString>)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<> SignedOutBackend::deleteDeck(QString)
 {
     throw std::runtime_error("deleteDeck: not authenticated");

@@ -5,9 +5,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/shared/data/attachments/attachment_uploader.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/models/entities.h"
 
@@ -77,6 +79,17 @@ public:
     // Both answer empty on any failure and when signed out.
     virtual QCoro::Task<QList<FlashSet>> loadSharedSets() = 0;
     virtual QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() = 0;
+
+    // Sharing. The defaults are a signed-out backend's: nothing is sent, nothing found.
+    // Watches the share rows made out to the user; every change calls `onChange`.
+    virtual void subscribeToDeckShares(std::function<void()> onChange);
+    // The cards of another user's deck that are not marked deleted; empty on any failure.
+    virtual QCoro::Task<QList<FlashCard>> fetchLiveDeckCards(QString deckId);
+    // Uploads an attachment's file under the deck's storage keys unless the stored object is
+    // the same; none when nothing was uploaded. Fails when the upload fails.
+    virtual QCoro::Task<std::optional<AttachmentUploadResult>>
+    uploadAttachment(CardAttachment attachment, QString cardId, QString deckId,
+                     std::optional<QString> checksum);
 
     // The session's latest change; a new listener treats it as delivered at once.
     virtual AuthEvent lastAuthEvent() const = 0;

@@ -291,6 +291,10 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
             logLine(LogKind::Pull, QStringLiteral(" _syncToCloud: applied %1 cloud-newer cards "
                                                   "locally")
                                        .arg(applied));
+        auto taking = takeCollaboratorChanges(sets);
+        co_await taking;
+        if (gone())
+            co_return;
         auto saving = repo->save();
         co_await saving;
         if (gone())
@@ -305,6 +309,11 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
         if (gone())
             co_return;
 
+        auto collaborating = syncCollaborativeCopies();
+        co_await collaborating;
+        if (gone())
+            co_return;
+
         auto finalSave = repo->save();
         co_await finalSave;
         succeeded = true;
@@ -316,6 +325,132 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
     }
     if (alive)
         emit runFinished(succeeded);
+}
+
+QCoro::Task<> SupabaseLibraryBackend::syncCollaborativeCopies()
+{
+    const ObjectGuard alive(this);
+    FlashRepository* repo = m_repository.data();
+    if (!repo)
+        co_return;
+    const QList<FlashSet> copies = repo->collaborativeCopies();
+    for (const FlashSet& copy : copies) {
+        const QString originId = copy.originSharedId.value_or(QString());
+        try {
+            // Only what changed here since the origin's rows is pushed: pushing every card
+            // would bring back cards deleted elsewhere and undo newer edits of others.
+            auto reading = m_sync.fetchCollaborateOrigin(originId);
+            const auto origin = co_await reading;
+            if (!alive || !m_repository)
+                co_return;
+            if (!origin) {
+                logLine(LogKind::Warning, QStringLiteral("collaborate sync skipped for set=") +
+                                              copy.id +
+                                              QStringLiteral(": origin deck not readable"));
+                continue;
+            }
+            auto live = m_repository->getSetById(copy.id);
+            if (!live)
+                continue;
+            SupabaseSync::CollaboratePlan plan =
+                SupabaseSync::planCollaboratePush(live->cards, *origin);
+            // Files attached here travel with their cards: uploaded under the origin's keys.
+            QSet<QString> withFiles;
+            for (const FlashCard& card : std::as_const(plan.push))
+                for (const CardAttachment& attachment : card.attachments)
+                    if (!attachment.isUploaded)
+                        withFiles.insert(card.id);
+            if (!withFiles.isEmpty()) {
+                auto uploading =
+                    m_repository->uploadCollaborateAttachmentsForCards(withFiles, *live);
+                co_await uploading;
+                if (!alive || !m_repository)
+                    co_return;
+                live = m_repository->getSetById(copy.id);
+                if (!live)
+                    continue;
+                for (FlashCard& card : plan.push)
+                    if (const FlashCard* now = live->findCard(card.id))
+                        card = *now;
+            }
+            auto exchanging = m_sync.pushAndPullCollaborate(plan.push, originId);
+            const PullResult answer = co_await exchanging;
+            if (!alive || !m_repository)
+                co_return;
+            m_repository->applyCollaborateCards(copy.id, answer.value(originId),
+                                                plan.deletedInOrigin);
+        } catch (...) {
+            if (!alive)
+                co_return;
+            logLine(LogKind::Warning, QStringLiteral("collaborate sync failed for set=") + copy.id +
+                                          QStringLiteral(": ") + currentErrorText());
+        }
+    }
+}
+
+QCoro::Task<> SupabaseLibraryBackend::takeCollaboratorChanges(QList<FlashSet> sets)
+{
+    const ObjectGuard alive(this);
+    for (const FlashSet& set : std::as_const(sets)) {
+        const bool shared = set.isActiveSharer || set.sharedMode.value_or(QString()).toLower() ==
+                                                      QStringLiteral("collaborate");
+        if (!shared)
+            continue;
+        try {
+            auto reading = m_sync.fetchCollaborateOrigin(set.id);
+            const auto deck = co_await reading;
+            if (!alive || !m_repository)
+                co_return;
+            if (!deck)
+                continue;
+            QHash<QString, std::optional<Timestamp>> deleted;
+            QStringList added;
+            for (auto it = deck->cards.cbegin(); it != deck->cards.cend(); ++it) {
+                if (it->deleted)
+                    deleted.insert(it.key(), it->updatedAt);
+                else if (!m_repository->holdsOwnCard(it.key()))
+                    added.append(it.key());
+            }
+            const int dropped = m_repository->dropCardsDeletedInCloud({set.id}, deleted);
+            if (dropped > 0)
+                logLine(LogKind::Deletion,
+                        QStringLiteral("_syncToCloud: removed %1 cards deleted by collaborators "
+                                       "from deck %2")
+                            .arg(dropped)
+                            .arg(set.id));
+            // An edit made here after a collaborator's deletion wins: the plain push kept the
+            // row marked, so it is written again as a live card.
+            QList<FlashCard> revived;
+            if (const auto live = m_repository->getSetById(set.id))
+                for (const FlashCard& card : live->cards)
+                    if (deleted.contains(card.id))
+                        revived.append(card);
+            if (!revived.isEmpty()) {
+                auto reviving = m_sync.pushCardChanges(revived, set.id);
+                co_await reviving;
+                if (!alive || !m_repository)
+                    co_return;
+            }
+            if (added.isEmpty())
+                continue;
+            auto fetching = m_sync.fetchCards(set.id, added);
+            const QList<FlashCard> cards = co_await fetching;
+            if (!alive || !m_repository)
+                co_return;
+            const int appended = m_repository->addCollaboratorCards(set.id, cards);
+            if (appended > 0)
+                logLine(LogKind::Pull,
+                        QStringLiteral(" _syncToCloud: took %1 cards added by collaborators to "
+                                       "deck %2")
+                            .arg(appended)
+                            .arg(set.id));
+        } catch (...) {
+            if (!alive)
+                co_return;
+            logLine(LogKind::Warning, QStringLiteral("collaborator changes failed for deck=") +
+                                          set.id + QStringLiteral(": ") + currentErrorText());
+        }
+    }
 }
 
 QCoro::Task<bool> SupabaseLibraryBackend::uploadAttachmentsForSets(QList<FlashSet> sets)
@@ -488,13 +623,40 @@ void SupabaseLibraryBackend::subscribeOwnData()
 
 QCoro::Task<QList<FlashSet>> SupabaseLibraryBackend::loadSharedSets()
 {
-    // Sets shared by others arrive with the sharing traffic, which is not wired here yet.
-    co_return QList<FlashSet>();
+    auto loading = m_sync.loadSharedSets();
+    co_return co_await loading;
 }
 
 QCoro::Task<QSet<QString>> SupabaseLibraryBackend::loadActiveSharerDeckIds()
 {
-    co_return QSet<QString>();
+    auto loading = m_sync.loadActiveSharerDeckIds();
+    co_return co_await loading;
+}
+
+void SupabaseLibraryBackend::subscribeToDeckShares(std::function<void()> onChange)
+{
+    m_sync.subscribeToDeckShares(std::move(onChange));
+}
+
+QCoro::Task<QList<FlashCard>> SupabaseLibraryBackend::fetchLiveDeckCards(QString deckId)
+{
+    // Cards the sender's collaborators deleted must not reach a received copy.
+    try {
+        auto fetching = m_sync.pullCollaborateChanges(deckId);
+        co_return co_await fetching;
+    } catch (...) {
+        logLine(LogKind::Warning,
+                QStringLiteral("fetchLiveDeckCards failed: ") + currentErrorText());
+    }
+    co_return QList<FlashCard>();
+}
+
+QCoro::Task<std::optional<AttachmentUploadResult>>
+SupabaseLibraryBackend::uploadAttachment(CardAttachment attachment, QString cardId, QString deckId,
+                                         std::optional<QString> checksum)
+{
+    auto uploading = m_uploader->uploadOrSkip(attachment, cardId, deckId, checksum);
+    co_return co_await uploading;
 }
 
 // ---- Deletes and single-field writes
@@ -513,9 +675,8 @@ QCoro::Task<> SupabaseLibraryBackend::deleteFolder(QString folderId)
 
 QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId, QString originDeckId)
 {
-    logLine(LogKind::Warning, QStringLiteral("deleteCardCollaborate: not available, card=") +
-                                  cardId + QStringLiteral(" origin=") + originDeckId);
-    co_return false;
+    auto deleting = m_sync.deleteCardCollaborate(cardId, originDeckId);
+    co_return co_await deleting;
 }
 
 QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes,

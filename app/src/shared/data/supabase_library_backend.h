@@ -60,6 +60,11 @@ public:
     void subscribeOwnData() override;
     QCoro::Task<QList<FlashSet>> loadSharedSets() override;
     QCoro::Task<QSet<QString>> loadActiveSharerDeckIds() override;
+    void subscribeToDeckShares(std::function<void()> onChange) override;
+    QCoro::Task<QList<FlashCard>> fetchLiveDeckCards(QString deckId) override;
+    QCoro::Task<std::optional<AttachmentUploadResult>>
+    uploadAttachment(CardAttachment attachment, QString cardId, QString deckId,
+                     std::optional<QString> checksum) override;
     AuthEvent lastAuthEvent() const override { return m_lastAuthEvent; }
 
     // A request is being handled (runs, or the wait for its second run).
@@ -78,6 +83,12 @@ private:
     // True when any card's attachments changed.
     QCoro::Task<bool> uploadAttachmentsForSets(QList<FlashSet> sets);
     void scheduleOfflineRetry();
+    // Exchanges the cards of every collaborative copy with its origin deck; a failure stays
+    // with its copy.
+    QCoro::Task<> syncCollaborativeCopies();
+    // Brings in what collaborators did to the user's shared decks that the push does not:
+    // cards they added, and cards they marked deleted. A failure stays with its deck.
+    QCoro::Task<> takeCollaboratorChanges(QList<FlashSet> sets);
     QCoro::Task<> loadFlagsFromCloud();
     void backfillStatusToCloudOnce();
     FlashRepository* repository();

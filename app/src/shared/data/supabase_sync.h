@@ -199,6 +199,72 @@ public:
 
     // ---- Shared sets, invitations and collaboration (supabase_sync_sharing.cpp)
 
+    // The backend's copy of one card of a deck others write to; rows marked deleted included.
+    struct OriginCardState {
+        std::optional<Timestamp> updatedAt;
+        bool deleted = false;
+    };
+    // A deck as a collaborator sees it before pushing: whose it is and its card rows.
+    struct CollaborateOrigin {
+        QString ownerId;
+        QHash<QString, OriginCardState> cards;
+    };
+    // What a collaboration pass sends, and the local cards the origin deck no longer has.
+    struct CollaboratePlan {
+        QList<FlashCard> push;
+        // Local cards removed in the origin deck, with the updatedAt they had when planned.
+        QHash<QString, std::optional<Timestamp>> deletedInOrigin;
+    };
+    enum class EmailShareOutcome { shared, unknownUser, ownAccount, failed };
+
+    // Sets shared with the user, keyed by their share rows. Empty signed out or on a failure.
+    QCoro::Task<QList<FlashSet>> loadSharedSets();
+    // Decks of the user with an active share. Empty signed out or on a failure.
+    QCoro::Task<QSet<QString>> loadActiveSharerDeckIds();
+    // Opens the "public:deck_shares" channel for rows made out to the user, replacing the one
+    // held; every change calls `onChange`. Never fails (logged only).
+    void subscribeToDeckShares(std::function<void()> onChange);
+    bool hasDeckSharesChannel() const { return m_shareChannel != nullptr; }
+    // An invitation link's token (made by the backend); none on any failure.
+    QCoro::Task<std::optional<QString>> createShareInvitation(QString deckId, QString mode,
+                                                              bool receiverCanEdit,
+                                                              bool receiverChangesSync,
+                                                              bool testShowAnswers);
+    // Shares the deck with the account of that address: a share row made out to it.
+    QCoro::Task<EmailShareOutcome> shareDeckByEmail(QString deckId, QString email, QString mode);
+    // Claims the invitation for the user; the shared set, or none when the token is unknown or
+    // inactive or anything fails. Never throws.
+    QCoro::Task<std::optional<FlashSet>> acceptShareInvitation(QString token);
+    // All card rows of a deck, marked-deleted ones too. Empty signed out or on a failure.
+    QCoro::Task<QList<FlashCard>> fetchDeckCards(QString deckId);
+
+    // Writes the cards into the origin deck in its owner's name. Throws when the origin deck
+    // cannot be read or the upsert is refused; attachment row failures are only logged.
+    QCoro::Task<> pushCardChanges(QList<FlashCard> cards, QString deckId);
+    // The deck's cards that are not marked deleted. Throws on a failure; empty signed out.
+    QCoro::Task<QList<FlashCard>> pullCollaborateChanges(QString deckId);
+    // Pushes the given cards, pulls the deck and answers {origin id: pulled cards newer than
+    // the given ones}, or an empty map. Throws when the push or the pull fails.
+    QCoro::Task<PullResult> pushAndPullCollaborate(QList<FlashCard> localCards,
+                                                   QString originDeckId);
+    // Marks the origin deck's card row deleted; false signed out or on a failure.
+    QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId);
+    // The deck's owner and card rows; none when the deck cannot be read (gone, or the share
+    // ended). Throws on other failures. Also read for the user's own shared decks, whose rows
+    // collaborators change.
+    QCoro::Task<std::optional<CollaborateOrigin>> fetchCollaborateOrigin(QString originDeckId);
+
+    // True when `card` has no counterpart, or both have a time and the card's is later.
+    static bool isNewerThan(const FlashCard& card,
+                            const QHash<QString, std::optional<Timestamp>>& counterparts);
+    // Chooses what a collaboration pass pushes: cards newer than their origin row, and cards
+    // the origin never had. A card whose row is gone or marked deleted since is not pushed
+    // (that would undo another's deletion) but reported in deletedInOrigin. Local changes are
+    // stamped with local times, rows' times are UTC: a card still carrying a row's time came
+    // from the origin, so without a row it was deleted there.
+    static CollaboratePlan planCollaboratePush(const QList<FlashCard>& localCards,
+                                               const CollaborateOrigin& origin);
+
 private:
     // ---- Publishing and public content, private part
 
@@ -222,6 +288,18 @@ private:
     QCoro::Task<> _updateNotesDoc(QString uid, QString docId, Json changes);
 
     // ---- Shared sets, invitations and collaboration, private part
+
+    QCoro::Task<> _subscribeToDeckShares(std::function<void()> onChange);
+    // The deck's owner (read once per deck); none when the deck row cannot be read.
+    QCoro::Task<std::optional<QString>> _deckOwnerId(QString deckId);
+    // The deck's card rows as cards with their attachments. Throws on a failure.
+    QCoro::Task<QList<FlashCard>> _deckCards(QString deckId, bool withDeleted);
+    Json _collaborateCardRow(const QString& deckId, const QString& ownerId, const FlashCard& card,
+                             const Timestamp& pushedAt) const;
+    QCoro::Task<std::optional<Json>> _rpc(QString name, Json arguments);
+
+    std::shared_ptr<RealtimeChannel> m_shareChannel;
+    QHash<QString, QString> m_deckOwners;
 
     QCoro::Task<QHash<QString, Timestamp>> _fetchCloudFolderTimestamps(QStringList folderIds);
     QCoro::Task<QHash<QString, Timestamp>> _fetchCloudDeckTimestamps(QStringList deckIds);
