@@ -37,7 +37,7 @@ create table public.typing_progress (
     observed_count integer not null default 0,
     best_typing_wpm double precision not null default 0,
     nudge_done boolean not null default false,
-    -- The client's local wall-clock time, kept as sent; nothing reads it back.
+    -- The client's time of the change, kept as sent; nothing reads it back.
     updated_at text
 );
 

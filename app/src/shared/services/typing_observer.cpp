@@ -250,8 +250,8 @@ QCoro::Task<> TypingObserver::_push()
     row["observed_count"] = m_values.count;
     row["best_typing_wpm"] = m_values.best;
     row["nudge_done"] = m_values.nudgeDone;
-    // Local wall-clock time without a zone, unlike the library rows' UTC.
-    row["updated_at"] = toJson(m_clock.now().toLocal().toIsoText());
+    // UTC with its zone: a zone-less time would be read in the server's zone.
+    row["updated_at"] = toJson(m_clock.nowUtc().toIsoText());
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("user_id"));
     const QByteArray body = QByteArray::fromStdString(dumpJson(row));

@@ -90,8 +90,8 @@ TEST_F(TypingObserverBackendTest, SignedInEveryChangeUpsertsTheOneRow)
     EXPECT_EQ(row.value("observed_count").toInt(), 2);
     EXPECT_EQ(row.value("best_typing_wpm").toDouble(), 61.25);
     EXPECT_TRUE(row.value("nudge_done").toBool());
-    // Local wall-clock time, no zone.
-    EXPECT_EQ(row.value("updated_at").toString(), QStringLiteral("2026-07-14T16:05:09.250"));
+    // 16:05 in Berlin's summer, written in UTC with its zone.
+    EXPECT_EQ(row.value("updated_at").toString(), QStringLiteral("2026-07-14T14:05:09.250Z"));
     EXPECT_EQ(local(run), (Values{72, 2, 61.25, true}));
 }
 
