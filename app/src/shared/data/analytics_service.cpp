@@ -8,14 +8,14 @@
 
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
-#include "src/shared/data/account_requests.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
-using account_requests::addParam;
-using account_requests::caughtErrorText;
-using account_requests::eq;
+using rest_requests::addParam;
+using rest_requests::caughtErrorText;
+using rest_requests::eq;
 
 namespace {
 
@@ -98,7 +98,7 @@ QCoro::Task<QStringList> AnalyticsService::_cardIdsForDeck(QString deckId)
         addParam(query, QStringLiteral("select"), QStringLiteral("id"));
         addParam(query, QStringLiteral("deck_id"), eq(deckId));
         addParam(query, QStringLiteral("deleted"), QStringLiteral("not.is.true"));
-        auto pending = account_requests::selectRows(m_client, QStringLiteral("cards"), query);
+        auto pending = rest_requests::selectRows(m_client, QStringLiteral("cards"), query);
         const QList<Json> rows = co_await pending;
         for (const Json& row : rows)
             if (const auto id = optString(row, "id"))
@@ -134,7 +134,7 @@ QCoro::Task<DeckAnalyticsData> AnalyticsService::gather(QString uid, QString dec
     addParam(analyticsQuery, QStringLiteral("deck_id"), eq(deckId));
     addParam(analyticsQuery, QStringLiteral("limit"), QStringLiteral("1"));
     auto readingCounts =
-        account_requests::selectRows(m_client, QStringLiteral("deck_analytics"), analyticsQuery);
+        rest_requests::selectRows(m_client, QStringLiteral("deck_analytics"), analyticsQuery);
     const QList<Json> analyticsRows = co_await readingCounts;
 
     QJsonObject receiverArguments;
@@ -151,7 +151,7 @@ QCoro::Task<DeckAnalyticsData> AnalyticsService::gather(QString uid, QString dec
         addParam(query, QStringLiteral("select"), QStringLiteral("card_id,duration_seconds"));
         addParam(query, QStringLiteral("user_id"), eq(uid));
         addParam(query, QStringLiteral("card_id"), inList(cardIds.mid(at, kInListChunk)));
-        auto reading = account_requests::selectRows(m_client, QStringLiteral("progress"), query);
+        auto reading = rest_requests::selectRows(m_client, QStringLiteral("progress"), query);
         progressRows.append(co_await reading);
     }
 

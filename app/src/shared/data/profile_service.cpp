@@ -6,8 +6,8 @@
 
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
-#include "src/shared/data/account_requests.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
@@ -49,8 +49,7 @@ QCoro::Task<> ProfileService::setUserEmail(QString email)
         auto updating = m_client.updateUser(std::nullopt, metadata);
         co_await updating;
     } catch (...) {
-        logPlain(QStringLiteral("Error setting user email: ") +
-                 account_requests::caughtErrorText());
+        logPlain(QStringLiteral("Error setting user email: ") + rest_requests::caughtErrorText());
         throw;
     }
 }
@@ -68,8 +67,7 @@ QCoro::Task<> ProfileService::clearUserEmail()
         auto updating = m_client.updateUser(std::nullopt, metadata);
         co_await updating;
     } catch (...) {
-        logPlain(QStringLiteral("Error clearing user email: ") +
-                 account_requests::caughtErrorText());
+        logPlain(QStringLiteral("Error clearing user email: ") + rest_requests::caughtErrorText());
         throw;
     }
 }

@@ -5,15 +5,15 @@
 
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
-#include "src/shared/data/account_requests.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
-using account_requests::addParam;
-using account_requests::caughtErrorText;
-using account_requests::eq;
+using rest_requests::addParam;
+using rest_requests::caughtErrorText;
+using rest_requests::eq;
 
 namespace {
 
@@ -81,7 +81,7 @@ QCoro::Task<QList<School>> SchoolService::search(QString query, QString schoolTy
         addParam(request, QStringLiteral("type"), eq(schoolType));
         addParam(request, QStringLiteral("order"), QStringLiteral("is_verified.desc"));
         addParam(request, QStringLiteral("limit"), QString::number(kSearchLimit));
-        auto pending = account_requests::selectRows(m_client, QStringLiteral("schools"), request);
+        auto pending = rest_requests::selectRows(m_client, QStringLiteral("schools"), request);
         const QList<Json> rows = co_await pending;
         for (const Json& row : rows)
             schools.append(School::fromMap(row));
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<School>> SchoolService::detectFromEmail(QString email)
         addParam(request, QStringLiteral("select"), kSchoolColumns);
         addParam(request, QStringLiteral("domain"), eq(domain));
         addParam(request, QStringLiteral("limit"), QStringLiteral("1"));
-        auto pending = account_requests::selectRows(m_client, QStringLiteral("schools"), request);
+        auto pending = rest_requests::selectRows(m_client, QStringLiteral("schools"), request);
         const QList<Json> rows = co_await pending;
         if (!rows.isEmpty())
             co_return School::fromMap(rows.first());
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<UserSchoolProfile>> SchoolService::fetchMyProfile()
                      u')');
         addParam(request, QStringLiteral("id"), eq(*uid));
         addParam(request, QStringLiteral("limit"), QStringLiteral("1"));
-        auto pending = account_requests::selectRows(m_client, QStringLiteral("profiles"), request);
+        auto pending = rest_requests::selectRows(m_client, QStringLiteral("profiles"), request);
         const QList<Json> rows = co_await pending;
         UserSchoolProfile profile;
         if (rows.isEmpty())
@@ -152,8 +152,8 @@ QCoro::Task<> SchoolService::writeProfile(QString uid, std::optional<QString> sc
     row["school_name_raw"] = optionalText(schoolNameRaw);
     row["school_type"] = optionalText(schoolType);
     row["updated_at"] = toJson(LibraryRows::timeText(m_engine.clock().now()));
-    auto pending = account_requests::upsertRow(m_client, QStringLiteral("profiles"), std::move(row),
-                                               QStringLiteral("id"));
+    auto pending = rest_requests::upsertRow(m_client, QStringLiteral("profiles"), std::move(row),
+                                            QStringLiteral("id"));
     co_await pending;
 }
 

@@ -13,22 +13,12 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 
 namespace tavora {
 
 namespace {
-
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString yesNo(bool value)
 {
@@ -69,10 +59,8 @@ SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine)
 
 SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine,
                                                std::unique_ptr<AttachmentUploader> uploader)
-    : m_engine(engine),
-      m_client(engine.service<BackendClient>()),
-      m_sync(engine.service<SupabaseSync>()),
-      m_uploader(std::move(uploader))
+    : m_engine(engine), m_client(engine.service<BackendClient>()),
+      m_sync(engine.service<SupabaseSync>()), m_uploader(std::move(uploader))
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         m_lastAuthEvent = event;
@@ -136,7 +124,7 @@ QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
             co_await again;
         }
     } catch (...) {
-        failure = currentErrorText();
+        failure = rest_requests::caughtErrorText();
     }
     if (!alive)
         co_return;
@@ -217,7 +205,7 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
                         co_return;
                     logLine(LogKind::Warning, QStringLiteral("Pending card delete failed for ") +
                                                   id + QStringLiteral(" (will retry): ") +
-                                                  currentErrorText());
+                                                  rest_requests::caughtErrorText());
                 }
             }
             auto saving = repo->save();
@@ -240,7 +228,7 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
                         co_return;
                     logLine(LogKind::Warning, QStringLiteral("Pending deck delete failed for ") +
                                                   id + QStringLiteral(" (will retry): ") +
-                                                  currentErrorText());
+                                                  rest_requests::caughtErrorText());
                 }
             }
             auto saving = repo->save();
@@ -318,7 +306,7 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
         co_await finalSave;
         succeeded = true;
     } catch (...) {
-        logPlain(QStringLiteral("Cloud sync failed: ") + currentErrorText());
+        logPlain(QStringLiteral("Cloud sync failed: ") + rest_requests::caughtErrorText());
         if (alive)
             emit runFinished(false);
         throw;
@@ -383,7 +371,7 @@ QCoro::Task<> SupabaseLibraryBackend::syncCollaborativeCopies()
             if (!alive)
                 co_return;
             logLine(LogKind::Warning, QStringLiteral("collaborate sync failed for set=") + copy.id +
-                                          QStringLiteral(": ") + currentErrorText());
+                                          QStringLiteral(": ") + rest_requests::caughtErrorText());
         }
     }
 }
@@ -448,7 +436,8 @@ QCoro::Task<> SupabaseLibraryBackend::takeCollaboratorChanges(QList<FlashSet> se
             if (!alive)
                 co_return;
             logLine(LogKind::Warning, QStringLiteral("collaborator changes failed for deck=") +
-                                          set.id + QStringLiteral(": ") + currentErrorText());
+                                          set.id + QStringLiteral(": ") +
+                                          rest_requests::caughtErrorText());
         }
     }
 }
@@ -465,9 +454,9 @@ QCoro::Task<bool> SupabaseLibraryBackend::uploadAttachmentsForSets(QList<FlashSe
             bool changed = false;
             for (const CardAttachment& attachment : card.attachments) {
                 logPlain(QStringLiteral("📎 upload: deck=") + set.id + QStringLiteral(" card=") +
-                         card.id + QStringLiteral(" type=") +
-                         attachmentTypeName(attachment.type) + QStringLiteral(" pathLen=") +
-                         QString::number(attachment.path.size()) + QStringLiteral(" isData=") +
+                         card.id + QStringLiteral(" type=") + attachmentTypeName(attachment.type) +
+                         QStringLiteral(" pathLen=") + QString::number(attachment.path.size()) +
+                         QStringLiteral(" isData=") +
                          yesNo(attachment.path.startsWith(QStringLiteral("data:"))) +
                          QStringLiteral(" storageKey=") +
                          attachment.storageKey.value_or(QStringLiteral("null")));
@@ -583,7 +572,7 @@ void SupabaseLibraryBackend::backfillStatusToCloudOnce()
         if (m_repository->stampRatedCards(now) > 0)
             logPlain(QStringLiteral("🎨 status backfill: re-uploading rated cards with status"));
     } catch (...) {
-        logPlain(QStringLiteral("status backfill failed: ") + currentErrorText());
+        logPlain(QStringLiteral("status backfill failed: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -646,7 +635,7 @@ QCoro::Task<QList<FlashCard>> SupabaseLibraryBackend::fetchLiveDeckCards(QString
         co_return co_await fetching;
     } catch (...) {
         logLine(LogKind::Warning,
-                QStringLiteral("fetchLiveDeckCards failed: ") + currentErrorText());
+                QStringLiteral("fetchLiveDeckCards failed: ") + rest_requests::caughtErrorText());
     }
     co_return QList<FlashCard>();
 }
@@ -673,7 +662,8 @@ QCoro::Task<> SupabaseLibraryBackend::deleteFolder(QString folderId)
     co_await deleting;
 }
 
-QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId, QString originDeckId)
+QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId,
+                                                                QString originDeckId)
 {
     auto deleting = m_sync.deleteCardCollaborate(cardId, originDeckId);
     co_return co_await deleting;
@@ -693,10 +683,10 @@ QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json ch
         // No row: there is nothing to update.
         if (!rows.is_array() || rows.empty())
             co_return;
-        Json metadata = rows[0].is_object() && rows[0].contains("metadata") &&
-                                rows[0]["metadata"].is_object()
-                            ? rows[0]["metadata"]
-                            : Json::object();
+        Json metadata =
+            rows[0].is_object() && rows[0].contains("metadata") && rows[0]["metadata"].is_object()
+                ? rows[0]["metadata"]
+                : Json::object();
         for (const auto& [key, value] : changes.items()) {
             if (value.is_null())
                 metadata.erase(key);
@@ -707,13 +697,13 @@ QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json ch
         // only make the backend's copy of the card win over the device's.
         Json body = Json::object();
         body["metadata"] = metadata;
-        auto writing = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/cards"),
-                                            idQuery(cardId),
-                                            QByteArray::fromStdString(dumpJson(body)),
-                                            {{"Prefer", "return=minimal"}});
+        auto writing = m_client.sendChecked(
+            "PATCH", QStringLiteral("/rest/v1/cards"), idQuery(cardId),
+            QByteArray::fromStdString(dumpJson(body)), {{"Prefer", "return=minimal"}});
         co_await writing;
     } catch (...) {
-        logLine(LogKind::Warning, operation + QStringLiteral(" failed: ") + currentErrorText());
+        logLine(LogKind::Warning,
+                operation + QStringLiteral(" failed: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -799,7 +789,8 @@ QCoro::Task<> SupabaseLibraryBackend::recordCardReview(QString cardId, QString d
         auto recording = m_client.rpc(QStringLiteral("record_card_review"), arguments);
         co_await recording;
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("recordCardReview: ") + currentErrorText());
+        logLine(LogKind::Warning,
+                QStringLiteral("recordCardReview: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -835,13 +826,14 @@ QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
         row["updated_at"] = toJson(LibraryRows::timeText(record.updatedAt));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("id"));
-        auto saving = m_client.sendChecked(
-            "POST", QStringLiteral("/rest/v1/mindmaps"), query,
-            QByteArray::fromStdString(dumpJson(row)),
-            {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+        auto saving =
+            m_client.sendChecked("POST", QStringLiteral("/rest/v1/mindmaps"), query,
+                                 QByteArray::fromStdString(dumpJson(row)),
+                                 {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
         co_await saving;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("saveMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("saveMindmap failed: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -862,7 +854,7 @@ SupabaseLibraryBackend::loadMindmapContent(QString mindmapId)
             co_return maps.first();
     } catch (...) {
         logLine(LogKind::Failure,
-                QStringLiteral("loadMindmapContent failed: ") + currentErrorText());
+                QStringLiteral("loadMindmapContent failed: ") + rest_requests::caughtErrorText());
     }
     co_return std::nullopt;
 }
@@ -885,8 +877,8 @@ QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(Q
         const HttpReply reply = co_await loading;
         maps = mindmapsFromRows(parseJson(reply.body));
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("loadMindmapsForFolder failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("loadMindmapsForFolder failed: ") +
+                                      rest_requests::caughtErrorText());
         maps.clear();
     }
     co_return maps;
@@ -907,7 +899,8 @@ QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
         const HttpReply reply = co_await loading;
         maps = mindmapsFromRows(parseJson(reply.body));
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("loadAllMindmaps failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("loadAllMindmaps failed: ") + rest_requests::caughtErrorText());
         maps.clear();
     }
     co_return maps;
@@ -915,10 +908,9 @@ QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
 
 QCoro::Task<> SupabaseLibraryBackend::updateMindmap(QString uid, QString mindmapId, Json changes)
 {
-    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/mindmaps"),
-                                         ownQuery(uid, mindmapId),
-                                         QByteArray::fromStdString(dumpJson(changes)),
-                                         {{"Prefer", "return=minimal"}});
+    auto updating = m_client.sendChecked(
+        "PATCH", QStringLiteral("/rest/v1/mindmaps"), ownQuery(uid, mindmapId),
+        QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
     co_await updating;
 }
 
@@ -933,7 +925,8 @@ QCoro::Task<> SupabaseLibraryBackend::renameMindmap(QString mindmapId, QString t
         auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
         co_await updating;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("renameMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("renameMindmap failed: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -948,7 +941,8 @@ QCoro::Task<> SupabaseLibraryBackend::setMindmapIcon(QString mindmapId, std::opt
         auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
         co_await updating;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("setMindmapIcon failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("setMindmapIcon failed: ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -958,14 +952,10 @@ QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
     if (!uid)
         co_return;
     const ObjectGuard alive(this);
-    if (auto* unpublisher = m_engine.findService<ArtifactUnpublisher>()) {
-        try {
-            auto withdrawing = unpublisher->unpublishArtifact(mindmapId, QStringLiteral("mindmap"));
-            co_await withdrawing;
-        } catch (...) {
-            logLine(LogKind::Warning,
-                    QStringLiteral("Could not unpublish deleted mindmap: ") + currentErrorText());
-        }
+    {
+        auto withdrawing = unpublishBeforeDelete(m_engine, mindmapId, QStringLiteral("mindmap"),
+                                                 QStringLiteral("mindmap"));
+        co_await withdrawing;
         if (!alive)
             co_return;
     }
@@ -974,7 +964,8 @@ QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
                                              ownQuery(*uid, mindmapId));
         co_await deleting;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("deleteMindmap failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("deleteMindmap failed: ") + rest_requests::caughtErrorText());
     }
 }
 

@@ -12,24 +12,13 @@
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
 namespace {
 
 const QString kOwnDataSchema = QStringLiteral("public");
-
-// The message of the exception being handled, safe to log.
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // For the two openers the shared log kinds do not have (🚩, ℹ️).
 void logWithOpener(const QString& opener, QString text)
@@ -135,7 +124,7 @@ void guarded(const char* what, F&& f)
         f();
     } catch (...) {
         logLine(LogKind::Warning, QStringLiteral("own-data %1 handler failed: %2")
-                                      .arg(QLatin1String(what), currentErrorText()));
+                                      .arg(QLatin1String(what), rest_requests::caughtErrorText()));
     }
 }
 
@@ -227,9 +216,8 @@ QCoro::Task<> SupabaseSync::upsertFolder(FlashFolder folder)
                     QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
-        logLine(
-            LogKind::Failure,
-            QStringLiteral("_upsertFolder FAILED: id=%1 %2").arg(folder.id, currentErrorText()));
+        logLine(LogKind::Failure, QStringLiteral("_upsertFolder FAILED: id=%1 %2")
+                                      .arg(folder.id, rest_requests::caughtErrorText()));
         throw;
     }
 }
@@ -250,8 +238,8 @@ QCoro::Task<> SupabaseSync::upsertDeck(FlashSet set)
         logLine(LogKind::Success, QStringLiteral("_upsertDeck SUCCESS: id=%1 updated_at=%2")
                                       .arg(set.id, toQString(row.at("updated_at"))));
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("_upsertDeck FAILED: id=%1 %2").arg(set.id, currentErrorText()));
+        logLine(LogKind::Failure, QStringLiteral("_upsertDeck FAILED: id=%1 %2")
+                                      .arg(set.id, rest_requests::caughtErrorText()));
         throw;
     }
 }
@@ -270,7 +258,7 @@ QCoro::Task<> SupabaseSync::batchUpsertCards(QList<Json> rows)
         co_await pending;
     } catch (...) {
         failure = std::current_exception();
-        failureText = currentErrorText();
+        failureText = rest_requests::caughtErrorText();
     }
     if (!failure)
         co_return;
@@ -307,7 +295,7 @@ SupabaseSync::loadAttachmentsForCards(QStringList cardIds, QString deckId)
                                    QStringLiteral(" attachments=") + QString::number(rows.size()));
     } catch (...) {
         logLine(LogKind::Warning, QStringLiteral(" _loadAttachmentsForCards failed for deck=%1: %2")
-                                      .arg(deckId, currentErrorText()));
+                                      .arg(deckId, rest_requests::caughtErrorText()));
         byCard.clear();
     }
     co_return byCard;
@@ -330,9 +318,8 @@ QCoro::Task<QList<FlashCard>> SupabaseSync::fetchCards(QString deckId, QStringLi
             cards.append(
                 cardFromSupabase(row, attachments.value(textOf(row, "id").value_or(QString()))));
     } catch (...) {
-        logLine(
-            LogKind::Warning,
-            QStringLiteral("_fetchCards failed for deck=%1: %2").arg(deckId, currentErrorText()));
+        logLine(LogKind::Warning, QStringLiteral("_fetchCards failed for deck=%1: %2")
+                                      .arg(deckId, rest_requests::caughtErrorText()));
         cards.clear();
     }
     co_return cards;
@@ -365,8 +352,8 @@ SupabaseSync::_fetchCloudFolderTimestamps(QStringList folderIds)
         auto pending = _fetchTimestamps(QStringLiteral("folders"), QStringLiteral("id"), folderIds);
         co_return co_await pending;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("_fetchCloudFolderTimestamps failed: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("_fetchCloudFolderTimestamps failed: ") +
+                                      rest_requests::caughtErrorText());
     }
     co_return {};
 }
@@ -377,8 +364,8 @@ QCoro::Task<QHash<QString, Timestamp>> SupabaseSync::_fetchCloudDeckTimestamps(Q
         auto pending = _fetchTimestamps(QStringLiteral("decks"), QStringLiteral("id"), deckIds);
         co_return co_await pending;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("_fetchCloudDeckTimestamps failed: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("_fetchCloudDeckTimestamps failed: ") +
+                                      rest_requests::caughtErrorText());
     }
     co_return {};
 }
@@ -391,8 +378,8 @@ SupabaseSync::_fetchAllCloudCardTimestamps(QStringList deckIds)
             _fetchTimestamps(QStringLiteral("cards"), QStringLiteral("deck_id"), deckIds);
         co_return co_await pending;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("_fetchAllCloudCardTimestamps failed: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("_fetchAllCloudCardTimestamps failed: ") +
+                                      rest_requests::caughtErrorText());
     }
     co_return {};
 }
@@ -473,7 +460,8 @@ QCoro::Task<PullResult> SupabaseSync::syncToCloud(QList<FlashFolder> folders, QL
                     .arg(sets.size())
                     .arg(pulledCount));
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("Cloud sync failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("Cloud sync failed: ") + rest_requests::caughtErrorText());
         throw;
     }
     co_return pulled;
@@ -572,7 +560,8 @@ QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
                                       .arg(library.folders.size())
                                       .arg(library.sets.size()));
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("Cloud load failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("Cloud load failed: ") + rest_requests::caughtErrorText());
         throw;
     }
     co_return library;
@@ -594,7 +583,7 @@ QCoro::Task<QSet<QString>> SupabaseSync::fetchExistingDeckIds(QStringList deckId
         co_return existing;
     } catch (...) {
         logLine(LogKind::Warning,
-                QStringLiteral("fetchExistingDeckIds failed: ") + currentErrorText());
+                QStringLiteral("fetchExistingDeckIds failed: ") + rest_requests::caughtErrorText());
     }
     co_return given;
 }
@@ -627,14 +616,10 @@ QCoro::Task<> SupabaseSync::deleteFolder(QString folderId)
     if (!uid)
         co_return;
     const ObjectGuard alive(this);
-    if (auto* unpublisher = m_engine.findService<ArtifactUnpublisher>()) {
-        try {
-            auto pending = unpublisher->unpublishArtifact(folderId, QStringLiteral("folder"));
-            co_await pending;
-        } catch (...) {
-            logLine(LogKind::Warning,
-                    QStringLiteral("Could not unpublish deleted folder: ") + currentErrorText());
-        }
+    {
+        auto withdrawing = unpublishBeforeDelete(m_engine, folderId, QStringLiteral("folder"),
+                                                 QStringLiteral("folder"));
+        co_await withdrawing;
         if (!alive)
             co_return;
     }
@@ -645,8 +630,8 @@ QCoro::Task<> SupabaseSync::deleteFolder(QString folderId)
         auto pending = _delete(QStringLiteral("folders"), query);
         co_await pending;
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("deleteFolder FAILED: id=%1 %2").arg(folderId, currentErrorText()));
+        logLine(LogKind::Failure, QStringLiteral("deleteFolder FAILED: id=%1 %2")
+                                      .arg(folderId, rest_requests::caughtErrorText()));
     }
 }
 
@@ -681,7 +666,8 @@ QCoro::Task<> SupabaseSync::setCardFlag(QString cardId, bool flagged)
             logWithOpener(kFlagOpener, QStringLiteral("setCardFlag: delete OK"));
         }
     } catch (...) {
-        logLine(LogKind::Warning, QStringLiteral("setCardFlag failed: ") + currentErrorText());
+        logLine(LogKind::Warning,
+                QStringLiteral("setCardFlag failed: ") + rest_requests::caughtErrorText());
         throw;
     }
 }
@@ -704,7 +690,7 @@ QCoro::Task<std::optional<QSet<QString>>> SupabaseSync::loadFlaggedCardIds()
         co_return flagged;
     } catch (...) {
         logLine(LogKind::Warning,
-                QStringLiteral("loadFlaggedCardIds failed: ") + currentErrorText());
+                QStringLiteral("loadFlaggedCardIds failed: ") + rest_requests::caughtErrorText());
     }
     co_return std::nullopt;
 }
@@ -724,7 +710,7 @@ SupabaseSync::sendFlagChanges(OrderedMap<QString, bool> changes)
         } catch (...) {
             logLine(LogKind::Warning,
                     QStringLiteral("Pending flag change failed for %1 (will retry): %2")
-                        .arg(cardId, currentErrorText()));
+                        .arg(cardId, rest_requests::caughtErrorText()));
         }
     }
     co_return sent;
@@ -768,7 +754,7 @@ QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
         } catch (...) {
             logLine(LogKind::Warning,
                     QStringLiteral(" syncCardAttachments: delete failed for deck=%1: %2")
-                        .arg(set.id, currentErrorText()));
+                        .arg(set.id, rest_requests::caughtErrorText()));
         }
 
         Json rows = Json::array();
@@ -801,13 +787,28 @@ QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
         } catch (...) {
             logLine(LogKind::Failure,
                     QStringLiteral("syncCardAttachments: insert failed for deck=%1: %2")
-                        .arg(set.id, currentErrorText()));
+                        .arg(set.id, rest_requests::caughtErrorText()));
             Json sample = Json::array();
             for (std::size_t i = 0; i < std::min<std::size_t>(3, rows.size()); ++i)
                 sample.push_back(rows[i]);
             logLine(LogKind::Failure, QStringLiteral("uniqueRows sample: ") +
                                           QString::fromStdString(dumpJson(sample)));
         }
+    }
+}
+
+QCoro::Task<> unpublishBeforeDelete(EngineContext& engine, QString sourceId, QString sourceType,
+                                    QString itemWord)
+{
+    auto* unpublisher = engine.findService<ArtifactUnpublisher>();
+    if (!unpublisher)
+        co_return;
+    try {
+        auto pending = unpublisher->unpublishArtifact(sourceId, sourceType);
+        co_await pending;
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral("Could not unpublish deleted ") + itemWord +
+                                      QStringLiteral(": ") + rest_requests::caughtErrorText());
     }
 }
 
@@ -877,8 +878,8 @@ QCoro::Task<> SupabaseSync::subscribeToOwnData(OwnDataHandlers handlers)
         logLine(LogKind::Success,
                 QStringLiteral("Subscribed to own folders/decks/cards realtime for user=") + *uid);
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("Failed to subscribe to own data realtime: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("Failed to subscribe to own data realtime: ") +
+                                      rest_requests::caughtErrorText());
         if (alive && channel && m_ownChannel == channel)
             m_ownChannel.reset();
     }

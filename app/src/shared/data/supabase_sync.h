@@ -54,6 +54,12 @@ public:
     virtual QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) = 0;
 };
 
+// Before an item is deleted: withdraws its publication through the engine's unpublisher, if
+// there is one. A failure is logged as "Could not unpublish deleted <itemWord>: …" and
+// swallowed, since the deletion goes on.
+QCoro::Task<> unpublishBeforeDelete(EngineContext& engine, QString sourceId, QString sourceType,
+                                    QString itemWord);
+
 // The engine's table traffic of the flashcard library: push with the last-writer rule, the
 // full load, deletes, flags, attachment rows and the own-data realtime channel. Every call
 // reads the signed-in user from the engine's BackendClient at its start. The row shapes are

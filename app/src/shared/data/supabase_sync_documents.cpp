@@ -7,6 +7,7 @@
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
@@ -17,20 +18,10 @@ const QString kListColumns =
     QStringLiteral("id,name,preview,name_manually_set,folder_id,icon,updated_at");
 const QString kListAllColumns = QStringLiteral("id,name,folder_id,icon,updated_at");
 
-QString errorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void logFailed(const char* operation)
 {
-    logLine(LogKind::Failure, QLatin1String(operation) + QStringLiteral(" failed: ") + errorText());
+    logLine(LogKind::Failure, QLatin1String(operation) + QStringLiteral(" failed: ") +
+                                  rest_requests::caughtErrorText());
 }
 
 // Values are percent-encoded so that separators inside an id stay part of the value.
@@ -187,14 +178,10 @@ QCoro::Task<> SupabaseSync::deleteNotesDoc(QString docId)
     if (!uid)
         co_return;
     const ObjectGuard alive(this);
-    if (auto* unpublisher = m_engine.findService<ArtifactUnpublisher>()) {
-        try {
-            auto pending = unpublisher->unpublishArtifact(docId, QStringLiteral("note"));
-            co_await pending;
-        } catch (...) {
-            logLine(LogKind::Warning,
-                    QStringLiteral("Could not unpublish deleted note: ") + errorText());
-        }
+    {
+        auto withdrawing =
+            unpublishBeforeDelete(m_engine, docId, QStringLiteral("note"), QStringLiteral("note"));
+        co_await withdrawing;
         if (!alive)
             co_return;
     }

@@ -10,6 +10,7 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_artifact_unpublisher.h"
 
 namespace tavora {
@@ -18,27 +19,6 @@ namespace {
 
 const QString kArtifactsTable = QStringLiteral("public_artifacts");
 const QString kRevisionsTable = QStringLiteral("public_artifact_revisions");
-
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void addParam(QUrlQuery& query, const QString& key, const QString& value)
-{
-    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-}
-
-QString eq(const QString& value)
-{
-    return QStringLiteral("eq.") + value;
-}
 
 std::optional<QString> textOf(const Json& row, std::string_view key)
 {
@@ -184,11 +164,11 @@ QCoro::Task<std::optional<SupabaseSync::OwnArtifact>>
 SupabaseSync::_findOwnArtifact(QString userId, QString sourceType, QString sourceId)
 {
     QUrlQuery query;
-    addParam(query, QStringLiteral("select"), QStringLiteral("id,storage_path"));
-    addParam(query, QStringLiteral("user_id"), eq(userId));
-    addParam(query, QStringLiteral("source_type"), eq(sourceType));
-    addParam(query, QStringLiteral("source_id"), eq(sourceId));
-    addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
+    rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("id,storage_path"));
+    rest_requests::addParam(query, QStringLiteral("user_id"), rest_requests::eq(userId));
+    rest_requests::addParam(query, QStringLiteral("source_type"), rest_requests::eq(sourceType));
+    rest_requests::addParam(query, QStringLiteral("source_id"), rest_requests::eq(sourceId));
+    rest_requests::addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
     auto pending = _select(kArtifactsTable, query);
     const QList<Json> rows = co_await pending;
     if (rows.isEmpty())
@@ -222,8 +202,10 @@ QCoro::Task<> SupabaseSync::_removeArtifactRevisionFiles(std::optional<QString> 
     if (artifactId) {
         try {
             QUrlQuery query;
-            addParam(query, QStringLiteral("select"), QStringLiteral("storage_path"));
-            addParam(query, QStringLiteral("artifact_id"), eq(*artifactId));
+            rest_requests::addParam(query, QStringLiteral("select"),
+                                    QStringLiteral("storage_path"));
+            rest_requests::addParam(query, QStringLiteral("artifact_id"),
+                                    rest_requests::eq(*artifactId));
             auto pending = _select(kRevisionsTable, query);
             const QList<Json> rows = co_await pending;
             for (const Json& row : rows) {
@@ -234,7 +216,7 @@ QCoro::Task<> SupabaseSync::_removeArtifactRevisionFiles(std::optional<QString> 
         } catch (...) {
             logLine(LogKind::Warning,
                     QStringLiteral("Could not load revision files for removal: ") +
-                        currentErrorText());
+                        rest_requests::caughtErrorText());
         }
         ensureAlive(alive);
     }
@@ -276,10 +258,12 @@ QCoro::Task<QString> SupabaseSync::publishArtifact(ArtifactPublication publicati
     if (existing) {
         try {
             QUrlQuery query;
-            addParam(query, QStringLiteral("select"), QStringLiteral("revision"));
-            addParam(query, QStringLiteral("artifact_id"), eq(existing->id));
-            addParam(query, QStringLiteral("order"), QStringLiteral("revision.desc"));
-            addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
+            rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("revision"));
+            rest_requests::addParam(query, QStringLiteral("artifact_id"),
+                                    rest_requests::eq(existing->id));
+            rest_requests::addParam(query, QStringLiteral("order"),
+                                    QStringLiteral("revision.desc"));
+            rest_requests::addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
             auto reading = _select(kRevisionsTable, query);
             const QList<Json> rows = co_await reading;
             if (!rows.isEmpty())
@@ -287,7 +271,7 @@ QCoro::Task<QString> SupabaseSync::publishArtifact(ArtifactPublication publicati
                     revision = *highest + 1;
         } catch (...) {
             logLine(LogKind::Warning, QStringLiteral("Could not read public artifact revisions: ") +
-                                          currentErrorText());
+                                          rest_requests::caughtErrorText());
             revision = 1;
         }
         ensureAlive(alive);
@@ -328,9 +312,9 @@ QCoro::Task<QString> SupabaseSync::publishArtifact(ArtifactPublication publicati
     std::exception_ptr failure;
     try {
         QUrlQuery query;
-        addParam(query, QStringLiteral("on_conflict"),
-                 QStringLiteral("user_id,source_type,source_id"));
-        addParam(query, QStringLiteral("select"), QStringLiteral("id"));
+        rest_requests::addParam(query, QStringLiteral("on_conflict"),
+                                QStringLiteral("user_id,source_type,source_id"));
+        rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("id"));
         auto writing =
             m_client.sendChecked("POST", QStringLiteral("/rest/v1/") + kArtifactsTable, query,
                                  QByteArray::fromStdString(dumpJson(row)),
@@ -353,7 +337,7 @@ QCoro::Task<QString> SupabaseSync::publishArtifact(ArtifactPublication publicati
                 co_await removing;
             } catch (...) {
                 logLine(LogKind::Warning, QStringLiteral("Could not remove unpublished upload: ") +
-                                              currentErrorText());
+                                              rest_requests::caughtErrorText());
             }
         }
         std::rethrow_exception(failure);
@@ -376,8 +360,8 @@ QCoro::Task<QString> SupabaseSync::publishArtifact(ArtifactPublication publicati
                                               {{"Prefer", "return=minimal"}});
         co_await inserting;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("Could not save public artifact revision: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("Could not save public artifact revision: ") +
+                                      rest_requests::caughtErrorText());
     }
     ensureAlive(alive);
     co_return publicArtifactShareUrl(artifactId);
@@ -401,9 +385,9 @@ QCoro::Task<> SupabaseSync::unpublishArtifact(QString sourceId, QString sourceTy
     ensureAlive(alive);
 
     QUrlQuery query;
-    addParam(query, QStringLiteral("user_id"), eq(*uid));
-    addParam(query, QStringLiteral("source_type"), eq(sourceType));
-    addParam(query, QStringLiteral("source_id"), eq(sourceId));
+    rest_requests::addParam(query, QStringLiteral("user_id"), rest_requests::eq(*uid));
+    rest_requests::addParam(query, QStringLiteral("source_type"), rest_requests::eq(sourceType));
+    rest_requests::addParam(query, QStringLiteral("source_id"), rest_requests::eq(sourceId));
     auto deleting = _delete(kArtifactsTable, query);
     co_await deleting;
 }
@@ -416,9 +400,9 @@ QCoro::Task<> SupabaseSync::unpublishArtifactById(QString artifactId)
     const ObjectGuard alive(this);
 
     QUrlQuery lookup;
-    addParam(lookup, QStringLiteral("select"), QStringLiteral("id,storage_path"));
-    addParam(lookup, QStringLiteral("id"), eq(artifactId));
-    addParam(lookup, QStringLiteral("user_id"), eq(*uid));
+    rest_requests::addParam(lookup, QStringLiteral("select"), QStringLiteral("id,storage_path"));
+    rest_requests::addParam(lookup, QStringLiteral("id"), rest_requests::eq(artifactId));
+    rest_requests::addParam(lookup, QStringLiteral("user_id"), rest_requests::eq(*uid));
     auto finding = _select(kArtifactsTable, lookup);
     const QList<Json> rows = co_await finding;
     ensureAlive(alive);
@@ -430,8 +414,8 @@ QCoro::Task<> SupabaseSync::unpublishArtifactById(QString artifactId)
     ensureAlive(alive);
 
     QUrlQuery query;
-    addParam(query, QStringLiteral("id"), eq(artifactId));
-    addParam(query, QStringLiteral("user_id"), eq(*uid));
+    rest_requests::addParam(query, QStringLiteral("id"), rest_requests::eq(artifactId));
+    rest_requests::addParam(query, QStringLiteral("user_id"), rest_requests::eq(*uid));
     auto deleting = _delete(kArtifactsTable, query);
     co_await deleting;
 }
@@ -451,11 +435,13 @@ QCoro::Task<QList<Json>> SupabaseSync::loadPublishedArtifactRevisions(QString do
         if (!existing)
             co_return {};
         QUrlQuery query;
-        addParam(query, QStringLiteral("select"),
-                 QStringLiteral("id,revision,title,description,file_name,mime_type,item_counts,"
-                                "created_at"));
-        addParam(query, QStringLiteral("artifact_id"), eq(existing->id));
-        addParam(query, QStringLiteral("order"), QStringLiteral("revision.desc"));
+        rest_requests::addParam(
+            query, QStringLiteral("select"),
+            QStringLiteral("id,revision,title,description,file_name,mime_type,item_counts,"
+                           "created_at"));
+        rest_requests::addParam(query, QStringLiteral("artifact_id"),
+                                rest_requests::eq(existing->id));
+        rest_requests::addParam(query, QStringLiteral("order"), QStringLiteral("revision.desc"));
         auto reading = _select(kRevisionsTable, query);
         QList<Json> rows = co_await reading;
         for (const Json& row : rows)
@@ -463,8 +449,8 @@ QCoro::Task<QList<Json>> SupabaseSync::loadPublishedArtifactRevisions(QString do
                 throw std::runtime_error("a revision row is not an object");
         co_return rows;
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("loadPublishedArtifactRevisions failed: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("loadPublishedArtifactRevisions failed: ") +
+                                      rest_requests::caughtErrorText());
     }
     co_return {};
 }
@@ -491,8 +477,9 @@ QCoro::Task<QSet<QString>> SupabaseSync::loadMyPublishedArtifactKeys()
         co_return keys;
     try {
         QUrlQuery query;
-        addParam(query, QStringLiteral("select"), QStringLiteral("source_type,source_id"));
-        addParam(query, QStringLiteral("user_id"), eq(*uid));
+        rest_requests::addParam(query, QStringLiteral("select"),
+                                QStringLiteral("source_type,source_id"));
+        rest_requests::addParam(query, QStringLiteral("user_id"), rest_requests::eq(*uid));
         auto reading = _select(kArtifactsTable, query);
         const QList<Json> rows = co_await reading;
         for (const Json& row : rows) {
@@ -502,8 +489,8 @@ QCoro::Task<QSet<QString>> SupabaseSync::loadMyPublishedArtifactKeys()
                 keys.insert(publishedArtifactKey(*type, *id));
         }
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("loadMyPublishedArtifactKeys failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("loadMyPublishedArtifactKeys failed: ") +
+                                      rest_requests::caughtErrorText());
         keys.clear();
     }
     co_return keys;
@@ -546,7 +533,7 @@ QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(std::optional<QS
         result.hasMore = publicContentHasMore(page, total);
     } catch (...) {
         logLine(LogKind::Failure,
-                QStringLiteral("fetchPublicContent failed: ") + currentErrorText());
+                QStringLiteral("fetchPublicContent failed: ") + rest_requests::caughtErrorText());
         result = PublicContentPage{};
     }
     co_return result;
@@ -557,8 +544,9 @@ QCoro::Task<QList<Json>> SupabaseSync::fetchPublicDeckCards(QString deckId)
     const auto uid = userId();
     const ObjectGuard alive(this);
     QUrlQuery deckQuery;
-    addParam(deckQuery, QStringLiteral("select"), QStringLiteral("is_public,user_id"));
-    addParam(deckQuery, QStringLiteral("id"), eq(deckId));
+    rest_requests::addParam(deckQuery, QStringLiteral("select"),
+                            QStringLiteral("is_public,user_id"));
+    rest_requests::addParam(deckQuery, QStringLiteral("id"), rest_requests::eq(deckId));
     auto readingDeck = _select(QStringLiteral("decks"), deckQuery);
     const QList<Json> decks = co_await readingDeck;
     ensureAlive(alive);
@@ -572,10 +560,12 @@ QCoro::Task<QList<Json>> SupabaseSync::fetchPublicDeckCards(QString deckId)
     const auto owner = textOf(deck, "user_id");
     if (uid && owner && !owner->isEmpty()) {
         QUrlQuery blockQuery;
-        addParam(blockQuery, QStringLiteral("select"), QStringLiteral("blocked_user_id"));
-        addParam(blockQuery, QStringLiteral("blocker_id"), eq(*uid));
-        addParam(blockQuery, QStringLiteral("blocked_user_id"), eq(*owner));
-        addParam(blockQuery, QStringLiteral("limit"), QStringLiteral("1"));
+        rest_requests::addParam(blockQuery, QStringLiteral("select"),
+                                QStringLiteral("blocked_user_id"));
+        rest_requests::addParam(blockQuery, QStringLiteral("blocker_id"), rest_requests::eq(*uid));
+        rest_requests::addParam(blockQuery, QStringLiteral("blocked_user_id"),
+                                rest_requests::eq(*owner));
+        rest_requests::addParam(blockQuery, QStringLiteral("limit"), QStringLiteral("1"));
         auto readingBlock = _select(QStringLiteral("blocked_users"), blockQuery);
         const QList<Json> blocks = co_await readingBlock;
         ensureAlive(alive);
@@ -584,12 +574,12 @@ QCoro::Task<QList<Json>> SupabaseSync::fetchPublicDeckCards(QString deckId)
     }
 
     QUrlQuery cardQuery;
-    addParam(cardQuery, QStringLiteral("select"),
-             QStringLiteral("id,prompt,answer,options,table_data,diagram_data,"
-                            "card_attachments(storage_key,mime_type,side,label)"));
-    addParam(cardQuery, QStringLiteral("deck_id"), eq(deckId));
-    addParam(cardQuery, QStringLiteral("deleted"), QStringLiteral("eq.false"));
-    addParam(cardQuery, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+    rest_requests::addParam(cardQuery, QStringLiteral("select"),
+                            QStringLiteral("id,prompt,answer,options,table_data,diagram_data,"
+                                           "card_attachments(storage_key,mime_type,side,label)"));
+    rest_requests::addParam(cardQuery, QStringLiteral("deck_id"), rest_requests::eq(deckId));
+    rest_requests::addParam(cardQuery, QStringLiteral("deleted"), QStringLiteral("eq.false"));
+    rest_requests::addParam(cardQuery, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
     auto readingCards = _select(QStringLiteral("cards"), cardQuery);
     co_return co_await readingCards;
 }
@@ -612,7 +602,7 @@ QCoro::Task<std::optional<Json>> SupabaseSync::fetchPublicArtifact(QString artif
         co_return answer->front();
     } catch (...) {
         logLine(LogKind::Failure,
-                QStringLiteral("fetchPublicArtifact failed: ") + currentErrorText());
+                QStringLiteral("fetchPublicArtifact failed: ") + rest_requests::caughtErrorText());
     }
     co_return std::nullopt;
 }

@@ -9,32 +9,12 @@
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 
 namespace tavora {
 
 namespace {
-
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void addParam(QUrlQuery& query, const QString& key, const QString& value)
-{
-    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-}
-
-QString eq(const QString& value)
-{
-    return QStringLiteral("eq.") + value;
-}
 
 std::optional<QString> textOf(const Json& row, std::string_view key)
 {
@@ -104,10 +84,10 @@ QCoro::Task<std::optional<Json>> SupabaseSync::_rpc(QString name, Json arguments
 QCoro::Task<QList<FlashCard>> SupabaseSync::_deckCards(QString deckId, bool withDeleted)
 {
     QUrlQuery query;
-    addParam(query, QStringLiteral("select"), QStringLiteral("*"));
-    addParam(query, QStringLiteral("deck_id"), eq(deckId));
+    rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("*"));
+    rest_requests::addParam(query, QStringLiteral("deck_id"), rest_requests::eq(deckId));
     if (!withDeleted)
-        addParam(query, QStringLiteral("deleted"), QStringLiteral("is.false"));
+        rest_requests::addParam(query, QStringLiteral("deleted"), QStringLiteral("is.false"));
     auto selecting = _select(QStringLiteral("cards"), query);
     const QList<Json> rows = co_await selecting;
     QStringList ids;
@@ -129,8 +109,8 @@ QCoro::Task<std::optional<QString>> SupabaseSync::_deckOwnerId(QString deckId)
     if (const auto known = m_deckOwners.constFind(deckId); known != m_deckOwners.cend())
         co_return *known;
     QUrlQuery query;
-    addParam(query, QStringLiteral("select"), QStringLiteral("id,user_id"));
-    addParam(query, QStringLiteral("id"), eq(deckId));
+    rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("id,user_id"));
+    rest_requests::addParam(query, QStringLiteral("id"), rest_requests::eq(deckId));
     auto selecting = _select(QStringLiteral("decks"), query);
     const QList<Json> rows = co_await selecting;
     if (rows.isEmpty())
@@ -154,9 +134,9 @@ QCoro::Task<QList<FlashSet>> SupabaseSync::loadSharedSets()
     try {
         logLine(LogKind::Info, QStringLiteral("loadSharedSets: Querying for receiver_id=") + *uid);
         QUrlQuery query;
-        addParam(query, QStringLiteral("select"), QStringLiteral("*,decks(*)"));
-        addParam(query, QStringLiteral("receiver_id"), eq(*uid));
-        addParam(query, QStringLiteral("is_active"), QStringLiteral("is.true"));
+        rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("*,decks(*)"));
+        rest_requests::addParam(query, QStringLiteral("receiver_id"), rest_requests::eq(*uid));
+        rest_requests::addParam(query, QStringLiteral("is_active"), QStringLiteral("is.true"));
         auto selecting = _select(QStringLiteral("deck_shares"), query);
         const QList<Json> shares = co_await selecting;
         logLine(LogKind::Info, QStringLiteral("loadSharedSets: Got %1 shares").arg(shares.size()));
@@ -227,7 +207,7 @@ QCoro::Task<QList<FlashSet>> SupabaseSync::loadSharedSets()
                 QStringLiteral("Loaded %1 shared decks from cloud").arg(sets.size()));
     } catch (...) {
         logLine(LogKind::Failure,
-                QStringLiteral("Failed to load shared decks: ") + currentErrorText());
+                QStringLiteral("Failed to load shared decks: ") + rest_requests::caughtErrorText());
         sets.clear();
     }
     co_return sets;
@@ -241,9 +221,9 @@ QCoro::Task<QSet<QString>> SupabaseSync::loadActiveSharerDeckIds()
         co_return ids;
     try {
         QUrlQuery query;
-        addParam(query, QStringLiteral("select"), QStringLiteral("deck_id"));
-        addParam(query, QStringLiteral("owner_id"), eq(*uid));
-        addParam(query, QStringLiteral("is_active"), QStringLiteral("is.true"));
+        rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("deck_id"));
+        rest_requests::addParam(query, QStringLiteral("owner_id"), rest_requests::eq(*uid));
+        rest_requests::addParam(query, QStringLiteral("is_active"), QStringLiteral("is.true"));
         auto selecting = _select(QStringLiteral("deck_shares"), query);
         const QList<Json> rows = co_await selecting;
         for (const Json& row : rows)
@@ -252,8 +232,8 @@ QCoro::Task<QSet<QString>> SupabaseSync::loadActiveSharerDeckIds()
         logLine(LogKind::Info,
                 QStringLiteral("loadActiveSharerDeckIds: %1 decks shared by user").arg(ids.size()));
     } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("loadActiveSharerDeckIds failed: ") + currentErrorText());
+        logLine(LogKind::Warning, QStringLiteral("loadActiveSharerDeckIds failed: ") +
+                                      rest_requests::caughtErrorText());
         ids.clear();
     }
     co_return ids;
@@ -293,8 +273,8 @@ QCoro::Task<> SupabaseSync::_subscribeToDeckShares(std::function<void()> onChang
             try {
                 onChange();
             } catch (...) {
-                logLine(LogKind::Warning,
-                        QStringLiteral("deck_shares handler failed: ") + currentErrorText());
+                logLine(LogKind::Warning, QStringLiteral("deck_shares handler failed: ") +
+                                              rest_requests::caughtErrorText());
             }
         };
         for (const RowChangeEvent event :
@@ -312,7 +292,7 @@ QCoro::Task<> SupabaseSync::_subscribeToDeckShares(std::function<void()> onChang
                 QStringLiteral("Subscribed to deck_shares realtime for receiver_id=") + *uid);
     } catch (...) {
         logLine(LogKind::Failure, QStringLiteral("Failed to subscribe to deck_shares realtime: ") +
-                                      currentErrorText());
+                                      rest_requests::caughtErrorText());
         if (alive && channel && m_shareChannel == channel)
             m_shareChannel.reset();
     }
@@ -340,7 +320,7 @@ SupabaseSync::createShareInvitation(QString deckId, QString mode, bool receiverC
         row["test_show_answers"] = testShowAnswers;
         row["is_active"] = true;
         QUrlQuery query;
-        addParam(query, QStringLiteral("select"), QStringLiteral("token"));
+        rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("token"));
         auto inserting = m_client.sendChecked(
             "POST", QStringLiteral("/rest/v1/deck_shares"), query,
             QByteArray::fromStdString(dumpJson(row)),
@@ -356,7 +336,7 @@ SupabaseSync::createShareInvitation(QString deckId, QString mode, bool receiverC
         co_return token;
     } catch (...) {
         logLine(LogKind::Failure,
-                QStringLiteral("Failed to create invitation: ") + currentErrorText());
+                QStringLiteral("Failed to create invitation: ") + rest_requests::caughtErrorText());
     }
     co_return std::nullopt;
 }
@@ -400,7 +380,8 @@ SupabaseSync::shareDeckByEmail(QString deckId, QString email, QString mode)
                                       QStringLiteral(" by e-mail, mode=") + lower);
         co_return EmailShareOutcome::shared;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("shareDeckByEmail failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("shareDeckByEmail failed: ") + rest_requests::caughtErrorText());
     }
     co_return EmailShareOutcome::failed;
 }
@@ -445,8 +426,8 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
 
         logLine(LogKind::Info, QStringLiteral("Loading deck data for: ") + *deckId);
         QUrlQuery deckQuery;
-        addParam(deckQuery, QStringLiteral("select"), QStringLiteral("*"));
-        addParam(deckQuery, QStringLiteral("id"), eq(*deckId));
+        rest_requests::addParam(deckQuery, QStringLiteral("select"), QStringLiteral("*"));
+        rest_requests::addParam(deckQuery, QStringLiteral("id"), rest_requests::eq(*deckId));
         auto deckTask = _select(QStringLiteral("decks"), deckQuery);
         const QList<Json> deckRows = co_await deckTask;
         if (deckRows.size() != 1)
@@ -461,7 +442,7 @@ QCoro::Task<std::optional<FlashSet>> SupabaseSync::acceptShareInvitation(QString
         co_return receivedSet(deckRows.first(), std::move(cards), *deckId, textOf(*share, "mode"),
                               timeOf(*share, "created_at"));
     } catch (...) {
-        QString error = currentErrorText();
+        QString error = rest_requests::caughtErrorText();
         if (!token.isEmpty())
             error.replace(token, QStringLiteral("***"));
         logLine(LogKind::Failure, QStringLiteral("Failed to accept invitation: ") + error);
@@ -482,7 +463,8 @@ QCoro::Task<QList<FlashCard>> SupabaseSync::fetchDeckCards(QString deckId)
                 QStringLiteral("fetchDeckCards: deck=%1 count=%2").arg(deckId).arg(cards.size()));
         co_return cards;
     } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("fetchDeckCards failed: ") + currentErrorText());
+        logLine(LogKind::Failure,
+                QStringLiteral("fetchDeckCards failed: ") + rest_requests::caughtErrorText());
     }
     co_return QList<FlashCard>();
 }
@@ -543,8 +525,9 @@ SupabaseSync::fetchCollaborateOrigin(QString originDeckId)
     if (!owner)
         co_return std::nullopt;
     QUrlQuery query;
-    addParam(query, QStringLiteral("select"), QStringLiteral("id,updated_at,deleted"));
-    addParam(query, QStringLiteral("deck_id"), eq(originDeckId));
+    rest_requests::addParam(query, QStringLiteral("select"),
+                            QStringLiteral("id,updated_at,deleted"));
+    rest_requests::addParam(query, QStringLiteral("deck_id"), rest_requests::eq(originDeckId));
     auto selecting = _select(QStringLiteral("cards"), query);
     const QList<Json> rows = co_await selecting;
     CollaborateOrigin origin;
@@ -617,7 +600,7 @@ QCoro::Task<> SupabaseSync::pushCardChanges(QList<FlashCard> cards, QString deck
         auto upserting = batchUpsertCards(rows);
         co_await upserting;
     } catch (...) {
-        const QString error = currentErrorText();
+        const QString error = rest_requests::caughtErrorText();
         logLine(LogKind::Failure, QStringLiteral("pushCardChanges: batch upsert failed: ") + error);
         logLine(LogKind::Failure, QStringLiteral("pushCardChanges failed: ") + error);
         throw;
@@ -639,9 +622,9 @@ QCoro::Task<> SupabaseSync::pushCardChanges(QList<FlashCard> cards, QString deck
                 quoted.append(u'"' + id + u'"');
             }
             QUrlQuery query;
-            addParam(query, QStringLiteral("deck_id"), eq(deckId));
-            addParam(query, QStringLiteral("card_id"),
-                     QStringLiteral("in.(") + quoted.join(u',') + u')');
+            rest_requests::addParam(query, QStringLiteral("deck_id"), rest_requests::eq(deckId));
+            rest_requests::addParam(query, QStringLiteral("card_id"),
+                                    QStringLiteral("in.(") + quoted.join(u',') + u')');
             auto deleting = _delete(QStringLiteral("card_attachments"), query);
             co_await deleting;
         }
@@ -651,7 +634,7 @@ QCoro::Task<> SupabaseSync::pushCardChanges(QList<FlashCard> cards, QString deck
     } catch (...) {
         logLine(LogKind::Warning,
                 QStringLiteral("pushCardChanges: attachment delete failed (non-fatal): ") +
-                    currentErrorText());
+                    rest_requests::caughtErrorText());
     }
     if (!alive)
         co_return;
@@ -694,7 +677,7 @@ QCoro::Task<> SupabaseSync::pushCardChanges(QList<FlashCard> cards, QString deck
     } catch (...) {
         logLine(LogKind::Warning,
                 QStringLiteral("pushCardChanges: attachment insert failed (non-fatal): ") +
-                    currentErrorText());
+                    rest_requests::caughtErrorText());
     }
 }
 
@@ -723,8 +706,8 @@ QCoro::Task<QList<FlashCard>> SupabaseSync::pullCollaborateChanges(QString deckI
                     .arg(deckId));
         co_return cards;
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("pullCollaborateChanges failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("pullCollaborateChanges failed: ") +
+                                      rest_requests::caughtErrorText());
         throw;
     }
 }
@@ -755,7 +738,7 @@ QCoro::Task<PullResult> SupabaseSync::pushAndPullCollaborate(QList<FlashCard> lo
             result.insert(originDeckId, std::move(kept));
     } catch (...) {
         logLine(LogKind::Failure, QStringLiteral("pushAndPullCollaborate failed for origin=%1: %2")
-                                      .arg(originDeckId, currentErrorText()));
+                                      .arg(originDeckId, rest_requests::caughtErrorText()));
         throw;
     }
     co_return result;
@@ -772,9 +755,9 @@ QCoro::Task<bool> SupabaseSync::deleteCardCollaborate(QString cardId, QString or
         body["deleted"] = true;
         body["updated_at"] = toJson(timeText(m_engine.clock().now()));
         QUrlQuery query;
-        addParam(query, QStringLiteral("id"), eq(cardId));
-        addParam(query, QStringLiteral("deck_id"), eq(originDeckId));
-        addParam(query, QStringLiteral("select"), QStringLiteral("id"));
+        rest_requests::addParam(query, QStringLiteral("id"), rest_requests::eq(cardId));
+        rest_requests::addParam(query, QStringLiteral("deck_id"), rest_requests::eq(originDeckId));
+        rest_requests::addParam(query, QStringLiteral("select"), QStringLiteral("id"));
         auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/cards"), query,
                                              QByteArray::fromStdString(dumpJson(body)),
                                              {{"Prefer", "return=representation"}});
@@ -789,8 +772,8 @@ QCoro::Task<bool> SupabaseSync::deleteCardCollaborate(QString cardId, QString or
                                       .arg(cardId, originDeckId));
         co_return true;
     } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("deleteCardCollaborate failed: ") + currentErrorText());
+        logLine(LogKind::Failure, QStringLiteral("deleteCardCollaborate failed: ") +
+                                      rest_requests::caughtErrorText());
     }
     co_return false;
 }

@@ -10,6 +10,7 @@
 #include "backend_client.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
@@ -57,19 +58,7 @@ QString textOf(const Json& object, std::string_view key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                  : QString();
-}
-
-// The message of the exception being handled, safe to log.
-QString currentErrorText()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return redactSecrets(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+                                                 : QString();
 }
 
 QString reasonOf(const Json& answer)
@@ -95,8 +84,8 @@ struct RealtimeSocket::ChannelState {
     QString topic; // on the wire
     std::vector<Listener> listeners;
     QHash<qint64, std::size_t> listenerOfId; // the server's listener ids of the current join
-    bool wanted = false;  // subscribed and not left since
-    bool joining = false; // a join is under way
+    bool wanted = false;                     // subscribed and not left since
+    bool joining = false;                    // a join is under way
     bool joined = false;
     QString joinRef; // of the current join, sent or done
 };
@@ -182,7 +171,8 @@ RealtimeSocket::~RealtimeSocket()
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    const auto gone = std::make_exception_ptr(std::runtime_error("realtime connection is shut down"));
+    const auto gone =
+        std::make_exception_ptr(std::runtime_error("realtime connection is shut down"));
     if (auto open = std::exchange(m_openWait, std::nullopt))
         open->completeError(gone);
     const auto replies = std::exchange(m_replies, {});
@@ -266,8 +256,9 @@ QCoro::Task<> RealtimeSocket::join(std::shared_ptr<ChannelState> channel)
                 // Left or joined anew meanwhile.
             } else if (textOf(answer, "status") != QLatin1String("ok")) {
                 channel->joinRef.clear();
-                throw std::runtime_error(
-                    QStringLiteral("realtime join refused: %1").arg(reasonOf(answer)).toStdString());
+                throw std::runtime_error(QStringLiteral("realtime join refused: %1")
+                                             .arg(reasonOf(answer))
+                                             .toStdString());
             } else {
                 const Json* response = optObject(answer, "response");
                 const Json* ids = response ? optArray(*response, "postgres_changes") : nullptr;
@@ -343,9 +334,9 @@ QCoro::Task<> RealtimeSocket::pushAccessToken()
             detach(join(channel), QStringLiteral("realtime rejoin"));
             continue;
         }
-        Completer<Json> reply = request(channel->topic, "access_token",
-                                        Json{{"access_token", token.toStdString()}},
-                                        channel->joinRef);
+        Completer<Json> reply =
+            request(channel->topic, "access_token", Json{{"access_token", token.toStdString()}},
+                    channel->joinRef);
         auto answering = reply.wait();
         const Json answer = co_await answering;
         if (!*alive)
@@ -353,8 +344,9 @@ QCoro::Task<> RealtimeSocket::pushAccessToken()
         if (textOf(answer, "status") == QLatin1String("ok"))
             emit accessTokenAccepted(channel->name);
         else
-            logLine(LogKind::Warning, QStringLiteral("Realtime refused the new access token on %1: %2")
-                                          .arg(channel->name, reasonOf(answer)));
+            logLine(LogKind::Warning,
+                    QStringLiteral("Realtime refused the new access token on %1: %2")
+                        .arg(channel->name, reasonOf(answer)));
     }
 }
 
@@ -376,11 +368,12 @@ void RealtimeSocket::openSocket()
         lose(reason.isEmpty() ? QStringLiteral("closed (%1)").arg(code)
                               : QStringLiteral("closed (%1: %2)").arg(code, reason));
     });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        // A refused connection reports only this; an open one also ends with disconnected.
-        if (!m_open)
-            lose(redactSecrets(m_socket->errorString()));
-    });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                // A refused connection reports only this; an open one also ends with disconnected.
+                if (!m_open)
+                    lose(redactSecrets(m_socket->errorString()));
+            });
     // The server requires the project key in the address; it is the public anonymous key.
     QUrl url = m_client.settings().realtimeUrl();
     QUrlQuery query;
@@ -426,8 +419,8 @@ void RealtimeSocket::lose(const QString& why)
     }
     if (wasOpen)
         logLine(LogKind::Warning, QStringLiteral("Realtime connection lost: ") + why);
-    const auto error =
-        std::make_exception_ptr(std::runtime_error(("realtime connection failed: " + why).toStdString()));
+    const auto error = std::make_exception_ptr(
+        std::runtime_error(("realtime connection failed: " + why).toStdString()));
     const auto alive = m_alive;
     if (auto open = std::exchange(m_openWait, std::nullopt))
         open->completeError(error);
@@ -460,7 +453,8 @@ void RealtimeSocket::closeIfUnused()
     m_heartbeatRef.clear();
     const bool wasOpen = std::exchange(m_open, false);
     if (auto open = std::exchange(m_openWait, std::nullopt))
-        open->completeError(std::make_exception_ptr(std::runtime_error("realtime connection closed")));
+        open->completeError(
+            std::make_exception_ptr(std::runtime_error("realtime connection closed")));
     if (wasOpen && *m_alive)
         emit closed();
 }
@@ -508,8 +502,8 @@ QString RealtimeSocket::nextRef()
     return QString::number(++m_lastRef);
 }
 
-void RealtimeSocket::send(const QString& topic, const char* event, Json payload,
-                          const QString& ref, const QString& joinRef)
+void RealtimeSocket::send(const QString& topic, const char* event, Json payload, const QString& ref,
+                          const QString& joinRef)
 {
     if (!m_socket || !m_open)
         return;
@@ -595,8 +589,9 @@ void RealtimeSocket::onText(const QString& text)
             detach(join(channel), QStringLiteral("realtime rejoin of ") + channel->name);
     } else if (event == QLatin1String("system") &&
                textOf(payload, "status") == QLatin1String("error")) {
-        logLine(LogKind::Warning, QStringLiteral("Realtime paused %1: %2")
-                                      .arg(channel->name, redactSecrets(textOf(payload, "message"))));
+        logLine(LogKind::Warning,
+                QStringLiteral("Realtime paused %1: %2")
+                    .arg(channel->name, redactSecrets(textOf(payload, "message"))));
     }
 }
 
@@ -648,7 +643,7 @@ void RealtimeSocket::dispatchChange(const std::shared_ptr<ChannelState>& channel
             callback(change);
         } catch (...) {
             logLine(LogKind::Warning, QStringLiteral("Realtime listener on %1 failed: %2")
-                                          .arg(channel->name, currentErrorText()));
+                                          .arg(channel->name, rest_requests::caughtErrorText()));
         }
     }
 }

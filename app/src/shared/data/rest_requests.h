@@ -1,6 +1,6 @@
 #pragma once
 
-// Small request helpers shared by the profile, school and analytics services.
+// Small request helpers shared by the services that talk to the backend's tables.
 
 #include <QList>
 #include <QString>
@@ -13,7 +13,7 @@ namespace tavora {
 
 class BackendClient;
 
-namespace account_requests {
+namespace rest_requests {
 
 // Adds `key=value` with the value percent-encoded, so that separators inside it stay part of
 // the value.
@@ -30,5 +30,5 @@ QCoro::Task<QList<Json>> selectRows(BackendClient& client, QString table, QUrlQu
 // POST /rest/v1/<table> as an upsert on `onConflict`. Throws on a failure.
 QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString onConflict);
 
-} // namespace account_requests
+} // namespace rest_requests
 } // namespace tavora

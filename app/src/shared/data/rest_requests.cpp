@@ -1,4 +1,4 @@
-#include "src/shared/data/account_requests.h"
+#include "src/shared/data/rest_requests.h"
 
 #include <QUrl>
 #include <exception>
@@ -7,7 +7,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 
-namespace tavora::account_requests {
+namespace tavora::rest_requests {
 
 void addParam(QUrlQuery& query, const QString& key, const QString& value)
 {
@@ -54,4 +54,4 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
     co_await pending;
 }
 
-} // namespace tavora::account_requests
+} // namespace tavora::rest_requests
