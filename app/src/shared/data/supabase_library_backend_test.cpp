@@ -7,6 +7,7 @@
 
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/sync_device_fixture.h"
 
 namespace tavora::test {
 namespace {
@@ -16,35 +17,9 @@ using std::chrono::seconds;
 const QString kEmail = QStringLiteral("lena@example.com");
 const QString kPassword = QStringLiteral("pass-word-1");
 
-// One "device": its own folder, engine, backend client and library.
-struct Device {
-    Device(const QString& name, const AppPaths& paths, const BackendSettings& settings)
-        : engine(name, paths, settings)
-    {
-        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(engine.context)));
-        await(engine.client->initialize());
-    }
-
-    FlashRepository& repo() { return engine.context.service<FlashRepository>(); }
-    FakeClock& clock() { return *engine.clock; }
-
-    // Waits until no request is being handled and the file is written.
-    void idle()
-    {
-        ASSERT_TRUE(runUntil([this] { return !backend->isSyncing(); }, seconds(30)));
-        await(repo().settled());
-    }
-    void sync()
-    {
-        backend->requestSync();
-        idle();
-    }
-    void start()
-    {
-        await(repo().ensureInitialized());
-        idle();
-    }
+// One "device" with the helpers these tests read it by.
+struct Device : SyncDevice {
+    using SyncDevice::SyncDevice;
 
     // Sets by name, each with its cards as "question" in order.
     QMap<QString, QStringList> library()
@@ -67,9 +42,6 @@ struct Device {
         ADD_FAILURE() << "no card " << question.toStdString();
         return {};
     }
-
-    ClientEngine engine;
-    SupabaseLibraryBackend* backend = nullptr;
 };
 
 class SyncRunnerTest : public BackendClientTestBase {
@@ -151,7 +123,7 @@ TEST_F(SyncRunnerTest, FailedRunsAreRetriedAfterGrowingWaitsOnTheClock)
     EXPECT_EQ(a->repo().syncStatus(), SyncStatus::idle);
 
     backend->stop();
-    a->sync();
+    a->runSync();
     ASSERT_FALSE(runs.last().at(0).toBool());
     const auto before = runs.count();
     a->clock().advance(seconds(29));
@@ -179,7 +151,7 @@ TEST_F(SyncRunnerTest, RequestsDuringARunCauseExactlyOneMoreRun)
     EXPECT_EQ(backendDeckNames(*a), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 
     // A lone request is one run.
-    a->sync();
+    a->runSync();
     EXPECT_EQ(runs.count(), 3);
 }
 
@@ -224,8 +196,8 @@ TEST_F(SyncRunnerTest, TwoDevicesConvergeAndTheLaterWriterWins)
     b->idle();
 
     ra.setOnline(true);
-    a->sync();
-    b->sync();
+    a->runSync();
+    b->runSync();
     const QStringList afterConflict = {QStringLiteral("Cell B"), QStringLiteral("Enzyme"),
                                        QStringLiteral("Gene A")};
     auto sorted = [](QStringList list) {
@@ -238,7 +210,7 @@ TEST_F(SyncRunnerTest, TwoDevicesConvergeAndTheLaterWriterWins)
     // A set deleted on A goes from B at B's next run.
     await(ra.deleteSet(chemId));
     a->idle();
-    b->sync();
+    b->runSync();
     EXPECT_FALSE(b->library().contains(QStringLiteral("Chemistry")));
 
     // A card deleted and a set created on A reach B with its next load.
@@ -266,7 +238,7 @@ TEST_F(SyncRunnerTest, TwoDevicesConvergeAndTheLaterWriterWins)
     EXPECT_EQ(sorted(b->library().value(QStringLiteral("Physics"))),
               (QStringList{QStringLiteral("Force B"), QStringLiteral("Mass")}));
     rb.setOnline(true);
-    b->sync();
+    b->runSync();
 
     await(ra.loadFromCloud());
     a->idle();
@@ -289,7 +261,7 @@ TEST_F(SyncRunnerTest, SignedOutNothingIsSentAndTheWorkIsPushedAfterSignIn)
     QSignalSpy runs(solo->backend, &SupabaseLibraryBackend::runFinished);
     const QString setId = solo->repo().createSet(QStringLiteral("Notes made signed out"))->id;
     solo->repo().addCardToSet(setId, QStringLiteral("Q"), QStringLiteral("A"));
-    solo->sync();
+    solo->runSync();
     EXPECT_EQ(runs.count(), 0);
     EXPECT_FALSE(solo->backend->isRetryScheduled());
     EXPECT_EQ(solo->repo().syncStatus(), SyncStatus::idle);
@@ -337,11 +309,12 @@ TEST_F(SyncRunnerTest, FlagsGoOutFirstAndReachTheOtherDeviceWithItsLoad)
     EXPECT_EQ(b->repo().pendingFlagChanges().value(geneId, true), false);
 
     b->repo().setOnline(true);
-    b->sync();
+    b->runSync();
     EXPECT_TRUE(b->repo().pendingFlagChanges().isEmpty());
     await(a->repo().loadFromCloud());
     a->idle();
-    ASSERT_TRUE(runUntil([&] { return !a->repo().getSetById(setId)->findCard(geneId)->isFlagged; }));
+    ASSERT_TRUE(
+        runUntil([&] { return !a->repo().getSetById(setId)->findCard(geneId)->isFlagged; }));
     EXPECT_TRUE(a->repo().getSetById(setId)->findCard(cellId)->isFlagged);
 }
 

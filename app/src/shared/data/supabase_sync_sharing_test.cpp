@@ -19,6 +19,7 @@
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/supabase_library_backend.h"
 #include "src/shared/data/supabase_sync.h"
+#include "src/shared/data/sync_device_fixture.h"
 
 namespace tavora::test {
 namespace {
@@ -30,35 +31,11 @@ const QString kAlice = QStringLiteral("alice@example.com");
 const QString kBob = QStringLiteral("bob@example.com");
 const QString kCarl = QStringLiteral("carl@example.com");
 
-// One user's program: its own folder, engine, library and sync runner.
-struct Device {
-    Device(const QString& name, const AppPaths& paths, const BackendSettings& settings)
-        : engine(name, paths, settings)
-    {
-        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(engine.context)));
-        await(engine.client->initialize());
-    }
+// One user's program with the helpers these tests read it by.
+struct Device : SyncDevice {
+    using SyncDevice::SyncDevice;
 
-    FlashRepository& repo() { return engine.context.service<FlashRepository>(); }
-    SupabaseSync& sync() { return engine.context.service<SupabaseSync>(); }
     QString userId() { return sync().userId().value_or(QString()); }
-
-    void idle()
-    {
-        ASSERT_TRUE(runUntil([this] { return !backend->isSyncing(); }, seconds(30)));
-        await(repo().settled());
-    }
-    void runSync()
-    {
-        backend->requestSync();
-        idle();
-    }
-    void start()
-    {
-        await(repo().ensureInitialized());
-        idle();
-    }
 
     QStringList questions(const QString& setId)
     {
@@ -88,9 +65,6 @@ struct Device {
             rows.append(row);
         return rows;
     }
-
-    ClientEngine engine;
-    SupabaseLibraryBackend* backend = nullptr;
 };
 
 class SharingTest : public BackendClientTestBase {

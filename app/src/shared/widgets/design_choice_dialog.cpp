@@ -13,6 +13,7 @@
 
 #include "src/core/engine_context.h"
 #include "src/shared/services/design_preference_service.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -82,23 +83,6 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
-
-// The dialog's surface.
-class CardFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto& theme = Theme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.palette.surface);
-        p.drawRoundedRect(QRectF(rect()), theme.radii.sheet, theme.radii.sheet);
-    }
-};
 
 // The tinted box with the hint below the tiles.
 class HintBox final : public QWidget {
@@ -228,7 +212,7 @@ void DesignOptionTile::keyPressEvent(QKeyEvent* event)
 DesignChoiceDialog::DesignChoiceDialog(QWidget* anchor, int stage,
                                        const QList<HomeBackdropOption>& options,
                                        const QString& selectedId)
-    : ModalOverlay(anchor), m_card(new CardFrame(this)), m_scroll(new QScrollArea(m_card))
+    : ModalOverlay(anchor), m_card(new DialogSurface(this)), m_scroll(new QScrollArea(m_card))
 {
     setObjectName(QStringLiteral("designChoiceDialog"));
     setDismissible(false);

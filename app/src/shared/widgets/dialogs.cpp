@@ -32,28 +32,18 @@ PromptCheck checkPromptText(const QString& text, qsizetype maxLength, bool allow
     return check;
 }
 
-namespace {
-
-class CardFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto& theme = Theme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.palette.surface);
-        p.drawRoundedRect(QRectF(rect()), theme.radii.sheet, theme.radii.sheet);
-    }
-};
-
-} // namespace
+void DialogSurface::paintEvent(QPaintEvent*)
+{
+    const auto& theme = Theme::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme.palette.surface);
+    p.drawRoundedRect(QRectF(rect()), theme.radii.sheet, theme.radii.sheet);
+}
 
 DialogCard::DialogCard(QWidget* anchor, const QString& title, const QString& message)
-    : ModalOverlay(anchor), m_card(new CardFrame(this))
+    : ModalOverlay(anchor), m_card(new DialogSurface(this))
 {
     const auto& theme = Theme::of(anchor);
     auto* layout = new QVBoxLayout(m_card);

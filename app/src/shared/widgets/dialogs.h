@@ -28,6 +28,15 @@ PromptCheck checkPromptText(const QString& text, qsizetype maxLength, bool allow
                             const PromptValidator& validate);
 
 // A centred card over a scrim, with a title, a message, a body slot and a row of buttons.
+// The rounded surface a dialog's content lies on.
+class DialogSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class DialogCard : public ModalOverlay {
     Q_OBJECT
 public:

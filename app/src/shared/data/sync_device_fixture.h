@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/supabase_sync.h"
+
+namespace tavora::test {
+
+// One program against the local backend: its own folder, engine, library and sync runner.
+struct SyncDevice {
+    SyncDevice(const QString& name, const AppPaths& paths, const BackendSettings& settings)
+        : engine(name, paths, settings)
+    {
+        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
+            std::make_unique<SupabaseLibraryBackend>(engine.context)));
+        await(engine.client->initialize());
+    }
+
+    FlashRepository& repo() { return engine.context.service<FlashRepository>(); }
+    SupabaseSync& sync() { return engine.context.service<SupabaseSync>(); }
+    FakeClock& clock() { return *engine.clock; }
+
+    // Waits until no request is being handled and the file is written.
+    void idle()
+    {
+        ASSERT_TRUE(runUntil([this] { return !backend->isSyncing(); }, std::chrono::seconds(30)));
+        await(repo().settled());
+    }
+    void runSync()
+    {
+        backend->requestSync();
+        idle();
+    }
+    void start()
+    {
+        await(repo().ensureInitialized());
+        idle();
+    }
+
+    ClientEngine engine;
+    SupabaseLibraryBackend* backend = nullptr;
+};
+
+} // namespace tavora::test
