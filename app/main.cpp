@@ -3,22 +3,41 @@
 #include <memory>
 
 #include "src/core/engine_context.h"
-#include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
 #include "src/shared/data/qt_connectivity_monitor.h"
 #include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
+#include "src/shell/feature_registry.h"
 
 namespace tavora::app {
 
 namespace {
 
+// The marker of a prepared engine.
+struct PreparedEngine {};
+
 // Both entry points: the account state first, so that the first screen knows whether
 // somebody is signed in, then the root with one window tree per view.
 QCoro::Task<> runRoot(EngineContext& engine)
 {
+    prepareEngine(engine);
+    AuthService& auth = engine.service<AuthService>();
+    auto initialise = auth.initialize();
+    co_await initialise;
+    auto& root = engine.provide(
+        std::make_unique<TavoraMultiViewRoot>(engine, engine.service<FeatureRegistry>()));
+    root.start();
+}
+
+} // namespace
+
+void prepareEngine(EngineContext& engine)
+{
+    if (engine.findService<PreparedEngine>())
+        return;
+    engine.provide(std::make_unique<PreparedEngine>());
     // The library syncs with the backend whenever somebody is signed in and the machine is
     // online; both are in place before anything asks for the library.
     if (!engine.findService<LibraryBackend>())
@@ -29,15 +48,8 @@ QCoro::Task<> runRoot(EngineContext& engine)
     ensureArtifactUnpublisher(engine);
     // The socket opens only when a channel subscribes.
     ensureRealtimeClient(engine);
-    AuthService& auth = engine.service<AuthService>();
-    auto initialise = auth.initialize();
-    co_await initialise;
-    FocusSessionProvider& focus = engine.service<FocusSessionProvider>();
-    auto& root = engine.provide(std::make_unique<TavoraMultiViewRoot>(engine, focus));
-    root.start();
+    registerAllFeatures(engine.service<FeatureRegistry>());
 }
-
-} // namespace
 
 QCoro::Task<> main(EngineContext& engine)
 {

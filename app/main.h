@@ -9,6 +9,10 @@ class EngineContext;
 
 namespace tavora::app {
 
+// Everything an engine needs before its first window: how each service is made, and every
+// feature registered. Done once per engine (again: nothing happens).
+void prepareEngine(EngineContext& engine);
+
 // The two entry points that the program runs in a window's engine: `main` in the main
 // window's engine, `secondaryWindowMain` in the engine of every extra window. Each builds
 // the window's screens inside the engine's view.

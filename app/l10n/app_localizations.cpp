@@ -93,7 +93,7 @@ QList<AppLocale> AppLocalizations::supportedLocales()
     return locales;
 }
 
-std::shared_ptr<const AppLocalizations> AppLocalizations::of(const QWidget* context)
+std::shared_ptr<const AppLocalizations> AppLocalizations::of(const QObject* context)
 {
     const EngineContext* engine = EngineContext::of(context);
     const auto* scope = engine ? engine->findService<AppLocalizationsScope>() : nullptr;

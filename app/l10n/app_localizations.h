@@ -6,7 +6,7 @@
 
 #include "l10n/app_locale.h"
 
-class QWidget;
+class QObject;
 
 namespace tavora {
 
@@ -34,7 +34,7 @@ public:
 
     // The language object of the window that holds `context`, or null when its window's
     // scope holds none.
-    static std::shared_ptr<const AppLocalizations> of(const QWidget* context);
+    static std::shared_ptr<const AppLocalizations> of(const QObject* context);
 
     // One getter per key, named as the key; `delete_` because `delete` is reserved in C++.
     virtual QString add() const = 0;

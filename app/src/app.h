@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "src/core/keyboard/command_environment.h"
 #include "src/routing/app_router.h"
-#include "src/shared/services/capture_event_bus.h"
+#include "src/shell/capture_event_bus.h"
+#include "src/shell/command_environment.h"
 
 namespace tavora {
 
@@ -34,6 +34,9 @@ public:
     CommandPaletteDialog* openPalette();
     // What the palette's commands reach in this window.
     CommandEnvironment commandEnvironment();
+    // Opens a screen on the router's navigator; nothing while a page shows without one.
+    // Answers the pushed page, if any.
+    QWidget* openScreen(ScreenRequest request);
 
     // The interface language from the system's preferred languages.
     void applySystemLocale();
@@ -46,9 +49,6 @@ private:
     void onAuthChanged();
     void onCaptureEvent(CaptureEvent event);
     void ask(const QString& text);
-    RouterPageFactories pageFactories();
-    void offerDesignCheckIn(QWidget* homePage);
-    QCoro::Task<> runDesignCheckIn(QPointer<QWidget> homePage);
 
     WindowTree& m_tree;
     EngineContext& m_engine;
@@ -58,7 +58,6 @@ private:
     std::unique_ptr<AppRouterDelegate> m_routerDelegate;
     AppRouterView* m_routerView = nullptr;
     SnackBarHost* m_snackBars = nullptr;
-    bool m_designCheckInOpen = false;
 };
 
 } // namespace tavora

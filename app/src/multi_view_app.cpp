@@ -4,15 +4,17 @@
 
 #include "src/app.h"
 #include "src/core/engine_context.h"
-#include "src/features/focus/focus_session_provider.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shell/feature_registry.h"
+#include "src/shell/window_states.h"
 
 namespace tavora {
 
-WindowTree::WindowTree(EngineContext& engine, FocusSessionProvider& focusProvider,
-                       HomeState& homeState, QWidget* parent)
-    : QWidget(parent), m_engine(engine), m_focusProvider(focusProvider), m_homeState(homeState)
+WindowTree::WindowTree(EngineContext& engine, const FeatureRegistry& features, HomeState& homeState,
+                       WindowStates& states, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_features(features), m_homeState(homeState),
+      m_states(states)
 {
     setObjectName(QStringLiteral("tavoraRoot"));
     auto* layout = new QVBoxLayout(this);
@@ -34,13 +36,13 @@ AuthService& WindowTree::authService() const
     return m_engine.service<AuthService>();
 }
 
-TavoraMultiViewRoot::TavoraMultiViewRoot(EngineContext& engine,
-                                         FocusSessionProvider& focusProvider, ViewSource views)
-    : m_engine(engine), m_focusProvider(focusProvider), m_viewSource(std::move(views))
+TavoraMultiViewRoot::TavoraMultiViewRoot(EngineContext& engine, const FeatureRegistry& features,
+                                         ViewSource views)
+    : m_engine(engine), m_features(features), m_viewSource(std::move(views))
 {
     if (!m_viewSource) {
         m_viewSource = [&engine]() -> QList<QWidget*> {
-            if (QWidget* view = engine.view())
+            if (auto* view = qobject_cast<QWidget*>(engine.view()))
                 return {view};
             return {};
         };
@@ -49,8 +51,8 @@ TavoraMultiViewRoot::TavoraMultiViewRoot(EngineContext& engine,
 
 TavoraMultiViewRoot::~TavoraMultiViewRoot()
 {
-    // The engine is ending: the home states stop listening; the providers stay as they are
-    // until their owners go.
+    // The engine is ending: the home states stop listening; the features' per-window objects
+    // are destroyed without their removal steps.
     for (auto& [view, state] : m_states) {
         if (state.homeState)
             state.homeState->dispose();
@@ -83,18 +85,14 @@ void TavoraMultiViewRoot::onViewsChanged()
     m_views = current;
 }
 
-void TavoraMultiViewRoot::addView(QWidget* view, bool mayUseEntryProvider)
+void TavoraMultiViewRoot::addView(QWidget* view, bool atStart)
 {
     ViewState state;
-    // Only a view present at the start can be served by the entry point's provider.
-    if (mayUseEntryProvider && view == m_engine.view()) {
-        state.provider = &m_focusProvider;
-    } else {
-        state.ownProvider = std::make_unique<FocusSessionProvider>(m_engine);
-        state.provider = state.ownProvider.get();
-    }
+    // Only a view present at the start can be served by the engine's own objects.
+    state.states = std::make_unique<WindowStates>(m_engine, atStart && view == m_engine.view());
+    m_features.makeWindowStates(*state.states);
     state.homeState = std::make_unique<HomeState>(m_engine);
-    auto* tree = new WindowTree(m_engine, *state.provider, *state.homeState, view);
+    auto* tree = new WindowTree(m_engine, m_features, *state.homeState, *state.states, view);
     if (!view->layout()) {
         auto* host = new QVBoxLayout(view);
         host->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +100,8 @@ void TavoraMultiViewRoot::addView(QWidget* view, bool mayUseEntryProvider)
     view->layout()->addWidget(tree);
     tree->show();
     state.tree = tree;
-    connect(view, &QObject::destroyed, this, [this] { onViewsChanged(); }, Qt::QueuedConnection);
+    connect(
+        view, &QObject::destroyed, this, [this] { onViewsChanged(); }, Qt::QueuedConnection);
     m_states.emplace(view, std::move(state));
 }
 
@@ -114,8 +113,7 @@ void TavoraMultiViewRoot::removeView(QWidget* view)
     ViewState& state = found->second;
     if (state.tree)
         delete state.tree.data();
-    if (state.ownProvider)
-        state.ownProvider->dispose();
+    state.states->release();
     state.homeState->dispose();
     m_states.erase(found);
 }
@@ -126,10 +124,10 @@ HomeState* TavoraMultiViewRoot::homeStateFor(QWidget* view) const
     return found == m_states.end() ? nullptr : found->second.homeState.get();
 }
 
-FocusSessionProvider* TavoraMultiViewRoot::focusProviderFor(QWidget* view) const
+WindowStates* TavoraMultiViewRoot::statesFor(QWidget* view) const
 {
     const auto found = m_states.find(view);
-    return found == m_states.end() ? nullptr : found->second.provider;
+    return found == m_states.end() ? nullptr : found->second.states.get();
 }
 
 WindowTree* TavoraMultiViewRoot::treeFor(QWidget* view) const

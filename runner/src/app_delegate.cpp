@@ -4,8 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenuBar>
+#include <QScreen>
 #include <QUrl>
 
 #include "src/calendar_plugin.h"
@@ -13,14 +13,14 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/shared/data/auth_service.h"
+#include "src/core/method_channel.h"
 #include "src/file_menu.h"
 #include "src/plugin_registrant.h"
 
 namespace tavora::runner {
 
 namespace {
-constexpr char kWindowChannel[] = "tavora/window";
+constexpr const char* kWindowChannel = channel_names::kWindow;
 constexpr char kExtraEngineName[] = "TavoraExtraWindow";
 constexpr char kMainEngineName[] = "main";
 constexpr char kBundleIdentifier[] = "co.zendro.app";
@@ -50,11 +50,11 @@ void AppDelegate::wireEngine(EngineWindow& window)
 {
     EngineContext* context = window.engine()->context();
     registerPlugins(*context);
-    registerCalendarChannel(
-        context->channels(),
-        std::make_shared<CalendarPlugin>(
-            context->paths().appSupport + QStringLiteral("/reminders"), m_options.openFile,
-            QStringList{context->paths().temp, context->paths().appSupport}));
+    registerCalendarChannel(context->channels(),
+                            std::make_shared<CalendarPlugin>(
+                                context->paths().appSupport + QStringLiteral("/reminders"),
+                                m_options.openFile,
+                                QStringList{context->paths().temp, context->paths().appSupport}));
 }
 
 EngineWindow* AppDelegate::createMainWindow()
@@ -137,8 +137,9 @@ QCoro::Task<> AppDelegate::deliverLink(QUrl url)
                     continue;
                 const QVariantMap arguments{{QStringLiteral("url"), url.toString()},
                                             {QStringLiteral("fallback"), fallback}};
-                auto call = engine->context()->channels().invoke(
-                    QString::fromLatin1(AuthService::kLinksChannel), QStringLiteral("openLink"), arguments);
+                auto call =
+                    engine->context()->channels().invoke(QString::fromLatin1(channel_names::kLinks),
+                                                         QStringLiteral("openLink"), arguments);
                 const MethodResult result = co_await call;
                 if (!self)
                     co_return;
@@ -208,9 +209,8 @@ bool AppDelegate::openNewWindow()
 
 void AppDelegate::activate()
 {
-    EngineWindow* target = m_extraWindowControllers.empty()
-                               ? m_mainWindow.get()
-                               : m_extraWindowControllers.back().get();
+    EngineWindow* target = m_extraWindowControllers.empty() ? m_mainWindow.get()
+                                                            : m_extraWindowControllers.back().get();
     if (!target)
         return;
     target->show();

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWidget>
 
 namespace tavora {
 
@@ -43,8 +42,8 @@ bool AppPaths::ensureExist() const
     return ok;
 }
 
-EngineContext::EngineContext(QString name, AppPaths paths,
-                             std::shared_ptr<ProcessServices> process, QObject* parent)
+EngineContext::EngineContext(QString name, AppPaths paths, std::shared_ptr<ProcessServices> process,
+                             QObject* parent)
     : QObject(parent), m_name(std::move(name)), m_paths(std::move(paths)),
       m_process(process ? std::move(process) : std::make_shared<ProcessServices>()),
       m_channels(std::make_unique<MethodChannels>())
@@ -77,7 +76,22 @@ void EngineContext::setClock(std::unique_ptr<Clock> clock)
     m_clock = std::move(clock);
 }
 
-void EngineContext::attachView(QWidget* view)
+EngineContext::Making::Making(EngineContext& engine, std::type_index type)
+    : m_engine(engine), m_type(type)
+{
+    for (const std::type_index& making : engine.m_making)
+        if (making == type)
+            throw std::logic_error(std::string("service definitions form a cycle at ") +
+                                   type.name());
+    engine.m_making.push_back(type);
+}
+
+EngineContext::Making::~Making()
+{
+    m_engine.m_making.pop_back();
+}
+
+void EngineContext::attachView(QObject* view)
 {
     if (m_view)
         m_view->setProperty(kContextProperty, QVariant());
@@ -86,9 +100,9 @@ void EngineContext::attachView(QWidget* view)
         view->setProperty(kContextProperty, QVariant::fromValue<QObject*>(this));
 }
 
-EngineContext* EngineContext::of(const QWidget* widget)
+EngineContext* EngineContext::of(const QObject* object)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (const QObject* w = object; w; w = w->parent()) {
         const QVariant v = w->property(kContextProperty);
         if (v.isValid())
             return qobject_cast<EngineContext*>(v.value<QObject*>());
@@ -102,11 +116,7 @@ void EngineContext::shutDown()
         return;
     m_shutDown = true;
     emit shuttingDown();
-    while (!m_services.empty()) {
-        const ServiceEntry entry = m_services.back();
-        m_services.pop_back();
-        entry.destroy(entry.object);
-    }
+    m_services.clear();
     m_plugins.clear();
     m_channels = std::make_unique<MethodChannels>();
     attachView(nullptr);

@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "src/core/clock.h"
@@ -14,6 +15,7 @@
 #include "src/core/plugin_registry.h"
 #include "src/core/preferences.h"
 #include "src/core/process_services.h"
+#include "src/core/service_table.h"
 
 namespace tavora {
 
@@ -35,13 +37,18 @@ struct AppPaths {
 
 // One per window engine: owns every service that would otherwise be process-wide, creates
 // each on first use and destroys them in reverse order of creation when the engine shuts
-// down. Nothing in the App is global; code reaches its services through its context.
+// down. Nothing in the App is global; composition code (the entry points, the shell and the
+// features' registrations) defines how each service is made and hands services to the
+// objects that use them.
 class EngineContext : public QObject {
     Q_OBJECT
 public:
+    template <typename T>
+    using Factory = std::function<std::unique_ptr<T>(EngineContext&)>;
+
     // Engines of one process share `process`; without one the engine makes its own.
-    EngineContext(QString name, AppPaths paths,
-                  std::shared_ptr<ProcessServices> process = nullptr, QObject* parent = nullptr);
+    EngineContext(QString name, AppPaths paths, std::shared_ptr<ProcessServices> process = nullptr,
+                  QObject* parent = nullptr);
     ~EngineContext() override;
 
     const QString& name() const { return m_name; }
@@ -55,7 +62,26 @@ public:
     // Replaces the clock; only before anything has asked for it (tests).
     void setClock(std::unique_ptr<Clock> clock);
 
-    // The engine's service of type T, made with T(EngineContext&) on first use.
+    // How the engine makes T on first use; replaces an earlier definition. Refused once T
+    // exists.
+    template <typename T>
+    void define(Factory<T> factory)
+    {
+        if (findService<T>())
+            throw std::logic_error("service already exists");
+        m_factories[std::type_index(typeid(T))] = [f = std::move(factory)](EngineContext& e) {
+            return static_cast<void*>(f(e).release());
+        };
+    }
+    template <typename T>
+    bool isDefined() const
+    {
+        return m_factories.count(std::type_index(typeid(T))) > 0;
+    }
+
+    // The engine's service of type T, made on first use by its definition (a type without
+    // one must be default-constructible). A definition that needs T again while making it
+    // throws std::logic_error.
     template <typename T>
     T& service()
     {
@@ -63,39 +89,39 @@ public:
             return *existing;
         if (m_shutDown)
             throw std::logic_error("engine is shut down");
-        auto created = std::make_unique<T>(*this);
-        T* raw = created.get();
-        m_services.push_back({std::type_index(typeid(T)), created.release(),
-                              [](void* p) { delete static_cast<T*>(p); }});
-        return *raw;
+        std::unique_ptr<T> made;
+        const auto found = m_factories.find(std::type_index(typeid(T)));
+        if (found != m_factories.end()) {
+            const Making making(*this, std::type_index(typeid(T)));
+            made.reset(static_cast<T*>(found->second(*this)));
+        } else if constexpr (std::is_constructible_v<T, EngineContext&>) {
+            made = std::make_unique<T>(*this);
+        } else if constexpr (std::is_default_constructible_v<T>) {
+            made = std::make_unique<T>();
+        } else {
+            throw std::logic_error(std::string("no definition of service ") + typeid(T).name());
+        }
+        return m_services.add(std::move(made));
     }
 
     template <typename T>
     T* findService() const
     {
-        for (const auto& s : m_services)
-            if (s.type == std::type_index(typeid(T)))
-                return static_cast<T*>(s.object);
-        return nullptr;
+        return m_services.find<T>();
     }
 
     // Installs a ready-made service (a fake in tests) before anyone asks for T.
     template <typename T>
     T& provide(std::unique_ptr<T> service)
     {
-        if (findService<T>())
-            throw std::logic_error("service already exists");
-        T* raw = service.get();
-        m_services.push_back({std::type_index(typeid(T)), service.release(),
-                              [](void* p) { delete static_cast<T*>(p); }});
-        return *raw;
+        return m_services.add(std::move(service));
     }
 
-    // The widget that hosts this engine's screens; widgets below it find the context
+    // The widget that hosts this engine's screens; objects below it find the context
     // through of().
-    void attachView(QWidget* view);
-    QWidget* view() const { return m_view; }
-    static EngineContext* of(const QWidget* widget);
+    void attachView(QObject* view);
+    QObject* view() const { return m_view; }
+    static EngineContext* of(const QObject* object);
 
     // Ends the engine: announces it, then destroys the services newest first, the plug-ins
     // and the channel handlers. Safe to call more than once.
@@ -106,10 +132,18 @@ signals:
     void shuttingDown();
 
 private:
-    struct ServiceEntry {
-        std::type_index type;
-        void* object;
-        void (*destroy)(void*);
+    // Marks a type as being made, so that a definition needing itself fails instead of
+    // recursing.
+    class Making {
+    public:
+        Making(EngineContext& engine, std::type_index type);
+        ~Making();
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+
+    private:
+        EngineContext& m_engine;
+        std::type_index m_type;
     };
 
     QString m_name;
@@ -119,8 +153,10 @@ private:
     PluginRegistry m_plugins;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Clock> m_clock;
-    std::vector<ServiceEntry> m_services;
-    QPointer<QWidget> m_view;
+    std::unordered_map<std::type_index, std::function<void*(EngineContext&)>> m_factories;
+    std::vector<std::type_index> m_making;
+    ServiceTable m_services;
+    QPointer<QObject> m_view;
     bool m_shutDown = false;
 };
 

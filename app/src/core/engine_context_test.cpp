@@ -9,22 +9,20 @@ namespace tavora {
 namespace {
 
 // Records construction and destruction order across services of one engine.
+// Shared with the test, which reads it after the engine (and the journal service) are gone.
 struct Journal {
-    QStringList events;
+    std::shared_ptr<QStringList> shared = std::make_shared<QStringList>();
+    QStringList& events = *shared;
 };
 
 struct FirstService {
-    explicit FirstService(EngineContext& ctx) : journal(*ctx.findService<Journal>())
-    {
-        journal.events.append("first+");
-    }
+    explicit FirstService(Journal& j) : journal(j) { journal.events.append("first+"); }
     ~FirstService() { journal.events.append("first-"); }
     Journal& journal;
 };
 
 struct SecondService {
-    explicit SecondService(EngineContext& ctx)
-        : journal(*ctx.findService<Journal>()), first(ctx.service<FirstService>())
+    SecondService(Journal& j, FirstService& f) : journal(j), first(f)
     {
         journal.events.append("second+");
     }
@@ -33,48 +31,66 @@ struct SecondService {
     FirstService& first;
 };
 
-struct JournalHolder {
-    explicit JournalHolder(EngineContext&) {}
-};
+struct JournalHolder {};
+
+void defineBoth(EngineContext& ctx)
+{
+    ctx.define<FirstService>(
+        [](EngineContext& c) { return std::make_unique<FirstService>(c.service<Journal>()); });
+    ctx.define<SecondService>([](EngineContext& c) {
+        return std::make_unique<SecondService>(c.service<Journal>(), c.service<FirstService>());
+    });
+}
 
 TEST(EngineContextTest, CreatesServicesOnFirstUseAndDestroysThemInReverse)
 {
     QTemporaryDir dir;
     EngineContext ctx("test", AppPaths::under(dir.path()));
-    auto& journal = ctx.provide(std::make_unique<Journal>());
+    defineBoth(ctx);
+    const std::shared_ptr<QStringList> events = ctx.provide(std::make_unique<Journal>()).shared;
     EXPECT_EQ(ctx.findService<SecondService>(), nullptr);
     auto& second = ctx.service<SecondService>();
     EXPECT_EQ(&second.first, &ctx.service<FirstService>());
     EXPECT_EQ(&ctx.service<SecondService>(), &second);
-    EXPECT_EQ(journal.events, QStringList({"first+", "second+"}));
+    EXPECT_EQ(*events, QStringList({"first+", "second+"}));
+    // Made objects keep their definition; a fake is provided only before first use.
+    EXPECT_THROW(ctx.define<FirstService>({}), std::logic_error);
+    EXPECT_THROW(ctx.provide(std::make_unique<Journal>()), std::logic_error);
     ctx.shutDown();
+    // Newest first, each still able to reach the older ones while it goes.
+    EXPECT_EQ(*events, QStringList({"first+", "second+", "second-", "first-"}));
     EXPECT_EQ(ctx.findService<Journal>(), nullptr);
     EXPECT_TRUE(ctx.isShutDown());
     EXPECT_THROW(ctx.service<FirstService>(), std::logic_error);
 }
 
-TEST(EngineContextTest, ShutDownOrderIsNewestFirst)
+TEST(EngineContextTest, AProvidedFakeWinsOverTheDefinitionAndADefinitionMayBeReplaced)
 {
     QTemporaryDir dir;
-    auto journal = std::make_shared<QStringList>();
-    struct A {
-        explicit A(EngineContext& c) : j(*c.findService<std::shared_ptr<QStringList>>()) {}
-        ~A() { j->append("A"); }
-        std::shared_ptr<QStringList>& j;
+    Journal outside; // outlives the engine, whose services write to it when they go
+    EngineContext ctx("fakes", AppPaths::under(dir.path()));
+    defineBoth(ctx);
+    ctx.define<FirstService>(
+        [&outside](EngineContext&) { return std::make_unique<FirstService>(outside); });
+    ctx.provide(std::make_unique<Journal>());
+    EXPECT_EQ(&ctx.service<SecondService>().first.journal, &outside);
+    EXPECT_TRUE(ctx.isDefined<SecondService>());
+    EXPECT_FALSE(ctx.isDefined<Journal>());
+}
+
+TEST(EngineContextTest, ADefinitionThatNeedsItselfFailsInsteadOfRecursing)
+{
+    struct Loop {
+        explicit Loop(Loop*) {}
     };
-    struct B {
-        explicit B(EngineContext& c) : j(*c.findService<std::shared_ptr<QStringList>>())
-        {
-            c.service<A>();
-        }
-        ~B() { j->append("B"); }
-        std::shared_ptr<QStringList>& j;
-    };
-    EngineContext ctx("order", AppPaths::under(dir.path()));
-    ctx.provide(std::make_unique<std::shared_ptr<QStringList>>(journal));
-    ctx.service<B>(); // makes A inside B's constructor, so A is registered first
-    ctx.shutDown();
-    EXPECT_EQ(*journal, QStringList({"B", "A"}));
+    QTemporaryDir dir;
+    EngineContext ctx("cycle", AppPaths::under(dir.path()));
+    ctx.define<Loop>([](EngineContext& c) { return std::make_unique<Loop>(&c.service<Loop>()); });
+    EXPECT_THROW(ctx.service<Loop>(), std::logic_error);
+    // Nothing half-made stays behind, and the engine still makes other services.
+    EXPECT_EQ(ctx.findService<Loop>(), nullptr);
+    ctx.define<Loop>([](EngineContext&) { return std::make_unique<Loop>(nullptr); });
+    EXPECT_NE(&ctx.service<Loop>(), nullptr);
 }
 
 TEST(EngineContextTest, TwoEnginesHaveTheirOwnServicesAndWidgetsFindTheirEngine)

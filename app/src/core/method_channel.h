@@ -9,6 +9,12 @@
 
 namespace tavora {
 
+// The channels between the runner and the App.
+namespace channel_names {
+inline constexpr char kLinks[] = "tavora/links"; // links handed to the program (sign-in callbacks)
+inline constexpr char kWindow[] = "tavora/window"; // new windows
+} // namespace channel_names
+
 // One call on a named channel. Arguments use the standard codec's value kinds:
 // QVariantMap with string keys, QVariantList, QString, bool, qint64, double and null
 // (an invalid QVariant). Values are copied across, so each side owns its own.

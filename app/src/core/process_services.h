@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <memory>
-#include <typeindex>
-#include <vector>
+
+#include "src/core/service_table.h"
 
 namespace tavora {
 
@@ -12,8 +11,7 @@ namespace tavora {
 // one and hands it to every engine; it is never reached through a global.
 class ProcessServices {
 public:
-    ProcessServices();
-    ~ProcessServices();
+    ProcessServices() = default;
     ProcessServices(const ProcessServices&) = delete;
     ProcessServices& operator=(const ProcessServices&) = delete;
 
@@ -21,23 +19,13 @@ public:
     template <typename T>
     T& get()
     {
-        for (const auto& e : m_entries)
-            if (e.type == std::type_index(typeid(T)))
-                return *static_cast<T*>(e.object);
-        auto created = std::make_unique<T>();
-        T* raw = created.get();
-        m_entries.push_back({std::type_index(typeid(T)), created.release(),
-                             [](void* p) { delete static_cast<T*>(p); }});
-        return *raw;
+        if (T* existing = m_table.find<T>())
+            return *existing;
+        return m_table.add(std::make_unique<T>());
     }
 
 private:
-    struct Entry {
-        std::type_index type;
-        void* object;
-        void (*destroy)(void*);
-    };
-    std::vector<Entry> m_entries;
+    ServiceTable m_table;
 };
 
 } // namespace tavora

@@ -159,7 +159,8 @@ QCoro::Task<> HomeState::_init()
         if (!alive || m_disposed)
             co_return;
         if (failure) {
-            logPlain(QStringLiteral("Startup cloud load failed (non-fatal): ") + describeException(failure));
+            logPlain(QStringLiteral("Startup cloud load failed (non-fatal): ") +
+                     describeException(failure));
         } else if (!inTime) {
             logPlain(kTimeoutOpener +
                      QStringLiteral("loadFromCloud timed out — continuing with local data"));
@@ -488,6 +489,16 @@ QCoro::Task<> HomeState::deleteSet(QString setId)
     if (!alive)
         co_return;
     _pullFromRepo();
+}
+
+QCoro::Task<int> HomeState::updateSharedCopy(QString localSetId, QString mode, QString originDeckId)
+{
+    const ObjectGuard alive(this);
+    auto updating = m_repository.updateSharedCopy(localSetId, mode, originDeckId);
+    const int changed = co_await std::move(updating);
+    if (alive)
+        _pullFromRepo();
+    co_return changed;
 }
 
 bool HomeState::moveFolder(const QString& folderId, const std::optional<QString>& parentId)

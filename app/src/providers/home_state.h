@@ -12,7 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/ordered_map.h"
-#include "src/features/focus/focus_session_provider.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/models/models.h"
@@ -115,6 +114,8 @@ public:
     QCoro::Task<> deleteSet(QString setId);
     bool moveFolder(const QString& folderId, const std::optional<QString>& parentId);
     void moveSetToFolder(const QString& setId, const std::optional<QString>& folderId);
+    // Brings the sender's changes into a received copy; the number of cards changed or added.
+    QCoro::Task<int> updateSharedCopy(QString localSetId, QString mode, QString originDeckId);
     void reorderSets(const QStringList& setIds);
     void reorderFolders(const QStringList& folderIds);
 

@@ -341,9 +341,10 @@ QCoro::Task<> AppRouterDelegate::acceptInvitation(QString token)
     } catch (...) {
         if (!alive)
             co_return;
-        logLine(LogKind::Failure, QStringLiteral("Error accepting invitation: ") +
-                                      withoutToken(describeException(std::current_exception()), token) +
-                                      QStringLiteral(" — clearing stale token"));
+        logLine(LogKind::Failure,
+                QStringLiteral("Error accepting invitation: ") +
+                    withoutToken(describeException(std::current_exception()), token) +
+                    QStringLiteral(" — clearing stale token"));
     }
     m_inviteToken.reset();
     m_storage.clearStoredToken();
@@ -353,9 +354,8 @@ QCoro::Task<> AppRouterDelegate::acceptInvitation(QString token)
 
 // ---- The view
 
-AppRouterView::AppRouterView(AppRouterDelegate& delegate, RouterPageFactories factories,
-                             QWidget* parent)
-    : QWidget(parent), m_delegate(delegate), m_factories(std::move(factories))
+AppRouterView::AppRouterView(AppRouterDelegate& delegate, ScreenMaker makeScreen, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_makeScreen(std::move(makeScreen))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -398,40 +398,47 @@ void AppRouterView::showAlone(QWidget* page, const QString& key)
     page->show();
 }
 
+QWidget* AppRouterView::makeScreen(ScreenRequest request) const
+{
+    if (m_makeScreen)
+        if (QWidget* widget = m_makeScreen(request))
+            return widget;
+    return makePlaceholderPage(request.title, request.onBack);
+}
+
 QWidget* AppRouterView::makePage(const RouterPage& page)
 {
-    QWidget* widget = nullptr;
+    ScreenRequest request;
     const QString id = page.id;
+    const auto back = [this] { handleBack(); };
     switch (page.kind) {
-    case RouterPage::Kind::Landing: {
-        auto onDownload = [d = &m_delegate] { d->showDownloadPage(); };
-        widget = m_factories.landing ? m_factories.landing(onDownload)
-                                     : makePlaceholderPage(QStringLiteral("Welcome"));
+    case RouterPage::Kind::Landing:
+        request = screenRequest(QString::fromLatin1(screens::kLanding), QStringLiteral("Welcome"));
+        request.exits.insert(QString::fromLatin1(screen_exits::kDownload),
+                             [d = &m_delegate] { d->showDownloadPage(); });
         break;
-    }
     case RouterPage::Kind::Home:
-        widget =
-            m_factories.home ? m_factories.home() : makePlaceholderPage(QStringLiteral("Home"));
+        request = screenRequest(QString::fromLatin1(screens::kHome), QStringLiteral("Home"));
         break;
     case RouterPage::Kind::Folder:
         // The theme is always light here, so the dark styling is off.
-        widget = m_factories.folder
-                     ? m_factories.folder(id, false)
-                     : makePlaceholderPage(QStringLiteral("Folder"), [this] { handleBack(); });
+        request =
+            screenRequest(QString::fromLatin1(screens::kFolder), QStringLiteral("Folder"),
+                          {{QStringLiteral("folderId"), id}, {QStringLiteral("dark"), false}});
+        request.onBack = back;
         break;
     case RouterPage::Kind::Set:
-        widget = m_factories.set
-                     ? m_factories.set(id)
-                     : makePlaceholderPage(QStringLiteral("Set"), [this] { handleBack(); });
+        request = screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                                {{QStringLiteral("setId"), id}});
+        request.onBack = back;
         break;
-    case RouterPage::Kind::PublicPreview: {
-        auto onClose = [d = &m_delegate] { d->closePublicPreview(); };
-        widget = m_factories.publicPreview
-                     ? m_factories.publicPreview(id, onClose)
-                     : makePlaceholderPage(QStringLiteral("Published item"), onClose);
+    case RouterPage::Kind::PublicPreview:
+        request = screenRequest(QString::fromLatin1(screens::kPublicPreview),
+                                QStringLiteral("Published item"), {{QStringLiteral("id"), id}});
+        request.onBack = [d = &m_delegate] { d->closePublicPreview(); };
         break;
     }
-    }
+    QWidget* widget = makeScreen(std::move(request));
     widget->setProperty(kPageKeyProperty, page.key());
     return widget;
 }
@@ -449,31 +456,34 @@ void AppRouterView::sync()
         case RouterScreen::PasswordRecovery:
             key = QStringLiteral("password_recovery");
             if (m_aloneKey != key || !m_alone)
-                page = m_factories.passwordRecovery
-                           ? m_factories.passwordRecovery()
-                           : makePlaceholderPage(QStringLiteral("Choose a new password"));
+                page = makeScreen(screenRequest(QString::fromLatin1(screens::kPasswordRecovery),
+                                                QStringLiteral("Choose a new password")));
             break;
         case RouterScreen::DeleteAccount:
             key = QStringLiteral("delete_account");
             if (m_aloneKey != key || !m_alone)
-                page = m_factories.deleteAccount
-                           ? m_factories.deleteAccount()
-                           : makePlaceholderPage(QStringLiteral("Delete account"));
+                page = makeScreen(screenRequest(QString::fromLatin1(screens::kDeleteAccount),
+                                                QStringLiteral("Delete account")));
             break;
         case RouterScreen::Download: {
             key = QStringLiteral("download");
-            auto onBack = [d = &m_delegate] { d->showLandingPage(); };
-            if (m_aloneKey != key || !m_alone)
-                page = m_factories.download
-                           ? m_factories.download(onBack)
-                           : makePlaceholderPage(QStringLiteral("Download Tavora"), onBack);
+            if (m_aloneKey != key || !m_alone) {
+                ScreenRequest request = screenRequest(QString::fromLatin1(screens::kDownload),
+                                                      QStringLiteral("Download Tavora"));
+                request.onBack = [d = &m_delegate] { d->showLandingPage(); };
+                page = makeScreen(std::move(request));
+            }
             break;
         }
         case RouterScreen::Join:
             key = QStringLiteral("join_") + plan.joinCode.value_or(QString());
-            if (m_aloneKey != key || !m_alone)
-                page = m_factories.join ? m_factories.join(plan.joinCode)
-                                        : makePlaceholderPage(QStringLiteral("Join a live quiz"));
+            if (m_aloneKey != key || !m_alone) {
+                QVariantMap args;
+                if (plan.joinCode)
+                    args.insert(QStringLiteral("code"), *plan.joinCode);
+                page = makeScreen(screenRequest(QString::fromLatin1(screens::kJoin),
+                                                QStringLiteral("Join a live quiz"), args));
+            }
             break;
         case RouterScreen::PublicPreview:
         case RouterScreen::Pages:

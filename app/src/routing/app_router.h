@@ -13,6 +13,7 @@
 
 #include "src/routing/platform_storage_native.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora {
 
@@ -142,26 +143,16 @@ private:
     bool m_tutorialSkipped = false;
 };
 
-// Makers of the router's screens; a missing one shows a titled placeholder.
-struct RouterPageFactories {
-    std::function<QWidget*()> passwordRecovery;
-    std::function<QWidget*()> deleteAccount;
-    std::function<QWidget*(std::function<void()> onBack)> download;
-    std::function<QWidget*(std::function<void()> onDownload)> landing;
-    std::function<QWidget*(QString id, std::function<void()> onClose)> publicPreview;
-    std::function<QWidget*(std::optional<QString> code)> join;
-    std::function<QWidget*()> home;
-    std::function<QWidget*(QString folderId, bool dark)> folder;
-    std::function<QWidget*(QString setId)> set;
-};
-
 // Shows what the delegate decides: a page alone, or the navigator with its page stack,
 // keeping the pages that stay and the screens pushed above them.
 class AppRouterView : public QWidget {
     Q_OBJECT
 public:
-    AppRouterView(AppRouterDelegate& delegate, RouterPageFactories factories,
-                  QWidget* parent = nullptr);
+    // Makes a screen's page, or null when no feature provides one: the router then shows
+    // the titled placeholder.
+    using ScreenMaker = std::function<QWidget*(const ScreenRequest& request)>;
+
+    AppRouterView(AppRouterDelegate& delegate, ScreenMaker makeScreen, QWidget* parent = nullptr);
 
     // The router's navigator, or none while a page shows without one (password recovery,
     // delete account, download, join): then neither the palette nor the capture sheet opens.
@@ -176,10 +167,11 @@ private:
     void sync();
     void showAlone(QWidget* page, const QString& key);
     QWidget* makePage(const RouterPage& page);
+    QWidget* makeScreen(ScreenRequest request) const;
     void onStackChanged();
 
     AppRouterDelegate& m_delegate;
-    RouterPageFactories m_factories;
+    ScreenMaker m_makeScreen;
     QPointer<QWidget> m_alone;
     QString m_aloneKey;
     QPointer<PageStack> m_stack;

@@ -33,20 +33,25 @@ struct Window {
         return s;
     }
 
-    explicit Window(bool withFactories = true)
+    explicit Window(bool withPages = true)
     {
-        RouterPageFactories f;
-        if (withFactories) {
-            f.home = [this] { return make("home"); };
-            f.folder = [this](QString id, bool dark) {
-                return make("folder " + id + (dark ? " dark" : ""));
-            };
-            f.set = [this](QString id) { return make("set " + id); };
-            f.join = [this](std::optional<QString> code) {
-                return make("join " + code.value_or("-"));
+        AppRouterView::ScreenMaker pages;
+        if (withPages) {
+            // Home, folder, set and join pages exist; the others are left to the router.
+            pages = [this](const ScreenRequest& r) -> QWidget* {
+                if (r.screen == screens::kHome)
+                    return make("home");
+                if (r.screen == screens::kFolder)
+                    return make("folder " + r.text("folderId") +
+                                (r.args.value("dark").toBool() ? " dark" : ""));
+                if (r.screen == screens::kSet)
+                    return make("set " + r.text("setId"));
+                if (r.screen == screens::kJoin)
+                    return make("join " + (r.has("code") ? r.text("code") : QString("-")));
+                return nullptr;
             };
         }
-        view = std::make_unique<AppRouterView>(delegate, f);
+        view = std::make_unique<AppRouterView>(delegate, pages);
         view->resize(400, 300);
     }
 
@@ -128,6 +133,16 @@ TEST(RouterView, PagesWithoutNavigatorHaveNone)
 TEST(RouterView, MissingScreensArePlaceholders)
 {
     Window w(false);
+    // The download page's placeholder leads back to the landing page.
+    w.signedIn = false;
+    w.go("/download");
+    ASSERT_EQ(w.view->navigator(), nullptr);
+    auto* back = w.view->currentPage()->findChild<QPushButton*>("placeholderBack");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_NE(w.view->navigator(), nullptr);
+
     w.signedIn = false;
     w.go("/");
     auto* title = w.view->currentPage()->findChild<QLabel*>("placeholderTitle");

@@ -1,6 +1,6 @@
 #include "src/features/focus/focus_anim.h"
 
-namespace tavora {
+namespace tavora::focus {
 
 QString focusAnimName(FocusAnim anim)
 {
@@ -52,4 +52,4 @@ std::optional<BreakStyle> breakStyleFromName(const QString& name)
     return std::nullopt;
 }
 
-} // namespace tavora
+} // namespace tavora::focus

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-namespace tavora {
+namespace tavora::focus {
 
 // Stored by name (the enumerator's own spelling), so the order below may grow without
 // breaking saved preferences.
@@ -26,4 +26,4 @@ std::optional<FocusAnim> focusAnimFromName(const QString& name);
 QString breakStyleName(BreakStyle style);
 std::optional<BreakStyle> breakStyleFromName(const QString& name);
 
-} // namespace tavora
+} // namespace tavora::focus

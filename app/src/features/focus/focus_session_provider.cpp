@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "src/core/async.h"
-#include "src/core/engine_context.h"
 
-namespace tavora {
+namespace tavora::focus {
 
 namespace {
 
@@ -68,11 +67,6 @@ FocusSessionProvider::FocusSessionProvider(Clock& clock, Preferences& preference
     }
     m_shield = shield;
     detach(_loadPrefs(), QStringLiteral("focus preferences"));
-}
-
-FocusSessionProvider::FocusSessionProvider(EngineContext& context, QObject* parent)
-    : FocusSessionProvider(context.clock(), context.preferences(), nullptr, parent)
-{
 }
 
 FocusSessionProvider::~FocusSessionProvider()
@@ -344,4 +338,4 @@ void FocusSessionProvider::_notify()
         emit changed();
 }
 
-} // namespace tavora
+} // namespace tavora::focus

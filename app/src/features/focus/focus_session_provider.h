@@ -12,21 +12,9 @@
 #include "src/core/clock.h"
 #include "src/core/preferences.h"
 #include "src/features/focus/focus_anim.h"
+#include "src/shared/models/models.h"
 
-namespace tavora {
-
-class EngineContext;
-
-// One due set of today's study plan, as the plan card hands it to a session.
-struct SrsPlanEntry {
-    QString setId;
-    QString name;
-    std::uint32_t color = 0; // ARGB
-    QString emoji;
-    int dueCount = 0;
-
-    bool operator==(const SrsPlanEntry&) const = default;
-};
+namespace tavora::focus {
 
 struct FocusShieldSelection {
     int appCount = 0;
@@ -82,7 +70,6 @@ public:
     // waiting for them.
     FocusSessionProvider(Clock& clock, Preferences& preferences,
                          FocusShieldClient* shield = nullptr, QObject* parent = nullptr);
-    explicit FocusSessionProvider(EngineContext& context, QObject* parent = nullptr);
     ~FocusSessionProvider() override;
 
     Duration focusLength() const { return m_focusLength; }
@@ -164,4 +151,4 @@ private:
     bool m_disposed = false;
 };
 
-} // namespace tavora
+} // namespace tavora::focus

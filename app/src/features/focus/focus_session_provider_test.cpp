@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "src/core/async.h"
-#include "src/core/engine_context.h"
 #include "tests/support/test_support.h"
 
 using namespace std::chrono_literals;
 
-namespace tavora {
+namespace tavora::focus {
 namespace {
 
 using Duration = FocusSessionProvider::Duration;
@@ -102,22 +101,6 @@ TEST_F(FocusSessionProviderTest, StartsWithTheDefaultsAndNoTicker)
     EXPECT_FALSE(p->hasTicker());
     EXPECT_EQ(p->progress(), 0.0);
     EXPECT_EQ(clock.pendingCount(), 0);
-}
-
-TEST_F(FocusSessionProviderTest, EngineContextProviderTicksOnTheEnginesClock)
-{
-    const AppPaths paths = AppPaths::under(dir.filePath("engine"));
-    ASSERT_TRUE(paths.ensureExist());
-    EngineContext engine("main", paths);
-    auto owned = std::make_unique<FakeClock>();
-    FakeClock& engineClock = *owned;
-    engine.setClock(std::move(owned));
-    FocusSessionProvider p(engine);
-    p.startSession({});
-    engineClock.advance(3s);
-    EXPECT_EQ(p.remaining(), 1497s);
-    EXPECT_FALSE(p.shieldSupported());
-    p.dispose();
 }
 
 TEST_F(FocusSessionProviderTest, PhasesFollowTheCycleWithALongBreakAfterEveryFourthFocus)
@@ -814,4 +797,4 @@ TEST(FocusAnimTest, NamesRoundTripAndUnknownNamesGiveNothing)
 }
 
 } // namespace
-} // namespace tavora
+} // namespace tavora::focus

@@ -30,7 +30,7 @@ public:
     static constexpr auto kRecoveryPendingKey = "password_recovery_pending";
     // Where the program hands links of the App's scheme ("openLink" with "url" and
     // "fallback"); the answer says whether this engine took the link.
-    static constexpr char kLinksChannel[] = "tavora/links";
+    static constexpr const char* kLinksChannel = channel_names::kLinks;
 
     explicit AuthService(EngineContext& engine);
     ~AuthService() override;

@@ -145,7 +145,7 @@ QList<T> mergeRecords(const QList<T>& base, const QList<T>& local, const QList<T
 }
 
 OrderedSet<QString> mergeIdSets(const OrderedSet<QString>& base, const OrderedSet<QString>& local,
-                               const OrderedSet<QString>& file)
+                                const OrderedSet<QString>& file)
 {
     OrderedSet<QString> merged;
     for (const QString& id : file)
@@ -158,8 +158,8 @@ OrderedSet<QString> mergeIdSets(const OrderedSet<QString>& base, const OrderedSe
 }
 
 OrderedMap<QString, bool> mergeFlagChanges(const OrderedMap<QString, bool>& base,
-                                          const OrderedMap<QString, bool>& local,
-                                          const OrderedMap<QString, bool>& file)
+                                           const OrderedMap<QString, bool>& local,
+                                           const OrderedMap<QString, bool>& file)
 {
     OrderedMap<QString, bool> merged = file;
     for (const auto& [cardId, flag] : base) {
@@ -1603,6 +1603,15 @@ QCoro::Task<> FlashRepository::deleteMindmap(QString mindmapId)
     emit changed();
     auto deleting = m_backend->deleteMindmap(mindmapId);
     co_await std::move(deleting);
+}
+
+QCoro::Task<std::optional<Json>> FlashRepository::loadMindmapContent(QString mindmapId)
+{
+    auto fetching = m_backend->fetchMindmapContent(std::move(mindmapId));
+    const std::optional<FlashMindmap> map = co_await std::move(fetching);
+    if (!map || !map->content)
+        co_return std::nullopt;
+    co_return *map->content;
 }
 
 QCoro::Task<> FlashRepository::loadMindmapsForFolder(QString folderId)

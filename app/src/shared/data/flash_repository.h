@@ -338,6 +338,9 @@ public:
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon);
     QCoro::Task<> deleteMindmap(QString mindmapId);
     QCoro::Task<> loadMindmapsForFolder(QString folderId);
+    // The map's stored content; none when it has none (or nobody is signed in). Throws when
+    // the request fails.
+    QCoro::Task<std::optional<Json>> loadMindmapContent(QString mindmapId);
     QCoro::Task<> loadAllMindmaps();
 
 signals:

@@ -20,6 +20,11 @@ QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::loadMindmapContent(QStr
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::fetchMindmapContent(QString)
+{
+    co_return std::nullopt;
+}
+
 void LibraryBackend::subscribeToDeckShares(std::function<void()>)
 {
 }

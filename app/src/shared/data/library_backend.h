@@ -15,7 +15,6 @@
 
 namespace tavora {
 
-
 // What the flashcard library needs from the backend: who is signed in, the sync request and
 // the few writes that cannot wait for the next sync run. The repository takes it from the
 // engine (EngineContext::provide<LibraryBackend>) when one was provided before the
@@ -63,6 +62,9 @@ public:
     virtual QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() = 0;
     // One map with its content; none when there is no such map of the user (the default).
     virtual QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId);
+    // The same, but a failed request throws, so that an opener can tell it from a map
+    // without content (and never start an empty map over the stored one).
+    virtual QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId);
     virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
     virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
     // Withdraws the map's publication, then deletes its row.

@@ -2,10 +2,7 @@
 
 #include <QJsonObject>
 
-#include "src/providers/home_state.h"
 #include "src/shared/data/account_data_fixture.h"
-#include "src/shared/data/flash_repository.h"
-#include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
 namespace {
@@ -101,34 +98,6 @@ TEST_F(ProfileServiceTest, FailuresAreLoggedAndPassedOnExceptForTheSignInHelper)
     log.clear();
     EXPECT_EQ(await(errorOf(profile.ensurePublicEmail())), QString());
     EXPECT_TRUE(log.lines().isEmpty());
-}
-
-TEST_F(ProfileServiceTest, TheHomeStateFillsThePublicEmailAfterASignIn)
-{
-    auto ada = account(kAda, false);
-    EngineContext& context = ada->context();
-    context.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(context));
-    LogCapture log;
-    const auto loadsFinished = [&] {
-        const QStringList lines = log.lines();
-        return lines.count(QStringLiteral("✅ HomeState.loadSharedSets complete"));
-    };
-    auto state = std::make_unique<HomeState>(context);
-    ASSERT_TRUE(runUntil([&] { return state->isReady() && loadsFinished() == 1; }));
-    ASSERT_FALSE(context.service<ProfileService>().getUserEmail());
-
-    await(ada->client().signInWithPassword(kAda, kAccountPassword));
-    EXPECT_TRUE(
-        runUntil([&] { return context.service<ProfileService>().getUserEmail().has_value(); }));
-    EXPECT_EQ(storedMetadata(kAda).value(QStringLiteral("public_email")).toString(), kAda);
-
-    // The sign-in's own loads end before the engine goes.
-    ASSERT_TRUE(runUntil([&] { return loadsFinished() == 2; }));
-    auto& library = static_cast<SupabaseLibraryBackend&>(*context.findService<LibraryBackend>());
-    ASSERT_TRUE(runUntil([&] { return !library.isSyncing(); }));
-    await(context.service<FlashRepository>().settled());
-    state->dispose();
-    drainEvents();
 }
 
 } // namespace

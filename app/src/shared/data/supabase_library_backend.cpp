@@ -840,23 +840,31 @@ QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
 QCoro::Task<std::optional<FlashMindmap>>
 SupabaseLibraryBackend::loadMindmapContent(QString mindmapId)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return std::nullopt;
     try {
-        QUrlQuery query = ownQuery(*uid, mindmapId);
-        query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-        query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
-        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
-        const HttpReply reply = co_await loading;
-        const QList<FlashMindmap> maps = mindmapsFromRows(parseJson(reply.body));
-        if (!maps.isEmpty())
-            co_return maps.first();
+        auto fetching = fetchMindmapContent(std::move(mindmapId));
+        co_return co_await std::move(fetching);
     } catch (...) {
         logLine(LogKind::Failure,
                 QStringLiteral("loadMindmapContent failed: ") + rest_requests::caughtErrorText());
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<FlashMindmap>>
+SupabaseLibraryBackend::fetchMindmapContent(QString mindmapId)
+{
+    const auto uid = userId();
+    if (!uid)
+        co_return std::nullopt;
+    QUrlQuery query = ownQuery(*uid, mindmapId);
+    query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
+    auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
+    const HttpReply reply = co_await loading;
+    const QList<FlashMindmap> maps = mindmapsFromRows(parseJson(reply.body));
+    if (maps.isEmpty())
+        co_return std::nullopt;
+    co_return maps.first();
 }
 
 QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)

@@ -53,6 +53,7 @@ public:
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
     QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
     QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId) override;
+    QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) override;
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
     QCoro::Task<> deleteMindmap(QString mindmapId) override;

@@ -7,10 +7,6 @@
 #include <QUrlQuery>
 #include <chrono>
 
-#include "src/app.h"
-#include "src/features/focus/focus_session_provider.h"
-#include "src/multi_view_app.h"
-#include "src/routing/app_router.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
@@ -520,55 +516,6 @@ TEST_F(SharingTest, AShareCopyTakesTheSendersAdditionsOnly)
     EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("share"), deck)), 1);
     EXPECT_EQ(b->questions(copy), (QStringList{"Cell", "Gene"}));
     EXPECT_EQ(await(b->repo().updateSharedCopy(copy, QStringLiteral("share"), deck)), 0);
-}
-
-TEST_F(SharingTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)
-{
-    auto a = device(kAlice);
-    a->start();
-    const QString deck = a->repo().createSet(QStringLiteral("Biology"))->id;
-    a->repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit"));
-    a->idle();
-    a->runSync();
-    const auto token =
-        await(a->sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
-    ASSERT_TRUE(token.has_value());
-    const auto shares = [&] {
-        return await(a->engine.client->rpc(
-                         QStringLiteral("get_deck_share_receivers"),
-                         QJsonObject{{"p_deck_id", deck}, {"p_owner_id", a->userId()}}))
-            .array()
-            .size();
-    };
-    ASSERT_EQ(shares(), 1); // the link itself
-
-    // B's window, signed out when the link arrives.
-    auto window = makeEngine(QStringLiteral("window"));
-    EngineContext& context = window->context;
-    context.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(context));
-    QWidget view;
-    context.attachView(&view);
-    view.resize(1280, 800);
-    view.show();
-    await(context.service<AuthService>().initialize());
-    auto& root = context.provide(
-        std::make_unique<TavoraMultiViewRoot>(context, context.service<FocusSessionProvider>()));
-    root.start();
-    drainEvents();
-    AppRouterDelegate& router = root.treeFor(&view)->app()->routerDelegate();
-    AppRouteInformationParser parser(context.service<PlatformStorage>());
-    await(router.setNewRoutePath(parser.parseRouteInformation(
-        QUrl(QStringLiteral("/set/") + deck + QStringLiteral("?invite_token=") + *token))));
-    drainEvents();
-    EXPECT_TRUE(router.hasInviteToken());
-    EXPECT_EQ(shares(), 1);
-
-    await(context.service<AuthService>().signUp(kBob, kPassword));
-    auto& repo = context.service<FlashRepository>();
-    ASSERT_TRUE(runUntil([&] { return !router.hasInviteToken() && repo.sharedSets().size() == 1; },
-                         seconds(20)));
-    EXPECT_EQ(repo.sharedSets()[0]->originSharedId, deck);
-    EXPECT_EQ(shares(), 2);
 }
 
 // ---- The choice of cards a collaboration pass pushes

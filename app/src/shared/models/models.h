@@ -81,6 +81,17 @@ struct FolderNode {
     bool operator==(const FolderNode&) const = default;
 };
 
+// One due set of today's study plan, as the plan card hands it to a session.
+struct SrsPlanEntry {
+    QString setId;
+    QString name;
+    std::uint32_t color = 0; // ARGB
+    QString emoji;
+    int dueCount = 0;
+
+    bool operator==(const SrsPlanEntry&) const = default;
+};
+
 // The repository's sync state.
 enum class SyncStatus { idle, syncing, synced, offline };
 

@@ -1,0 +1,220 @@
+#include "main.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "l10n/app_localizations_de.h"
+#include "l10n/app_localizations_scope.h"
+#include "src/app.h"
+#include "src/features/home/design_choice_dialog.h"
+#include "src/features/home/mirel_owl_scatter.h"
+#include "src/multi_view_app.h"
+#include "src/providers/home_state.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/sync_device_fixture.h"
+#include "src/shell/adaptive_navigation.h"
+#include "src/shell/command_palette.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::test {
+namespace {
+
+using home::DesignChoiceDialog;
+using home::DesignOptionTile;
+using home::MirelOwlScatter;
+
+RouterPage::Kind topPageKind(ZendroApp& app)
+{
+    const RouterLayout layout = app.routerDelegate().layout();
+    return layout.pages.isEmpty() ? RouterPage::Kind::Landing : layout.pages.last().kind;
+}
+
+// Whole windows as the entry points build them, against the local backend.
+class ShellTest : public BackendClientTestBase {
+protected:
+    struct Window {
+        std::unique_ptr<ClientEngine> engine;
+        QWidget view;
+        TavoraMultiViewRoot* root = nullptr;
+
+        ZendroApp& app() { return *root->treeFor(&view)->app(); }
+        AuthService& auth() { return engine->context.service<AuthService>(); }
+    };
+
+    std::unique_ptr<Window> openWindow(const QString& name)
+    {
+        auto window = std::make_unique<Window>();
+        window->engine = makeEngine(name);
+        EngineContext& context = window->engine->context;
+        context.attachView(&window->view);
+        window->view.resize(1280, 800);
+        window->view.show();
+        app::prepareEngine(context);
+        await(context.service<AuthService>().initialize());
+        window->root = &context.provide(
+            std::make_unique<TavoraMultiViewRoot>(context, context.service<FeatureRegistry>()));
+        window->root->start();
+        drainEvents();
+        return window;
+    }
+};
+
+TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
+{
+    auto window = openWindow(QStringLiteral("main"));
+    EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Landing);
+    QSignalSpy rebuilt(&window->app(), &ZendroApp::rebuilt);
+    await(window->auth().signUp(QStringLiteral("ana@example.com"), QStringLiteral("pass-word-1")));
+    drainEvents();
+    EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Home);
+    EXPECT_GE(rebuilt.count(), 1);
+
+    // Home, under the aurora design, lies over the owls of seed 0.
+    auto* owls = window->app().findChild<MirelOwlScatter*>();
+    ASSERT_NE(owls, nullptr);
+    EXPECT_EQ(owls->seed(), 0);
+    EXPECT_EQ(owls->count(), 10);
+    EXPECT_TRUE(owls->isVisible());
+    EXPECT_EQ(owls->placements().size(), 10);
+    window->root->homeStateFor(&window->view)->selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_FALSE(owls->isVisible());
+
+    // The next window of the program finds the session and starts at home.
+    auto second = openWindow(QStringLiteral("second"));
+    EXPECT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
+}
+
+TEST_F(ShellTest, HomeOffersTheDesignCheckInUntilItIsAnswered)
+{
+    const auto checkIn = [](Window& window) -> DesignChoiceDialog* {
+        for (auto* dialog : window.view.findChildren<DesignChoiceDialog*>())
+            if (!dialog->isDone())
+                return dialog;
+        return nullptr;
+    };
+    auto window = openWindow(QStringLiteral("main"));
+    drainEvents();
+    EXPECT_EQ(checkIn(*window), nullptr); // the landing page asks nothing
+    await(window->auth().signUp(QStringLiteral("bea@example.com"), QStringLiteral("pass-word-1")));
+    ASSERT_TRUE(runUntil([&] { return checkIn(*window) != nullptr; }));
+    DesignOptionTile* tile = checkIn(*window)->tiles().at(2);
+    const QString chosen = tile->optionId();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    drainEvents();
+    EXPECT_EQ(checkIn(*window), nullptr);
+    EXPECT_EQ(window->root->homeStateFor(&window->view)->backdrop().id, chosen);
+    EXPECT_EQ(window->engine->context.preferences().getInt("home_design_prompt_stage"), 0);
+
+    // Answered: the next window opens at home without asking.
+    auto second = openWindow(QStringLiteral("second"));
+    ASSERT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
+    drainEvents();
+    EXPECT_EQ(checkIn(*second), nullptr);
+}
+
+TEST_F(ShellTest, CtrlKOpensEachWindowsOwnPalette)
+{
+    auto first = openWindow(QStringLiteral("main"));
+    auto second = openWindow(QStringLiteral("second"));
+    const auto press = [](Window& window) {
+        window.view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window.view));
+        QWidget* page = window.app().routerView()->currentPage();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
+        drainEvents();
+    };
+    press(*first);
+    EXPECT_EQ(first->view.findChildren<CommandPaletteDialog*>().size(), 1);
+    EXPECT_TRUE(second->view.findChildren<CommandPaletteDialog*>().isEmpty());
+    press(*second);
+    EXPECT_EQ(second->view.findChildren<CommandPaletteDialog*>().size(), 1);
+    EXPECT_EQ(first->view.findChildren<CommandPaletteDialog*>().size(), 1);
+}
+
+TEST_F(ShellTest, EachWindowSpeaksItsOwnLanguage)
+{
+    auto first = openWindow(QStringLiteral("main"));
+    auto second = openWindow(QStringLiteral("second"));
+    const auto menuLabels = [](Window& window) {
+        auto* overlay =
+            new AdaptiveNavigationOverlay(0, false, {}, new QWidget, window.app().routerView());
+        overlay->setExpanded(true);
+        QStringList labels;
+        for (auto* row : overlay->sheet()->rows())
+            labels << row->text();
+        delete overlay;
+        return labels;
+    };
+    first->engine->context.service<AppLocalizationsScope>().setLocale(AppLocale::fromTag(u"de-DE"));
+    second->engine->context.service<AppLocalizationsScope>().setLocale(AppLocale::fromTag(u"en"));
+    const QString germanSearch = AppLocalizationsDe().navSearch();
+    EXPECT_NE(germanSearch, QStringLiteral("Search"));
+    EXPECT_EQ(menuLabels(*first).at(2), germanSearch);
+    EXPECT_EQ(menuLabels(*second).at(2), QStringLiteral("Search"));
+    // Fixed English labels stay English.
+    EXPECT_EQ(menuLabels(*first).at(0), QStringLiteral("Home"));
+}
+
+TEST_F(ShellTest, WidgetGalleryOnlyBehindTheDeveloperFlag)
+{
+    auto plain = openWindow(QStringLiteral("main"));
+    EXPECT_EQ(plain->view.findChild<QWidget*>(QStringLiteral("widgetGallery")), nullptr);
+    qputenv("TAVORA_WIDGET_GALLERY", "1");
+    auto gallery = openWindow(QStringLiteral("second"));
+    qunsetenv("TAVORA_WIDGET_GALLERY");
+    EXPECT_NE(gallery->view.findChild<QWidget*>(QStringLiteral("widgetGallery")), nullptr);
+}
+
+TEST_F(ShellTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)
+{
+    QTemporaryDir folder;
+    const AppPaths alicePaths = AppPaths::under(folder.path());
+    ASSERT_TRUE(alicePaths.ensureExist());
+    SyncDevice alice(QStringLiteral("alice"), alicePaths, settings);
+    await(alice.engine.client->signUp(QStringLiteral("alice@example.com"),
+                                      QStringLiteral("pass-word-1")));
+    alice.start();
+    const QString deck = alice.repo().createSet(QStringLiteral("Biology"))->id;
+    alice.repo().addCardToSet(deck, QStringLiteral("Cell"), QStringLiteral("unit"));
+    alice.idle();
+    alice.runSync();
+    const auto token = await(
+        alice.sync().createShareInvitation(deck, QStringLiteral("share"), true, false, false));
+    ASSERT_TRUE(token.has_value());
+    const QString aliceId = alice.sync().userId().value_or(QString());
+    const auto shares = [&] {
+        return await(alice.engine.client->rpc(
+                         QStringLiteral("get_deck_share_receivers"),
+                         QJsonObject{{"p_deck_id", deck}, {"p_owner_id", aliceId}}))
+            .array()
+            .size();
+    };
+    ASSERT_EQ(shares(), 1); // the link itself
+
+    // B's window, signed out when the link arrives.
+    auto window = openWindow(QStringLiteral("window"));
+    AppRouterDelegate& router = window->app().routerDelegate();
+    AppRouteInformationParser parser(window->engine->context.service<PlatformStorage>());
+    await(router.setNewRoutePath(parser.parseRouteInformation(
+        QUrl(QStringLiteral("/set/") + deck + QStringLiteral("?invite_token=") + *token))));
+    drainEvents();
+    EXPECT_TRUE(router.hasInviteToken());
+    EXPECT_EQ(shares(), 1);
+
+    await(window->auth().signUp(QStringLiteral("bob@example.com"), QStringLiteral("pass-word-1")));
+    auto& repo = window->engine->context.service<FlashRepository>();
+    ASSERT_TRUE(runUntil([&] { return !router.hasInviteToken() && repo.sharedSets().size() == 1; },
+                         std::chrono::seconds(20)));
+    EXPECT_EQ(repo.sharedSets()[0]->originSharedId, deck);
+    EXPECT_EQ(shares(), 2);
+}
+
+} // namespace
+} // namespace tavora::test

@@ -1,0 +1,34 @@
+#include "src/features/focus/focus_feature.h"
+
+#include "src/core/engine_context.h"
+#include "src/features/focus/focus_session_provider.h"
+#include "src/multi_view_app.h"
+#include "src/shell/feature_registry.h"
+#include "src/shell/window_states.h"
+
+namespace tavora::focus {
+
+void registerFeature(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    if (!engine.isDefined<FocusSessionProvider>() && !engine.findService<FocusSessionProvider>())
+        engine.define<FocusSessionProvider>([](EngineContext& e) {
+            return std::make_unique<FocusSessionProvider>(e.clock(), e.preferences());
+        });
+    registry.addWindowState([](WindowStates& states) {
+        EngineContext& e = states.engine();
+        if (states.servesEngineView()) {
+            states.lend(e.service<FocusSessionProvider>());
+            return;
+        }
+        states.own(std::make_unique<FocusSessionProvider>(e.clock(), e.preferences()),
+                   [](FocusSessionProvider& provider) { provider.dispose(); });
+    });
+}
+
+FocusSessionProvider* focusSessionOf(const WindowTree& window)
+{
+    return window.states().find<FocusSessionProvider>();
+}
+
+} // namespace tavora::focus

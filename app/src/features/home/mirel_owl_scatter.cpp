@@ -1,0 +1,138 @@
+#include "src/features/home/mirel_owl_scatter.h"
+
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <utility>
+
+#include "src/providers/home_state.h"
+#include "src/shared/widgets/seeded_random.h"
+
+namespace tavora::home {
+
+namespace {
+
+constexpr auto kAuroraBackdropId = "aurora_mirel";
+
+} // namespace
+
+QStringList mirelAuroraAssets()
+{
+    return {
+        QStringLiteral("lib/assets/mirel_aurora/owl_crystal_ball.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_wings_spread.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_flying_side.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_laptop.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_books_stack.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_reading_back.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_flying_books.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_portrait.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_statue.png"),
+        QStringLiteral("lib/assets/mirel_aurora/owl_weightlifter.png"),
+        QStringLiteral("lib/assets/mirel_aurora/item_flashcards.png"),
+        QStringLiteral("lib/assets/mirel_aurora/item_compass.png"),
+        QStringLiteral("lib/assets/mirel_aurora/item_notebook.png"),
+        QStringLiteral("lib/assets/mirel_aurora/item_ruler.png"),
+        QStringLiteral("lib/assets/mirel_aurora/item_mind_map.png"),
+    };
+}
+
+QImage mirelAuroraPicture(const QString& asset)
+{
+    // The pictures are compiled in as resources under their own names.
+    return QImage(QStringLiteral(":/") + asset);
+}
+
+QList<OwlPlacement> mirelOwlScatterLayout(int seed, int count, QSizeF space)
+{
+    SeededRandom random(static_cast<std::uint64_t>(static_cast<std::int64_t>(seed)));
+    QStringList assets = mirelAuroraAssets();
+    for (qsizetype i = assets.size() - 1; i >= 1; --i)
+        std::swap(assets[i], assets[random.nextInt(static_cast<int>(i) + 1)]);
+
+    const qsizetype shown = std::clamp<qsizetype>(count, 0, assets.size());
+    const double w = space.width();
+    const double h = space.height();
+    QList<OwlPlacement> placements;
+    placements.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i) {
+        OwlPlacement p;
+        p.asset = assets[i];
+        // The draws are taken in this order; changing it moves every picture.
+        p.left = random.nextDouble() * w * 0.78;
+        p.top = random.nextDouble() * h * 0.82;
+        p.width = (random.nextDouble() * 0.15 + 0.13) * w;
+        p.turn = (random.nextDouble() - 0.5) * 0.65;
+        p.mirrored = random.nextInt(2) == 0;
+        placements.append(p);
+    }
+    return placements;
+}
+
+MirelOwlScatter::MirelOwlScatter(HomeState& home, int seed, int count, QWidget* parent)
+    : QWidget(parent), m_home(&home), m_seed(seed), m_count(count)
+{
+    setObjectName(QStringLiteral("mirelOwlScatter"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    connect(&home, &HomeState::changed, this, &MirelOwlScatter::followDesign);
+    followDesign();
+}
+
+bool MirelOwlScatter::active() const
+{
+    return m_home && m_home->backdrop().id == QLatin1String(kAuroraBackdropId);
+}
+
+void MirelOwlScatter::followDesign()
+{
+    setVisible(active());
+    update();
+}
+
+QList<OwlPlacement> MirelOwlScatter::placements() const
+{
+    if (!active())
+        return {};
+    return mirelOwlScatterLayout(m_seed, m_count, QSizeF(size()));
+}
+
+QImage MirelOwlScatter::renderLayer(QSize size) const
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage layer(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(kOpacity);
+    for (const OwlPlacement& p : mirelOwlScatterLayout(m_seed, m_count, QSizeF(size))) {
+        const QImage picture = mirelAuroraPicture(p.asset);
+        if (picture.isNull())
+            continue;
+        const double height = p.width * picture.height() / picture.width();
+        painter.save();
+        painter.translate(p.left + p.width / 2, p.top + height / 2);
+        painter.rotate(qRadiansToDegrees(p.turn));
+        if (p.mirrored)
+            painter.scale(-1, 1);
+        painter.drawImage(QRectF(-p.width / 2, -height / 2, p.width, height), picture);
+        painter.restore();
+    }
+    return layer;
+}
+
+void MirelOwlScatter::paintEvent(QPaintEvent*)
+{
+    if (!active() || size().isEmpty())
+        return;
+    // The pictures stay put while the page above them repaints: draw them once per size.
+    if (m_layer.deviceIndependentSize() != QSizeF(size()) ||
+        m_layer.devicePixelRatio() != devicePixelRatioF())
+        m_layer = renderLayer(size());
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_layer);
+}
+
+} // namespace tavora::home

@@ -1,0 +1,30 @@
+#include "src/features/typing/typing_feature.h"
+
+#include "src/core/engine_context.h"
+#include "src/features/typing/typing_nudge_dialog.h"
+#include "src/features/typing/typing_observer.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::typing {
+
+void registerFeature(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    if (!engine.isDefined<TypingObserver>() && !engine.findService<TypingObserver>())
+        engine.define<TypingObserver>([](EngineContext& e) {
+            return std::make_unique<TypingObserver>(e.preferences(), e.clock(),
+                                                    &e.service<BackendClient>());
+        });
+}
+
+void afterTypedAnswer(QWidget* page, int characters, std::chrono::microseconds elapsed)
+{
+    EngineContext* engine = page ? EngineContext::of(page) : nullptr;
+    if (!engine || engine->isShutDown())
+        return;
+    TypingNudgeDialog::afterTypedAnswer(page, engine->service<TypingObserver>(), characters,
+                                        elapsed);
+}
+
+} // namespace tavora::typing

@@ -1,0 +1,50 @@
+#include "src/shell/command_environment.h"
+
+#include "src/routing/placeholder_page.h"
+#include "src/shared/data/flash_repository.h"
+
+namespace tavora {
+
+void CommandEnvironment::useRepository(FlashRepository& repository)
+{
+    sets = [&repository] {
+        QList<LibraryItemRef> out;
+        for (const auto& set : repository.sets())
+            out.append({set->id, set->name});
+        return out;
+    };
+    folders = [&repository] {
+        QList<LibraryItemRef> out;
+        for (const auto& folder : repository.folders())
+            out.append({folder->id, folder->name});
+        return out;
+    };
+    mindmaps = [&repository] { return repository.allMindmaps(); };
+    saveMindmap = [&repository](FlashMindmap record) {
+        return repository.saveMindmap(std::move(record));
+    };
+    loadAllMindmaps = [&repository] { return repository.loadAllMindmaps(); };
+    loadMindmapContent = [&repository](QString mindmapId) {
+        return repository.loadMindmapContent(std::move(mindmapId));
+    };
+    forceSync = [&repository] { repository.requestSync(); };
+}
+
+QWidget* openScreen(const CommandEnvironment& env, const QString& screen, const QString& title,
+                    QVariantMap args)
+{
+    ScreenRequest request = screenRequest(screen, title, std::move(args));
+    if (env.openScreen)
+        return env.openScreen(std::move(request));
+    if (!env.push)
+        return nullptr;
+    auto pop = env.pop;
+    QWidget* page = makePlaceholderPage(title, [pop] {
+        if (pop)
+            pop();
+    });
+    env.push(page);
+    return page;
+}
+
+} // namespace tavora

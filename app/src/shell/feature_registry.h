@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "src/core/keyboard/palette_context.h"
+#include "src/shell/screen_request.h"
+
+class QWidget;
+
+namespace tavora {
+
+class EngineContext;
+class PageStack;
+class WindowStates;
+class WindowTree;
+struct CommandEnvironment;
+
+// A screen the palette lists among its "Open" commands.
+struct SearchableScreen {
+    QString title;
+    QString icon;
+    QStringList keywords;
+    ScreenRequest request;
+};
+
+// How features join the App: one per engine. Each feature's registerFeature() adds the
+// screens it owns (pages, or openers for screens that show themselves, such as dialogs and
+// multi-step flows), its palette commands and searchable screens, and the objects it keeps
+// per window. The shell builds every page through here; a screen nobody registered shows a
+// titled placeholder.
+class FeatureRegistry {
+public:
+    using PageFactory = std::function<QWidget*(WindowTree& window, const ScreenRequest& request)>;
+    using ScreenOpener =
+        std::function<void(WindowTree& window, PageStack& navigator, const ScreenRequest& request)>;
+    using CommandBuilder = std::function<QList<PaletteCommand>(const CommandEnvironment& env)>;
+    using WindowStateMaker = std::function<void(WindowStates& states)>;
+
+    explicit FeatureRegistry(EngineContext& engine) : m_engine(engine) {}
+    FeatureRegistry(const FeatureRegistry&) = delete;
+    FeatureRegistry& operator=(const FeatureRegistry&) = delete;
+
+    // The engine whose services the features define and use.
+    EngineContext& engine() const { return m_engine; }
+
+    // One owner per screen id: a second registration is refused and answers false.
+    bool addPage(const QString& screen, PageFactory factory);
+    bool addOpener(const QString& screen, ScreenOpener opener);
+    void addCommands(CommandBuilder builder);
+    void addSearchableScreen(SearchableScreen screen);
+    void addWindowState(WindowStateMaker maker);
+
+    bool hasScreen(const QString& screen) const;
+    // The screen's page, or null when it has none (not registered, or it opens itself).
+    QWidget* makePage(WindowTree& window, const ScreenRequest& request) const;
+    // The screen's page, or the titled placeholder.
+    QWidget* makePageOrPlaceholder(WindowTree& window, const ScreenRequest& request) const;
+    // Opens the screen over `navigator`: its opener runs, or its page (or placeholder) is
+    // pushed with a way back that pops it. Answers the pushed page, null for an opener.
+    QWidget* open(WindowTree& window, PageStack& navigator, ScreenRequest request) const;
+
+    QList<PaletteCommand> commands(const CommandEnvironment& env) const;
+    const QList<SearchableScreen>& searchableScreens() const { return m_searchable; }
+    void makeWindowStates(WindowStates& states) const;
+
+private:
+    EngineContext& m_engine;
+    QHash<QString, PageFactory> m_pages;
+    QHash<QString, ScreenOpener> m_openers;
+    QList<CommandBuilder> m_commands;
+    QList<SearchableScreen> m_searchable;
+    QList<WindowStateMaker> m_windowStates;
+};
+
+// Every feature's registration, in the order of app/src/features/CMakeLists.txt (the build
+// makes it from that list).
+void registerAllFeatures(FeatureRegistry& registry);
+
+} // namespace tavora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+namespace tavora {
+
+// The screens the shell itself opens. Features register their pages under these ids; the
+// shell never names a feature's page type.
+namespace screens {
+inline constexpr char kLanding[] = "landing";
+inline constexpr char kHome[] = "home";
+inline constexpr char kFolder[] = "folder";               // args: folderId, dark
+inline constexpr char kSet[] = "set";                     // args: setId
+inline constexpr char kPublicPreview[] = "publicPreview"; // args: id
+inline constexpr char kPasswordRecovery[] = "passwordRecovery";
+inline constexpr char kDeleteAccount[] = "deleteAccount";
+inline constexpr char kDownload[] = "download";
+inline constexpr char kJoin[] = "join";                   // args: code (absent when none)
+inline constexpr char kSetEditor[] = "setEditor";         // args: setId, folderId (both optional)
+inline constexpr char kFolderEditor[] = "folderEditor";   // args: folderId (optional)
+inline constexpr char kCardComposer[] = "cardComposer";   // args: setId
+inline constexpr char kNotesEditor[] = "notesEditor";     // args: folderId, documentId
+inline constexpr char kNewNote[] = "newNote";             // args: folderId
+inline constexpr char kNewMindmap[] = "newMindmap";       // args: folderId
+inline constexpr char kMindmapEditor[] = "mindmapEditor"; // args: request (MindmapEditorRequest)
+inline constexpr char kSpacedRepetition[] = "spacedRepetition"; // args: setId
+inline constexpr char kTest[] = "test";                         // args: setId
+inline constexpr char kMultiplayerLobby[] = "multiplayerLobby"; // args: setId
+inline constexpr char kAnkiImport[] = "ankiImport";             // args: setId (optional)
+inline constexpr char kVovavaCsvImport[] = "vovavaCsvImport";
+inline constexpr char kDuplicateSet[] = "duplicateSet";     // args: setId
+inline constexpr char kGenerateAudio[] = "generateAudio";   // args: setId
+inline constexpr char kGenerateImages[] = "generateImages"; // args: setId
+inline constexpr char kDueSummary[] = "dueSummary";
+inline constexpr char kFocus[] = "focus";
+inline constexpr char kProfileSettings[] = "profileSettings";
+inline constexpr char kAssistant[] = "assistant"; // args: query
+inline constexpr char kCapture[] = "capture";     // args: quickNote, text
+inline constexpr char kTypingTrainer[] = "typingTrainer";
+} // namespace screens
+
+// Names of the ways out a screen's opener may offer besides going back.
+namespace screen_exits {
+inline constexpr char kDownload[] = "download"; // the landing page's way to the download page
+} // namespace screen_exits
+
+// What a screen is opened with: its id, the route's or the command's arguments, and the ways
+// out its opener offers.
+struct ScreenRequest {
+    QString screen;
+    QVariantMap args;
+    // What the placeholder shows while no feature has registered the screen.
+    QString title;
+    // The opener's way back (pop, closing a preview); none: the page offers none.
+    std::function<void()> onBack;
+    QHash<QString, std::function<void()>> exits;
+
+    QString text(const QString& key) const { return args.value(key).toString(); }
+    bool has(const QString& key) const { return args.contains(key); }
+};
+
+// Builds a request: screen id, placeholder title and arguments.
+ScreenRequest screenRequest(const QString& screen, const QString& title, QVariantMap args = {});
+
+} // namespace tavora

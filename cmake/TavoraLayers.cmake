@@ -1,0 +1,42 @@
+include_guard(GLOBAL)
+
+# The App library's layers are object libraries, compiled into libtavora_app.so and linked
+# only downward: core <- data <- shell <- features, core <- kit <- shell. CMake gives each
+# layer only the Qt modules and layers below it; scripts/check_layers.py checks the includes.
+
+set(TAVORA_APP_DIR ${PROJECT_SOURCE_DIR}/app)
+
+# Precompiled headers: the Qt classes nearly every file uses. The module umbrella headers
+# would make a 400 MB header that costs more to load than it saves. Core has no widgets.
+set(TAVORA_CORE_PCH_HEADERS
+  <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>
+  <functional> <memory> <optional> <vector> <qcoro/qcorotask.h> <nlohmann/json.hpp>)
+set(TAVORA_WIDGET_PCH_HEADERS ${TAVORA_CORE_PCH_HEADERS} <QWidget>)
+
+# tavora_add_layer(<target> [NO_WIDGETS] [LINKS <targets>...])
+function(tavora_add_layer NAME)
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${NAME} OBJECT ${ARG_SOURCES})
+  set_target_properties(${NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${NAME} PUBLIC ${TAVORA_APP_DIR})
+  target_link_libraries(${NAME} PUBLIC ${ARG_LINKS} PRIVATE tavora_warnings)
+  if(ARG_NO_WIDGETS)
+    target_precompile_headers(${NAME} PRIVATE ${TAVORA_CORE_PCH_HEADERS})
+  else()
+    target_precompile_headers(${NAME} PRIVATE ${TAVORA_WIDGET_PCH_HEADERS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TAVORA_APP_LAYERS ${NAME})
+endfunction()
+
+# tavora_add_feature(<name> SOURCES <files>... [DEPENDS <feature>...])
+# One feature folder: its own target over the shell, plus the features it names. Its public
+# face is <name>_feature.h with tavora::<name>::registerFeature(FeatureRegistry&).
+function(tavora_add_feature NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(links tavora_shell)
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    list(APPEND links tavora_feature_${dependency})
+  endforeach()
+  tavora_add_layer(tavora_feature_${NAME} SOURCES ${ARG_SOURCES} LINKS ${links})
+  set_property(GLOBAL APPEND PROPERTY TAVORA_FEATURES ${NAME})
+endfunction()

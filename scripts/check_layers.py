@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Keeps the App's layers apart.
+
+Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
+order (core <- data <- shell <- features, core <- kit <- shell) or into a feature that the
+including feature does not declare in its CMake list. It also fails where a file outside the
+composition code looks services up (`service<T>()`, `findService<T>()`,
+`EngineContext::of`): everything else is handed what it uses.
+
+    scripts/check_layers.py [--root DIR]
+
+Prints one line per violation and exits with 1 when there is any.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+FEATURE_CALL = re.compile(r"tavora_add_feature\s*\((.*?)\)", re.S)
+LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|EngineContext::of\s*\(")
+
+# Which layers each layer may include (features are handled apart).
+ALLOWED = {
+    "core": {"core"},
+    "data": {"core", "data"},
+    "kit": {"core", "kit"},
+    "shell": {"core", "data", "kit", "shell"},
+    "app": {"core", "data", "kit", "shell", "app", "feature"},
+    "runner": {"core", "app", "runner"},
+}
+
+
+def layer_of(rel):
+    """The layer of a path relative to the repository root, or None outside the layers."""
+    parts = rel.split("/")
+    if parts[0] == "runner":
+        return ("runner", None)
+    if parts[0] != "app":
+        return None
+    if rel.startswith("app/l10n/") or rel.startswith("app/src/core/"):
+        return ("core", None)
+    for prefix in ("app/src/shared/models/", "app/src/shared/data/", "app/src/shared/services/"):
+        if rel.startswith(prefix):
+            return ("data", None)
+    if rel.startswith("app/src/shared/widgets/") or rel.startswith("app/src/shared/l10n_ext"):
+        return ("kit", None)
+    if rel.startswith("app/src/features/"):
+        if len(parts) < 5:
+            return ("app", None)  # the features folder's own generated list
+        return ("feature", parts[3])
+    if rel.startswith("app/src/"):
+        # app/src/shell, routing, providers and the root files: the window's shell.
+        return ("shell", None)
+    return ("app", None)  # app/main.*: the entry points
+
+
+def feature_dependencies(root):
+    deps = {}
+    base = os.path.join(root, "app/src/features")
+    if not os.path.isdir(base):
+        return deps
+    for name in sorted(os.listdir(base)):
+        lists = os.path.join(base, name, "CMakeLists.txt")
+        if not os.path.isfile(lists):
+            continue
+        with open(lists, encoding="utf-8") as f:
+            text = re.sub(r"#[^\n]*", "", f.read())
+        declared = set()
+        for call in FEATURE_CALL.findall(text):
+            words = call.split()
+            if "DEPENDS" in words:
+                for word in words[words.index("DEPENDS") + 1:]:
+                    if word.isupper():
+                        break
+                    declared.add(word)
+        deps[name] = declared
+    return deps
+
+
+def resolve(root, including, target):
+    """The included file relative to the root, or None when it is not one of ours."""
+    here = os.path.dirname(including)
+    candidates = [os.path.join(here, target)]
+    if including.startswith("runner/"):
+        candidates.append(os.path.join("runner", target))
+    candidates.append(os.path.join("app", target))
+    for candidate in candidates:
+        candidate = os.path.normpath(candidate)
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def may_look_up(rel):
+    """Composition code: entry points, the shell, feature registrations, service wiring,
+    pages, and tests with their fixtures."""
+    name = os.path.basename(rel)
+    kind = layer_of(rel)
+    if kind is None:
+        return True
+    if kind[0] in ("app", "runner", "shell"):
+        return True
+    stem = name.rsplit(".", 1)[0]
+    if re.search(r"(_test|_fixture|_feature|_services|_page)$", stem) or stem.startswith("fake_"):
+        return True
+    # The context accessors themselves.
+    return rel in ("app/src/core/engine_context.h", "app/src/core/engine_context.cpp",
+                   "app/l10n/app_localizations.cpp")
+
+
+def check(root):
+    deps = feature_dependencies(root)
+    problems = []
+    for top in ("app", "runner"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root)
+                source = layer_of(rel)
+                if source is None:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for number, line in enumerate(text.splitlines(), 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    target = resolve(root, rel, match.group(1))
+                    if target is None:
+                        continue
+                    dest = layer_of(target)
+                    if dest is None or dest == source:
+                        continue
+                    ok = allowed(source, dest, deps)
+                    if not ok:
+                        problems.append(
+                            f"{rel}:{number}: {describe(source)} includes {target} ({describe(dest)})")
+                if not may_look_up(rel):
+                    code = re.sub(r"//[^\n]*", "", text)
+                    for number, line in enumerate(code.splitlines(), 1):
+                        if LOOKUP.search(line):
+                            problems.append(
+                                f"{rel}:{number}: service look-up outside composition code")
+    return problems
+
+
+def allowed(source, dest, deps):
+    src_layer, src_feature = source
+    dst_layer, dst_feature = dest
+    if src_layer == "feature":
+        if dst_layer == "feature":
+            return dst_feature == src_feature or dst_feature in deps.get(src_feature, set())
+        return dst_layer in ("core", "data", "kit", "shell")
+    return dst_layer in ALLOWED[src_layer]
+
+
+def describe(kind):
+    layer, feature = kind
+    return f"feature {feature}" if layer == "feature" else layer
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
+    args = parser.parse_args()
+    problems = check(os.path.abspath(args.root))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"layer check: {len(problems)} problem(s)", file=sys.stderr)
+        return 1
+    print("layer check: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
