@@ -6,9 +6,9 @@
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
-#include "src/shared/data/qt_connectivity_monitor.h"
-#include "src/shared/data/supabase_artifact_unpublisher.h"
-#include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/data_services.h"
+#include "src/shared/data/library_backend.h"
+#include "src/shared/data/supabase_sync.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::app {
@@ -38,16 +38,12 @@ void prepareEngine(EngineContext& engine)
     if (engine.findService<PreparedEngine>())
         return;
     engine.provide(std::make_unique<PreparedEngine>());
-    // The library syncs with the backend whenever somebody is signed in and the machine is
-    // online; both are in place before anything asks for the library.
-    if (!engine.findService<LibraryBackend>())
-        engine.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(engine));
-    if (!engine.findService<ConnectivityMonitor>())
-        engine.provide<ConnectivityMonitor>(std::make_unique<QtConnectivityMonitor>());
-    // Deleting a published folder, note or mind map takes its publication down too.
-    ensureArtifactUnpublisher(engine);
-    // The socket opens only when a channel subscribes.
-    ensureRealtimeClient(engine);
+    defineDataServices(engine);
+    // Made before the library asks for them.
+    engine.service<LibraryBackend>();
+    engine.service<ConnectivityMonitor>();
+    engine.service<ArtifactUnpublisher>();
+    engine.service<RealtimeClient>();
     registerAllFeatures(engine.service<FeatureRegistry>());
 }
 
