@@ -18,6 +18,7 @@
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync_device_fixture.h"
+#include "src/shared/widgets/page_stack.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/feature_registry.h"
@@ -170,6 +171,36 @@ TEST_F(ShellTest, WidgetGalleryOnlyBehindTheDeveloperFlag)
     auto gallery = openWindow(QStringLiteral("second"));
     qunsetenv("TAVORA_WIDGET_GALLERY");
     EXPECT_NE(gallery->view.findChild<QWidget*>(QStringLiteral("widgetGallery")), nullptr);
+}
+
+TEST_F(ShellTest, NavigatingToATabLeavesFolderAndSetPagesForHome)
+{
+    auto window = openWindow(QStringLiteral("main"));
+    await(window->auth().signUp(QStringLiteral("cy@example.com"), QStringLiteral("pass-word-1")));
+    drainEvents();
+    AppRouterDelegate& router = window->app().routerDelegate();
+    await(router.setNewRoutePath({QStringLiteral("/f/folder-1"), std::nullopt}));
+    drainEvents();
+    PageStack* navigator = window->app().routerView()->navigator();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_EQ(navigator->depth(), 2);
+    // A screen pushed above the folder page goes too.
+    auto* above = new QWidget;
+    navigator->push(above);
+    drainEvents();
+
+    navigateToTab(above, 2);
+    drainEvents();
+    EXPECT_EQ(window->root->homeStateFor(&window->view)->selectedTab(), 2);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(router.folderId(), std::nullopt);
+    EXPECT_EQ(router.currentConfiguration(), "/");
+    EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Home);
+
+    // Outside a window nothing happens.
+    QWidget stray;
+    navigateToTab(&stray, 1);
+    EXPECT_EQ(window->root->homeStateFor(&window->view)->selectedTab(), 2);
 }
 
 TEST_F(ShellTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)

@@ -6,10 +6,6 @@ AppLocalizationsScope::AppLocalizationsScope(QObject* parent) : QObject(parent)
 {
 }
 
-AppLocalizationsScope::AppLocalizationsScope(EngineContext&) : QObject(nullptr)
-{
-}
-
 void AppLocalizationsScope::setLocale(const AppLocale& locale)
 {
     if (m_locale == locale)

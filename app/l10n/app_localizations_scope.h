@@ -9,16 +9,12 @@
 
 namespace tavora {
 
-class EngineContext;
-
 // A window's interface language: the active locale and the language object loaded for it.
 // The window's engine holds one; AppLocalizations::of() finds it from any widget inside.
 class AppLocalizationsScope : public QObject {
     Q_OBJECT
 public:
     explicit AppLocalizationsScope(QObject* parent = nullptr);
-    // As an engine service (EngineContext::service), which owns it.
-    explicit AppLocalizationsScope(EngineContext& engine);
 
     // Makes `locale` the active one and loads its texts; an unsupported locale leaves the
     // scope without texts. The same locale again loads nothing.

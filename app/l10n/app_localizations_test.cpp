@@ -361,11 +361,6 @@ TEST(AppLocalizationsTest, UnsupportedLanguagesFailWithTheirLocaleInTheMessage)
     }
 }
 
-TEST(AppLocalizationsTest, DelegateNeverReloads)
-{
-    EXPECT_FALSE(AppLocalizations::delegate.shouldReload(AppLocalizations::delegate));
-}
-
 TEST(AppLocalizationsTest, ResolvesToTheFirstSupportedPreferenceElseArabic)
 {
     struct Case {

@@ -6,6 +6,9 @@
 #include "src/core/engine_context.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/profile_service.h"
+#include "src/shared/services/design_preference_service.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
 
@@ -91,7 +94,9 @@ void TavoraMultiViewRoot::addView(QWidget* view, bool atStart)
     // Only a view present at the start can be served by the engine's own objects.
     state.states = std::make_unique<WindowStates>(m_engine, atStart && view == m_engine.view());
     m_features.makeWindowStates(*state.states);
-    state.homeState = std::make_unique<HomeState>(m_engine);
+    state.homeState = std::make_unique<HomeState>(
+        m_engine.service<FlashRepository>(), m_engine.service<DesignPreferenceService>(),
+        m_engine.clock(), &m_engine.service<ProfileService>());
     auto* tree = new WindowTree(m_engine, m_features, *state.homeState, *state.states, view);
     if (!view->layout()) {
         auto* host = new QVBoxLayout(view);

@@ -145,8 +145,10 @@ QCoro::Task<> AppDelegate::deliverLink(QUrl url)
                     co_return;
                 if (result.kind != MethodResult::Kind::MissingHandler)
                     anyListener = true;
-                if (result.isSuccess() && result.value.toBool())
+                if (result.isSuccess() && result.value.toBool()) {
+                    logRunner(QStringLiteral("a link was taken by a window"));
                     co_return;
+                }
             }
         }
         if (anyListener)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "src/calendar_plugin.h"
+#include "src/core/app_plugins.h"
 #include "src/plugin_registrant.h"
 #include "tests/support/test_support.h"
 
@@ -60,6 +61,10 @@ TEST_F(AppDelegateTest, MainWindowRunsItsEngineWithPluginsAndChannels)
         expectedKeys.append(QString::fromLatin1(spec.key));
     EXPECT_EQ(expectedKeys.size(), 22);
     EXPECT_EQ(main->engine()->context()->plugins().keys(), expectedKeys);
+    // The App's halves were installed over them before its entry point ran.
+    const auto* appHalves = main->engine()->context()->findService<AppPlugins>();
+    ASSERT_NE(appHalves, nullptr);
+    EXPECT_EQ(appHalves->names().size(), 9);
     EXPECT_TRUE(main->engine()->context()->channels().hasHandler(kCalendarChannel));
 
     EXPECT_EQ(call(main->engine(), "tavora/window", "somethingElse").kind, Kind::NotImplemented);

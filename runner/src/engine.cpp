@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app_plugins_registrant.h"
 #include "main.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
@@ -30,8 +31,12 @@ bool Engine::run(const QString& entryPoint)
         return false;
     m_running = true;
     QTimer::singleShot(0, this, [this, entry, entryPoint]() {
-        if (m_context)
-            detach(entry(*m_context), QStringLiteral("Entry point ") + entryPoint);
+        if (!m_context)
+            return;
+        // The App's halves of the plug-ins go in before its entry point runs; the native
+        // halves are registered when the window is wired, before this turn of the loop.
+        app::registerAppPlugins(*m_context);
+        detach(entry(*m_context), QStringLiteral("Entry point ") + entryPoint);
     });
     return true;
 }

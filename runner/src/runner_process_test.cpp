@@ -64,7 +64,9 @@ TEST_F(RunnerProcessTest, SecondStartOpensAWindowInTheRunningInstance)
     start(third, {"tavora://login-callback?code=one-time-secret"});
     ASSERT_TRUE(third.waitForFinished(10000));
     EXPECT_EQ(third.exitCode(), 0);
-    test::drainEvents();
+    // Checked once the running instance has handled the link (and logged what it does).
+    ASSERT_TRUE(test::runUntil([&]() { return logHas("a link was taken by a window"); }))
+        << firstLog.constData();
     EXPECT_FALSE(logHas("one-time-secret"));
     EXPECT_FALSE(third.readAllStandardError().contains("one-time-secret"));
 

@@ -6,10 +6,8 @@
 
 #include "src/core/async.h"
 #include "src/core/clock.h"
-#include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
-#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/profile_service.h"
 #include "src/shared/services/design_preference_service.h"
 
@@ -83,21 +81,14 @@ HomeBackdropOption optionOrDefault(const QString& id)
 } // namespace
 
 HomeState::HomeState(FlashRepository& repository, DesignPreferenceService& designPreferences,
-                     Clock& clock, QObject* parent)
+                     Clock& clock, ProfileService* profile, QObject* parent)
     : QObject(parent), m_repository(repository), m_designPreferences(designPreferences),
-      m_clock(clock), m_backdrop(homeBackdropOptions().first())
+      m_clock(clock), m_profile(profile), m_backdrop(homeBackdropOptions().first())
 {
     // From the event loop, so that whoever made the state is listening by the time the
     // stored backdrop is applied.
     QMetaObject::invokeMethod(
         this, [this] { detach(_init(), QStringLiteral("HomeState._init")); }, Qt::QueuedConnection);
-}
-
-HomeState::HomeState(EngineContext& context, QObject* parent)
-    : HomeState(context.service<FlashRepository>(), context.service<DesignPreferenceService>(),
-                context.clock(), parent)
-{
-    m_engine = &context;
 }
 
 HomeState::~HomeState()
@@ -147,52 +138,21 @@ QCoro::Task<> HomeState::_init()
     _pullFromRepo();
 
     if (m_repository.isCloudAuthenticated()) {
-        std::exception_ptr failure;
-        bool inTime = true;
-        try {
-            auto loading = m_repository.loadFromCloud();
-            auto bounded = withTimeout(m_clock, kCloudLoadTimeout, std::move(loading));
-            inTime = co_await std::move(bounded);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive || m_disposed)
+        auto loading = _boundedLoad(m_repository.loadFromCloud(),
+                                    QStringLiteral("Startup cloud load failed (non-fatal): "),
+                                    QStringLiteral("loadFromCloud timed out — continuing with "
+                                                   "local data"),
+                                    false);
+        if (!co_await std::move(loading))
             co_return;
-        if (failure) {
-            logPlain(QStringLiteral("Startup cloud load failed (non-fatal): ") +
-                     describeException(failure));
-        } else if (!inTime) {
-            logPlain(kTimeoutOpener +
-                     QStringLiteral("loadFromCloud timed out — continuing with local data"));
-            m_cloudLoadTimedOut = true;
-            _notify();
-        }
         m_repository.startOwnRealtime();
     }
 
-    {
-        std::exception_ptr failure;
-        bool inTime = true;
-        try {
-            auto loading = loadSharedSets();
-            auto bounded = withTimeout(m_clock, kCloudLoadTimeout, std::move(loading));
-            inTime = co_await std::move(bounded);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive || m_disposed)
-            co_return;
-        if (failure) {
-            logPlain(QStringLiteral("Startup loadSharedSets failed (non-fatal): ") +
-                     describeException(failure));
-        } else if (!inTime) {
-            logPlain(kTimeoutOpener +
-                     QStringLiteral("loadSharedSets timed out — continuing with local data"));
-            m_cloudLoadTimedOut = true;
-            _pullFromRepo();
-            _notify();
-        }
-    }
+    auto loadingShared = _boundedLoad(
+        loadSharedSets(), QStringLiteral("Startup loadSharedSets failed (non-fatal): "),
+        QStringLiteral("loadSharedSets timed out — continuing with local data"), true);
+    if (!co_await std::move(loadingShared))
+        co_return;
 
     LibraryBackend& backend = m_repository.backend();
     m_authListener =
@@ -219,61 +179,51 @@ void HomeState::_onAuthEvent(AuthEvent event)
 
 void HomeState::_ensurePublicEmail()
 {
-    // A sign-in comes from the engine's backend client; without one (a library on another
-    // backend) there is no account to update.
-    if (!m_engine || m_engine->isShutDown() || !m_engine->findService<BackendClient>())
-        return;
-    detach(m_engine->service<ProfileService>().ensurePublicEmail(),
-           QStringLiteral("ProfileService.ensurePublicEmail"));
+    // Without an account service (a library on another backend) there is no account to
+    // update.
+    if (m_profile)
+        detach(m_profile->ensurePublicEmail(), QStringLiteral("ProfileService.ensurePublicEmail"));
 }
 
 QCoro::Task<> HomeState::_onSignedIn()
 {
-    const ObjectGuard alive(this);
-    {
-        std::exception_ptr failure;
-        bool inTime = true;
-        try {
-            auto loading = m_repository.loadFromCloud();
-            auto bounded = withTimeout(m_clock, kCloudLoadTimeout, std::move(loading));
-            inTime = co_await std::move(bounded);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive || m_disposed)
-            co_return;
-        if (failure) {
-            logPlain(QStringLiteral("Post-auth cloud load failed (non-fatal): ") +
-                     describeException(failure));
-        } else if (!inTime) {
-            logPlain(kTimeoutOpener + QStringLiteral("Post-auth loadFromCloud timed out"));
-            m_cloudLoadTimedOut = true;
-            _notify();
-        }
-    }
+    auto loading = _boundedLoad(m_repository.loadFromCloud(),
+                                QStringLiteral("Post-auth cloud load failed (non-fatal): "),
+                                QStringLiteral("Post-auth loadFromCloud timed out"), false);
+    if (!co_await std::move(loading))
+        co_return;
     m_repository.startOwnRealtime();
-    {
-        std::exception_ptr failure;
-        bool inTime = true;
-        try {
-            auto loading = loadSharedSets();
-            auto bounded = withTimeout(m_clock, kCloudLoadTimeout, std::move(loading));
-            inTime = co_await std::move(bounded);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!alive || m_disposed)
-            co_return;
-        if (failure) {
-            logPlain(QStringLiteral("Post-auth loadSharedSets failed (non-fatal): ") +
-                     describeException(failure));
-        } else if (!inTime) {
-            logPlain(kTimeoutOpener + QStringLiteral("Post-auth loadSharedSets timed out"));
-            m_cloudLoadTimedOut = true;
-            _pullFromRepo();
-            _notify();
-        }
+    auto loadingShared =
+        _boundedLoad(loadSharedSets(), QStringLiteral("Post-auth loadSharedSets failed (non-fatal): "),
+                     QStringLiteral("Post-auth loadSharedSets timed out"), true);
+    co_await std::move(loadingShared);
+}
+
+QCoro::Task<bool> HomeState::_boundedLoad(QCoro::Task<> load, QString failureText,
+                                          QString timeoutText, bool rebuildOnTimeout)
+{
+    const ObjectGuard alive(this);
+    std::exception_ptr failure;
+    bool inTime = true;
+    try {
+        auto bounded = withTimeout(m_clock, kCloudLoadTimeout, std::move(load));
+        inTime = co_await std::move(bounded);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!alive || m_disposed)
+        co_return false;
+    if (failure) {
+        logPlain(failureText + describeException(failure));
+    } else if (!inTime) {
+        // Only the waiting stops: the load goes on and the snapshots follow when it ends.
+        logPlain(kTimeoutOpener + timeoutText);
+        m_cloudLoadTimedOut = true;
+        if (rebuildOnTimeout)
+            _pullFromRepo();
+        _notify();
+    }
+    co_return true;
 }
 
 // ---- Snapshots

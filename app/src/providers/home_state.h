@@ -20,7 +20,7 @@ namespace tavora {
 
 class Clock;
 class DesignPreferenceService;
-class EngineContext;
+class ProfileService;
 
 enum class HomeBackdropKind { aurora, coded, image };
 
@@ -58,11 +58,10 @@ public:
     static constexpr std::chrono::seconds kCloudLoadTimeout{15};
 
     // Start-up begins on the event loop's next turn and is not waited for; the state is
-    // usable at once and not ready until the first snapshot is built. The three services
-    // must outlive the state.
+    // usable at once and not ready until the first snapshot is built. The services must
+    // outlive the state; without `profile` no public e-mail is filled in after a sign-in.
     HomeState(FlashRepository& repository, DesignPreferenceService& designPreferences, Clock& clock,
-              QObject* parent = nullptr);
-    explicit HomeState(EngineContext& context, QObject* parent = nullptr);
+              ProfileService* profile = nullptr, QObject* parent = nullptr);
     ~HomeState() override;
 
     // ---- Snapshots and flags
@@ -133,16 +132,19 @@ signals:
 private:
     QCoro::Task<> _init();
     QCoro::Task<> _onSignedIn();
+    // Awaits one load of the start-up or a sign-in for at most kCloudLoadTimeout, logging a
+    // failure or a time-out; false when the state went away meanwhile.
+    QCoro::Task<bool> _boundedLoad(QCoro::Task<> load, QString failureText, QString timeoutText,
+                                   bool rebuildOnTimeout);
     void _onAuthEvent(AuthEvent event);
     void _ensurePublicEmail();
     void _pullFromRepo();
     void _notify();
 
-    // The engine of the state made from one; reaches the account services after a sign-in.
-    EngineContext* m_engine = nullptr;
     FlashRepository& m_repository;
     DesignPreferenceService& m_designPreferences;
     Clock& m_clock;
+    ProfileService* m_profile;
 
     QMetaObject::Connection m_authListener;
     QMetaObject::Connection m_repositoryListener;

@@ -1,5 +1,7 @@
 #include "src/providers/home_state.h"
 
+#include "src/providers/home_state_fixture.h"
+
 #include <QJsonObject>
 
 #include "src/shared/data/account_data_fixture.h"
@@ -39,7 +41,7 @@ TEST_F(HomeStateBackendTest, TheHomeStateFillsThePublicEmailAfterASignIn)
         const QStringList lines = log.lines();
         return lines.count(QStringLiteral("✅ HomeState.loadSharedSets complete"));
     };
-    auto state = std::make_unique<HomeState>(context);
+    auto state = makeHomeState(context, true);
     ASSERT_TRUE(runUntil([&] { return state->isReady() && loadsFinished() == 1; }));
     ASSERT_FALSE(context.service<ProfileService>().getUserEmail());
 

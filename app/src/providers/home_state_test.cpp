@@ -1,5 +1,7 @@
 #include "src/providers/home_state.h"
 
+#include "src/providers/home_state_fixture.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -22,7 +24,7 @@ class HomeStateTest : public test::FlashRepositoryTest {
 protected:
     Preferences& prefs() { return engine->context.preferences(); }
 
-    std::unique_ptr<HomeState> makeState() { return std::make_unique<HomeState>(engine->context); }
+    std::unique_ptr<HomeState> makeState() { return test::makeHomeState(engine->context); }
 
     // A state whose start-up has built its first snapshot.
     std::unique_ptr<HomeState> startState()

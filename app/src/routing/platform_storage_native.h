@@ -6,14 +6,11 @@
 
 namespace tavora {
 
-class EngineContext;
-
 // Texts kept in memory for the life of one engine (each window its own). It carries a share
 // invitation's token across the sign-in, so a token seen once is still applied afterwards.
 class PlatformStorage {
 public:
     PlatformStorage() = default;
-    explicit PlatformStorage(EngineContext&) {}
 
     void storeInviteToken(const QString& token);
     std::optional<QString> getStoredToken() const;

@@ -2,10 +2,6 @@
 
 namespace tavora {
 
-PaletteContextService::PaletteContextService(EngineContext&)
-{
-}
-
 void PaletteContextService::registerScreen(const QObject* owner,
                                            std::function<QString()> titleGetter,
                                            std::function<QList<PaletteCommand>()> commandsBuilder)

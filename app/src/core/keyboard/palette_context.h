@@ -10,8 +10,6 @@
 
 namespace tavora {
 
-class EngineContext;
-
 // One entry of the palette's command tree. A command either runs `action` or, when
 // `children` is present (even empty), opens a sub-level listing them.
 struct PaletteCommand {
@@ -36,11 +34,9 @@ struct FreeTextTemplate {
 
 // The one registration slot of the screen on top whose commands lead the global palette
 // and whose title names the screen for the assistant. One per engine:
-// ctx.service<PaletteContextService>().
+// the engine's PaletteContextService.
 class PaletteContextService {
 public:
-    explicit PaletteContextService(EngineContext& context);
-
     // The last registration wins.
     void registerScreen(const QObject* owner, std::function<QString()> titleGetter,
                         std::function<QList<PaletteCommand>()> commandsBuilder);

@@ -1,5 +1,7 @@
 #include "src/features/home/design_choice_dialog.h"
 
+#include "src/providers/home_state_fixture.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,7 +54,7 @@ protected:
         page = new QWidget(&window);
         page->resize(window.size());
         window.show();
-        home = std::make_unique<HomeState>(engine->context);
+        home = test::makeHomeState(engine->context);
         ASSERT_TRUE(runUntil([&] { return home->isReady(); }));
     }
 

@@ -1,5 +1,7 @@
 #include "src/features/home/mirel_owl_scatter.h"
 
+#include "src/providers/home_state_fixture.h"
+
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -81,7 +83,7 @@ protected:
     void SetUp() override
     {
         test::FlashRepositoryTest::SetUp();
-        home = std::make_unique<HomeState>(engine->context);
+        home = test::makeHomeState(engine->context);
     }
 
     QImage render(int seed)

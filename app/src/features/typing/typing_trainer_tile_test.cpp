@@ -1,5 +1,7 @@
 #include "src/features/typing/typing_trainer_tile.h"
 
+#include "src/providers/home_state_fixture.h"
+
 #include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
 
@@ -65,7 +67,7 @@ protected:
     void SetUp() override
     {
         test::FlashRepositoryTest::SetUp();
-        home = std::make_unique<HomeState>(engine->context);
+        home = test::makeHomeState(engine->context);
         navigator = std::make_unique<PageStack>();
         navigator->setTransitionDuration(0);
         navigator->resize(420, 600);

@@ -16,8 +16,13 @@ TEST(IconButtonTest, ClicksAndCarriesItsTooltipAsAccessibleName)
     EXPECT_EQ(button.accessibleName(), "Navigation menu");
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    button.setIconName("close"); // a toggle swaps its glyph in place
-    EXPECT_EQ(button.iconName(), "close");
+    // A toggle swaps its glyph in place: the button draws another picture at the same size.
+    button.resize(button.sizeHint());
+    const QImage menu = button.grab().toImage();
+    button.setIconName("close");
+    const QImage close = button.grab().toImage();
+    EXPECT_EQ(close.size(), menu.size());
+    EXPECT_NE(close, menu);
     button.setGlyphSize(20);
     EXPECT_EQ(button.sizeHint(), QSize(36, 36));
 }

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Tests of check_layers.py: planted violations fail it, the real tree passes."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CHECKER = os.path.join(HERE, "check_layers.py")
+
+
+def run(root):
+    done = subprocess.run([sys.executable, CHECKER, "--root", root],
+                          capture_output=True, text=True, check=False)
+    return done.returncode, done.stdout
+
+
+def write(root, path, text):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+class SmallTree(unittest.TestCase):
+    """A tree with one file per layer and two features, `cards` depending on `sets`."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        write(self.root, "app/src/core/clock.h", "#pragma once\n")
+        write(self.root, "app/src/shared/data/repo.h", '#include "src/core/clock.h"\n')
+        write(self.root, "app/src/shared/widgets/theme.h", '#include "src/core/clock.h"\n')
+        write(self.root, "app/src/shell/registry.h",
+              '#include "src/shared/data/repo.h"\n#include "src/shared/widgets/theme.h"\n')
+        write(self.root, "app/src/features/sets/CMakeLists.txt",
+              "tavora_add_feature(sets SOURCES sets_feature.h)\n")
+        write(self.root, "app/src/features/sets/sets_feature.h",
+              '#include "src/shell/registry.h"\n')
+        write(self.root, "app/src/features/cards/CMakeLists.txt",
+              "tavora_add_feature(cards\n  SOURCES cards_feature.h\n  DEPENDS sets)\n")
+        write(self.root, "app/src/features/cards/cards_feature.h",
+              '#include "src/features/sets/sets_feature.h"\n')
+        write(self.root, "app/main.cpp", '#include "src/features/cards/cards_feature.h"\n')
+
+    def test_the_allowed_directions_pass(self):
+        self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+
+    def test_planted_violations_fail_with_their_place(self):
+        cases = [
+            ("app/src/core/clock.h", '#include "src/shared/data/repo.h"\n',
+             "app/src/core/clock.h:2: core includes app/src/shared/data/repo.h (data)"),
+            ("app/src/shared/widgets/theme.h", '#include "src/shared/data/repo.h"\n',
+             "kit includes app/src/shared/data/repo.h (data)"),
+            ("app/src/shared/data/repo.h", '#include "src/shell/registry.h"\n',
+             "data includes app/src/shell/registry.h (shell)"),
+            ("app/src/shell/registry.h", '#include "src/features/sets/sets_feature.h"\n',
+             "shell includes app/src/features/sets/sets_feature.h (feature sets)"),
+            ("app/src/features/sets/sets_feature.h",
+             '#include "src/features/cards/cards_feature.h"\n',
+             "feature sets includes app/src/features/cards/cards_feature.h (feature cards)"),
+            ("app/src/shared/data/repo.h", "int x = engine.service<Clock>();\n",
+             "app/src/shared/data/repo.h:2: service look-up outside composition code"),
+        ]
+        for path, line, expected in cases:
+            with self.subTest(path=path, line=line):
+                full = os.path.join(self.root, path)
+                with open(full, encoding="utf-8") as f:
+                    before = f.read()
+                with open(full, "a", encoding="utf-8") as f:
+                    f.write(line)
+                code, out = run(self.root)
+                with open(full, "w", encoding="utf-8") as f:
+                    f.write(before)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, out)
+
+    def test_look_ups_are_allowed_in_composition_code(self):
+        for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
+                     "app/src/features/sets/sets_feature.cpp", "app/src/shell/registry.cpp"):
+            with self.subTest(path=path):
+                write(self.root, path, "auto& c = engine.service<Clock>();\n")
+                self.assertEqual(run(self.root)[0], 0)
+
+
+class RealTree(unittest.TestCase):
+    def test_an_upward_include_planted_in_the_real_tree_fails(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        for top in ("app", "runner"):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(root, top),
+                            ignore=shutil.ignore_patterns("*.svg", "*.png", "build*"))
+        self.assertEqual(run(root)[0], 0, run(root)[1])
+        with open(os.path.join(root, "app/src/core/clock.h"), "a", encoding="utf-8") as f:
+            f.write('#include "src/shell/feature_registry.h"\n')
+        code, out = run(root)
+        self.assertEqual(code, 1)
+        self.assertIn("app/src/core/clock.h", out)
+        self.assertIn("core includes app/src/shell/feature_registry.h (shell)", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
