@@ -5,10 +5,7 @@
 #include "src/core/engine_context.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
-#include "src/shared/data/backend_client/realtime_socket.h"
 #include "src/shared/data/data_services.h"
-#include "src/shared/data/library_backend.h"
-#include "src/shared/data/supabase_sync.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::app {
@@ -39,11 +36,8 @@ void prepareEngine(EngineContext& engine)
         return;
     engine.provide(std::make_unique<PreparedEngine>());
     defineDataServices(engine);
-    // Made before the library asks for them.
-    engine.service<LibraryBackend>();
-    engine.service<ConnectivityMonitor>();
-    engine.service<ArtifactUnpublisher>();
-    engine.service<RealtimeClient>();
+    engine.define<FeatureRegistry>(
+        [](EngineContext& e) { return std::make_unique<FeatureRegistry>(e); });
     registerAllFeatures(engine.service<FeatureRegistry>());
 }
 

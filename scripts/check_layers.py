@@ -19,7 +19,7 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 FEATURE_CALL = re.compile(r"tavora_add_feature\s*\((.*?)\)", re.S)
-LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|EngineContext::of\s*\(")
+LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|\boptionalService\s*<|EngineContext::of\s*\(")
 
 # Which layers each layer may include (features are handled apart).
 ALLOWED = {

@@ -94,8 +94,6 @@ public:
         if (found != m_factories.end()) {
             const Making making(*this, std::type_index(typeid(T)));
             made.reset(static_cast<T*>(found->second(*this)));
-        } else if constexpr (std::is_constructible_v<T, EngineContext&>) {
-            made = std::make_unique<T>(*this);
         } else if constexpr (std::is_default_constructible_v<T>) {
             made = std::make_unique<T>();
         } else {
@@ -108,6 +106,17 @@ public:
     T* findService() const
     {
         return m_services.find<T>();
+    }
+    // For peers some engines go without (a signed-out library, tests): T when the engine has
+    // it or knows how to make it, otherwise null.
+    template <typename T>
+    T* optionalService()
+    {
+        if (T* existing = findService<T>())
+            return existing;
+        if (m_shutDown || !isDefined<T>())
+            return nullptr;
+        return &service<T>();
     }
 
     // Installs a ready-made service (a fake in tests) before anyone asks for T.

@@ -35,7 +35,6 @@ TEST_F(HomeStateBackendTest, TheHomeStateFillsThePublicEmailAfterASignIn)
 {
     auto ada = account(kAda, false);
     EngineContext& context = ada->context();
-    context.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(context));
     LogCapture log;
     const auto loadsFinished = [&] {
         const QStringList lines = log.lines();

@@ -3,27 +3,73 @@
 #include <memory>
 
 #include "src/core/engine_context.h"
+#include "src/shared/data/analytics_service.h"
+#include "src/shared/data/attachments/attachment_uploader.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/profile_service.h"
 #include "src/shared/data/qt_connectivity_monitor.h"
+#include "src/shared/data/school_service.h"
 #include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/supabase_sync.h"
+#include "src/shared/services/design_preference_service.h"
 
 namespace tavora {
 
+namespace {
+
+// A service an engine already has, or already knows how to make (a test's fake), stays.
+template <typename T>
+void defineUnlessPresent(EngineContext& engine, EngineContext::Factory<T> factory)
+{
+    if (engine.findService<T>() || engine.isDefined<T>())
+        return;
+    engine.define<T>(std::move(factory));
+}
+
+} // namespace
+
 void defineDataServices(EngineContext& engine)
 {
+    defineUnlessPresent<BackendClient>(
+        engine, [](EngineContext& e) { return std::make_unique<BackendClient>(e); });
+    defineUnlessPresent<SupabaseSync>(
+        engine, [](EngineContext& e) { return std::make_unique<SupabaseSync>(e); });
+    defineUnlessPresent<FlashRepository>(engine, [](EngineContext& e) {
+        return std::make_unique<FlashRepository>(e, e.optionalService<LibraryBackend>(),
+                                                 e.optionalService<ConnectivityMonitor>());
+    });
+    defineUnlessPresent<AuthService>(
+        engine, [](EngineContext& e) { return std::make_unique<AuthService>(e); });
+    defineUnlessPresent<ProfileService>(
+        engine, [](EngineContext& e) { return std::make_unique<ProfileService>(e); });
+    defineUnlessPresent<SchoolService>(
+        engine, [](EngineContext& e) { return std::make_unique<SchoolService>(e); });
+    defineUnlessPresent<AnalyticsService>(
+        engine, [](EngineContext& e) { return std::make_unique<AnalyticsService>(e); });
+    defineUnlessPresent<DesignPreferenceService>(
+        engine, [](EngineContext& e) { return std::make_unique<DesignPreferenceService>(e); });
+
     // The library syncs with the backend whenever somebody is signed in and the machine is
     // online.
-    engine.define<LibraryBackend>(
-        [](EngineContext& e) { return std::make_unique<SupabaseLibraryBackend>(e); });
-    engine.define<ConnectivityMonitor>(
-        [](EngineContext&) { return std::make_unique<QtConnectivityMonitor>(); });
+    defineUnlessPresent<LibraryBackend>(engine, [](EngineContext& e) {
+        BackendClient& client = e.service<BackendClient>();
+        return std::make_unique<SupabaseLibraryBackend>(
+            e, client, e.service<SupabaseSync>(),
+            createAttachmentUploader(client, e.paths().appSupport + QStringLiteral("/attachments")),
+            [&e] { return e.isShutDown() ? nullptr : &e.service<FlashRepository>(); });
+    });
+    defineUnlessPresent<ConnectivityMonitor>(
+        engine, [](EngineContext&) { return std::make_unique<QtConnectivityMonitor>(); });
     // Deleting a published folder, note or mind map takes its publication down too.
-    engine.define<ArtifactUnpublisher>(
-        [](EngineContext& e) { return std::make_unique<SupabaseArtifactUnpublisher>(e); });
+    defineUnlessPresent<ArtifactUnpublisher>(
+        engine, [](EngineContext& e) { return std::make_unique<SupabaseArtifactUnpublisher>(e); });
     // The socket opens only when a channel subscribes.
-    engine.define<RealtimeClient>(
-        [](EngineContext& e) { return std::make_unique<RealtimeSocket>(e); });
+    defineUnlessPresent<RealtimeClient>(
+        engine, [](EngineContext& e) { return std::make_unique<RealtimeSocket>(e); });
 }
 
 } // namespace tavora

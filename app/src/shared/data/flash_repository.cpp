@@ -247,7 +247,9 @@ LibraryRecords mergeLibraries(const LibraryRecords& base, const LibraryRecords& 
 
 // ---- Creation
 
-FlashRepository::FlashRepository(EngineContext& context) : m_context(context)
+FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend,
+                                 ConnectivityMonitor* connectivity)
+    : m_context(context)
 {
     m_storage = createFlashStorage(context);
     if (auto* file = qobject_cast<FileFlashStorage*>(m_storage.get())) {
@@ -258,14 +260,14 @@ FlashRepository::FlashRepository(EngineContext& context) : m_context(context)
             &FlashRepository::onChangedByOtherWriter);
     m_attachmentSaver = createAttachmentSaver(context);
 
-    if (auto* backend = context.findService<LibraryBackend>()) {
+    if (backend) {
         m_backend = backend;
     } else {
         m_ownBackend = std::make_unique<SignedOutBackend>();
         m_backend = m_ownBackend.get();
     }
-    if (auto* monitor = context.findService<ConnectivityMonitor>()) {
-        m_connectivity = monitor;
+    if (connectivity) {
+        m_connectivity = connectivity;
     } else {
         m_ownConnectivity = std::make_unique<AlwaysOnlineMonitor>();
         m_connectivity = m_ownConnectivity.get();

@@ -97,7 +97,7 @@ struct FolderChanges {
 
 // The window's single store of the user's flashcard library: folders, own sets with their
 // cards, the sets others share with the user, the mind-map index and the queues of changes
-// the sync still has to send. One per engine (ctx.service<FlashRepository>()).
+// the sync still has to send. One per engine.
 //
 // Every change goes through an operation here and ends in a save of the whole library and a
 // synchronous changed() signal. Saves never block the window: the records are copied on the
@@ -115,9 +115,9 @@ struct FolderChanges {
 class FlashRepository : public QObject {
     Q_OBJECT
 public:
-    // Takes the engine's LibraryBackend and ConnectivityMonitor when they were provided
-    // before; otherwise runs signed out and always online.
-    explicit FlashRepository(EngineContext& context);
+    // Without a backend it runs signed out, without a monitor always online.
+    FlashRepository(EngineContext& context, LibraryBackend* backend,
+                    ConnectivityMonitor* connectivity);
     ~FlashRepository() override;
 
     // ---- Lifecycle

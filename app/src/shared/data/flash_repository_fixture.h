@@ -18,6 +18,7 @@
 #include "src/core/engine_context.h"
 #include "src/core/json.h"
 #include "src/core/process_services.h"
+#include "src/shared/data/data_services.h"
 #include "src/shared/data/fake_library_backend.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
@@ -25,8 +26,7 @@
 
 namespace tavora::test {
 
-// One window's engine. The fakes are provided before the repository exists, so the
-// repository picks them up.
+// One window's engine, with a fake backend and connectivity monitor.
 struct RepoEngine {
     RepoEngine(const QString& name, const AppPaths& paths, std::shared_ptr<ProcessServices> process)
         : context(name, paths, std::move(process))
@@ -40,6 +40,7 @@ struct RepoEngine {
         auto fakeMonitor = std::make_unique<FakeConnectivityMonitor>();
         connectivity = fakeMonitor.get();
         context.provide<ConnectivityMonitor>(std::move(fakeMonitor));
+        defineDataServices(context);
     }
 
     FlashRepository& repo() { return context.service<FlashRepository>(); }

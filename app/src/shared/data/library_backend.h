@@ -16,9 +16,8 @@
 namespace tavora {
 
 // What the flashcard library needs from the backend: who is signed in, the sync request and
-// the few writes that cannot wait for the next sync run. The repository takes it from the
-// engine (EngineContext::provide<LibraryBackend>) when one was provided before the
-// repository's first use; otherwise it runs signed out on a SignedOutBackend.
+// the few writes that cannot wait for the next sync run. The repository is made with it;
+// without one it runs signed out on a SignedOutBackend.
 //
 // Coroutine arguments are taken by value: callers may pass temporaries that die while the
 // call is suspended.

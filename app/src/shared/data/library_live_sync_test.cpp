@@ -16,6 +16,7 @@
 #include "src/shared/data/attachments/attachment_uploader_io.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/backend_client/realtime_socket.h"
+#include "src/shared/data/data_services.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_library_backend.h"
 #include "src/shared/data/supabase_sync.h"
@@ -53,8 +54,7 @@ private:
     SystemClock m_timers;
 };
 
-// One machine of the user, put together as the App's start does: the library's backend and
-// the realtime connection provided before anything asks for the library.
+// One machine of the user, put together as the App's start does.
 struct Machine {
     Machine(const QString& name, const AppPaths& paths, const BackendSettings& settings)
         : context(name, paths)
@@ -63,9 +63,9 @@ struct Machine {
         steeredClock = steered.get();
         context.setClock(std::move(steered));
         client = &context.provide(std::make_unique<BackendClient>(context, settings));
-        backend = &static_cast<SupabaseLibraryBackend&>(
-            context.provide<LibraryBackend>(std::make_unique<SupabaseLibraryBackend>(context)));
-        socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(context));
+        defineDataServices(context);
+        backend = &static_cast<SupabaseLibraryBackend&>(context.service<LibraryBackend>());
+        socket = dynamic_cast<RealtimeSocket*>(&context.service<RealtimeClient>());
         await(client->initialize());
     }
 

@@ -52,15 +52,12 @@ constexpr int kLongestReviewSeconds = 3600;
 
 } // namespace
 
-SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine)
-    : SupabaseLibraryBackend(engine, createAttachmentUploader(engine))
-{
-}
-
-SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine,
-                                               std::unique_ptr<AttachmentUploader> uploader)
-    : m_engine(engine), m_client(engine.service<BackendClient>()),
-      m_sync(engine.service<SupabaseSync>()), m_uploader(std::move(uploader))
+SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendClient& client,
+                                               SupabaseSync& sync,
+                                               std::unique_ptr<AttachmentUploader> uploader,
+                                               LazyPeer<FlashRepository> repository)
+    : m_engine(engine), m_client(client), m_sync(sync), m_uploader(std::move(uploader)),
+      m_findRepository(std::move(repository))
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         m_lastAuthEvent = event;
@@ -81,8 +78,8 @@ std::optional<QString> SupabaseLibraryBackend::userId() const
 
 FlashRepository* SupabaseLibraryBackend::repository()
 {
-    if (!m_repository && !m_engine.isShutDown())
-        m_repository = &m_engine.service<FlashRepository>();
+    if (!m_repository && !m_engine.isShutDown() && m_findRepository)
+        m_repository = m_findRepository();
     return m_repository.data();
 }
 

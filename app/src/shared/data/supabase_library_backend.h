@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/core/clock.h"
+#include "src/core/lazy_peer.h"
 #include "src/shared/data/library_backend.h"
 
 namespace tavora {
@@ -22,8 +23,6 @@ class SupabaseSync;
 // Runs happen only signed in and online. A failed run marks the repository offline and is
 // retried after 30 s, the wait doubling up to 300 s; a successful run resets it. All waits
 // go through the engine's Clock.
-//
-// Provide it to the engine before the repository's first use.
 class SupabaseLibraryBackend final : public LibraryBackend {
     Q_OBJECT
 public:
@@ -31,9 +30,11 @@ public:
     static constexpr std::chrono::seconds kLongestRetryDelay{300};
     static constexpr std::chrono::seconds kSyncedShownFor{3};
 
-    explicit SupabaseLibraryBackend(EngineContext& engine);
-    // With another uploader (tests).
-    SupabaseLibraryBackend(EngineContext& engine, std::unique_ptr<AttachmentUploader> uploader);
+    // The repository is the one this backend serves; it is found on first need, since it is
+    // made with its backend.
+    SupabaseLibraryBackend(EngineContext& engine, BackendClient& client, SupabaseSync& sync,
+                           std::unique_ptr<AttachmentUploader> uploader,
+                           LazyPeer<FlashRepository> repository);
     ~SupabaseLibraryBackend() override;
 
     std::optional<QString> userId() const override;
@@ -106,6 +107,7 @@ private:
     BackendClient& m_client;
     SupabaseSync& m_sync;
     std::unique_ptr<AttachmentUploader> m_uploader;
+    LazyPeer<FlashRepository> m_findRepository;
     QPointer<FlashRepository> m_repository;
     AuthEvent m_lastAuthEvent = AuthEvent::initialSession;
 

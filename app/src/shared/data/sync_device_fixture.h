@@ -16,8 +16,7 @@ struct SyncDevice {
     SyncDevice(const QString& name, const AppPaths& paths, const BackendSettings& settings)
         : engine(name, paths, settings)
     {
-        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(engine.context)));
+        backend = &static_cast<SupabaseLibraryBackend&>(engine.context.service<LibraryBackend>());
         await(engine.client->initialize());
     }
 

@@ -6,9 +6,10 @@ namespace tavora {
 
 AttachmentUploader::~AttachmentUploader() = default;
 
-std::unique_ptr<AttachmentUploader> createAttachmentUploader(EngineContext& context)
+std::unique_ptr<AttachmentUploader> createAttachmentUploader(BackendClient& client,
+                                                             QString attachmentsDir)
 {
-    return std::make_unique<IoAttachmentUploader>(context);
+    return std::make_unique<IoAttachmentUploader>(client, std::move(attachmentsDir));
 }
 
 } // namespace tavora

@@ -11,7 +11,7 @@
 
 namespace tavora {
 
-class EngineContext;
+class BackendClient;
 
 // What a card's attachment records once its content is in the backend's storage.
 struct AttachmentUploadResult {
@@ -46,7 +46,8 @@ public:
                  std::optional<QString> knownChecksum) = 0;
 };
 
-// Bound to the engine's backend client.
-std::unique_ptr<AttachmentUploader> createAttachmentUploader(EngineContext& context);
+// Sends through `client`; reads only below `attachmentsDir`.
+std::unique_ptr<AttachmentUploader> createAttachmentUploader(BackendClient& client,
+                                                             QString attachmentsDir);
 
 } // namespace tavora

@@ -190,9 +190,8 @@ QCoro::Task<std::optional<AttachmentUploadResult>> uploadFromUrl(QPointer<Backen
 
 } // namespace
 
-IoAttachmentUploader::IoAttachmentUploader(EngineContext& context)
-    : m_client(&context.service<BackendClient>()),
-      m_attachmentsDir(context.paths().appSupport + QStringLiteral("/attachments"))
+IoAttachmentUploader::IoAttachmentUploader(BackendClient& client, QString attachmentsDir)
+    : m_client(&client), m_attachmentsDir(std::move(attachmentsDir))
 {
 }
 

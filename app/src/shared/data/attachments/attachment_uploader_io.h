@@ -20,7 +20,7 @@ inline constexpr auto kAudioBucket = "flashcard-audio";
 // must not be able to publish any other file of the user.
 class IoAttachmentUploader final : public AttachmentUploader {
 public:
-    explicit IoAttachmentUploader(EngineContext& context);
+    IoAttachmentUploader(BackendClient& client, QString attachmentsDir);
 
     QCoro::Task<std::optional<AttachmentUploadResult>>
     uploadOrSkip(CardAttachment attachment, QString cardId, QString setId,

@@ -13,6 +13,7 @@
 #include "src/core/clock.h"
 #include "src/core/engine_context.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/data_services.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::test {
@@ -26,6 +27,7 @@ struct ClientEngine {
         clock = fake.get();
         context.setClock(std::move(fake));
         client = &context.provide(std::make_unique<BackendClient>(context, settings));
+        defineDataServices(context);
     }
 
     EngineContext context;
