@@ -6,6 +6,7 @@
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/data_services.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
 #include "tests/support/test_support.h"
@@ -21,6 +22,7 @@ TEST(TavoraMultiViewRoot, FollowsViewsWithoutRebuildingForASizeChange)
 {
     QTemporaryDir dir;
     EngineContext engine(QStringLiteral("main"), AppPaths::under(dir.path()));
+    defineDataServices(engine);
     QWidget implicitView, second, third;
     engine.attachView(&implicitView);
     QList<QWidget*> views{&implicitView, &second};

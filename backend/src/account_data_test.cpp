@@ -340,6 +340,8 @@ TEST_F(AccountDataTest, OwnRowsAreOutOfReachOfOtherUsers)
          R"({"observed_count":99})", R"({"user_id":"%1","observed_count":99})"},
         {"profiles", "id=eq.%1", R"({"id":"%1","school_name_raw":"Mine"})",
          R"({"school_name_raw":"Taken"})", R"({"id":"%1","school_name_raw":"Taken"})"},
+        {"card_flags", "card_id=eq.c1", R"({"card_id":"c1"})", R"({"card_id":"c9"})",
+         R"({"user_id":"%1","card_id":"c2"})"},
     };
     const RestUser nobody;
     for (const Case& c : cases) {

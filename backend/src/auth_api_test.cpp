@@ -287,6 +287,28 @@ TEST_F(AuthApiTest, ARefreshTokenUsedAfterTheWindowEndsTheSession)
     EXPECT_EQ(status, 200);
 }
 
+TEST_F(AuthApiTest, AParentTokenReplayedAfterItsChildWasRotatedEndsTheSession)
+{
+    const QJsonObject first = signUp(kEmail, kPassword);
+    int status = 0;
+    const QJsonObject second = refresh(str(first, "refresh_token"), &status);
+    ASSERT_EQ(status, 200);
+    advanceClock(2);
+    const QJsonObject third = refresh(str(second, "refresh_token"), &status);
+    ASSERT_EQ(status, 200);
+    // Still within the window of the first rotation, but the pair it gave is gone already:
+    // nobody can legitimately hold the first token any more.
+    advanceClock(2);
+    const QJsonObject replayed = refresh(str(first, "refresh_token"), &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(str(replayed, "error_code"), QStringLiteral("refresh_token_already_used"));
+    EXPECT_TRUE(str(replayed, "access_token").isEmpty());
+    refresh(str(third, "refresh_token"), &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), {}, str(third, "access_token")).status,
+              401);
+}
+
 TEST_F(AuthApiTest, RefreshRefusesUnknownTokens)
 {
     for (const QString& token : {QStringLiteral("nope"), QString()}) {

@@ -8,11 +8,14 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/profile_service.h"
 #include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/supabase_sync.h"
+#include "src/shared/data/sync_device_fixture.h"
 
 namespace tavora::test {
 namespace {
 
 const QString kAda = QStringLiteral("ada@example.com");
+const QString kBob = QStringLiteral("bob@example.com");
 
 // A window's home state against the local backend.
 class HomeStateBackendTest : public AccountDataTest {
@@ -29,6 +32,36 @@ protected:
             await(other.client->signInWithPassword(email, kAccountPassword));
         return session.user.metadata;
     }
+
+    // A program of its own, signed up (or in, for a known address) unless `email` is empty.
+    std::unique_ptr<SyncDevice> device(const QString& name, const QString& email)
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const AppPaths devicePaths = AppPaths::under(folder->path());
+        EXPECT_TRUE(devicePaths.ensureExist());
+        folders.push_back(std::move(folder));
+        auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
+        if (!email.isEmpty()) {
+            BackendClient& client = *made->engine.client;
+            if (!known.contains(email)) {
+                await(client.signUp(email, kAccountPassword));
+                known.insert(email);
+            } else {
+                await(client.signInWithPassword(email, kAccountPassword));
+            }
+        }
+        return made;
+    }
+
+    static QStringList names(const QList<DeckInfo>& decks)
+    {
+        QStringList out;
+        for (const DeckInfo& deck : decks)
+            out << deck.title;
+        return out;
+    }
+
+    QSet<QString> known;
 };
 
 TEST_F(HomeStateBackendTest, TheHomeStateFillsThePublicEmailAfterASignIn)
@@ -54,6 +87,47 @@ TEST_F(HomeStateBackendTest, TheHomeStateFillsThePublicEmailAfterASignIn)
     auto& library = static_cast<SupabaseLibraryBackend&>(*context.findService<LibraryBackend>());
     ASSERT_TRUE(runUntil([&] { return !library.isSyncing(); }));
     await(context.service<FlashRepository>().settled());
+    state->dispose();
+    drainEvents();
+}
+
+TEST_F(HomeStateBackendTest, ASignInShowsTheCloudLibraryAndSharedSetsAndFollowsOtherDevices)
+{
+    auto bob = device(QStringLiteral("bob"), kBob);
+    bob->start();
+    const QString spanish = bob->repo().createSet(QStringLiteral("Spanish"))->id;
+    bob->repo().addCardToSet(spanish, QStringLiteral("hola"), QStringLiteral("hello"));
+    bob->runSync();
+
+    auto laptop = device(QStringLiteral("laptop"), kAda);
+    laptop->start();
+    laptop->repo().createSet(QStringLiteral("Biology"));
+    laptop->runSync();
+    ASSERT_EQ(await(bob->sync().shareDeckByEmail(spanish, kAda, QStringLiteral("share"))),
+              SupabaseSync::EmailShareOutcome::shared);
+
+    // A second computer of Ada's, opened signed out.
+    auto desktop = device(QStringLiteral("desktop"), {});
+    auto state = makeHomeState(desktop->engine.context);
+    ASSERT_TRUE(runUntil([&] { return state->isReady(); }));
+    EXPECT_FALSE(names(state->recentDecks()).contains(QStringLiteral("Biology")));
+    EXPECT_TRUE(state->sharedDecks().isEmpty());
+
+    await(desktop->engine.client->signInWithPassword(kAda, kAccountPassword));
+    ASSERT_TRUE(runUntil([&] {
+        return names(state->recentDecks()).contains(QStringLiteral("Biology")) &&
+               !state->sharedDecks().isEmpty();
+    }));
+    EXPECT_EQ(names(state->sharedDecks()), QStringList{QStringLiteral("Spanish")});
+
+    // What the laptop adds later arrives without another sign-in or a manual sync.
+    laptop->repo().createSet(QStringLiteral("Chemistry"));
+    laptop->runSync();
+    EXPECT_TRUE(runUntil(
+        [&] { return names(state->recentDecks()).contains(QStringLiteral("Chemistry")); },
+        std::chrono::seconds(20)));
+
+    desktop->idle();
     state->dispose();
     drainEvents();
 }

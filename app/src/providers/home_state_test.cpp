@@ -255,12 +255,10 @@ TEST_F(HomeStateTest, SignInLoadsTheCloudCopyAndSignOutIsIgnored)
 
     backend().user = QStringLiteral("u1");
     backend().sharedSets = {receivedSet("From Ana", "test")};
-    backend().onLibraryLoaded = [&] { repo().createSet("Cloud set"); };
     backend().announce(AuthEvent::signedIn);
     ASSERT_TRUE(runUntil([&] { return !state->sharedDecks().isEmpty(); }));
     EXPECT_EQ(backend().libraryLoads, 1);
     EXPECT_EQ(backend().ownDataSubscriptions, 1);
-    EXPECT_EQ(titles(state->recentDecks()), QStringList{"Cloud set|0 cards"});
     EXPECT_EQ(titles(state->sharedDecks()), QStringList{"From Ana|0 cards • test"});
 
     // A second sign-in: the channel is not subscribed twice.

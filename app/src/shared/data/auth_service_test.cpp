@@ -26,8 +26,6 @@ protected:
     {
         auto window = std::make_unique<Window>();
         window->engine = makeEngine(name);
-        // The library syncs through its own backend; here only its local side matters.
-        window->engine->context.provide<LibraryBackend>(std::make_unique<FakeLibraryBackend>());
         window->engine->context.provide<ConnectivityMonitor>(
             std::make_unique<FakeConnectivityMonitor>());
         window->auth = &window->engine->context.service<AuthService>();
@@ -145,6 +143,7 @@ TEST_F(AuthServiceTest, OfflineSignOutClearsLibraryAndSessionWithoutAnError)
     await(window->repo().ensureInitialized());
     window->repo().createSet(QStringLiteral("Spanish"));
     ASSERT_EQ(window->repo().sets().size(), 1);
+    ASSERT_TRUE(window->repo().isCloudAuthenticated());
     backend->stop();
     QSignalSpy changed(window->auth, &AuthService::changed);
     LogCapture log;
@@ -178,6 +177,7 @@ TEST_F(AuthServiceTest, DeleteAccountRemovesTheAccountAndClearsThisDevice)
     auto window = signedInWindow(QStringLiteral("fin@example.com"));
     await(window->repo().ensureInitialized());
     window->repo().createSet(QStringLiteral("Latin"));
+    ASSERT_TRUE(window->repo().isCloudAuthenticated());
     LogCapture log;
     await(window->auth->deleteAccount());
     EXPECT_TRUE(log.has(QStringLiteral("🗑️ deleteAccount: Edge Function response status=200")));

@@ -96,8 +96,8 @@ QList<T> mergeRecords(const QList<T>& base, const QList<T>& local, const QList<T
         }
         if (lv)
             return (bv && *lv == *bv) ? std::nullopt : std::optional<T>(*lv);
-        if (fv && !bv)
-            return *fv;
+        if (fv)
+            return (bv && *fv == *bv) ? std::nullopt : std::optional<T>(*fv);
         return std::nullopt;
     };
 

@@ -208,6 +208,52 @@ TEST_F(CloudMergeTest, PulledCardsDoNotRevertEditsMadeWhileThePushRan)
     EXPECT_TRUE(set->findCard(taken.id)->isFlagged);
 }
 
+TEST_F(CloudMergeTest, StampsLessThanAMillisecondApartStillDecideWhichCopyIsNewer)
+{
+    // The backend keeps microseconds: an edit 400 µs after the backend's copy is the later one.
+    using std::chrono::microseconds;
+    const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
+    const FlashCard mine = repo().addCardToSet(setId, QStringLiteral("Cell"), QStringLiteral("a"));
+    const FlashCard theirs = repo().addCardToSet(setId, QStringLiteral("Gene"), QStringLiteral("a"));
+    clock().advance(seconds(1));
+    repo().markPushed({setId}, clock().now());
+    clock().advance(seconds(1));
+
+    // The backend's copies: of "Cell" 400 µs older than the edit here, of "Gene" 400 µs newer.
+    const Timestamp edited = clock().now().addMicroseconds(400);
+    FlashSet cloud = *repo().getSetById(setId);
+    cloud.name = QStringLiteral("Cloud name");
+    cloud.updatedAt = clock().now();
+    for (FlashCard& card : cloud.cards) {
+        card.question = QStringLiteral("Cloud");
+        card.updatedAt = card.id == mine.id ? clock().now() : edited.addMicroseconds(400);
+    }
+    clock().advance(microseconds(400));
+    ASSERT_EQ(clock().now(), edited);
+    repo().updateCard(setId, mine.id, QStringLiteral("Here"), QStringLiteral("a"));
+    repo().updateCard(setId, theirs.id, QStringLiteral("Here"), QStringLiteral("a"));
+    SetChanges rename;
+    rename.name = QStringLiteral("Here");
+    repo().updateSet(setId, rename);
+
+    OrderedMap<QString, QList<FlashCard>> pulled;
+    pulled.insert(setId, cloud.cards);
+    repo().applyPulledCards(pulled);
+    auto set = repo().getSetById(setId);
+    EXPECT_EQ(set->findCard(mine.id)->question, "Here");
+    EXPECT_EQ(set->findCard(theirs.id)->question, "Cloud");
+
+    repo().updateCard(setId, theirs.id, QStringLiteral("Here"), QStringLiteral("a"));
+    for (FlashCard& card : cloud.cards)
+        if (card.id == theirs.id)
+            card.updatedAt = clock().now().addMicroseconds(400);
+    repo().installCloudLibrary({}, {cloud});
+    set = repo().getSetById(setId);
+    EXPECT_EQ(set->name, "Here");
+    EXPECT_EQ(set->findCard(mine.id)->question, "Here");
+    EXPECT_EQ(set->findCard(theirs.id)->question, "Cloud");
+}
+
 TEST_F(CloudMergeTest, BackendFlagsReplaceLocalOnesExceptFlagsStillQueued)
 {
     const QString setId = repo().createSet(QStringLiteral("Biology"))->id;

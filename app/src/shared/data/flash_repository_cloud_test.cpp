@@ -27,14 +27,17 @@ TEST_F(FlashRepositoryTest, CloudLoadReloadsTheSharedSetsAndNotifies)
     FlashSet received;
     received.name = QStringLiteral("From Ana");
     backend().sharedSets = {received};
-    backend().onLibraryLoaded = [&] { repo().createSet(QStringLiteral("Cloud")); };
+    // The shared sets are read after the library, which may have changed what is shared.
+    bool sharedReadBeforeTheLibrary = false;
+    backend().onLibraryLoaded = [&] { sharedReadBeforeTheLibrary = backend().sharedSetLoads > 0; };
     QSignalSpy changes(&repo(), &FlashRepository::changed);
 
     await(repo().loadFromCloud());
-    EXPECT_EQ(setNames(repo()), QStringList{"Cloud"});
+    EXPECT_EQ(backend().libraryLoads, 1);
+    EXPECT_FALSE(sharedReadBeforeTheLibrary);
     ASSERT_EQ(repo().sharedSets().size(), 1);
     EXPECT_EQ(repo().sharedSets()[0]->name, "From Ana");
-    EXPECT_GE(changes.count(), 3); // the created set, the shared sets, the load
+    EXPECT_GE(changes.count(), 2); // the shared sets, the load
 }
 
 TEST_F(FlashRepositoryTest, SharedSetLoadReplacesReceivedSetsAndActiveSharerMarks)

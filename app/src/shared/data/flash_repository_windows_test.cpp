@@ -115,6 +115,80 @@ TEST_F(FlashRepositoryWindowsTest, ChangesToOneSetAndOneFolderFromBothWindowsAre
     expectAgreement();
 }
 
+TEST_F(FlashRepositoryWindowsTest, ACardEditedInOneWindowAndDeletedInTheOtherIsKept)
+{
+    // Whichever window writes first, the other merges over it.
+    struct Case {
+        const char* name;
+        bool aEdits; // otherwise B edits and A deletes
+        bool editFirst;
+    };
+    for (const Case& c : {Case{"A edits, then B deletes", true, true},
+                          Case{"B deletes, then A edits", true, false},
+                          Case{"B edits, then A deletes", false, true},
+                          Case{"A deletes, then B edits", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto set = a().createSet(QString::fromLatin1(c.name));
+        const FlashCard card = a().addCardToSet(set->id, u"Cell"_s, u"unit"_s);
+        settleAll();
+        ASSERT_TRUE(b().getSetById(set->id));
+
+        // Neither window has seen the other's change when it makes its own.
+        FlashRepository& editor = c.aEdits ? a() : b();
+        FlashRepository& deleter = c.aEdits ? b() : a();
+        const auto edit = [&] {
+            editor.updateCard(set->id, card.id, u"Cell, edited"_s, u"unit of life"_s);
+        };
+        const auto remove = [&] { deleter.removeCards(set->id, {card.id}); };
+        if (c.editFirst) {
+            edit();
+            remove();
+        } else {
+            remove();
+            edit();
+        }
+        settleAll();
+
+        for (FlashRepository* window : {&a(), &b()}) {
+            const FlashCard* kept = window->getSetById(set->id)->findCard(card.id);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->question, u"Cell, edited"_s);
+            EXPECT_EQ(kept->answer, u"unit of life"_s);
+        }
+    }
+    expectAgreement();
+}
+
+TEST_F(FlashRepositoryWindowsTest, ACardChangedInBothWindowsCarriesTheLaterStamp)
+{
+    // Each window has its own clock; which one is ahead decides the merged stamp, whichever
+    // window happens to write first.
+    for (const bool aIsAhead : {true, false}) {
+        SCOPED_TRACE(aIsAhead ? "A ahead" : "B ahead");
+        const auto set = a().createSet(u"Stamps"_s);
+        const FlashCard card = a().addCardToSet(set->id, u"Cell"_s, u"unit"_s);
+        settleAll();
+
+        clock().advance(std::chrono::seconds(aIsAhead ? 20 : 10));
+        other->clock->advance(std::chrono::seconds(aIsAhead ? 10 : 20));
+        const Timestamp later = std::max(clock().now(), other->clock->now(),
+                                         [](const Timestamp& x, const Timestamp& y) {
+                                             return y.isAfter(x);
+                                         });
+        a().updateCard(set->id, card.id, u"Cell, from A"_s, u"unit"_s);
+        b().updateCard(set->id, card.id, u"Cell"_s, u"unit, from B"_s);
+        settleAll();
+
+        for (FlashRepository* window : {&a(), &b()}) {
+            const FlashCard* merged = window->getSetById(set->id)->findCard(card.id);
+            ASSERT_TRUE(merged);
+            EXPECT_EQ(merged->question, u"Cell, from A"_s);
+            EXPECT_EQ(merged->answer, u"unit, from B"_s);
+            EXPECT_EQ(merged->updatedAt, later);
+        }
+    }
+}
+
 TEST_F(FlashRepositoryWindowsTest, AWindowThatIsBehindMergesBeforeItWrites)
 {
     // B's write lands while A's request is queued behind it; A's write must not be based on

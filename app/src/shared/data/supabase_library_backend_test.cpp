@@ -134,6 +134,33 @@ TEST_F(SyncRunnerTest, FailedRunsAreRetriedAfterGrowingWaitsOnTheClock)
     EXPECT_EQ(runs.count(), before + 1);
 }
 
+TEST_F(SyncRunnerTest, ASetDeletedWhileTheBackendIsDownIsDeletedThereOnceItIsBack)
+{
+    auto a = device(QStringLiteral("a"));
+    a->start();
+    const QString biology = a->repo().createSet(QStringLiteral("Biology"))->id;
+    a->repo().createSet(QStringLiteral("Chemistry"));
+    a->runSync();
+    ASSERT_EQ(backendDeckNames(*a),
+              (QStringList{QStringLiteral("Biology"), QStringLiteral("Chemistry")}));
+
+    backend->stop();
+    a->runSync();
+    ASSERT_FALSE(a->repo().isOnline());
+    await(a->repo().deleteSet(biology));
+    a->idle();
+    EXPECT_TRUE(a->repo().pendingDeckDeletes().contains(biology));
+
+    backend->restart();
+    a->clock().advance(SupabaseLibraryBackend::kFirstRetryDelay);
+    a->idle();
+    EXPECT_EQ(backendDeckNames(*a), QStringList{QStringLiteral("Chemistry")});
+    EXPECT_TRUE(a->repo().pendingDeckDeletes().isEmpty());
+    // Nor does a later run bring the set back.
+    a->runSync();
+    EXPECT_EQ(a->library().keys(), QStringList{QStringLiteral("Chemistry")});
+}
+
 TEST_F(SyncRunnerTest, RequestsDuringARunCauseExactlyOneMoreRun)
 {
     auto a = device(QStringLiteral("a"));

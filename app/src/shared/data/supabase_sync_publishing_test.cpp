@@ -586,8 +586,7 @@ TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
     map.sourceType = QStringLiteral("mindmap");
     map.fileName = QStringLiteral("Map.mirel");
     await(sync(lena).publishArtifact(map));
-    SupabaseLibraryBackend library(lena.context);
-    await(library.deleteMindmap(QStringLiteral("m1")));
+    await(lena.context.service<LibraryBackend>().deleteMindmap(QStringLiteral("m1")));
     EXPECT_TRUE(await(sync(lena).loadMyPublishedArtifactKeys()).isEmpty());
 }
 
