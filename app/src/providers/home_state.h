@@ -14,6 +14,7 @@
 #include "src/core/ordered_map.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend.h"
+#include "src/shared/models/folder_node.h"
 #include "src/shared/models/models.h"
 
 namespace tavora {
@@ -72,7 +73,7 @@ public:
     bool cloudLoadTimedOut() const { return m_cloudLoadTimedOut; }
     const QList<DeckInfo>& recentDecks() const { return m_recentDecks; }
     const QList<DeckInfo>& sharedDecks() const { return m_sharedDecks; }
-    const QList<FolderNode>& folderNodes() const { return m_folderNodes; }
+    const QList<library::FolderNode>& folderNodes() const { return m_folderNodes; }
     const QList<SetSummary>& setSummaries() const { return m_setSummaries; }
     // The repository's own objects; change them only through the operations below.
     QList<std::shared_ptr<FlashFolder>> folderEntities() const { return m_folders; }
@@ -159,7 +160,7 @@ private:
     QList<std::shared_ptr<FlashSet>> m_sharedSets;
     QList<DeckInfo> m_recentDecks;
     QList<DeckInfo> m_sharedDecks;
-    QList<FolderNode> m_folderNodes;
+    QList<library::FolderNode> m_folderNodes;
     QList<SetSummary> m_setSummaries;
 };
 

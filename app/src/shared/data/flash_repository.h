@@ -7,93 +7,32 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <vector>
 
 #include "src/core/async.h"
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
-#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/repository/library_changes.h"
+#include "src/shared/data/repository/library_records.h"
+#include "src/shared/data/repository/library_state.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
 #include "src/shared/models/models.h"
 
 namespace tavora {
 
-class AttachmentSaver;
+class CloudMerge;
 class ConnectivityMonitor;
 class EngineContext;
-class FlashStorage;
+class FolderOperations;
 class LibraryBackend;
-class LibraryFileHub;
-struct FlashReadResult;
+class LibraryPersistence;
+class SetOperations;
+class SharingMerge;
 enum class ConnectionKind;
-
-// The stored part of the library as plain values: what the library file holds. Copying it is
-// cheap (implicitly shared containers), so saves hand a copy to the writer thread.
-struct LibraryRecords {
-    QList<FlashFolder> folders; // map order
-    QList<FlashSet> sets;       // map order
-    OrderedSet<QString> pendingCardDeletes;
-    OrderedSet<QString> pendingDeckDeletes;
-    OrderedMap<QString, bool> pendingFlagChanges;
-    OrderedSet<QString> syncedDeckIds;
-
-    bool operator==(const LibraryRecords&) const = default;
-};
-
-// createSet's fields besides the name.
-struct NewSetFields {
-    std::optional<std::uint32_t> color; // default colour when none
-    QString context;
-    QString emoji = QStringLiteral("📚");
-    std::optional<QString> folderId;
-    std::optional<QString> iconAsset;
-    std::optional<QString> subject;
-    QStringList tags;
-};
-
-// updateSet's fields: a given value is set, none is cleared. An empty folderId moves the set
-// to the library's root.
-struct SetChanges {
-    std::optional<std::uint32_t> color;
-    std::optional<QString> context;
-    std::optional<QString> emoji;
-    std::optional<QString> folderId;
-    std::optional<QString> iconAsset;
-    std::optional<bool> isShared;
-    std::optional<QString> name;
-    std::optional<QString> originSharedId;
-    std::optional<QString> sharedMode;
-    std::optional<QString> subject;
-    std::optional<QStringList> tags;
-};
-
-// A card as the composer and the importers hand it over.
-struct CardRecord {
-    QString question;
-    QString answer;
-    QList<CardAttachment> attachments;
-    QStringList options;
-    std::optional<FlashTable> table;
-};
-
-struct NewFolderFields {
-    std::optional<QString> name; // "Folder <count + 1>" when none
-    std::optional<std::uint32_t> color;
-    std::optional<QString> icon;
-};
-
-struct FolderChanges {
-    std::optional<QString> name;
-    std::optional<QString> subtitle;
-    std::optional<std::uint32_t> color;
-    std::optional<QString> icon;
-};
 
 // The window's single store of the user's flashcard library: folders, own sets with their
 // cards, the sets others share with the user, the mind-map index and the queues of changes
@@ -150,26 +89,40 @@ public:
 
     // New lists of the repository's own objects, in map order. Read them; change them only
     // through the operations (or end with saveAndNotify()).
-    QList<std::shared_ptr<FlashFolder>> folders() const;
-    QList<std::shared_ptr<FlashSet>> sets() const;
-    QList<std::shared_ptr<FlashSet>> sharedSets() const;
+    QList<std::shared_ptr<FlashFolder>> folders() const { return m_state.folders.values(); }
+    QList<std::shared_ptr<FlashSet>> sets() const { return m_state.sets.values(); }
+    QList<std::shared_ptr<FlashSet>> sharedSets() const { return m_state.sharedSets.values(); }
 
-    std::shared_ptr<FlashSet> getSetById(const QString& setId) const;    // own sets
-    std::shared_ptr<FlashSet> getAnySetById(const QString& setId) const; // own, then received
-    std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
+    // Own sets.
+    std::shared_ptr<FlashSet> getSetById(const QString& setId) const
+    {
+        return m_state.sets.value(setId);
+    }
+    // Own, then received.
+    std::shared_ptr<FlashSet> getAnySetById(const QString& setId) const
+    {
+        return m_state.anySet(setId);
+    }
+    std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const
+    {
+        return m_state.folders.value(folderId);
+    }
 
-    const OrderedSet<QString>& pendingCardDeletes() const { return m_pendingCardDeletes; }
-    const OrderedSet<QString>& pendingDeckDeletes() const { return m_pendingDeckDeletes; }
-    const OrderedMap<QString, bool>& pendingFlagChanges() const { return m_pendingFlagChanges; }
-    const OrderedSet<QString>& syncedDeckIds() const { return m_syncedDeckIds; }
-    const QSet<QString>& seededFolderIds() const { return m_seededFolderIds; }
-    const QSet<QString>& activeSharerDeckIds() const { return m_activeSharerDeckIds; }
+    const OrderedSet<QString>& pendingCardDeletes() const { return m_state.pendingCardDeletes; }
+    const OrderedSet<QString>& pendingDeckDeletes() const { return m_state.pendingDeckDeletes; }
+    const OrderedMap<QString, bool>& pendingFlagChanges() const
+    {
+        return m_state.pendingFlagChanges;
+    }
+    const OrderedSet<QString>& syncedDeckIds() const { return m_state.syncedDeckIds; }
+    const QSet<QString>& seededFolderIds() const { return m_state.seededFolderIds; }
+    const QSet<QString>& activeSharerDeckIds() const { return m_state.activeSharerDeckIds; }
 
     bool isCloudAuthenticated() const;
-    bool isOnline() const { return m_online; }
+    bool isOnline() const { return m_state.online; }
     SyncStatus syncStatus() const { return m_syncStatus; }
     // For the sync runner, which keeps both; setSyncStatus notifies, setOnline does not.
-    void setOnline(bool online) { m_online = online; }
+    void setOnline(bool online) { m_state.online = online; }
     void setSyncStatus(SyncStatus status);
 
     // ---- Sharing
@@ -328,8 +281,8 @@ public:
 
     // ---- Mind-map index (memory only; changes go straight to the backend)
 
-    QList<FlashMindmap> allMindmaps() const;
-    int mindmapCount() const { return int(m_mindmaps.size()); }
+    QList<FlashMindmap> allMindmaps() const { return m_state.mindmaps.values(); }
+    int mindmapCount() const { return int(m_state.mindmaps.size()); }
     // Newest first; the empty text gives the maps at the library's root.
     QList<FlashMindmap> mindmapsForFolder(const QString& folderId) const;
     QCoro::Task<FlashMindmap> createMindmap(QString folderId, QString title);
@@ -347,86 +300,26 @@ signals:
     void changed();
 
 private:
-    struct LoadedFile;
-
-    // Persistence steps.
-    QCoro::Task<> _save();
-    void _saveAndNotify();
-    void _saveLocalOnly();
-
-    // The document for `records`; pure, so it runs on the writer thread.
-    static Json _snapshotJson(const std::optional<QString>& userId, const LibraryRecords& records);
-    // The same document as compact text, the long lists encoded on several threads. Blocks:
-    // runs inside the writer's produce function.
-    static FileContent encodeDocument(const std::optional<QString>& userId,
-                                      const LibraryRecords& records);
-    // The records of a document; throws JsonTypeError on anything it cannot read.
-    static LibraryRecords _loadFromJson(const Json& document);
-    static LoadedFile parseFile(const FlashReadResult& read,
-                                const std::optional<QString>& currentUser);
-    static std::function<LoadedFile(const FlashReadResult&)>
-    parserFor(std::optional<QString> currentUser);
-    void _seedDefaults();
-
     QCoro::Task<> initialize();
-    QCoro::Task<> runFileLoop();
-    QCoro::Task<> writeSnapshot();
-    QCoro::Task<> mergeFromFile();
-    bool mergeDue() const;
-    quint64 currentGeneration() const;
-    void onChangedByOtherWriter(quint64 generation);
     void onConnectivityChanged(const QList<ConnectionKind>& kinds);
 
-    LibraryRecords takeSnapshot() const;
-    // Replaces the stored part of the library, reusing the objects of records that remain.
-    void installRecords(const LibraryRecords& records);
-
-    Timestamp now() const;
-    FlashCard newCard(const QString& question, const QString& answer,
-                      QList<CardAttachment> attachments, QStringList options,
-                      std::optional<FlashTable> table) const;
-    bool isCollaborativeCopy(const FlashSet& set) const;
-
-    EngineContext& m_context;
-    std::unique_ptr<FlashStorage> m_storage;
-    std::unique_ptr<AttachmentSaver> m_attachmentSaver;
+    // The parts share the library through the state and never call one another.
+    LibraryState m_state;
     std::unique_ptr<LibraryBackend> m_ownBackend;
     LibraryBackend* m_backend = nullptr;
     std::unique_ptr<ConnectivityMonitor> m_ownConnectivity;
     ConnectivityMonitor* m_connectivity = nullptr;
-    LibraryFileHub* m_hub = nullptr; // none when the storage is not the shared file
-    QString m_filePath;
-
-    OrderedMap<QString, std::shared_ptr<FlashFolder>> m_folders;
-    OrderedMap<QString, std::shared_ptr<FlashSet>> m_sets;
-    OrderedMap<QString, std::shared_ptr<FlashSet>> m_sharedSets;
-    OrderedMap<QString, FlashMindmap> m_mindmaps;
-    QSet<QString> m_activeSharerDeckIds;
-    QSet<QString> m_seededFolderIds;
-    OrderedSet<QString> m_pendingCardDeletes;
-    OrderedSet<QString> m_pendingDeckDeletes;
-    OrderedMap<QString, bool> m_pendingFlagChanges;
-    OrderedSet<QString> m_syncedDeckIds;
+    std::unique_ptr<LibraryPersistence> m_file;
+    std::unique_ptr<SetOperations> m_setOps;
+    std::unique_ptr<FolderOperations> m_folderOps;
+    std::unique_ptr<SharingMerge> m_sharing;
+    std::unique_ptr<CloudMerge> m_cloud;
 
     bool m_initialized = false;
     std::optional<Completer<bool>> m_initInFlight;
-    bool m_online = true;
     SyncStatus m_syncStatus = SyncStatus::idle;
     bool m_connectivitySubscribed = false;
     bool m_ownRealtimeStarted = false;
-
-    // The file: one loop at a time writes and merges.
-    bool m_fileBusy = false;
-    bool m_saveAgain = false;
-    bool m_tracksFile = false; // merges are on (from the first load to clearLocalData)
-    quint64 m_knownGeneration = 0;
-    std::uint64_t m_epoch = 0; // bumped whenever the library is replaced wholesale
-    LibraryRecords m_base;     // what the file held after our last write or merge
-    std::vector<Completer<bool>> m_idleWaiters;
-    // Cards removed here from collaborative copies, with the time of removal (memory only).
-    QHash<QString, Timestamp> m_collaborateRemovedAt;
-    // When this repository last pushed its library; none until then (memory only).
-    std::optional<Timestamp> m_lastPushAt;
 };
 
 } // namespace tavora

@@ -1,5 +1,7 @@
 #include "src/shared/models/entities.h"
 
+#include "src/shared/models/assign_if_given.h"
+
 namespace tavora {
 
 namespace {
@@ -159,14 +161,10 @@ FlashFolder FlashFolder::fromJson(const Json& obj)
 FlashMindmap FlashMindmap::copyWith(Changes changes) const
 {
     FlashMindmap copy = *this;
-    if (changes.content)
-        copy.content = std::move(changes.content);
-    if (changes.folderId)
-        copy.folderId = std::move(*changes.folderId);
-    if (changes.title)
-        copy.title = std::move(*changes.title);
-    if (changes.updatedAt)
-        copy.updatedAt = *changes.updatedAt;
+    assignIfGiven(copy.content, std::move(changes.content));
+    assignIfGiven(copy.folderId, std::move(changes.folderId));
+    assignIfGiven(copy.title, std::move(changes.title));
+    assignIfGiven(copy.updatedAt, changes.updatedAt);
     return copy;
 }
 

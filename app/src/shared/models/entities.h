@@ -16,7 +16,9 @@
 
 namespace tavora {
 
-struct FolderNode; // the folder's view model, src/shared/models/models.h
+namespace library {
+struct FolderNode; // the folder tile's view model, src/shared/models/folder_node.h
+} // namespace library
 
 // A file kept in a folder. Only ever read from the library file and written back.
 struct StoredFile {
@@ -54,7 +56,7 @@ struct FlashFolder {
     std::optional<Timestamp> updatedAt;
     bool isCaptureInbox = false;
 
-    FolderNode toNode() const; // defined with the view models
+    library::FolderNode toNode() const; // defined with the view model
 
     Json toJson() const;
     static FlashFolder fromJson(const Json& obj);
@@ -93,7 +95,7 @@ struct FlashMindmap {
 
 namespace entities {
 
-// The folders view's tile of one folder; unrelated to tavora::FolderNode of the view models.
+// The folders view's tile of one folder; unrelated to the library's tile, library::FolderNode.
 struct FolderNode {
     QString name;
     QString subtitle;

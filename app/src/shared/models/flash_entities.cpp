@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "src/shared/models/assign_if_given.h"
+
 namespace tavora {
 
 namespace {
@@ -302,20 +304,13 @@ CellStyle CellStyle::fromJsonOrPlain(const Json& obj)
 CardAttachment CardAttachment::copyWith(Changes changes) const
 {
     CardAttachment copy = *this;
-    if (changes.path)
-        copy.path = std::move(*changes.path);
-    if (changes.side)
-        copy.side = *changes.side;
-    if (changes.storageKey)
-        copy.storageKey = std::move(changes.storageKey);
-    if (changes.mimeType)
-        copy.mimeType = std::move(changes.mimeType);
-    if (changes.byteSize)
-        copy.byteSize = changes.byteSize;
-    if (changes.checksum)
-        copy.checksum = std::move(changes.checksum);
-    if (changes.isUploaded)
-        copy.isUploaded = *changes.isUploaded;
+    assignIfGiven(copy.path, std::move(changes.path));
+    assignIfGiven(copy.side, changes.side);
+    assignIfGiven(copy.storageKey, std::move(changes.storageKey));
+    assignIfGiven(copy.mimeType, std::move(changes.mimeType));
+    assignIfGiven(copy.byteSize, changes.byteSize);
+    assignIfGiven(copy.checksum, std::move(changes.checksum));
+    assignIfGiven(copy.isUploaded, changes.isUploaded);
     return copy;
 }
 
@@ -477,30 +472,19 @@ FlashTable FlashTable::fromJson(const Json& obj)
 FlashCard FlashCard::copyWith(Changes changes) const
 {
     FlashCard copy = *this; // implicitly shared: the lists are not duplicated until changed
-    if (changes.question)
-        copy.question = std::move(*changes.question);
-    if (changes.answer)
-        copy.answer = std::move(*changes.answer);
-    if (changes.status)
-        copy.status = *changes.status;
-    if (changes.attachments)
-        copy.attachments = std::move(*changes.attachments);
-    if (changes.options)
-        copy.options = std::move(*changes.options);
-    if (changes.table)
-        copy.table = std::move(changes.table);
-    if (changes.nextReviewDate)
-        copy.nextReviewDate = changes.nextReviewDate;
-    if (changes.reviewInterval)
-        copy.reviewInterval = *changes.reviewInterval;
-    if (changes.updatedAt)
-        copy.updatedAt = changes.updatedAt;
-    if (changes.isFlagged)
-        copy.isFlagged = *changes.isFlagged;
+    assignIfGiven(copy.question, std::move(changes.question));
+    assignIfGiven(copy.answer, std::move(changes.answer));
+    assignIfGiven(copy.status, changes.status);
+    assignIfGiven(copy.attachments, std::move(changes.attachments));
+    assignIfGiven(copy.options, std::move(changes.options));
+    assignIfGiven(copy.table, std::move(changes.table));
+    assignIfGiven(copy.nextReviewDate, changes.nextReviewDate);
+    assignIfGiven(copy.reviewInterval, changes.reviewInterval);
+    assignIfGiven(copy.updatedAt, changes.updatedAt);
+    assignIfGiven(copy.isFlagged, changes.isFlagged);
     copy.aiVerdict = changes.aiVerdict.applyTo(aiVerdict);
     copy.aiVerdictNote = changes.aiVerdictNote.applyTo(aiVerdictNote);
-    if (changes.savedHints)
-        copy.savedHints = std::move(*changes.savedHints);
+    assignIfGiven(copy.savedHints, std::move(changes.savedHints));
     copy.mnemonicImageUrl = changes.mnemonicImageUrl.applyTo(mnemonicImageUrl);
     return copy;
 }

@@ -52,16 +52,4 @@ SetSummary FlashSet::toSummary() const
     return summary;
 }
 
-FolderNode FlashFolder::toNode() const
-{
-    return FolderNode{
-        .id = id,
-        .name = name,
-        .subtitle = subtitle,
-        .setCount = int(setIds.size()),
-        .color = color,
-        .icon = icon,
-    };
-}
-
 } // namespace tavora

@@ -10,8 +10,8 @@
 #include "src/shared/models/flash_entities.h"
 
 // Read-only view models of the library for tiles, previews and the learning modes. Screens
-// also build them with their own texts; FlashSet::toSummary and FlashFolder::toNode are the
-// model's builders.
+// also build them with their own texts; FlashSet::toSummary is the model's builder. A folder's
+// tile has its own header, folder_node.h.
 
 namespace tavora {
 
@@ -67,18 +67,6 @@ struct DeckInfo {
     std::optional<QString> sharedMode; // the share mode of a set shared with the user
 
     bool operator==(const DeckInfo&) const = default;
-};
-
-// A folder as FlashFolder::toNode gives it; the folders view's tile is entities::FolderNode.
-struct FolderNode {
-    QString id;
-    QString name;
-    QString subtitle;
-    int setCount = 0;
-    std::uint32_t color = kDefaultLibraryColor;
-    std::optional<QString> icon;
-
-    bool operator==(const FolderNode&) const = default;
 };
 
 // One due set of today's study plan, as the plan card hands it to a session.

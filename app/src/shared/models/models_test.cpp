@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "src/shared/models/folder_node.h"
+
 namespace tavora {
 namespace {
 
@@ -111,13 +113,13 @@ TEST(FolderNode, BuiltFromAFolderCountingEverySetId)
     FlashFolder folder{
         .id = "f", .name = "Bio", .subtitle = "Cells", .color = 0xFF00FF00, .icon = "🧪"};
     folder.setIds = {"live", "deleted"};
-    const FolderNode node = folder.toNode();
-    EXPECT_EQ(node, (FolderNode{.id = "f",
-                                .name = "Bio",
-                                .subtitle = "Cells",
-                                .setCount = 2,
-                                .color = 0xFF00FF00,
-                                .icon = QString("🧪")}));
+    const library::FolderNode node = folder.toNode();
+    EXPECT_EQ(node, (library::FolderNode{.id = "f",
+                                         .name = "Bio",
+                                         .subtitle = "Cells",
+                                         .setCount = 2,
+                                         .color = 0xFF00FF00,
+                                         .icon = QString("🧪")}));
 }
 
 } // namespace

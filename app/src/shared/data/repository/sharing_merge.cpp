@@ -1,14 +1,13 @@
-// The repository's side of sharing: marks of the user's shared sets, received copies and the
-// collaborative copies' cards.
+#include "src/shared/data/repository/sharing_merge.h"
 
 #include <QPointer>
 #include <exception>
 
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/data/own_data_merge.h"
+#include "src/shared/data/repository/library_state.h"
 
 namespace tavora {
 
@@ -19,49 +18,41 @@ QString comparable(const FlashCard& card)
     return card.question.trimmed().toLower() + u'|' + card.answer.trimmed().toLower();
 }
 
-bool strictlyNewer(const std::optional<Timestamp>& a, const std::optional<Timestamp>& b)
-{
-    return a && b && a->isAfter(*b);
-}
-
 } // namespace
 
-void FlashRepository::markAsActiveSharer(const QString& setId)
+SharingMerge::SharingMerge(LibraryState& state, LibraryBackend& backend)
+    : m_state(state), m_backend(backend)
 {
-    m_activeSharerDeckIds.insert(setId);
-    if (const auto set = m_sets.value(setId))
-        set->isActiveSharer = true;
-    _saveAndNotify();
 }
 
-std::shared_ptr<FlashSet> FlashRepository::getSetByOrigin(const QString& deckId) const
+SharingMerge::~SharingMerge() = default;
+
+void SharingMerge::markAsActiveSharer(const QString& setId)
 {
-    for (const auto& entry : m_sets)
+    m_state.activeSharerDeckIds.insert(setId);
+    if (const auto set = m_state.sets.value(setId))
+        set->isActiveSharer = true;
+    m_state.saveAndNotify();
+}
+
+std::shared_ptr<FlashSet> SharingMerge::getSetByOrigin(const QString& deckId) const
+{
+    for (const auto& entry : m_state.sets)
         if (entry.second->originSharedId == deckId)
             return entry.second;
     return nullptr;
 }
 
-QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString mode,
-                                                   QString senderDeckId)
+QCoro::Task<int> SharingMerge::updateLoadedSharedCopy(QString localSetId, QString mode,
+                                                      QString senderDeckId)
 {
     const ObjectGuard alive(this);
-    try {
-        auto initializing = ensureInitialized();
-        co_await std::move(initializing);
-    } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("updateSharedCopy: ") + describeException(std::current_exception()));
-        co_return 0;
-    }
-    if (!alive)
-        co_return 0;
     if (mode.toLower() != QStringLiteral("share")) {
         logLine(LogKind::Info, QStringLiteral("updateSharedCopy: mode ") + mode +
                                    QStringLiteral(" does not support add-only updates"));
         co_return 0;
     }
-    auto fetching = m_backend->fetchLiveDeckCards(senderDeckId);
+    auto fetching = m_backend.fetchLiveDeckCards(senderDeckId);
     const QList<FlashCard> senderCards = co_await std::move(fetching);
     if (!alive)
         co_return 0;
@@ -70,7 +61,7 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
                 QStringLiteral("updateSharedCopy: No sender cards fetched (offline or empty)"));
         co_return 0;
     }
-    const auto set = m_sets.value(localSetId);
+    const auto set = m_state.sets.value(localSetId);
     if (!set) {
         logLine(LogKind::Warning,
                 QStringLiteral("updateSharedCopy: Local set not found: ") + localSetId);
@@ -100,11 +91,11 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
         logPlain(QStringLiteral("\u2139\uFE0F updateSharedCopy: Local copy already up to date"));
         co_return 0;
     }
-    auto saving = _save();
+    auto saving = m_state.save();
     co_await std::move(saving);
     if (!alive)
         co_return count;
-    emit changed();
+    m_state.notify();
     logLine(LogKind::Success, QStringLiteral("updateSharedCopy: %1 cards updated/added in local "
                                              "set %2")
                                   .arg(count)
@@ -112,21 +103,21 @@ QCoro::Task<int> FlashRepository::updateSharedCopy(QString localSetId, QString m
     co_return count;
 }
 
-void FlashRepository::startSharedRealtime()
+void SharingMerge::startSharedRealtime()
 {
-    if (!m_backend->isAuthenticated())
+    if (!m_backend.isAuthenticated())
         return;
-    QPointer<FlashRepository> self(this);
-    m_backend->subscribeToDeckShares([self] {
+    QPointer<SharingMerge> self(this);
+    m_backend.subscribeToDeckShares([self] {
         if (self)
             detach(self->loadSharedSetsFromCloud(), QStringLiteral("loadSharedSetsFromCloud"));
     });
 }
 
-QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString> cardIds,
-                                                                    FlashSet set)
+QCoro::Task<> SharingMerge::uploadCollaborateAttachmentsForCards(QSet<QString> cardIds,
+                                                                 FlashSet set)
 {
-    if (!m_backend->isAuthenticated())
+    if (!m_backend.isAuthenticated())
         co_return;
     const ObjectGuard alive(this);
     const QString storageDeckId = set.originSharedId.value_or(set.id);
@@ -137,8 +128,8 @@ QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString
         QList<CardAttachment> updated;
         bool changed = false;
         for (const CardAttachment& attachment : card.attachments) {
-            auto uploading = m_backend->uploadAttachment(attachment, card.id, storageDeckId,
-                                                         attachment.checksum);
+            auto uploading =
+                m_backend.uploadAttachment(attachment, card.id, storageDeckId, attachment.checksum);
             const std::optional<AttachmentUploadResult> result = co_await std::move(uploading);
             if (!alive)
                 co_return;
@@ -146,13 +137,15 @@ QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString
                 updated.append(attachment);
                 continue;
             }
-            CardAttachment rebuilt = attachment;
-            rebuilt.path = result->storageKey;
-            rebuilt.storageKey = result->storageKey;
-            rebuilt.mimeType = result->mimeType ? result->mimeType : attachment.mimeType;
-            rebuilt.byteSize = result->byteSize ? result->byteSize : attachment.byteSize;
-            rebuilt.checksum = result->checksum ? result->checksum : attachment.checksum;
-            rebuilt.isUploaded = true;
+            // What the upload does not report stays as it was.
+            CardAttachment rebuilt = attachment.copyWith({
+                .path = result->storageKey,
+                .storageKey = result->storageKey,
+                .mimeType = result->mimeType,
+                .byteSize = result->byteSize,
+                .checksum = result->checksum,
+                .isUploaded = true,
+            });
             changed =
                 changed || !attachment.isUploaded || rebuilt.storageKey != attachment.storageKey;
             updated.append(std::move(rebuilt));
@@ -160,32 +153,87 @@ QCoro::Task<> FlashRepository::uploadCollaborateAttachmentsForCards(QSet<QString
         if (!changed)
             continue;
         // Applied to the repository's set, not the caller's copy of it.
-        const auto live = m_sets.value(set.id);
-        if (FlashCard* target = live ? live->findCard(card.id) : nullptr) {
+        if (FlashCard* target = m_state.ownCard(set.id, card.id)) {
             target->attachments = updated;
             anyChanged = true;
         }
     }
     if (anyChanged) {
-        auto saving = _save();
+        auto saving = m_state.save();
         co_await std::move(saving);
     }
 }
 
-QList<FlashSet> FlashRepository::collaborativeCopies() const
+void SharingMerge::installSharedSets(const QList<FlashSet>& sets)
+{
+    m_state.sharedSets.clear();
+    for (const FlashSet& set : sets)
+        m_state.sharedSets.insert(set.id, std::make_shared<FlashSet>(set));
+}
+
+void SharingMerge::replaceSharedSets(const QList<FlashSet>& sets)
+{
+    installSharedSets(sets);
+    m_state.notify();
+}
+
+QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
+{
+    const ObjectGuard alive(this);
+    try {
+        const bool signedIn = m_backend.isAuthenticated();
+        logLine(LogKind::Info,
+                QStringLiteral("FlashRepository.loadSharedSetsFromCloud: Checking config..."));
+        logPlain(QStringLiteral("   isConfigured=true, isAuthenticated=") +
+                 (signedIn ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!signedIn) {
+            logLine(LogKind::Failure,
+                    QStringLiteral("Supabase not configured or not authenticated"));
+            co_return;
+        }
+        logLine(LogKind::Info,
+                QStringLiteral("FlashRepository.loadSharedSetsFromCloud: Fetching..."));
+        // Both requests are under way before either is awaited.
+        auto setsLoad = m_backend.loadSharedSets();
+        auto idsLoad = m_backend.loadActiveSharerDeckIds();
+        const QList<FlashSet> sets = co_await std::move(setsLoad);
+        const QSet<QString> ids = co_await std::move(idsLoad);
+        if (!alive)
+            co_return;
+        m_state.activeSharerDeckIds = ids;
+        for (const auto& entry : m_state.sets)
+            entry.second->isActiveSharer = ids.contains(entry.first);
+        installSharedSets(sets);
+        logLine(LogKind::Success,
+                QStringLiteral("Loaded %1 shared sets, %2 active-sharer decks from cloud")
+                    .arg(m_state.sharedSets.size())
+                    .arg(ids.size()));
+        for (const auto& entry : m_state.sharedSets)
+            logPlain(QStringLiteral("  \U0001F535 Shared: id=") + entry.first +
+                     QStringLiteral(", name=") + entry.second->name + QStringLiteral(", mode=") +
+                     entry.second->sharedMode.value_or(QStringLiteral("null")));
+        startSharedRealtime();
+        m_state.notify();
+    } catch (const std::exception& error) {
+        logLine(LogKind::Failure, QStringLiteral("Failed to load shared sets from cloud: ") +
+                                      QString::fromUtf8(error.what()));
+    }
+}
+
+QList<FlashSet> SharingMerge::collaborativeCopies() const
 {
     QList<FlashSet> copies;
-    for (const auto& entry : m_sets)
-        if (isCollaborativeCopy(*entry.second))
+    for (const auto& entry : m_state.sets)
+        if (LibraryState::isCollaborativeCopy(*entry.second))
             copies.append(*entry.second);
     return copies;
 }
 
-int FlashRepository::applyCollaborateCards(
+int SharingMerge::applyCollaborateCards(
     const QString& setId, const QList<FlashCard>& pulled,
     const QHash<QString, std::optional<Timestamp>>& deletedInOrigin)
 {
-    const auto set = m_sets.value(setId);
+    const auto set = m_state.sets.value(setId);
     if (!set)
         return 0;
     int count = 0;
@@ -201,15 +249,15 @@ int FlashRepository::applyCollaborateCards(
     for (const FlashCard& card : pulled) {
         FlashCard* local = set->findCard(card.id);
         if (!local) {
-            const auto removed = m_collaborateRemovedAt.constFind(card.id);
-            if (removed != m_collaborateRemovedAt.cend() &&
-                !strictlyNewer(card.updatedAt, *removed))
+            const auto removed = m_state.collaborateRemovedAt.constFind(card.id);
+            if (removed != m_state.collaborateRemovedAt.cend() &&
+                !LibraryState::strictlyNewer(card.updatedAt, *removed))
                 continue;
             set->cards.append(card);
             ++count;
             continue;
         }
-        if (strictlyNewer(local->updatedAt, card.updatedAt))
+        if (LibraryState::strictlyNewer(local->updatedAt, card.updatedAt))
             continue;
         // Files attached here and not uploaded yet have no row in the origin; taking the
         // pulled card as it is would drop them.
@@ -217,16 +265,16 @@ int FlashRepository::applyCollaborateCards(
         ++count;
     }
     if (count > 0)
-        emit changed();
+        m_state.notify();
     return count;
 }
 
-int FlashRepository::dropCardsDeletedInCloud(
-    const QStringList& setIds, const QHash<QString, std::optional<Timestamp>>& deletedAt)
+int SharingMerge::dropCardsDeletedInCloud(const QStringList& setIds,
+                                          const QHash<QString, std::optional<Timestamp>>& deletedAt)
 {
     int dropped = 0;
     for (const QString& setId : setIds) {
-        const auto set = m_sets.value(setId);
+        const auto set = m_state.sets.value(setId);
         if (!set)
             continue;
         dropped += int(set->cards.removeIf([&](const FlashCard& card) {
@@ -238,23 +286,23 @@ int FlashRepository::dropCardsDeletedInCloud(
         }));
     }
     if (dropped > 0)
-        emit changed();
+        m_state.notify();
     return dropped;
 }
 
-bool FlashRepository::holdsOwnCard(const QString& cardId) const
+bool SharingMerge::holdsOwnCard(const QString& cardId) const
 {
-    if (m_pendingCardDeletes.contains(cardId))
+    if (m_state.pendingCardDeletes.contains(cardId))
         return true;
-    for (const auto& entry : m_sets)
+    for (const auto& entry : m_state.sets)
         if (entry.second->findCard(cardId))
             return true;
     return false;
 }
 
-int FlashRepository::addCollaboratorCards(const QString& setId, const QList<FlashCard>& cards)
+int SharingMerge::addCollaboratorCards(const QString& setId, const QList<FlashCard>& cards)
 {
-    const auto set = m_sets.value(setId);
+    const auto set = m_state.sets.value(setId);
     if (!set)
         return 0;
     int added = 0;
@@ -265,7 +313,7 @@ int FlashRepository::addCollaboratorCards(const QString& setId, const QList<Flas
         ++added;
     }
     if (added > 0)
-        emit changed();
+        m_state.notify();
     return added;
 }
 
