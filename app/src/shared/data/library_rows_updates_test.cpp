@@ -28,10 +28,7 @@ class LibraryRowsUpdatesTest : public AccountDataTest {
 protected:
     static SupabaseLibraryBackend& libraryBackend(Account& user)
     {
-        if (auto* existing = user.context().findService<LibraryBackend>())
-            return static_cast<SupabaseLibraryBackend&>(*existing);
-        return static_cast<SupabaseLibraryBackend&>(user.context().provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(user.context())));
+        return static_cast<SupabaseLibraryBackend&>(user.context().service<LibraryBackend>());
     }
 
     static Json cardRow(Account& user, const QString& cardId)
