@@ -1,7 +1,5 @@
 #include "main.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,11 +219,10 @@ TEST_F(ShellTest, AnInvitationLinkIsAcceptedOnceTheWindowsUserSignsIn)
     ASSERT_TRUE(token.has_value());
     const QString aliceId = alice.sync().userId().value_or(QString());
     const auto shares = [&] {
-        return await(alice.engine.client->rpc(
-                         QStringLiteral("get_deck_share_receivers"),
-                         QJsonObject{{"p_deck_id", deck}, {"p_owner_id", aliceId}}))
-            .array()
-            .size();
+        const Json receivers = await(alice.engine.client->rpc(
+            QStringLiteral("get_deck_share_receivers"),
+            Json{{"p_deck_id", toJson(deck)}, {"p_owner_id", toJson(aliceId)}}));
+        return receivers.is_array() ? int(receivers.size()) : -1;
     };
     ASSERT_EQ(shares(), 1); // the link itself
 

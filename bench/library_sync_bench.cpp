@@ -26,45 +26,15 @@
 #include "src/core/engine_context.h"
 #include "src/core/ids.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/data_services.h"
 #include "src/shared/data/supabase_sync.h"
+#include "tests/support/test_support.h"
 
 namespace tavora {
 namespace {
 
 constexpr int kCards = 1000;
 constexpr int kRepetitions = 7;
-
-template <typename T>
-T wait(QCoro::Task<T>&& task)
-{
-    std::exception_ptr error;
-    std::optional<T> value;
-    QCoro::waitFor(
-        [](QCoro::Task<T> t, std::exception_ptr& e, std::optional<T>& v) -> QCoro::Task<> {
-            try {
-                v.emplace(co_await std::move(t));
-            } catch (...) {
-                e = std::current_exception();
-            }
-        }(std::move(task), error, value));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-void wait(QCoro::Task<>&& task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& e) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            e = std::current_exception();
-        }
-    }(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
 
 // The backend, started once for all cases.
 class Server {
@@ -102,9 +72,10 @@ public:
             throw std::runtime_error("cannot make the engine's folders");
         m_client =
             &m_context.provide(std::make_unique<BackendClient>(m_context, server.settings()));
-        wait(m_client->initialize());
-        wait(m_client->signUp(user + QStringLiteral("@example.org"),
-                              QStringLiteral("bench-pass-1")));
+        defineDataServices(m_context);
+        test::await(m_client->initialize());
+        test::await(m_client->signUp(user + QStringLiteral("@example.org"),
+                                     QStringLiteral("bench-pass-1")));
         if (!m_client->currentSession())
             throw std::runtime_error("sign-up gave no session");
     }
@@ -150,7 +121,7 @@ void edit(FlashSet& set, const Timestamp& at, int round)
 PullResult push(Device& device, const FlashSet& set)
 {
     QList<FlashSet> sets{set};
-    return wait(device.sync().syncToCloud({}, std::move(sets)));
+    return test::await(device.sync().syncToCloud({}, std::move(sets)));
 }
 
 void finish(benchmark::State& state)
@@ -219,7 +190,7 @@ void pullLoad(benchmark::State& state, Case& c)
         push(c.device, c.set);
     }
     for (auto _ : state) {
-        const CloudLibrary library = wait(c.device.sync().loadFromCloud());
+        const CloudLibrary library = test::await(c.device.sync().loadFromCloud());
         if (library.sets.size() != 1 || library.sets.first().cards.size() != kCards)
             state.SkipWithError("the load did not give the set back");
     }

@@ -9,7 +9,7 @@ function(tavora_add_tests)
   endif()
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE tavora_test_support ${ARG_LIBS} tavora_warnings)
+  target_link_libraries(${ARG_NAME} PRIVATE tavora_test_main ${ARG_LIBS} tavora_warnings)
   # Qt's test module defines a per-folder macro, so each test program has its own header.
   target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
   include(GoogleTest)

@@ -1,8 +1,8 @@
 #include "src/core/preferences.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
+
+#include "src/core/json.h"
 
 namespace tavora {
 
@@ -99,15 +99,14 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const
     const auto text = raw(key, u'l');
     if (!text)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
+    const std::optional<Json> list = tryParseJson(text->toUtf8());
+    if (!list || !list->is_array())
         return std::nullopt;
     QStringList out;
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isString())
+    for (const Json& item : *list) {
+        if (!item.is_string())
             return std::nullopt;
-        out.append(v.toString());
+        out.append(toQString(item));
     }
     return out;
 }
@@ -143,9 +142,10 @@ bool Preferences::setBool(const QString& key, bool value)
 
 bool Preferences::setStringList(const QString& key, const QStringList& value)
 {
-    const QByteArray json =
-        QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
-    return write(key, encode(u'l', QString::fromUtf8(json)));
+    Json list = Json::array();
+    for (const QString& item : value)
+        list.push_back(toJson(item));
+    return write(key, encode(u'l', QString::fromStdString(dumpJson(list))));
 }
 
 bool Preferences::remove(const QString& key)

@@ -1,5 +1,6 @@
 #include "src/core/preferences.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,22 @@ TEST(PreferencesTest, ValuesKeepTheirTypeAcrossARestart)
 
     prefs.remove("tv_name");
     EXPECT_FALSE(prefs.contains("tv_name"));
+}
+
+TEST(PreferencesTest, StringListsStoredByEarlierVersionsReadTheSame)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue("recent", QStringLiteral(R"(l:["a","","ü,x","tab\tquote\"","\u00e9"])"));
+        raw.setValue("mixed", QStringLiteral(R"(l:["a",1])"));
+        raw.setValue("object", QStringLiteral(R"(l:{"a":"b"})"));
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.getStringList("recent"), QStringList({"a", "", "ü,x", "tab\tquote\"", "é"}));
+    EXPECT_EQ(prefs.getStringList("mixed"), std::nullopt);
+    EXPECT_EQ(prefs.getStringList("object"), std::nullopt);
 }
 
 TEST(PreferencesTest, TwoStoresOnOneFileSeeEachOthersWritesAtOnce)

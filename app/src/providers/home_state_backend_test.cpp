@@ -2,8 +2,6 @@
 
 #include "src/providers/home_state_fixture.h"
 
-#include <QJsonObject>
-
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/profile_service.h"
@@ -20,19 +18,6 @@ const QString kBob = QStringLiteral("bob@example.com");
 // A window's home state against the local backend.
 class HomeStateBackendTest : public AccountDataTest {
 protected:
-    // The metadata as the backend keeps it, read by a fresh sign-in on another device.
-    QJsonObject storedMetadata(const QString& email)
-    {
-        QTemporaryDir folder;
-        const AppPaths devicePaths = AppPaths::under(folder.path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        ClientEngine other(QStringLiteral("other"), devicePaths, settings);
-        await(other.client->initialize());
-        const AuthSession session =
-            await(other.client->signInWithPassword(email, kAccountPassword));
-        return session.user.metadata;
-    }
-
     // A program of its own, signed up (or in, for a known address) unless `email` is empty.
     std::unique_ptr<SyncDevice> device(const QString& name, const QString& email)
     {
@@ -80,7 +65,7 @@ TEST_F(HomeStateBackendTest, TheHomeStateFillsThePublicEmailAfterASignIn)
     await(ada->client().signInWithPassword(kAda, kAccountPassword));
     EXPECT_TRUE(
         runUntil([&] { return context.service<ProfileService>().getUserEmail().has_value(); }));
-    EXPECT_EQ(storedMetadata(kAda).value(QStringLiteral("public_email")).toString(), kAda);
+    EXPECT_EQ(readString(storedMetadata(kAda), "public_email"), kAda);
 
     // The sign-in's own loads end before the engine goes.
     ASSERT_TRUE(runUntil([&] { return loadsFinished() == 2; }));

@@ -3,7 +3,6 @@
 #include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
 
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,7 +190,7 @@ TEST_F(TypingNudgeTest, PageGoneWhileDecidingOpensNothingButCountsAsShown)
     session.expiresAt = Timestamp::systemNow().millisecondsSinceEpoch() / 1000 + 3600;
     session.user.id = QStringLiteral("u-1");
     prefs().setString(client->settings().sessionKey(),
-                      QString::fromUtf8(QJsonDocument(session.toJson()).toJson()));
+                      QString::fromStdString(dumpJson(session.toJson())));
     await(client->initialize());
     ASSERT_TRUE(client->currentSession());
 

@@ -221,12 +221,7 @@ void TypingObserver::_writeLocal()
 
 std::optional<QString> TypingObserver::_userId() const
 {
-    if (!m_client)
-        return std::nullopt;
-    const auto& session = m_client->currentSession();
-    if (!session || session->user.id.isEmpty())
-        return std::nullopt;
-    return session->user.id;
+    return m_client ? m_client->currentUserId() : std::nullopt;
 }
 
 QCoro::Task<> TypingObserver::_push()

@@ -3,8 +3,6 @@
 #include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -49,13 +47,13 @@ protected:
     }
 
     // The user's rows as the backend holds them, read with the run's session.
-    static QJsonArray rowsOf(Run& run)
+    static Json rowsOf(Run& run)
     {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
         const HttpReply reply = await(run.engine->client->sendChecked(
             "GET", QStringLiteral("/rest/v1/typing_progress"), query));
-        return reply.json().array();
+        return parseJson(reply.body);
     }
 
     // Starts the change that `makeChange` makes and waits until the write it starts has
@@ -89,16 +87,16 @@ TEST_F(TypingObserverBackendTest, SignedInEveryChangeUpsertsTheOneRow)
     changeAndWait(run, [](TypingObserver& o) { return o.recordTypingSession({61.25}); });
     changeAndWait(run, [](TypingObserver& o) { return o.markNudgeShown(); });
 
-    const QJsonArray rows = rowsOf(run);
-    ASSERT_EQ(rows.size(), 1);
-    const QJsonObject row = rows[0].toObject();
-    EXPECT_EQ(row.value("user_id").toString(), userId);
-    EXPECT_EQ(row.value("observed_avg_wpm").toDouble(), 72.0);
-    EXPECT_EQ(row.value("observed_count").toInt(), 2);
-    EXPECT_EQ(row.value("best_typing_wpm").toDouble(), 61.25);
-    EXPECT_TRUE(row.value("nudge_done").toBool());
+    const Json rows = rowsOf(run);
+    ASSERT_EQ(rows.size(), 1u);
+    const Json& row = rows[0];
+    EXPECT_EQ(readString(row, "user_id"), userId);
+    EXPECT_EQ(readReal(row, "observed_avg_wpm"), 72.0);
+    EXPECT_EQ(readInt(row, "observed_count"), 2);
+    EXPECT_EQ(readReal(row, "best_typing_wpm"), 61.25);
+    EXPECT_TRUE(readBool(row, "nudge_done"));
     // 16:05 in Berlin's summer, written in UTC with its zone.
-    EXPECT_EQ(row.value("updated_at").toString(), QStringLiteral("2026-07-14T14:05:09.250Z"));
+    EXPECT_EQ(readString(row, "updated_at"), QStringLiteral("2026-07-14T14:05:09.250Z"));
     EXPECT_EQ(local(run), (Values{72, 2, 61.25, true}));
 }
 
@@ -114,12 +112,12 @@ TEST_F(TypingObserverBackendTest, SignedOutNothingIsSentAndTheNextChangeCreatesT
     // Signing in later in the same run: no reload, but the next change goes to the backend.
     await(first.engine->client->signInWithPassword(QStringLiteral("bo@example.com"),
                                                    QString::fromLatin1(kPassword)));
-    EXPECT_EQ(rowsOf(first).size(), 0);
+    EXPECT_EQ(rowsOf(first).size(), 0u);
     changeAndWait(first, [](TypingObserver& o) { return o.recordTypingSession({50}); });
-    const QJsonArray rows = rowsOf(first);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].toObject().value("observed_count").toInt(), 2);
-    EXPECT_EQ(rows[0].toObject().value("observed_avg_wpm").toDouble(), 90.0);
+    const Json rows = rowsOf(first);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(readInt(rows[0], "observed_count"), 2);
+    EXPECT_EQ(readReal(rows[0], "observed_avg_wpm"), 90.0);
 }
 
 TEST_F(TypingObserverBackendTest, SignedInWithoutARowTheLocalValuesStay)
@@ -130,10 +128,10 @@ TEST_F(TypingObserverBackendTest, SignedInWithoutARowTheLocalValuesStay)
     signUp(next, QStringLiteral("cy@example.com"));
 
     EXPECT_EQ(await(next.observer->observedWpm()), 20.0);
-    EXPECT_EQ(rowsOf(next).size(), 0);
+    EXPECT_EQ(rowsOf(next).size(), 0u);
     changeAndWait(next, [](TypingObserver& o) { return o.recordAnswer(5, 3s); });
-    ASSERT_EQ(rowsOf(next).size(), 1);
-    EXPECT_EQ(rowsOf(next)[0].toObject().value("observed_count").toInt(), 2);
+    ASSERT_EQ(rowsOf(next).size(), 1u);
+    EXPECT_EQ(readInt(rowsOf(next)[0], "observed_count"), 2);
 }
 
 TEST_F(TypingObserverBackendTest, TheRowWinsOverTheLocalCopyAtTheNextStart)
@@ -176,7 +174,7 @@ TEST_F(TypingObserverBackendTest, OperationsDuringTheLoadWaitForIt)
     EXPECT_TRUE(await(std::move(asking)));
     EXPECT_EQ(next.observer->values().count, 3);
     ASSERT_TRUE(runUntil([&] { return stored.count() > 0; }));
-    EXPECT_EQ(rowsOf(next)[0].toObject().value("observed_count").toInt(), 3);
+    EXPECT_EQ(readInt(rowsOf(next)[0], "observed_count"), 3);
 }
 
 TEST_F(TypingObserverBackendTest, UnreachableBackendFallsBackToThePreferences)
@@ -196,9 +194,9 @@ TEST_F(TypingObserverBackendTest, UnreachableBackendFallsBackToThePreferences)
     EXPECT_EQ(local(next), (Values{75, 2, 0, false}));
 
     backend->restart();
-    const QJsonArray rows = rowsOf(first);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].toObject().value("observed_count").toInt(), 1);
+    const Json rows = rowsOf(first);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(readInt(rows[0], "observed_count"), 1);
 }
 
 } // namespace

@@ -87,6 +87,17 @@ protected:
         return made;
     }
 
+    // The user's metadata as the backend keeps it, read by a fresh sign-in on another device.
+    Json storedMetadata(const QString& email)
+    {
+        QTemporaryDir folder;
+        const AppPaths devicePaths = AppPaths::under(folder.path());
+        EXPECT_TRUE(devicePaths.ensureExist());
+        ClientEngine other(QStringLiteral("other"), devicePaths, settings);
+        await(other.client->initialize());
+        return await(other.client->signInWithPassword(email, kAccountPassword)).user.metadata;
+    }
+
     // Straight to the database, for rows that only the server writes.
     std::unique_ptr<backend::Database> database()
     {

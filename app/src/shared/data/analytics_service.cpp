@@ -1,12 +1,9 @@
 #include "src/shared/data/analytics_service.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
 
-#include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/rest_requests.h"
@@ -34,14 +31,6 @@ QString inList(const QStringList& values)
         quoted.append(u'"' + value + u'"');
     }
     return QStringLiteral("in.(") + quoted.join(u',') + u')';
-}
-
-Json rowsOf(const QJsonDocument& document)
-{
-    const Json rows = parseJson(document.toJson(QJsonDocument::Compact));
-    if (!rows.is_array())
-        throw std::runtime_error("the backend answered no list of rows");
-    return rows;
 }
 
 } // namespace
@@ -77,17 +66,8 @@ int DeckAnalyticsData::countByMode(const QString& mode) const
                              [&](const ShareReceiver& r) { return r.mode == mode; }));
 }
 
-AnalyticsService::AnalyticsService(EngineContext& engine)
-    : m_client(engine.service<BackendClient>())
+AnalyticsService::AnalyticsService(BackendClient& client) : m_client(client)
 {
-}
-
-std::optional<QString> AnalyticsService::userId() const
-{
-    const auto& session = m_client.currentSession();
-    if (!session || session->user.id.isEmpty())
-        return std::nullopt;
-    return session->user.id;
 }
 
 QCoro::Task<QStringList> AnalyticsService::_cardIdsForDeck(QString deckId)
@@ -111,7 +91,7 @@ QCoro::Task<QStringList> AnalyticsService::_cardIdsForDeck(QString deckId)
 
 QCoro::Task<DeckAnalyticsData> AnalyticsService::fetchDeckAnalytics(QString deckId)
 {
-    const auto uid = userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return DeckAnalyticsData();
     try {
@@ -137,13 +117,14 @@ QCoro::Task<DeckAnalyticsData> AnalyticsService::gather(QString uid, QString dec
         rest_requests::selectRows(m_client, QStringLiteral("deck_analytics"), analyticsQuery);
     const QList<Json> analyticsRows = co_await readingCounts;
 
-    QJsonObject receiverArguments;
-    receiverArguments.insert(QStringLiteral("p_deck_id"), deckId);
-    receiverArguments.insert(QStringLiteral("p_owner_id"), uid);
+    Json receiverArguments = Json::object();
+    receiverArguments["p_deck_id"] = toJson(deckId);
+    receiverArguments["p_owner_id"] = toJson(uid);
     auto readingReceivers =
-        m_client.rpc(QStringLiteral("get_deck_share_receivers"), receiverArguments);
-    const QJsonDocument receiverDocument = co_await readingReceivers;
-    const Json receiverRows = rowsOf(receiverDocument);
+        m_client.rpc(QStringLiteral("get_deck_share_receivers"), std::move(receiverArguments));
+    const Json receiverRows = co_await readingReceivers;
+    if (!receiverRows.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
 
     QList<Json> progressRows;
     for (qsizetype at = 0; at < cardIds.size(); at += kInListChunk) {
@@ -177,14 +158,14 @@ QCoro::Task<DeckAnalyticsData> AnalyticsService::gather(QString uid, QString dec
 
 QCoro::Task<> AnalyticsService::revokeShare(QString shareId)
 {
-    const auto uid = userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     try {
-        QJsonObject arguments;
-        arguments.insert(QStringLiteral("p_share_id"), shareId);
-        arguments.insert(QStringLiteral("p_owner_id"), *uid);
-        auto revoking = m_client.rpc(QStringLiteral("revoke_deck_share"), arguments);
+        Json arguments = Json::object();
+        arguments["p_share_id"] = toJson(shareId);
+        arguments["p_owner_id"] = toJson(*uid);
+        auto revoking = m_client.rpc(QStringLiteral("revoke_deck_share"), std::move(arguments));
         co_await revoking;
     } catch (...) {
         logLine(LogKind::Warning,
@@ -196,9 +177,9 @@ QCoro::Task<> AnalyticsService::revokeShare(QString shareId)
 QCoro::Task<> AnalyticsService::increment(QString procedure, QString deckId, QString logName)
 {
     try {
-        QJsonObject arguments;
-        arguments.insert(QStringLiteral("p_deck_id"), deckId);
-        auto counting = m_client.rpc(procedure, arguments);
+        Json arguments = Json::object();
+        arguments["p_deck_id"] = toJson(deckId);
+        auto counting = m_client.rpc(procedure, std::move(arguments));
         co_await counting;
     } catch (...) {
         logLine(LogKind::Warning, QStringLiteral("AnalyticsService.") + logName +

@@ -11,7 +11,6 @@
 namespace tavora {
 
 class BackendClient;
-class EngineContext;
 
 // One holder of a share of a set.
 struct ShareReceiver {
@@ -48,7 +47,7 @@ struct DeckAnalyticsData {
 // the public views and copies. Holds no state; one per engine.
 class AnalyticsService {
 public:
-    explicit AnalyticsService(EngineContext& engine);
+    explicit AnalyticsService(BackendClient& client);
 
     // Never fails: signed out, and after any failure, the empty analytics.
     QCoro::Task<DeckAnalyticsData> fetchDeckAnalytics(QString deckId);
@@ -59,7 +58,6 @@ public:
     QCoro::Task<> incrementCopy(QString deckId);
 
 private:
-    std::optional<QString> userId() const;
     // The ids of the set's cards that are not deleted; empty on a failure (no study time).
     QCoro::Task<QStringList> _cardIdsForDeck(QString deckId);
     QCoro::Task<DeckAnalyticsData> gather(QString uid, QString deckId);

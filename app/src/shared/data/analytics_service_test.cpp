@@ -1,7 +1,7 @@
 #include "src/shared/data/analytics_service.h"
 
 #include "src/shared/data/account_data_fixture.h"
-#include "src/shared/data/supabase_library_backend.h"
+#include "src/shared/data/library_backend.h"
 
 namespace tavora::test {
 namespace {

@@ -18,15 +18,15 @@ QString errorText(const std::exception& error)
 
 } // namespace
 
-AuthService::AuthService(EngineContext& engine)
-    : m_engine(engine), m_client(engine.service<BackendClient>()),
+AuthService::AuthService(EngineContext& engine, BackendClient& client,
+                         LazyPeer<FlashRepository> repository)
+    : m_engine(engine), m_client(client), m_repository(std::move(repository)),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     connect(&m_client, &BackendClient::authStateChanged, this, &AuthService::onAuthEvent);
-    m_engine.channels().setHandler(QString::fromLatin1(kLinksChannel),
-                                   [this](const MethodCall& call, MethodReply reply) {
-                                       onLinkCall(call, std::move(reply));
-                                   });
+    m_engine.channels().setHandler(
+        QString::fromLatin1(kLinksChannel),
+        [this](const MethodCall& call, MethodReply reply) { onLinkCall(call, std::move(reply)); });
 }
 
 AuthService::~AuthService()
@@ -140,7 +140,7 @@ QCoro::Task<> AuthService::startOAuth(QString provider, QList<QPair<QString, QSt
         if (!m_openUrl(url))
             throw AuthError("Could not open the browser");
     } catch (const std::exception& error) {
-        qWarning().noquote() << errorOpener + errorText(error);
+        logPlain(errorOpener + errorText(error));
         throw;
     }
     co_return;
@@ -185,24 +185,33 @@ QCoro::Task<> AuthService::updatePassword(QString newPassword)
 
 QCoro::Task<> AuthService::clearLocalLibrary()
 {
-    FlashRepository& repository = m_engine.service<FlashRepository>();
-    auto clear = repository.clearLocalData();
+    FlashRepository* repository = m_repository ? m_repository() : nullptr;
+    if (!repository)
+        co_return;
+    auto clear = repository->clearLocalData();
     co_await clear;
 }
 
-QCoro::Task<> AuthService::signOut()
+QCoro::Task<> AuthService::endSession(SignOutScope scope, QString logName)
 {
     auto clear = clearLocalLibrary();
     co_await clear;
     try {
-        auto request = m_client.signOut(SignOutScope::global);
+        auto request = m_client.signOut(scope);
         co_await request;
     } catch (const std::exception& error) {
         logLine(LogKind::Warning,
-                QStringLiteral("signOut: server error ignored (local session already cleared): ") +
+                logName +
+                    QStringLiteral(": server error ignored (local session already cleared): ") +
                     errorText(error));
     }
     emit changed();
+}
+
+QCoro::Task<> AuthService::signOut()
+{
+    auto ending = endSession(SignOutScope::global, QStringLiteral("signOut"));
+    co_await ending;
 }
 
 QCoro::Task<> AuthService::deleteAccount()
@@ -216,19 +225,10 @@ QCoro::Task<> AuthService::deleteAccount()
     if (reply.status < 200 || reply.status > 299)
         throw backendError(reply);
     if (reply.status != 200)
-        throw AuthError(QStringLiteral("Failed to delete account (%1)").arg(reply.status).toStdString());
-    auto clear = clearLocalLibrary();
-    co_await clear;
-    try {
-        auto request = m_client.signOut(SignOutScope::local);
-        co_await request;
-    } catch (const std::exception& error) {
-        logLine(LogKind::Warning,
-                QStringLiteral(
-                    "deleteAccount signOut: server error ignored (local session already cleared): ") +
-                    errorText(error));
-    }
-    emit changed();
+        throw AuthError(
+            QStringLiteral("Failed to delete account (%1)").arg(reply.status).toStdString());
+    auto ending = endSession(SignOutScope::local, QStringLiteral("deleteAccount signOut"));
+    co_await ending;
 }
 
 QCoro::Task<bool> AuthService::handleLink(QUrl url)

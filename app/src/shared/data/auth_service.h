@@ -8,12 +8,14 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
+#include "src/core/lazy_peer.h"
 #include "src/core/method_channel.h"
 #include "src/shared/data/backend_client/backend_client.h"
 
 namespace tavora {
 
 class EngineContext;
+class FlashRepository;
 
 // A failure of an account operation whose message the screens show in their own words.
 class AuthError : public std::runtime_error {
@@ -32,7 +34,8 @@ public:
     // "fallback"); the answer says whether this engine took the link.
     static constexpr const char* kLinksChannel = channel_names::kLinks;
 
-    explicit AuthService(EngineContext& engine);
+    // The repository is the local library that signing out clears; null: nothing to clear.
+    AuthService(EngineContext& engine, BackendClient& client, LazyPeer<FlashRepository> repository);
     ~AuthService() override;
 
     // Client set-up and session restore, the event listener, and the recovery mode of a
@@ -68,11 +71,15 @@ private:
     QCoro::Task<> startOAuth(QString provider, QList<QPair<QString, QString>> extra,
                              QString errorOpener);
     QCoro::Task<> clearLocalLibrary();
+    // Clears the library and the session here, then tells the server; a failure there is
+    // only logged, opened by `logName`.
+    QCoro::Task<> endSession(SignOutScope scope, QString logName);
 
     void onLinkCall(const MethodCall& call, MethodReply reply);
 
     EngineContext& m_engine;
     BackendClient& m_client;
+    LazyPeer<FlashRepository> m_repository;
     bool m_passwordRecoveryMode = false;
     bool m_awaitingCallback = false; // this window started a sign-in or reset
     bool m_initialized = false;

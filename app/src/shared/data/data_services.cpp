@@ -42,14 +42,21 @@ void defineDataServices(EngineContext& engine)
         return std::make_unique<FlashRepository>(e, e.optionalService<LibraryBackend>(),
                                                  e.optionalService<ConnectivityMonitor>());
     });
-    defineUnlessPresent<AuthService>(
-        engine, [](EngineContext& e) { return std::make_unique<AuthService>(e); });
-    defineUnlessPresent<ProfileService>(
-        engine, [](EngineContext& e) { return std::make_unique<ProfileService>(e); });
-    defineUnlessPresent<SchoolService>(
-        engine, [](EngineContext& e) { return std::make_unique<SchoolService>(e); });
-    defineUnlessPresent<AnalyticsService>(
-        engine, [](EngineContext& e) { return std::make_unique<AnalyticsService>(e); });
+    // Signing out clears the local library, made only then if need be.
+    defineUnlessPresent<AuthService>(engine, [](EngineContext& e) {
+        return std::make_unique<AuthService>(e, e.service<BackendClient>(), [&e] {
+            return e.isShutDown() ? nullptr : &e.service<FlashRepository>();
+        });
+    });
+    defineUnlessPresent<ProfileService>(engine, [](EngineContext& e) {
+        return std::make_unique<ProfileService>(e.service<BackendClient>());
+    });
+    defineUnlessPresent<SchoolService>(engine, [](EngineContext& e) {
+        return std::make_unique<SchoolService>(e, e.service<BackendClient>());
+    });
+    defineUnlessPresent<AnalyticsService>(engine, [](EngineContext& e) {
+        return std::make_unique<AnalyticsService>(e.service<BackendClient>());
+    });
     defineUnlessPresent<DesignPreferenceService>(
         engine, [](EngineContext& e) { return std::make_unique<DesignPreferenceService>(e); });
 

@@ -1,23 +1,15 @@
 #include "src/shared/data/profile_service.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <stdexcept>
 
-#include "src/core/engine_context.h"
+#include "src/core/json.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/rest_requests.h"
 
 namespace tavora {
 
-namespace {
-
-const QString kPublicEmail = QString::fromLatin1(ProfileService::kPublicEmailKey);
-
-} // namespace
-
-ProfileService::ProfileService(EngineContext& engine) : m_client(engine.service<BackendClient>())
+ProfileService::ProfileService(BackendClient& client) : m_client(client)
 {
 }
 
@@ -27,7 +19,9 @@ QCoro::Task<> ProfileService::ensurePublicEmail()
         const auto user = m_client.currentUser();
         if (!user)
             co_return;
-        if (!user->metadata.value(kPublicEmail).toString().isEmpty())
+        const auto stored = user->metadata.find(kPublicEmailKey);
+        if (stored != user->metadata.end() && stored->is_string() &&
+            !stored->get_ref<const std::string&>().empty())
             co_return;
         if (user->email.isEmpty())
             co_return;
@@ -44,8 +38,8 @@ QCoro::Task<> ProfileService::setUserEmail(QString email)
         const auto user = m_client.currentUser();
         if (!user)
             throw std::runtime_error("Not authenticated");
-        QJsonObject metadata = user->metadata;
-        metadata.insert(kPublicEmail, email.trimmed().toLower());
+        Json metadata = user->metadata;
+        metadata[kPublicEmailKey] = toJson(email.trimmed().toLower());
         auto updating = m_client.updateUser(std::nullopt, metadata);
         co_await updating;
     } catch (...) {
@@ -62,8 +56,8 @@ QCoro::Task<> ProfileService::clearUserEmail()
             throw std::runtime_error("Not authenticated");
         // The backend merges the keys it is sent into the stored metadata, so a key left out
         // would stay; null takes the address away.
-        QJsonObject metadata = user->metadata;
-        metadata.insert(kPublicEmail, QJsonValue::Null);
+        Json metadata = user->metadata;
+        metadata[kPublicEmailKey] = nullptr;
         auto updating = m_client.updateUser(std::nullopt, metadata);
         co_await updating;
     } catch (...) {
@@ -77,14 +71,14 @@ std::optional<QString> ProfileService::getUserEmail() const
     const auto user = m_client.currentUser();
     if (!user)
         return std::nullopt;
-    const QJsonValue value = user->metadata.value(kPublicEmail);
-    if (value.isUndefined() || value.isNull())
+    const auto found = user->metadata.find(kPublicEmailKey);
+    if (found == user->metadata.end() || found->is_null())
         return std::nullopt;
-    if (!value.isString()) {
+    if (!found->is_string()) {
         logPlain(QStringLiteral("Error getting user email: public_email is no text"));
         return std::nullopt;
     }
-    return value.toString();
+    return toQString(*found);
 }
 
 } // namespace tavora

@@ -7,7 +7,6 @@
 namespace tavora {
 
 class BackendClient;
-class EngineContext;
 
 // The user's public e-mail: the address he shows others for sharing, kept as
 // "public_email" in the signed-in user's metadata, lower-cased and trimmed. One per engine.
@@ -17,7 +16,7 @@ class ProfileService {
 public:
     static constexpr auto kPublicEmailKey = "public_email";
 
-    explicit ProfileService(EngineContext& engine);
+    explicit ProfileService(BackendClient& client);
 
     // After a sign-in: stores the account's own address as the public one unless a public
     // address is already there. Never fails and logs nothing.

@@ -1,7 +1,5 @@
 #include "src/shared/data/profile_service.h"
 
-#include <QJsonObject>
-
 #include "src/shared/data/account_data_fixture.h"
 
 namespace tavora::test {
@@ -11,27 +9,12 @@ const QString kAda = QStringLiteral("ada@example.com");
 
 class ProfileServiceTest : public AccountDataTest {
 protected:
-    // The metadata as the backend keeps it, read by a fresh sign-in on another device.
-    QJsonObject storedMetadata(const QString& email)
-    {
-        QTemporaryDir folder;
-        const AppPaths devicePaths = AppPaths::under(folder.path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        ClientEngine other(QStringLiteral("other"), devicePaths, settings);
-        await(other.client->initialize());
-        const AuthSession session =
-            await(other.client->signInWithPassword(email, kAccountPassword));
-        return session.user.metadata;
-    }
-
     // An account whose metadata already holds other keys.
     std::unique_ptr<Account> accountWithMetadata(const QString& email)
     {
         auto user = account(email);
-        QJsonObject data;
-        data.insert(QStringLiteral("display_name"), QStringLiteral("Ada"));
-        data.insert(QStringLiteral("avatar"), 3);
-        await(user->client().updateUser(std::nullopt, data));
+        await(
+            user->client().updateUser(std::nullopt, Json{{"display_name", "Ada"}, {"avatar", 3}}));
         return user;
     }
 };
@@ -44,17 +27,17 @@ TEST_F(ProfileServiceTest, PublicEmailIsStoredLowerCasedAndTrimmedBesideTheOther
 
     await(profile.setUserEmail(QStringLiteral("  Ada.Lovelace@Example.COM \t")));
     EXPECT_EQ(profile.getUserEmail(), QStringLiteral("ada.lovelace@example.com"));
-    QJsonObject stored = storedMetadata(kAda);
-    EXPECT_EQ(stored.value(QStringLiteral("public_email")).toString(), "ada.lovelace@example.com");
-    EXPECT_EQ(stored.value(QStringLiteral("display_name")).toString(), "Ada");
-    EXPECT_EQ(stored.value(QStringLiteral("avatar")).toInt(), 3);
+    Json stored = storedMetadata(kAda);
+    EXPECT_EQ(readString(stored, "public_email"), "ada.lovelace@example.com");
+    EXPECT_EQ(readString(stored, "display_name"), "Ada");
+    EXPECT_EQ(readInt(stored, "avatar"), 3);
 
     await(profile.clearUserEmail());
     EXPECT_FALSE(profile.getUserEmail());
     stored = storedMetadata(kAda);
-    EXPECT_TRUE(stored.value(QStringLiteral("public_email")).toString().isEmpty());
-    EXPECT_EQ(stored.value(QStringLiteral("display_name")).toString(), "Ada");
-    EXPECT_EQ(stored.value(QStringLiteral("avatar")).toInt(), 3);
+    EXPECT_TRUE(readString(stored, "public_email").isEmpty());
+    EXPECT_EQ(readString(stored, "display_name"), "Ada");
+    EXPECT_EQ(readInt(stored, "avatar"), 3);
 }
 
 TEST_F(ProfileServiceTest, EnsuringTheAddressFillsOnlyAMissingOne)
@@ -64,14 +47,13 @@ TEST_F(ProfileServiceTest, EnsuringTheAddressFillsOnlyAMissingOne)
 
     await(profile.ensurePublicEmail());
     EXPECT_EQ(profile.getUserEmail(), kAda);
-    EXPECT_EQ(storedMetadata(kAda).value(QStringLiteral("display_name")).toString(), "Ada");
+    EXPECT_EQ(readString(storedMetadata(kAda), "display_name"), "Ada");
 
     // An address the user chose stays, though the account's differs.
     await(profile.setUserEmail(QStringLiteral("share@example.org")));
     await(profile.ensurePublicEmail());
     EXPECT_EQ(profile.getUserEmail(), QStringLiteral("share@example.org"));
-    EXPECT_EQ(storedMetadata(kAda).value(QStringLiteral("public_email")).toString(),
-              "share@example.org");
+    EXPECT_EQ(readString(storedMetadata(kAda), "public_email"), "share@example.org");
 }
 
 TEST_F(ProfileServiceTest, FailuresAreLoggedAndPassedOnExceptForTheSignInHelper)

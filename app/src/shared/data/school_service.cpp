@@ -53,24 +53,16 @@ School School::fromMap(const Json& row)
     return school;
 }
 
-SchoolService::SchoolService(EngineContext& engine)
-    : m_engine(engine), m_client(engine.service<BackendClient>())
+SchoolService::SchoolService(EngineContext& engine, BackendClient& client)
+    : m_engine(engine), m_client(client)
 {
-}
-
-std::optional<QString> SchoolService::userId() const
-{
-    const auto& session = m_client.currentSession();
-    if (!session || session->user.id.isEmpty())
-        return std::nullopt;
-    return session->user.id;
 }
 
 QCoro::Task<QList<School>> SchoolService::search(QString query, QString schoolType)
 {
     QList<School> schools;
     const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty() || !userId())
+    if (trimmed.isEmpty() || !m_client.currentUserId())
         co_return schools;
     try {
         QUrlQuery request;
@@ -95,7 +87,7 @@ QCoro::Task<QList<School>> SchoolService::search(QString query, QString schoolTy
 QCoro::Task<std::optional<School>> SchoolService::detectFromEmail(QString email)
 {
     const QStringList parts = email.trimmed().split(u'@');
-    if (parts.size() != 2 || !userId())
+    if (parts.size() != 2 || !m_client.currentUserId())
         co_return std::nullopt;
     const QString domain = parts[1].toLower();
     try {
@@ -114,7 +106,7 @@ QCoro::Task<std::optional<School>> SchoolService::detectFromEmail(QString email)
 
 QCoro::Task<std::optional<UserSchoolProfile>> SchoolService::fetchMyProfile()
 {
-    const auto uid = userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return std::nullopt;
     try {
@@ -160,7 +152,7 @@ QCoro::Task<> SchoolService::writeProfile(QString uid, std::optional<QString> sc
 QCoro::Task<> SchoolService::saveSchool(std::optional<QString> schoolId,
                                         std::optional<QString> schoolNameRaw, QString schoolType)
 {
-    const auto uid = userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         throw std::runtime_error("Not authenticated");
     auto writing =
@@ -170,7 +162,7 @@ QCoro::Task<> SchoolService::saveSchool(std::optional<QString> schoolId,
 
 QCoro::Task<> SchoolService::clearSchool()
 {
-    const auto uid = userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     auto writing = writeProfile(*uid, std::nullopt, std::nullopt, std::nullopt);

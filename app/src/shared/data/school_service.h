@@ -43,7 +43,7 @@ class SchoolService {
 public:
     static constexpr int kSearchLimit = 12;
 
-    explicit SchoolService(EngineContext& engine);
+    SchoolService(EngineContext& engine, BackendClient& client);
 
     // Schools of that type whose name contains the trimmed query in any letter case,
     // verified first, at most kSearchLimit. Never fails (empty list); an empty query and a
@@ -64,7 +64,6 @@ public:
     QCoro::Task<> clearSchool();
 
 private:
-    std::optional<QString> userId() const;
     QCoro::Task<> writeProfile(QString uid, std::optional<QString> schoolId,
                                std::optional<QString> schoolNameRaw,
                                std::optional<QString> schoolType);

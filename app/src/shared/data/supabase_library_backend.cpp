@@ -1,6 +1,5 @@
 #include "src/shared/data/supabase_library_backend.h"
 
-#include <QJsonObject>
 #include <QUrlQuery>
 #include <algorithm>
 #include <stdexcept>
@@ -776,14 +775,13 @@ QCoro::Task<> SupabaseLibraryBackend::recordCardReview(QString cardId, QString d
     if (!uid)
         co_return;
     try {
-        QJsonObject arguments;
-        arguments.insert(QStringLiteral("p_card_id"), cardId);
-        arguments.insert(QStringLiteral("p_deck_id"), deckId);
-        arguments.insert(QStringLiteral("p_user_id"), *uid);
-        arguments.insert(QStringLiteral("p_duration_sec"),
-                         std::clamp(durationSeconds, 0, kLongestReviewSeconds));
-        arguments.insert(QStringLiteral("p_is_correct"), isCorrect);
-        auto recording = m_client.rpc(QStringLiteral("record_card_review"), arguments);
+        Json arguments = Json::object();
+        arguments["p_card_id"] = toJson(cardId);
+        arguments["p_deck_id"] = toJson(deckId);
+        arguments["p_user_id"] = toJson(*uid);
+        arguments["p_duration_sec"] = std::clamp(durationSeconds, 0, kLongestReviewSeconds);
+        arguments["p_is_correct"] = isCorrect;
+        auto recording = m_client.rpc(QStringLiteral("record_card_review"), std::move(arguments));
         co_await recording;
     } catch (...) {
         logLine(LogKind::Warning,

@@ -139,10 +139,7 @@ SupabaseSync::~SupabaseSync() = default;
 
 std::optional<QString> SupabaseSync::userId() const
 {
-    const auto& session = m_client.currentSession();
-    if (!session || session->user.id.isEmpty())
-        return std::nullopt;
-    return session->user.id;
+    return m_client.currentUserId();
 }
 
 // ---- requests
@@ -594,9 +591,9 @@ QCoro::Task<> SupabaseSync::deleteDeck(QString deckId)
 {
     if (!isAuthenticated())
         throw std::runtime_error("deleteDeck: not authenticated");
-    QJsonObject arguments;
-    arguments.insert(QStringLiteral("p_deck_id"), deckId);
-    auto pending = m_client.rpc(QStringLiteral("delete_deck_cascade"), arguments);
+    Json arguments = Json::object();
+    arguments["p_deck_id"] = toJson(deckId);
+    auto pending = m_client.rpc(QStringLiteral("delete_deck_cascade"), std::move(arguments));
     co_await pending;
 }
 

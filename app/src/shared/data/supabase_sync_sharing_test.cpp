@@ -1,7 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -217,14 +215,14 @@ TEST_F(SharingTest, InvitationsThatGiveNoSetAnswerNone)
     EXPECT_FALSE(await(b->sync().acceptShareInvitation(QStringLiteral("no-such-token"))));
 
     // Revoked links are refused.
-    const auto receivers =
-        await(a->engine.client->rpc(QStringLiteral("get_deck_share_receivers"),
-                                    QJsonObject{{"p_deck_id", deck}, {"p_owner_id", a->userId()}}));
-    ASSERT_EQ(receivers.array().size(), 1);
-    await(a->engine.client->rpc(
-        QStringLiteral("revoke_deck_share"),
-        QJsonObject{{"p_share_id", receivers.array()[0].toObject()["share_id"].toString()},
-                    {"p_owner_id", a->userId()}}));
+    const Json receivers = await(a->engine.client->rpc(
+        QStringLiteral("get_deck_share_receivers"),
+        Json{{"p_deck_id", toJson(deck)}, {"p_owner_id", toJson(a->userId())}}));
+    ASSERT_TRUE(receivers.is_array());
+    ASSERT_EQ(receivers.size(), 1u);
+    await(a->engine.client->rpc(QStringLiteral("revoke_deck_share"),
+                                Json{{"p_share_id", toJson(readString(receivers[0], "share_id"))},
+                                     {"p_owner_id", toJson(a->userId())}}));
     EXPECT_FALSE(await(b->sync().acceptShareInvitation(*token)));
 
     // Signed out nothing is asked.
@@ -403,8 +401,9 @@ TEST_F(SharingTest, ARevokedCollaboratorKeepsHisCopy)
     ASSERT_EQ(b->repo().sharedSets().size(), 1);
     const QString shareId = b->repo().sharedSets()[0]->id;
 
-    await(a->engine.client->rpc(QStringLiteral("revoke_deck_share"),
-                                QJsonObject{{"p_share_id", shareId}, {"p_owner_id", a->userId()}}));
+    await(a->engine.client->rpc(
+        QStringLiteral("revoke_deck_share"),
+        Json{{"p_share_id", toJson(shareId)}, {"p_owner_id", toJson(a->userId())}}));
     await(b->repo().loadSharedSetsFromCloud());
     EXPECT_TRUE(b->repo().sharedSets().isEmpty());
 

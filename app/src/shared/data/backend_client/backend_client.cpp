@@ -1,9 +1,12 @@
 #include "backend_client.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <cmath>
+#include <limits>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "src/core/async.h"
@@ -17,14 +20,74 @@ namespace {
 // A token this close to its end is refreshed before it is sent.
 constexpr qint64 kRefreshMarginSeconds = 60;
 
-QString stringOf(const QJsonObject& json, const char* key)
+// The member `key` of an object; nullptr when `json` is no object or lacks it.
+const Json* memberOf(const Json& json, const char* key)
 {
-    return json.value(QLatin1String(key)).toString();
+    if (!json.is_object())
+        return nullptr;
+    const auto found = json.find(key);
+    return found == json.end() ? nullptr : &*found;
+}
+
+QString stringOf(const Json& json, const char* key)
+{
+    const Json* value = memberOf(json, key);
+    return value && value->is_string() ? toQString(*value) : QString();
+}
+
+Json objectOf(const Json& json, const char* key)
+{
+    const Json* value = memberOf(json, key);
+    return value && value->is_object() ? *value : Json::object();
+}
+
+// A whole number, also when written as a real ("1.7e9"); 0 for anything else.
+qint64 wholeNumberOf(const Json& json, const char* key)
+{
+    const Json* value = memberOf(json, key);
+    if (!value)
+        return 0;
+    if (value->is_number_unsigned()) // parsed only when it does not fit qint64
+        return value->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? value->get<qint64>()
+                   : 0;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (!value->is_number_float())
+        return 0;
+    const double number = value->get<double>();
+    constexpr double kBound = 9223372036854775808.0; // 2^63
+    if (!(number >= -kBound && number < kBound) || std::trunc(number) != number)
+        return 0;
+    return qint64(number);
+}
+
+// An error code as text: the backends send texts or numbers.
+QString codeOf(const Json& json, const char* key)
+{
+    const Json* value = memberOf(json, key);
+    if (!value)
+        return {};
+    if (value->is_string())
+        return toQString(*value);
+    if (value->is_number_integer() || value->is_boolean())
+        return QString::fromStdString(value->dump());
+    if (value->is_number_float())
+        return QString::number(value->get<double>(), 'g', QLocale::FloatingPointShortest);
+    return {};
 }
 
 QByteArray base64Url(const QByteArray& bytes)
 {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+Json credentials(const QString& email, const QString& password)
+{
+    Json body = Json::object();
+    body["email"] = toJson(email);
+    body["password"] = toJson(password);
+    return body;
 }
 
 QByteArray randomBytes(int count)
@@ -34,9 +97,9 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-QByteArray jsonBytes(const QJsonObject& object)
+QByteArray jsonBytes(const Json& value)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return QByteArray::fromStdString(dumpJson(value));
 }
 
 } // namespace
@@ -47,39 +110,47 @@ BackendError::BackendError(int status, QString code, const QString& message)
 {
 }
 
-AuthUser AuthUser::fromJson(const QJsonObject& json)
+AuthUser AuthUser::fromJson(const Json& json)
 {
-    return {stringOf(json, "id"), stringOf(json, "email"),
-            json.value(QLatin1String("user_metadata")).toObject()};
+    return {stringOf(json, "id"), stringOf(json, "email"), objectOf(json, "user_metadata")};
 }
 
-QJsonObject AuthUser::toJson() const
+Json AuthUser::toJson() const
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("email"), email},
-            {QStringLiteral("user_metadata"), metadata}};
+    Json json = Json::object();
+    json["id"] = tavora::toJson(id);
+    json["email"] = tavora::toJson(email);
+    json["user_metadata"] = metadata;
+    return json;
 }
 
-std::optional<AuthSession> AuthSession::fromJson(const QJsonObject& json)
+std::optional<AuthSession> AuthSession::fromJson(const Json& json)
 {
     AuthSession session;
     session.accessToken = stringOf(json, "access_token");
     session.refreshToken = stringOf(json, "refresh_token");
-    session.expiresAt = json.value(QLatin1String("expires_at")).toInteger();
-    const QJsonObject user = json.value(QLatin1String("user")).toObject();
-    session.user = AuthUser::fromJson(user);
-    if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || session.user.id.isEmpty())
+    session.expiresAt = wholeNumberOf(json, "expires_at");
+    session.user = AuthUser::fromJson(objectOf(json, "user"));
+    if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() ||
+        session.user.id.isEmpty())
         return std::nullopt;
     return session;
 }
 
-QJsonObject AuthSession::toJson() const
+Json AuthSession::toJson() const
 {
-    return {{QStringLiteral("access_token"), accessToken},
-            {QStringLiteral("refresh_token"), refreshToken},
-            {QStringLiteral("expires_at"), expiresAt},
-            {QStringLiteral("token_type"), QStringLiteral("bearer")},
-            {QStringLiteral("user"), user.toJson()}};
+    Json json = Json::object();
+    json["access_token"] = tavora::toJson(accessToken);
+    json["refresh_token"] = tavora::toJson(refreshToken);
+    json["expires_at"] = expiresAt;
+    json["token_type"] = "bearer";
+    json["user"] = user.toJson();
+    return json;
+}
+
+Json HttpReply::json() const
+{
+    return tryParseJson(body).value_or(Json());
 }
 
 QByteArray HttpReply::header(const QByteArray& name) const
@@ -92,7 +163,7 @@ QByteArray HttpReply::header(const QByteArray& name) const
 
 QString backendErrorMessage(const HttpReply& reply)
 {
-    const QJsonObject json = reply.json().object();
+    const Json json = reply.json();
     for (const char* key : {"msg", "message", "error_description", "error"}) {
         const QString text = stringOf(json, key);
         if (!text.isEmpty())
@@ -103,10 +174,10 @@ QString backendErrorMessage(const HttpReply& reply)
 
 BackendError backendError(const HttpReply& reply)
 {
-    const QJsonObject json = reply.json().object();
+    const Json json = reply.json();
     QString code = stringOf(json, "error_code");
     if (code.isEmpty())
-        code = json.value(QLatin1String("code")).toVariant().toString();
+        code = codeOf(json, "code");
     return BackendError(reply.status, code, backendErrorMessage(reply));
 }
 
@@ -132,7 +203,7 @@ std::optional<AuthSession> BackendClient::storedSession() const
     const auto text = m_preferences.getString(m_settings.sessionKey());
     if (!text)
         return std::nullopt;
-    return AuthSession::fromJson(QJsonDocument::fromJson(text->toUtf8()).object());
+    return AuthSession::fromJson(tryParseJson(text->toUtf8()).value_or(Json()));
 }
 
 QCoro::Task<> BackendClient::initialize()
@@ -156,6 +227,13 @@ std::optional<AuthUser> BackendClient::currentUser() const
     if (!m_session)
         return std::nullopt;
     return m_session->user;
+}
+
+std::optional<QString> BackendClient::currentUserId() const
+{
+    if (!m_session || m_session->user.id.isEmpty())
+        return std::nullopt;
+    return m_session->user.id;
 }
 
 void BackendClient::setSession(std::optional<AuthSession> session)
@@ -201,13 +279,15 @@ QCoro::Task<HttpReply> BackendClient::rawSend(QByteArray method, QUrl url, QByte
         hasType = hasType || name.compare("content-type", Qt::CaseInsensitive) == 0;
     }
     if (!hasType && !body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
     // The manager owns its replies and deletes them when the client goes away.
     const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, method, body);
     auto pending = qCoro(reply.data()).waitForFinished();
     co_await pending;
     if (!reply)
-        throw BackendError(0, QStringLiteral("cancelled"), QStringLiteral("The request was cancelled"));
+        throw BackendError(0, QStringLiteral("cancelled"),
+                           QStringLiteral("The request was cancelled"));
     reply->deleteLater();
     HttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -278,9 +358,8 @@ QCoro::Task<> BackendClient::doRefresh()
     if (!m_session)
         co_return;
     // Another window may have rotated the token already; its stored pair is the live one.
-    if (const auto stored = storedSession();
-        stored && stored->user.id == m_session->user.id &&
-        stored->refreshToken != m_session->refreshToken) {
+    if (const auto stored = storedSession(); stored && stored->user.id == m_session->user.id &&
+                                             stored->refreshToken != m_session->refreshToken) {
         m_session = stored;
         const qint64 now = m_engine.clock().nowUtc().microsecondsSinceEpoch() / 1'000'000;
         if (m_session->expiresAt - kRefreshMarginSeconds > now) {
@@ -292,7 +371,8 @@ QCoro::Task<> BackendClient::doRefresh()
     const QString userId = m_session->user.id;
     const ObjectGuard alive(this);
     try {
-        QJsonObject body{{QStringLiteral("refresh_token"), m_session->refreshToken}};
+        Json body = Json::object();
+        body["refresh_token"] = toJson(m_session->refreshToken);
         auto request = tokenRequest(QStringLiteral("refresh_token"), std::move(body));
         AuthSession fresh = co_await request;
         if (!alive || !m_session || m_session->user.id != userId)
@@ -321,7 +401,7 @@ QCoro::Task<> BackendClient::doRefresh()
     }
 }
 
-QCoro::Task<AuthSession> BackendClient::tokenRequest(QString grantType, QJsonObject body)
+QCoro::Task<AuthSession> BackendClient::tokenRequest(QString grantType, Json body)
 {
     QUrl url = m_settings.endpoint(QStringLiteral("/auth/v1/token"));
     url.setQuery(QUrlQuery{{QStringLiteral("grant_type"), grantType}});
@@ -329,33 +409,31 @@ QCoro::Task<AuthSession> BackendClient::tokenRequest(QString grantType, QJsonObj
     const HttpReply reply = co_await pending;
     if (reply.status < 200 || reply.status > 299)
         throw backendError(reply);
-    auto session = AuthSession::fromJson(reply.json().object());
+    auto session = AuthSession::fromJson(reply.json());
     if (!session)
         throw BackendError(reply.status, QStringLiteral("bad_response"),
                            QStringLiteral("The backend answered without a session"));
     co_return *session;
 }
 
-QCoro::Task<SignUpResult> BackendClient::signUp(QString email, QString password, QJsonObject data)
+QCoro::Task<SignUpResult> BackendClient::signUp(QString email, QString password, Json data)
 {
-    QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
-    if (!data.isEmpty())
-        body.insert(QStringLiteral("data"), data);
+    Json body = credentials(email, password);
+    if (!data.empty())
+        body["data"] = std::move(data);
     auto pending = rawSend("POST", m_settings.endpoint(QStringLiteral("/auth/v1/signup")),
                            jsonBytes(body), {}, m_settings.anonKey);
     const HttpReply reply = co_await pending;
     if (reply.status < 200 || reply.status > 299)
         throw backendError(reply);
-    const QJsonObject json = reply.json().object();
+    const Json json = reply.json();
     SignUpResult result;
     result.session = AuthSession::fromJson(json);
     if (result.session) {
         result.user = result.session->user;
     } else {
         // Without a session the answer is the user itself (or holds it under "user").
-        const QJsonObject user = json.contains(QLatin1String("user"))
-                                     ? json.value(QLatin1String("user")).toObject()
-                                     : json;
+        const Json user = memberOf(json, "user") ? objectOf(json, "user") : json;
         if (!stringOf(user, "id").isEmpty())
             result.user = AuthUser::fromJson(user);
     }
@@ -368,8 +446,7 @@ QCoro::Task<SignUpResult> BackendClient::signUp(QString email, QString password,
 
 QCoro::Task<AuthSession> BackendClient::signInWithPassword(QString email, QString password)
 {
-    QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
-    auto request = tokenRequest(QStringLiteral("password"), std::move(body));
+    auto request = tokenRequest(QStringLiteral("password"), credentials(email, password));
     AuthSession session = co_await request;
     setSession(session);
     emit authStateChanged(AuthEvent::signedIn);
@@ -403,9 +480,10 @@ QCoro::Task<> BackendClient::resetPasswordForEmail(QString email)
 {
     QUrl url = m_settings.endpoint(QStringLiteral("/auth/v1/recover"));
     url.setQuery(QUrlQuery{{QStringLiteral("redirect_to"), m_settings.callbackUrl}});
-    const QJsonObject body{{QStringLiteral("email"), email},
-                           {QStringLiteral("code_challenge"), newCodeChallenge()},
-                           {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}};
+    Json body = Json::object();
+    body["email"] = toJson(email);
+    body["code_challenge"] = toJson(newCodeChallenge());
+    body["code_challenge_method"] = "s256";
     auto pending = rawSend("POST", url, jsonBytes(body), {}, m_settings.anonKey);
     const HttpReply reply = co_await pending;
     if (reply.status < 200 || reply.status > 299)
@@ -417,8 +495,8 @@ QCoro::Task<bool> BackendClient::handleCallbackUrl(QUrl url)
     const QUrlQuery query(url);
     const QString code = query.queryItemValue(QStringLiteral("code"));
     if (code.isEmpty()) {
-        const QString problem = query.queryItemValue(QStringLiteral("error_description"),
-                                                     QUrl::FullyDecoded);
+        const QString problem =
+            query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
         if (!problem.isEmpty()) {
             throw BackendError(400, query.queryItemValue(QStringLiteral("error")), problem);
         }
@@ -428,8 +506,9 @@ QCoro::Task<bool> BackendClient::handleCallbackUrl(QUrl url)
     if (!verifier)
         throw BackendError(400, QStringLiteral("no_pending_sign_in"),
                            QStringLiteral("No sign-in is waiting for this link"));
-    QJsonObject body{{QStringLiteral("auth_code"), code},
-                     {QStringLiteral("code_verifier"), *verifier}};
+    Json body = Json::object();
+    body["auth_code"] = toJson(code);
+    body["code_verifier"] = toJson(*verifier);
     auto request = tokenRequest(QStringLiteral("pkce"), std::move(body));
     AuthSession session = co_await request;
     m_preferences.remove(m_settings.codeVerifierKey());
@@ -439,18 +518,18 @@ QCoro::Task<bool> BackendClient::handleCallbackUrl(QUrl url)
     co_return true;
 }
 
-QCoro::Task<AuthUser> BackendClient::updateUser(std::optional<QString> password, QJsonObject data)
+QCoro::Task<AuthUser> BackendClient::updateUser(std::optional<QString> password, Json data)
 {
-    QJsonObject body;
+    Json body = Json::object();
     if (password)
-        body.insert(QStringLiteral("password"), *password);
-    if (!data.isEmpty())
-        body.insert(QStringLiteral("data"), data);
+        body["password"] = toJson(*password);
+    if (!data.empty())
+        body["data"] = std::move(data);
     if (!m_session)
         throw BackendError(401, QStringLiteral("no_session"), QStringLiteral("Not signed in"));
     auto pending = sendChecked("PUT", QStringLiteral("/auth/v1/user"), {}, jsonBytes(body));
     const HttpReply reply = co_await pending;
-    const AuthUser user = AuthUser::fromJson(reply.json().object());
+    const AuthUser user = AuthUser::fromJson(reply.json());
     if (m_session && m_session->user.id == user.id) {
         AuthSession updated = *m_session;
         updated.user = user;
@@ -492,8 +571,8 @@ QCoro::Task<HttpReply> BackendClient::send(QByteArray method, QString path, QUrl
     co_return co_await pending;
 }
 
-QCoro::Task<HttpReply> BackendClient::sendChecked(QByteArray method, QString path,
-                                                  QUrlQuery query, QByteArray body,
+QCoro::Task<HttpReply> BackendClient::sendChecked(QByteArray method, QString path, QUrlQuery query,
+                                                  QByteArray body,
                                                   QList<QPair<QByteArray, QByteArray>> headers)
 {
     auto pending = send(std::move(method), std::move(path), std::move(query), std::move(body),
@@ -504,10 +583,10 @@ QCoro::Task<HttpReply> BackendClient::sendChecked(QByteArray method, QString pat
     co_return reply;
 }
 
-QCoro::Task<QJsonDocument> BackendClient::rpc(QString name, QJsonObject arguments)
+QCoro::Task<Json> BackendClient::rpc(QString name, Json arguments)
 {
-    auto pending = sendChecked("POST", QStringLiteral("/rest/v1/rpc/") + name, {},
-                               jsonBytes(arguments));
+    auto pending =
+        sendChecked("POST", QStringLiteral("/rest/v1/rpc/") + name, {}, jsonBytes(arguments));
     const HttpReply reply = co_await pending;
     co_return reply.json();
 }

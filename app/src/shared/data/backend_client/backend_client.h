@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -17,9 +15,10 @@
 #include <stdexcept>
 
 #include "backend_settings.h"
-#include "src/shared/data/auth_event.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/core/json.h"
+#include "src/shared/data/auth_event.h"
 
 namespace tavora {
 
@@ -40,13 +39,15 @@ private:
     QString m_code;
 };
 
+// fromJson reads leniently, as the sessions stored by earlier versions need: a member that is
+// missing or of another type reads as empty.
 struct AuthUser {
     QString id;
     QString email;
-    QJsonObject metadata;
+    Json metadata = Json::object(); // always an object
 
-    static AuthUser fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    static AuthUser fromJson(const Json& json);
+    Json toJson() const;
 };
 
 struct AuthSession {
@@ -56,8 +57,8 @@ struct AuthSession {
     AuthUser user;
 
     // None when the object lacks a token or a user.
-    static std::optional<AuthSession> fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+    static std::optional<AuthSession> fromJson(const Json& json);
+    Json toJson() const;
 };
 
 struct HttpReply {
@@ -65,7 +66,8 @@ struct HttpReply {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 
-    QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+    // The body as JSON; null when it is empty or no valid JSON.
+    Json json() const;
     QByteArray header(const QByteArray& name) const;
 };
 
@@ -96,8 +98,10 @@ public:
 
     const std::optional<AuthSession>& currentSession() const { return m_session; }
     std::optional<AuthUser> currentUser() const;
+    // The signed-in user's id; none signed out.
+    std::optional<QString> currentUserId() const;
 
-    QCoro::Task<SignUpResult> signUp(QString email, QString password, QJsonObject data = {});
+    QCoro::Task<SignUpResult> signUp(QString email, QString password, Json data = Json::object());
     QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
     // The provider's sign-in address; its code verifier is stored for the callback.
     QUrl oauthSignInUrl(const QString& provider, const QList<QPair<QString, QString>>& extraQuery);
@@ -106,7 +110,7 @@ public:
     // Exchanges the code of a callback link for a session. False when the link carries no
     // code (not ours to handle); throws when the exchange fails.
     QCoro::Task<bool> handleCallbackUrl(QUrl url);
-    QCoro::Task<AuthUser> updateUser(std::optional<QString> password, QJsonObject data = {});
+    QCoro::Task<AuthUser> updateUser(std::optional<QString> password, Json data = Json::object());
     // The local session is gone, and signedOut told, before the server is called; a failure
     // of that call is thrown afterwards.
     QCoro::Task<> signOut(SignOutScope scope);
@@ -124,8 +128,9 @@ public:
     QCoro::Task<HttpReply> sendChecked(QByteArray method, QString path, QUrlQuery query = {},
                                        QByteArray body = {},
                                        QList<QPair<QByteArray, QByteArray>> headers = {});
-    // POST /rest/v1/rpc/<name> with named arguments.
-    QCoro::Task<QJsonDocument> rpc(QString name, QJsonObject arguments);
+    // POST /rest/v1/rpc/<name> with named arguments (an object); the answer as
+    // HttpReply::json() reads it.
+    QCoro::Task<Json> rpc(QString name, Json arguments);
     // POST /functions/v1/<name> without a body by default.
     QCoro::Task<HttpReply> invokeFunction(QString name, QByteArray body = {});
 
@@ -136,9 +141,8 @@ signals:
 
 private:
     QCoro::Task<HttpReply> rawSend(QByteArray method, QUrl url, QByteArray body,
-                                   QList<QPair<QByteArray, QByteArray>> headers,
-                                   QByteArray bearer);
-    QCoro::Task<AuthSession> tokenRequest(QString grantType, QJsonObject body);
+                                   QList<QPair<QByteArray, QByteArray>> headers, QByteArray bearer);
+    QCoro::Task<AuthSession> tokenRequest(QString grantType, Json body);
     QCoro::Task<> refreshSession();
     QCoro::Task<> doRefresh();
     void setSession(std::optional<AuthSession> session);

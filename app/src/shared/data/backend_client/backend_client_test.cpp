@@ -24,8 +24,8 @@ TEST_F(BackendClientTest, SignUpKeepsTheSessionForTheNextStartOfAnyWindow)
     auto first = makeEngine();
     await(first->client->initialize());
     QSignalSpy events(first->client, &BackendClient::authStateChanged);
-    const SignUpResult result =
-        await(first->client->signUp(QStringLiteral("ana@example.com"), QStringLiteral("pass-word-1")));
+    const SignUpResult result = await(
+        first->client->signUp(QStringLiteral("ana@example.com"), QStringLiteral("pass-word-1")));
     ASSERT_TRUE(result.session);
     EXPECT_EQ(result.user->email, QStringLiteral("ana@example.com"));
     ASSERT_EQ(events.count(), 1);
@@ -69,7 +69,8 @@ TEST_F(BackendClientTest, ExpiringTokenIsRefreshedOnceForConcurrentCallers)
 
     // Within the last minute of the token's life: the next requests refresh it first.
     const qint64 expiresAt = engine->client->currentSession()->expiresAt;
-    engine->clock->setNow(Timestamp::fromMicrosecondsSinceEpoch((expiresAt - 30) * 1'000'000, false));
+    engine->clock->setNow(
+        Timestamp::fromMicrosecondsSinceEpoch((expiresAt - 30) * 1'000'000, false));
     QSignalSpy events(engine->client, &BackendClient::authStateChanged);
     auto a = engine->client->bearerToken();
     auto b = engine->client->bearerToken();
@@ -123,7 +124,8 @@ TEST_F(BackendClientTest, RefusedRefreshEndsTheSession)
 
     QSignalSpy events(first->client, &BackendClient::authStateChanged);
     const qint64 expiresAt = first->client->currentSession()->expiresAt;
-    first->clock->setNow(Timestamp::fromMicrosecondsSinceEpoch((expiresAt - 30) * 1'000'000, false));
+    first->clock->setNow(
+        Timestamp::fromMicrosecondsSinceEpoch((expiresAt - 30) * 1'000'000, false));
     const QByteArray bearer = await(first->client->bearerToken());
     EXPECT_EQ(bearer, settings.anonKey);
     EXPECT_FALSE(first->client->currentSession());
@@ -157,7 +159,8 @@ TEST_F(BackendClientTest, RecoveryMailLinkSignsInInRecoveryMode)
 
     // A spent code cannot sign in again; links without a code are not ours.
     EXPECT_THROW(await(engine->client->handleCallbackUrl(callback)), BackendError);
-    EXPECT_FALSE(await(engine->client->handleCallbackUrl(QUrl(QStringLiteral("tavora://login-callback")))));
+    EXPECT_FALSE(
+        await(engine->client->handleCallbackUrl(QUrl(QStringLiteral("tavora://login-callback")))));
 }
 
 TEST_F(BackendClientTest, OAuthAddressCarriesProviderCallbackAndChallenge)
@@ -201,15 +204,108 @@ TEST_F(BackendClientTest, TokensStayOutOfErrorsAndLogs)
     await(engine->client->signUp(QStringLiteral("hal@example.com"), QStringLiteral("pass-word-1")));
     const AuthSession session = *engine->client->currentSession();
     LogCapture log;
-    const HttpReply reply = await(engine->client->send(
-        "GET", QStringLiteral("/rest/v1/no_such_table"),
-        QUrlQuery{{QStringLiteral("select"), QStringLiteral("*")}}));
+    const HttpReply reply =
+        await(engine->client->send("GET", QStringLiteral("/rest/v1/no_such_table"),
+                                   QUrlQuery{{QStringLiteral("select"), QStringLiteral("*")}}));
     EXPECT_EQ(reply.status, 404);
     const QString message = QString::fromUtf8(backendError(reply).what());
     for (const QString& secret : {session.accessToken, session.refreshToken}) {
         EXPECT_FALSE(message.contains(secret));
         EXPECT_FALSE(log.contains(secret));
     }
+}
+
+// Sessions stored by earlier versions (Qt's writer: keys sorted, no spaces) read as before.
+TEST(AuthSessionTest, StoredSessionsOfEarlierVersionsReadTheSame)
+{
+    const QByteArray stored =
+        R"({"access_token":"a-1","expires_at":1893456000,"refresh_token":"r-1",)"
+        R"("token_type":"bearer","user":{"email":"ana@example.com","id":"u-1",)"
+        R"("user_metadata":{"avatar":3,"public_email":"ana@example.com","tags":["x"]}}})";
+    const auto session = AuthSession::fromJson(parseJson(stored));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->accessToken, "a-1");
+    EXPECT_EQ(session->refreshToken, "r-1");
+    EXPECT_EQ(session->expiresAt, 1893456000);
+    EXPECT_EQ(session->user.id, "u-1");
+    EXPECT_EQ(session->user.email, "ana@example.com");
+    EXPECT_EQ(dumpJson(session->user.metadata),
+              R"({"avatar":3,"public_email":"ana@example.com","tags":["x"]})");
+    // Written again it means the same, key order aside.
+    EXPECT_EQ(nlohmann::json::parse(dumpJson(session->toJson())), nlohmann::json::parse(stored));
+}
+
+TEST(AuthSessionTest, MembersOfAnotherTypeReadAsEmpty)
+{
+    struct Case {
+        const char* json;
+        bool valid;
+        qint64 expiresAt;
+    };
+    const Case cases[] = {
+        {R"({"access_token":"a","refresh_token":"r","expires_at":1.7e9,"user":{"id":"u"}})", true,
+         1700000000},
+        {R"({"access_token":"a","refresh_token":"r","expires_at":1.5,"user":{"id":"u"}})", true, 0},
+        {R"({"access_token":"a","refresh_token":"r","expires_at":"9","user":{"id":"u"}})", true, 0},
+        {R"({"access_token":"a","refresh_token":"r","user":{"id":7}})", false, 0},
+        {R"({"access_token":"a","refresh_token":"r","user":["u"]})", false, 0},
+        {R"({"access_token":1,"refresh_token":"r","user":{"id":"u"}})", false, 0},
+        {R"(["a","r"])", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto session = AuthSession::fromJson(parseJson(c.json));
+        ASSERT_EQ(session.has_value(), c.valid);
+        if (session) {
+            EXPECT_EQ(session->expiresAt, c.expiresAt);
+        }
+    }
+    const AuthUser user = AuthUser::fromJson(parseJson(R"({"id":"u","user_metadata":[1]})"));
+    EXPECT_EQ(user.metadata, Json::object());
+}
+
+TEST(BackendErrorTest, CodeAndMessageComeFromEitherShapeOfAnswer)
+{
+    struct Case {
+        const char* body;
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"code":400,"error_code":"weak_password","msg":"Too short"})", "weak_password",
+         "Too short"},
+        {R"({"code":422,"msg":"Taken"})", "422", "Taken"},
+        {R"({"code":"PGRST116","message":"No rows","details":null})", "PGRST116", "No rows"},
+        {R"({"error":"invalid_grant","error_description":"Bad token"})", "", "Bad token"},
+        {R"({"error":"invalid_grant"})", "", "invalid_grant"},
+        {"<html>gateway</html>", "", "HTTP 502"},
+        {"", "", "HTTP 502"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        HttpReply reply;
+        reply.status = 502;
+        reply.body = c.body;
+        const BackendError error = backendError(reply);
+        EXPECT_EQ(error.code(), QString::fromLatin1(c.code));
+        EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.message));
+        EXPECT_EQ(error.status(), 502);
+    }
+}
+
+TEST_F(BackendClientTest, ASessionStoredByAnEarlierVersionIsRestored)
+{
+    auto engine = makeEngine();
+    engine->context.preferences().setString(
+        settings.sessionKey(),
+        QStringLiteral(R"({"access_token":"a-1","expires_at":%1,"refresh_token":"r-1",)"
+                       R"("token_type":"bearer","user":{"email":"ana@example.com","id":"u-1",)"
+                       R"("user_metadata":{"public_email":"ana@example.com"}}})")
+            .arg(Timestamp::systemNow().millisecondsSinceEpoch() / 1000 + 3600));
+    await(engine->client->initialize());
+    EXPECT_EQ(engine->client->currentUserId(), QStringLiteral("u-1"));
+    EXPECT_EQ(readString(engine->client->currentUser()->metadata, "public_email"),
+              "ana@example.com");
 }
 
 } // namespace
