@@ -14,10 +14,7 @@ class AnalyticsServiceTest : public AccountDataTest {
 protected:
     static LibraryBackend& libraryBackend(Account& user)
     {
-        if (auto* existing = user.context().findService<LibraryBackend>())
-            return *existing;
-        return user.context().provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(user.context()));
+        return user.context().service<LibraryBackend>();
     }
 
     static QString shareTo(Account& owner, const QString& deckId, const QString& mode,

@@ -28,10 +28,7 @@ class LibraryRowsUpdatesTest : public AccountDataTest {
 protected:
     static SupabaseLibraryBackend& libraryBackend(Account& user)
     {
-        if (auto* existing = user.context().findService<LibraryBackend>())
-            return static_cast<SupabaseLibraryBackend&>(*existing);
-        return static_cast<SupabaseLibraryBackend&>(user.context().provide<LibraryBackend>(
-            std::make_unique<SupabaseLibraryBackend>(user.context())));
+        return static_cast<SupabaseLibraryBackend&>(user.context().service<LibraryBackend>());
     }
 
     static Json cardRow(Account& user, const QString& cardId)
@@ -147,6 +144,8 @@ TEST_F(LibraryRowsUpdatesTest, MindMapFailuresAreLoggedAndSignedOutNothingIsSent
             EXPECT_TRUE(log.hasStart(QStringLiteral("❌ ") + QLatin1String(operation) +
                                      QStringLiteral(" failed: ")))
                 << operation;
+        // The engine's unpublisher tried the map's publication first.
+        EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ Could not unpublish deleted mindmap: ")));
     }
     EXPECT_ANY_THROW(await(ada->client().signOut(SignOutScope::local)));
     {

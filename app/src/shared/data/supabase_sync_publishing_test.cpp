@@ -7,7 +7,6 @@
 
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
-#include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
@@ -567,8 +566,8 @@ TEST_F(PublishingTest, ReportsAreOnePerUserAndSetAndKeepEarlierDetails)
 
 TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
 {
+    // The engine's own unpublisher: nothing is set up for it.
     ClientEngine& lena = user(QStringLiteral("lena@example.com"));
-    ensureArtifactUnpublisher(lena.context);
     FlashFolder f;
     f.id = QStringLiteral("f1");
     f.name = QStringLiteral("Biology");
@@ -586,7 +585,7 @@ TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
     map.sourceType = QStringLiteral("mindmap");
     map.fileName = QStringLiteral("Map.mirel");
     await(sync(lena).publishArtifact(map));
-    SupabaseLibraryBackend library(lena.context);
+    auto& library = static_cast<SupabaseLibraryBackend&>(lena.context.service<LibraryBackend>());
     await(library.deleteMindmap(QStringLiteral("m1")));
     EXPECT_TRUE(await(sync(lena).loadMyPublishedArtifactKeys()).isEmpty());
 }
