@@ -201,6 +201,16 @@ QString readString(const Json& obj, std::string_view key, const QString& def)
     return optString(obj, key).value_or(def);
 }
 
+std::optional<QString> looseString(const Json& obj, std::string_view key)
+{
+    if (!obj.is_object())
+        return std::nullopt;
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string())
+        return std::nullopt;
+    return toQString(*it);
+}
+
 std::optional<std::int64_t> optInt(const Json& obj, std::string_view key)
 {
     const Json* value = lookup(obj, key);

@@ -39,6 +39,9 @@ std::optional<double> optReal(const Json& obj, std::string_view key);
 double readReal(const Json& obj, std::string_view key, double def = 0.0);
 std::optional<bool> optBool(const Json& obj, std::string_view key);
 bool readBool(const Json& obj, std::string_view key, bool def = false);
+// The text under `key` of a row or message from the wire, or none: a missing key, null, a
+// value of another type and an `obj` that is no object all read as none, never as an error.
+std::optional<QString> looseString(const Json& obj, std::string_view key);
 // Pointers into `obj`; nullptr when missing or null.
 const Json* optObject(const Json& obj, std::string_view key);
 const Json* optArray(const Json& obj, std::string_view key);

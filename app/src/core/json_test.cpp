@@ -116,6 +116,20 @@ TEST(JsonReaders, ValuesDefaultsAndTypeErrors)
     }
 }
 
+// Rows and messages from the wire: what is no text reads as none, where optString throws.
+TEST(JsonReaders, LooseStringTakesOnlyTexts)
+{
+    const Json obj = sample();
+    EXPECT_EQ(looseString(obj, "title"), QString("Deck"));
+    EXPECT_EQ(looseString(obj, "numberText"), QString("3"));
+    for (const char* key : {"missing", "nothing", "sortOrder", "flag", "inner", "tags"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(looseString(obj, key), std::nullopt);
+    }
+    for (const Json& notAnObject : {Json::array({"title"}), Json("title"), Json()})
+        EXPECT_EQ(looseString(notAnObject, "title"), std::nullopt);
+}
+
 TEST(JsonConversions, QStringRoundTripsThroughUtf8)
 {
     const QString text = QString::fromUtf8("Grüße \xF0\x9F\x91\x8D \xE2\x80\xA8 end");

@@ -36,8 +36,11 @@ void defineDataServices(EngineContext& engine)
 {
     defineUnlessPresent<BackendClient>(
         engine, [](EngineContext& e) { return std::make_unique<BackendClient>(e); });
-    defineUnlessPresent<SupabaseSync>(
-        engine, [](EngineContext& e) { return std::make_unique<SupabaseSync>(e); });
+    defineUnlessPresent<SupabaseSync>(engine, [](EngineContext& e) {
+        return std::make_unique<SupabaseSync>(
+            e, e.service<BackendClient>(), [&e] { return e.optionalService<RealtimeClient>(); },
+            [&e] { return e.optionalService<ArtifactUnpublisher>(); });
+    });
     defineUnlessPresent<FlashRepository>(engine, [](EngineContext& e) {
         return std::make_unique<FlashRepository>(e, e.optionalService<LibraryBackend>(),
                                                  e.optionalService<ConnectivityMonitor>());
@@ -72,11 +75,13 @@ void defineDataServices(EngineContext& engine)
     defineUnlessPresent<ConnectivityMonitor>(
         engine, [](EngineContext&) { return std::make_unique<QtConnectivityMonitor>(); });
     // Deleting a published folder, note or mind map takes its publication down too.
-    defineUnlessPresent<ArtifactUnpublisher>(
-        engine, [](EngineContext& e) { return std::make_unique<SupabaseArtifactUnpublisher>(e); });
+    defineUnlessPresent<ArtifactUnpublisher>(engine, [](EngineContext& e) {
+        return std::make_unique<SupabaseArtifactUnpublisher>(e.service<SupabaseSync>());
+    });
     // The socket opens only when a channel subscribes.
-    defineUnlessPresent<RealtimeClient>(
-        engine, [](EngineContext& e) { return std::make_unique<RealtimeSocket>(e); });
+    defineUnlessPresent<RealtimeClient>(engine, [](EngineContext& e) {
+        return std::make_unique<RealtimeSocket>(e, e.service<BackendClient>());
+    });
 }
 
 } // namespace tavora

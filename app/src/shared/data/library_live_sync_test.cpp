@@ -142,7 +142,7 @@ struct Machine {
 class RowWatch {
 public:
     RowWatch(Machine& machine, const QString& userId)
-        : m_channel(ensureRealtimeClient(machine.context).channel(QStringLiteral("watch")))
+        : m_channel(machine.context.service<RealtimeClient>().channel(QStringLiteral("watch")))
     {
         for (const char* table : {"folders", "decks", "cards", "card_flags"})
             for (const RowChangeEvent event :

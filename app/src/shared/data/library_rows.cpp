@@ -35,20 +35,9 @@ QString requiredId(const Json& row)
     return *id;
 }
 
-// A text value or none; a value of any other kind counts as none, not as an error.
-std::optional<QString> looseText(const Json& row, std::string_view key)
-{
-    if (!row.is_object())
-        return std::nullopt;
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    return toQString(*it);
-}
-
 AttachmentSide looseSide(const Json& obj)
 {
-    const auto name = looseText(obj, "side");
+    const auto name = looseString(obj, "side");
     if (!name)
         return AttachmentSide::answer;
     return attachmentSideFromName(*name).value_or(AttachmentSide::answer);
@@ -277,7 +266,7 @@ FlashCard LibraryRows::cardFromSupabase(const Json& row, QList<CardAttachment> a
 {
     FlashCard card;
     card.id = requiredId(row);
-    if (const auto due = looseText(row, "srs_next_due"))
+    if (const auto due = looseString(row, "srs_next_due"))
         card.nextReviewDate = Timestamp::parse(*due);
     card.table = readTable(row);
     card.updatedAt = optTimeLenient(row, "updated_at");
@@ -291,7 +280,7 @@ FlashCard LibraryRows::cardFromSupabase(const Json& row, QList<CardAttachment> a
     const QList<CardAttachment> diagrams = readDiagrams(row);
 
     card.attachments = std::move(attachments);
-    const QString audioUrl = looseText(row, "audio_url").value_or(QString()).trimmed();
+    const QString audioUrl = looseString(row, "audio_url").value_or(QString()).trimmed();
     const bool hasAudio =
         std::any_of(card.attachments.cbegin(), card.attachments.cend(),
                     [](const CardAttachment& a) { return a.type == AttachmentType::audio; });

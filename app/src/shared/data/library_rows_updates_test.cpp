@@ -144,6 +144,8 @@ TEST_F(LibraryRowsUpdatesTest, MindMapFailuresAreLoggedAndSignedOutNothingIsSent
             EXPECT_TRUE(log.hasStart(QStringLiteral("❌ ") + QLatin1String(operation) +
                                      QStringLiteral(" failed: ")))
                 << operation;
+        // The engine's unpublisher tried the map's publication first.
+        EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ Could not unpublish deleted mindmap: ")));
     }
     EXPECT_ANY_THROW(await(ada->client().signOut(SignOutScope::local)));
     {

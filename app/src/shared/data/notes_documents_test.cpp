@@ -194,7 +194,8 @@ TEST_F(NotesDocumentsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWith
     };
 
     {
-        // Signed in, every request fails: one line per operation.
+        // Signed in, every request fails: one line per operation, and the delete's take-down
+        // of the publication (the engine's unpublisher) fails before it.
         LogCapture log;
         runAll();
         for (const char* operation :
@@ -203,6 +204,7 @@ TEST_F(NotesDocumentsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWith
             EXPECT_TRUE(log.hasStart(QStringLiteral("❌ ") + QLatin1String(operation) +
                                      QStringLiteral(" failed: ")))
                 << operation;
+        EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ Could not unpublish deleted note: ")));
     }
 
     // The local session ends before the unreachable server is told.

@@ -43,8 +43,8 @@ public:
     virtual QCoro::Task<> unsubscribe() = 0;
 };
 
-// The engine's realtime connection. Provided to the engine (EngineContext::provide) by whoever
-// owns the websocket; services look it up with findService and do without when it is absent.
+// The engine's realtime connection: a RealtimeSocket by the engine's definition, or a fake a
+// test provided. Services are handed it and do without when there is none.
 class RealtimeClient {
 public:
     virtual ~RealtimeClient() = default;

@@ -19,6 +19,26 @@ QString eq(const QString& value)
     return QStringLiteral("eq.") + value;
 }
 
+QString inList(const QStringList& values)
+{
+    QStringList quoted;
+    quoted.reserve(values.size());
+    for (QString value : values) {
+        value.replace(u'\\', QStringLiteral("\\\\"));
+        value.replace(u'"', QStringLiteral("\\\""));
+        quoted.append(u'"' + value + u'"');
+    }
+    return QStringLiteral("in.(") + quoted.join(u',') + u')';
+}
+
+QList<QStringList> chunked(const QStringList& values, qsizetype size)
+{
+    QList<QStringList> chunks;
+    for (qsizetype at = 0; at < values.size(); at += size)
+        chunks.append(values.mid(at, size));
+    return chunks;
+}
+
 QString caughtErrorText()
 {
     try {
@@ -44,14 +64,68 @@ QCoro::Task<QList<Json>> selectRows(BackendClient& client, QString table, QUrlQu
     co_return out;
 }
 
+QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QString select,
+                                      QString column, QStringList values,
+                                      QList<QPair<QString, QString>> filters)
+{
+    QList<Json> rows;
+    const QList<QStringList> chunks = chunked(values);
+    for (const QStringList& chunk : chunks) {
+        QUrlQuery query;
+        addParam(query, QStringLiteral("select"), select);
+        for (const auto& [key, value] : filters)
+            addParam(query, key, value);
+        addParam(query, column, inList(chunk));
+        auto pending = selectRows(client, table, query);
+        rows.append(co_await pending);
+    }
+    co_return rows;
+}
+
+QStringList columnTexts(const QList<Json>& rows, std::string_view column)
+{
+    QStringList texts;
+    for (const Json& row : rows)
+        if (auto text = looseString(row, column))
+            texts.append(std::move(*text));
+    return texts;
+}
+
 QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString onConflict)
+{
+    return upsertRows(client, std::move(table), std::move(row), std::move(onConflict), false);
+}
+
+QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
+                         bool ignoreDuplicates)
 {
     QUrlQuery query;
     addParam(query, QStringLiteral("on_conflict"), onConflict);
-    auto pending = client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
-                                      QByteArray::fromStdString(dumpJson(row)),
-                                      {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+    const QByteArray prefer = ignoreDuplicates ? "resolution=ignore-duplicates,return=minimal"
+                                               : "resolution=merge-duplicates,return=minimal";
+    auto pending =
+        client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
+                           QByteArray::fromStdString(dumpJson(rows)), {{"Prefer", prefer}});
     co_await pending;
+}
+
+QCoro::Task<> deleteRows(BackendClient& client, QString table, QUrlQuery query)
+{
+    auto pending = client.sendChecked("DELETE", QStringLiteral("/rest/v1/") + table, query);
+    co_await pending;
+}
+
+QCoro::Task<std::optional<Json>> callRpc(BackendClient& client, QString name, Json arguments)
+{
+    auto pending = client.sendChecked("POST", QStringLiteral("/rest/v1/rpc/") + name, {},
+                                      QByteArray::fromStdString(dumpJson(arguments)));
+    const HttpReply reply = co_await pending;
+    if (reply.body.trimmed().isEmpty())
+        co_return std::nullopt;
+    Json answer = parseJson(reply.body);
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return answer;
 }
 
 } // namespace tavora::rest_requests

@@ -3,24 +3,21 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "src/shared/data/supabase_sync.h"
+#include "src/shared/data/sync/artifact_unpublisher.h"
 
 namespace tavora {
 
-class EngineContext;
+class SupabaseSync;
 
 // Lets deletions of folders, notes and mind maps take their publication down through the
-// engine's SupabaseSync, which is looked up at the call so that it is made on first use.
+// engine's SupabaseSync.
 class SupabaseArtifactUnpublisher final : public ArtifactUnpublisher {
 public:
-    explicit SupabaseArtifactUnpublisher(EngineContext& engine);
+    explicit SupabaseArtifactUnpublisher(SupabaseSync& sync);
     QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) override;
 
 private:
-    EngineContext& m_engine;
+    SupabaseSync& m_sync;
 };
-
-// Provides the engine's ArtifactUnpublisher unless one was provided already (a test's).
-void ensureArtifactUnpublisher(EngineContext& engine);
 
 } // namespace tavora

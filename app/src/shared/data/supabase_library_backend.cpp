@@ -956,8 +956,9 @@ QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
         co_return;
     const ObjectGuard alive(this);
     {
-        auto withdrawing = unpublishBeforeDelete(m_engine, mindmapId, QStringLiteral("mindmap"),
-                                                 QStringLiteral("mindmap"));
+        auto withdrawing =
+            unpublishBeforeDelete(m_sync.artifactUnpublisher(), mindmapId,
+                                  QStringLiteral("mindmap"), QStringLiteral("mindmap"));
         co_await withdrawing;
         if (!alive)
             co_return;

@@ -6,18 +6,23 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUrlQuery>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "src/core/json.h"
+#include "src/core/lazy_peer.h"
 #include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/public_content.h"
 #include "src/shared/data/realtime_channel.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/data/sync/sync_context.h"
+#include "src/shared/data/sync/sync_types.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
 
@@ -26,44 +31,13 @@ namespace tavora {
 class BackendClient;
 class EngineContext;
 
-// Cards read back by a push because the backend's copy was at least as new, by set id. Only
-// sets with at least one such card have an entry.
-using PullResult = OrderedMap<QString, QList<FlashCard>>;
-
-// The user's whole library as the backend holds it.
-struct CloudLibrary {
-    QList<FlashFolder> folders;
-    QList<FlashSet> sets;
-};
-
-// What the own-data channel reports. A row is the changed row as the backend sends it.
-struct OwnDataHandlers {
-    std::function<void(const QString& deckId, const QString& cardId)> onCardDelete;
-    std::function<void(const Json& row)> onCardUpsert;
-    std::function<void(const QString& deckId)> onDeckDelete;
-    std::function<void(const Json& row)> onDeckUpsert;
-    std::function<void(const QString& folderId)> onFolderDelete;
-    std::function<void(const Json& row)> onFolderUpsert;
-};
-
-// Withdraws the publication of one of the user's items. The publishing side provides it to
-// the engine; without one a deleted folder's publication is left alone.
-class ArtifactUnpublisher {
-public:
-    virtual ~ArtifactUnpublisher() = default;
-    virtual QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) = 0;
-};
-
-// Before an item is deleted: withdraws its publication through the engine's unpublisher, if
-// there is one. A failure is logged as "Could not unpublish deleted <itemWord>: …" and
-// swallowed, since the deletion goes on.
-QCoro::Task<> unpublishBeforeDelete(EngineContext& engine, QString sourceId, QString sourceType,
-                                    QString itemWord);
-
 // The engine's table traffic of the flashcard library: push with the last-writer rule, the
 // full load, deletes, flags, attachment rows and the own-data realtime channel. Every call
 // reads the signed-in user from the engine's BackendClient at its start. The row shapes are
 // LibraryRows'; they are reachable here too (SupabaseSync::cardFromRow).
+//
+// The work is done by parts in sync/, one per responsibility, which share a SyncContext;
+// this class keeps the one API over them.
 //
 // Coroutine arguments are taken by value: callers may pass temporaries that die while the
 // call is suspended.
@@ -72,9 +46,12 @@ class SupabaseSync : public QObject, public LibraryRows {
 public:
     // Ids per "in" filter: long lists would make request lines too long for servers and
     // proxies, so they go out in several requests.
-    static constexpr qsizetype kInListChunk = 100;
+    static constexpr qsizetype kInListChunk = rest_requests::kInListChunk;
 
-    explicit SupabaseSync(EngineContext& engine);
+    // The realtime client and the unpublisher are found when first needed; either may be
+    // none, and then the channels stay closed and deletions withdraw nothing.
+    SupabaseSync(EngineContext& engine, BackendClient& client, LazyPeer<RealtimeClient> realtime,
+                 LazyPeer<ArtifactUnpublisher> unpublisher);
     ~SupabaseSync() override;
 
     // The id of the client's current session's user; none when signed out. No request.
@@ -116,7 +93,7 @@ public:
 
     // Opens the own-data channel, replacing the one held. Never fails (logged only).
     QCoro::Task<> subscribeToOwnData(OwnDataHandlers handlers);
-    bool hasOwnDataChannel() const { return m_ownChannel != nullptr; }
+    bool hasOwnDataChannel() const;
 
     // Row-level operations, also used by the sharing and collaboration traffic.
     // Upsert one row each; throw on a refusal (upsertDeck also signed out).
@@ -133,7 +110,7 @@ public:
     // The given cards of one set that are not deleted, with their attachments. Never fails.
     QCoro::Task<QList<FlashCard>> fetchCards(QString deckId, QStringList cardIds);
 
-    // ---- Publishing and public content (supabase_sync_publishing.cpp)
+    // ---- Publishing and public content (ArtifactPublishing, PublicContentReader)
 
     // Stores the file in the public bucket, records the publication and a new revision, and
     // answers the share URL, which stays the same when the item is published again. Throws
@@ -179,7 +156,7 @@ public:
     // user's own id (before any request), and a refusal.
     QCoro::Task<> blockPublicDeckOwner(QString ownerId);
 
-    // ---- Notes-document rows (supabase_sync_documents.cpp)
+    // ---- Notes-document rows (NotesDocumentRows)
 
     // The user's `notes_documents` rows; every request is limited to his own rows. None
     // fails: a failure is logged ("❌ <operation> failed: ...") and gives the empty result
@@ -203,25 +180,16 @@ public:
     // Withdraws the note's publication first; a failure there does not stop the delete.
     QCoro::Task<> deleteNotesDoc(QString docId);
 
-    // ---- Shared sets, invitations and collaboration (supabase_sync_sharing.cpp)
+    // What deletions withdraw publications through (the library's mind maps too); none
+    // when the engine has no unpublisher.
+    ArtifactUnpublisher* artifactUnpublisher() const;
 
-    // The backend's copy of one card of a deck others write to; rows marked deleted included.
-    struct OriginCardState {
-        std::optional<Timestamp> updatedAt;
-        bool deleted = false;
-    };
-    // A deck as a collaborator sees it before pushing: whose it is and its card rows.
-    struct CollaborateOrigin {
-        QString ownerId;
-        QHash<QString, OriginCardState> cards;
-    };
-    // What a collaboration pass sends, and the local cards the origin deck no longer has.
-    struct CollaboratePlan {
-        QList<FlashCard> push;
-        // Local cards removed in the origin deck, with the updatedAt they had when planned.
-        QHash<QString, std::optional<Timestamp>> deletedInOrigin;
-    };
-    enum class EmailShareOutcome { shared, unknownUser, ownAccount, failed };
+    // ---- Shared sets, invitations and collaboration (DeckSharing, Collaboration)
+
+    using OriginCardState = tavora::OriginCardState;
+    using CollaborateOrigin = tavora::CollaborateOrigin;
+    using CollaboratePlan = tavora::CollaboratePlan;
+    using EmailShareOutcome = tavora::EmailShareOutcome;
 
     // Sets shared with the user, keyed by their share rows. Empty signed out or on a failure.
     QCoro::Task<QList<FlashSet>> loadSharedSets();
@@ -230,7 +198,7 @@ public:
     // Opens the "public:deck_shares" channel for rows made out to the user, replacing the one
     // held; every change calls `onChange`. Never fails (logged only).
     void subscribeToDeckShares(std::function<void()> onChange);
-    bool hasDeckSharesChannel() const { return m_shareChannel != nullptr; }
+    bool hasDeckSharesChannel() const;
     // An invitation link's token (made by the backend); none on any failure.
     QCoro::Task<std::optional<QString>> createShareInvitation(QString deckId, QString mode,
                                                               bool receiverCanEdit,
@@ -272,58 +240,11 @@ public:
                                                const CollaborateOrigin& origin);
 
 private:
-    // ---- Publishing and public content, private part
+    struct Parts;
 
-    struct OwnArtifact {
-        QString id;
-        QString storagePath;
-    };
-    // The user's publication of the item, if any. Throws when the read fails.
-    QCoro::Task<std::optional<OwnArtifact>> _findOwnArtifact(QString userId, QString sourceType,
-                                                             QString sourceId);
-    // Removes the given file and every revision's file of the publication in one storage
-    // call. A failed revision read is logged; a failed removal is thrown.
-    QCoro::Task<> _removeArtifactRevisionFiles(std::optional<QString> artifactId,
-                                               std::optional<QString> storagePath);
-    QCoro::Task<> _removeArtifactObjects(QStringList objectPaths);
-    QCoro::Task<std::optional<Json>> _rpcRows(QString name, Json arguments);
-
-    // ---- Notes-document rows, private part
-
-    // PATCH of the user's row with that id. Throws on a refusal.
-    QCoro::Task<> _updateNotesDoc(QString uid, QString docId, Json changes);
-
-    // ---- Shared sets, invitations and collaboration, private part
-
-    QCoro::Task<> _subscribeToDeckShares(std::function<void()> onChange);
-    // The deck's owner (read once per deck); none when the deck row cannot be read.
-    QCoro::Task<std::optional<QString>> _deckOwnerId(QString deckId);
-    // The deck's card rows as cards with their attachments. Throws on a failure.
-    QCoro::Task<QList<FlashCard>> _deckCards(QString deckId, bool withDeleted);
-    Json _collaborateCardRow(const QString& deckId, const QString& ownerId, const FlashCard& card,
-                             const Timestamp& pushedAt) const;
-    QCoro::Task<std::optional<Json>> _rpc(QString name, Json arguments);
-
-    std::shared_ptr<RealtimeChannel> m_shareChannel;
-    QHash<QString, QString> m_deckOwners;
-
-    QCoro::Task<QHash<QString, Timestamp>> _fetchCloudFolderTimestamps(QStringList folderIds);
-    QCoro::Task<QHash<QString, Timestamp>> _fetchCloudDeckTimestamps(QStringList deckIds);
-    QCoro::Task<QHash<QString, Timestamp>> _fetchAllCloudCardTimestamps(QStringList deckIds);
-    // id -> updated_at of the rows of `table` whose `column` is among `values`, read in chunks.
-    QCoro::Task<QHash<QString, Timestamp>> _fetchTimestamps(QString table, QString column,
-                                                            QStringList values);
-    // All rows of `table` whose `column` is among `values` (plus the fixed filters), read in
-    // chunks of kInListChunk. Throws on a failure.
-    QCoro::Task<QList<Json>> _selectIn(QString table, QString select, QString column,
-                                       QStringList values, QList<QPair<QString, QString>> filters);
-    QCoro::Task<QList<Json>> _select(QString table, QUrlQuery query);
-    QCoro::Task<> _upsert(QString table, Json rows, QString onConflict, bool ignoreDuplicates);
-    QCoro::Task<> _delete(QString table, QUrlQuery query);
-
-    EngineContext& m_engine;
     BackendClient& m_client;
-    std::shared_ptr<RealtimeChannel> m_ownChannel;
+    SyncContext m_context;
+    std::unique_ptr<Parts> m_parts;
 };
 
 } // namespace tavora

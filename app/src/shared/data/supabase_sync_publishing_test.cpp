@@ -7,7 +7,6 @@
 
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
-#include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
@@ -567,8 +566,8 @@ TEST_F(PublishingTest, ReportsAreOnePerUserAndSetAndKeepEarlierDetails)
 
 TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
 {
+    // The engine's own unpublisher: nothing is set up for it.
     ClientEngine& lena = user(QStringLiteral("lena@example.com"));
-    ensureArtifactUnpublisher(lena.context);
     FlashFolder f;
     f.id = QStringLiteral("f1");
     f.name = QStringLiteral("Biology");

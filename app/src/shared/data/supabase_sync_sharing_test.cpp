@@ -237,7 +237,7 @@ TEST_F(SharingTest, AShareMadeOutToTheUserReloadsHisSharedSetsOverOneChannel)
 {
     auto a = device(kAlice);
     auto b = device(kBob);
-    auto* socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(b->engine.context));
+    auto* socket = dynamic_cast<RealtimeSocket*>(&b->engine.context.service<RealtimeClient>());
     ASSERT_NE(socket, nullptr);
     QSignalSpy joins(socket, &RealtimeSocket::joined);
     a->start();

@@ -646,15 +646,18 @@ TEST_F(SupabaseSyncTest, OwnDataChannelReportsTheUsersRowChanges)
 TEST_F(SupabaseSyncTest, SubscribingAgainReplacesTheChannelAndAFailureHoldsNone)
 {
     auto here = device();
-    SupabaseSync& s = sync(*here);
     {
+        // A runner whose engine has no realtime client (any more) holds no channel.
+        SupabaseSync bare(here->context, *here->client, {}, {});
         LogCapture log;
-        await(s.subscribeToOwnData({}));
+        await(bare.subscribeToOwnData({}));
         EXPECT_TRUE(log.has(
             QStringLiteral("❌ Failed to subscribe to own data realtime: no realtime connection")));
+        EXPECT_FALSE(bare.hasOwnDataChannel());
     }
     auto* realtime = new ScriptedRealtime;
     here->context.provide<RealtimeClient>(std::unique_ptr<RealtimeClient>(realtime));
+    SupabaseSync& s = sync(*here);
     await(s.subscribeToOwnData({}));
     await(s.subscribeToOwnData({}));
     ASSERT_EQ(realtime->channels.size(), 2);

@@ -54,18 +54,11 @@ QString refText(const Json& message, std::string_view key)
     return QString::fromStdString(it->dump());
 }
 
-QString textOf(const Json& object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : QString();
-}
-
 QString reasonOf(const Json& answer)
 {
     const auto response = answer.find("response");
     if (response != answer.end() && response->is_object()) {
-        const QString reason = textOf(*response, "reason");
+        const QString reason = looseString(*response, "reason").value_or(QString());
         if (!reason.isEmpty())
             return redactSecrets(reason);
     }
@@ -152,8 +145,8 @@ private:
     std::shared_ptr<RealtimeSocket::ChannelState> m_state;
 };
 
-RealtimeSocket::RealtimeSocket(EngineContext& engine)
-    : m_engine(engine), m_client(engine.service<BackendClient>()), m_clock(engine.clock())
+RealtimeSocket::RealtimeSocket(EngineContext& engine, BackendClient& client)
+    : m_client(client), m_clock(engine.clock())
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         if (event == AuthEvent::tokenRefreshed || event == AuthEvent::signedIn)
@@ -254,7 +247,7 @@ QCoro::Task<> RealtimeSocket::join(std::shared_ptr<ChannelState> channel)
                 throw std::runtime_error("realtime connection is shut down");
             if (channel->joinRef != ref) {
                 // Left or joined anew meanwhile.
-            } else if (textOf(answer, "status") != QLatin1String("ok")) {
+            } else if (looseString(answer, "status") != QLatin1String("ok")) {
                 channel->joinRef.clear();
                 throw std::runtime_error(QStringLiteral("realtime join refused: %1")
                                              .arg(reasonOf(answer))
@@ -341,7 +334,7 @@ QCoro::Task<> RealtimeSocket::pushAccessToken()
         const Json answer = co_await answering;
         if (!*alive)
             co_return;
-        if (textOf(answer, "status") == QLatin1String("ok"))
+        if (looseString(answer, "status") == QLatin1String("ok"))
             emit accessTokenAccepted(channel->name);
         else
             logLine(LogKind::Warning,
@@ -544,8 +537,8 @@ void RealtimeSocket::onText(const QString& text)
         return;
     // The server answers: the connection is good, so a later drop starts the waits afresh.
     m_retryDelay = kFirstRetryDelay;
-    const QString topic = textOf(message, "topic");
-    const QString event = textOf(message, "event");
+    const QString topic = looseString(message, "topic").value_or(QString());
+    const QString event = looseString(message, "event").value_or(QString());
     const auto payloadIt = message.find("payload");
     const Json payload =
         payloadIt != message.end() && payloadIt->is_object() ? *payloadIt : Json::object();
@@ -588,10 +581,11 @@ void RealtimeSocket::onText(const QString& text)
         if (channel->wanted && !channel->joining)
             detach(join(channel), QStringLiteral("realtime rejoin of ") + channel->name);
     } else if (event == QLatin1String("system") &&
-               textOf(payload, "status") == QLatin1String("error")) {
+               looseString(payload, "status") == QLatin1String("error")) {
         logLine(LogKind::Warning,
                 QStringLiteral("Realtime paused %1: %2")
-                    .arg(channel->name, redactSecrets(textOf(payload, "message"))));
+                    .arg(channel->name,
+                         redactSecrets(looseString(payload, "message").value_or(QString()))));
     }
 }
 
@@ -601,11 +595,11 @@ void RealtimeSocket::dispatchChange(const std::shared_ptr<ChannelState>& channel
     const Json* data = optObject(payload, "data");
     if (!data)
         return;
-    const auto event = eventOfWireName(textOf(*data, "type"));
+    const auto event = eventOfWireName(looseString(*data, "type").value_or(QString()));
     if (!event)
         return;
     RowChange change;
-    change.table = textOf(*data, "table");
+    change.table = looseString(*data, "table").value_or(QString());
     change.event = *event;
     if (const Json* record = optObject(*data, "record"))
         change.newRow = *record;
@@ -646,13 +640,6 @@ void RealtimeSocket::dispatchChange(const std::shared_ptr<ChannelState>& channel
                                           .arg(channel->name, rest_requests::caughtErrorText()));
         }
     }
-}
-
-RealtimeClient& ensureRealtimeClient(EngineContext& engine)
-{
-    if (auto* provided = engine.findService<RealtimeClient>())
-        return *provided;
-    return engine.provide<RealtimeClient>(std::make_unique<RealtimeSocket>(engine));
 }
 
 } // namespace tavora

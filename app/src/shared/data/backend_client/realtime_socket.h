@@ -31,7 +31,8 @@ public:
     static constexpr std::chrono::seconds kFirstRetryDelay{1};
     static constexpr std::chrono::seconds kLongestRetryDelay{30};
 
-    explicit RealtimeSocket(EngineContext& engine);
+    // The engine gives the clock of heartbeats and retries.
+    RealtimeSocket(EngineContext& engine, BackendClient& client);
     ~RealtimeSocket() override;
 
     std::unique_ptr<RealtimeChannel> channel(const QString& topic) override;
@@ -79,7 +80,6 @@ private:
                             const QString& joinRef, QString ref = {});
     void dispatchChange(const std::shared_ptr<ChannelState>& channel, const Json& payload);
 
-    EngineContext& m_engine;
     BackendClient& m_client;
     Clock& m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -95,9 +95,5 @@ private:
     std::chrono::seconds m_retryDelay = kFirstRetryDelay;
     std::optional<std::chrono::seconds> m_pendingRetryDelay;
 };
-
-// The engine's realtime client: the one provided already (a fake in tests), else a
-// RealtimeSocket, provided now as the engine's RealtimeClient. Opens nothing by itself.
-RealtimeClient& ensureRealtimeClient(EngineContext& engine);
 
 } // namespace tavora

@@ -48,7 +48,7 @@ protected:
 
     static RealtimeSocket& socketOf(ClientEngine& engine)
     {
-        auto* socket = dynamic_cast<RealtimeSocket*>(&ensureRealtimeClient(engine.context));
+        auto* socket = dynamic_cast<RealtimeSocket*>(&engine.context.service<RealtimeClient>());
         if (!socket)
             throw std::logic_error("the engine's realtime client is not the socket");
         return *socket;
@@ -59,20 +59,20 @@ protected:
     static std::unique_ptr<RealtimeChannel> ownData(ClientEngine& engine, QList<Seen>& seen,
                                                     const QString& name = {})
     {
-        auto channel = socketOf(engine).channel(name.isEmpty() ? QStringLiteral("own-data-") + uid(engine)
-                                                   : name);
+        auto channel = socketOf(engine).channel(
+            name.isEmpty() ? QStringLiteral("own-data-") + uid(engine) : name);
         const QString mine = QStringLiteral("user_id=eq.") + uid(engine);
         for (const char* table : {"folders", "decks", "cards"}) {
             for (const RowChangeEvent event :
                  {RowChangeEvent::insert, RowChangeEvent::update, RowChangeEvent::remove}) {
                 const QString listener =
                     QString::fromLatin1(table) + u' ' + QString::fromLatin1(eventText(event));
-                channel->onRowChange({QStringLiteral("public"), QString::fromLatin1(table), event,
-                                      mine},
-                                     [&seen, listener](const RowChange& change) {
-                                         seen.append({listener, change.table, change.event,
-                                                      change.newRow, change.oldRow});
-                                     });
+                channel->onRowChange(
+                    {QStringLiteral("public"), QString::fromLatin1(table), event, mine},
+                    [&seen, listener](const RowChange& change) {
+                        seen.append(
+                            {listener, change.table, change.event, change.newRow, change.oldRow});
+                    });
             }
         }
         return channel;
@@ -367,27 +367,30 @@ struct NoRealtime final : RealtimeClient {
     std::unique_ptr<RealtimeChannel> channel(const QString&) override { return nullptr; }
 };
 
-TEST_F(RealtimeSocketTest, AProvidedClientIsKeptElseTheSocketIsProvided)
+// The engine's definition makes the socket on first need, still closed; a client provided
+// before (a test's fake) is kept.
+TEST_F(RealtimeSocketTest, TheEngineMakesTheSocketUnlessAClientIsProvided)
 {
     auto faked = makeEngine(QStringLiteral("faked"));
     auto* fake = &faked->context.provide<RealtimeClient>(std::make_unique<NoRealtime>());
-    EXPECT_EQ(&ensureRealtimeClient(faked->context), fake);
+    EXPECT_EQ(&faked->context.service<RealtimeClient>(), fake);
 
     auto real = makeEngine(QStringLiteral("real"));
-    RealtimeClient& made = ensureRealtimeClient(real->context);
+    EXPECT_EQ(real->context.findService<RealtimeClient>(), nullptr);
+    RealtimeClient& made = real->context.service<RealtimeClient>();
     EXPECT_NE(dynamic_cast<RealtimeSocket*>(&made), nullptr);
-    EXPECT_EQ(real->context.findService<RealtimeClient>(), &made);
-    EXPECT_EQ(&ensureRealtimeClient(real->context), &made);
+    EXPECT_EQ(&real->context.service<RealtimeClient>(), &made);
     EXPECT_FALSE(dynamic_cast<RealtimeSocket&>(made).isOpen());
 }
 
 TEST_F(RealtimeSocketTest, LibrarySyncGetsTheUsersChangesThroughTheSocket)
 {
     auto engine = user(QStringLiteral("ana@example.com"), paths);
-    ensureRealtimeClient(engine->context);
     QStringList calls;
     OwnDataHandlers handlers;
-    handlers.onDeckUpsert = [&](const Json& row) { calls << QStringLiteral("deck ") + readString(row, "id"); };
+    handlers.onDeckUpsert = [&](const Json& row) {
+        calls << QStringLiteral("deck ") + readString(row, "id");
+    };
     handlers.onCardUpsert = [&](const Json& row) {
         calls << QStringLiteral("card ") + readString(row, "id") + u' ' + readString(row, "prompt");
     };
@@ -395,8 +398,10 @@ TEST_F(RealtimeSocketTest, LibrarySyncGetsTheUsersChangesThroughTheSocket)
         calls << QStringLiteral("card gone ") + deckId + u'/' + cardId;
     };
     SupabaseSync& sync = engine->context.service<SupabaseSync>();
+    // The runner finds the engine's socket itself.
     await(sync.subscribeToOwnData(handlers));
     ASSERT_TRUE(sync.hasOwnDataChannel());
+    EXPECT_TRUE(socketOf(*engine).isOpen());
 
     insertDeck(*engine, QStringLiteral("d1"));
     write(*engine, "POST", QStringLiteral("cards"), {},

@@ -1,0 +1,182 @@
+#include "src/shared/data/sync/notes_document_rows.h"
+
+#include "src/core/clock.h"
+#include "src/core/log.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/data/sync/sync_context.h"
+
+namespace tavora {
+
+using namespace rest_requests;
+
+namespace {
+
+const QString kNotesTable = QStringLiteral("notes_documents");
+const QString kListColumns =
+    QStringLiteral("id,name,preview,name_manually_set,folder_id,icon,updated_at");
+const QString kListAllColumns = QStringLiteral("id,name,folder_id,icon,updated_at");
+
+void logFailed(const char* operation)
+{
+    logLine(LogKind::Failure,
+            QLatin1String(operation) + QStringLiteral(" failed: ") + caughtErrorText());
+}
+
+// The user's row with that id: both filters on every request, not only what row-level
+// security would allow.
+QUrlQuery ownRow(const QString& uid, const QString& docId)
+{
+    QUrlQuery query;
+    addParam(query, QStringLiteral("id"), eq(docId));
+    addParam(query, QStringLiteral("user_id"), eq(uid));
+    return query;
+}
+
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? toJson(*text) : Json();
+}
+
+} // namespace
+
+NotesDocumentRows::NotesDocumentRows(SyncContext& context) : m_context(context)
+{
+}
+
+QCoro::Task<> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QString> folderId,
+                                              std::optional<QString> icon, QString docId,
+                                              QString name, bool nameManuallySet, QString preview)
+{
+    const auto uid = m_context.userId();
+    if (!uid)
+        co_return;
+    try {
+        Json row = Json::object();
+        row["id"] = toJson(docId);
+        row["user_id"] = toJson(*uid);
+        row["folder_id"] = optionalText(folderId);
+        row["name"] = toJson(name);
+        row["preview"] = toJson(preview);
+        row["name_manually_set"] = nameManuallySet;
+        row["content"] = std::move(content);
+        row["icon"] = optionalText(icon);
+        row["updated_at"] = toJson(LibraryRows::timeText(m_context.clock().now()));
+        auto pending = upsertRows(m_context.client(), kNotesTable, std::move(row),
+                                  QStringLiteral("id"), false);
+        co_await pending;
+    } catch (...) {
+        logFailed("saveNotesDoc");
+    }
+}
+
+QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocContent(QString docId)
+{
+    const auto uid = m_context.userId();
+    if (!uid)
+        co_return std::nullopt;
+    try {
+        QUrlQuery query = ownRow(*uid, docId);
+        addParam(query, QStringLiteral("select"), QStringLiteral("content"));
+        addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
+        auto pending = selectRows(m_context.client(), kNotesTable, query);
+        const QList<Json> rows = co_await pending;
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        const Json* content = optObject(rows.first(), "content");
+        if (!content)
+            co_return std::nullopt;
+        co_return *content;
+    } catch (...) {
+        logFailed("loadNotesDocContent");
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Json>> NotesDocumentRows::listNotesDocs(std::optional<QString> folderId)
+{
+    return _list(
+        "listNotesDocs", kListColumns,
+        {{QStringLiteral("folder_id"), folderId ? eq(*folderId) : QStringLiteral("is.null")}});
+}
+
+QCoro::Task<QList<Json>> NotesDocumentRows::listAllNotesDocs()
+{
+    return _list("listAllNotesDocs", kListAllColumns, {});
+}
+
+QCoro::Task<QList<Json>> NotesDocumentRows::_list(const char* operation, QString columns,
+                                                  QList<QPair<QString, QString>> filters)
+{
+    const auto uid = m_context.userId();
+    if (!uid)
+        co_return QList<Json>();
+    try {
+        QUrlQuery query;
+        addParam(query, QStringLiteral("select"), columns);
+        addParam(query, QStringLiteral("user_id"), eq(*uid));
+        for (const auto& [key, value] : filters)
+            addParam(query, key, value);
+        addParam(query, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+        auto pending = selectRows(m_context.client(), kNotesTable, query);
+        co_return co_await pending;
+    } catch (...) {
+        logFailed(operation);
+    }
+    co_return QList<Json>();
+}
+
+QCoro::Task<> NotesDocumentRows::renameNotesDoc(QString docId, QString name, bool nameManuallySet)
+{
+    Json changes = Json::object();
+    changes["name"] = toJson(name);
+    changes["name_manually_set"] = nameManuallySet;
+    return _update("renameNotesDoc", std::move(docId), std::move(changes));
+}
+
+QCoro::Task<> NotesDocumentRows::setNotesDocIcon(QString docId, std::optional<QString> icon)
+{
+    Json changes = Json::object();
+    changes["icon"] = optionalText(icon);
+    return _update("setNotesDocIcon", std::move(docId), std::move(changes));
+}
+
+QCoro::Task<> NotesDocumentRows::_update(const char* operation, QString docId, Json changes)
+{
+    const auto uid = m_context.userId();
+    if (!uid)
+        co_return;
+    try {
+        auto pending = m_context.client().sendChecked(
+            "PATCH", QStringLiteral("/rest/v1/") + kNotesTable, ownRow(*uid, docId),
+            QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
+        co_await pending;
+    } catch (...) {
+        logFailed(operation);
+    }
+}
+
+QCoro::Task<> NotesDocumentRows::deleteNotesDoc(QString docId)
+{
+    const auto uid = m_context.userId();
+    if (!uid)
+        co_return;
+    const ObjectGuard alive = m_context.guard();
+    {
+        auto withdrawing = unpublishBeforeDelete(m_context.unpublisher(), docId,
+                                                 QStringLiteral("note"), QStringLiteral("note"));
+        co_await withdrawing;
+        if (!alive)
+            co_return;
+    }
+    try {
+        auto pending = deleteRows(m_context.client(), kNotesTable, ownRow(*uid, docId));
+        co_await pending;
+    } catch (...) {
+        logFailed("deleteNotesDoc");
+    }
+}
+
+} // namespace tavora

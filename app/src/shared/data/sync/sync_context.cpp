@@ -1,0 +1,141 @@
+#include "src/shared/data/sync/sync_context.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "src/core/engine_context.h"
+#include "src/core/log.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/library_rows.h"
+#include "src/shared/data/rest_requests.h"
+
+namespace tavora {
+
+using namespace rest_requests;
+
+SyncContext::SyncContext(const QObject& runner, EngineContext& engine, BackendClient& client,
+                         LazyPeer<RealtimeClient> realtime,
+                         LazyPeer<ArtifactUnpublisher> unpublisher)
+    : m_runner(runner), m_engine(engine), m_client(client), m_realtime(std::move(realtime)),
+      m_unpublisher(std::move(unpublisher))
+{
+}
+
+Clock& SyncContext::clock() const
+{
+    return m_engine.clock();
+}
+
+std::optional<QString> SyncContext::userId() const
+{
+    return m_client.currentUserId();
+}
+
+void SyncContext::ensureAlive(const ObjectGuard& alive)
+{
+    if (!alive)
+        throw std::runtime_error("the engine has shut down");
+}
+
+RealtimeClient* SyncContext::realtime() const
+{
+    return m_realtime ? m_realtime() : nullptr;
+}
+
+ArtifactUnpublisher* SyncContext::unpublisher() const
+{
+    return m_unpublisher ? m_unpublisher() : nullptr;
+}
+
+QCoro::Task<QHash<QString, QList<CardAttachment>>>
+SyncContext::loadAttachmentsForCards(QStringList cardIds, QString deckId)
+{
+    QHash<QString, QList<CardAttachment>> byCard;
+    if (cardIds.isEmpty())
+        co_return byCard;
+    try {
+        auto pending = selectRowsIn(m_client, QStringLiteral("card_attachments"),
+                                    QStringLiteral("*"), QStringLiteral("card_id"), cardIds,
+                                    {{QStringLiteral("deck_id"), eq(deckId)}});
+        const QList<Json> rows = co_await pending;
+        for (const Json& row : rows) {
+            const auto cardId = looseString(row, "card_id");
+            const auto attachment = LibraryRows::attachmentFromSupabase(row);
+            if (cardId && attachment)
+                byCard[*cardId].append(*attachment);
+        }
+        logLine(LogKind::Info, QStringLiteral("_loadAttachmentsForCards: deck=") + deckId +
+                                   QStringLiteral(" cards=") + QString::number(cardIds.size()) +
+                                   QStringLiteral(" attachments=") + QString::number(rows.size()));
+    } catch (...) {
+        logLine(LogKind::Warning, QStringLiteral(" _loadAttachmentsForCards failed for deck=%1: %2")
+                                      .arg(deckId, caughtErrorText()));
+        byCard.clear();
+    }
+    co_return byCard;
+}
+
+QCoro::Task<QList<FlashCard>> SyncContext::deckCards(QString deckId, bool withDeleted)
+{
+    QUrlQuery query;
+    addParam(query, QStringLiteral("select"), QStringLiteral("*"));
+    addParam(query, QStringLiteral("deck_id"), eq(deckId));
+    if (!withDeleted)
+        addParam(query, QStringLiteral("deleted"), QStringLiteral("is.false"));
+    auto selecting = selectRows(m_client, QStringLiteral("cards"), query);
+    const QList<Json> rows = co_await selecting;
+    auto loading = loadAttachmentsForCards(columnTexts(rows, "id"), deckId);
+    const auto attachments = co_await loading;
+    QList<FlashCard> cards;
+    cards.reserve(rows.size());
+    for (const Json& row : rows)
+        cards.append(LibraryRows::cardFromSupabase(
+            row, attachments.value(looseString(row, "id").value_or(QString()))));
+    co_return cards;
+}
+
+QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
+{
+    if (rows.isEmpty())
+        co_return;
+    Json all = Json::array();
+    for (const Json& row : rows)
+        all.push_back(row);
+    std::exception_ptr failure;
+    QString failureText;
+    try {
+        auto pending =
+            upsertRows(m_client, QStringLiteral("cards"), all, QStringLiteral("id"), false);
+        co_await pending;
+    } catch (...) {
+        failure = std::current_exception();
+        failureText = caughtErrorText();
+    }
+    if (!failure)
+        co_return;
+    if (!rows.first().contains("status") || !LibraryRows::isMissingStatusColumn(failureText))
+        std::rethrow_exception(failure);
+    Json withoutStatus = Json::array();
+    for (Json row : rows) {
+        row.erase("status");
+        withoutStatus.push_back(std::move(row));
+    }
+    auto retry =
+        upsertRows(m_client, QStringLiteral("cards"), withoutStatus, QStringLiteral("id"), false);
+    co_await retry;
+}
+
+QCoro::Task<> SyncContext::deleteAttachmentRows(QString deckId, QStringList cardIds)
+{
+    const QList<QStringList> chunks = chunked(cardIds);
+    for (const QStringList& chunk : chunks) {
+        QUrlQuery query;
+        addParam(query, QStringLiteral("deck_id"), eq(deckId));
+        addParam(query, QStringLiteral("card_id"), inList(chunk));
+        auto pending = deleteRows(m_client, QStringLiteral("card_attachments"), query);
+        co_await pending;
+    }
+}
+
+} // namespace tavora

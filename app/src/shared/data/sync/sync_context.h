@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/async.h"
+#include "src/core/json.h"
+#include "src/core/lazy_peer.h"
+#include "src/shared/models/flash_entities.h"
+
+class QObject;
+
+namespace tavora {
+
+class ArtifactUnpublisher;
+class BackendClient;
+class Clock;
+class EngineContext;
+class RealtimeClient;
+
+// What the parts of the sync runner share: the backend client, the signed-in user, the
+// engine's clock, the runner's lifetime, its late peers and the card rows that the library,
+// sharing and collaboration traffic all read and write. The parts never reach one another.
+class SyncContext {
+public:
+    SyncContext(const QObject& runner, EngineContext& engine, BackendClient& client,
+                LazyPeer<RealtimeClient> realtime, LazyPeer<ArtifactUnpublisher> unpublisher);
+
+    BackendClient& client() const { return m_client; }
+    // The engine's, asked for at each use.
+    Clock& clock() const;
+    // The id of the client's current session's user; none when signed out. No request.
+    std::optional<QString> userId() const;
+    bool isAuthenticated() const { return userId().has_value(); }
+
+    // Turns false once the runner is destroyed; coroutines take one before they suspend.
+    ObjectGuard guard() const { return ObjectGuard(&m_runner); }
+    // Throws when the runner is gone: the engine shut down while a request was out.
+    static void ensureAlive(const ObjectGuard& alive);
+
+    // Each none when the engine has none (any more).
+    RealtimeClient* realtime() const;
+    ArtifactUnpublisher* unpublisher() const;
+
+    // Attachments of the given cards of one set, by card id. Never fails (empty map).
+    QCoro::Task<QHash<QString, QList<CardAttachment>>> loadAttachmentsForCards(QStringList cardIds,
+                                                                               QString deckId);
+    // The deck's card rows as cards with their attachments. Throws on a failure.
+    QCoro::Task<QList<FlashCard>> deckCards(QString deckId, bool withDeleted);
+    // One upsert of all rows on "id"; resent without "status" when the backend lacks that
+    // column. Throws on a refusal.
+    QCoro::Task<> batchUpsertCards(QList<Json> rows);
+    // Deletes the attachment rows of the given cards of one set, in chunks. Throws on a
+    // failure.
+    QCoro::Task<> deleteAttachmentRows(QString deckId, QStringList cardIds);
+
+private:
+    const QObject& m_runner;
+    EngineContext& m_engine;
+    BackendClient& m_client;
+    LazyPeer<RealtimeClient> m_realtime;
+    LazyPeer<ArtifactUnpublisher> m_unpublisher;
+};
+
+} // namespace tavora
