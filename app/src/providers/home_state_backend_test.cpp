@@ -108,9 +108,9 @@ TEST_F(HomeStateBackendTest, ASignInShowsTheCloudLibraryAndSharedSetsAndFollowsO
     // What the laptop adds later arrives without another sign-in or a manual sync.
     laptop->repo().createSet(QStringLiteral("Chemistry"));
     laptop->runSync();
-    EXPECT_TRUE(runUntil(
-        [&] { return names(state->recentDecks()).contains(QStringLiteral("Chemistry")); },
-        std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        runUntil([&] { return names(state->recentDecks()).contains(QStringLiteral("Chemistry")); },
+                 std::chrono::seconds(20)));
 
     desktop->idle();
     state->dispose();

@@ -13,25 +13,12 @@ namespace tavora {
 using rest_requests::addParam;
 using rest_requests::caughtErrorText;
 using rest_requests::eq;
+using rest_requests::inList;
+using rest_requests::kInListChunk;
 
 namespace {
 
-// Ids per "in" filter, so that request lines stay short enough for servers and proxies.
-constexpr qsizetype kInListChunk = 100;
 constexpr qsizetype kShortIdLength = 8;
-
-// "in.(...)" with every value quoted, so separators inside a value cannot split it.
-QString inList(const QStringList& values)
-{
-    QStringList quoted;
-    quoted.reserve(values.size());
-    for (QString value : values) {
-        value.replace(u'\\', QStringLiteral("\\\\"));
-        value.replace(u'"', QStringLiteral("\\\""));
-        quoted.append(u'"' + value + u'"');
-    }
-    return QStringLiteral("in.(") + quoted.join(u',') + u')';
-}
 
 } // namespace
 

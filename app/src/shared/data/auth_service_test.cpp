@@ -133,7 +133,8 @@ TEST_F(AuthServiceTest, FailedResetRequestRemovesThePreferenceAgain)
     auto window = openWindow();
     await(window->auth->initialize());
     backend->stop();
-    EXPECT_FALSE(await(errorOf(window->auth->resetPassword(QStringLiteral("dee@example.com")))).isEmpty());
+    EXPECT_FALSE(
+        await(errorOf(window->auth->resetPassword(QStringLiteral("dee@example.com")))).isEmpty());
     EXPECT_FALSE(window->preferences().contains(kRecoveryKey));
 }
 
@@ -151,7 +152,8 @@ TEST_F(AuthServiceTest, OfflineSignOutClearsLibraryAndSessionWithoutAnError)
     EXPECT_FALSE(window->auth->isSignedIn());
     EXPECT_TRUE(window->repo().sets().isEmpty());
     EXPECT_GE(changed.count(), 1);
-    EXPECT_TRUE(log.hasStart(QStringLiteral("⚠️ signOut: server error ignored (local session already cleared): ")));
+    EXPECT_TRUE(log.hasStart(
+        QStringLiteral("⚠️ signOut: server error ignored (local session already cleared): ")));
 }
 
 TEST_F(AuthServiceTest, OAuthOpensTheProviderPageInTheBrowser)
@@ -180,7 +182,8 @@ TEST_F(AuthServiceTest, DeleteAccountRemovesTheAccountAndClearsThisDevice)
     ASSERT_TRUE(window->repo().isCloudAuthenticated());
     LogCapture log;
     await(window->auth->deleteAccount());
-    EXPECT_TRUE(log.has(QStringLiteral("🗑️ deleteAccount: Edge Function response status=200")));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("🗑️ deleteAccount: Edge Function response status=200")));
     EXPECT_FALSE(window->auth->isSignedIn());
     EXPECT_TRUE(window->repo().sets().isEmpty());
     // The account is gone on the server too.

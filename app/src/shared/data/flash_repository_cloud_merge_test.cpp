@@ -65,7 +65,8 @@ TEST_F(CloudMergeTest, ChannelRowsOlderThanTheLocalObjectDoNotRevertIt)
         FlashFolder remoteFolder = *repo().getFolderById(folder.id);
         remoteFolder.name = QStringLiteral("Remote folder");
         remoteFolder.updatedAt = rowTime;
-        repo().applyOwnFolderRow(LibraryRows::folderRow(remoteFolder, QStringLiteral("u1"), rowTime));
+        repo().applyOwnFolderRow(
+            LibraryRows::folderRow(remoteFolder, QStringLiteral("u1"), rowTime));
 
         const auto set = repo().getSetById(setId);
         EXPECT_EQ(set->findCard(card.id)->question, c.replaces ? "Remote" : "Local");
@@ -132,8 +133,10 @@ TEST_F(CloudMergeTest, CloudLoadKeepsLocalWorkNotYetPushedAndDropsWhatWasDeleted
     const QString bioId = repo().createSet(QStringLiteral("Biology"))->id;
     const FlashCard deletedElsewhere =
         repo().addCardToSet(bioId, QStringLiteral("Deleted elsewhere"), QStringLiteral("a"));
-    const FlashCard edited = repo().addCardToSet(bioId, QStringLiteral("Cell"), QStringLiteral("a"));
-    const FlashCard olderHere = repo().addCardToSet(bioId, QStringLiteral("Gene"), QStringLiteral("a"));
+    const FlashCard edited =
+        repo().addCardToSet(bioId, QStringLiteral("Cell"), QStringLiteral("a"));
+    const FlashCard olderHere =
+        repo().addCardToSet(bioId, QStringLiteral("Gene"), QStringLiteral("a"));
     FlashSet cloudBio = *repo().getSetById(bioId);
     clock().advance(seconds(1));
     repo().markPushed({goneId, bioId}, clock().now());
@@ -164,9 +167,9 @@ TEST_F(CloudMergeTest, CloudLoadKeepsLocalWorkNotYetPushedAndDropsWhatWasDeleted
     EXPECT_FALSE(repo().syncedDeckIds().contains(goneId));
     EXPECT_TRUE(repo().getSetById(newSetId));
     EXPECT_FALSE(repo().getSetById(deletedHereId));
-    EXPECT_EQ(questions(bioId),
-              (QStringList{QStringLiteral("Cell edited here"), QStringLiteral("Gene edited elsewhere"),
-                           QStringLiteral("Made offline")}));
+    EXPECT_EQ(questions(bioId), (QStringList{QStringLiteral("Cell edited here"),
+                                             QStringLiteral("Gene edited elsewhere"),
+                                             QStringLiteral("Made offline")}));
 }
 
 TEST_F(CloudMergeTest, CloudLoadWithNothingLocalToKeepAsksNoPush)
@@ -185,8 +188,10 @@ TEST_F(CloudMergeTest, CloudLoadWithNothingLocalToKeepAsksNoPush)
 TEST_F(CloudMergeTest, PulledCardsDoNotRevertEditsMadeWhileThePushRan)
 {
     const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
-    const FlashCard kept = repo().addCardToSet(setId, QStringLiteral("Edited"), QStringLiteral("a"));
-    const FlashCard taken = repo().addCardToSet(setId, QStringLiteral("Plain"), QStringLiteral("a"));
+    const FlashCard kept =
+        repo().addCardToSet(setId, QStringLiteral("Edited"), QStringLiteral("a"));
+    const FlashCard taken =
+        repo().addCardToSet(setId, QStringLiteral("Plain"), QStringLiteral("a"));
     repo().getSetById(setId)->findCard(taken.id)->isFlagged = true;
     FlashCard pulledKept = kept;
     pulledKept.question = QStringLiteral("Backend copy");
@@ -196,7 +201,8 @@ TEST_F(CloudMergeTest, PulledCardsDoNotRevertEditsMadeWhileThePushRan)
 
     // The push read both as they were; one is edited before its answer arrives.
     clock().advance(seconds(5));
-    repo().updateCard(setId, kept.id, QStringLiteral("Edited during the push"), QStringLiteral("a"));
+    repo().updateCard(setId, kept.id, QStringLiteral("Edited during the push"),
+                      QStringLiteral("a"));
     OrderedMap<QString, QList<FlashCard>> pulled;
     pulled.insert(setId, {pulledKept, pulledTaken});
     pulled.insert(QStringLiteral("gone"), {pulledKept});
@@ -214,7 +220,8 @@ TEST_F(CloudMergeTest, StampsLessThanAMillisecondApartStillDecideWhichCopyIsNewe
     using std::chrono::microseconds;
     const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
     const FlashCard mine = repo().addCardToSet(setId, QStringLiteral("Cell"), QStringLiteral("a"));
-    const FlashCard theirs = repo().addCardToSet(setId, QStringLiteral("Gene"), QStringLiteral("a"));
+    const FlashCard theirs =
+        repo().addCardToSet(setId, QStringLiteral("Gene"), QStringLiteral("a"));
     clock().advance(seconds(1));
     repo().markPushed({setId}, clock().now());
     clock().advance(seconds(1));
@@ -257,9 +264,12 @@ TEST_F(CloudMergeTest, StampsLessThanAMillisecondApartStillDecideWhichCopyIsNewe
 TEST_F(CloudMergeTest, BackendFlagsReplaceLocalOnesExceptFlagsStillQueued)
 {
     const QString setId = repo().createSet(QStringLiteral("Biology"))->id;
-    const QString flaggedThere = repo().addCardToSet(setId, QStringLiteral("1"), QStringLiteral("a")).id;
-    const QString unflaggedThere = repo().addCardToSet(setId, QStringLiteral("2"), QStringLiteral("a")).id;
-    const QString queuedHere = repo().addCardToSet(setId, QStringLiteral("3"), QStringLiteral("a")).id;
+    const QString flaggedThere =
+        repo().addCardToSet(setId, QStringLiteral("1"), QStringLiteral("a")).id;
+    const QString unflaggedThere =
+        repo().addCardToSet(setId, QStringLiteral("2"), QStringLiteral("a")).id;
+    const QString queuedHere =
+        repo().addCardToSet(setId, QStringLiteral("3"), QStringLiteral("a")).id;
     repo().getSetById(setId)->findCard(unflaggedThere)->isFlagged = true;
     repo().toggleFlag(setId, queuedHere); // flagged here, not sent yet
 

@@ -123,10 +123,10 @@ TEST_F(FlashRepositoryWindowsTest, ACardEditedInOneWindowAndDeletedInTheOtherIsK
         bool aEdits; // otherwise B edits and A deletes
         bool editFirst;
     };
-    for (const Case& c : {Case{"A edits, then B deletes", true, true},
-                          Case{"B deletes, then A edits", true, false},
-                          Case{"B edits, then A deletes", false, true},
-                          Case{"A deletes, then B edits", false, false}}) {
+    for (const Case& c :
+         {Case{"A edits, then B deletes", true, true}, Case{"B deletes, then A edits", true, false},
+          Case{"B edits, then A deletes", false, true},
+          Case{"A deletes, then B edits", false, false}}) {
         SCOPED_TRACE(c.name);
         const auto set = a().createSet(QString::fromLatin1(c.name));
         const FlashCard card = a().addCardToSet(set->id, u"Cell"_s, u"unit"_s);
@@ -171,10 +171,9 @@ TEST_F(FlashRepositoryWindowsTest, ACardChangedInBothWindowsCarriesTheLaterStamp
 
         clock().advance(std::chrono::seconds(aIsAhead ? 20 : 10));
         other->clock->advance(std::chrono::seconds(aIsAhead ? 10 : 20));
-        const Timestamp later = std::max(clock().now(), other->clock->now(),
-                                         [](const Timestamp& x, const Timestamp& y) {
-                                             return y.isAfter(x);
-                                         });
+        const Timestamp later =
+            std::max(clock().now(), other->clock->now(),
+                     [](const Timestamp& x, const Timestamp& y) { return y.isAfter(x); });
         a().updateCard(set->id, card.id, u"Cell, from A"_s, u"unit"_s);
         b().updateCard(set->id, card.id, u"Cell"_s, u"unit, from B"_s);
         settleAll();

@@ -96,7 +96,8 @@ protected:
         await(engine->client->initialize());
         attachmentsDir = paths.appSupport + QStringLiteral("/attachments");
         ASSERT_TRUE(QDir().mkpath(attachmentsDir));
-        uploader = createAttachmentUploader(*engine->client, paths.appSupport + QStringLiteral("/attachments"));
+        uploader = createAttachmentUploader(*engine->client,
+                                            paths.appSupport + QStringLiteral("/attachments"));
         deckId = newUuidV4();
         cardId = newUuidV4();
     }
