@@ -1,8 +1,6 @@
 #include "src/shared/data/supabase_library_backend.h"
 
-#include <QUrlQuery>
 #include <algorithm>
-#include <stdexcept>
 
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
@@ -11,7 +9,8 @@
 #include "src/shared/data/attachments/attachment_uploader.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
-#include "src/shared/data/library_rows.h"
+#include "src/shared/data/library_backend/immediate_writes.h"
+#include "src/shared/data/library_backend/mindmap_rows.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 
@@ -24,31 +23,6 @@ QString yesNo(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString encoded(const QString& value)
-{
-    return QString::fromUtf8(QUrl::toPercentEncoding(value));
-}
-
-QUrlQuery idQuery(const QString& id)
-{
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + encoded(id));
-    return query;
-}
-
-// The user's row with that id.
-QUrlQuery ownQuery(const QString& uid, const QString& id)
-{
-    QUrlQuery query = idQuery(id);
-    query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + encoded(uid));
-    return query;
-}
-
-const QString kMindmapIndexColumns = QStringLiteral("id,folder_id,title,icon,updated_at");
-
-// The backend refuses longer reviews.
-constexpr int kLongestReviewSeconds = 3600;
-
 } // namespace
 
 SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendClient& client,
@@ -56,7 +30,11 @@ SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendCli
                                                std::unique_ptr<AttachmentUploader> uploader,
                                                LazyPeer<FlashRepository> repository)
     : m_engine(engine), m_client(client), m_sync(sync), m_uploader(std::move(uploader)),
-      m_findRepository(std::move(repository))
+      m_findRepository(std::move(repository)),
+      m_writes(
+          std::make_unique<ImmediateWrites>(client, engine.clock(), [this] { return userId(); })),
+      m_mindmaps(std::make_unique<MindmapRows>(*this, client, sync, engine.clock(),
+                                               [this] { return userId(); }))
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         m_lastAuthEvent = event;
@@ -644,7 +622,7 @@ SupabaseLibraryBackend::uploadAttachment(CardAttachment attachment, QString card
     co_return co_await uploading;
 }
 
-// ---- Deletes and single-field writes
+// ---- Deletes
 
 QCoro::Task<> SupabaseLibraryBackend::deleteDeck(QString deckId)
 {
@@ -665,312 +643,84 @@ QCoro::Task<bool> SupabaseLibraryBackend::deleteCardCollaborate(QString cardId,
     co_return co_await deleting;
 }
 
-QCoro::Task<> SupabaseLibraryBackend::updateCardMetadata(QString cardId, Json changes,
-                                                         QString operation)
-{
-    if (!isAuthenticated())
-        co_return;
-    try {
-        QUrlQuery query = idQuery(cardId);
-        query.addQueryItem(QStringLiteral("select"), QStringLiteral("metadata"));
-        auto reading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/cards"), query);
-        const HttpReply reply = co_await reading;
-        const Json rows = parseJson(reply.body);
-        // No row: there is nothing to update.
-        if (!rows.is_array() || rows.empty())
-            co_return;
-        Json metadata =
-            rows[0].is_object() && rows[0].contains("metadata") && rows[0]["metadata"].is_object()
-                ? rows[0]["metadata"]
-                : Json::object();
-        for (const auto& [key, value] : changes.items()) {
-            if (value.is_null())
-                metadata.erase(key);
-            else
-                metadata[key] = value;
-        }
-        // updated_at stays: the sync run never writes metadata, so a newer stamp here would
-        // only make the backend's copy of the card win over the device's.
-        Json body = Json::object();
-        body["metadata"] = metadata;
-        auto writing = m_client.sendChecked(
-            "PATCH", QStringLiteral("/rest/v1/cards"), idQuery(cardId),
-            QByteArray::fromStdString(dumpJson(body)), {{"Prefer", "return=minimal"}});
-        co_await writing;
-    } catch (...) {
-        logLine(LogKind::Warning,
-                operation + QStringLiteral(" failed: ") + rest_requests::caughtErrorText());
-    }
-}
+// ---- Single-field writes
 
 QCoro::Task<> SupabaseLibraryBackend::setCardMnemonicImage(QString cardId,
                                                            std::optional<QString> url)
 {
-    Json changes = Json::object();
-    changes["mnemonic_image_url"] = url ? toJson(*url) : Json();
-    auto updating =
-        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardMnemonicImage"));
-    co_await updating;
+    return m_writes->setCardMnemonicImage(std::move(cardId), std::move(url));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setCardSavedHints(QString cardId, QStringList hints)
 {
-    Json list = Json::array();
-    for (const QString& hint : std::as_const(hints))
-        list.push_back(toJson(hint));
-    Json changes = Json::object();
-    changes["saved_hints"] = list;
-    auto updating =
-        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardSavedHints"));
-    co_await updating;
+    return m_writes->setCardSavedHints(std::move(cardId), std::move(hints));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setCardAiVerdict(QString cardId, QString note,
                                                        QString verdict)
 {
-    Json changes = Json::object();
-    changes["ai_verdict"] = toJson(verdict);
-    changes["ai_verdict_note"] = toJson(note);
-    auto updating =
-        updateCardMetadata(cardId, std::move(changes), QStringLiteral("setCardAiVerdict"));
-    co_await updating;
-}
-
-QCoro::Task<> SupabaseLibraryBackend::updateDeck(QString deckId, Json changes)
-{
-    const auto uid = userId();
-    if (!uid)
-        throw std::runtime_error("Not authenticated");
-    // Stamped so that the next sync run finds the backend's copy at least as new and does not
-    // push the deck again for this change.
-    changes["updated_at"] = toJson(LibraryRows::timeText(m_engine.clock().now()));
-    QUrlQuery query = idQuery(deckId);
-    query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
-    auto updating = m_client.sendChecked("PATCH", QStringLiteral("/rest/v1/decks"), query,
-                                         QByteArray::fromStdString(dumpJson(changes)),
-                                         {{"Prefer", "return=minimal"}});
-    co_await updating;
+    return m_writes->setCardAiVerdict(std::move(cardId), std::move(note), std::move(verdict));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setPublished(QString deckId, bool isPublic)
 {
-    Json changes = Json::object();
-    changes["is_public"] = isPublic;
-    auto updating = updateDeck(deckId, std::move(changes));
-    co_await updating;
+    return m_writes->setPublished(std::move(deckId), isPublic);
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setShowInLanguageApp(QString deckId, bool show)
 {
-    Json changes = Json::object();
-    changes["show_in_language_app"] = show;
-    auto updating = updateDeck(deckId, std::move(changes));
-    co_await updating;
+    return m_writes->setShowInLanguageApp(std::move(deckId), show);
 }
 
 QCoro::Task<> SupabaseLibraryBackend::recordCardReview(QString cardId, QString deckId,
                                                        int durationSeconds, bool isCorrect)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return;
-    try {
-        Json arguments = Json::object();
-        arguments["p_card_id"] = toJson(cardId);
-        arguments["p_deck_id"] = toJson(deckId);
-        arguments["p_user_id"] = toJson(*uid);
-        arguments["p_duration_sec"] = std::clamp(durationSeconds, 0, kLongestReviewSeconds);
-        arguments["p_is_correct"] = isCorrect;
-        auto recording = m_client.rpc(QStringLiteral("record_card_review"), std::move(arguments));
-        co_await recording;
-    } catch (...) {
-        logLine(LogKind::Warning,
-                QStringLiteral("recordCardReview: ") + rest_requests::caughtErrorText());
-    }
+    return m_writes->recordCardReview(std::move(cardId), std::move(deckId), durationSeconds,
+                                      isCorrect);
 }
 
-// ---- Mind maps: errors become empty results, signed out nothing is sent. Every request is
-// limited to the user's own rows.
-
-QList<FlashMindmap> SupabaseLibraryBackend::mindmapsFromRows(const Json& rows)
-{
-    if (!rows.is_array())
-        throw std::runtime_error("the backend answered no list of rows");
-    const Timestamp now = m_engine.clock().now();
-    QList<FlashMindmap> maps;
-    for (const Json& row : rows)
-        maps.append(FlashMindmap::fromJson(row, now));
-    return maps;
-}
+// ---- Mind maps
 
 QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return;
-    try {
-        Json row = Json::object();
-        row["id"] = toJson(record.id);
-        row["user_id"] = toJson(*uid);
-        row["folder_id"] = record.folderId.isEmpty() ? Json() : toJson(record.folderId);
-        row["title"] = toJson(record.title);
-        row["content"] = record.content ? *record.content : Json::object();
-        row["icon"] = record.icon ? toJson(*record.icon) : Json();
-        // In UTC: the column takes a time without a zone as UTC, and the repository stamps
-        // local times.
-        row["updated_at"] = toJson(LibraryRows::timeText(record.updatedAt));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("on_conflict"), QStringLiteral("id"));
-        auto saving =
-            m_client.sendChecked("POST", QStringLiteral("/rest/v1/mindmaps"), query,
-                                 QByteArray::fromStdString(dumpJson(row)),
-                                 {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
-        co_await saving;
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("saveMindmap failed: ") + rest_requests::caughtErrorText());
-    }
+    return m_mindmaps->saveMindmap(std::move(record));
+}
+
+QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)
+{
+    return m_mindmaps->loadMindmapsForFolder(std::move(folderId));
+}
+
+QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
+{
+    return m_mindmaps->loadAllMindmaps();
 }
 
 QCoro::Task<std::optional<FlashMindmap>>
 SupabaseLibraryBackend::loadMindmapContent(QString mindmapId)
 {
-    try {
-        auto fetching = fetchMindmapContent(std::move(mindmapId));
-        co_return co_await std::move(fetching);
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("loadMindmapContent failed: ") + rest_requests::caughtErrorText());
-    }
-    co_return std::nullopt;
+    return m_mindmaps->loadMindmapContent(std::move(mindmapId));
 }
 
 QCoro::Task<std::optional<FlashMindmap>>
 SupabaseLibraryBackend::fetchMindmapContent(QString mindmapId)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return std::nullopt;
-    QUrlQuery query = ownQuery(*uid, mindmapId);
-    query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
-    auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
-    const HttpReply reply = co_await loading;
-    const QList<FlashMindmap> maps = mindmapsFromRows(parseJson(reply.body));
-    if (maps.isEmpty())
-        co_return std::nullopt;
-    co_return maps.first();
-}
-
-QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)
-{
-    QList<FlashMindmap> maps;
-    const auto uid = userId();
-    if (!uid)
-        co_return maps;
-    try {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("select"), kMindmapIndexColumns);
-        query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
-        // Always compared with the text: maps without a folder are listed only by
-        // loadAllMindmaps.
-        query.addQueryItem(QStringLiteral("folder_id"), QStringLiteral("eq.") + encoded(folderId));
-        query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
-        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
-        const HttpReply reply = co_await loading;
-        maps = mindmapsFromRows(parseJson(reply.body));
-    } catch (...) {
-        logLine(LogKind::Failure, QStringLiteral("loadMindmapsForFolder failed: ") +
-                                      rest_requests::caughtErrorText());
-        maps.clear();
-    }
-    co_return maps;
-}
-
-QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
-{
-    QList<FlashMindmap> maps;
-    const auto uid = userId();
-    if (!uid)
-        co_return maps;
-    try {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("select"), kMindmapIndexColumns);
-        query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *uid);
-        query.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.desc"));
-        auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
-        const HttpReply reply = co_await loading;
-        maps = mindmapsFromRows(parseJson(reply.body));
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("loadAllMindmaps failed: ") + rest_requests::caughtErrorText());
-        maps.clear();
-    }
-    co_return maps;
-}
-
-QCoro::Task<> SupabaseLibraryBackend::updateMindmap(QString uid, QString mindmapId, Json changes)
-{
-    auto updating = m_client.sendChecked(
-        "PATCH", QStringLiteral("/rest/v1/mindmaps"), ownQuery(uid, mindmapId),
-        QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
-    co_await updating;
+    return m_mindmaps->fetchMindmapContent(std::move(mindmapId));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::renameMindmap(QString mindmapId, QString title)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return;
-    try {
-        Json changes = Json::object();
-        changes["title"] = toJson(title);
-        auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
-        co_await updating;
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("renameMindmap failed: ") + rest_requests::caughtErrorText());
-    }
+    return m_mindmaps->renameMindmap(std::move(mindmapId), std::move(title));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return;
-    try {
-        Json changes = Json::object();
-        changes["icon"] = icon ? toJson(*icon) : Json();
-        auto updating = updateMindmap(*uid, mindmapId, std::move(changes));
-        co_await updating;
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("setMindmapIcon failed: ") + rest_requests::caughtErrorText());
-    }
+    return m_mindmaps->setMindmapIcon(std::move(mindmapId), std::move(icon));
 }
 
 QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
 {
-    const auto uid = userId();
-    if (!uid)
-        co_return;
-    const ObjectGuard alive(this);
-    {
-        auto withdrawing =
-            unpublishBeforeDelete(m_sync.artifactUnpublisher(), mindmapId,
-                                  QStringLiteral("mindmap"), QStringLiteral("mindmap"));
-        co_await withdrawing;
-        if (!alive)
-            co_return;
-    }
-    try {
-        auto deleting = m_client.sendChecked("DELETE", QStringLiteral("/rest/v1/mindmaps"),
-                                             ownQuery(*uid, mindmapId));
-        co_await deleting;
-    } catch (...) {
-        logLine(LogKind::Failure,
-                QStringLiteral("deleteMindmap failed: ") + rest_requests::caughtErrorText());
-    }
+    return m_mindmaps->deleteMindmap(std::move(mindmapId));
 }
 
 } // namespace tavora

@@ -14,6 +14,8 @@ class AttachmentUploader;
 class BackendClient;
 class EngineContext;
 class FlashRepository;
+class ImmediateWrites;
+class MindmapRows;
 class SupabaseSync;
 
 // The library's backend when signed-in use is possible: the engine's BackendClient and
@@ -94,14 +96,6 @@ private:
     QCoro::Task<> loadFlagsFromCloud();
     void backfillStatusToCloudOnce();
     FlashRepository* repository();
-    // Sets the given columns of the user's deck row together with updated_at (now).
-    QCoro::Task<> updateDeck(QString deckId, Json changes);
-    // Replaces the given keys of a card's metadata object (null values remove the key),
-    // keeping the others. Never fails: a failure is logged as "<operation> failed: ...".
-    QCoro::Task<> updateCardMetadata(QString cardId, Json changes, QString operation);
-    // Sets the given columns of the user's mind-map row.
-    QCoro::Task<> updateMindmap(QString uid, QString mindmapId, Json changes);
-    QList<FlashMindmap> mindmapsFromRows(const Json& rows);
 
     EngineContext& m_engine;
     BackendClient& m_client;
@@ -109,6 +103,8 @@ private:
     std::unique_ptr<AttachmentUploader> m_uploader;
     LazyPeer<FlashRepository> m_findRepository;
     QPointer<FlashRepository> m_repository;
+    std::unique_ptr<ImmediateWrites> m_writes;
+    std::unique_ptr<MindmapRows> m_mindmaps;
     AuthEvent m_lastAuthEvent = AuthEvent::initialSession;
 
     bool m_inFlight = false;
