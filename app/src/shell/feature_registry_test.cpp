@@ -42,7 +42,8 @@ struct Registry : ::testing::Test {
     }
 
     // The registry never reads the window itself; its factories get it.
-    WindowTree& window() { return *reinterpret_cast<WindowTree*>(&navigator); }
+    WindowTree& window() { return *m_window; }
+    WindowTree* m_window = static_cast<WindowTree*>(static_cast<void*>(&navigator));
 };
 
 TEST_F(Registry, EachScreenHasOneOwnerAndUnknownScreensArePlaceholders)
