@@ -84,9 +84,10 @@ TEST_F(FunctionsApiTest, DeletingAnAccountRemovesItsDataAndNothingElse)
     }
     const QString objects = QStringLiteral(
         "select count(*) as n from storage.objects where name like '%' || $1 || '%'");
-    EXPECT_EQ(count(objects, QStringLiteral("ada")), 0);
+    // The slash keeps the prefix from matching inside the other user's hex id.
+    EXPECT_EQ(count(objects, QStringLiteral("ada-d/")), 0);
     EXPECT_EQ(count(objects, ada.id), 0);
-    EXPECT_EQ(count(objects, QStringLiteral("bob")), 1);
+    EXPECT_EQ(count(objects, QStringLiteral("bob-d/")), 1);
     EXPECT_EQ(count(objects, bob.id), 1);
     for (const QString& key : objectKeys(ada, QStringLiteral("ada"))) {
         EXPECT_FALSE(QFile::exists(storageDir() + QLatin1Char('/') + key)) << key.toStdString();
