@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QAbstractHttpServer;
@@ -71,7 +72,8 @@ private:
     void join(Client& client, const Json& message);
     void leave(Client& client, const Json& message);
     void refreshToken(Client& client, const Json& message);
-    void send(Client& client, const Json& message);
+    void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
+              const Json& ref, const Json& joinRef);
     void reply(Client& client, const Json& message, bool ok, Json response);
     void systemMessage(Client& client, const Channel& channel, bool ok, const QString& text);
 

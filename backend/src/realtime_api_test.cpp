@@ -9,13 +9,38 @@
 namespace tavora::backend::test {
 namespace {
 
+// A message in the object shape; array frames [join_ref, ref, topic, event, payload] too.
+QJsonObject messageOf(const QString& frame)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(frame.toUtf8());
+    const QJsonArray array = document.array();
+    if (array.size() != 5) {
+        return document.object();
+    }
+    return {{QStringLiteral("topic"), array[2]},
+            {QStringLiteral("event"), array[3]},
+            {QStringLiteral("payload"), array[4]},
+            {QStringLiteral("ref"), array[1]},
+            {QStringLiteral("join_ref"), array[0]}};
+}
+
+QList<QJsonDocument> documentsOf(const QStringList& frames)
+{
+    QList<QJsonDocument> documents;
+    for (const QString& frame : frames) {
+        documents.append(QJsonDocument::fromJson(frame.toUtf8()));
+    }
+    return documents;
+}
+
 // A websocket client that keeps every message it receives.
 class Socket {
 public:
     explicit Socket(const QUrl& url)
     {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            m_messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+            m_frames.append(text);
+            m_messages.append(messageOf(text));
         });
         QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
         m_socket.open(url);
@@ -81,9 +106,12 @@ public:
     bool closed() const { return m_closed; }
     QWebSocketProtocol::CloseCode closeCode() const { return m_socket.closeCode(); }
     const QList<QJsonObject>& messages() const { return m_messages; }
+    // The text of every frame received, as sent.
+    const QStringList& frames() const { return m_frames; }
 
 private:
     QWebSocket m_socket;
+    QStringList m_frames;
     QList<QJsonObject> m_messages;
     bool m_closed = false;
 };
@@ -145,6 +173,14 @@ QJsonObject listener(const QString& event, const QString& table, const QString& 
     return entry;
 }
 
+QJsonObject heartbeat(const QString& ref)
+{
+    return {{QStringLiteral("topic"), QStringLiteral("phoenix")},
+            {QStringLiteral("event"), QStringLiteral("heartbeat")},
+            {QStringLiteral("payload"), QJsonObject()},
+            {QStringLiteral("ref"), ref}};
+}
+
 QJsonObject joinMessage(const QString& channel, const QString& token, const QJsonArray& changes,
                         const QString& ref)
 {
@@ -169,14 +205,18 @@ protected:
             .toString();
     }
 
-    std::unique_ptr<Socket> connectSocket(const QByteArray& apiKey = {}, quint16 port = 0)
+    // An empty `version` leaves out the vsn parameter.
+    std::unique_ptr<Socket> connectSocket(const QByteArray& apiKey = {}, quint16 port = 0,
+                                          const QString& version = QStringLiteral("1.0.0"))
     {
         QUrl url(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket")
                      .arg(port != 0 ? port : m_backend->port()));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("apikey"),
                            QString::fromUtf8(apiKey.isEmpty() ? m_backend->anonKey() : apiKey));
-        query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+        if (!version.isEmpty()) {
+            query.addQueryItem(QStringLiteral("vsn"), version);
+        }
         url.setQuery(query);
         return std::make_unique<Socket>(url);
     }
@@ -216,6 +256,23 @@ protected:
                                         {QStringLiteral("deck_id"), deckId},
                                         {QStringLiteral("prompt"), prompt}})
                   .toJson(QJsonDocument::Compact));
+    }
+
+    // The topics of the socket's channels that got the change of row `id`. Frames keep their
+    // order, so once a heartbeat sent after the first copy is answered, every copy is here.
+    QStringList topicsGetting(Socket& socket, const QString& id)
+    {
+        socket.changesUntil(aboutRow(id));
+        const QString ref = QStringLiteral("after-") + id;
+        socket.send(heartbeat(ref));
+        socket.replyTo(ref);
+        QStringList topics;
+        for (const QJsonObject& message : socket.messages()) {
+            if (aboutRow(id)(message)) {
+                topics.append(message.value(QStringLiteral("topic")).toString());
+            }
+        }
+        return topics;
     }
 
     int m_ref = 0;
@@ -601,20 +658,8 @@ TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)
     EXPECT_EQ(closed.value(QStringLiteral("topic")), QStringLiteral("realtime:first"));
 
     addCard(ada.token, QStringLiteral("c-after-leave"), QStringLiteral("d-ada"));
-    socket->changesUntil(aboutRow(QStringLiteral("c-after-leave")));
-    // Frames keep their order: after this answer, everything sent before it is here.
-    socket->send({{QStringLiteral("topic"), QStringLiteral("phoenix")},
-                  {QStringLiteral("event"), QStringLiteral("heartbeat")},
-                  {QStringLiteral("payload"), QJsonObject()},
-                  {QStringLiteral("ref"), QStringLiteral("after")}});
-    socket->replyTo(QStringLiteral("after"));
-    QStringList topics;
-    for (const QJsonObject& message : socket->messages()) {
-        if (aboutRow(QStringLiteral("c-after-leave"))(message)) {
-            topics.append(message.value(QStringLiteral("topic")).toString());
-        }
-    }
-    EXPECT_EQ(topics, QStringList{QStringLiteral("realtime:staying")});
+    EXPECT_EQ(topicsGetting(*socket, QStringLiteral("c-after-leave")),
+              QStringList{QStringLiteral("realtime:staying")});
 }
 
 TEST_F(RealtimeApiTest, MalformedMessagesGetAnErrorAndTheSocketStaysUsable)
@@ -700,6 +745,105 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
     EXPECT_EQ(deleted(bob), (QStringList{QStringLiteral("c-bob"), QStringLiteral("a-1"),
                                          QStringLiteral("f-") + bob.id}));
     EXPECT_EQ(deleted(cyd), QStringList{QStringLiteral("f-") + cyd.id});
+}
+
+TEST_F(RealtimeApiTest, TheVsnParameterChoosesTheFrameShape)
+{
+    enum Shape { Objects, Arrays, Refused };
+    const struct {
+        const char* version;
+        Shape shape;
+    } cases[] = {
+        {"", Objects}, {"1.0.0", Objects}, {"2.0.0", Arrays}, {"3.0.0", Refused}, {"2.0", Refused},
+    };
+    const QString objectHeartbeat =
+        QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"o"})");
+    const QString arrayHeartbeat = QStringLiteral(R"([null,"a","phoenix","heartbeat",{}])");
+    for (const auto& c : cases) {
+        auto socket = connectSocket({}, 0, QLatin1String(c.version));
+        if (c.shape == Refused) {
+            EXPECT_TRUE(socket->waitClosed()) << c.version;
+            EXPECT_EQ(socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated)
+                << c.version;
+            continue;
+        }
+        // The other version's frame first: here it is malformed.
+        const bool arrays = c.shape == Arrays;
+        socket->sendText(arrays ? objectHeartbeat : arrayHeartbeat);
+        socket->sendText(arrays ? arrayHeartbeat : objectHeartbeat);
+        socket->replyTo(arrays ? QStringLiteral("a") : QStringLiteral("o"));
+        const QStringList expected =
+            arrays
+                ? QStringList{QStringLiteral(
+                                  R"([null,null,"phoenix","phx_error",{"reason":"malformed message"}])"),
+                              QStringLiteral(
+                                  R"([null,"a","phoenix","phx_reply",{"status":"ok","response":{}}])")}
+                : QStringList{QStringLiteral(
+                                  R"({"topic":"phoenix","event":"phx_error","payload":)"
+                                  R"({"reason":"malformed message"},"ref":null,"join_ref":null})"),
+                              QStringLiteral(
+                                  R"({"topic":"phoenix","event":"phx_reply","payload":)"
+                                  R"({"status":"ok","response":{}},"ref":"o","join_ref":null})")};
+        EXPECT_EQ(documentsOf(socket->frames()), documentsOf(expected)) << c.version;
+    }
+}
+
+// Frames as today's JavaScript client sends them with vsn=2.0.0.
+TEST_F(RealtimeApiTest, VersionTwoClientsJoinReceiveAndLeaveInArrayFrames)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket({}, 0, QStringLiteral("2.0.0"));
+    const QString name = QStringLiteral("cards-") + ada.id;
+    const QString topic = QStringLiteral("realtime:") + name;
+    const QString filter = QStringLiteral("user_id=eq.") + ada.id;
+    socket->sendText(
+        QStringLiteral(
+            R"(["1","1","%1","phx_join",{"config":{"broadcast":{"ack":false,"self":false},)"
+            R"("presence":{"key":"","enabled":false},"postgres_changes":[{"event":"INSERT",)"
+            R"("schema":"public","table":"cards","filter":"%2"}],"private":false},)"
+            R"("access_token":"%3"}])")
+            .arg(topic, filter, ada.token));
+    const QJsonObject joined = socket->replyTo(QStringLiteral("1"));
+    const int id = joined[QStringLiteral("payload")][QStringLiteral("response")]
+                         [QStringLiteral("postgres_changes")][0][QStringLiteral("id")]
+                             .toInt();
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"));
+    const QJsonObject change = socket->changesUntil(aboutRow(QStringLiteral("c-ada"))).value(0);
+    EXPECT_EQ(typeOf(change), QStringLiteral("INSERT"));
+    socket->sendText(QStringLiteral(R"([null,"5","phoenix","heartbeat",{}])"));
+    socket->replyTo(QStringLiteral("5"));
+    socket->sendText(QStringLiteral(R"(["1","6","%1","access_token",{"access_token":"%2"}])")
+                         .arg(topic, ada.token));
+    socket->replyTo(QStringLiteral("6"));
+    socket->sendText(QStringLiteral(R"(["1","7","%1","phx_leave",{}])").arg(topic));
+    socket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("phx_close");
+    });
+
+    const QString ok = QStringLiteral(R"({"status":"ok","response":{}})");
+    const QJsonArray changeFrame{QStringLiteral("1"), QJsonValue(), topic,
+                                 QStringLiteral("postgres_changes"),
+                                 QJsonObject{{QStringLiteral("ids"), QJsonArray{id}},
+                                             {QStringLiteral("data"), dataOf(change)}}};
+    QList<QJsonDocument> expected = documentsOf({
+        QStringLiteral(R"(["1","1","%1","phx_reply",{"status":"ok","response":)"
+                       R"({"postgres_changes":[{"id":%2,"event":"INSERT","schema":"public",)"
+                       R"("table":"cards","filter":"%3"}]}}])")
+            .arg(topic, QString::number(id), filter),
+        QStringLiteral(R"(["1",null,"%1","system",{"status":"ok","extension":"postgres_changes",)"
+                       R"("channel":"%2","message":"Subscribed to PostgreSQL"}])")
+            .arg(topic, name),
+    });
+    expected.append(QJsonDocument(changeFrame));
+    expected.append(documentsOf({
+        QStringLiteral(R"([null,"5","phoenix","phx_reply",%1])").arg(ok),
+        QStringLiteral(R"(["1","6","%1","phx_reply",%2])").arg(topic, ok),
+        QStringLiteral(R"(["1","7","%1","phx_reply",%2])").arg(topic, ok),
+        QStringLiteral(R"(["1","7","%1","phx_close",{}])").arg(topic),
+    }));
+    EXPECT_EQ(documentsOf(socket->frames()), expected);
 }
 
 } // namespace
