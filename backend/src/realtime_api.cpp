@@ -208,6 +208,8 @@ struct RealtimeApi::Client {
     std::unique_ptr<QWebSocket> socket;
     QByteArray apiKey;
     FrameShape shape = FrameShape::Object;
+    // Anonymous channels count against the socket cap of this address.
+    QString address;
     QDateTime lastSeen;
     bool closing = false;
     std::vector<Channel> channels;
@@ -367,6 +369,7 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
     const std::optional<FrameShape> shape =
         frameShapeOf(query.queryItemValue(QStringLiteral("vsn")));
     client->shape = shape.value_or(FrameShape::Object);
+    client->address = raw->peerAddress().toString();
 
     raw->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) {
@@ -450,6 +453,35 @@ RealtimeApi::Identity RealtimeApi::identify(const QByteArray& apiKey, const QStr
         identity.sessionId = check.claims->value(QStringLiteral("session_id")).toString();
     }
     return identity;
+}
+
+QString RealtimeApi::socketCapRefusal(const Client& client, const Identity& identity,
+                                      const Channel* replaced) const
+{
+    const auto holds = [&](const Client& holder) {
+        return std::any_of(holder.channels.begin(), holder.channels.end(),
+                           [&](const Channel& channel) {
+                               if (&channel == replaced) {
+                                   return false;
+                               }
+                               return identity.userId ? channel.identity.userId == identity.userId
+                                                      : !channel.identity.userId &&
+                                                            holder.address == client.address;
+                           });
+    };
+    if (holds(client)) {
+        return {};
+    }
+    const auto others = std::count_if(m_clients.begin(), m_clients.end(), [&](const auto& other) {
+        return other.get() != &client && !other->closing && holds(*other);
+    });
+    const int cap = m_options.realtimeSocketsPerUser;
+    if (others < cap) {
+        return {};
+    }
+    return identity.userId
+               ? QStringLiteral("too many connections for this user (at most %1)").arg(cap)
+               : QStringLiteral("too many connections from this address (at most %1)").arg(cap);
 }
 
 void RealtimeApi::send(Client& client, const Json& topic, std::string_view event,
@@ -540,6 +572,11 @@ void RealtimeApi::join(Client& client, const Json& message)
         refuse(QStringLiteral("the topic must be realtime:<channel name>"));
         return;
     }
+    if (qsizetype(client.channels.size()) >= m_options.realtimeChannelsPerSocket) {
+        refuse(QStringLiteral("too many channels on this socket (at most %1)")
+                   .arg(m_options.realtimeChannelsPerSocket));
+        return;
+    }
     const Json payload = message.value("payload", Json::object());
     const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json();
     const Json wanted =
@@ -566,6 +603,11 @@ void RealtimeApi::join(Client& client, const Json& message)
             client.apiKey, token.is_string() ? qtext(token.get<std::string>()) : QString());
     } catch (const HttpError& error) {
         refuse(QString::fromStdString(error.what()));
+        return;
+    }
+    if (const QString refusal = socketCapRefusal(client, channel.identity, nullptr);
+        !refusal.isEmpty()) {
+        refuse(refusal);
         return;
     }
 
@@ -667,12 +709,21 @@ void RealtimeApi::refreshToken(Client& client, const Json& message)
     }
     const Json payload = message.value("payload", Json::object());
     const std::string token = payload.is_object() ? stringField(payload, "access_token") : "";
+    QString refusal;
     try {
-        channel->identity = identify(client.apiKey, qtext(token));
+        const Identity identity = identify(client.apiKey, qtext(token));
+        // Else moving channels to another user would get round the cap on his sockets.
+        refusal = socketCapRefusal(client, identity, channel);
+        if (refusal.isEmpty()) {
+            channel->identity = identity;
+        }
     } catch (const HttpError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    if (!refusal.isEmpty()) {
         // A bad refresh must not leave the old identity in force.
         channel->authorized = false;
-        reply(client, message, false, Json{{"reason", error.what()}});
+        reply(client, message, false, Json{{"reason", utf8(refusal)}});
         return;
     }
     channel->authorized = true;

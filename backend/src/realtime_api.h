@@ -84,6 +84,11 @@ private:
     };
     // Throws HttpError when the key or token is not accepted.
     Identity identify(const QByteArray& apiKey, const QString& token);
+    // Why `client` may not carry a channel of `identity`, when its user (or, anonymous, its
+    // address) has channels on as many other sockets as allowed; empty when it may.
+    // `replaced` is a channel of the client that will no longer count.
+    QString socketCapRefusal(const Client& client, const Identity& identity,
+                             const Channel* replaced) const;
 
     void deliver(const std::vector<QByteArray>& notifications);
     void fanOut(const std::vector<Change>& changes);

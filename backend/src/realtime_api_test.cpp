@@ -55,6 +55,7 @@ public:
     }
     void sendText(const QString& text) { m_socket.sendTextMessage(text); }
     void sendBinary(const QByteArray& data) { m_socket.sendBinaryMessage(data); }
+    void close() { m_socket.close(); }
 
     // The first message that `match` accepts, waiting for it; empty after the time limit.
     QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match)
@@ -173,6 +174,16 @@ QJsonObject listener(const QString& event, const QString& table, const QString& 
     return entry;
 }
 
+QString reasonOf(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("response"))
+        .toObject()
+        .value(QStringLiteral("reason"))
+        .toString();
+}
+
 QJsonObject heartbeat(const QString& ref)
 {
     return {{QStringLiteral("topic"), QStringLiteral("phoenix")},
@@ -276,6 +287,21 @@ protected:
     }
 
     int m_ref = 0;
+};
+
+// Caps small enough for a test to reach.
+class RealtimeCapsTest : public RealtimeApiTest {
+protected:
+    static constexpr int kChannels = 3;
+    static constexpr int kSockets = 2;
+
+    BackendOptions options() override
+    {
+        BackendOptions options = RealtimeApiTest::options();
+        options.realtimeChannelsPerSocket = kChannels;
+        options.realtimeSocketsPerUser = kSockets;
+        return options;
+    }
 };
 
 TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
@@ -844,6 +870,95 @@ TEST_F(RealtimeApiTest, VersionTwoClientsJoinReceiveAndLeaveInArrayFrames)
         QStringLiteral(R"(["1","7","%1","phx_close",{}])").arg(topic),
     }));
     EXPECT_EQ(documentsOf(socket->frames()), expected);
+}
+
+TEST_F(RealtimeCapsTest, ASocketJoinsAtMostTheChannelCap)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    const QJsonArray cards{listener(QStringLiteral("INSERT"), QStringLiteral("cards"))};
+    QStringList topics;
+    for (int i = 0; i < kChannels; ++i) {
+        join(*socket, QStringLiteral("c%1").arg(i), ada.token, cards);
+        topics.append(QStringLiteral("realtime:c%1").arg(i));
+    }
+    socket->send(joinMessage(QStringLiteral("extra"), ada.token, cards, QStringLiteral("extra")));
+    const QJsonObject refused = socket->replyTo(QStringLiteral("extra"));
+    EXPECT_EQ(statusOf(refused), QStringLiteral("error"));
+    EXPECT_TRUE(reasonOf(refused).contains(QStringLiteral("too many channels")))
+        << reasonOf(refused).toStdString();
+    // Joining a joined topic again replaces it and takes no more room.
+    join(*socket, QStringLiteral("c0"), ada.token, cards);
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-1"), QStringLiteral("d-ada"));
+    QStringList received = topicsGetting(*socket, QStringLiteral("c-1"));
+    received.sort();
+    EXPECT_EQ(received, topics);
+
+    // Leaving makes room.
+    socket->send({{QStringLiteral("topic"), QStringLiteral("realtime:c1")},
+                  {QStringLiteral("event"), QStringLiteral("phx_leave")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("leave")}});
+    socket->replyTo(QStringLiteral("leave"));
+    join(*socket, QStringLiteral("extra"), ada.token, cards);
+}
+
+// A user's channels lie on at most kSockets sockets; anonymous ones count per client address.
+TEST_F(RealtimeCapsTest, AUsersChannelsSpanAtMostTheSocketCap)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    std::vector<std::unique_ptr<Socket>> sockets;
+    for (int i = 0; i < kSockets + 2; ++i) {
+        sockets.push_back(connectSocket());
+    }
+    const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
+    const auto joinAs = [&](size_t socket, const RestUser* who, const QString& ref) {
+        sockets[socket]->send(joinMessage(ref, who ? who->token : QString(), cards, ref));
+        return sockets[socket]->replyTo(ref);
+    };
+    const struct {
+        size_t socket;
+        const RestUser* who; // null: anonymous
+        bool accepted;
+    } steps[] = {
+        {0, &ada, true},     // s0
+        {0, &ada, true},     // s1: one socket, however many channels
+        {1, &ada, true},     // s2
+        {2, &ada, false},    // s3: a third socket
+        {2, &bob, true},     // s4: others keep their own room
+        {3, &bob, true},     // s5
+        {0, nullptr, true},  // s6: anonymous, from this address
+        {1, nullptr, true},  // s7
+        {2, nullptr, false}, // s8
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const QJsonObject reply =
+            joinAs(steps[i].socket, steps[i].who, QStringLiteral("s%1").arg(i));
+        EXPECT_EQ(statusOf(reply),
+                  steps[i].accepted ? QStringLiteral("ok") : QStringLiteral("error"))
+            << "step " << i;
+        if (!steps[i].accepted) {
+            EXPECT_TRUE(reasonOf(reply).contains(QStringLiteral("too many connections")))
+                << "step " << i << reasonOf(reply).toStdString();
+        }
+    }
+
+    // Nor can Bob's channels be handed over to Ada by a new token.
+    sockets[3]->send(
+        {{QStringLiteral("topic"), QStringLiteral("realtime:s5")},
+         {QStringLiteral("event"), QStringLiteral("access_token")},
+         {QStringLiteral("payload"), QJsonObject{{QStringLiteral("access_token"), ada.token}}},
+         {QStringLiteral("ref"), QStringLiteral("handover")}});
+    EXPECT_EQ(statusOf(sockets[3]->replyTo(QStringLiteral("handover"))), QStringLiteral("error"));
+
+    // A closed socket frees its place.
+    sockets[1]->close();
+    ASSERT_TRUE(tavora::test::runUntil(
+        [this] { return m_backend->realtime().clientCount() == kSockets + 1; }));
+    EXPECT_EQ(statusOf(joinAs(2, &ada, QStringLiteral("after-close"))), QStringLiteral("ok"));
 }
 
 } // namespace
