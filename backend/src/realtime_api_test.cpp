@@ -334,6 +334,10 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
     addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"), QStringLiteral("Cell?"));
     write("PATCH", QStringLiteral("cards?id=eq.c-ada"), ada.token, R"({"prompt":"Nucleus?"})");
     write("PATCH", QStringLiteral("cards?id=eq.c-bob"), bob.token, R"({"prompt":"Bob's"})");
+    // Inserts and updates are read back when they arrive, which may be after a later commit:
+    // once the row is gone they are not sent.
+    socket->changesUntil(
+        [](const QJsonObject& m) { return typeOf(m) == QStringLiteral("UPDATE"); });
     write("DELETE", QStringLiteral("cards?id=eq.c-ada"), ada.token);
 
     const QList<QJsonObject> changes = socket->changesUntil(
@@ -391,6 +395,8 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
     write("PATCH", QStringLiteral("cards?id=eq.c-private"), ada.token, R"({"prompt":"x"})");
     addDeck(ada.token, QStringLiteral("d-public"), true);
     addCard(ada.token, QStringLiteral("c-public"), QStringLiteral("d-public"));
+    // Read back on arrival: it must come before the row goes.
+    socket->changesUntil(aboutRow(QStringLiteral("c-public")));
     // Bob may read the public card but it is not his: its delete is not his to see.
     write("DELETE", QStringLiteral("cards?id=eq.c-private"), ada.token);
     write("DELETE", QStringLiteral("cards?id=eq.c-public"), ada.token);
@@ -649,6 +655,8 @@ TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
     const QString prompt = QString(6000, QChar(0x00E9)) + QStringLiteral("end");
     addDeck(ada.token, QStringLiteral("d-ada"));
     addCard(ada.token, QStringLiteral("c-big"), QStringLiteral("d-ada"), prompt);
+    // Read back on arrival: it must come before the row goes.
+    socket->changesUntil(aboutRow(QStringLiteral("c-big")));
     write("DELETE", QStringLiteral("cards?id=eq.c-big"), ada.token);
     write("POST", QStringLiteral("cards"), ada.token,
           R"({"id":"c-nul","deck_id":"d-ada","diagram_data":[{"data":"a\u0000b"}]})");
