@@ -66,6 +66,8 @@ public:
         options.outboxDir = m_dir.filePath(QStringLiteral("outbox"));
         options.storageDir = m_dir.filePath(QStringLiteral("storage"));
         options.passwordIterations = 1000;
+        // One user on every socket is one of the cases timed.
+        options.realtimeSocketsPerUser = kSubscribers;
         m_backend = Backend::start(options);
         m_writer = Database::connect(m_cluster->connectionInfo());
 

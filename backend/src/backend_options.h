@@ -34,6 +34,9 @@ struct BackendOptions {
     int recoverySeconds = 3600;
     int passwordIterations = 120000;
     Clock clock = systemClock();
+    // One change is sent once per channel: these bound what one user can make it cost.
+    int realtimeChannelsPerSocket = 100;
+    int realtimeSocketsPerUser = 10; // anonymous sockets count per client address
 };
 
 struct ParsedOptions {

@@ -129,6 +129,52 @@ QStringList nameList(const QString& jsonArray)
     return names;
 }
 
+// How a socket frames its messages, chosen by the `vsn` it connected with: 1.0.0 sends objects,
+// 2.0.0 (today's JavaScript clients) sends [join_ref, ref, topic, event, payload].
+enum class FrameShape { Object, Array };
+
+std::optional<FrameShape> frameShapeOf(const QString& version)
+{
+    if (version.isEmpty() || version == QLatin1String("1.0.0")) {
+        return FrameShape::Object;
+    }
+    if (version == QLatin1String("2.0.0")) {
+        return FrameShape::Array;
+    }
+    return std::nullopt;
+}
+
+// `payload` is already serialised, so a change is written once for all its receivers.
+std::string frame(FrameShape shape, const Json& topic, std::string_view event,
+                  const std::string& payload, const Json& ref, const Json& joinRef)
+{
+    const std::string eventText = Json(event).dump();
+    if (shape == FrameShape::Array) {
+        return '[' + joinRef.dump() + ',' + ref.dump() + ',' + topic.dump() + ',' + eventText +
+               ',' + payload + ']';
+    }
+    return R"({"topic":)" + topic.dump() + R"(,"event":)" + eventText + R"(,"payload":)" + payload +
+           R"(,"ref":)" + ref.dump() + R"(,"join_ref":)" + joinRef.dump() + '}';
+}
+
+// The message in the object shape, whichever shape it came in; not an object when it has
+// neither.
+Json decodeFrame(FrameShape shape, const QString& text)
+{
+    Json parsed = Json::parse(utf8(text), nullptr, false);
+    if (shape == FrameShape::Object) {
+        return parsed;
+    }
+    if (!parsed.is_array() || parsed.size() != 5) {
+        return Json();
+    }
+    return Json{{"topic", parsed[2]},
+                {"event", parsed[3]},
+                {"payload", parsed[4]},
+                {"ref", parsed[1]},
+                {"join_ref", parsed[0]}};
+}
+
 Json jsonArrayOf(const QSet<QString>& values)
 {
     Json array = Json::array();
@@ -161,6 +207,9 @@ struct RealtimeApi::Channel {
 struct RealtimeApi::Client {
     std::unique_ptr<QWebSocket> socket;
     QByteArray apiKey;
+    FrameShape shape = FrameShape::Object;
+    // Anonymous channels count against the socket cap of this address.
+    QString address;
     QDateTime lastSeen;
     bool closing = false;
     std::vector<Channel> channels;
@@ -317,7 +366,10 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
     client->lastSeen = m_options.clock();
     const QUrlQuery query(raw->requestUrl());
     client->apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
-    const QString version = query.queryItemValue(QStringLiteral("vsn"));
+    const std::optional<FrameShape> shape =
+        frameShapeOf(query.queryItemValue(QStringLiteral("vsn")));
+    client->shape = shape.value_or(FrameShape::Object);
+    client->address = raw->peerAddress().toString();
 
     raw->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) {
@@ -345,7 +397,7 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
     QString refusal;
     if (raw->requestUrl().path() != QLatin1String(kWebSocketPath)) {
         refusal = QStringLiteral("Not found");
-    } else if (!version.isEmpty() && version != QLatin1String("1.0.0")) {
+    } else if (!shape) {
         refusal = QStringLiteral("Unsupported protocol version");
     } else {
         try {
@@ -403,33 +455,59 @@ RealtimeApi::Identity RealtimeApi::identify(const QByteArray& apiKey, const QStr
     return identity;
 }
 
-void RealtimeApi::send(Client& client, const Json& message)
+QString RealtimeApi::socketCapRefusal(const Client& client, const Identity& identity,
+                                      const Channel* replaced) const
 {
-    client.socket->sendTextMessage(qtext(message.dump()));
+    const auto holds = [&](const Client& holder) {
+        return std::any_of(holder.channels.begin(), holder.channels.end(),
+                           [&](const Channel& channel) {
+                               if (&channel == replaced) {
+                                   return false;
+                               }
+                               return identity.userId ? channel.identity.userId == identity.userId
+                                                      : !channel.identity.userId &&
+                                                            holder.address == client.address;
+                           });
+    };
+    if (holds(client)) {
+        return {};
+    }
+    const auto others = std::count_if(m_clients.begin(), m_clients.end(), [&](const auto& other) {
+        return other.get() != &client && !other->closing && holds(*other);
+    });
+    const int cap = m_options.realtimeSocketsPerUser;
+    if (others < cap) {
+        return {};
+    }
+    return identity.userId
+               ? QStringLiteral("too many connections for this user (at most %1)").arg(cap)
+               : QStringLiteral("too many connections from this address (at most %1)").arg(cap);
+}
+
+void RealtimeApi::send(Client& client, const Json& topic, std::string_view event,
+                       const Json& payload, const Json& ref, const Json& joinRef)
+{
+    client.socket->sendTextMessage(
+        qtext(frame(client.shape, topic, event, payload.dump(), ref, joinRef)));
 }
 
 void RealtimeApi::reply(Client& client, const Json& message, bool ok, Json response)
 {
-    send(client,
-         Json{{"topic", message.value("topic", Json("phoenix"))},
-              {"event", "phx_reply"},
-              {"payload", Json{{"status", ok ? "ok" : "error"}, {"response", std::move(response)}}},
-              {"ref", message.value("ref", Json())},
-              {"join_ref", message.value("join_ref", Json())}});
+    send(client, message.value("topic", Json("phoenix")), "phx_reply",
+         Json{{"status", ok ? "ok" : "error"}, {"response", std::move(response)}},
+         message.value("ref", Json()), message.value("join_ref", Json()));
 }
 
 void RealtimeApi::systemMessage(Client& client, const Channel& channel, bool ok,
                                 const QString& text)
 {
     const std::string name = channel.topic.substr(std::string_view("realtime:").size());
-    send(client, Json{{"topic", channel.topic},
-                      {"event", "system"},
-                      {"payload", Json{{"status", ok ? "ok" : "error"},
-                                       {"extension", "postgres_changes"},
-                                       {"channel", name},
-                                       {"message", utf8(text)}}},
-                      {"ref", nullptr},
-                      {"join_ref", channel.joinRef}});
+    send(client, channel.topic, "system",
+         Json{{"status", ok ? "ok" : "error"},
+              {"extension", "postgres_changes"},
+              {"channel", name},
+              {"message", utf8(text)}},
+         nullptr, channel.joinRef);
 }
 
 void RealtimeApi::receive(Client& client, const QString& text)
@@ -438,16 +516,11 @@ void RealtimeApi::receive(Client& client, const QString& text)
         return;
     }
     client.lastSeen = m_options.clock();
-    const Json message = Json::parse(utf8(text), nullptr, false);
-    if (message.is_discarded() || !message.is_object() ||
-        !message.value("topic", Json()).is_string() ||
+    const Json message = decodeFrame(client.shape, text);
+    if (!message.is_object() || !message.value("topic", Json()).is_string() ||
         !message.value("event", Json()).is_string()) {
         const Json ref = message.is_object() ? message.value("ref", Json()) : Json();
-        send(client, Json{{"topic", "phoenix"},
-                          {"event", "phx_error"},
-                          {"payload", Json{{"reason", "malformed message"}}},
-                          {"ref", ref},
-                          {"join_ref", nullptr}});
+        send(client, "phoenix", "phx_error", Json{{"reason", "malformed message"}}, ref, nullptr);
         return;
     }
     try {
@@ -499,6 +572,11 @@ void RealtimeApi::join(Client& client, const Json& message)
         refuse(QStringLiteral("the topic must be realtime:<channel name>"));
         return;
     }
+    if (qsizetype(client.channels.size()) >= m_options.realtimeChannelsPerSocket) {
+        refuse(QStringLiteral("too many channels on this socket (at most %1)")
+                   .arg(m_options.realtimeChannelsPerSocket));
+        return;
+    }
     const Json payload = message.value("payload", Json::object());
     const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json();
     const Json wanted =
@@ -515,12 +593,21 @@ void RealtimeApi::join(Client& client, const Json& message)
 
     Channel channel;
     channel.topic = topic;
-    channel.joinRef = message.value("join_ref", message.value("ref", Json()));
+    // Without a join_ref the join's own ref names the channel.
+    channel.joinRef = message.value("join_ref", Json());
+    if (channel.joinRef.is_null()) {
+        channel.joinRef = message.value("ref", Json());
+    }
     try {
         channel.identity = identify(
             client.apiKey, token.is_string() ? qtext(token.get<std::string>()) : QString());
     } catch (const HttpError& error) {
         refuse(QString::fromStdString(error.what()));
+        return;
+    }
+    if (const QString refusal = socketCapRefusal(client, channel.identity, nullptr);
+        !refusal.isEmpty()) {
+        refuse(refusal);
         return;
     }
 
@@ -608,11 +695,7 @@ void RealtimeApi::leave(Client& client, const Json& message)
         return true;
     });
     reply(client, message, true, Json::object());
-    send(client, Json{{"topic", topic},
-                      {"event", "phx_close"},
-                      {"payload", Json::object()},
-                      {"ref", message.value("ref", Json())},
-                      {"join_ref", joinRef}});
+    send(client, topic, "phx_close", Json::object(), message.value("ref", Json()), joinRef);
 }
 
 void RealtimeApi::refreshToken(Client& client, const Json& message)
@@ -626,12 +709,21 @@ void RealtimeApi::refreshToken(Client& client, const Json& message)
     }
     const Json payload = message.value("payload", Json::object());
     const std::string token = payload.is_object() ? stringField(payload, "access_token") : "";
+    QString refusal;
     try {
-        channel->identity = identify(client.apiKey, qtext(token));
+        const Identity identity = identify(client.apiKey, qtext(token));
+        // Else moving channels to another user would get round the cap on his sockets.
+        refusal = socketCapRefusal(client, identity, channel);
+        if (refusal.isEmpty()) {
+            channel->identity = identity;
+        }
     } catch (const HttpError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    if (!refusal.isEmpty()) {
         // A bad refresh must not leave the old identity in force.
         channel->authorized = false;
-        reply(client, message, false, Json{{"reason", error.what()}});
+        reply(client, message, false, Json{{"reason", utf8(refusal)}});
         return;
     }
     channel->authorized = true;
@@ -936,16 +1028,11 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
             if (!allowed) {
                 continue;
             }
-            std::string text = R"({"topic":)";
-            text += Json(channel.topic).dump();
-            text += R"(,"event":"postgres_changes","payload":{"ids":)";
-            text += target.ids.dump();
-            text += R"(,"data":)";
-            text += change.data;
-            text += R"(},"ref":null,"join_ref":)";
-            text += channel.joinRef.dump();
-            text += '}';
-            target.client->socket->sendTextMessage(qtext(text));
+            const std::string payload =
+                R"({"ids":)" + target.ids.dump() + R"(,"data":)" + change.data + '}';
+            target.client->socket->sendTextMessage(
+                qtext(frame(target.client->shape, channel.topic, "postgres_changes", payload,
+                            nullptr, channel.joinRef)));
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QAbstractHttpServer;
@@ -71,7 +72,8 @@ private:
     void join(Client& client, const Json& message);
     void leave(Client& client, const Json& message);
     void refreshToken(Client& client, const Json& message);
-    void send(Client& client, const Json& message);
+    void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
+              const Json& ref, const Json& joinRef);
     void reply(Client& client, const Json& message, bool ok, Json response);
     void systemMessage(Client& client, const Channel& channel, bool ok, const QString& text);
 
@@ -82,6 +84,11 @@ private:
     };
     // Throws HttpError when the key or token is not accepted.
     Identity identify(const QByteArray& apiKey, const QString& token);
+    // Why `client` may not carry a channel of `identity`, when its user (or, anonymous, its
+    // address) has channels on as many other sockets as allowed; empty when it may.
+    // `replaced` is a channel of the client that will no longer count.
+    QString socketCapRefusal(const Client& client, const Identity& identity,
+                             const Channel* replaced) const;
 
     void deliver(const std::vector<QByteArray>& notifications);
     void fanOut(const std::vector<Change>& changes);

@@ -9,13 +9,38 @@
 namespace tavora::backend::test {
 namespace {
 
+// A message in the object shape; array frames [join_ref, ref, topic, event, payload] too.
+QJsonObject messageOf(const QString& frame)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(frame.toUtf8());
+    const QJsonArray array = document.array();
+    if (array.size() != 5) {
+        return document.object();
+    }
+    return {{QStringLiteral("topic"), array[2]},
+            {QStringLiteral("event"), array[3]},
+            {QStringLiteral("payload"), array[4]},
+            {QStringLiteral("ref"), array[1]},
+            {QStringLiteral("join_ref"), array[0]}};
+}
+
+QList<QJsonDocument> documentsOf(const QStringList& frames)
+{
+    QList<QJsonDocument> documents;
+    for (const QString& frame : frames) {
+        documents.append(QJsonDocument::fromJson(frame.toUtf8()));
+    }
+    return documents;
+}
+
 // A websocket client that keeps every message it receives.
 class Socket {
 public:
     explicit Socket(const QUrl& url)
     {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            m_messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
+            m_frames.append(text);
+            m_messages.append(messageOf(text));
         });
         QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
         m_socket.open(url);
@@ -30,6 +55,7 @@ public:
     }
     void sendText(const QString& text) { m_socket.sendTextMessage(text); }
     void sendBinary(const QByteArray& data) { m_socket.sendBinaryMessage(data); }
+    void close() { m_socket.close(); }
 
     // The first message that `match` accepts, waiting for it; empty after the time limit.
     QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match)
@@ -81,9 +107,12 @@ public:
     bool closed() const { return m_closed; }
     QWebSocketProtocol::CloseCode closeCode() const { return m_socket.closeCode(); }
     const QList<QJsonObject>& messages() const { return m_messages; }
+    // The text of every frame received, as sent.
+    const QStringList& frames() const { return m_frames; }
 
 private:
     QWebSocket m_socket;
+    QStringList m_frames;
     QList<QJsonObject> m_messages;
     bool m_closed = false;
 };
@@ -145,6 +174,24 @@ QJsonObject listener(const QString& event, const QString& table, const QString& 
     return entry;
 }
 
+QString reasonOf(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("payload"))
+        .toObject()
+        .value(QStringLiteral("response"))
+        .toObject()
+        .value(QStringLiteral("reason"))
+        .toString();
+}
+
+QJsonObject heartbeat(const QString& ref)
+{
+    return {{QStringLiteral("topic"), QStringLiteral("phoenix")},
+            {QStringLiteral("event"), QStringLiteral("heartbeat")},
+            {QStringLiteral("payload"), QJsonObject()},
+            {QStringLiteral("ref"), ref}};
+}
+
 QJsonObject joinMessage(const QString& channel, const QString& token, const QJsonArray& changes,
                         const QString& ref)
 {
@@ -169,14 +216,18 @@ protected:
             .toString();
     }
 
-    std::unique_ptr<Socket> connectSocket(const QByteArray& apiKey = {}, quint16 port = 0)
+    // An empty `version` leaves out the vsn parameter.
+    std::unique_ptr<Socket> connectSocket(const QByteArray& apiKey = {}, quint16 port = 0,
+                                          const QString& version = QStringLiteral("1.0.0"))
     {
         QUrl url(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket")
                      .arg(port != 0 ? port : m_backend->port()));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("apikey"),
                            QString::fromUtf8(apiKey.isEmpty() ? m_backend->anonKey() : apiKey));
-        query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+        if (!version.isEmpty()) {
+            query.addQueryItem(QStringLiteral("vsn"), version);
+        }
         url.setQuery(query);
         return std::make_unique<Socket>(url);
     }
@@ -218,7 +269,39 @@ protected:
                   .toJson(QJsonDocument::Compact));
     }
 
+    // The topics of the socket's channels that got the change of row `id`. Frames keep their
+    // order, so once a heartbeat sent after the first copy is answered, every copy is here.
+    QStringList topicsGetting(Socket& socket, const QString& id)
+    {
+        socket.changesUntil(aboutRow(id));
+        const QString ref = QStringLiteral("after-") + id;
+        socket.send(heartbeat(ref));
+        socket.replyTo(ref);
+        QStringList topics;
+        for (const QJsonObject& message : socket.messages()) {
+            if (aboutRow(id)(message)) {
+                topics.append(message.value(QStringLiteral("topic")).toString());
+            }
+        }
+        return topics;
+    }
+
     int m_ref = 0;
+};
+
+// Caps small enough for a test to reach.
+class RealtimeCapsTest : public RealtimeApiTest {
+protected:
+    static constexpr int kChannels = 3;
+    static constexpr int kSockets = 2;
+
+    BackendOptions options() override
+    {
+        BackendOptions options = RealtimeApiTest::options();
+        options.realtimeChannelsPerSocket = kChannels;
+        options.realtimeSocketsPerUser = kSockets;
+        return options;
+    }
 };
 
 TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
@@ -251,6 +334,10 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
     addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"), QStringLiteral("Cell?"));
     write("PATCH", QStringLiteral("cards?id=eq.c-ada"), ada.token, R"({"prompt":"Nucleus?"})");
     write("PATCH", QStringLiteral("cards?id=eq.c-bob"), bob.token, R"({"prompt":"Bob's"})");
+    // Inserts and updates are read back when they arrive, which may be after a later commit:
+    // once the row is gone they are not sent.
+    socket->changesUntil(
+        [](const QJsonObject& m) { return typeOf(m) == QStringLiteral("UPDATE"); });
     write("DELETE", QStringLiteral("cards?id=eq.c-ada"), ada.token);
 
     const QList<QJsonObject> changes = socket->changesUntil(
@@ -308,6 +395,8 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
     write("PATCH", QStringLiteral("cards?id=eq.c-private"), ada.token, R"({"prompt":"x"})");
     addDeck(ada.token, QStringLiteral("d-public"), true);
     addCard(ada.token, QStringLiteral("c-public"), QStringLiteral("d-public"));
+    // Read back on arrival: it must come before the row goes.
+    socket->changesUntil(aboutRow(QStringLiteral("c-public")));
     // Bob may read the public card but it is not his: its delete is not his to see.
     write("DELETE", QStringLiteral("cards?id=eq.c-private"), ada.token);
     write("DELETE", QStringLiteral("cards?id=eq.c-public"), ada.token);
@@ -566,6 +655,8 @@ TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
     const QString prompt = QString(6000, QChar(0x00E9)) + QStringLiteral("end");
     addDeck(ada.token, QStringLiteral("d-ada"));
     addCard(ada.token, QStringLiteral("c-big"), QStringLiteral("d-ada"), prompt);
+    // Read back on arrival: it must come before the row goes.
+    socket->changesUntil(aboutRow(QStringLiteral("c-big")));
     write("DELETE", QStringLiteral("cards?id=eq.c-big"), ada.token);
     write("POST", QStringLiteral("cards"), ada.token,
           R"({"id":"c-nul","deck_id":"d-ada","diagram_data":[{"data":"a\u0000b"}]})");
@@ -601,20 +692,8 @@ TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)
     EXPECT_EQ(closed.value(QStringLiteral("topic")), QStringLiteral("realtime:first"));
 
     addCard(ada.token, QStringLiteral("c-after-leave"), QStringLiteral("d-ada"));
-    socket->changesUntil(aboutRow(QStringLiteral("c-after-leave")));
-    // Frames keep their order: after this answer, everything sent before it is here.
-    socket->send({{QStringLiteral("topic"), QStringLiteral("phoenix")},
-                  {QStringLiteral("event"), QStringLiteral("heartbeat")},
-                  {QStringLiteral("payload"), QJsonObject()},
-                  {QStringLiteral("ref"), QStringLiteral("after")}});
-    socket->replyTo(QStringLiteral("after"));
-    QStringList topics;
-    for (const QJsonObject& message : socket->messages()) {
-        if (aboutRow(QStringLiteral("c-after-leave"))(message)) {
-            topics.append(message.value(QStringLiteral("topic")).toString());
-        }
-    }
-    EXPECT_EQ(topics, QStringList{QStringLiteral("realtime:staying")});
+    EXPECT_EQ(topicsGetting(*socket, QStringLiteral("c-after-leave")),
+              QStringList{QStringLiteral("realtime:staying")});
 }
 
 TEST_F(RealtimeApiTest, MalformedMessagesGetAnErrorAndTheSocketStaysUsable)
@@ -700,6 +779,194 @@ TEST_F(RealtimeApiTest, DeletesGoToTheOwnersOfTheOldRow)
     EXPECT_EQ(deleted(bob), (QStringList{QStringLiteral("c-bob"), QStringLiteral("a-1"),
                                          QStringLiteral("f-") + bob.id}));
     EXPECT_EQ(deleted(cyd), QStringList{QStringLiteral("f-") + cyd.id});
+}
+
+TEST_F(RealtimeApiTest, TheVsnParameterChoosesTheFrameShape)
+{
+    enum Shape { Objects, Arrays, Refused };
+    const struct {
+        const char* version;
+        Shape shape;
+    } cases[] = {
+        {"", Objects}, {"1.0.0", Objects}, {"2.0.0", Arrays}, {"3.0.0", Refused}, {"2.0", Refused},
+    };
+    const QString objectHeartbeat =
+        QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"o"})");
+    const QString arrayHeartbeat = QStringLiteral(R"([null,"a","phoenix","heartbeat",{}])");
+    for (const auto& c : cases) {
+        auto socket = connectSocket({}, 0, QLatin1String(c.version));
+        if (c.shape == Refused) {
+            EXPECT_TRUE(socket->waitClosed()) << c.version;
+            EXPECT_EQ(socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated)
+                << c.version;
+            continue;
+        }
+        // The other version's frame first: here it is malformed.
+        const bool arrays = c.shape == Arrays;
+        socket->sendText(arrays ? objectHeartbeat : arrayHeartbeat);
+        socket->sendText(arrays ? arrayHeartbeat : objectHeartbeat);
+        socket->replyTo(arrays ? QStringLiteral("a") : QStringLiteral("o"));
+        const QStringList expected =
+            arrays
+                ? QStringList{QStringLiteral(
+                                  R"([null,null,"phoenix","phx_error",{"reason":"malformed message"}])"),
+                              QStringLiteral(
+                                  R"([null,"a","phoenix","phx_reply",{"status":"ok","response":{}}])")}
+                : QStringList{QStringLiteral(
+                                  R"({"topic":"phoenix","event":"phx_error","payload":)"
+                                  R"({"reason":"malformed message"},"ref":null,"join_ref":null})"),
+                              QStringLiteral(
+                                  R"({"topic":"phoenix","event":"phx_reply","payload":)"
+                                  R"({"status":"ok","response":{}},"ref":"o","join_ref":null})")};
+        EXPECT_EQ(documentsOf(socket->frames()), documentsOf(expected)) << c.version;
+    }
+}
+
+// Frames as today's JavaScript client sends them with vsn=2.0.0.
+TEST_F(RealtimeApiTest, VersionTwoClientsJoinReceiveAndLeaveInArrayFrames)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket({}, 0, QStringLiteral("2.0.0"));
+    const QString name = QStringLiteral("cards-") + ada.id;
+    const QString topic = QStringLiteral("realtime:") + name;
+    const QString filter = QStringLiteral("user_id=eq.") + ada.id;
+    socket->sendText(
+        QStringLiteral(
+            R"(["1","1","%1","phx_join",{"config":{"broadcast":{"ack":false,"self":false},)"
+            R"("presence":{"key":"","enabled":false},"postgres_changes":[{"event":"INSERT",)"
+            R"("schema":"public","table":"cards","filter":"%2"}],"private":false},)"
+            R"("access_token":"%3"}])")
+            .arg(topic, filter, ada.token));
+    const QJsonObject joined = socket->replyTo(QStringLiteral("1"));
+    const int id = joined[QStringLiteral("payload")][QStringLiteral("response")]
+                         [QStringLiteral("postgres_changes")][0][QStringLiteral("id")]
+                             .toInt();
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-ada"), QStringLiteral("d-ada"));
+    const QJsonObject change = socket->changesUntil(aboutRow(QStringLiteral("c-ada"))).value(0);
+    EXPECT_EQ(typeOf(change), QStringLiteral("INSERT"));
+    socket->sendText(QStringLiteral(R"([null,"5","phoenix","heartbeat",{}])"));
+    socket->replyTo(QStringLiteral("5"));
+    socket->sendText(QStringLiteral(R"(["1","6","%1","access_token",{"access_token":"%2"}])")
+                         .arg(topic, ada.token));
+    socket->replyTo(QStringLiteral("6"));
+    socket->sendText(QStringLiteral(R"(["1","7","%1","phx_leave",{}])").arg(topic));
+    socket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("phx_close");
+    });
+
+    const QString ok = QStringLiteral(R"({"status":"ok","response":{}})");
+    const QJsonArray changeFrame{QStringLiteral("1"), QJsonValue(), topic,
+                                 QStringLiteral("postgres_changes"),
+                                 QJsonObject{{QStringLiteral("ids"), QJsonArray{id}},
+                                             {QStringLiteral("data"), dataOf(change)}}};
+    QList<QJsonDocument> expected = documentsOf({
+        QStringLiteral(R"(["1","1","%1","phx_reply",{"status":"ok","response":)"
+                       R"({"postgres_changes":[{"id":%2,"event":"INSERT","schema":"public",)"
+                       R"("table":"cards","filter":"%3"}]}}])")
+            .arg(topic, QString::number(id), filter),
+        QStringLiteral(R"(["1",null,"%1","system",{"status":"ok","extension":"postgres_changes",)"
+                       R"("channel":"%2","message":"Subscribed to PostgreSQL"}])")
+            .arg(topic, name),
+    });
+    expected.append(QJsonDocument(changeFrame));
+    expected.append(documentsOf({
+        QStringLiteral(R"([null,"5","phoenix","phx_reply",%1])").arg(ok),
+        QStringLiteral(R"(["1","6","%1","phx_reply",%2])").arg(topic, ok),
+        QStringLiteral(R"(["1","7","%1","phx_reply",%2])").arg(topic, ok),
+        QStringLiteral(R"(["1","7","%1","phx_close",{}])").arg(topic),
+    }));
+    EXPECT_EQ(documentsOf(socket->frames()), expected);
+}
+
+TEST_F(RealtimeCapsTest, ASocketJoinsAtMostTheChannelCap)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    const QJsonArray cards{listener(QStringLiteral("INSERT"), QStringLiteral("cards"))};
+    QStringList topics;
+    for (int i = 0; i < kChannels; ++i) {
+        join(*socket, QStringLiteral("c%1").arg(i), ada.token, cards);
+        topics.append(QStringLiteral("realtime:c%1").arg(i));
+    }
+    socket->send(joinMessage(QStringLiteral("extra"), ada.token, cards, QStringLiteral("extra")));
+    const QJsonObject refused = socket->replyTo(QStringLiteral("extra"));
+    EXPECT_EQ(statusOf(refused), QStringLiteral("error"));
+    EXPECT_TRUE(reasonOf(refused).contains(QStringLiteral("too many channels")))
+        << reasonOf(refused).toStdString();
+    // Joining a joined topic again replaces it and takes no more room.
+    join(*socket, QStringLiteral("c0"), ada.token, cards);
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-1"), QStringLiteral("d-ada"));
+    QStringList received = topicsGetting(*socket, QStringLiteral("c-1"));
+    received.sort();
+    EXPECT_EQ(received, topics);
+
+    // Leaving makes room.
+    socket->send({{QStringLiteral("topic"), QStringLiteral("realtime:c1")},
+                  {QStringLiteral("event"), QStringLiteral("phx_leave")},
+                  {QStringLiteral("payload"), QJsonObject()},
+                  {QStringLiteral("ref"), QStringLiteral("leave")}});
+    socket->replyTo(QStringLiteral("leave"));
+    join(*socket, QStringLiteral("extra"), ada.token, cards);
+}
+
+// A user's channels lie on at most kSockets sockets; anonymous ones count per client address.
+TEST_F(RealtimeCapsTest, AUsersChannelsSpanAtMostTheSocketCap)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    std::vector<std::unique_ptr<Socket>> sockets;
+    for (int i = 0; i < kSockets + 2; ++i) {
+        sockets.push_back(connectSocket());
+    }
+    const QJsonArray cards{listener(QStringLiteral("*"), QStringLiteral("cards"))};
+    const auto joinAs = [&](size_t socket, const RestUser* who, const QString& ref) {
+        sockets[socket]->send(joinMessage(ref, who ? who->token : QString(), cards, ref));
+        return sockets[socket]->replyTo(ref);
+    };
+    const struct {
+        size_t socket;
+        const RestUser* who; // null: anonymous
+        bool accepted;
+    } steps[] = {
+        {0, &ada, true},     // s0
+        {0, &ada, true},     // s1: one socket, however many channels
+        {1, &ada, true},     // s2
+        {2, &ada, false},    // s3: a third socket
+        {2, &bob, true},     // s4: others keep their own room
+        {3, &bob, true},     // s5
+        {0, nullptr, true},  // s6: anonymous, from this address
+        {1, nullptr, true},  // s7
+        {2, nullptr, false}, // s8
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const QJsonObject reply =
+            joinAs(steps[i].socket, steps[i].who, QStringLiteral("s%1").arg(i));
+        EXPECT_EQ(statusOf(reply),
+                  steps[i].accepted ? QStringLiteral("ok") : QStringLiteral("error"))
+            << "step " << i;
+        if (!steps[i].accepted) {
+            EXPECT_TRUE(reasonOf(reply).contains(QStringLiteral("too many connections")))
+                << "step " << i << reasonOf(reply).toStdString();
+        }
+    }
+
+    // Nor can Bob's channels be handed over to Ada by a new token.
+    sockets[3]->send(
+        {{QStringLiteral("topic"), QStringLiteral("realtime:s5")},
+         {QStringLiteral("event"), QStringLiteral("access_token")},
+         {QStringLiteral("payload"), QJsonObject{{QStringLiteral("access_token"), ada.token}}},
+         {QStringLiteral("ref"), QStringLiteral("handover")}});
+    EXPECT_EQ(statusOf(sockets[3]->replyTo(QStringLiteral("handover"))), QStringLiteral("error"));
+
+    // A closed socket frees its place.
+    sockets[1]->close();
+    ASSERT_TRUE(tavora::test::runUntil(
+        [this] { return m_backend->realtime().clientCount() == kSockets + 1; }));
+    EXPECT_EQ(statusOf(joinAs(2, &ada, QStringLiteral("after-close"))), QStringLiteral("ok"));
 }
 
 } // namespace
