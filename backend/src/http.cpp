@@ -74,14 +74,16 @@ HttpResponse HttpResponse::error(int status, const QString& errorCode, const QSt
                          {QStringLiteral("error_description"), message}});
 }
 
-HttpError::HttpError(int status, QString errorCode, const QString& message)
-    : std::runtime_error(message.toStdString()), m_status(status), m_errorCode(std::move(errorCode))
+HttpError::HttpError(int status, QString errorCode, const QString& message, QString details,
+                     QString hint)
+    : std::runtime_error(message.toStdString()), m_status(status),
+      m_errorCode(std::move(errorCode)), m_details(std::move(details)), m_hint(std::move(hint))
 {
 }
 
 HttpResponse HttpError::response() const
 {
-    return HttpResponse::error(m_status, m_errorCode, QString::fromStdString(what()));
+    return HttpResponse::error(m_status, m_errorCode, message());
 }
 
 } // namespace tavora::backend

@@ -40,17 +40,28 @@ struct HttpResponse {
     static HttpResponse error(int status, const QString& errorCode, const QString& message);
 };
 
-// Thrown by handlers to answer with a JSON error.
+// Thrown by handlers to answer with a JSON error. Details and hints are for APIs whose errors
+// carry them (the table API); null when there are none.
 class HttpError : public std::runtime_error {
 public:
-    HttpError(int status, QString errorCode, const QString& message);
+    HttpError(int status, QString errorCode, const QString& message, QString details = {},
+              QString hint = {});
     int status() const { return m_status; }
     const QString& errorCode() const { return m_errorCode; }
+    QString message() const { return QString::fromStdString(what()); }
+    const QString& details() const { return m_details; }
+    const QString& hint() const { return m_hint; }
+    // In the accounts API's shape (HttpResponse::error).
     HttpResponse response() const;
 
 private:
     int m_status;
     QString m_errorCode;
+    QString m_details;
+    QString m_hint;
 };
+
+// How the API of a route spells its errors.
+using ErrorShape = HttpResponse (*)(const HttpError& error);
 
 } // namespace tavora::backend

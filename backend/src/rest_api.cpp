@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
@@ -21,6 +22,7 @@ QString tableRef(const QString& name)
     return QStringLiteral("public.") + quotedName(name);
 }
 
+// Several preferences come comma-separated in one header.
 QStringList preferences(const HttpRequest& request)
 {
     QStringList tokens;
@@ -35,27 +37,9 @@ bool wantsObject(const HttpRequest& request)
     return request.header("accept").contains("application/vnd.pgrst.object+json");
 }
 
-HttpError httpError(const RestQueryError& error)
-{
-    return HttpError(error.status(), error.code(), QString::fromStdString(error.what()));
-}
-
 RestQuery parsedQuery(const HttpRequest& request)
 {
-    try {
-        return parseRestQuery(request.query.queryItems(QUrl::FullyDecoded));
-    } catch (const RestQueryError& error) {
-        throw httpError(error);
-    }
-}
-
-QString where(const RestTable& table, const RestModifiers& modifiers, RestParams& params)
-{
-    try {
-        return restWhereClause(table, modifiers, params);
-    } catch (const RestQueryError& error) {
-        throw httpError(error);
-    }
+    return parseRestQuery(request.query.queryItems(QUrl::FullyDecoded));
 }
 
 HttpResponse jsonText(int status, const QByteArray& body)
@@ -67,24 +51,56 @@ HttpResponse jsonText(int status, const QByteArray& body)
     return response;
 }
 
+// What a client may see of a database error: its message, detail and hint, without the parts
+// that tell where inside the server it failed (context, statement text and position).
+HttpError clientError(int status, const DatabaseError& error)
+{
+    static const QRegularExpression kLabel(QStringLiteral("^(?:[A-Z][A-Z ]*:  |LINE \\d+: )"));
+    QString message;
+    QString details;
+    QString hint;
+    // The part a line belongs to; the first line starts with the severity ("ERROR:  ").
+    const auto partOf = [&](qsizetype line, QStringView label) -> QString* {
+        if (line == 0) {
+            return &message;
+        }
+        if (label == u"DETAIL:  ") {
+            return &details;
+        }
+        return label == u"HINT:  " ? &hint : nullptr;
+    };
+    QString* part = nullptr;
+    const QStringList lines = QString::fromStdString(error.what()).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch label = kLabel.match(lines[i]);
+        if (i == 0 || label.hasMatch()) {
+            part = partOf(i, label.capturedView());
+            if (part != nullptr) {
+                *part = lines[i].mid(label.capturedLength());
+            }
+        } else if (part != nullptr) {
+            *part += QLatin1Char('\n') + lines[i];
+        }
+    }
+    return HttpError(status, QString::fromLatin1(error.sqlState()), message.trimmed(),
+                     details.trimmed(), hint.trimmed());
+}
+
 // What the caller did wrong, told apart from what went wrong here (left to the router).
 [[noreturn]] void rethrowForCaller(const DatabaseError& error)
 {
     const QByteArray& state = error.sqlState();
-    QString message = QString::fromStdString(error.what());
-    if (message.startsWith(QLatin1String("ERROR:"))) {
-        message = message.mid(6).trimmed();
-    }
     if (state == "42501") {
-        throw HttpError(403, QStringLiteral("permission_denied"), message);
+        throw clientError(403, error);
     }
     if (state == "23505" || state == "23503") {
-        throw HttpError(409, QStringLiteral("conflict"), message);
+        throw clientError(409, error);
     }
-    if (state.startsWith("22") || state.startsWith("23") || state.startsWith("54") ||
-        state == "42883" || state == "42804" || state == "42P18" || state == "42703" ||
-        state == "42P10") {
-        throw HttpError(400, QStringLiteral("bad_request"), message);
+    // Class 21: a batch that changes one row twice.
+    if (state.startsWith("21") || state.startsWith("22") || state.startsWith("23") ||
+        state.startsWith("54") || state == "42883" || state == "42804" || state == "42P18" ||
+        state == "42703" || state == "42P10" || state == "P0001") {
+        throw clientError(400, error);
     }
     throw error;
 }
@@ -94,7 +110,7 @@ QJsonArray bodyRows(const HttpRequest& request)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        throw HttpError(400, QStringLiteral("bad_json"),
+        throw HttpError(400, QStringLiteral("PGRST102"),
                         QStringLiteral("Could not parse request body as JSON: ") +
                             parseError.errorString());
     }
@@ -102,17 +118,58 @@ QJsonArray bodyRows(const HttpRequest& request)
         return QJsonArray{document.object()};
     }
     if (!document.isArray()) {
-        throw HttpError(400, QStringLiteral("bad_json"),
+        throw HttpError(400, QStringLiteral("PGRST102"),
                         QStringLiteral("The body must be an object or an array of objects"));
     }
     const QJsonArray rows = document.array();
     for (const QJsonValue& row : rows) {
         if (!row.isObject()) {
-            throw HttpError(400, QStringLiteral("bad_json"),
+            throw HttpError(400, QStringLiteral("PGRST102"),
                             QStringLiteral("Every element of the body must be an object"));
         }
     }
     return rows;
+}
+
+void refuseBodyColumns(const RestQuery& query)
+{
+    if (query.bodyColumns) {
+        throw HttpError(400, QStringLiteral("PGRST100"),
+                        QStringLiteral("columns applies to inserts only"));
+    }
+}
+
+bool isRestCode(const QString& code)
+{
+    return code.startsWith(QLatin1String("PGRST")) ||
+           (code.size() == 5 && std::all_of(code.begin(), code.end(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+            }));
+}
+
+// Errors raised before the table API's own checks (the caller's key and token, the router)
+// carry names of the accounts API.
+QString restCode(const HttpError& error)
+{
+    if (isRestCode(error.errorCode())) {
+        return error.errorCode();
+    }
+    if (error.errorCode() == QLatin1String("bad_json")) {
+        return QStringLiteral("PGRST102");
+    }
+    switch (error.status()) {
+    case 401:
+        return QStringLiteral("PGRST301");
+    case 405:
+        return QStringLiteral("PGRST117");
+    default:
+        return error.status() >= 500 ? QStringLiteral("PGRSTX00") : QStringLiteral("PGRST100");
+    }
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
 
 // A value in its JSON spelling, as the database reads it.
@@ -160,7 +217,7 @@ QJsonObject statementRow(const RestTable& table, const QJsonObject& row)
             continue;
         }
         if (holdsNul(it.value())) {
-            throw HttpError(400, QStringLiteral("bad_request"),
+            throw HttpError(400, QStringLiteral("22P05"),
                             QStringLiteral("Column %1 of public.%2 is %3, which cannot hold the "
                                            "character U+0000 (\\u0000); only json columns can")
                                 .arg(column.name, table.name, column.type));
@@ -190,6 +247,15 @@ QString selectList(const QStringList& columns, const QString& alias)
 }
 
 } // namespace
+
+HttpResponse restErrorResponse(const HttpError& error)
+{
+    return HttpResponse::json(error.status(),
+                              {{QStringLiteral("code"), restCode(error)},
+                               {QStringLiteral("details"), textOrNull(error.details())},
+                               {QStringLiteral("hint"), textOrNull(error.hint())},
+                               {QStringLiteral("message"), error.message()}});
+}
 
 RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_auth(auth)
 {
@@ -318,19 +384,25 @@ void RestApi::addRoutes(Router& router)
 {
     const QString path = QStringLiteral("/rest/v1/*");
     // The caller is known before anything else is looked at, so a bad token is always a 401.
-    router.add("GET", path,
-               [this](const HttpRequest& r) { return read(r, m_auth.requestUser(r)); });
-    router.add("POST", path, [this](const HttpRequest& r) {
-        const QString rest = r.path.mid(kRestPrefix.size());
-        if (rest.startsWith(kRpcPrefix)) {
-            return callFunction(r, m_auth.requestUser(r), rest.mid(kRpcPrefix.size()));
-        }
-        return insert(r, m_auth.requestUser(r));
-    });
-    router.add("PATCH", path,
-               [this](const HttpRequest& r) { return update(r, m_auth.requestUser(r)); });
-    router.add("DELETE", path,
-               [this](const HttpRequest& r) { return remove(r, m_auth.requestUser(r)); });
+    router.add(
+        "GET", path, [this](const HttpRequest& r) { return read(r, m_auth.requestUser(r)); },
+        restErrorResponse);
+    router.add(
+        "POST", path,
+        [this](const HttpRequest& r) {
+            const QString rest = r.path.mid(kRestPrefix.size());
+            if (rest.startsWith(kRpcPrefix)) {
+                return callFunction(r, m_auth.requestUser(r), rest.mid(kRpcPrefix.size()));
+            }
+            return insert(r, m_auth.requestUser(r));
+        },
+        restErrorResponse);
+    router.add(
+        "PATCH", path, [this](const HttpRequest& r) { return update(r, m_auth.requestUser(r)); },
+        restErrorResponse);
+    router.add(
+        "DELETE", path, [this](const HttpRequest& r) { return remove(r, m_auth.requestUser(r)); },
+        restErrorResponse);
 }
 
 const RestTable& RestApi::table(const HttpRequest& request) const
@@ -338,17 +410,18 @@ const RestTable& RestApi::table(const HttpRequest& request) const
     const QString name = request.path.mid(kRestPrefix.size());
     const auto found = m_tables.find(name);
     if (found == m_tables.end()) {
-        throw HttpError(404, QStringLiteral("not_found"),
+        throw HttpError(404, QStringLiteral("PGRST205"),
                         QStringLiteral("Table public.%1 does not exist").arg(name));
     }
     return *found;
 }
 
-void RestApi::checkColumns(const RestTable& table, const QStringList& names) const
+void RestApi::checkColumns(const RestTable& table, const QStringList& names,
+                           const QString& code) const
 {
     for (const QString& name : names) {
         if (table.column(name) == nullptr) {
-            throw HttpError(400, QStringLiteral("unknown_column"),
+            throw HttpError(400, code,
                             QStringLiteral("Column %1 does not exist in table public.%2")
                                 .arg(name, table.name));
         }
@@ -383,9 +456,9 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
     }
     const bool single = wantsObject(request);
     if (single && result.integer(0, u"n") != 1) {
-        throw HttpError(406, QStringLiteral("not_one_row"),
-                        QStringLiteral("JSON object requested, multiple (or no) rows returned: %1")
-                            .arg(result.integer(0, u"n")));
+        throw HttpError(406, QStringLiteral("PGRST116"),
+                        QStringLiteral("Cannot coerce the result to a single JSON object"),
+                        QStringLiteral("The result contains %1 rows").arg(result.integer(0, u"n")));
     }
     transaction.commit();
     if (!withBody) {
@@ -404,25 +477,21 @@ HttpResponse RestApi::read(const HttpRequest& request, const User& user)
 {
     const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
+    refuseBodyColumns(query);
     RestParams params;
-    QString sql;
-    try {
-        sql = restReadSql(m_tables, target, query, params);
-    } catch (const RestQueryError& error) {
-        throw httpError(error);
-    }
-    return answerRows(request, user, {}, sql, params, 200, true);
+    return answerRows(request, user, {}, restReadSql(m_tables, target, query, params), params, 200,
+                      true);
 }
 
 HttpResponse RestApi::write(const HttpRequest& request, const User& user, const RestQuery& query,
                             const QStringList& statements, const RestParams& params, int status)
 {
     if (query.limit || query.offset || !query.order.isEmpty()) {
-        throw HttpError(400, QStringLiteral("bad_query"),
+        throw HttpError(400, QStringLiteral("PGRST100"),
                         QStringLiteral("limit, offset and order apply to reads only"));
     }
     if (!query.embeds.empty() || !query.embedded.isEmpty()) {
-        throw HttpError(400, QStringLiteral("bad_query"),
+        throw HttpError(400, QStringLiteral("PGRST100"),
                         QStringLiteral("Embedded resources apply to reads only"));
     }
     const bool representation =
@@ -445,19 +514,35 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
 {
     const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
-    checkColumns(target, query.columns);
+    checkColumns(target, query.columns, QStringLiteral("42703"));
     checkColumns(target, query.onConflict);
     if (!query.filters.isEmpty() || !query.anyOf.isEmpty()) {
-        throw HttpError(400, QStringLiteral("bad_query"),
+        throw HttpError(400, QStringLiteral("PGRST100"),
                         QStringLiteral("An insert takes no filters"));
     }
+    const QStringList prefer = preferences(request);
+    const std::optional<QStringList>& only = query.bodyColumns;
+    if (only) {
+        checkColumns(target, *only);
+    }
+    // A column that a row leaves out takes its default, unless `columns` lists it without
+    // missing=default: then it is null. For defaults rows are inserted in groups with the same
+    // keys, each group naming only its own columns.
+    const bool defaults = !only || prefer.contains(QStringLiteral("missing=default"));
     const QJsonArray rows = bodyRows(request);
-    // Rows are inserted in groups with the same columns, so that a column a row leaves out
-    // takes its default rather than null.
     QList<QPair<QStringList, QJsonArray>> groups;
-    for (const QJsonValue& row : rows) {
-        const QStringList names = row.toObject().keys();
-        checkColumns(target, names);
+    for (const QJsonValue& value : rows) {
+        QJsonObject row = value.toObject();
+        if (only) {
+            for (const QString& key : row.keys()) {
+                if (!only->contains(key)) {
+                    row.remove(key);
+                }
+            }
+        } else {
+            checkColumns(target, row.keys());
+        }
+        const QStringList names = defaults ? row.keys() : *only;
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&names](const auto& g) { return g.first == names; });
         if (group == groups.end() || names.isEmpty()) {
@@ -466,7 +551,6 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
         }
         group->second.append(row);
     }
-    const QStringList prefer = preferences(request);
     const bool merge = prefer.contains(QStringLiteral("resolution=merge-duplicates"));
     const bool ignore = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
     if (rows.isEmpty()) {
@@ -476,7 +560,7 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
     }
     const QStringList conflict = query.onConflict.isEmpty() ? target.primaryKey : query.onConflict;
     if (merge && conflict.isEmpty()) {
-        throw HttpError(400, QStringLiteral("bad_query"),
+        throw HttpError(400, QStringLiteral("PGRST100"),
                         QStringLiteral("Merging needs on_conflict on a table without a "
                                        "primary key"));
     }
@@ -512,7 +596,7 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
                                       QStringLiteral("json")));
         }
         if (merge || ignore) {
-            // Only what was sent changes; the rest of an existing row stays as it was.
+            // Only the columns written change; the rest of an existing row stays as it was.
             QStringList assignments;
             for (const QString& name : names) {
                 if (!conflict.contains(name)) {
@@ -535,10 +619,11 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
 {
     const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
-    checkColumns(target, query.columns);
+    refuseBodyColumns(query);
+    checkColumns(target, query.columns, QStringLiteral("42703"));
     const QJsonObject body = request.jsonBody();
     if (body.isEmpty()) {
-        throw HttpError(400, QStringLiteral("bad_json"), QStringLiteral("Nothing to update"));
+        throw HttpError(400, QStringLiteral("PGRST102"), QStringLiteral("Nothing to update"));
     }
     checkColumns(target, body.keys());
     RestParams params;
@@ -556,7 +641,7 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
                                  "as _r")
                       .arg(tableRef(target.name), assignments.join(u", "),
                            params.add(record, QStringLiteral("json")));
-    sql += where(target, query, params);
+    sql += restWhereClause(target, query, params);
     return write(request, user, query, {sql}, params, 200);
 }
 
@@ -564,10 +649,11 @@ HttpResponse RestApi::remove(const HttpRequest& request, const User& user)
 {
     const RestTable& target = table(request);
     const RestQuery query = parsedQuery(request);
-    checkColumns(target, query.columns);
+    refuseBodyColumns(query);
+    checkColumns(target, query.columns, QStringLiteral("42703"));
     RestParams params;
     QString sql = QStringLiteral("delete from %1 as _t").arg(tableRef(target.name));
-    sql += where(target, query, params);
+    sql += restWhereClause(target, query, params);
     return write(request, user, query, {sql}, params, 200);
 }
 
@@ -576,7 +662,7 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
 {
     const auto found = m_functions.find(name);
     if (found == m_functions.end()) {
-        throw HttpError(404, QStringLiteral("not_found"),
+        throw HttpError(404, QStringLiteral("PGRST202"),
                         QStringLiteral("Function public.%1 does not exist").arg(name));
     }
     const Function& function = *found;
@@ -587,7 +673,7 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         const qsizetype index = function.argumentNames.indexOf(it.key());
         if (index < 0) {
             throw HttpError(
-                400, QStringLiteral("unknown_argument"),
+                400, QStringLiteral("PGRST202"),
                 QStringLiteral("Function public.%1 has no argument %2").arg(name, it.key()));
         }
         const QJsonValue value = it.value();

@@ -15,6 +15,10 @@ class AuthApi;
 class Database;
 class Router;
 
+// An error as the table API spells it: {"code", "details", "hint", "message"}, the code a
+// PostgreSQL SQLSTATE or a "PGRST..." code for the request's fault.
+HttpResponse restErrorResponse(const HttpError& error);
+
 // The table endpoints under /rest/v1: reads, inserts (with upserts), updates and deletes on the
 // public tables, and calls of public functions under /rest/v1/rpc. Every statement runs as the
 // caller, so row-level security decides what each one sees and changes.
@@ -43,7 +47,9 @@ private:
     HttpResponse callFunction(const HttpRequest& request, const User& user, const QString& name);
 
     const RestTable& table(const HttpRequest& request) const;
-    void checkColumns(const RestTable& table, const QStringList& names) const;
+    // Throws a 400 with `code` for the first name the table does not have.
+    void checkColumns(const RestTable& table, const QStringList& names,
+                      const QString& code = QStringLiteral("PGRST204")) const;
     void loadRelations();
     // Runs `rows` (after the common table expressions `with`) as the caller and answers with
     // the rows; nothing is kept when the caller asked for one object and there is not one.

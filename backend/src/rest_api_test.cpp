@@ -86,8 +86,7 @@ TEST_F(RestApiTest, UpsertsChangeOnlyTheColumnsSent)
               201);
     Reply reply = rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","name":"Again"})");
     EXPECT_EQ(reply.status, 409) << reply.body.toStdString();
-    EXPECT_TRUE(reply.json.value(QStringLiteral("msg")).toString().startsWith(u"duplicate key"))
-        << reply.body.toStdString();
+    EXPECT_TRUE(messageOf(reply).startsWith(u"duplicate key")) << reply.body.toStdString();
 
     reply = rest("POST", QStringLiteral("decks?on_conflict=id"), ada,
                  R"([{"id":"d1","name":"Merged"},{"id":"d2","name":"New"}])",
@@ -392,7 +391,7 @@ TEST_F(RestApiTest, RefusesEmbedsWithoutOneClearRelationship)
         EXPECT_EQ(reply.status, c.status)
             << c.path.toStdString() << ' ' << reply.body.toStdString();
         if (c.status >= 300) {
-            EXPECT_FALSE(reply.errorCode().isEmpty()) << c.path.toStdString();
+            EXPECT_FALSE(restCode(reply).isEmpty()) << c.path.toStdString();
         }
     }
     EXPECT_EQ(
@@ -459,7 +458,7 @@ TEST_F(RestApiTest, BadRequestsAreRefusedAndChangeNothing)
         reply = rest(c.method, c.path, ada, c.body);
         EXPECT_EQ(reply.status, c.status) << c.method.constData() << ' ' << c.path.toStdString()
                                           << ' ' << reply.body.toStdString();
-        EXPECT_FALSE(reply.errorCode().isEmpty() && c.status != 413) << c.path.toStdString();
+        EXPECT_FALSE(restCode(reply).isEmpty() && c.status != 413) << c.path.toStdString();
     }
     const QJsonArray folders = rows(QStringLiteral("folders?order=id"), ada);
     ASSERT_EQ(folders.size(), 2);
@@ -529,8 +528,8 @@ TEST_F(RestApiTest, NulCharactersOutsideJsonColumnsAreRefused)
         const Reply reply = rest(c.method, c.path, ada, c.body, c.headers);
         SCOPED_TRACE(c.body.toStdString());
         EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
-        EXPECT_EQ(reply.errorCode(), QStringLiteral("bad_request"));
-        const QString message = reply.json.value(QStringLiteral("msg")).toString();
+        EXPECT_EQ(restCode(reply), QStringLiteral("22P05"));
+        const QString message = messageOf(reply);
         EXPECT_TRUE(message.contains(QStringLiteral("Column ") + c.column + u' ') &&
                     message.contains(QStringLiteral("U+0000")))
             << message.toStdString();
@@ -540,6 +539,230 @@ TEST_F(RestApiTest, NulCharactersOutsideJsonColumnsAreRefused)
     EXPECT_EQ(rows(QStringLiteral("decks?select=id,tags"), ada),
               QJsonDocument::fromJson(R"([{"id":"d1","tags":["a"]}])").array());
     EXPECT_TRUE(rows(QStringLiteral("public_artifacts"), ada).isEmpty());
+}
+
+// Errors read as the hosted table API's do; what the database tells about where inside the server
+// it failed (PL/pgSQL context, statement text and position) stays out of them.
+TEST_F(RestApiTest, ErrorsCarryACodeAndNothingOfTheServersInside)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"f1"})").status, 201);
+    const RestUser nobody;
+    const RestUser forged{ada.id, QStringLiteral("not-a-token")};
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        RestUser caller;
+        int status;
+        QString code;
+        QString message; // the start of it
+    };
+    const QByteArray notHis =
+        QStringLiteral(R"({"p_share_id":"s","p_owner_id":"%1"})").arg(ada.id).toUtf8();
+    const QList<Case> cases{
+        // Row-level security keeps the key's values out of the details.
+        {"POST", "folders", R"({"id":"f1"})", ada, 409, "23505",
+         "duplicate key value violates unique constraint \"folders_pkey\""},
+        {"GET", "folders?sort_order=eq.many", "", ada, 400, "22P02",
+         "invalid input syntax for type integer: \"many\""},
+        {"GET", "cards?options=eq.%5B%5D", "", ada, 400, "42883",
+         "operator does not exist: json = json"},
+        {"POST", "rpc/search_public_content", R"({"p_page_size":0})", ada, 400, "22023",
+         "p_page_size must be between 1 and 100"},
+        {"POST", "rpc/revoke_deck_share", notHis, bob, 403, "42501",
+         "Only the owner revokes his shares"},
+        {"GET", "folders", "", nobody, 403, "42501", "permission denied for table folders"},
+        {"GET", "folders", "", forged, 401, "PGRST301", "invalid JWT"},
+        {"GET", "no_such_table", "", ada, 404, "PGRST205", "Table public.no_such_table"},
+        {"POST", "rpc/no_such_function", "{}", ada, 404, "PGRST202", "Function public.no_such"},
+        {"GET", "folders?name=between.a", "", ada, 400, "PGRST100", "unknown filter operator"},
+        {"GET", "folders?nope=eq.1", "", ada, 400, "42703", "Column nope"},
+        {"POST", "folders", R"({"id":"f2","nope":1})", ada, 400, "PGRST204", "Column nope"},
+        {"POST", "folders", R"({"id":)", ada, 400, "PGRST102", "Could not parse"},
+        {"PATCH", "folders?id=eq.f1", R"({"name":)", ada, 400, "PGRST102", "Could not parse"},
+        {"PUT", "folders", "", ada, 405, "PGRST117", "Method PUT"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, c.caller, c.body);
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path.toStdString());
+        EXPECT_EQ(reply.status, c.status) << reply.body.toStdString();
+        EXPECT_EQ(reply.json.keys(), QStringList({"code", "details", "hint", "message"}))
+            << reply.body.toStdString();
+        EXPECT_EQ(restCode(reply), c.code);
+        EXPECT_TRUE(messageOf(reply).startsWith(c.message)) << messageOf(reply).toStdString();
+        for (const char* inside : {"CONTEXT", "PL/pgSQL", "LINE ", "line ", "$1", "_t."}) {
+            EXPECT_FALSE(reply.body.contains(inside)) << reply.body.toStdString();
+        }
+    }
+
+    // Details and hints, where there are some, come apart from the message.
+    Reply reply = rest("GET", QStringLiteral("cards?options=eq.%5B%5D"), ada);
+    EXPECT_EQ(reply.json.value(QStringLiteral("hint")),
+              QStringLiteral("No operator matches the given name and argument types. You might "
+                             "need to add explicit type casts."));
+    EXPECT_TRUE(reply.json.value(QStringLiteral("details")).isNull());
+    reply = rest("GET", QStringLiteral("folders?id=eq.none"), ada, {}, {m_object});
+    EXPECT_EQ(reply.status, 406);
+    EXPECT_EQ(restCode(reply), QStringLiteral("PGRST116"));
+    EXPECT_EQ(reply.json.value(QStringLiteral("details")),
+              QStringLiteral("The result contains 0 rows"));
+    EXPECT_TRUE(reply.json.value(QStringLiteral("hint")).isNull());
+}
+
+// The stock JS client's insert and upsert: an array of objects with differing keys, their
+// union in `columns`, and the preferences in one header.
+TEST_F(RestApiTest, ColumnsNameWhatAnInsertWrites)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada,
+                   R"({"id":"f1","name":"Old","subtitle":"kept","sort_order":4})")
+                  .status,
+              201);
+    const Headers client{{"Content-Profile", "public"},
+                         {"X-Client-Info", "supabase-js-web/2.45.4"}};
+    const QString upsert =
+        QStringLiteral("folders?on_conflict=id&columns=%22id%22%2C%22name%22%2C%22subtitle%22"
+                       "&select=*");
+    const QByteArray batch = R"([{"id":"f1","name":"One","color_value":7,"nope":1},)"
+                             R"({"id":"f2","subtitle":"Two"}])";
+
+    // Defaults for what a row leaves out: new rows get the column's, existing rows keep theirs.
+    Reply reply =
+        rest("POST", upsert, ada, batch,
+             client + Headers{{"Prefer", "return=representation,resolution=merge-duplicates,"
+                                         "missing=default"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_EQ(written(reply).size(), 2);
+    const QString picked = QStringLiteral("folders?select=id,name,subtitle,color_value,sort_order"
+                                          "&order=id");
+    EXPECT_EQ(
+        rows(picked, ada),
+        QJsonDocument::fromJson(
+            R"([{"id":"f1","name":"One","subtitle":"kept","color_value":null,"sort_order":4},)"
+            R"({"id":"f2","name":"Folder","subtitle":"Two","color_value":null,)"
+            R"("sort_order":0}])")
+            .array());
+
+    // Without missing=default every listed column is written, null where a row has no value.
+    reply = rest("POST", upsert, ada, R"([{"id":"f1","name":"Uno"},{"id":"f3","name":"Three"}])",
+                 client + Headers{{"Prefer", "resolution=merge-duplicates"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_EQ(rows(picked + QStringLiteral("&id=in.(f1,f3)"), ada),
+              QJsonDocument::fromJson(
+                  R"([{"id":"f1","name":"Uno","subtitle":null,"color_value":null,"sort_order":4},)"
+                  R"({"id":"f3","name":"Three","subtitle":null,"color_value":null,)"
+                  R"("sort_order":0}])")
+                  .array());
+    // So a listed column that may not be null must be in every row.
+    reply = rest("POST", upsert, ada, batch,
+                 client + Headers{{"Prefer", "resolution=merge-duplicates"}});
+    EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+    EXPECT_EQ(restCode(reply), QStringLiteral("23502"));
+
+    // A plain insert with an unquoted list; keys outside it are not written.
+    reply = rest("POST", QStringLiteral("folders?columns=id,name"), ada,
+                 R"([{"id":"f4","name":"Four","sort_order":9},{"id":"f5"}])",
+                 {{"Prefer", "missing=default"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("folders?select=id,name,sort_order&id=in.(f4,f5)&order=id"), ada),
+              QJsonDocument::fromJson(R"([{"id":"f4","name":"Four","sort_order":0},)"
+                                      R"({"id":"f5","name":"Folder","sort_order":0}])")
+                  .array());
+
+    struct Refused {
+        QByteArray method;
+        QString path;
+        QString code;
+    };
+    const Refused refused[] = {
+        {"POST", QStringLiteral("folders?columns=id,nope"), QStringLiteral("PGRST204")},
+        {"POST", QStringLiteral("folders?columns=%22id%22,%22%22"), QStringLiteral("PGRST100")},
+        {"GET", QStringLiteral("folders?columns=id"), QStringLiteral("PGRST100")},
+        {"PATCH", QStringLiteral("folders?id=eq.f1&columns=name"), QStringLiteral("PGRST100")},
+    };
+    for (const Refused& r : refused) {
+        reply = rest(r.method, r.path, ada, R"({"id":"f6","name":"Six"})");
+        EXPECT_EQ(reply.status, 400) << r.path.toStdString() << ' ' << reply.body.toStdString();
+        EXPECT_EQ(restCode(reply), r.code) << r.path.toStdString();
+    }
+    EXPECT_EQ(ids(QStringLiteral("folders?order=id"), ada),
+              QStringList({"f1", "f2", "f3", "f4", "f5"}));
+    EXPECT_EQ(rows(QStringLiteral("folders?select=name&id=eq.f1"), ada)[0][u"name"],
+              QStringLiteral("Uno"));
+}
+
+// The database refuses to change one row twice in a statement; that is the batch's fault.
+TEST_F(RestApiTest, AnUpsertBatchRepeatingAKeyIsRefused)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1","name":"Kept"})").status,
+              201);
+    const QByteArray batches[] = {
+        R"([{"id":"d1","name":"A"},{"id":"d2","name":"B"},{"id":"d1","name":"C"}])",
+        R"([{"id":"d3","name":"A"},{"id":"d3","name":"B"}])",
+        // Rows with other keys go in another statement of the same command.
+        R"([{"id":"d1","name":"A"},{"id":"d1","sort_order":2}])",
+    };
+    for (const QByteArray& batch : batches) {
+        const Reply reply = rest("POST", QStringLiteral("decks?on_conflict=id"), ada, batch,
+                                 {{"Prefer", "resolution=merge-duplicates,return=representation"}});
+        SCOPED_TRACE(batch.toStdString());
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(restCode(reply), QStringLiteral("21000"));
+        EXPECT_EQ(messageOf(reply),
+                  QStringLiteral("ON CONFLICT DO UPDATE command cannot affect row a second time"));
+        EXPECT_EQ(reply.json.value(QStringLiteral("hint")).toString(),
+                  QStringLiteral("Ensure that no rows proposed for insertion within the same "
+                                 "command have duplicate constrained values."));
+    }
+    EXPECT_EQ(rows(QStringLiteral("decks?select=id,name,sort_order"), ada),
+              QJsonDocument::fromJson(R"([{"id":"d1","name":"Kept","sort_order":0}])").array());
+}
+
+// Values reach the database as C strings, which would end at a U+0000 and match, change or
+// delete by what comes before it.
+TEST_F(RestApiTest, NulCharactersInFiltersAndArgumentsAreRefused)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada,
+                   R"([{"id":"f1","name":"One"},{"id":"f2","name":"Two"}])")
+                  .status,
+              201);
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"GET", QStringLiteral("folders?id=eq.f1%00x"), {}},
+        {"GET", QStringLiteral("folders?id=in.(f9,f1%00x)"), {}},
+        {"GET", QStringLiteral("folders?or=(id.eq.f9,id.eq.f1%00x)"), {}},
+        {"GET", QStringLiteral("folders?name=like.On%00*"), {}},
+        {"GET", QStringLiteral("decks?select=id,cards(id)&cards.id=eq.c%00x"), {}},
+        {"PATCH", QStringLiteral("folders?id=eq.f1%00x"), R"({"name":"Changed"})"},
+        {"DELETE", QStringLiteral("folders?id=eq.f2%00x"), {}},
+        {"POST", QStringLiteral("rpc/get_user_id_by_email"),
+         R"({"p_email":"bob@example.org\u0000x"})"},
+        {"POST", QStringLiteral("rpc/search_public_content"), R"({"p_query":"a\u0000"})"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, ada, c.body, {m_representation});
+        SCOPED_TRACE(c.method.toStdString() + ' ' + c.path.toStdString());
+        EXPECT_EQ(reply.status, 400) << reply.body.toStdString();
+        EXPECT_EQ(restCode(reply), QStringLiteral("22P05"));
+        EXPECT_TRUE(messageOf(reply).contains(QStringLiteral("NUL character")))
+            << messageOf(reply).toStdString();
+    }
+    EXPECT_EQ(
+        rows(QStringLiteral("folders?select=id,name&order=id"), ada),
+        QJsonDocument::fromJson(R"([{"id":"f1","name":"One"},{"id":"f2","name":"Two"}])").array());
+    EXPECT_EQ(rpc(QStringLiteral("get_user_id_by_email"),
+                  {{QStringLiteral("p_email"), QStringLiteral("bob@example.org")}}, ada)
+                  .body,
+              "\"" + bob.id.toUtf8() + "\"");
 }
 
 } // namespace

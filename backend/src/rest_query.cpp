@@ -325,6 +325,18 @@ RestQuery parseRestQuery(const QList<QPair<QString, QString>>& items)
             query.allColumns = list.allColumns;
             query.columns = list.columns;
             query.embeds = std::move(list.embeds);
+        } else if (key == QLatin1String("columns")) {
+            // Names are checked against the table by the caller, to answer as for a body key.
+            QStringList names;
+            for (const QString& item : splitTopLevel(value, QStringLiteral("columns"))) {
+                const QString name = unquoted(item.trimmed());
+                if (name.isEmpty()) {
+                    throw RestQueryError(QStringLiteral("columns names an empty column"));
+                }
+                names.append(name);
+            }
+            names.removeDuplicates();
+            query.bodyColumns = names;
         } else if (key == QLatin1String("on_conflict")) {
             for (const QString& column : value.split(QLatin1Char(','))) {
                 query.onConflict.append(checkedName(column, QStringLiteral("on_conflict")));
@@ -375,6 +387,13 @@ void addForeignKey(RestSchema& schema, const QString& name, const QString& sourc
 
 QString RestParams::add(const SqlParam& value, const QString& type)
 {
+    // Parameters travel as C strings: the value would silently end at the character.
+    if (value && value->contains(QChar(u'\0'))) {
+        throw RestQueryError(QStringLiteral("A value of type %1 in the request contains the NUL "
+                                            "character U+0000, which the database cannot hold")
+                                 .arg(type),
+                             400, QStringLiteral("22P05"));
+    }
     m_values.append(value);
     return QStringLiteral("$%1::%2").arg(m_values.size()).arg(type);
 }
@@ -398,7 +417,7 @@ const RestColumn& checkedColumn(const RestTable& table, const QString& name)
     if (column == nullptr) {
         throw RestQueryError(
             QStringLiteral("Column %1 does not exist in table public.%2").arg(name, table.name),
-            400, QStringLiteral("unknown_column"));
+            400, QStringLiteral("42703"));
     }
     return *column;
 }
@@ -632,7 +651,7 @@ private:
                                           embed.hint.isEmpty()
                                               ? QString()
                                               : QStringLiteral(" using the hint ") + embed.hint),
-                                 400, QStringLiteral("unknown_relationship"));
+                                 400, QStringLiteral("PGRST200"));
         }
         if (candidates.size() > 1) {
             QStringList choices;
@@ -643,7 +662,7 @@ private:
                 QStringLiteral("More than one relationship was found for %1 and %2; name one "
                                "of them: %3")
                     .arg(table.name, embed.relation, choices.join(u", ")),
-                300, QStringLiteral("ambiguous_relationship"));
+                300, QStringLiteral("PGRST201"));
         }
         return *candidates.first();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "http.h"
 
 #include <QHash>
 #include <QList>
@@ -9,26 +10,20 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace tavora::backend {
 
 // A query that cannot be served; the message is meant for the caller. The status is 400 unless
-// the request names something ambiguously (300).
-class RestQueryError : public std::runtime_error {
+// the request names something ambiguously (300); the code is PostgREST's "PGRST..." code for the
+// request's fault or the SQLSTATE the database would have given.
+class RestQueryError : public HttpError {
 public:
     explicit RestQueryError(const QString& message, int status = 400,
-                            QString code = QStringLiteral("bad_query"))
-        : std::runtime_error(message.toStdString()), m_status(status), m_code(std::move(code))
+                            QString code = QStringLiteral("PGRST100"))
+        : HttpError(status, std::move(code), message)
     {
     }
-    int status() const { return m_status; }
-    const QString& code() const { return m_code; }
-
-private:
-    int m_status;
-    QString m_code;
 };
 
 enum class FilterOp { Eq, Neq, Gt, Gte, Lt, Lte, In, Is, Like, Ilike };
@@ -84,6 +79,8 @@ struct RestQuery : RestModifiers {
     bool allColumns = true;
     std::vector<RestEmbed> embeds;
     QStringList onConflict;
+    // `columns=a,"b"`: the only keys of an insert's objects that are written; unset, every key.
+    std::optional<QStringList> bodyColumns;
     // Modifiers of embedded levels, keyed by their names from the top ("cards",
     // "cards.card_attachments").
     QMap<QString, RestModifiers> embedded;
@@ -135,7 +132,8 @@ void addForeignKey(RestSchema& schema, const QString& name, const QString& sourc
 // The values of one statement, numbered in the order they are added.
 class RestParams {
 public:
-    // The placeholder of the value, cast to `type`.
+    // The placeholder of the value, cast to `type`. Throws RestQueryError for a value holding
+    // U+0000, which the database cannot take as a parameter.
     QString add(const SqlParam& value, const QString& type);
     const QList<SqlParam>& values() const { return m_values; }
 

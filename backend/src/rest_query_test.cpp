@@ -310,18 +310,18 @@ TEST(RestQueryTest, RefusesEmbedsTheSchemaCannotServe)
         int status;
         QString code;
     };
-    const QString unknown = QStringLiteral("unknown_relationship");
-    const QString column = QStringLiteral("unknown_column");
-    const QString bad = QStringLiteral("bad_query");
+    const QString unknown = QStringLiteral("PGRST200");
+    const QString column = QStringLiteral("42703");
+    const QString bad = QStringLiteral("PGRST100");
     const Case cases[] = {
         {QStringLiteral("decks"), QStringLiteral("select=*,nope(*)"), 400, unknown},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards!nope(*)"), 400, unknown},
         // Functions lead one way only.
         {QStringLiteral("card_attachments"), QStringLiteral("select=*,cards(*)"), 400, unknown},
         {QStringLiteral("decks"), QStringLiteral("select=*,deck_shares(*)"), 300,
-         QStringLiteral("ambiguous_relationship")},
+         QStringLiteral("PGRST201")},
         {QStringLiteral("deck_shares"), QStringLiteral("select=*,decks(*)"), 300,
-         QStringLiteral("ambiguous_relationship")},
+         QStringLiteral("PGRST201")},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(nope)"), 400, column},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(*)&cards.nope=eq.1"), 400, column},
         {QStringLiteral("decks"), QStringLiteral("select=*,cards(*)&cards.order=nope"), 400,
@@ -338,7 +338,7 @@ TEST(RestQueryTest, RefusesEmbedsTheSchemaCannotServe)
             ADD_FAILURE() << "served " << c.query.toStdString();
         } catch (const RestQueryError& error) {
             EXPECT_EQ(error.status(), c.status) << c.query.toStdString() << ": " << error.what();
-            EXPECT_EQ(error.code(), c.code) << c.query.toStdString();
+            EXPECT_EQ(error.errorCode(), c.code) << c.query.toStdString();
         }
     }
 }

@@ -24,6 +24,17 @@ inline QStringList idsOf(const QJsonArray& rows, const QString& column = QString
     return ids;
 }
 
+// The SQLSTATE or "PGRST..." code of an error from the table API.
+inline QString restCode(const Reply& reply)
+{
+    return reply.json.value(QStringLiteral("code")).toString();
+}
+
+inline QString messageOf(const Reply& reply)
+{
+    return reply.json.value(QStringLiteral("message")).toString();
+}
+
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 struct RestUser {

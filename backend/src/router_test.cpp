@@ -20,6 +20,14 @@ QJsonObject jsonOf(const HttpResponse& response)
     return QJsonDocument::fromJson(response.body).object();
 }
 
+// A request and what it is answered with: the status and one value of the JSON body.
+struct RouteCase {
+    QByteArray method;
+    QString path;
+    int status;
+    QString value;
+};
+
 TEST(RouterTest, DispatchesByMethodAndPath)
 {
     Router router;
@@ -33,13 +41,7 @@ TEST(RouterTest, DispatchesByMethodAndPath)
         return HttpResponse::json(200, {{QStringLiteral("route"), r.path}});
     });
 
-    struct Case {
-        QByteArray method;
-        QString path;
-        int status;
-        QString route;
-    };
-    const Case cases[] = {
+    const RouteCase cases[] = {
         {"GET", QStringLiteral("/a"), 200, QStringLiteral("get a")},
         {"POST", QStringLiteral("/a"), 201, QStringLiteral("post a")},
         {"PUT", QStringLiteral("/a"), 405, {}},
@@ -48,11 +50,11 @@ TEST(RouterTest, DispatchesByMethodAndPath)
         {"GET", QStringLiteral("/files/x/y.png"), 200, QStringLiteral("/files/x/y.png")},
         {"GET", QStringLiteral("/files"), 404, {}},
     };
-    for (const Case& c : cases) {
+    for (const RouteCase& c : cases) {
         const HttpResponse response = router.dispatch(request(c.method, c.path));
         EXPECT_EQ(response.status, c.status) << c.method.constData() << ' ' << c.path.toStdString();
-        if (!c.route.isEmpty()) {
-            EXPECT_EQ(jsonOf(response).value(QStringLiteral("route")), c.route);
+        if (!c.value.isEmpty()) {
+            EXPECT_EQ(jsonOf(response).value(QStringLiteral("route")), c.value);
         }
     }
 }
@@ -85,6 +87,48 @@ TEST(RouterTest, FailuresBecomeJsonErrorsWithoutInternals)
         EXPECT_FALSE(response.body.contains("secret value"));
         EXPECT_FALSE(response.body.contains("internal detail"));
     }
+}
+
+HttpResponse shapedError(const HttpError& error)
+{
+    return HttpResponse::json(error.status(), {{QStringLiteral("shaped"), error.errorCode()},
+                                               {QStringLiteral("text"), error.message()}});
+}
+
+TEST(RouterTest, ErrorsOfARouteTakeItsShape)
+{
+    Router router;
+    router.add(
+        "GET", QStringLiteral("/api/*"),
+        [](const HttpRequest& r) -> HttpResponse {
+            if (r.path.endsWith(u"db")) {
+                throw DatabaseError(QStringLiteral("secret value"), "42601");
+            }
+            if (r.path.endsWith(u"other")) {
+                throw std::runtime_error("internal detail");
+            }
+            throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Not yours"));
+        },
+        shapedError);
+
+    const RouteCase cases[] = {
+        {"GET", QStringLiteral("/api/http"), 403, QStringLiteral("forbidden")},
+        {"GET", QStringLiteral("/api/db"), 500, QStringLiteral("unexpected_failure")},
+        {"GET", QStringLiteral("/api/other"), 500, QStringLiteral("unexpected_failure")},
+        {"PUT", QStringLiteral("/api/x"), 405, QStringLiteral("method_not_allowed")},
+    };
+    for (const RouteCase& c : cases) {
+        const HttpResponse response = router.dispatch(request(c.method, c.path));
+        EXPECT_EQ(response.status, c.status) << c.path.toStdString();
+        EXPECT_EQ(jsonOf(response).value(QStringLiteral("shaped")), c.value)
+            << c.path.toStdString();
+        EXPECT_FALSE(response.body.contains("secret value") ||
+                     response.body.contains("internal detail"));
+    }
+    // Paths no route knows keep the accounts API's shape.
+    EXPECT_EQ(jsonOf(router.dispatch(request("GET", QStringLiteral("/elsewhere"))))
+                  .value(QStringLiteral("error_code")),
+              QStringLiteral("not_found"));
 }
 
 TEST(HttpRequestTest, BearerToken)

@@ -437,6 +437,51 @@ TEST_F(SharingTest, ReceiversPassOnOnlyTheReadAccessTheyHave)
     EXPECT_TRUE(receivedShareIds(m_carol).isEmpty());
 }
 
+// Whatever the owner does to Bob's share that takes away his right to share the deck ends what
+// Bob passed on: his share to Carol and the row Erin got through Bob's link.
+TEST_F(SharingTest, ReSharesEndWithTheReSharersRightToShare)
+{
+    const RestUser erin = user(QStringLiteral("erin@example.org"));
+    const RestUser frank = user(QStringLiteral("frank@example.org"));
+    struct Case {
+        const char* change;
+        QString bobsMode;
+        QByteArray method;
+        QByteArray body;
+        bool passedOnEnds;
+    };
+    const QList<Case> cases{
+        {"switched off", QStringLiteral("share"), "PATCH", R"({"is_active":false})", true},
+        {"deleted", QStringLiteral("share"), "DELETE", {}, true},
+        {"made out to another user", QStringLiteral("share"), "PATCH",
+         QStringLiteral(R"({"receiver_id":"%1"})").arg(frank.id).toUtf8(), true},
+        {"moved to another deck", QStringLiteral("share"), "PATCH", R"({"deck_id":"d-other"})",
+         true},
+        {"turned read-only", QStringLiteral("collaborate"), "PATCH", R"({"mode":"view"})", true},
+        {"turned into a test", QStringLiteral("share"), "PATCH", R"({"mode":"test"})", true},
+        {"still shareable", QStringLiteral("collaborate"), "PATCH", R"({"mode":"share"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        database()->exec(QStringLiteral("delete from public.deck_shares"));
+        const QString bobsShare = shareIdByEmail(m_ada, m_bob, c.bobsMode);
+        ASSERT_EQ(
+            shareByEmail(m_bob, QStringLiteral("d-ada"), m_carol.id, QStringLiteral("view")).status,
+            201);
+        const QString bobsLink = createLink(m_bob, QStringLiteral("d-ada"), QStringLiteral("view"));
+        ASSERT_FALSE(accept(bobsLink, erin).isNull());
+        ASSERT_TRUE(readsDeck(m_carol));
+        ASSERT_TRUE(readsDeck(erin));
+
+        const Reply reply =
+            rest(c.method, QStringLiteral("deck_shares?id=eq.") + bobsShare, m_ada, c.body);
+        ASSERT_EQ(reply.status, 204) << reply.body.toStdString();
+        EXPECT_EQ(readsDeck(m_carol), !c.passedOnEnds);
+        EXPECT_EQ(readsDeck(erin), !c.passedOnEnds);
+        EXPECT_EQ(receivedShareIds(m_carol).isEmpty(), c.passedOnEnds);
+    }
+}
+
 TEST_F(SharingTest, CollaboratorsUploadUnderTheSharedDeckOnly)
 {
     shareIdByEmail(m_ada, m_bob, QStringLiteral("collaborate"));

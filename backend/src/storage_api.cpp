@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 namespace tavora::backend {
 
@@ -78,6 +81,45 @@ QString contentTypeOf(const HttpRequest& request)
     return type;
 }
 
+// Types a browser shows without running anything in them. Anything else (HTML, SVG, XML,
+// scripts) could become a page of this server's origin, so it is only handed over as a file.
+bool isShownInline(const QString& contentType)
+{
+    static const QStringList kImages{
+        QStringLiteral("image/png"),  QStringLiteral("image/jpeg"),  QStringLiteral("image/jpg"),
+        QStringLiteral("image/gif"),  QStringLiteral("image/webp"),  QStringLiteral("image/avif"),
+        QStringLiteral("image/bmp"),  QStringLiteral("image/heic"),  QStringLiteral("image/heif"),
+        QStringLiteral("image/tiff"), QStringLiteral("image/x-icon")};
+    const QString essence = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return kImages.contains(essence) || essence.startsWith(QLatin1String("audio/")) ||
+           essence.startsWith(QLatin1String("video/")) ||
+           essence == QLatin1String("application/pdf") || essence == QLatin1String("text/plain") ||
+           essence == QLatin1String("application/json") ||
+           essence == QLatin1String("application/octet-stream");
+}
+
+// An object is written to a temporary file beside its own and renamed over it, so that readers
+// see the old bytes or the new ones. The temporary name is short and of a fixed length, so that
+// a file name up to the file system's limit still leaves room for it.
+const QString kTemporaryPrefix = QStringLiteral(".upload-");
+constexpr qsizetype kTemporaryNameBytes = 8 + 32;
+
+void writeObjectFile(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = QFileInfo(path).path() + QLatin1Char('/') + kTemporaryPrefix +
+                              QUuid::createUuid().toString(QUuid::Id128);
+    QFile file(temporary);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         file.write(bytes) == bytes.size() && file.flush() &&
+                         ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written || ::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw std::runtime_error("cannot write an object");
+    }
+}
+
 HttpError notFound()
 {
     return HttpError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
@@ -98,13 +140,29 @@ StorageApi::StorageApi(Database& database, AuthApi& auth, const BackendOptions& 
     m_rootDir = QDir::cleanPath(QDir(m_rootDir).absolutePath());
 }
 
+HttpResponse storageErrorResponse(const HttpError& error)
+{
+    return HttpResponse::json(error.status(),
+                              {{QStringLiteral("statusCode"), QString::number(error.status())},
+                               {QStringLiteral("error"), error.errorCode()},
+                               {QStringLiteral("message"), error.message()}});
+}
+
 void StorageApi::addRoutes(Router& router)
 {
     const QString all = kObjectPrefix + QLatin1Char('*');
-    router.add("POST", all, [this](const HttpRequest& request) { return upload(request, false); });
-    router.add("PUT", all, [this](const HttpRequest& request) { return upload(request, true); });
-    router.add("GET", all, [this](const HttpRequest& request) { return download(request); });
-    router.add("DELETE", all, [this](const HttpRequest& request) { return remove(request); });
+    router.add(
+        "POST", all, [this](const HttpRequest& request) { return upload(request, false); },
+        storageErrorResponse);
+    router.add(
+        "PUT", all, [this](const HttpRequest& request) { return upload(request, true); },
+        storageErrorResponse);
+    router.add(
+        "GET", all, [this](const HttpRequest& request) { return download(request); },
+        storageErrorResponse);
+    router.add(
+        "DELETE", all, [this](const HttpRequest& request) { return remove(request); },
+        storageErrorResponse);
 }
 
 StorageApi::Target StorageApi::parseTarget(const QString& rest)
@@ -157,8 +215,28 @@ QString StorageApi::filePath(const Target& target, bool createParents) const
         throw outside;
     }
     const QString parent = QFileInfo(path).path();
-    if (createParents && !QDir().mkpath(parent)) {
-        throw std::runtime_error("cannot create the folder of an object");
+    if (std::max(QFile::encodeName(path).size(),
+                 QFile::encodeName(parent).size() + 1 + kTemporaryNameBytes) >= PATH_MAX) {
+        throw HttpError(400, QStringLiteral("invalid_key"),
+                        QStringLiteral("Invalid key: too long for the storage folder"));
+    }
+    if (createParents) {
+        // Files and folders share names: a key cannot name an object and a folder of others.
+        const HttpError clash(409, QStringLiteral("key_conflict"),
+                              QStringLiteral("The key or one of its folders is taken by "
+                                             "another object's key"));
+        for (QString folder = parent; isInside(folder, dir) && folder != dir;
+             folder = QFileInfo(folder).path()) {
+            if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) {
+                throw clash;
+            }
+        }
+        if (QFileInfo(path).isDir()) {
+            throw clash;
+        }
+        if (!QDir().mkpath(parent)) {
+            throw std::runtime_error("cannot create the folder of an object");
+        }
     }
     const QString canonicalDir = QFileInfo(dir).canonicalFilePath();
     const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
@@ -218,12 +296,7 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
                    QString::number(request.body.size())})
             .text(0, u"id");
 
-    // Readers see either the old bytes or the new ones, never a partial file.
-    QSaveFile file(filePath(target, true));
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() ||
-        !file.commit()) {
-        throw std::runtime_error("cannot write an object");
-    }
+    writeObjectFile(filePath(target, true), request.body);
     transaction.commit();
     return HttpResponse::json(
         200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
@@ -267,12 +340,19 @@ HttpResponse StorageApi::serve(const Target& target)
     if (!file.open(QIODevice::ReadOnly)) {
         throw notFound();
     }
-    return {200,
-            {{"Content-Type", row.text(0, u"content_type").toLatin1()},
-             {"Cache-Control", "max-age=" + QByteArray::number(row.integer(0, u"cache_max_age"))},
-             // Uploaders choose the type; browsers must not guess a more dangerous one.
-             {"X-Content-Type-Options", "nosniff"}},
-            file.readAll()};
+    const QString contentType = row.text(0, u"content_type");
+    HttpResponse response{
+        200,
+        {{"Content-Type", contentType.toLatin1()},
+         {"Cache-Control", "max-age=" + QByteArray::number(row.integer(0, u"cache_max_age"))},
+         // Uploaders choose the type; browsers must not guess a more dangerous one.
+         {"X-Content-Type-Options", "nosniff"}},
+        file.readAll()};
+    if (!isShownInline(contentType)) {
+        response.headers +=
+            {{"Content-Disposition", "attachment"}, {"Content-Security-Policy", "sandbox"}};
+    }
+    return response;
 }
 
 HttpResponse StorageApi::remove(const HttpRequest& request)

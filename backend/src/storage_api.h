@@ -11,6 +11,9 @@ class AuthApi;
 class Database;
 class Router;
 
+// An error as the storage API spells it: {"statusCode": "404", "error", "message"}.
+HttpResponse storageErrorResponse(const HttpError& error);
+
 // Object storage under /storage/v1: files in fixed buckets, one folder per bucket below the
 // storage folder (options.storageDir, else "storage" in the data directory or the current one),
 // with their metadata in storage.objects.

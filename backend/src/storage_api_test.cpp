@@ -1,10 +1,12 @@
 #include "rest_test_fixture.h"
+#include "storage_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTcpSocket>
+#include <climits>
 
 namespace tavora::backend::test {
 namespace {
@@ -292,6 +294,9 @@ TEST_F(StorageApiTest, KeysThatLeaveTheirBucketAreRefused)
         mine + QStringLiteral("/a%0Ab"),
         QStringLiteral("flashcard-images/deck-1/%2e%2e/%2e%2e/x"),
         mine + QLatin1Char('/') + QString(1100, QLatin1Char('k')),
+        mine + QLatin1Char('/') + QString(kMaxKeySegmentBytes + 1, QLatin1Char('k')),
+        mine + QLatin1Char('/') + QString(kMaxKeySegmentBytes + 1, QLatin1Char('k')) +
+            QStringLiteral("/x"),
     };
     for (const QString& path : paths) {
         const QByteArray target = (kObject + path).toUtf8();
@@ -372,6 +377,150 @@ TEST_F(StorageApiTest, BodiesOverTheServerLimitAreRefused)
     EXPECT_EQ(upload(path, QByteArray(65 * 1024, 'b'), ada).status, 413);
     EXPECT_EQ(readPublic(path).status, 404);
     EXPECT_TRUE(filesBelow(storageDir()).isEmpty());
+}
+
+TEST_F(StorageApiTest, SegmentsUpToTheFileNameLimitAreStoredAndOverwritten)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString longest(kMaxKeySegmentBytes, QLatin1Char('k'));
+    const QString umlauts(kMaxKeySegmentBytes / 2, QChar(0xfc));
+    for (const QString& key : {longest, longest.chopped(1) + QStringLiteral("/f"), umlauts}) {
+        const QString path = QStringLiteral("public-artifacts/%1/%2").arg(ada.id, key);
+        const Reply stored = upload(path, "x", ada);
+        EXPECT_EQ(stored.status, 200) << stored.body.toStdString();
+        const QString own = QStringLiteral("lecture-transcriptions/%1/%2").arg(ada.id, key);
+        ASSERT_EQ(upload(own, "first", ada).status, 200);
+        const Reply again = upload(own, "second", ada, {{"x-upsert", "true"}});
+        EXPECT_EQ(again.status, 200) << again.body.toStdString();
+        EXPECT_EQ(readAs(own, ada).body, QByteArray("second"));
+    }
+    EXPECT_TRUE(filesBelow(storageDir()).filter(QStringLiteral(".upload-")).isEmpty());
+}
+
+// On disk a key's folders are folders: no other key may name one of them as an object, nor
+// an object's key be the folder of others.
+TEST_F(StorageApiTest, AKeyCannotBeBothAnObjectAndAFolder)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString mine = QStringLiteral("public-artifacts/") + ada.id;
+    ASSERT_EQ(upload(mine + QStringLiteral("/a"), "file", ada).status, 200);
+    ASSERT_EQ(upload(mine + QStringLiteral("/b/c"), "file", ada).status, 200);
+    for (const QString& key :
+         {QStringLiteral("/a/x"), QStringLiteral("/a/x/y"), QStringLiteral("/b")}) {
+        const Reply reply = upload(mine + key, "clash", ada);
+        EXPECT_EQ(reply.status, 409) << key.toStdString() << ' ' << reply.body.toStdString();
+        EXPECT_EQ(readPublic(mine + key).status, 404) << key.toStdString();
+    }
+    EXPECT_EQ(readPublic(mine + QStringLiteral("/a")).body, QByteArray("file"));
+}
+
+TEST_F(StorageApiTest, ErrorsComeInTheStorageApisShape)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString mine = QStringLiteral("public-artifacts/") + ada.id;
+    ASSERT_EQ(upload(mine + QStringLiteral("/f"), "x", ada).status, 200);
+    struct Case {
+        const char* what;
+        Reply reply;
+        int status;
+        QString error;
+    };
+    const Case cases[] = {
+        {"missing object", readPublic(mine + QStringLiteral("/none")), 404,
+         QStringLiteral("not_found")},
+        {"unknown bucket", readPublic(QStringLiteral("avatars/x")), 404,
+         QStringLiteral("bucket_not_found")},
+        {"existing key", upload(mine + QStringLiteral("/f"), "y", ada), 409,
+         QStringLiteral("Duplicate")},
+        {"bad key", upload(mine + QStringLiteral("/a%5Cb"), "y", ada), 400,
+         QStringLiteral("invalid_key")},
+        {"no user", upload(mine + QStringLiteral("/g"), "y", RestUser{}), 401,
+         QStringLiteral("no_authorization")},
+        {"other method", send("PATCH", kObject + mine + QStringLiteral("/f")), 405,
+         QStringLiteral("method_not_allowed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.reply.status, c.status);
+        EXPECT_EQ(c.reply.json.keys(), QStringList({"error", "message", "statusCode"}))
+            << c.reply.body.toStdString();
+        EXPECT_EQ(c.reply.json.value(QStringLiteral("statusCode")), QString::number(c.status));
+        EXPECT_EQ(c.reply.json.value(QStringLiteral("error")), c.error);
+        EXPECT_FALSE(c.reply.json.value(QStringLiteral("message")).toString().isEmpty());
+    }
+}
+
+// An uploader picks the content type; what a browser would run must not run as a page of this
+// server's origin. What the App shows stays inline.
+TEST_F(StorageApiTest, ActiveContentIsServedAsADownload)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const struct {
+        QByteArray type;
+        bool download;
+    } cases[]{
+        {"text/html", true},
+        {"TEXT/HTML; charset=utf-8", true},
+        {"application/xhtml+xml", true},
+        {"image/svg+xml", true},
+        {"text/xml", true},
+        {"application/xml", true},
+        {"text/javascript", true},
+        {"application/javascript", true},
+        {"application/x-unknown", true},
+        {"image/png", false},
+        {"image/jpeg", false},
+        {"audio/mp4", false},
+        {"audio/mpeg", false},
+        {"application/pdf", false},
+        {"text/plain; charset=utf-8", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        const QString path = QStringLiteral("public-artifacts/%1/f%2").arg(ada.id).arg(++n);
+        ASSERT_EQ(upload(path, "<svg onload=alert(1)>", ada, {{"Content-Type", c.type}}).status,
+                  200);
+        const Reply read = readPublic(path);
+        ASSERT_EQ(read.status, 200);
+        EXPECT_EQ(read.headers.value("content-type"), c.type);
+        EXPECT_EQ(read.headers.value("x-content-type-options"), QByteArray("nosniff"));
+        EXPECT_EQ(read.headers.value("content-disposition"),
+                  c.download ? QByteArray("attachment") : QByteArray());
+        EXPECT_EQ(read.headers.value("content-security-policy"),
+                  c.download ? QByteArray("sandbox") : QByteArray());
+    }
+}
+
+// Storage deep in the file system: keys that fit the key rules can still make a path longer
+// than the system takes.
+class DeepStorageTest : public StorageApiTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = StorageApiTest::options();
+        options.storageDir = m_files.filePath(
+            QStringList(14, QString(250, QLatin1Char('d'))).join(QLatin1Char('/')));
+        return options;
+    }
+};
+
+TEST_F(DeepStorageTest, KeysTooLongForTheStorageFolderAreRefused)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString mine = QStringLiteral("public-artifacts/") + ada.id;
+    // The longest path the system takes has PATH_MAX - 1 bytes.
+    const qsizetype room = PATH_MAX - 1 - (options().storageDir + u'/' + mine + u'/').size();
+    ASSERT_GT(room, 300);
+    const auto keyOf = [](qsizetype bytes) {
+        return QString(250, QLatin1Char('k')) + u'/' + QString(bytes - 251, QLatin1Char('k'));
+    };
+    const Reply tooLong = upload(mine + u'/' + keyOf(room + 1), "x", ada);
+    EXPECT_EQ(tooLong.status, 400) << tooLong.body.toStdString();
+    EXPECT_EQ(tooLong.json.value(QStringLiteral("error")), QStringLiteral("invalid_key"));
+    const Reply fits = upload(mine + u'/' + keyOf(room), "x", ada);
+    EXPECT_EQ(fits.status, 200) << fits.body.toStdString();
+    EXPECT_EQ(readPublic(mine + u'/' + keyOf(room)).body, QByteArray("x"));
 }
 
 } // namespace

@@ -16,6 +16,9 @@ QString segmentProblem(const QString& segment)
     if (segment == QLatin1String(".") || segment == QLatin1String("..")) {
         return QStringLiteral("relative path segment");
     }
+    if (segment.toUtf8().size() > kMaxKeySegmentBytes) {
+        return QStringLiteral("path segment longer than %1 bytes").arg(kMaxKeySegmentBytes);
+    }
     for (const QChar c : segment) {
         if (c == QLatin1Char('\\')) {
             return QStringLiteral("backslash");

@@ -11,15 +11,25 @@ struct KeyCase {
     bool accepted;
 };
 
+// `count` segments of `size` copies of `c`.
+QString segments(int count, qsizetype size, QChar c)
+{
+    return QStringList(count, QString(size, c)).join(QLatin1Char('/'));
+}
+
 TEST(StorageKeysTest, KeysThatCouldLeaveTheirBucketAreRefused)
 {
+    // Five segments of 204 bytes and their slashes fill a key exactly.
+    const QString longest = segments(5, 204, QLatin1Char('k'));
     const QList<KeyCase> cases{
         {"plain", QStringLiteral("deck/card/front.png"), true},
         {"single file", QStringLiteral("file.txt"), true},
         {"dots inside a name", QStringLiteral("a/..b/c..d/.hidden"), true},
         {"spaces and unicode", QStringLiteral("a/b c/ü.png"), true},
         {"percent that decodes to nothing odd", QStringLiteral("a/100%25.png"), true},
-        {"longest", QString(kMaxObjectKeyBytes, QLatin1Char('k')), true},
+        {"longest", longest, true},
+        {"longest segment", QStringLiteral("a/") + QString(kMaxKeySegmentBytes, QLatin1Char('k')),
+         true},
         {"empty", QString(), false},
         {"parent", QStringLiteral("../x"), false},
         {"parent in the middle", QStringLiteral("a/../../b"), false},
@@ -38,8 +48,10 @@ TEST(StorageKeysTest, KeysThatCouldLeaveTheirBucketAreRefused)
         {"encoded slash", QStringLiteral("a%2f..%2fb"), false},
         {"encoded backslash", QStringLiteral("a/%5c"), false},
         {"encoded NUL", QStringLiteral("a/%00"), false},
-        {"too long", QString(kMaxObjectKeyBytes + 1, QLatin1Char('k')), false},
-        {"too long in UTF-8", QString(kMaxObjectKeyBytes / 2 + 1, QChar(0xfc)), false},
+        {"too long", longest + QLatin1Char('k'), false},
+        {"too long in UTF-8", segments(5, 102, QChar(0xfc)) + QChar(0xfc), false},
+        {"segment too long", QString(kMaxKeySegmentBytes + 1, QLatin1Char('k')) + "/a", false},
+        {"segment too long in UTF-8", QStringLiteral("a/") + QString(128, QChar(0xfc)), false},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(objectKeyProblem(c.key).isEmpty(), c.accepted) << c.name;
