@@ -622,7 +622,8 @@ TEST_F(AuthApiTest, RecoveryTokenWorksOnceAndNotForStrangers)
     EXPECT_EQ(again.status, 403);
     EXPECT_EQ(again.errorCode(), QStringLiteral("otp_expired"));
 
-    // An old mail is no good either.
+    // An old mail is no good either (asked for after the interval between two mails).
+    advanceClock(61);
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);

@@ -27,6 +27,17 @@ struct BackendOptions {
     // URL schemes the App's callback may use; loopback http(s) addresses are always allowed.
     QStringList redirectSchemes{QStringLiteral("tavora")};
     qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // A request must arrive whole within this time of its first byte (else 408).
+    int requestTimeoutMs = 30000;
+    // Failed password sign-ins allowed per account and per client address in the window;
+    // more are refused with 429 until the oldest leaves the window.
+    int signInFailuresPerAccount = 10;
+    int signInFailuresPerAddress = 30;
+    int signInWindowSeconds = 300;
+    // At most one recovery mail per address in this time.
+    int recoveryIntervalSeconds = 60;
+    // How often the database is checked while nothing else notices it is gone.
+    int databaseCheckMs = 2000;
     int accessTokenSeconds = 3600;
     // Two windows refreshing with the same token at once both get the same new pair.
     int refreshReuseSeconds = 10;
@@ -34,6 +45,8 @@ struct BackendOptions {
     int recoverySeconds = 3600;
     int passwordIterations = 120000;
     Clock clock = systemClock();
+    // Runs on the hashing thread before each password hash; tests hold it there.
+    std::function<void()> beforeHashing;
 };
 
 struct ParsedOptions {

@@ -6,14 +6,44 @@
 
 namespace tavora::backend {
 
+namespace {
+
+HttpResponse failure(const HttpRequest& request, const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const HttpError& error) {
+        return error.response();
+    } catch (const DatabaseError& error) {
+        // The statement text may hold request values; the state code is enough to find it.
+        qWarning().noquote() << "database error" << error.sqlState() << "on" << request.method
+                             << request.path;
+        return HttpResponse::error(500, QStringLiteral("unexpected_failure"),
+                                   QStringLiteral("Database error"));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "request failed on" << request.method << request.path << ":"
+                             << error.what();
+        return HttpResponse::error(500, QStringLiteral("unexpected_failure"),
+                                   QStringLiteral("Internal error"));
+    }
+}
+
+} // namespace
+
 void Router::add(const QByteArray& method, const QString& path, Handler handler)
 {
     const bool prefix = path.endsWith(QLatin1String("/*"));
     m_routes.push_back(
-        {method.toUpper(), prefix ? path.chopped(1) : path, prefix, std::move(handler)});
+        {method.toUpper(), prefix ? path.chopped(1) : path, prefix, std::move(handler), {}});
 }
 
-HttpResponse Router::dispatch(const HttpRequest& request) const
+void Router::addAsync(const QByteArray& method, const QString& path, AsyncHandler handler)
+{
+    add(method, path, {});
+    m_routes.back().asyncHandler = std::move(handler);
+}
+
+const Router::Route* Router::find(const HttpRequest& request, HttpResponse* missing) const
 {
     bool pathKnown = false;
     for (const Route& route : m_routes) {
@@ -23,33 +53,55 @@ HttpResponse Router::dispatch(const HttpRequest& request) const
             continue;
         }
         pathKnown = true;
-        if (route.method != request.method) {
-            continue;
-        }
-        try {
-            return route.handler(request);
-        } catch (const HttpError& error) {
-            return error.response();
-        } catch (const DatabaseError& error) {
-            // The statement text may hold request values; the state code is enough to find it.
-            qWarning().noquote() << "database error" << error.sqlState() << "on" << request.method
-                                 << request.path;
-            return HttpResponse::error(500, QStringLiteral("unexpected_failure"),
-                                       QStringLiteral("Database error"));
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "request failed on" << request.method << request.path << ":"
-                                 << error.what();
-            return HttpResponse::error(500, QStringLiteral("unexpected_failure"),
-                                       QStringLiteral("Internal error"));
+        if (route.method == request.method) {
+            return &route;
         }
     }
     if (pathKnown) {
-        return HttpResponse::error(405, QStringLiteral("method_not_allowed"),
-                                   QStringLiteral("Method %1 is not allowed on %2")
-                                       .arg(QString::fromLatin1(request.method), request.path));
+        *missing = HttpResponse::error(405, QStringLiteral("method_not_allowed"),
+                                       QStringLiteral("Method %1 is not allowed on %2")
+                                           .arg(QString::fromLatin1(request.method), request.path));
+    } else {
+        *missing = HttpResponse::error(404, QStringLiteral("not_found"),
+                                       QStringLiteral("No such endpoint: %1").arg(request.path));
     }
-    return HttpResponse::error(404, QStringLiteral("not_found"),
-                               QStringLiteral("No such endpoint: %1").arg(request.path));
+    return nullptr;
+}
+
+HttpResponse Router::dispatch(const HttpRequest& request) const
+{
+    HttpResponse missing;
+    const Route* route = find(request, &missing);
+    if (route == nullptr) {
+        return missing;
+    }
+    try {
+        return route->handler(request);
+    } catch (...) {
+        return failure(request, std::current_exception());
+    }
+}
+
+QCoro::Task<HttpResponse> Router::dispatchAsync(HttpRequest request) const
+{
+    HttpResponse missing;
+    const Route* route = find(request, &missing);
+    if (route == nullptr) {
+        co_return missing;
+    }
+    if (!route->asyncHandler) {
+        co_return dispatch(request);
+    }
+    std::exception_ptr thrown;
+    try {
+        // Named: GCC 12 mishandles temporaries inside co_await expressions.
+        QCoro::Task<HttpResponse> handling = route->asyncHandler(request);
+        HttpResponse response = co_await handling;
+        co_return response;
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    co_return failure(request, thrown);
 }
 
 } // namespace tavora::backend

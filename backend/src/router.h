@@ -2,6 +2,7 @@
 
 #include "http.h"
 
+#include <qcoro/qcorotask.h>
 #include <functional>
 #include <vector>
 
@@ -12,9 +13,16 @@ namespace tavora::backend {
 class Router {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // For handlers that wait for work done elsewhere (password hashing) while the server
+    // goes on answering other requests.
+    using AsyncHandler = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
 
     void add(const QByteArray& method, const QString& path, Handler handler);
+    void addAsync(const QByteArray& method, const QString& path, AsyncHandler handler);
+    // Only for routes added with add().
     HttpResponse dispatch(const HttpRequest& request) const;
+    // Any route; never throws.
+    QCoro::Task<HttpResponse> dispatchAsync(HttpRequest request) const;
 
 private:
     struct Route {
@@ -22,7 +30,11 @@ private:
         QString path;
         bool prefix;
         Handler handler;
+        AsyncHandler asyncHandler;
     };
+    // The route for the request, or the 404/405 answer when there is none.
+    const Route* find(const HttpRequest& request, HttpResponse* missing) const;
+
     std::vector<Route> m_routes;
 };
 
