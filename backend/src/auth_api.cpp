@@ -125,8 +125,8 @@ public:
         QObject* context = &m_context;
         m_pool.start([this, waiting, context] {
             m_result = m_work();
-            QMetaObject::invokeMethod(context, [waiting] { waiting.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         });
     }
     T await_resume() { return std::move(*m_result); }
@@ -267,7 +267,8 @@ void AuthApi::addRoutes(Router& router)
         return [this, handler](const HttpRequest& request) { return (this->*handler)(request); };
     };
     const auto bindAsync = [this](QCoro::Task<HttpResponse> (AuthApi::*handler)(HttpRequest)) {
-        return [this, handler](HttpRequest request) { return (this->*handler)(std::move(request)); };
+        return
+            [this, handler](HttpRequest request) { return (this->*handler)(std::move(request)); };
     };
     router.addAsync("POST", QStringLiteral("/auth/v1/signup"), bindAsync(&AuthApi::signUp));
     router.addAsync("POST", QStringLiteral("/auth/v1/token"), bindAsync(&AuthApi::token));
@@ -314,7 +315,8 @@ qsizetype AuthApi::EventWindow::count(const QString& key, qint64 nowMs, qint64 w
 void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs)
 {
     if (m_times.size() >= kSweepKeys) {
-        m_times.removeIf([&](const auto& entry) { return entry.value().last() <= nowMs - windowMs; });
+        m_times.removeIf(
+            [&](const auto& entry) { return entry.value().last() <= nowMs - windowMs; });
     }
     m_times[key].append(nowMs);
 }
@@ -332,14 +334,14 @@ void AuthApi::EventWindow::remove(const QString& key, qint64 atMs)
 
 QCoro::Task<QString> AuthApi::hashOffThread(const QString& password)
 {
-    return runOffThread<QString>(m_hashing, m_context,
-                                 [password, iterations = m_options.passwordIterations,
-                                  before = m_options.beforeHashing] {
-                                     if (before) {
-                                         before();
-                                     }
-                                     return hashPassword(password, iterations);
-                                 });
+    return runOffThread<QString>(
+        m_hashing, m_context,
+        [password, iterations = m_options.passwordIterations, before = m_options.beforeHashing] {
+            if (before) {
+                before();
+            }
+            return hashPassword(password, iterations);
+        });
 }
 
 QCoro::Task<bool> AuthApi::verifyOffThread(const QString& password, const QString& stored)
@@ -1104,8 +1106,8 @@ QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
         problem = error;
     }
     if (problem) {
-        co_return HttpResponse::html(problem->status(),
-                                     authorizeForm(fields, QString::fromStdString(problem->what())));
+        co_return HttpResponse::html(
+            problem->status(), authorizeForm(fields, QString::fromStdString(problem->what())));
     }
     if (!challenge.isEmpty()) {
         const QByteArray code = createFlow(userId, challenge, method, QStringLiteral("oauth"));

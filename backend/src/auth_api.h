@@ -103,8 +103,8 @@ private:
     Recovery consumeRecoveryToken(const QString& token);
     // Runs after the answer to /recover, so that the answer is the same whether the address
     // has an account, and however long the mail takes.
-    void sendRecoveryMail(const QString& email, const QString& redirectTo,
-                          const QString& challenge, const QString& method);
+    void sendRecoveryMail(const QString& email, const QString& redirectTo, const QString& challenge,
+                          const QString& method);
     void writeRecoveryMail(const QString& email, const QString& link, const QByteArray& token);
     QString validatedRedirect(const QString& redirectTo) const;
     QString authorizeForm(const QUrlQuery& fields, const QString& problem) const;

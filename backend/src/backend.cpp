@@ -58,8 +58,7 @@ void Backend::lockDataDir(const QString& dataDir)
     const QString path = dataDir + QStringLiteral("/lock");
     m_lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0) {
-        throw std::runtime_error("cannot open " + path.toStdString() + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " + std::strerror(errno));
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         throw std::runtime_error("another tavora-backend is already using the data folder " +
@@ -161,7 +160,7 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
     backend->m_functions->addRoutes(backend->m_router);
     backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
-                                                       settings, connectionInfo);
+                                                        settings, connectionInfo);
     backend->m_server = std::make_unique<HttpServer>(
         backend->m_router, HttpLimits{settings.maxBodyBytes, settings.requestTimeoutMs});
     backend->m_realtime->attach(*backend->m_server);
@@ -185,7 +184,8 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
     backend->m_auth->setPublicUrl(backend->m_publicUrl);
     Backend* self = backend.get();
-    QObject::connect(&backend->m_databaseCheck, &QTimer::timeout, [self] { self->checkDatabase(); });
+    QObject::connect(&backend->m_databaseCheck, &QTimer::timeout,
+                     [self] { self->checkDatabase(); });
     backend->m_databaseCheck.start(settings.databaseCheckMs);
 
     if (!settings.dataDir.isEmpty()) {

@@ -43,7 +43,10 @@ public:
     void checkDatabase();
     // Told when the server cannot go on (its private database cannot be started again); by
     // default the message is only logged.
-    void onFailure(std::function<void(const QString&)> handler) { m_onFailure = std::move(handler); }
+    void onFailure(std::function<void(const QString&)> handler)
+    {
+        m_onFailure = std::move(handler);
+    }
 
 private:
     explicit Backend(BackendOptions options);

@@ -176,6 +176,16 @@ void PgCluster::stop()
 
 void PgCluster::restart()
 {
+    // The lock files of a server that died name a process that may linger unreaped; both
+    // pg_ctl and the new server would take it for a server still running.
+    if (!isAlive()) {
+        QFile::remove(m_dataDir + QStringLiteral("/postmaster.pid"));
+        const QDir socketDir(m_socketDir);
+        for (const QString& name :
+             socketDir.entryList({QStringLiteral(".s.PGSQL.*.lock")}, QDir::Files | QDir::Hidden)) {
+            QFile::remove(socketDir.filePath(name));
+        }
+    }
     m_started = false;
     start(m_durable);
 }

@@ -2,8 +2,8 @@
 
 #include "http.h"
 
-#include <qcoro/qcorotask.h>
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace tavora::backend {
