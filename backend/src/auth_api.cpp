@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -259,6 +260,8 @@ AuthApi::AuthApi(Database& database, const BackendOptions& options, QString outb
     : m_database(database), m_options(options), m_outboxDir(std::move(outboxDir)),
       m_decoyHash(hashPassword(QString::fromLatin1(randomToken(16)), options.passwordIterations))
 {
+    // A few sign-ins at once even on a small machine.
+    m_hashing.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
 }
 
 void AuthApi::addRoutes(Router& router)
