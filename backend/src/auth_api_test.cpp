@@ -894,7 +894,7 @@ TEST_F(AuthApiTest, UserMetadataIsCappedSoThatTokensStayUsable)
               {QStringLiteral("data"), QJsonObject{{QStringLiteral("a"), half}}}});
     ASSERT_EQ(created.status, 200);
     const QString token = str(created.json, "access_token");
-    // Each part is small; merged they are too much.
+    // Each half is small; merged they are too much.
     const Reply merged =
         call("PUT", QStringLiteral("/auth/v1/user"),
              {{QStringLiteral("data"), QJsonObject{{QStringLiteral("b"), half}}}}, token);

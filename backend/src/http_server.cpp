@@ -133,7 +133,7 @@ Detached respond(QPointer<HttpConnection> connection, QCoro::Task<HttpResponse> 
 }
 
 // Hands each accepted socket to its HttpConnection before Qt's server sees it, so that the
-// connection reads every piece of a request first.
+// connection reads every byte of a request first.
 class WatchedTcpServer : public QTcpServer {
 public:
     WatchedTcpServer(const HttpLimits& limits, QObject* parent)
