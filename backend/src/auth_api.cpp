@@ -7,6 +7,7 @@
 #include "secrets.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -14,8 +15,11 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <coroutine>
 
 namespace tavora::backend {
 
@@ -24,6 +28,10 @@ namespace {
 constexpr int kMinPasswordLength = 6;
 constexpr qsizetype kMaxPasswordLength = 1024;
 constexpr qsizetype kMaxEmailLength = 320;
+// Metadata travels in every access token; much more would make tokens too large to send.
+constexpr qsizetype kMaxUserMetadataBytes = 16 * 1024;
+// Keys kept by a rate window before expired ones are swept out.
+constexpr qsizetype kSweepKeys = 10000;
 // Our anon key must be the same at every start for a given secret, so its times are fixed.
 constexpr qint64 kAnonKeyIssuedAt = 1767225600;                             // 2026-01-01
 constexpr qint64 kAnonKeyExpiresAt = kAnonKeyIssuedAt + 20LL * 365 * 86400; // twenty years
@@ -56,6 +64,16 @@ QString compact(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The database would cut a text at U+0000, making "a@b.c\0x" the account a@b.c.
+const QString& withoutNul(const QString& text, const QString& name)
+{
+    if (text.contains(QChar(0))) {
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("%1 must not contain U+0000").arg(name));
+    }
+    return text;
+}
+
 QString stringField(const QJsonObject& body, const QString& name)
 {
     const QJsonValue value = body.value(name);
@@ -66,7 +84,74 @@ QString stringField(const QJsonObject& body, const QString& name)
         throw HttpError(400, QStringLiteral("validation_failed"),
                         QStringLiteral("%1 must be a string").arg(name));
     }
-    return value.toString();
+    return withoutNul(value.toString(), name);
+}
+
+// `data` of sign-up and user updates: an object, at most kMaxUserMetadataBytes as JSON.
+std::optional<QJsonObject> metadataField(const QJsonObject& body)
+{
+    const QJsonValue data = body.value(QStringLiteral("data"));
+    if (data.isUndefined() || data.isNull()) {
+        return std::nullopt;
+    }
+    if (!data.isObject()) {
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("data must be a JSON object"));
+    }
+    return data.toObject();
+}
+
+void checkMetadataSize(const QString& json)
+{
+    if (json.toUtf8().size() > kMaxUserMetadataBytes) {
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("User metadata must not exceed %1 bytes of JSON")
+                            .arg(kMaxUserMetadataBytes));
+    }
+}
+
+// Hands its work to a thread pool and resumes the waiting coroutine on the thread of
+// `context`; when the context is gone by then, the coroutine is never resumed.
+template <typename T>
+class OffThread {
+public:
+    OffThread(QThreadPool& pool, QObject& context, std::function<T()> work)
+        : m_pool(pool), m_context(context), m_work(std::move(work))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject* context = &m_context;
+        m_pool.start([this, waiting, context] {
+            m_result = m_work();
+            QMetaObject::invokeMethod(
+                context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    T await_resume() { return std::move(*m_result); }
+
+private:
+    QThreadPool& m_pool;
+    QObject& m_context;
+    std::function<T()> m_work;
+    std::optional<T> m_result;
+};
+
+// GCC 12 mishandles temporaries inside co_await expressions, so awaited things are named.
+template <typename T>
+QCoro::Task<T> runOffThread(QThreadPool& pool, QObject& context, std::function<T()> work)
+{
+    OffThread<T> waiting(pool, context, std::move(work));
+    T result = co_await waiting;
+    co_return result;
+}
+
+HttpError tooManySignIns()
+{
+    return HttpError(429, QStringLiteral("over_request_rate_limit"),
+                     QStringLiteral("Request rate limit reached"));
 }
 
 QString validatedEmail(const QString& raw)
@@ -175,6 +260,8 @@ AuthApi::AuthApi(Database& database, const BackendOptions& options, QString outb
     : m_database(database), m_options(options), m_outboxDir(std::move(outboxDir)),
       m_decoyHash(hashPassword(QString::fromLatin1(randomToken(16)), options.passwordIterations))
 {
+    // A few sign-ins at once even on a small machine.
+    m_hashing.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
 }
 
 void AuthApi::addRoutes(Router& router)
@@ -182,21 +269,131 @@ void AuthApi::addRoutes(Router& router)
     const auto bind = [this](HttpResponse (AuthApi::*handler)(const HttpRequest&)) {
         return [this, handler](const HttpRequest& request) { return (this->*handler)(request); };
     };
-    router.add("POST", QStringLiteral("/auth/v1/signup"), bind(&AuthApi::signUp));
-    router.add("POST", QStringLiteral("/auth/v1/token"), bind(&AuthApi::token));
+    const auto bindAsync = [this](QCoro::Task<HttpResponse> (AuthApi::*handler)(HttpRequest)) {
+        return
+            [this, handler](HttpRequest request) { return (this->*handler)(std::move(request)); };
+    };
+    router.addAsync("POST", QStringLiteral("/auth/v1/signup"), bindAsync(&AuthApi::signUp));
+    router.addAsync("POST", QStringLiteral("/auth/v1/token"), bindAsync(&AuthApi::token));
     router.add("POST", QStringLiteral("/auth/v1/recover"), bind(&AuthApi::recover));
     router.add("GET", QStringLiteral("/auth/v1/verify"), bind(&AuthApi::verifyLink));
     router.add("POST", QStringLiteral("/auth/v1/verify"), bind(&AuthApi::verifyPost));
     router.add("GET", QStringLiteral("/auth/v1/user"), bind(&AuthApi::getUser));
-    router.add("PUT", QStringLiteral("/auth/v1/user"), bind(&AuthApi::updateUser));
+    router.addAsync("PUT", QStringLiteral("/auth/v1/user"), bindAsync(&AuthApi::updateUser));
     router.add("POST", QStringLiteral("/auth/v1/logout"), bind(&AuthApi::logout));
     router.add("GET", QStringLiteral("/auth/v1/authorize"), bind(&AuthApi::authorizePage));
-    router.add("POST", QStringLiteral("/auth/v1/authorize"), bind(&AuthApi::authorizeSubmit));
-    // For start-up scripts waiting until the server answers; tells nothing about accounts.
-    router.add("GET", QStringLiteral("/auth/v1/health"), [](const HttpRequest&) {
-        return HttpResponse::json(200, {{QStringLiteral("name"), QStringLiteral("tavora-backend")},
-                                        {QStringLiteral("status"), QStringLiteral("ok")}});
-    });
+    router.addAsync("POST", QStringLiteral("/auth/v1/authorize"),
+                    bindAsync(&AuthApi::authorizeSubmit));
+    router.add("GET", QStringLiteral("/auth/v1/health"), bind(&AuthApi::health));
+}
+
+HttpResponse AuthApi::health(const HttpRequest&)
+{
+    // For start-up scripts and monitors; tells nothing about accounts. Without the database
+    // every other request would fail, so its absence is the server's.
+    if (!m_database.ping()) {
+        return HttpResponse::json(
+            503, {{QStringLiteral("name"), QStringLiteral("tavora-backend")},
+                  {QStringLiteral("status"), QStringLiteral("unavailable")},
+                  {QStringLiteral("msg"), QStringLiteral("The database does not answer")}});
+    }
+    return HttpResponse::json(200, {{QStringLiteral("name"), QStringLiteral("tavora-backend")},
+                                    {QStringLiteral("status"), QStringLiteral("ok")}});
+}
+
+qsizetype AuthApi::EventWindow::count(const QString& key, qint64 nowMs, qint64 windowMs)
+{
+    const auto found = m_times.find(key);
+    if (found == m_times.end()) {
+        return 0;
+    }
+    found->removeIf([&](qint64 at) { return at <= nowMs - windowMs; });
+    if (found->isEmpty()) {
+        m_times.erase(found);
+        return 0;
+    }
+    return found->size();
+}
+
+void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs)
+{
+    if (m_times.size() >= kSweepKeys) {
+        m_times.removeIf(
+            [&](const auto& entry) { return entry.value().last() <= nowMs - windowMs; });
+    }
+    m_times[key].append(nowMs);
+}
+
+void AuthApi::EventWindow::remove(const QString& key, qint64 atMs)
+{
+    const auto found = m_times.find(key);
+    if (found != m_times.end()) {
+        found->removeOne(atMs);
+        if (found->isEmpty()) {
+            m_times.erase(found);
+        }
+    }
+}
+
+QCoro::Task<QString> AuthApi::hashOffThread(const QString& password)
+{
+    return runOffThread<QString>(
+        m_hashing, m_context,
+        [password, iterations = m_options.passwordIterations, before = m_options.beforeHashing] {
+            if (before) {
+                before();
+            }
+            return hashPassword(password, iterations);
+        });
+}
+
+QCoro::Task<bool> AuthApi::verifyOffThread(const QString& password, const QString& stored)
+{
+    return runOffThread<bool>(m_hashing, m_context,
+                              [password, stored, before = m_options.beforeHashing] {
+                                  if (before) {
+                                      before();
+                                  }
+                                  return verifyPassword(password, stored);
+                              });
+}
+
+qint64 AuthApi::startSignIn(const QString& email, const QString& address)
+{
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    const qint64 windowMs = qint64(m_options.signInWindowSeconds) * 1000;
+    const QString account = email.toLower();
+    if (m_failedByAccount.count(account, nowMs, windowMs) >= m_options.signInFailuresPerAccount ||
+        m_failedByAddress.count(address, nowMs, windowMs) >= m_options.signInFailuresPerAddress) {
+        throw tooManySignIns();
+    }
+    // Counted before the password is checked, so that many attempts at once cannot all pass.
+    m_failedByAccount.add(account, nowMs, windowMs);
+    m_failedByAddress.add(address, nowMs, windowMs);
+    return nowMs;
+}
+
+void AuthApi::signInSucceeded(const QString& email, const QString& address, qint64 startedMs)
+{
+    m_failedByAccount.clear(email.toLower());
+    m_failedByAddress.remove(address, startedMs);
+}
+
+QCoro::Task<QString> AuthApi::checkPassword(QString email, QString password, QString address)
+{
+    const qint64 startedMs = startSignIn(email, address);
+    const SqlResult row =
+        m_database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
+                                       "where lower(email) = lower($1)"),
+                        {email});
+    const QString stored = row.isEmpty() ? m_decoyHash : row.text(0, u"password_hash");
+    QCoro::Task<bool> verifying = verifyOffThread(password, stored);
+    const bool matches = co_await verifying;
+    if (row.isEmpty() || !matches) {
+        throw invalidCredentials();
+    }
+    signInSucceeded(email, address, startedMs);
+    co_return row.text(0, u"id");
 }
 
 QByteArray AuthApi::anonKey() const
@@ -234,7 +431,7 @@ QString AuthApi::validatedRedirect(const QString& redirectTo) const
         return m_options.redirectSchemes.value(0, QStringLiteral("tavora")) +
                QStringLiteral("://login-callback");
     }
-    if (!isAllowedRedirect(redirectTo)) {
+    if (!isAllowedRedirect(withoutNul(redirectTo, QStringLiteral("redirect_to")))) {
         throw HttpError(400, QStringLiteral("validation_failed"),
                         QStringLiteral("redirect_to is not an allowed address"));
     }
@@ -300,12 +497,11 @@ std::optional<QString> AuthApi::requestUser(const HttpRequest& request)
     return requireUser(request).userId;
 }
 
-QString AuthApi::createUser(const QString& email, const QString& password,
+QString AuthApi::createUser(const QString& email, const QString& passwordHash,
                             const QJsonObject& userMetadata, const QString& provider)
 {
     const QJsonObject appMetadata{{QStringLiteral("provider"), provider},
                                   {QStringLiteral("providers"), QJsonArray{provider}}};
-    const QString hash = hashPassword(password, m_options.passwordIterations);
     const QString stamp = isoTime(now());
     try {
         return m_database
@@ -314,7 +510,7 @@ QString AuthApi::createUser(const QString& email, const QString& password,
                       "raw_app_meta_data, email_confirmed_at, created_at, updated_at) "
                       "values ($1, $2, $3::json, $4::json, $5::timestamptz, $5::timestamptz, "
                       "$5::timestamptz) returning id::text as id"),
-                  {email, hash, compact(userMetadata), compact(appMetadata), stamp})
+                  {email, passwordHash, compact(userMetadata), compact(appMetadata), stamp})
             .text(0, u"id");
     } catch (const DatabaseError& error) {
         if (error.isUniqueViolation()) {
@@ -422,41 +618,42 @@ QByteArray AuthApi::childToken(const QByteArray& parent) const
         "refresh-child:" + parent, m_options.jwtSecret, QCryptographicHash::Sha256));
 }
 
-HttpResponse AuthApi::signUp(const HttpRequest& request)
+QCoro::Task<HttpResponse> AuthApi::signUp(HttpRequest request)
 {
     requireApiKey(request);
     const QJsonObject body = request.jsonBody();
     const QString email = validatedEmail(stringField(body, QStringLiteral("email")));
     const QString password = stringField(body, QStringLiteral("password"));
     checkPasswordStrength(password);
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull() && !data.isObject()) {
-        throw HttpError(400, QStringLiteral("validation_failed"),
-                        QStringLiteral("data must be a JSON object"));
-    }
-    const QString userId = createUser(email, password, data.toObject(), QStringLiteral("email"));
-    return HttpResponse::json(200, openSession(userId, QStringLiteral("password")));
+    const QJsonObject metadata = metadataField(body).value_or(QJsonObject());
+    checkMetadataSize(compact(metadata));
+    QCoro::Task<QString> hashing = hashOffThread(password);
+    const QString hash = co_await hashing;
+    const QString userId = createUser(email, hash, metadata, QStringLiteral("email"));
+    co_return HttpResponse::json(200, openSession(userId, QStringLiteral("password")));
 }
 
-HttpResponse AuthApi::token(const HttpRequest& request)
+QCoro::Task<HttpResponse> AuthApi::token(HttpRequest request)
 {
     requireApiKey(request);
     const QString grant = request.queryValue(QStringLiteral("grant_type"));
     const QJsonObject body = request.jsonBody();
     if (grant == QLatin1String("password")) {
-        return passwordGrant(body);
+        QCoro::Task<HttpResponse> grant = passwordGrant(body, request.remoteAddress.toString());
+        HttpResponse response = co_await grant;
+        co_return response;
     }
     if (grant == QLatin1String("refresh_token")) {
-        return refreshGrant(body);
+        co_return refreshGrant(body);
     }
     if (grant == QLatin1String("pkce")) {
-        return pkceGrant(body);
+        co_return pkceGrant(body);
     }
     throw HttpError(400, QStringLiteral("unsupported_grant_type"),
                     QStringLiteral("unsupported_grant_type"));
 }
 
-HttpResponse AuthApi::passwordGrant(const QJsonObject& body)
+QCoro::Task<HttpResponse> AuthApi::passwordGrant(QJsonObject body, QString address)
 {
     const QString email = stringField(body, QStringLiteral("email")).trimmed();
     const QString password = stringField(body, QStringLiteral("password"));
@@ -464,16 +661,9 @@ HttpResponse AuthApi::passwordGrant(const QJsonObject& body)
         throw HttpError(400, QStringLiteral("validation_failed"),
                         QStringLiteral("An email address and a password are required"));
     }
-    const SqlResult row =
-        m_database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
-                                       "where lower(email) = lower($1)"),
-                        {email});
-    const QString stored = row.isEmpty() ? m_decoyHash : row.text(0, u"password_hash");
-    const bool matches = verifyPassword(password, stored);
-    if (row.isEmpty() || !matches) {
-        throw invalidCredentials();
-    }
-    return HttpResponse::json(200, openSession(row.text(0, u"id"), QStringLiteral("password")));
+    QCoro::Task<QString> checking = checkPassword(email, password, address);
+    const QString userId = co_await checking;
+    co_return HttpResponse::json(200, openSession(userId, QStringLiteral("password")));
 }
 
 HttpResponse AuthApi::refreshGrant(const QJsonObject& body)
@@ -604,13 +794,35 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
     checkChallenge(challenge);
     const QString method =
         challengeMethod(stringField(body, QStringLiteral("code_challenge_method")));
+    // Counted whether or not the address has an account, so that the limit tells nothing.
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
+    if (m_recoveryMails.count(email.toLower(), nowMs, intervalMs) > 0) {
+        throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
+                        QStringLiteral("For security purposes, you can only request this after "
+                                       "%1 seconds.")
+                            .arg(m_options.recoveryIntervalSeconds));
+    }
+    m_recoveryMails.add(email.toLower(), nowMs, intervalMs);
+    QTimer::singleShot(0, &m_context, [this, email, redirectTo, challenge, method] {
+        try {
+            sendRecoveryMail(email, redirectTo, challenge, method);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "cannot send a recovery mail:" << error.what();
+        }
+    });
+    return HttpResponse::json(200, {});
+}
+
+void AuthApi::sendRecoveryMail(const QString& email, const QString& redirectTo,
+                               const QString& challenge, const QString& method)
+{
     const SqlResult user = m_database.exec(
         QStringLiteral(
             "select id::text as id, email from auth.users where lower(email) = lower($1)"),
         {email});
-    // The same answer for unknown addresses, so the endpoint does not reveal who has an account.
     if (user.isEmpty()) {
-        return HttpResponse::json(200, {});
+        return;
     }
     const QByteArray token = randomToken();
     m_database.exec(
@@ -627,7 +839,6 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
                        QString::fromLatin1(QUrl::toPercentEncoding(redirectTo)));
     link.setQuery(query);
     writeRecoveryMail(user.text(0, u"email"), link.toString(QUrl::FullyEncoded), token);
-    return HttpResponse::json(200, {});
 }
 
 void AuthApi::writeRecoveryMail(const QString& email, const QString& link, const QByteArray& token)
@@ -740,7 +951,7 @@ HttpResponse AuthApi::getUser(const HttpRequest& request)
     return HttpResponse::json(200, userJson(requireUser(request).userId));
 }
 
-HttpResponse AuthApi::updateUser(const HttpRequest& request)
+QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
 {
     const Caller caller = requireUser(request);
     const QJsonObject body = request.jsonBody();
@@ -751,41 +962,45 @@ HttpResponse AuthApi::updateUser(const HttpRequest& request)
         throw HttpError(422, QStringLiteral("email_change_not_supported"),
                         QStringLiteral("Changing the email address is not supported"));
     }
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull() && !data.isObject()) {
-        throw HttpError(400, QStringLiteral("validation_failed"),
-                        QStringLiteral("data must be a JSON object"));
-    }
+    const std::optional<QJsonObject> data = metadataField(body);
     const bool passwordGiven = body.contains(QStringLiteral("password"));
     const QString password = stringField(body, QStringLiteral("password"));
+    QString hash;
     if (passwordGiven) {
         checkPasswordStrength(password);
+        // Before the transaction: other requests use the connection while this one waits.
+        QCoro::Task<QString> hashing = hashOffThread(password);
+        hash = co_await hashing;
     }
     const QString stamp = isoTime(now());
     Transaction transaction(m_database);
     if (passwordGiven) {
-        m_database.exec(
-            QStringLiteral("update auth.users set password_hash = $2, "
-                           "updated_at = $3::timestamptz where id = $1::uuid"),
-            {caller.userId, hashPassword(password, m_options.passwordIterations), stamp});
+        m_database.exec(QStringLiteral("update auth.users set password_hash = $2, "
+                                       "updated_at = $3::timestamptz where id = $1::uuid"),
+                        {caller.userId, hash, stamp});
+        // Whoever else held a session may have learnt the old password; only this one stays.
+        m_database.exec(QStringLiteral("delete from auth.sessions where user_id = $1::uuid and "
+                                       "id <> $2::uuid"),
+                        {caller.userId, caller.sessionId});
     }
-    if (data.isObject()) {
+    if (data) {
         // Keys sent replace those stored; keys not sent stay.
         const SqlResult row = m_database.exec(
             QStringLiteral("select raw_user_meta_data::text as meta from auth.users "
                            "where id = $1::uuid for update"),
             {caller.userId});
         QJsonObject metadata = parseObject(row.text(0, u"meta"));
-        const QJsonObject changes = data.toObject();
-        for (auto it = changes.begin(); it != changes.end(); ++it) {
+        for (auto it = data->begin(); it != data->end(); ++it) {
             metadata.insert(it.key(), it.value());
         }
+        const QString merged = compact(metadata);
+        checkMetadataSize(merged);
         m_database.exec(QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
                                        "updated_at = $3::timestamptz where id = $1::uuid"),
-                        {caller.userId, compact(metadata), stamp});
+                        {caller.userId, merged, stamp});
     }
     transaction.commit();
-    return HttpResponse::json(200, userJson(caller.userId));
+    co_return HttpResponse::json(200, userJson(caller.userId));
 }
 
 HttpResponse AuthApi::logout(const HttpRequest& request)
@@ -853,11 +1068,12 @@ HttpResponse AuthApi::authorizePage(const HttpRequest& request)
     return HttpResponse::html(200, authorizeForm(request.query, {}));
 }
 
-HttpResponse AuthApi::authorizeSubmit(const HttpRequest& request)
+QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
 {
     const QUrlQuery fields = formFields(request.body);
     const auto value = [&fields](const char* name) {
-        return fields.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+        const QString field = QString::fromLatin1(name);
+        return withoutNul(fields.queryItemValue(field, QUrl::FullyDecoded), field);
     };
     const QRegularExpression kProvider(QStringLiteral("^[a-z0-9_-]{1,40}$"));
     const QString provider = value("provider");
@@ -870,32 +1086,39 @@ HttpResponse AuthApi::authorizeSubmit(const HttpRequest& request)
     checkChallenge(challenge);
     const QString method = challengeMethod(value("code_challenge_method"));
     QString userId;
+    std::optional<HttpError> problem;
     try {
         const QString email = validatedEmail(value("email"));
         const QString password = value("password");
-        const SqlResult row =
-            m_database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
-                                           "where lower(email) = lower($1)"),
-                            {email});
-        if (row.isEmpty()) {
+        const bool known =
+            !m_database
+                 .exec(QStringLiteral("select 1 from auth.users where lower(email) = lower($1)"),
+                       {email})
+                 .isEmpty();
+        if (!known) {
             checkPasswordStrength(password);
-            userId = createUser(email, password, {}, provider);
-        } else if (verifyPassword(password, row.text(0, u"password_hash"))) {
-            userId = row.text(0, u"id");
+            QCoro::Task<QString> hashing = hashOffThread(password);
+            const QString hash = co_await hashing;
+            userId = createUser(email, hash, {}, provider);
         } else {
-            throw invalidCredentials();
+            QCoro::Task<QString> checking =
+                checkPassword(email, password, request.remoteAddress.toString());
+            userId = co_await checking;
         }
     } catch (const HttpError& error) {
-        return HttpResponse::html(error.status(),
-                                  authorizeForm(fields, QString::fromStdString(error.what())));
+        problem = error;
+    }
+    if (problem) {
+        co_return HttpResponse::html(
+            problem->status(), authorizeForm(fields, QString::fromStdString(problem->what())));
     }
     if (!challenge.isEmpty()) {
         const QByteArray code = createFlow(userId, challenge, method, QStringLiteral("oauth"));
-        return HttpResponse::redirect(
+        co_return HttpResponse::redirect(
             withQueryItem(redirectTo, QStringLiteral("code"), QString::fromLatin1(code)));
     }
     const QJsonObject session = openSession(userId, QStringLiteral("oauth"));
-    return HttpResponse::redirect(withSession(redirectTo, session, {}));
+    co_return HttpResponse::redirect(withSession(redirectTo, session, {}));
 }
 
 } // namespace tavora::backend

@@ -3,9 +3,14 @@
 #include "backend_options.h"
 #include "http.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace tavora::backend {
 
@@ -36,6 +41,19 @@ public:
     Caller requireUser(const HttpRequest& request);
 
 private:
+    // Times of recent events per key, forgotten once they leave the window.
+    class EventWindow {
+    public:
+        // How many events `key` had in the window before `nowMs`.
+        qsizetype count(const QString& key, qint64 nowMs, qint64 windowMs);
+        void add(const QString& key, qint64 nowMs, qint64 windowMs);
+        void remove(const QString& key, qint64 atMs);
+        void clear(const QString& key) { m_times.remove(key); }
+
+    private:
+        QHash<QString, QList<qint64>> m_times;
+    };
+
     struct Recovery {
         QString userId;
         QString redirectTo;
@@ -43,24 +61,35 @@ private:
         QString codeChallengeMethod;
     };
 
-    HttpResponse signUp(const HttpRequest& request);
-    HttpResponse token(const HttpRequest& request);
-    HttpResponse passwordGrant(const QJsonObject& body);
+    QCoro::Task<HttpResponse> signUp(HttpRequest request);
+    QCoro::Task<HttpResponse> token(HttpRequest request);
+    QCoro::Task<HttpResponse> passwordGrant(QJsonObject body, QString address);
     HttpResponse refreshGrant(const QJsonObject& body);
     HttpResponse pkceGrant(const QJsonObject& body);
     HttpResponse recover(const HttpRequest& request);
     HttpResponse verifyLink(const HttpRequest& request);
     HttpResponse verifyPost(const HttpRequest& request);
     HttpResponse getUser(const HttpRequest& request);
-    HttpResponse updateUser(const HttpRequest& request);
+    QCoro::Task<HttpResponse> updateUser(HttpRequest request);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse authorizePage(const HttpRequest& request);
-    HttpResponse authorizeSubmit(const HttpRequest& request);
+    QCoro::Task<HttpResponse> authorizeSubmit(HttpRequest request);
+    HttpResponse health(const HttpRequest& request);
 
     void requireApiKey(const HttpRequest& request) const;
     QDateTime now() const { return m_options.clock(); }
 
-    QString createUser(const QString& email, const QString& password,
+    // PBKDF2 takes long by design; it runs on worker threads while the server goes on.
+    QCoro::Task<QString> hashOffThread(const QString& password);
+    QCoro::Task<bool> verifyOffThread(const QString& password, const QString& stored);
+    // Checks a password sign-in against the failure limits and counts it as failed until
+    // `signInSucceeded`; returns the time it was counted at.
+    qint64 startSignIn(const QString& email, const QString& address);
+    void signInSucceeded(const QString& email, const QString& address, qint64 startedMs);
+    // Signs in with a password (the user's id) or throws invalid credentials.
+    QCoro::Task<QString> checkPassword(QString email, QString password, QString address);
+
+    QString createUser(const QString& email, const QString& passwordHash,
                        const QJsonObject& userMetadata, const QString& provider);
     QJsonObject userJson(const QString& userId);
     // Opens a session and answers with its first token pair.
@@ -72,6 +101,10 @@ private:
     QByteArray createFlow(const QString& userId, const QString& challenge, const QString& method,
                           const QString& signInMethod);
     Recovery consumeRecoveryToken(const QString& token);
+    // Runs after the answer to /recover, so that the answer is the same whether the address
+    // has an account, and however long the mail takes.
+    void sendRecoveryMail(const QString& email, const QString& redirectTo, const QString& challenge,
+                          const QString& method);
     void writeRecoveryMail(const QString& email, const QString& link, const QByteArray& token);
     QString validatedRedirect(const QString& redirectTo) const;
     QString authorizeForm(const QUrlQuery& fields, const QString& problem) const;
@@ -83,6 +116,13 @@ private:
     // Checked against when an e-mail is unknown, so that the answer takes as long as for a
     // wrong password.
     QString m_decoyHash;
+    EventWindow m_failedByAccount;
+    EventWindow m_failedByAddress;
+    EventWindow m_recoveryMails;
+    // Receives the work finished elsewhere; gone with us, so late results are dropped.
+    QObject m_context;
+    // Declared last: destroyed first, waiting for running hashes while m_context still exists.
+    QThreadPool m_hashing;
 };
 
 } // namespace tavora::backend

@@ -1,10 +1,19 @@
 #include "jwt.h"
 #include "test_backend.h"
 
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QThread>
 #include <QUrlQuery>
+#include <atomic>
 
 namespace tavora::backend::test {
 namespace {
@@ -622,7 +631,8 @@ TEST_F(AuthApiTest, RecoveryTokenWorksOnceAndNotForStrangers)
     EXPECT_EQ(again.status, 403);
     EXPECT_EQ(again.errorCode(), QStringLiteral("otp_expired"));
 
-    // An old mail is no good either.
+    // An old mail is no good either (asked for after the interval between two mails).
+    advanceClock(61);
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);
@@ -632,6 +642,289 @@ TEST_F(AuthApiTest, RecoveryTokenWorksOnceAndNotForStrangers)
                     {QStringLiteral("token"), str(outbox().last(), "token")}})
                   .status,
               403);
+}
+
+// Password hashes wait here while the test holds them.
+struct HashGate {
+    std::atomic<bool> closed{false};
+    std::atomic<bool> ranOnServerThread{false};
+    QSemaphore waiting;
+    QSemaphore released;
+
+    void pass()
+    {
+        if (!closed) {
+            return;
+        }
+        // Blocking the server's own thread would block the test with it.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ranOnServerThread = true;
+            return;
+        }
+        waiting.release();
+        released.acquire();
+    }
+};
+
+class AuthHashingTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.beforeHashing = [gate = m_gate] { gate->pass(); };
+        return options;
+    }
+
+    QNetworkReply* start(const QByteArray& method, const QString& path, const QByteArray& body,
+                         const QByteArray& contentType, const QString& bearer = {})
+    {
+        QNetworkRequest request(QUrl(m_backend->publicUrl() + path));
+        request.setRawHeader("apikey", m_backend->anonKey());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        if (!bearer.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+        }
+        return m_network.sendCustomRequest(request, method, body);
+    }
+
+    std::shared_ptr<HashGate> m_gate = std::make_shared<HashGate>();
+};
+
+TEST_F(AuthHashingTest, OtherRequestsAreAnsweredWhilePasswordsAreHashed)
+{
+    const QString token = str(signUp(kEmail, kPassword), "access_token");
+    m_gate->closed = true;
+    const auto json = [](const QJsonObject& object) {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    const QList<QNetworkReply*> hashing{
+        start("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+              json({{QStringLiteral("email"), kEmail}, {QStringLiteral("password"), kPassword}}),
+              "application/json"),
+        start("POST", QStringLiteral("/auth/v1/signup"),
+              json({{QStringLiteral("email"), QStringLiteral("bo@example.org")},
+                    {QStringLiteral("password"), kPassword}}),
+              "application/json"),
+        start("PUT", QStringLiteral("/auth/v1/user"),
+              json({{QStringLiteral("password"), QStringLiteral("a new password")}}),
+              "application/json", token),
+        start("POST", QStringLiteral("/auth/v1/authorize"),
+              "provider=google&redirect_to=tavora%3A%2F%2Flogin-callback&email=cy%40example.org"
+              "&password=secret12",
+              "application/x-www-form-urlencoded"),
+    };
+    const bool allWaiting =
+        tavora::test::runUntil([&] { return m_gate->waiting.available() == hashing.size(); });
+    EXPECT_FALSE(m_gate->ranOnServerThread);
+    if (allWaiting) {
+        const Reply health = send("GET", QStringLiteral("/auth/v1/health"));
+        EXPECT_EQ(health.status, 200);
+        for (QNetworkReply* reply : hashing) {
+            EXPECT_FALSE(reply->isFinished()) << reply->url().path().toStdString();
+        }
+    }
+    m_gate->closed = false;
+    m_gate->released.release(int(hashing.size()));
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        return std::all_of(hashing.begin(), hashing.end(),
+                           [](QNetworkReply* reply) { return reply->isFinished(); });
+    }));
+    for (QNetworkReply* reply : hashing) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        EXPECT_TRUE(status == 200 || status == 303)
+            << reply->url().path().toStdString() << " " << status;
+        reply->deleteLater();
+    }
+}
+
+class AuthLimitsTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.signInFailuresPerAccount = 3;
+        options.signInFailuresPerAddress = 5;
+        options.signInWindowSeconds = 300;
+        options.recoveryIntervalSeconds = 60;
+        return options;
+    }
+
+    Reply signInWith(const QString& email, const QString& password)
+    {
+        return call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                    {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+    }
+};
+
+TEST_F(AuthLimitsTest, FailedSignInsAreLimitedPerAccountAndPerClientAddress)
+{
+    const QString bo = QStringLiteral("bo@example.org");
+    signUp(kEmail, kPassword);
+    signUp(bo, kPassword);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(signInWith(kEmail, QStringLiteral("guess %1").arg(i)).status, 400);
+    }
+    // The right password no longer helps, and the address is written any way.
+    for (const QString& email : {kEmail, QStringLiteral(" ADA@example.org")}) {
+        const Reply limited = signInWith(email, kPassword);
+        EXPECT_EQ(limited.status, 429);
+        EXPECT_EQ(limited.errorCode(), QStringLiteral("over_request_rate_limit"));
+        EXPECT_EQ(limited.json.value(QStringLiteral("code")).toInt(), 429);
+    }
+    // Another account from the same address still signs in, and that is no failure.
+    EXPECT_EQ(signInWith(bo, kPassword).status, 200);
+    EXPECT_EQ(signInWith(bo, QStringLiteral("guess")).status, 400);
+    EXPECT_EQ(signInWith(QStringLiteral("nobody@example.org"), kPassword).status, 400);
+    // Five failures from this address now: even a good password of a third account waits.
+    EXPECT_EQ(signInWith(bo, kPassword).status, 429);
+    // The local sign-in page counts too.
+    const Reply page = send("POST", QStringLiteral("/auth/v1/authorize"),
+                            "provider=google&email=bo%40example.org&password=correct+horse",
+                            {{"Content-Type", "application/x-www-form-urlencoded"}});
+    EXPECT_EQ(page.status, 429);
+
+    advanceClock(301);
+    EXPECT_EQ(signInWith(kEmail, kPassword).status, 200);
+    EXPECT_EQ(signInWith(bo, kPassword).status, 200);
+}
+
+TEST_F(AuthLimitsTest, RecoveryMailsAreLimitedPerAddressWhetherItHasAnAccountOrNot)
+{
+    signUp(kEmail, kPassword);
+    for (const QString& email : {kEmail, QStringLiteral("stranger@example.org")}) {
+        const auto recover = [&] {
+            return call("POST", QStringLiteral("/auth/v1/recover"),
+                        {{QStringLiteral("email"), email}});
+        };
+        EXPECT_EQ(recover().status, 200);
+        const Reply again = recover();
+        EXPECT_EQ(again.status, 429) << email.toStdString();
+        EXPECT_EQ(again.errorCode(), QStringLiteral("over_email_send_rate_limit"));
+    }
+    EXPECT_EQ(outbox().size(), 1);
+    advanceClock(61);
+    EXPECT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
+                  .status,
+              200);
+    EXPECT_EQ(outbox().size(), 2);
+}
+
+TEST_F(AuthApiTest, RecoveryAnswersAlikeWhenTheMailCannotBeSent)
+{
+    signUp(kEmail, kPassword);
+    // An outbox that cannot be written to: the answer must not tell the account by failing.
+    QDir(m_backend->outboxDir()).removeRecursively();
+    QFile blocker(m_backend->outboxDir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Reply known =
+        call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}});
+    const Reply unknown = call("POST", QStringLiteral("/auth/v1/recover"),
+                               {{QStringLiteral("email"), QStringLiteral("stranger@example.org")}});
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(known.status, unknown.status);
+    EXPECT_EQ(known.body, unknown.body);
+}
+
+TEST_F(AuthApiTest, TextsWithNulAreRefusedNotCut)
+{
+    const QString nul = QString(QChar(0));
+    const QString cut = QStringLiteral("x@y.zz");
+    signUp(QStringLiteral("other@y.zz"), kPassword);
+    const QString token = str(signIn(QStringLiteral("other@y.zz"), kPassword), "access_token");
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+    };
+    const Case cases[] = {
+        {"sign-up e-mail",
+         "POST",
+         QStringLiteral("/auth/v1/signup"),
+         {{QStringLiteral("email"), cut + nul + QStringLiteral("evil")},
+          {QStringLiteral("password"), kPassword}}},
+        {"sign-up password",
+         "POST",
+         QStringLiteral("/auth/v1/signup"),
+         {{QStringLiteral("email"), cut}, {QStringLiteral("password"), kPassword + nul}}},
+        {"sign-in e-mail",
+         "POST",
+         QStringLiteral("/auth/v1/token?grant_type=password"),
+         {{QStringLiteral("email"), QStringLiteral("other@y.zz") + nul},
+          {QStringLiteral("password"), kPassword}}},
+        {"recovery e-mail",
+         "POST",
+         QStringLiteral("/auth/v1/recover"),
+         {{QStringLiteral("email"), QStringLiteral("other@y.zz") + nul + QStringLiteral("x")}}},
+        {"new password",
+         "PUT",
+         QStringLiteral("/auth/v1/user"),
+         {{QStringLiteral("password"), QStringLiteral("secret") + nul + QStringLiteral("x")}}},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = call(c.method, c.path, c.body, token);
+        EXPECT_EQ(reply.status, 400) << c.name << ": " << reply.body.toStdString();
+        EXPECT_EQ(reply.errorCode(), QStringLiteral("validation_failed")) << c.name;
+    }
+    // Nothing was made of the cut address, and the password stayed.
+    EXPECT_EQ(str(signUp(cut, kPassword), "token_type"), QStringLiteral("bearer"));
+    EXPECT_EQ(str(signIn(QStringLiteral("other@y.zz"), kPassword), "token_type"),
+              QStringLiteral("bearer"));
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(AuthApiTest, UserMetadataIsCappedSoThatTokensStayUsable)
+{
+    const QJsonObject big{{QStringLiteral("bio"), QString(20000, QLatin1Char('x'))}};
+    const Reply refused = call("POST", QStringLiteral("/auth/v1/signup"),
+                               {{QStringLiteral("email"), kEmail},
+                                {QStringLiteral("password"), kPassword},
+                                {QStringLiteral("data"), big}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.errorCode(), QStringLiteral("validation_failed"));
+
+    const QString half(9000, QLatin1Char('y'));
+    const Reply created =
+        call("POST", QStringLiteral("/auth/v1/signup"),
+             {{QStringLiteral("email"), kEmail},
+              {QStringLiteral("password"), kPassword},
+              {QStringLiteral("data"), QJsonObject{{QStringLiteral("a"), half}}}});
+    ASSERT_EQ(created.status, 200);
+    const QString token = str(created.json, "access_token");
+    // Each half is small; merged they are too much.
+    const Reply merged =
+        call("PUT", QStringLiteral("/auth/v1/user"),
+             {{QStringLiteral("data"), QJsonObject{{QStringLiteral("b"), half}}}}, token);
+    EXPECT_EQ(merged.status, 400);
+    EXPECT_EQ(merged.errorCode(), QStringLiteral("validation_failed"));
+    const Reply user = call("GET", QStringLiteral("/auth/v1/user"), {}, token);
+    EXPECT_EQ(user.status, 200);
+    EXPECT_FALSE(user.json.value(QStringLiteral("user_metadata")).toObject().contains(u"b"));
+    EXPECT_EQ(str(signIn(kEmail, kPassword), "token_type"), QStringLiteral("bearer"));
+}
+
+TEST_F(AuthApiTest, ChangingThePasswordEndsEveryOtherSession)
+{
+    const QJsonObject kept = signUp(kEmail, kPassword);
+    const QJsonObject other = signIn(kEmail, kPassword);
+    const Reply changed = call("PUT", QStringLiteral("/auth/v1/user"),
+                               {{QStringLiteral("password"), QStringLiteral("a new password")}},
+                               str(kept, "access_token"));
+    ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), {}, str(other, "access_token")).status,
+              401);
+    int status = 0;
+    refresh(str(other, "refresh_token"), &status);
+    EXPECT_EQ(status, 400);
+
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), {}, str(kept, "access_token")).status,
+              200);
+    refresh(str(kept, "refresh_token"), &status);
+    EXPECT_EQ(status, 200);
 }
 
 TEST_F(AuthApiTest, ErrorsAreJsonWithAClearMessage)
@@ -664,6 +957,14 @@ TEST_F(AuthApiTest, HealthAnswersWithoutAKey)
     const Reply reply = send("GET", QStringLiteral("/auth/v1/health"));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(str(reply.json, "status"), QStringLiteral("ok"));
+}
+
+TEST_F(AuthApiTest, HealthTellsWhenTheDatabaseIsGone)
+{
+    m_cluster.reset();
+    const Reply reply = send("GET", QStringLiteral("/auth/v1/health"));
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(str(reply.json, "status"), QStringLiteral("unavailable"));
 }
 
 TEST_F(AuthApiTest, ListensOnLoopbackByDefault)

@@ -11,13 +11,26 @@
 #include "secrets.h"
 #include "storage_api.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavora::backend {
+
+namespace {
+
+// Failed restarts of a private cluster in a row before the server gives up.
+constexpr int kMaxRestartFailures = 3;
+
+} // namespace
 
 Backend::Backend(BackendOptions options) : m_options(std::move(options))
 {
@@ -33,6 +46,59 @@ Backend::~Backend()
     m_auth.reset();
     m_database.reset();
     m_cluster.reset();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+    }
+}
+
+void Backend::lockDataDir(const QString& dataDir)
+{
+    // Held for the server's life, so that a second server on the same folder cannot stop
+    // this one's database (its start stops a server it takes for left over by a crash).
+    const QString path = dataDir + QStringLiteral("/lock");
+    m_lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0) {
+        throw std::runtime_error("cannot open " + path.toStdString() + ": " + std::strerror(errno));
+    }
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        throw std::runtime_error("another tavora-backend is already using the data folder " +
+                                 dataDir.toStdString() + " (it holds " + path.toStdString() +
+                                 "); stop it first or give another --data");
+    }
+}
+
+void Backend::checkDatabase()
+{
+    if (m_database->ping()) {
+        m_restartFailures = 0;
+        return;
+    }
+    // An outside server is reconnected to when it answers again; ours we start ourselves,
+    // unless its process is still there (starting up, or busy).
+    if (!m_cluster || m_cluster->isAlive()) {
+        return;
+    }
+    const QString clusterDir = m_cluster->dataDir();
+    qWarning().noquote() << "the database in" << clusterDir << "stopped; starting it again";
+    try {
+        m_cluster->restart();
+        m_restartFailures = 0;
+        m_database->ping();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "cannot start the database again:" << error.what();
+        if (++m_restartFailures < kMaxRestartFailures) {
+            return;
+        }
+        m_databaseCheck.stop();
+        const QString message =
+            QStringLiteral("the database in %1 stopped and cannot be started again: %2")
+                .arg(clusterDir, QString::fromStdString(error.what()));
+        if (m_onFailure) {
+            m_onFailure(message);
+        } else {
+            qCritical().noquote() << message;
+        }
+    }
 }
 
 std::unique_ptr<Backend> Backend::start(BackendOptions options)
@@ -47,6 +113,7 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         }
         // The database user must pass through to its own subdirectories, and no further.
         ::chmod(QFile::encodeName(dataDir).constData(), ::geteuid() == 0 ? 0711 : 0700);
+        backend->lockDataDir(dataDir);
         if (settings.jwtSecret.isEmpty()) {
             settings.jwtSecret = loadOrCreateSecret(dataDir);
         }
@@ -93,8 +160,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
     backend->m_functions->addRoutes(backend->m_router);
     backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
-                                                       settings, connectionInfo);
-    backend->m_server = std::make_unique<HttpServer>(backend->m_router, settings.maxBodyBytes);
+                                                        settings, connectionInfo);
+    backend->m_server = std::make_unique<HttpServer>(
+        backend->m_router, HttpLimits{settings.maxBodyBytes, settings.requestTimeoutMs});
     backend->m_realtime->attach(*backend->m_server);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {
@@ -115,6 +183,10 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         }
     }
     backend->m_auth->setPublicUrl(backend->m_publicUrl);
+    Backend* self = backend.get();
+    QObject::connect(&backend->m_databaseCheck, &QTimer::timeout,
+                     [self] { self->checkDatabase(); });
+    backend->m_databaseCheck.start(settings.databaseCheckMs);
 
     if (!settings.dataDir.isEmpty()) {
         // The App's build takes its project key from here.

@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace tavora::backend {
@@ -36,10 +38,22 @@ public:
     QString outboxDir() const { return m_outboxDir; }
     RealtimeApi& realtime() { return *m_realtime; }
 
+    // Checks that the database answers; a private cluster whose server died is started again.
+    // Runs on a timer; public so that tests need not wait for it.
+    void checkDatabase();
+    // Told when the server cannot go on (its private database cannot be started again); by
+    // default the message is only logged.
+    void onFailure(std::function<void(const QString&)> handler)
+    {
+        m_onFailure = std::move(handler);
+    }
+
 private:
     explicit Backend(BackendOptions options);
+    void lockDataDir(const QString& dataDir);
 
     BackendOptions m_options;
+    int m_lockFd = -1;
     std::unique_ptr<PgCluster> m_cluster;
     std::unique_ptr<Database> m_database;
     QStringList m_appliedMigrations;
@@ -53,6 +67,9 @@ private:
     std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;
     QString m_publicUrl;
+    QTimer m_databaseCheck;
+    int m_restartFailures = 0;
+    std::function<void(const QString&)> m_onFailure;
 };
 
 } // namespace tavora::backend

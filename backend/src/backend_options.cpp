@@ -1,12 +1,15 @@
 #include "backend_options.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace tavora::backend {
 
 namespace {
 
 constexpr qsizetype kMinSecretBytes = 32;
+// Large enough for any sane count or time, small enough that seconds in milliseconds fit an int.
+constexpr int kMaxCount = 1000000;
 
 ParsedOptions failure(const QString& error)
 {
@@ -36,7 +39,15 @@ QString usageText()
         "  --public-url URL        base of links in mails (default http://host:port)\n"
         "  --redirect-scheme NAME  a URL scheme the App's sign-in callback may use (repeatable;\n"
         "                          default tavora)\n"
-        "  --max-body-bytes N      largest request body accepted (default 8 MiB)\n");
+        "  --max-body-bytes N      largest request body accepted (default 8 MiB)\n"
+        "  --request-timeout-seconds N\n"
+        "                          time a request may take to arrive whole (default 30)\n"
+        "  --sign-in-failures-per-account N\n"
+        "                          failed sign-ins per account in 5 minutes (default 10)\n"
+        "  --sign-in-failures-per-address N\n"
+        "                          failed sign-ins per client address in 5 minutes (default 30)\n"
+        "  --recovery-interval-seconds N\n"
+        "                          least time between recovery mails to an address (default 60)\n");
 }
 
 ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironment& environment)
@@ -44,6 +55,19 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
     BackendOptions options;
     QString secretFile;
     bool schemesGiven = false;
+    struct Count {
+        int* target;
+        int minimum;
+        int scale;
+    };
+    const QHash<QString, Count> counts{
+        {QStringLiteral("--request-timeout-seconds"), {&options.requestTimeoutMs, 1, 1000}},
+        {QStringLiteral("--sign-in-failures-per-account"),
+         {&options.signInFailuresPerAccount, 1, 1}},
+        {QStringLiteral("--sign-in-failures-per-address"),
+         {&options.signInFailuresPerAddress, 1, 1}},
+        {QStringLiteral("--recovery-interval-seconds"), {&options.recoveryIntervalSeconds, 0, 1}},
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
@@ -94,6 +118,16 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
                 return failure(
                     QStringLiteral("--max-body-bytes must be a number of at least 1024"));
             }
+        } else if (const auto count = counts.find(name); count != counts.end()) {
+            bool ok = false;
+            const int number = value.toInt(&ok);
+            if (!ok || number < count->minimum || number > kMaxCount) {
+                return failure(QStringLiteral("%1 must be a number from %2 to %3")
+                                   .arg(name)
+                                   .arg(count->minimum)
+                                   .arg(kMaxCount));
+            }
+            *count->target = number * count->scale;
         } else {
             return failure(QStringLiteral("unknown option: %1").arg(name));
         }

@@ -27,6 +27,17 @@ struct BackendOptions {
     // URL schemes the App's callback may use; loopback http(s) addresses are always allowed.
     QStringList redirectSchemes{QStringLiteral("tavora")};
     qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // A request must arrive whole within this time of its first byte (else 408).
+    int requestTimeoutMs = 30000;
+    // Failed password sign-ins allowed per account and per client address in the window;
+    // more are refused with 429 until the oldest leaves the window.
+    int signInFailuresPerAccount = 10;
+    int signInFailuresPerAddress = 30;
+    int signInWindowSeconds = 300;
+    // At most one recovery mail per address in this time.
+    int recoveryIntervalSeconds = 60;
+    // How often the database is checked while nothing else notices it is gone.
+    int databaseCheckMs = 2000;
     int accessTokenSeconds = 3600;
     // Two windows refreshing with the same token at once both get the same new pair.
     int refreshReuseSeconds = 10;
@@ -37,6 +48,8 @@ struct BackendOptions {
     // One change is sent once per channel: these bound what one user can make it cost.
     int realtimeChannelsPerSocket = 100;
     int realtimeSocketsPerUser = 10; // anonymous sockets count per client address
+    // Runs on the hashing thread before each password hash; tests hold it there.
+    std::function<void()> beforeHashing;
 };
 
 struct ParsedOptions {

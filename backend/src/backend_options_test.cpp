@@ -51,6 +51,21 @@ TEST(BackendOptionsTest, ValuesAreTaken)
     EXPECT_EQ(parsed.options->maxBodyBytes, 2048);
 }
 
+TEST(BackendOptionsTest, RequestAndSignInLimitsAreTaken)
+{
+    const ParsedOptions parsed =
+        parse({QStringLiteral("--data"), QStringLiteral("/tmp/x"),
+               QStringLiteral("--request-timeout-seconds"), QStringLiteral("5"),
+               QStringLiteral("--sign-in-failures-per-account"), QStringLiteral("4"),
+               QStringLiteral("--sign-in-failures-per-address"), QStringLiteral("40"),
+               QStringLiteral("--recovery-interval-seconds"), QStringLiteral("0")});
+    ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.options->requestTimeoutMs, 5000);
+    EXPECT_EQ(parsed.options->signInFailuresPerAccount, 4);
+    EXPECT_EQ(parsed.options->signInFailuresPerAddress, 40);
+    EXPECT_EQ(parsed.options->recoveryIntervalSeconds, 0);
+}
+
 TEST(BackendOptionsTest, SecretFileWinsOverEnvironment)
 {
     QTemporaryDir dir;
@@ -92,6 +107,18 @@ TEST(BackendOptionsTest, WrongArgumentsAreExplained)
         {{data, QStringLiteral("a"), QStringLiteral("--max-body-bytes"), QStringLiteral("10")},
          {},
          "--max-body-bytes"},
+        {{data, QStringLiteral("a"), QStringLiteral("--request-timeout-seconds"),
+          QStringLiteral("0")},
+         {},
+         "--request-timeout-seconds must be a number from 1"},
+        {{data, QStringLiteral("a"), QStringLiteral("--sign-in-failures-per-account"),
+          QStringLiteral("many")},
+         {},
+         "--sign-in-failures-per-account must be a number"},
+        {{data, QStringLiteral("a"), QStringLiteral("--recovery-interval-seconds"),
+          QStringLiteral("-1")},
+         {},
+         "--recovery-interval-seconds must be a number from 0"},
         {{data, QStringLiteral("a"), QStringLiteral("--jwt-secret-file"),
           QStringLiteral("/nonexistent/secret")},
          {},

@@ -150,6 +150,20 @@ void Database::execScript(const QString& sql)
     takeResult(PQexec(m_connection, sql.toUtf8().constData()), m_connection);
 }
 
+bool Database::ping()
+{
+    // A connection whose server went away still looks fine until a statement fails on it;
+    // the second try reconnects.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            exec(QStringLiteral("select 1"));
+            return true;
+        } catch (const DatabaseError&) {
+        }
+    }
+    return false;
+}
+
 Transaction::Transaction(Database& database) : m_database(database)
 {
     m_database.exec(QStringLiteral("begin"));

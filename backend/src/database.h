@@ -57,6 +57,8 @@ public:
     SqlResult exec(const QString& sql, const QList<SqlParam>& params = {});
     // Several statements without parameters, e.g. a migration file.
     void execScript(const QString& sql);
+    // Whether the server answers, reconnecting once when the connection was lost.
+    bool ping();
 
 private:
     explicit Database(pg_conn* connection);

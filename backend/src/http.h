@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -17,6 +18,7 @@ struct HttpRequest {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    QHostAddress remoteAddress; // the client's end of the connection
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     QString queryValue(const QString& name) const;

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "http.h"
+
 #include <QAbstractHttpServer>
+#include <QList>
+#include <QTimer>
+
+class QTcpSocket;
 
 namespace tavora::backend {
 
 class Router;
 
-// Turns Qt's requests into ours, enforces the body limit and writes the router's answer.
+struct HttpLimits {
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // A request must arrive whole within this time of its first byte.
+    int requestTimeoutMs = 30000;
+};
+
+// Turns Qt's requests into ours and writes the router's answers, in order, on each connection.
 class HttpServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    HttpServer(const Router& router, qint64 maxBodyBytes, QObject* parent = nullptr);
+    HttpServer(const Router& router, HttpLimits limits, QObject* parent = nullptr);
+
+    // Hides the base's listen: connections go through our server, which watches each request's
+    // size and pace before Qt buffers it. Returns the port, 0 on failure.
+    quint16 listen(const QHostAddress& address, quint16 port);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -18,7 +34,46 @@ protected:
 
 private:
     const Router& m_router;
-    qint64 m_maxBodyBytes;
+    HttpLimits m_limits;
+};
+
+// One client connection. It reads ahead of Qt's parser, which keeps a whole body in memory
+// before anyone sees it: a body over the limit or too slow is refused and the connection
+// closed before that. It also answers the connection's requests one after another, so a
+// handler that waits does not let a later answer overtake it.
+class HttpConnection : public QObject {
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket* socket, const HttpLimits& limits);
+
+    void take(HttpRequest request, const Router& router);
+    // The answer to the request taken first; the next one starts after it.
+    void finish(const HttpResponse& response, bool close);
+
+private:
+    enum class Stage { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailer, Handed, Closed };
+
+    void scan();
+    // Consumes what it can of `data` from `offset`; false once the request is refused.
+    bool step(const QByteArray& data, qsizetype& offset);
+    bool readHead();
+    bool readChunkSize();
+    void messageDone();
+    void refuse(int status, const QString& errorCode, const QString& message);
+    void next();
+    void write(const HttpResponse& response, bool close);
+
+    QTcpSocket* m_socket;
+    HttpLimits m_limits;
+    const Router* m_router = nullptr;
+    Stage m_stage = Stage::Head;
+    QByteArray m_line; // the head, or a chunk-size or trailer line, so far
+    qint64 m_remaining = 0;
+    qint64 m_bodyBytes = 0;
+    QTimer m_deadline;
+    QTimer m_linger;
+    bool m_busy = false;
+    QList<HttpRequest> m_waiting;
 };
 
 } // namespace tavora::backend

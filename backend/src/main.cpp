@@ -46,6 +46,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tavora-backend: applied migration %s\n", qPrintable(name));
     }
     std::fprintf(stderr, "tavora-backend: listening on %s\n", qPrintable(backend->publicUrl()));
+    backend->onFailure([](const QString& message) {
+        std::fprintf(stderr, "tavora-backend: %s\n", qPrintable(message));
+        QCoreApplication::exit(1);
+    });
 
     QSocketNotifier stopNotifier(signalFd, QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [signalFd] {

@@ -155,6 +155,7 @@ void PgCluster::start(bool durable)
                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-s"),
                  QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
     }
+    m_durable = durable;
     runTool(QStringLiteral("pg_ctl"),
             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"),
              m_socketDir + QStringLiteral("/postgres.log"), QStringLiteral("-o"), options,
@@ -171,6 +172,43 @@ void PgCluster::stop()
     runTool(QStringLiteral("pg_ctl"),
             {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-s"),
              QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+void PgCluster::restart()
+{
+    // The lock files of a server that died name a process that may linger unreaped; both
+    // pg_ctl and the new server would take it for a server still running.
+    if (!isAlive()) {
+        QFile::remove(m_dataDir + QStringLiteral("/postmaster.pid"));
+        const QDir socketDir(m_socketDir);
+        for (const QString& name :
+             socketDir.entryList({QStringLiteral(".s.PGSQL.*.lock")}, QDir::Files | QDir::Hidden)) {
+            QFile::remove(socketDir.filePath(name));
+        }
+    }
+    m_started = false;
+    start(m_durable);
+}
+
+bool PgCluster::isAlive() const
+{
+    QFile pidFile(m_dataDir + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    bool ok = false;
+    const qint64 pid = pidFile.readLine().trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0) {
+        return false;
+    }
+    // A process that has ended but is not yet reaped is no server either.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state > 1 && state < line.size() && line[state] != 'Z' && line[state] != 'X';
 }
 
 QString PgCluster::connectionInfo(const QString& database) const

@@ -24,13 +24,19 @@ public:
 
     void start(bool durable);
     void stop();
+    // Starts the server again after it died under us.
+    void restart();
     bool isRunning() const { return m_started; }
+    // Whether the server process of the cluster is there at all.
+    bool isAlive() const;
+    QString dataDir() const { return m_dataDir; }
     QString connectionInfo(const QString& database = QStringLiteral("postgres")) const;
 
 private:
     QString m_dataDir;
     QString m_socketDir;
     bool m_started = false;
+    bool m_durable = true;
 };
 
 } // namespace tavora::backend

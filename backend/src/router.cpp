@@ -13,16 +13,43 @@ HttpResponse shaped(ErrorShape shape, const HttpError& error)
     return shape ? shape(error) : error.response();
 }
 
+HttpResponse failure(const HttpRequest& request, ErrorShape shape, const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const HttpError& error) {
+        return shaped(shape, error);
+    } catch (const DatabaseError& error) {
+        // The statement text may hold request values; the state code is enough to find it.
+        qWarning().noquote() << "database error" << error.sqlState() << "on" << request.method
+                             << request.path;
+        return shaped(shape, HttpError(500, QStringLiteral("unexpected_failure"),
+                                       QStringLiteral("Database error")));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "request failed on" << request.method << request.path << ":"
+                             << error.what();
+        return shaped(shape, HttpError(500, QStringLiteral("unexpected_failure"),
+                                       QStringLiteral("Internal error")));
+    }
+}
+
 } // namespace
 
 void Router::add(const QByteArray& method, const QString& path, Handler handler, ErrorShape shape)
 {
     const bool prefix = path.endsWith(QLatin1String("/*"));
-    m_routes.push_back(
-        {method.toUpper(), prefix ? path.chopped(1) : path, prefix, std::move(handler), shape});
+    m_routes.push_back({method.toUpper(), prefix ? path.chopped(1) : path, prefix,
+                        std::move(handler), {}, shape});
 }
 
-HttpResponse Router::dispatch(const HttpRequest& request) const
+void Router::addAsync(const QByteArray& method, const QString& path, AsyncHandler handler,
+                      ErrorShape shape)
+{
+    add(method, path, {}, shape);
+    m_routes.back().asyncHandler = std::move(handler);
+}
+
+const Router::Route* Router::find(const HttpRequest& request, HttpResponse* missing) const
 {
     const Route* known = nullptr;
     for (const Route& route : m_routes) {
@@ -34,34 +61,56 @@ HttpResponse Router::dispatch(const HttpRequest& request) const
         if (known == nullptr) {
             known = &route;
         }
-        if (route.method != request.method) {
-            continue;
-        }
-        try {
-            return route.handler(request);
-        } catch (const HttpError& error) {
-            return shaped(route.shape, error);
-        } catch (const DatabaseError& error) {
-            // The statement text may hold request values; the state code is enough to find it.
-            qWarning().noquote() << "database error" << error.sqlState() << "on" << request.method
-                                 << request.path;
-            return shaped(route.shape, HttpError(500, QStringLiteral("unexpected_failure"),
-                                                 QStringLiteral("Database error")));
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "request failed on" << request.method << request.path << ":"
-                                 << error.what();
-            return shaped(route.shape, HttpError(500, QStringLiteral("unexpected_failure"),
-                                                 QStringLiteral("Internal error")));
+        if (route.method == request.method) {
+            return &route;
         }
     }
     if (known != nullptr) {
-        return shaped(known->shape,
-                      HttpError(405, QStringLiteral("method_not_allowed"),
-                                QStringLiteral("Method %1 is not allowed on %2")
-                                    .arg(QString::fromLatin1(request.method), request.path)));
+        *missing = shaped(known->shape,
+                          HttpError(405, QStringLiteral("method_not_allowed"),
+                                    QStringLiteral("Method %1 is not allowed on %2")
+                                        .arg(QString::fromLatin1(request.method), request.path)));
+    } else {
+        *missing = HttpResponse::error(404, QStringLiteral("not_found"),
+                                       QStringLiteral("No such endpoint: %1").arg(request.path));
     }
-    return HttpResponse::error(404, QStringLiteral("not_found"),
-                               QStringLiteral("No such endpoint: %1").arg(request.path));
+    return nullptr;
+}
+
+HttpResponse Router::dispatch(const HttpRequest& request) const
+{
+    HttpResponse missing;
+    const Route* route = find(request, &missing);
+    if (route == nullptr) {
+        return missing;
+    }
+    try {
+        return route->handler(request);
+    } catch (...) {
+        return failure(request, route->shape, std::current_exception());
+    }
+}
+
+QCoro::Task<HttpResponse> Router::dispatchAsync(HttpRequest request) const
+{
+    HttpResponse missing;
+    const Route* route = find(request, &missing);
+    if (route == nullptr) {
+        co_return missing;
+    }
+    if (!route->asyncHandler) {
+        co_return dispatch(request);
+    }
+    std::exception_ptr thrown;
+    try {
+        // Named: GCC 12 mishandles temporaries inside co_await expressions.
+        QCoro::Task<HttpResponse> handling = route->asyncHandler(request);
+        HttpResponse response = co_await handling;
+        co_return response;
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    co_return failure(request, route->shape, thrown);
 }
 
 } // namespace tavora::backend

@@ -3,6 +3,7 @@
 #include "http.h"
 
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace tavora::backend {
@@ -13,10 +14,18 @@ namespace tavora::backend {
 class Router {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // For handlers that wait for work done elsewhere (password hashing) while the server
+    // goes on answering other requests.
+    using AsyncHandler = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
 
     void add(const QByteArray& method, const QString& path, Handler handler,
              ErrorShape shape = nullptr);
+    void addAsync(const QByteArray& method, const QString& path, AsyncHandler handler,
+                  ErrorShape shape = nullptr);
+    // Only for routes added with add().
     HttpResponse dispatch(const HttpRequest& request) const;
+    // Any route; never throws.
+    QCoro::Task<HttpResponse> dispatchAsync(HttpRequest request) const;
 
 private:
     struct Route {
@@ -24,8 +33,12 @@ private:
         QString path;
         bool prefix;
         Handler handler;
+        AsyncHandler asyncHandler;
         ErrorShape shape;
     };
+    // The route for the request, or the 404/405 answer when there is none.
+    const Route* find(const HttpRequest& request, HttpResponse* missing) const;
+
     std::vector<Route> m_routes;
 };
 

@@ -45,18 +45,23 @@ void ensureTemplate()
 
 } // namespace
 
+void copyTestCluster(const QString& dataDir)
+{
+    ensureTemplate();
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), kTemplate, dataDir}) != 0) {
+        throw std::runtime_error("cannot copy the test cluster template");
+    }
+}
+
 TestCluster::TestCluster()
 {
     if (!m_dir.isValid()) {
         throw std::runtime_error("cannot make a temporary directory");
     }
-    ensureTemplate();
     // The database user only passes through; its own directories below are its alone.
     ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
     const QString dataDir = m_dir.filePath(QStringLiteral("postgres"));
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), kTemplate, dataDir}) != 0) {
-        throw std::runtime_error("cannot copy the test cluster template");
-    }
+    copyTestCluster(dataDir);
     m_cluster = std::make_unique<PgCluster>(dataDir, m_dir.filePath(QStringLiteral("run")));
     m_cluster->start(false);
 }

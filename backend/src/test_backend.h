@@ -11,6 +11,9 @@
 
 namespace tavora::backend::test {
 
+// Makes `dataDir` a fresh cluster (not running) without the cost of initdb.
+void copyTestCluster(const QString& dataDir);
+
 // A private PostgreSQL cluster for one test, copied from a template cluster that the first
 // test of a build tree makes with initdb.
 class TestCluster {

@@ -1,0 +1,141 @@
+#include "test_backend.h"
+
+#include "tests/support/test_support.h"
+
+#include <QTcpSocket>
+
+namespace tavora::backend::test {
+namespace {
+
+// Writes raw HTTP, so that requests can be cut short, never end or lie about their size.
+class RawClient {
+public:
+    explicit RawClient(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead,
+                         [this] { m_received += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected();
+    }
+
+    void write(const QByteArray& data) { m_socket.write(data); }
+    // Keeps writing `chunk` whenever the last one has gone out, until the server closes.
+    void writeForever(const QByteArray& chunk)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, [this, chunk] {
+            if (!m_closed && m_socket.bytesToWrite() == 0) {
+                m_socket.write(chunk);
+            }
+        });
+        m_socket.write(chunk);
+    }
+    // Waits for one whole answer (head and Content-Length bytes of body).
+    bool waitForAnswer()
+    {
+        return tavora::test::runUntil([this] {
+            const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
+            const qsizetype lengthAt = m_received.indexOf("Content-Length: ");
+            if (headEnd < 0 || lengthAt < 0) {
+                return false;
+            }
+            const qsizetype lineEnd = m_received.indexOf("\r\n", lengthAt);
+            const qint64 length =
+                m_received.mid(lengthAt + 16, lineEnd - lengthAt - 16).toLongLong();
+            return m_received.size() >= headEnd + 4 + length;
+        });
+    }
+    bool waitClosed()
+    {
+        return tavora::test::runUntil([this] { return m_closed; });
+    }
+    int status() const
+    {
+        return m_received.startsWith("HTTP/1.1 ") ? m_received.mid(9, 3).toInt() : 0;
+    }
+    const QByteArray& received() const { return m_received; }
+    void clear() { m_received.clear(); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_closed = false;
+};
+
+class HttpServerTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.requestTimeoutMs = 1000;
+        return options;
+    }
+};
+
+TEST_F(HttpServerTest, OversizedOrSlowBodiesAreRefusedAndTheConnectionClosed)
+{
+    // The limit in tests is 64 KiB and the time limit a second; none of these requests carries
+    // a key or a token.
+    struct Case {
+        const char* name;
+        QByteArray head;
+        QByteArray body;
+        bool endless; // the body is sent again and again
+        int status;
+    };
+    const Case cases[] = {
+        {"declared length over the limit, body never sent",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\n",
+         {},
+         false,
+         413},
+        {"chunked body that never ends",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "1000\r\n" + QByteArray(0x1000, 'x') + "\r\n", true, 413},
+        {"one chunk larger than the limit",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "10000000\r\n" + QByteArray(1024, 'x'), false, 413},
+        {"chunked body with trailer fields",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "2\r\n{}\r\n0\r\nX-Checksum: 1\r\n\r\n", false, 400},
+        {"body that stops coming",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n",
+         QByteArray(10, 'x'), false, 408},
+        {"head that stops coming", "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\n", {}, false, 408},
+    };
+    for (const Case& c : cases) {
+        RawClient client(m_backend->port());
+        client.write(c.head);
+        if (c.endless) {
+            client.writeForever(c.body);
+        } else {
+            client.write(c.body);
+        }
+        ASSERT_TRUE(client.waitClosed()) << c.name;
+        EXPECT_EQ(client.status(), c.status) << c.name << ": " << client.received().toStdString();
+        EXPECT_TRUE(client.received().contains("\"error_code\"")) << c.name;
+    }
+}
+
+TEST_F(HttpServerTest, BodiesWithinTheLimitKeepTheConnectionForTheNextRequest)
+{
+    RawClient client(m_backend->port());
+    // Chunked, split across writes and with an extension: the reader must find its end
+    // exactly, or the next request would be misread or refused.
+    client.write("POST /auth/v1/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "5;note=1\r\nhel");
+    client.write("lo\r\n0\r\n\r\n");
+    ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
+    EXPECT_EQ(client.status(), 405);
+    client.clear();
+    client.write("POST /auth/v1/health HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nbody");
+    ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
+    EXPECT_EQ(client.status(), 405);
+    client.clear();
+    client.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
+    EXPECT_EQ(client.status(), 200);
+}
+
+} // namespace
+} // namespace tavora::backend::test
