@@ -31,7 +31,9 @@ HttpRequest translate(const QHttpServerRequest& request)
     ours.path = request.url().path(QUrl::FullyDecoded);
     ours.query = request.query();
     for (const auto& [name, value] : request.headers()) {
-        ours.headers.insert(name.toLower(), value);
+        // A header sent several times means its values joined by commas (Prefer is, often).
+        QByteArray& joined = ours.headers[name.toLower()];
+        joined = joined.isEmpty() ? value : joined + ", " + value;
     }
     ours.body = request.body();
     ours.remoteAddress = request.remoteAddress();

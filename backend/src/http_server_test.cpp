@@ -1,3 +1,4 @@
+#include "rest_test_fixture.h"
 #include "test_backend.h"
 
 #include "tests/support/test_support.h"
@@ -135,6 +136,26 @@ TEST_F(HttpServerTest, BodiesWithinTheLimitKeepTheConnectionForTheNextRequest)
     client.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
     EXPECT_EQ(client.status(), 200);
+}
+
+class RepeatedHeaderTest : public RestTest {};
+
+TEST_F(RepeatedHeaderTest, AHeaderSentTwiceCountsWithBothValues)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"f1","name":"Old"})").status,
+              201);
+
+    const QByteArray body = R"([{"id":"f1","name":"New"}])";
+    RawClient client(m_backend->port());
+    client.write("POST /rest/v1/folders HTTP/1.1\r\nHost: x\r\napikey: " + m_backend->anonKey() +
+                 "\r\nAuthorization: Bearer " + ada.token.toUtf8() +
+                 "\r\nContent-Type: application/json\r\nPrefer: return=representation\r\n"
+                 "Prefer: resolution=merge-duplicates\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
+    EXPECT_EQ(client.status(), 201) << client.received().toStdString();
+    EXPECT_TRUE(client.received().contains("\"New\"")) << client.received().toStdString();
 }
 
 } // namespace

@@ -38,8 +38,8 @@ HttpResponse failure(const HttpRequest& request, ErrorShape shape, const std::ex
 void Router::add(const QByteArray& method, const QString& path, Handler handler, ErrorShape shape)
 {
     const bool prefix = path.endsWith(QLatin1String("/*"));
-    m_routes.push_back({method.toUpper(), prefix ? path.chopped(1) : path, prefix,
-                        std::move(handler), {}, shape});
+    m_routes.push_back(
+        {method.toUpper(), prefix ? path.chopped(1) : path, prefix, std::move(handler), {}, shape});
 }
 
 void Router::addAsync(const QByteArray& method, const QString& path, AsyncHandler handler,
