@@ -8,8 +8,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main.h"
-#include "src/app.h"
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/email_auth_dialog.h"
 #include "src/features/auth/liquid_glass_login_page.h"
@@ -17,10 +15,7 @@
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tour_once.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
-#include "src/multi_view_app.h"
-#include "src/shared/data/auth_service.h"
-#include "src/shared/data/backend_client/client_test_fixture.h"
-#include "src/shell/feature_registry.h"
+#include "whole_window_fixture.h"
 
 namespace tavora::test {
 namespace {
@@ -32,37 +27,12 @@ const QString kEmail = QStringLiteral("hana@example.com");
 const QString kFirstPassword = QStringLiteral("first-pass-1");
 const QString kNewPassword = QStringLiteral("second-pass-2");
 
-class SignInFlowTest : public BackendClientTestBase {
+class SignInFlowTest : public WholeWindowTest {
 protected:
-    struct Window {
-        std::unique_ptr<ClientEngine> engine;
-        QWidget view;
-        TavoraMultiViewRoot* root = nullptr;
-
-        ZendroApp& app() { return *root->treeFor(&view)->app(); }
-        AuthService& auth() { return engine->context.service<AuthService>(); }
-        template <typename T>
-        T* find(const char* name)
-        {
-            return view.findChild<T*>(QString::fromLatin1(name));
-        }
-    };
-
-    std::unique_ptr<Window> openWindow(const QString& name)
+    template <typename T>
+    static T* find(Window& window, const char* name)
     {
-        auto window = std::make_unique<Window>();
-        window->engine = makeEngine(name);
-        EngineContext& context = window->engine->context;
-        context.attachView(&window->view);
-        window->view.resize(1100, 900);
-        window->view.show();
-        app::prepareEngine(context);
-        await(context.service<AuthService>().initialize());
-        window->root = &context.provide(
-            std::make_unique<TavoraMultiViewRoot>(context, context.service<FeatureRegistry>()));
-        window->root->start();
-        drainEvents();
-        return window;
+        return window.view.findChild<T*>(QString::fromLatin1(name));
     }
 
     static bool atHome(Window& window)
@@ -98,16 +68,16 @@ protected:
     static EmailAuthDialog* submitEmail(Window& window, LiquidGlassLoginPage* page, bool signUp,
                                         const QString& email, const QString& password)
     {
-        click(window.find<QPushButton>("emailButton"));
+        click(find<QPushButton>(window, "emailButton"));
         runUntil([page] { return page->panel()->emailDialog() != nullptr; });
         EmailAuthDialog* dialog = page->panel()->emailDialog();
         if (!dialog)
             return nullptr;
         if (dialog->signUpMode() != signUp)
-            click(window.find<QPushButton>("modeButton"));
-        window.find<QLineEdit>("dialogEmailField")->setText(email);
-        window.find<QLineEdit>("dialogPasswordField")->setText(password);
-        click(window.find<QPushButton>("submitButton"));
+            click(find<QPushButton>(window, "modeButton"));
+        find<QLineEdit>(window, "dialogEmailField")->setText(email);
+        find<QLineEdit>(window, "dialogPasswordField")->setText(password);
+        click(find<QPushButton>(window, "submitButton"));
         const QPointer<EmailAuthDialog> guard(dialog);
         runUntil([guard] { return !guard || guard->isDone() || !guard->isBusy(); });
         return guard;
@@ -148,14 +118,13 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     ASSERT_TRUE(runUntil([&] { return atHome(*window); }));
     EXPECT_EQ(window->auth().userEmail(), kEmail);
     drainEvents();
-    EXPECT_FALSE(window->find<LiquidGlassLoginPage>("signInPage"));
+    EXPECT_FALSE(find<LiquidGlassLoginPage>(*window, "signInPage"));
     answerDesignCheckIn(*window);
     // The tour greets the new user over home.
-    onboarding::ZendroTutorialService* tour =
-        onboarding::tutorialOf(*window->root->treeFor(&window->view));
+    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window->tree());
     ASSERT_TRUE(tour);
     ASSERT_TRUE(runUntil([tour] { return tour->active(); }));
-    click(window->find<QPushButton>("tutorialSkip"));
+    click(find<QPushButton>(*window, "tutorialSkip"));
     EXPECT_FALSE(tour->active());
 
     // A restart: still signed in, and the tour is not offered again.
@@ -163,7 +132,7 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     window = openWindow(QStringLiteral("restarted"));
     EXPECT_TRUE(window->auth().isSignedIn());
     EXPECT_TRUE(atHome(*window));
-    onboarding::TourOnce* once = onboarding::tourOnceOf(*window->root->treeFor(&window->view));
+    onboarding::TourOnce* once = onboarding::tourOnceOf(window->tree());
     ASSERT_TRUE(once);
     EXPECT_TRUE(once->done());
 
@@ -179,23 +148,23 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     signOut(*window);
     page = openSignIn(*window);
     ASSERT_TRUE(page);
-    click(window->find<QPushButton>("emailButton"));
+    click(find<QPushButton>(*window, "emailButton"));
     ASSERT_TRUE(runUntil([page] { return page->panel()->emailDialog() != nullptr; }));
     EmailAuthDialog* dialog = page->panel()->emailDialog();
-    window->find<QLineEdit>("dialogEmailField")->setText(kEmail);
-    click(window->find<QPushButton>("forgotPasswordButton"));
+    find<QLineEdit>(*window, "dialogEmailField")->setText(kEmail);
+    click(find<QPushButton>(*window, "forgotPasswordButton"));
     ASSERT_TRUE(runUntil([dialog] { return dialog->information().has_value(); }));
     const auto mails = backend->outbox();
     ASSERT_EQ(mails.size(), 1);
     const QUrl link = followMailLink(mails.first().value(QStringLiteral("link")).toString());
     dialog->dismiss();
     EXPECT_TRUE(await(window->auth().handleLink(link)));
-    ASSERT_TRUE(runUntil([&] { return window->find<QWidget>("passwordRecoveryPage"); }));
+    ASSERT_TRUE(runUntil([&] { return find<QWidget>(*window, "passwordRecoveryPage"); }));
     EXPECT_EQ(window->app().routerView()->navigator(), nullptr);
 
-    window->find<QLineEdit>("newPasswordField")->setText(kNewPassword);
-    window->find<QLineEdit>("confirmPasswordField")->setText(kNewPassword);
-    click(window->find<QPushButton>("savePasswordButton"));
+    find<QLineEdit>(*window, "newPasswordField")->setText(kNewPassword);
+    find<QLineEdit>(*window, "confirmPasswordField")->setText(kNewPassword);
+    click(find<QPushButton>(*window, "savePasswordButton"));
     ASSERT_TRUE(runUntil([&] { return atHome(*window); }));
     EXPECT_FALSE(window->auth().passwordRecoveryMode());
 
@@ -207,8 +176,8 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->error(), QString::fromLatin1(auth::messages::kWrongCredentials));
     EXPECT_FALSE(window->auth().isSignedIn());
-    window->find<QLineEdit>("dialogPasswordField")->setText(kNewPassword);
-    click(window->find<QPushButton>("submitButton"));
+    find<QLineEdit>(*window, "dialogPasswordField")->setText(kNewPassword);
+    click(find<QPushButton>(*window, "submitButton"));
     ASSERT_TRUE(runUntil([&] { return atHome(*window); }));
     EXPECT_TRUE(window->auth().isSignedIn());
 }
@@ -218,11 +187,11 @@ TEST_F(SignInFlowTest, ContinuingWithoutAnAccountOpensHomeAsAGuest)
     auto window = openWindow(QStringLiteral("main"));
     LiquidGlassLoginPage* page = openSignIn(*window);
     ASSERT_TRUE(page);
-    click(window->find<QPushButton>("continueWithoutLogin"));
+    click(find<QPushButton>(*window, "continueWithoutLogin"));
     ASSERT_TRUE(runUntil([&] { return atHome(*window); }));
     EXPECT_FALSE(window->auth().isSignedIn());
     drainEvents();
-    EXPECT_FALSE(window->find<LiquidGlassLoginPage>("signInPage"));
+    EXPECT_FALSE(find<LiquidGlassLoginPage>(*window, "signInPage"));
 }
 
 } // namespace

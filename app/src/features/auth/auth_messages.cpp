@@ -24,6 +24,18 @@ QString friendlyAuthError(const QString& errorText, const QString& action)
     return action + QStringLiteral(" failed. Please try again.");
 }
 
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> operation)
+{
+    QString failure;
+    try {
+        co_await std::move(operation);
+        co_return std::nullopt;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    co_return failure.isEmpty() ? QStringLiteral("unknown error") : failure;
+}
+
 Credentials Credentials::fromFields(const QString& email, const QString& password)
 {
     return {email.trimmed(), password};

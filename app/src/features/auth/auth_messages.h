@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace tavora::auth {
 
@@ -23,6 +24,9 @@ inline constexpr auto kUpdateFailed = "Could not update your password. Try the l
 // One sentence for any failure of `action` ("Sign up", "Sign in", "Google sign-in",
 // "Apple sign-in"), from the failure's text.
 QString friendlyAuthError(const QString& errorText, const QString& action);
+
+// Runs an account operation: none when it succeeded, else its failure's text (never empty).
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> operation);
 
 // What the e-mail forms send. Only the address is trimmed: a password is taken as typed, so
 // that one set on the recovery page (where spaces count) still signs in.

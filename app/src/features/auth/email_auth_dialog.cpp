@@ -179,24 +179,17 @@ QCoro::Task<> EmailAuthDialog::runSubmit()
     setError(std::nullopt);
     setInformation(std::nullopt);
     const QPointer<EmailAuthDialog> self(this);
-    QString failure;
-    try {
-        auto attempt = signUp ? m_auth.signUp(credentials.email, credentials.password)
-                              : m_auth.signIn(credentials.email, credentials.password);
-        co_await attempt;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown");
-    }
+    auto attempt = failureOf(signUp ? m_auth.signUp(credentials.email, credentials.password)
+                                    : m_auth.signIn(credentials.email, credentials.password));
+    const std::optional<QString> failure = co_await attempt;
     if (!self || self->isDone())
         co_return;
-    if (failure.isEmpty()) {
+    if (!failure) {
         self->done(true);
         co_return;
     }
-    self->setError(
-        friendlyAuthError(failure, signUp ? QStringLiteral("Sign up") : QStringLiteral("Sign in")));
+    self->setError(friendlyAuthError(*failure, signUp ? QStringLiteral("Sign up")
+                                                      : QStringLiteral("Sign in")));
     self->setBusy(false);
 }
 
@@ -212,13 +205,8 @@ QCoro::Task<> EmailAuthDialog::runForgotPassword()
     setError(std::nullopt);
     setInformation(std::nullopt);
     const QPointer<EmailAuthDialog> self(this);
-    bool sent = true;
-    try {
-        auto request = m_auth.resetPassword(email);
-        co_await request;
-    } catch (const std::exception&) {
-        sent = false;
-    }
+    auto request = failureOf(m_auth.resetPassword(email));
+    const bool sent = !(co_await request);
     if (!self || self->isDone())
         co_return;
     if (sent)

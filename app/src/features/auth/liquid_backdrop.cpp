@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScrollArea>
 
 namespace tavora::auth {
 
@@ -27,6 +28,17 @@ void paintGlow(QPainter& painter, QSizeF size, QPointF at, double radius, QColor
 LiquidBackdrop::LiquidBackdrop(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QScrollArea* LiquidBackdrop::scrollOverBackdrop(QWidget* content)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                         " { background: transparent; }"));
+    scroll->setWidget(content);
+    return scroll;
 }
 
 void LiquidBackdrop::paintEvent(QPaintEvent*)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace tavora::auth {
 
 // The backdrop of the sign-in screens: a dark blue diagonal gradient with three soft glows.
@@ -12,6 +14,8 @@ public:
     explicit LiquidBackdrop(QWidget* parent = nullptr);
 
 protected:
+    // A frameless scroll area over the backdrop, showing `content` without a background.
+    QScrollArea* scrollOverBackdrop(QWidget* content);
     void paintEvent(QPaintEvent* event) override;
 };
 

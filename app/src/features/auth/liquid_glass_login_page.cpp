@@ -61,17 +61,12 @@ LiquidGlassLoginPage::LiquidGlassLoginPage(AuthService& auth,
     header->addWidget(skip);
     outer->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: transparent; }"));
     auto* content = new QWidget;
+    QScrollArea* scroll = scrollOverBackdrop(content);
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(0, 0, 0, 12);
     m_panel->setMaximumWidth(520);
     centre->addWidget(m_panel, 1, Qt::AlignTop | Qt::AlignHCenter);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
     connect(&m_auth, &AuthService::changed, this, &LiquidGlassLoginPage::onAuthChanged);

@@ -190,23 +190,16 @@ QCoro::Task<> LoginPanel::runCreateAccount()
     setError(std::nullopt);
     logPage(QStringLiteral("Email sign-up start"));
     const QPointer<LoginPanel> self(this);
-    QString failure;
-    try {
-        auto signUp = m_auth.signUp(credentials.email, credentials.password);
-        co_await signUp;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown");
-    }
+    auto signUp = failureOf(m_auth.signUp(credentials.email, credentials.password));
+    const std::optional<QString> failure = co_await signUp;
     if (!self)
         co_return;
-    if (failure.isEmpty()) {
+    if (!failure) {
         // The page is leaving: the panel stays busy.
         self->m_exit();
         co_return;
     }
-    self->setError(friendlyAuthError(failure, QStringLiteral("Sign up")));
+    self->setError(friendlyAuthError(*failure, QStringLiteral("Sign up")));
     self->setBusy(false);
 }
 
@@ -218,19 +211,12 @@ QCoro::Task<> LoginPanel::runBrowserSignIn(bool google)
     setError(std::nullopt);
     logPage(action + QStringLiteral(" start"));
     const QPointer<LoginPanel> self(this);
-    QString failure;
-    try {
-        auto start = google ? m_auth.signInWithGoogle() : m_auth.signInWithApple();
-        co_await start;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown");
-    }
+    auto start = failureOf(google ? m_auth.signInWithGoogle() : m_auth.signInWithApple());
+    const std::optional<QString> failure = co_await start;
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        self->setError(friendlyAuthError(failure, action));
+    if (failure) {
+        self->setError(friendlyAuthError(*failure, action));
         self->setBusy(false);
         co_return;
     }

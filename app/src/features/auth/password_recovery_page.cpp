@@ -24,19 +24,14 @@ PasswordRecoveryPage::PasswordRecoveryPage(AuthService& auth, Preferences& prefe
     setObjectName(QStringLiteral("passwordRecoveryPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: transparent; }"));
     auto* content = new QWidget;
+    QScrollArea* scroll = scrollOverBackdrop(content);
     auto* centre = new QVBoxLayout(content);
     centre->setAlignment(Qt::AlignCenter);
     auto* panel = new GlassPanel(content);
     panel->setMaximumWidth(440);
     panel->setMinimumWidth(std::min(440, 320));
     centre->addWidget(panel, 0, Qt::AlignCenter);
-    scroll->setWidget(content);
     outer->addWidget(scroll);
 
     auto* icon = new QLabel(panel);
@@ -130,13 +125,8 @@ QCoro::Task<> PasswordRecoveryPage::runSave()
     setBusy(true);
     setError(std::nullopt);
     const QPointer<PasswordRecoveryPage> self(this);
-    bool saved = true;
-    try {
-        auto update = m_auth.updatePassword(password);
-        co_await update;
-    } catch (const std::exception&) {
-        saved = false;
-    }
+    auto update = failureOf(m_auth.updatePassword(password));
+    const bool saved = !(co_await update);
     // On success the router replaces the page; it stays busy until then.
     if (saved || !self)
         co_return;
