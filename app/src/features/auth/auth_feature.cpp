@@ -63,9 +63,17 @@ void registerFeature(FeatureRegistry& registry)
                          return new PasswordRecoveryPage(window.authService(),
                                                          window.engine().preferences());
                      });
-    registry.addPage(
-        QString::fromLatin1(screens::kDeleteAccount),
-        [](WindowTree&, const ScreenRequest&) -> QWidget* { return new DeleteAccountPage; });
+    registry.addPage(QString::fromLatin1(screens::kDeleteAccount),
+                     [](WindowTree&, const ScreenRequest& request) -> QWidget* {
+                         return new DeleteAccountPage(request.onBack);
+                     });
+    // The desktop App never starts at a web route, so the page is also found by searching.
+    registry.addSearchableScreen(
+        {QStringLiteral("How to delete your account"),
+         QStringLiteral("delete"),
+         {QStringLiteral("delete account"), QStringLiteral("remove account")},
+         screenRequest(QString::fromLatin1(screens::kDeleteAccount),
+                       QStringLiteral("Delete account"))});
     EngineContext& engine = registry.engine();
     registry.addCommands([&engine](const CommandEnvironment& env) {
         return QList<PaletteCommand>{accountCommand(engine.service<AuthService>(), env)};

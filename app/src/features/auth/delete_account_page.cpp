@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -62,7 +63,8 @@ QLabel* bullet(const QString& line, QWidget* parent)
 
 } // namespace
 
-DeleteAccountPage::DeleteAccountPage(QWidget* parent) : QWidget(parent)
+DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("deleteAccountPage"));
     setAutoFillBackground(true);
@@ -87,6 +89,18 @@ DeleteAccountPage::DeleteAccountPage(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(24, 40, 24, 40);
     layout->setSpacing(0);
 
+    if (onBack) {
+        auto* back = new QPushButton(QStringLiteral("← Back"), column);
+        back->setObjectName(QStringLiteral("deleteAccountBack"));
+        back->setFlat(true);
+        back->setCursor(Qt::PointingHandCursor);
+        back->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 14px;"
+                                           " text-align: left; padding: 0; }")
+                                .arg(QLatin1String(kBlue)));
+        connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
+        layout->addWidget(back, 0, Qt::AlignLeft);
+        layout->addSpacing(16);
+    }
     auto* brand = new QHBoxLayout;
     brand->setSpacing(12);
     auto* logo = new QLabel(column);

@@ -35,6 +35,13 @@ TEST(DeleteAccountPage, LeadsToTheProfileTabAndOnlyInforms)
     EXPECT_TRUE(texts.contains(help));
     EXPECT_TRUE(page.findChildren<QAbstractButton*>().isEmpty());
     EXPECT_TRUE(page.findChildren<QLineEdit*>().isEmpty());
+    // Opened from inside the App it offers the way back, and nothing else.
+    int backs = 0;
+    DeleteAccountPage inside([&backs] { ++backs; });
+    const auto buttons = inside.findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons.first()->click();
+    EXPECT_EQ(backs, 1);
     // Without the logo picture its place stays empty but keeps its size.
     auto* logo = page.findChild<QLabel*>(QStringLiteral("deleteAccountLogo"));
     ASSERT_TRUE(logo);

@@ -106,8 +106,10 @@ QRect EmailAuthDialog::contentRect() const
 
 void EmailAuthDialog::layoutContent()
 {
-    const int w = std::min(kMaxWidth, width() - 32);
-    const int h = std::min(m_card->sizeHint().height(), height() - 32);
+    const int w = std::max(0, std::min(kMaxWidth, width() - 32));
+    const int h = std::max(0, std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
+                                                                     : m_card->sizeHint().height(),
+                                       height() - 32));
     m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
