@@ -6,6 +6,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "src/features/auth/email_auth_dialog.h"
 #include "src/features/auth/glass_panel.h"
 
 class QLabel;
@@ -19,7 +20,6 @@ class AuthService;
 namespace tavora::auth {
 
 class BusyButton;
-class EmailAuthDialog;
 class GlassField;
 class LoginButton;
 class NoticeBox;

@@ -1,6 +1,7 @@
 #include "src/features/auth/password_recovery_page.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>

@@ -6,14 +6,15 @@
 #include <QRect>
 #include <optional>
 
+#include "src/features/onboarding/overlay_painter.h"
+#include "src/features/onboarding/tutorial_bubble.h"
+
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class QWidget;
 
 namespace tavora::onboarding {
 
-class OverlayPainter;
-class TutorialBubble;
 class ZendroTutorialService;
 struct BubblePlacement;
 

@@ -3,9 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "src/features/onboarding/tutorial_overlay.h"
+
 namespace tavora::onboarding {
 
-class TutorialOverlay;
 class ZendroTutorialService;
 
 // Wraps a host screen and lays the tour over it while a tour of its kind runs: the home
