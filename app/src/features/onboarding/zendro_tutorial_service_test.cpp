@@ -45,10 +45,13 @@ TEST(TutorialSteps, OffTheMacKeysReadCtrl)
     // On a Mac the texts stay as written.
     EXPECT_EQ(withLocalKeys(homeTourSteps().at(2), true).keyCaps.first(), QStringLiteral("⌘"));
     // No other step has key caps.
-    for (const auto* tour : {&homeTourSteps(), &libraryTourSteps(), &folderTourSteps()})
-        for (const TutorialStep& step : *tour)
-            if (&step != &homeTourSteps().at(2))
+    for (const auto* tour : {&homeTourSteps(), &libraryTourSteps(), &folderTourSteps()}) {
+        for (const TutorialStep& step : *tour) {
+            if (&step != &homeTourSteps().at(2)) {
                 EXPECT_TRUE(step.keyCaps.isEmpty()) << step.title.toStdString();
+            }
+        }
+    }
 }
 
 TEST(ZendroTutorialService, AdvancingPastTheLastStepEndsTheTour)
