@@ -47,6 +47,8 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
 {
     setObjectName(QStringLiteral("emailAuthDialog"));
     m_card->setObjectName(QStringLiteral("emailAuthCard"));
+    // Without a blur behind it, the card needs its own ground to stay readable.
+    m_card->setBase(QColor(0x14, 0x22, 0x52, 240));
     m_email->edit()->setObjectName(QStringLiteral("dialogEmailField"));
     m_password->edit()->setObjectName(QStringLiteral("dialogPasswordField"));
     m_error->setObjectName(QStringLiteral("dialogError"));

@@ -18,6 +18,8 @@ void GlassPanel::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, m_radius, m_radius);
+    if (m_base.isValid())
+        painter.fillPath(path, m_base);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, QColor(255, 255, 255, 64));
     fill.setColorAt(1, QColor(255, 255, 255, 20));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 namespace tavora::auth {
@@ -11,11 +12,15 @@ class GlassPanel : public QWidget {
 public:
     explicit GlassPanel(QWidget* parent = nullptr, int radius = 28);
 
+    // A solid colour under the glass, for a card that lies over other content.
+    void setBase(const QColor& base) { m_base = base; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_radius;
+    QColor m_base; // invalid: none
 };
 
 } // namespace tavora::auth
