@@ -20,6 +20,7 @@
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/feature_registry.h"
+#include "whole_window_fixture.h"
 
 namespace tavora::test {
 namespace {
@@ -34,35 +35,7 @@ RouterPage::Kind topPageKind(ZendroApp& app)
     return layout.pages.isEmpty() ? RouterPage::Kind::Landing : layout.pages.last().kind;
 }
 
-// Whole windows as the entry points build them, against the local backend.
-class ShellTest : public BackendClientTestBase {
-protected:
-    struct Window {
-        std::unique_ptr<ClientEngine> engine;
-        QWidget view;
-        TavoraMultiViewRoot* root = nullptr;
-
-        ZendroApp& app() { return *root->treeFor(&view)->app(); }
-        AuthService& auth() { return engine->context.service<AuthService>(); }
-    };
-
-    std::unique_ptr<Window> openWindow(const QString& name)
-    {
-        auto window = std::make_unique<Window>();
-        window->engine = makeEngine(name);
-        EngineContext& context = window->engine->context;
-        context.attachView(&window->view);
-        window->view.resize(1280, 800);
-        window->view.show();
-        app::prepareEngine(context);
-        await(context.service<AuthService>().initialize());
-        window->root = &context.provide(
-            std::make_unique<TavoraMultiViewRoot>(context, context.service<FeatureRegistry>()));
-        window->root->start();
-        drainEvents();
-        return window;
-    }
-};
+class ShellTest : public WholeWindowTest {};
 
 TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
 {

@@ -16,6 +16,7 @@ inline constexpr char kHome[] = "home";
 inline constexpr char kFolder[] = "folder";               // args: folderId, dark
 inline constexpr char kSet[] = "set";                     // args: setId
 inline constexpr char kPublicPreview[] = "publicPreview"; // args: id
+inline constexpr char kSignIn[] = "signIn";               // pushed above the landing story or home
 inline constexpr char kPasswordRecovery[] = "passwordRecovery";
 inline constexpr char kDeleteAccount[] = "deleteAccount";
 inline constexpr char kDownload[] = "download";

@@ -1,0 +1,115 @@
+#include "src/features/auth/liquid_glass_login_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "src/core/log.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/widgets/page_stack.h"
+
+namespace tavora::auth {
+
+namespace {
+
+void logPage(const QString& text)
+{
+    logLine(LogKind::Upload, QStringLiteral("LoginPage: ") + text);
+}
+
+PageStack* navigatorOf(QWidget* page)
+{
+    for (QWidget* w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<PageStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+} // namespace
+
+LiquidGlassLoginPage::LiquidGlassLoginPage(AuthService& auth,
+                                           std::shared_ptr<const AppLocalizations> texts,
+                                           std::function<void()> enterApp,
+                                           LoginPanel::UrlOpener openUrl, QWidget* parent)
+    : LiquidBackdrop(parent), m_auth(auth), m_enterApp(std::move(enterApp)),
+      m_panel(new LoginPanel(
+          auth, texts, [this] { skipTutorial(); }, std::move(openUrl)))
+{
+    setObjectName(QStringLiteral("signInPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 18, 24, 18);
+    outer->setSpacing(20);
+
+    auto* header = new QHBoxLayout;
+    auto* name = new QLabel(QStringLiteral("Tavora"), this);
+    name->setStyleSheet(
+        QStringLiteral("color: white; font-size: 22px; font-weight: 700; letter-spacing: 0.6px;"));
+    auto* skip = new QPushButton(texts->continueWithoutLogin(), this);
+    skip->setObjectName(QStringLiteral("continueWithoutLogin"));
+    skip->setFlat(true);
+    skip->setCursor(Qt::PointingHandCursor);
+    skip->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,180); background:"
+                                       " transparent; border: none; font-size: 14px; }"));
+    connect(skip, &QPushButton::clicked, this, &LiquidGlassLoginPage::skipTutorial);
+    header->addWidget(name);
+    header->addStretch();
+    header->addWidget(skip);
+    outer->addLayout(header);
+
+    auto* content = new QWidget;
+    QScrollArea* scroll = scrollOverBackdrop(content);
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(0, 0, 0, 12);
+    m_panel->setMaximumWidth(520);
+    centre->addWidget(m_panel, 1, Qt::AlignTop | Qt::AlignHCenter);
+    outer->addWidget(scroll, 1);
+
+    connect(&m_auth, &AuthService::changed, this, &LiquidGlassLoginPage::onAuthChanged);
+}
+
+void LiquidGlassLoginPage::showEvent(QShowEvent* event)
+{
+    LiquidBackdrop::showEvent(event);
+    // Someone already signed in never stays on this page.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_exited && m_auth.isSignedIn()) {
+            logPage(QStringLiteral("postFrame saw signed-in, skipping tutorial"));
+            skipTutorial();
+        }
+    });
+}
+
+void LiquidGlassLoginPage::onAuthChanged()
+{
+    if (m_exited || !m_auth.isSignedIn())
+        return;
+    logPage(QStringLiteral("auth listener detected sign-in"));
+    skipTutorial();
+}
+
+void LiquidGlassLoginPage::skipTutorial()
+{
+    if (m_exited)
+        return;
+    logPage(QStringLiteral("_skipTutorial called (mounted=true)"));
+    m_exited = true;
+    const bool signedIn = m_auth.isSignedIn();
+    const QPointer<LiquidGlassLoginPage> self(this);
+    logPage(QStringLiteral("delegate.skipTutorial()"));
+    if (m_enterApp)
+        m_enterApp();
+    if (!self)
+        return;
+    emit finished(signedIn);
+    // The router may already have taken the page away with the landing story.
+    PageStack* navigator = navigatorOf(this);
+    if (navigator && navigator->top() == this)
+        navigator->pop();
+}
+
+} // namespace tavora::auth

@@ -1,0 +1,70 @@
+#include "src/features/auth/notice_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::auth {
+
+namespace {
+
+QColor accentOf(NoticeBox::Kind kind)
+{
+    return kind == NoticeBox::Kind::Error ? QColor(0xEF, 0x44, 0x44) : QColor(0x69, 0xF0, 0xAE);
+}
+
+} // namespace
+
+NoticeBox::NoticeBox(Kind kind, int iconSize, int textSize, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_text(new QLabel(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        makeIcon(kind == Kind::Error ? u"error" : u"check_circle", accentOf(kind), iconSize)
+            .pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(textSize));
+    m_text->setTextFormat(Qt::PlainText);
+    layout->addWidget(icon);
+    layout->addWidget(m_text, 1);
+    hide();
+}
+
+void NoticeBox::setMessage(const std::optional<QString>& message)
+{
+    m_text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+std::optional<QString> NoticeBox::message() const
+{
+    if (isHidden())
+        return std::nullopt;
+    return m_text->text();
+}
+
+void NoticeBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = accentOf(m_kind);
+    QColor fill = m_kind == Kind::Error ? accent : QColor(0x2E, 0x7D, 0x32);
+    fill.setAlphaF(0.2);
+    QColor border = accent;
+    border.setAlphaF(m_kind == Kind::Error ? 0.5 : 0.6);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+}
+
+} // namespace tavora::auth

@@ -1,0 +1,82 @@
+#include "src/features/onboarding/overlay_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "src/features/onboarding/tutorial_geometry.h"
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::onboarding {
+
+namespace {
+
+const QColor kBlue(0x3A, 0x6D, 0xFF);
+
+} // namespace
+
+OverlayPainter::OverlayPainter(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tutorialDimming"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void OverlayPainter::setScene(const Scene& scene)
+{
+    m_scene = scene;
+    update();
+}
+
+void OverlayPainter::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_scene.opacity);
+    if (!m_scene.dimBg) {
+        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+        return;
+    }
+    QPainterPath dim;
+    dim.setFillRule(Qt::OddEvenFill);
+    dim.addRect(rect());
+    if (m_scene.spot) {
+        const QRectF hole = spotlightHole(*m_scene.spot, m_scene.circle);
+        if (m_scene.circle)
+            dim.addEllipse(hole);
+        else
+            dim.addRoundedRect(hole, 16, 16);
+    }
+    painter.fillPath(dim, QColor(0, 0, 0, 204));
+    if (m_scene.spot) {
+        const double p = m_scene.pulse;
+        QColor ring = kBlue;
+        ring.setAlphaF((1 - p) * 0.35);
+        painter.setPen(QPen(ring, 2 + 3 * p));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box = pulseRing(*m_scene.spot, m_scene.circle, p);
+        if (m_scene.circle)
+            painter.drawEllipse(box);
+        else
+            painter.drawRoundedRect(box, 16 + 4 * p, 16 + 4 * p);
+    }
+    if (m_scene.arrowAnchor) {
+        const QRectF box = arrowBox(*m_scene.arrowAnchor, m_scene.below, m_scene.bounce);
+        QColor glow = kBlue;
+        for (int i = 4; i >= 1; --i) {
+            glow.setAlphaF(0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(glow);
+            painter.drawEllipse(box.adjusted(-2.0 * i, -2.0 * i, 2.0 * i, 2.0 * i));
+        }
+        QColor fill = kBlue;
+        fill.setAlphaF(0.92);
+        painter.setBrush(fill);
+        painter.drawEllipse(box);
+        painter.setFont(iconFont(28));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter,
+                         iconText(m_scene.below ? u"expand_less" : u"expand_more"));
+    }
+}
+
+} // namespace tavora::onboarding

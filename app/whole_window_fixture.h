@@ -1,0 +1,48 @@
+#pragma once
+
+// Whole windows as the entry points build them, against the local backend.
+
+#include <QWidget>
+#include <memory>
+
+#include "main.h"
+#include "src/app.h"
+#include "src/core/engine_context.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::test {
+
+class WholeWindowTest : public BackendClientTestBase {
+protected:
+    struct Window {
+        std::unique_ptr<ClientEngine> engine;
+        QWidget view;
+        TavoraMultiViewRoot* root = nullptr;
+
+        WindowTree& tree() { return *root->treeFor(&view); }
+        ZendroApp& app() { return *tree().app(); }
+        AuthService& auth() { return engine->context.service<AuthService>(); }
+    };
+
+    std::unique_ptr<Window> openWindow(const QString& name)
+    {
+        auto window = std::make_unique<Window>();
+        window->engine = makeEngine(name);
+        EngineContext& context = window->engine->context;
+        context.attachView(&window->view);
+        window->view.resize(1280, 800);
+        window->view.show();
+        app::prepareEngine(context);
+        await(context.service<AuthService>().initialize());
+        window->root = &context.provide(
+            std::make_unique<TavoraMultiViewRoot>(context, context.service<FeatureRegistry>()));
+        window->root->start();
+        drainEvents();
+        return window;
+    }
+};
+
+} // namespace tavora::test
