@@ -1,6 +1,5 @@
 #include "src/features/landing/mobile_app_download_prompt.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -61,10 +60,9 @@ MobileAppDownloadPrompt::MobileAppDownloadPrompt(QWidget* child, std::function<v
       m_clock(clock)
 {
     setObjectName(QStringLiteral("downloadPrompt"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The stack fills the wrapper whatever its own size policy says.
     if (child)
-        layout->addWidget(child, 0, 0);
+        child->setParent(this);
     QPushButton* download = nullptr;
     QToolButton* close = nullptr;
     m_banner = makeBanner(this, download, close);
@@ -96,6 +94,8 @@ void MobileAppDownloadPrompt::setBannerVisible(bool visible)
 void MobileAppDownloadPrompt::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
     placeBanner();
 }
 

@@ -1,6 +1,7 @@
 #include "src/features/landing/mock_paint.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QTextLayout>
 
@@ -38,6 +39,15 @@ void roundRect(QPainter& p, const QRectF& r, const QBrush& fill, double radius,
         p.setPen(QPen(border, borderWidth));
     p.drawRoundedRect(r, radius, radius);
     p.restore();
+}
+
+void stagePanel(QPainter& p, const QRectF& r)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0, QColor(0xF2, 0xF6, 0xFF));
+    fill.setColorAt(1, QColor(0xE3, 0xEC, 0xFF));
+    window(p, r, Qt::white, 26);
+    roundRect(p, r, fill, 26);
 }
 
 QFont font(double pixelSize, int weight)

@@ -24,6 +24,8 @@ QColor tint(const QColor& color, double alpha);
 void window(QPainter& p, const QRectF& r, const QBrush& fill, double radius = 16);
 void roundRect(QPainter& p, const QRectF& r, const QBrush& fill, double radius,
                const QColor& border = Qt::transparent, double borderWidth = 1);
+// The pale blue panel the review and the plan stand on.
+void stagePanel(QPainter& p, const QRectF& r);
 
 QFont font(double pixelSize, int weight = QFont::Normal);
 // Text in `r`; `flags` as for QPainter::drawText. Elided to `maxLines` when they overflow.

@@ -44,11 +44,7 @@ void paintPriorityStage(QPainter& p, double t)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel(QPointF(0, 0), kPriorityStageSize);
-    QLinearGradient fill(0, 0, 0, panel.height());
-    fill.setColorAt(0, QColor(0xF2, 0xF6, 0xFF));
-    fill.setColorAt(1, QColor(0xE2, 0xEB, 0xFF));
-    window(p, panel, Qt::white, 26);
-    roundRect(p, panel, fill, 26);
+    stagePanel(p, panel);
 
     // Split 4 : 5 between the home tiles and the plan card.
     const QRectF inner = panel.adjusted(22, 22, -22, -22);

@@ -122,11 +122,7 @@ void paintReviewStage(QPainter& p, double t)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel(QPointF(0, 0), kReviewStageSize);
-    QLinearGradient fill(0, 0, 0, panel.height());
-    fill.setColorAt(0, QColor(0xF2, 0xF6, 0xFF));
-    fill.setColorAt(1, QColor(0xE3, 0xEC, 0xFF));
-    window(p, panel, Qt::white, 26);
-    roundRect(p, panel, fill, 26);
+    stagePanel(p, panel);
 
     // Header: the deck and the counter with its progress bar.
     icon(p, QRectF(20, 16, 24, 24), "style", 18, kBlue);
