@@ -1,0 +1,46 @@
+#include "src/features/landing/landing_feature.h"
+
+#include <QDesktopServices>
+
+#include "src/app.h"
+#include "src/core/engine_context.h"
+#include "src/features/landing/download_page.h"
+#include "src/features/landing/landing_page_c6.h"
+#include "src/multi_view_app.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::landing {
+
+namespace {
+
+QWidget* makeLandingPage(WindowTree& window, const ScreenRequest& request)
+{
+    LandingPageC6::Callbacks callbacks;
+    // The sign-in page goes over the story on the window's navigator.
+    callbacks.openSignIn = [&window] {
+        if (ZendroApp* app = window.app())
+            app->openScreen(
+                screenRequest(QString::fromLatin1(screens::kSignIn), QStringLiteral("Sign in")));
+    };
+    callbacks.onDownload = request.exits.value(QString::fromLatin1(screen_exits::kDownload));
+    callbacks.onClose = request.onBack;
+    return new LandingPageC6(window.engine().clock(), std::move(callbacks));
+}
+
+QWidget* makeDownloadPage(const ScreenRequest& request)
+{
+    auto onBack = request.onBack ? request.onBack : [] {};
+    return new DownloadPage(onBack, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    registry.addPage(QString::fromLatin1(screens::kLanding), makeLandingPage);
+    registry.addPage(
+        QString::fromLatin1(screens::kDownload),
+        [](WindowTree&, const ScreenRequest& request) { return makeDownloadPage(request); });
+}
+
+} // namespace tavora::landing

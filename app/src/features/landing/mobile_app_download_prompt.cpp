@@ -1,0 +1,109 @@
+#include "src/features/landing/mobile_app_download_prompt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::landing {
+
+namespace {
+
+constexpr int kBannerMargin = 12;
+
+QWidget* makeBanner(QWidget* parent, QPushButton*& download, QToolButton*& close)
+{
+    auto* banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("downloadPromptBanner"));
+    banner->setStyleSheet(
+        QStringLiteral("#downloadPromptBanner { background: #151923; border-radius: 18px;"
+                       " border: 1px solid rgba(255,255,255,0.08); }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* logo = new QLabel(banner);
+    logo->setFixedSize(48, 48);
+    const QPixmap picture(QStringLiteral(":/lib/assets/Logo/IOSLOGO_512.png"));
+    if (!picture.isNull())
+        logo->setPixmap(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(logo);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Take Tavora with you"), banner);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: 700;"));
+    auto* line = new QLabel(QStringLiteral("Get the native apps for Linux and Windows."), banner);
+    line->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 12px;"));
+    texts->addWidget(title);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    download = new QPushButton(QStringLiteral("Get the app"), banner);
+    download->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F59E0B; color: #1F1303; border: none; border-radius: 12px;"
+        " font-weight: 700; padding: 8px 14px; }"));
+    row->addWidget(download);
+    close = new QToolButton(banner);
+    close->setIcon(makeIcon(u"close", Qt::white, 18));
+    close->setAutoRaise(true);
+    close->setAccessibleName(QStringLiteral("Not now"));
+    close->setToolTip(QStringLiteral("Not now"));
+    row->addWidget(close);
+    return banner;
+}
+
+} // namespace
+
+MobileAppDownloadPrompt::MobileAppDownloadPrompt(QWidget* child, std::function<void()> onDownload,
+                                                 Preferences& prefs, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_child(child), m_onDownload(std::move(onDownload)), m_prefs(prefs),
+      m_clock(clock)
+{
+    setObjectName(QStringLiteral("downloadPrompt"));
+    // The stack fills the wrapper whatever its own size policy says.
+    if (child)
+        child->setParent(this);
+    QPushButton* download = nullptr;
+    QToolButton* close = nullptr;
+    m_banner = makeBanner(this, download, close);
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (m_onDownload)
+            m_onDownload();
+    });
+    connect(close, &QToolButton::clicked, this, &MobileAppDownloadPrompt::dismiss);
+    // The start-up step of the browser edition would decide here; the desktop keeps it hidden.
+    setBannerVisible(false);
+}
+
+void MobileAppDownloadPrompt::dismiss()
+{
+    setBannerVisible(false);
+    m_prefs.setInt(QString::fromLatin1(kDismissedKey), m_clock.nowUtc().millisecondsSinceEpoch());
+}
+
+void MobileAppDownloadPrompt::setBannerVisible(bool visible)
+{
+    m_visible = visible;
+    m_banner->setVisible(visible);
+    if (visible) {
+        placeBanner();
+        m_banner->raise();
+    }
+}
+
+void MobileAppDownloadPrompt::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
+    placeBanner();
+}
+
+void MobileAppDownloadPrompt::placeBanner()
+{
+    const int height = m_banner->sizeHint().height();
+    m_banner->setGeometry(kBannerMargin, this->height() - kBannerMargin - height,
+                          width() - 2 * kBannerMargin, height);
+}
+
+} // namespace tavora::landing
