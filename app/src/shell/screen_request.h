@@ -12,7 +12,6 @@ namespace tavora {
 // shell never names a feature's page type.
 namespace screens {
 inline constexpr char kLanding[] = "landing";
-inline constexpr char kSignIn[] = "signIn";
 inline constexpr char kHome[] = "home";
 inline constexpr char kFolder[] = "folder";               // args: folderId, dark
 inline constexpr char kSet[] = "set";                     // args: setId
