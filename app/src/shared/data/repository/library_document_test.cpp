@@ -1,0 +1,603 @@
+#include "src/shared/data/repository/library_document.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "src/core/text.h"
+#include "src/shared/data/storage/flash_storage.h"
+#include "tests/support/test_support.h"
+
+namespace tavora {
+namespace {
+
+using Kind = LibraryDocument::Loaded::Kind;
+
+// What the file store hands over for these bytes.
+FlashReadResult readOf(const QByteArray& bytes)
+{
+    FlashReadResult read;
+    read.status = FlashReadResult::Status::Read;
+    read.isUtf8 = isValidUtf8(bytes);
+    read.bytes = bytes;
+    return read;
+}
+
+QString nestedArrays(int depth)
+{
+    return QString(depth, u'[') + QString(depth, u']');
+}
+
+QByteArray withUnknown(const QString& value)
+{
+    return (QStringLiteral("{\"x\":") + value + QStringLiteral(",\"sets\":[]}")).toUtf8();
+}
+
+// One card in one set; `card` is the card object's text.
+QByteArray oneCard(const char* card)
+{
+    return QByteArray("{\"sets\":[{\"id\":\"s\",\"cards\":[") + card + "]}]}";
+}
+
+QByteArray oneSet(const char* set)
+{
+    return QByteArray("{\"sets\":[") + set + "]}";
+}
+
+QByteArray oneFolder(const char* folder)
+{
+    return QByteArray("{\"folders\":[") + folder + "]}";
+}
+
+using Probe = std::function<QString(const LibraryRecords&)>;
+
+const FlashSet& set0(const LibraryRecords& r)
+{
+    return r.sets.at(0);
+}
+
+const FlashCard& card0(const LibraryRecords& r)
+{
+    return r.sets.at(0).cards.at(0);
+}
+
+const CardAttachment& attachment0(const LibraryRecords& r)
+{
+    return card0(r).attachments.at(0);
+}
+
+QString num(std::int64_t n)
+{
+    return QString::number(n);
+}
+
+QString real(double d)
+{
+    return QString::number(d, 'g', 17);
+}
+
+QString flag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString textOr(const std::optional<QString>& text)
+{
+    return text ? QStringLiteral("<") + *text + u'>' : QStringLiteral("none");
+}
+
+QString timeOr(const std::optional<Timestamp>& time)
+{
+    return time ? time->toIsoText() : QStringLiteral("none");
+}
+
+QString idsOf(const OrderedSet<QString>& ids)
+{
+    return ids.items().join(u',');
+}
+
+struct Case {
+    const char* name;
+    QByteArray bytes;
+    Kind kind;
+    Probe probe = {};      // loaded only: a rendering of what was read
+    QString expected = {}; // what the probe gives
+    bool newIds = false;   // records without an id get a new one on every read
+};
+
+// What the reader refuses, tolerates and makes of odd but valid input. The file is written by
+// the App alone, so these are the only rules older and newer versions must agree on.
+std::vector<Case> strictnessCases()
+{
+    const auto setName = [](const LibraryRecords& r) { return set0(r).name; };
+    const auto question = [](const LibraryRecords& r) { return card0(r).question; };
+    const auto setCount = [](const LibraryRecords& r) { return num(r.sets.size()); };
+    return {
+        // Syntax.
+        {"an empty file", "", Kind::corrupt},
+        {"blanks only", " \n\t\r ", Kind::corrupt},
+        {"an empty object", "{}", Kind::loaded, setCount, "0"},
+        {"blanks around the document", " \r\n\t{} \n", Kind::loaded, setCount, "0"},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"sets\":[]}", Kind::loaded, setCount, "0"},
+        {"a byte-order mark after a blank", " \xEF\xBB\xBF{}", Kind::corrupt},
+        {"half a byte-order mark", "\xEF\xBB{}", Kind::corrupt},
+        {"an array as the document", "[]", Kind::corrupt},
+        {"a string as the document", "\"sets\"", Kind::corrupt},
+        {"null as the document", "null", Kind::corrupt},
+        {"text after the document", "{} x", Kind::corrupt},
+        {"a second document", "{}{}", Kind::corrupt},
+        {"a trailing comma in an object", "{\"sets\":[],}", Kind::corrupt},
+        {"a trailing comma in an array", "{\"sets\":[{\"id\":\"s\"},]}", Kind::corrupt},
+        {"a missing comma", "{\"sets\":[] \"folders\":[]}", Kind::corrupt},
+        {"a missing colon", "{\"sets\" []}", Kind::corrupt},
+        {"a key without quotes", "{sets:[]}", Kind::corrupt},
+        {"single quotes", "{'sets':[]}", Kind::corrupt},
+        {"a comment", "{\"sets\":[]} // note", Kind::corrupt},
+        {"a block comment", "{/* note */\"sets\":[]}", Kind::corrupt},
+        {"a cut-off document", "{\"sets\":[", Kind::corrupt},
+        {"a cut-off string", "{\"sets\":[{\"id\":\"s", Kind::corrupt},
+        {"a non-string key", "{1:[]}", Kind::corrupt},
+        {"a cut literal", "{\"x\":tru,\"sets\":[]}", Kind::corrupt},
+        {"a literal in capitals", "{\"x\":True}", Kind::corrupt},
+        {"a literal running on", "{\"x\":nulll}", Kind::corrupt},
+        {"NaN", "{\"x\":NaN}", Kind::corrupt},
+        {"Infinity", "{\"x\":-Infinity}", Kind::corrupt},
+        {"a leading zero", "{\"x\":01}", Kind::corrupt},
+        {"a negative leading zero", "{\"x\":-01}", Kind::corrupt},
+        {"a bare minus", "{\"x\":-}", Kind::corrupt},
+        {"a plus sign", "{\"x\":+1}", Kind::corrupt},
+        {"a point without digits after", "{\"x\":1.}", Kind::corrupt},
+        {"a point without digits before", "{\"x\":.5}", Kind::corrupt},
+        {"an exponent without digits", "{\"x\":1e}", Kind::corrupt},
+        {"an exponent sign without digits", "{\"x\":1e+}", Kind::corrupt},
+        {"a hexadecimal number", "{\"x\":0x10}", Kind::corrupt},
+        {"numbers of every valid form", "{\"x\":[0,-0,1.5,-0.0,1e5,1E+5,2e-3,10.25E2]}",
+         Kind::loaded, setCount, "0"},
+        {"a raw tab in a string", "{\"sets\":[{\"id\":\"a\tb\"}]}", Kind::corrupt},
+        {"a raw newline in a key", "{\"a\nb\":1}", Kind::corrupt},
+        {"a raw DEL in a string", "{\"sets\":[{\"id\":\"s\",\"name\":\"a\x7F\"}]}", Kind::loaded,
+         setName, QStringLiteral("a\x7F")},
+        {"an unknown escape", "{\"sets\":[{\"id\":\"\\x41\"}]}", Kind::corrupt},
+        {"an escaped quote mark cut short", "{\"sets\":[{\"id\":\"\\", Kind::corrupt},
+        {"a short unicode escape", "{\"sets\":[{\"id\":\"\\u00e\"}]}", Kind::corrupt},
+        {"a unicode escape with a non-hex digit", "{\"sets\":[{\"id\":\"\\u00g1\"}]}",
+         Kind::corrupt},
+        {"a lone high surrogate", "{\"sets\":[{\"id\":\"\\ud83d\"}]}", Kind::corrupt},
+        {"a high surrogate before text", "{\"sets\":[{\"id\":\"\\ud83dx\"}]}", Kind::corrupt},
+        {"two high surrogates", "{\"sets\":[{\"id\":\"\\ud83d\\ud83d\"}]}", Kind::corrupt},
+        {"a lone low surrogate", "{\"sets\":[{\"id\":\"\\ude00\"}]}", Kind::corrupt},
+        {"every escape", "{\"sets\":[{\"id\":\"s\",\"name\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"}]}",
+         Kind::loaded, setName, QStringLiteral("\"\\/\b\f\n\r\t")},
+        {"unicode escapes", "{\"sets\":[{\"id\":\"s\",\"name\":\"\\u00FC\\u4e2d\\ud83d\\ude00\"}]}",
+         Kind::loaded, setName, QStringLiteral("ü中😀")},
+        {"an escaped NUL", "{\"sets\":[{\"id\":\"s\",\"name\":\"a\\u0000b\"}]}", Kind::loaded,
+         setName, QString::fromUtf16(u"a\0b", 3)},
+        {"an escaped key", "{\"s\\u0065ts\":[{\"id\":\"s\",\"n\\u0061me\":\"N\"}]}", Kind::loaded,
+         setName, "N"},
+        {"raw UTF-8 text",
+         "{\"sets\":[{\"id\":\"s\",\"name\":\"Stra\xC3\x9F"
+         "e \xF0\x9F\x93\x9A\"}]}",
+         Kind::loaded, setName, QStringLiteral("Straße 📚")},
+        {"invalid UTF-8 in a string", "{\"sets\":[{\"id\":\"\xC3\x28\"}]}", Kind::corrupt},
+        {"an overlong UTF-8 form", "{\"sets\":[{\"id\":\"\xC0\xAF\"}]}", Kind::corrupt},
+        {"an encoded surrogate", "{\"sets\":[{\"id\":\"\xED\xA0\x80\"}]}", Kind::corrupt},
+        {"UTF-8 cut off at the end", "{\"sets\":[]}\xE2\x82", Kind::corrupt},
+        {"invalid UTF-8 in an unknown key", "{\"x\xFF\":1}", Kind::corrupt},
+        {"non-ASCII outside strings", "{\"x\":\xC3\xBC}", Kind::corrupt},
+        {"a NUL byte between tokens", QByteArray("{\"sets\":[]\0}", 12), Kind::corrupt},
+        {"512 levels of nesting", withUnknown(nestedArrays(511)), Kind::loaded, setCount, "0"},
+        {"513 levels of nesting", withUnknown(nestedArrays(512)), Kind::corrupt},
+        {"deep objects",
+         withUnknown(QStringLiteral("{\"a\":").repeated(511) + u'1' + QString(511, u'}')),
+         Kind::loaded, setCount, "0"},
+        {"too deep objects",
+         withUnknown(QStringLiteral("{\"a\":").repeated(512) + u'1' + QString(512, u'}')),
+         Kind::corrupt},
+
+        // The document's members.
+        {"unknown members everywhere",
+         "{\"v\":2,\"sets\":[{\"id\":\"s\",\"x\":{\"y\":[1,{}]},\"cards\":[{\"id\":\"c\",\"z\":"
+         "null,\"attachments\":[{\"path\":\"p\",\"w\":[]}]}]}],\"folders\":[{\"id\":\"f\","
+         "\"q\":true}],\"\":1}",
+         Kind::loaded,
+         [](const LibraryRecords& r) { return attachment0(r).path + r.folders[0].id; }, "pf"},
+        {"a repeated member: the last one counts",
+         "{\"sets\":[{\"id\":\"s\",\"name\":5,\"name\":\"B\"}]}", Kind::loaded, setName, "B"},
+        {"a repeated document member: the last one counts",
+         "{\"sets\":[{\"id\":\"a\"}],\"sets\":[{\"id\":\"b\"},{\"id\":\"c\"}]}", Kind::loaded,
+         [](const LibraryRecords& r) { return r.sets[0].id + r.sets[1].id; }, "bc"},
+        {"a repeated document member: the first one is not read", "{\"sets\":7,\"sets\":[]}",
+         Kind::loaded, setCount, "0"},
+        {"a user id of the wrong type", "{\"userId\":5,\"sets\":[]}", Kind::corrupt},
+        {"a null user id", "{\"userId\":null,\"sets\":[]}", Kind::loaded, setCount, "0"},
+        {"the current user's file", "{\"userId\":\"me\",\"sets\":[{\"id\":\"s\"}]}", Kind::loaded,
+         setCount, "1"},
+        {"another user's file", "{\"userId\":\"other\",\"sets\":[]}", Kind::stale},
+        {"another user's file with unreadable records", "{\"sets\":5,\"userId\":\"other\"}",
+         Kind::stale},
+        {"another user's file that is no JSON", "{\"userId\":\"other\",\"sets\":[}", Kind::corrupt},
+        {"sets that are no list", "{\"sets\":{}}", Kind::corrupt},
+        {"null sets", "{\"sets\":null,\"folders\":null}", Kind::loaded, setCount, "0"},
+        {"a set that is no object", "{\"sets\":[5]}", Kind::corrupt},
+        {"a null set", "{\"sets\":[null]}", Kind::corrupt},
+        {"folders that are no list", "{\"folders\":\"f\"}", Kind::corrupt},
+        {"a folder that is no object", "{\"folders\":[[]]}", Kind::corrupt},
+        {"queues",
+         "{\"pendingCardDeletes\":[\"a\",\"b\",\"a\"],\"pendingDeckDeletes\":[\"d\"],"
+         "\"syncedDeckIds\":[],\"pendingFlagChanges\":{\"c\":true,\"d\":false}}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             QString flags;
+             for (const auto& [id, value] : r.pendingFlagChanges)
+                 flags += id + u'=' + flag(value) + u' ';
+             return idsOf(r.pendingCardDeletes) + u'|' + idsOf(r.pendingDeckDeletes) + u'|' +
+                    idsOf(r.syncedDeckIds) + u'|' + flags;
+         },
+         "a,b|d||c=true d=false "},
+        {"a repeated flag change", "{\"pendingFlagChanges\":{\"c\":1,\"d\":true,\"c\":false}}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             QString flags;
+             for (const auto& [id, value] : r.pendingFlagChanges)
+                 flags += id + u'=' + flag(value) + u' ';
+             return flags;
+         },
+         "c=false d=true "},
+        {"a flag change that is no boolean", "{\"pendingFlagChanges\":{\"c\":null}}",
+         Kind::corrupt},
+        {"flag changes that are no object", "{\"pendingFlagChanges\":[]}", Kind::corrupt},
+        {"a queued id that is no text", "{\"pendingCardDeletes\":[1]}", Kind::corrupt},
+        {"a queue that is no list", "{\"syncedDeckIds\":\"s\"}", Kind::corrupt},
+        {"a null queued id", "{\"pendingDeckDeletes\":[null]}", Kind::corrupt},
+
+        // Sets.
+        {"a set's defaults", oneSet("{}"), Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashSet& s = set0(r);
+             return num(s.id.size()) + u'|' + s.name + u'|' + s.context + u'|' + num(s.color) +
+                    u'|' + s.emoji + u'|' + s.origin + u'|' + num(s.sortOrder) + u'|' +
+                    textOr(s.folderId) + u'|' + flag(s.isShared) + u'|' +
+                    (s.averageGoodMs ? real(*s.averageGoodMs) : QStringLiteral("none"));
+         },
+         QStringLiteral("36|Set||%1|📚|user|0|none|false|none").arg(kDefaultLibraryColor), true},
+        {"a set's nulls read as defaults",
+         oneSet("{\"id\":\"s\",\"name\":null,\"emoji\":null,\"color\":null,\"cards\":null,"
+                "\"tags\":null,\"origin\":null,\"isPublic\":null,\"sortOrder\":null}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashSet& s = set0(r);
+             return s.name + s.emoji + s.origin + num(s.sortOrder) + flag(s.isPublic) +
+                    num(s.cards.size());
+         },
+         "Set📚user0false0"},
+        {"a set's fields",
+         oneSet("{\"id\":\"s\",\"name\":\"N\",\"context\":\"C\",\"color\":-1,\"emoji\":\"E\","
+                "\"iconAsset\":\"I\",\"folderId\":\"F\",\"averageGoodMs\":12,\"isShared\":true,"
+                "\"sharedMode\":\"M\",\"sharedBy\":\"B\",\"sharedAt\":\"2024-05-01T10:00:00Z\","
+                "\"originSharedId\":\"O\",\"isPublic\":true,\"sortOrder\":-3,"
+                "\"updatedAt\":\"2024-05-02T11:00:00.123456\",\"tags\":[\"a\",\"b\"],"
+                "\"subject\":\"S\",\"origin\":\"ai\",\"lang\":\"de\",\"showInLanguageApp\":true}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashSet& s = set0(r);
+             return QStringList{s.name,
+                                s.context,
+                                num(s.color),
+                                s.emoji,
+                                textOr(s.iconAsset),
+                                textOr(s.folderId),
+                                real(s.averageGoodMs.value_or(-1)),
+                                flag(s.isShared),
+                                textOr(s.sharedMode),
+                                textOr(s.sharedBy),
+                                timeOr(s.sharedAt),
+                                textOr(s.originSharedId),
+                                flag(s.isPublic),
+                                num(s.sortOrder),
+                                timeOr(s.updatedAt),
+                                s.tags.join(u'+'),
+                                textOr(s.subject),
+                                s.origin,
+                                textOr(s.lang),
+                                flag(s.showInLanguageApp)}
+                 .join(u'|');
+         },
+         "N|C|4294967295|E|<I>|<F>|12|true|<M>|<B>|2024-05-01T10:00:00.000Z|<O>|true|-3|"
+         "2024-05-02T11:00:00.123456|a+b|<S>|ai|<de>|true"},
+        {"a set id that is no text", oneSet("{\"id\":1}"), Kind::corrupt},
+        {"a set name that is no text", oneSet("{\"name\":[]}"), Kind::corrupt},
+        {"a flag that is text", oneSet("{\"isPublic\":\"true\"}"), Kind::corrupt},
+        {"a flag that is a number", oneSet("{\"isShared\":1}"), Kind::corrupt},
+        {"a real sort order", oneSet("{\"sortOrder\":2.0}"), Kind::corrupt},
+        {"a sort order as text", oneSet("{\"sortOrder\":\"2\"}"), Kind::corrupt},
+        {"the largest sort order", oneSet("{\"id\":\"s\",\"sortOrder\":9223372036854775807}"),
+         Kind::loaded, [](const LibraryRecords& r) { return num(set0(r).sortOrder); },
+         "9223372036854775807"},
+        {"the smallest sort order", oneSet("{\"id\":\"s\",\"sortOrder\":-9223372036854775808}"),
+         Kind::loaded, [](const LibraryRecords& r) { return num(set0(r).sortOrder); },
+         "-9223372036854775808"},
+        {"a sort order above 64 bits", oneSet("{\"sortOrder\":9223372036854775808}"),
+         Kind::corrupt},
+        {"a sort order below 64 bits", oneSet("{\"sortOrder\":-9223372036854775809}"),
+         Kind::corrupt},
+        {"a colour above 32 bits", oneSet("{\"id\":\"s\",\"color\":18446744073709551615}"),
+         Kind::loaded, [](const LibraryRecords& r) { return num(set0(r).color); }, "4294967295"},
+        {"a negative colour", oneSet("{\"id\":\"s\",\"color\":-16777216}"), Kind::loaded,
+         [](const LibraryRecords& r) { return num(set0(r).color); }, "4278190080"},
+        {"a colour beyond 64 bits", oneSet("{\"color\":18446744073709551616}"), Kind::corrupt},
+        {"a real colour", oneSet("{\"color\":1.5}"), Kind::corrupt},
+        {"a colour as text", oneSet("{\"color\":\"red\"}"), Kind::corrupt},
+        {"real and whole speeds",
+         "{\"sets\":[{\"id\":\"1\",\"averageGoodMs\":1.5},{\"id\":\"2\",\"averageGoodMs\":-2},"
+         "{\"id\":\"4\",\"averageGoodMs\":"
+         "18446744073709551616},{\"id\":\"5\",\"averageGoodMs\":4.9e-324},{\"id\":\"6\","
+         "\"averageGoodMs\":1e-400},{\"id\":\"7\",\"averageGoodMs\":0.1}]}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             QStringList speeds;
+             for (const FlashSet& s : r.sets)
+                 speeds += real(*s.averageGoodMs);
+             return speeds.join(u' ');
+         },
+         "1.5 -2 1.8446744073709552e+19 4.9406564584124654e-324 0 0.10000000000000001"},
+        {"a speed beyond a double's range", oneSet("{\"id\":\"s\",\"averageGoodMs\":-1e400}"),
+         Kind::corrupt},
+        {"a speed as text", oneSet("{\"averageGoodMs\":\"1\"}"), Kind::corrupt},
+        {"a tag that is no text", oneSet("{\"tags\":[\"a\",1]}"), Kind::corrupt},
+        {"a null tag", oneSet("{\"tags\":[null]}"), Kind::corrupt},
+        {"tags that are no list", oneSet("{\"tags\":\"a\"}"), Kind::corrupt},
+        {"a strict time that is no time", oneSet("{\"sharedAt\":\"yesterday\"}"), Kind::corrupt},
+        {"a strict time that is no text", oneSet("{\"sharedAt\":5}"), Kind::corrupt},
+        {"a lenient time that is no time", oneSet("{\"id\":\"s\",\"updatedAt\":\"soon\"}"),
+         Kind::loaded, [](const LibraryRecords& r) { return timeOr(set0(r).updatedAt); }, "none"},
+        {"a lenient time that is no text", oneSet("{\"updatedAt\":{}}"), Kind::corrupt},
+        {"times in other forms",
+         "{\"sets\":[{\"id\":\"1\",\"updatedAt\":\"2024-05-01\"},{\"id\":\"2\",\"updatedAt\":"
+         "\"2024-05-01 09:30\"},{\"id\":\"3\",\"updatedAt\":\"20240501T093000,5+02:00\"},"
+         "{\"id\":\"4\",\"updatedAt\":\"2024-05-01T09:30:00.1234567z\"},{\"id\":\"5\","
+         "\"updatedAt\":\"+012024-05-01T24:00\"},{\"id\":\"6\",\"updatedAt\":\"2024-02-30\"},"
+         "{\"id\":\"7\",\"updatedAt\":\"2024-03-31T02:30:00\"},{\"id\":\"8\",\"updatedAt\":"
+         "\"2024-10-27T02:30:00\"},{\"id\":\"9\",\"updatedAt\":\"2024-05-01T09:30:00\\u002e5\"}]}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             QStringList times;
+             for (const FlashSet& s : r.sets)
+                 times += timeOr(s.updatedAt);
+             return times.join(u' ');
+         },
+         "2024-05-01T00:00:00.000 2024-05-01T09:30:00.000 2024-05-01T07:30:00.500Z "
+         "2024-05-01T09:30:00.123456Z +012024-05-02T00:00:00.000 none 2024-03-31T03:00:00.000 "
+         "2024-10-27T02:30:00.000 2024-05-01T09:30:00.500"},
+        {"repeated set ids keep the first place and the last set",
+         "{\"sets\":[{\"id\":\"a\",\"name\":\"1\"},{\"id\":\"b\"},{\"id\":\"a\",\"name\":\"2\"}]}",
+         Kind::loaded,
+         [](const LibraryRecords& r) { return r.sets[0].id + r.sets[0].name + r.sets[1].id; },
+         "a2b"},
+
+        // Cards.
+        {"a card's defaults", oneCard("{\"id\":\"c\"}"), Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashCard& c = card0(r);
+             return c.id + u'|' + c.question + u'|' + c.answer + u'|' + cardStatusName(c.status) +
+                    u'|' + num(c.reviewInterval) + u'|' + flag(c.isFlagged) + u'|' +
+                    timeOr(c.updatedAt) + u'|' + flag(c.table.has_value());
+         },
+         "c|||neutral|0|false|none|false"},
+        {"a card's fields",
+         oneCard("{\"id\":\"c\",\"question\":\"Q\",\"answer\":\"A\",\"status\":\"good\","
+                 "\"options\":[\"o1\",\"o2\"],\"nextReviewDate\":\"2024-06-01T08:00:00.000\","
+                 "\"reviewInterval\":-5,\"updatedAt\":\"2024-05-01T10:00:00.000001Z\","
+                 "\"isFlagged\":true,\"aiVerdict\":\"V\",\"aiVerdictNote\":\"N\","
+                 "\"savedHints\":[\"h\"],\"mnemonicImageUrl\":\"U\"}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashCard& c = card0(r);
+             return QStringList{c.question,
+                                c.answer,
+                                cardStatusName(c.status),
+                                c.options.join(u'+'),
+                                timeOr(c.nextReviewDate),
+                                num(c.reviewInterval),
+                                timeOr(c.updatedAt),
+                                flag(c.isFlagged),
+                                textOr(c.aiVerdict),
+                                textOr(c.aiVerdictNote),
+                                c.savedHints.join(u'+'),
+                                textOr(c.mnemonicImageUrl)}
+                 .join(u'|');
+         },
+         "Q|A|good|o1+o2|2024-06-01T08:00:00.000|-5|2024-05-01T10:00:00.000001Z|true|<V>|<N>|h|"
+         "<U>"},
+        {"a card without an id", oneCard("{\"question\":\"Q\"}"), Kind::corrupt},
+        {"a card with a null id", oneCard("{\"id\":null}"), Kind::corrupt},
+        {"a card that is no object", oneCard("\"c\""), Kind::corrupt},
+        {"cards that are no list", oneSet("{\"cards\":{}}"), Kind::corrupt},
+        {"a question that is no text", oneCard("{\"id\":\"c\",\"question\":5}"), Kind::corrupt},
+        {"a null question", oneCard("{\"id\":\"c\",\"question\":null}"), Kind::loaded, question,
+         ""},
+        {"a repeated question: the first value is not read",
+         oneCard("{\"id\":\"c\",\"question\":5,\"question\":\"Q\"}"), Kind::loaded, question, "Q"},
+        {"an unknown status", oneCard("{\"id\":\"c\",\"status\":\"mastered\"}"), Kind::loaded,
+         [](const LibraryRecords& r) { return QString(cardStatusName(card0(r).status)); },
+         "neutral"},
+        {"a status that is no text", oneCard("{\"id\":\"c\",\"status\":1}"), Kind::corrupt},
+        {"a real interval", oneCard("{\"id\":\"c\",\"reviewInterval\":2.0}"), Kind::corrupt},
+        {"an interval as text", oneCard("{\"id\":\"c\",\"reviewInterval\":\"2\"}"), Kind::corrupt},
+        {"a review date that is no time", oneCard("{\"id\":\"c\",\"nextReviewDate\":\"\"}"),
+         Kind::corrupt},
+        {"an option that is no text", oneCard("{\"id\":\"c\",\"options\":[true]}"), Kind::corrupt},
+        {"a hint that is no text", oneCard("{\"id\":\"c\",\"savedHints\":[{}]}"), Kind::corrupt},
+        {"a flag as text", oneCard("{\"id\":\"c\",\"isFlagged\":\"true\"}"), Kind::corrupt},
+        {"a table",
+         oneCard("{\"id\":\"c\",\"table\":{\"rows\":2,\"cols\":1,\"cells\":{\"0,0\":"
+                 "\"x\",\"0,0\":\"y\"},\"columnWidths\":{\"0\":5,\"01\":6,\"a\":1},"
+                 "\"cellStyles\":{\"0,0\":{\"bold\":true},\"1,0\":3},"
+                 "\"permanentlyVisibleRows\":[\"1\",\"x\",2.5,3]}}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashTable& t = *card0(r).table;
+             return num(t.rows) + num(t.cols) + t.getCellValue(0, 0) +
+                    real(t.columnWidths.value(0)) + num(t.columnWidths.size()) +
+                    num(t.cellStyles.size()) + num(t.permanentlyVisibleRows.size());
+         },
+         "21y5212"},
+        {"a table without a size", oneCard("{\"id\":\"c\",\"table\":{\"rows\":2}}"), Kind::corrupt},
+        {"a table that is no object", oneCard("{\"id\":\"c\",\"table\":[]}"), Kind::corrupt},
+        {"a table cell that is no text",
+         oneCard("{\"id\":\"c\",\"table\":{\"rows\":1,\"cols\":1,\"cells\":{\"0,0\":1}}}"),
+         Kind::corrupt},
+        {"a null table", oneCard("{\"id\":\"c\",\"table\":null}"), Kind::loaded,
+         [](const LibraryRecords& r) { return flag(card0(r).table.has_value()); }, "false"},
+
+        // Attachments.
+        {"an attachment's fields",
+         oneCard("{\"id\":\"c\",\"attachments\":[{\"path\":\"a/b.jpg\",\"type\":\"audio\","
+                 "\"label\":\"L\",\"side\":\"both\",\"storageKey\":\"K\",\"mimeType\":\"M\","
+                 "\"byteSize\":12,\"checksum\":\"X\",\"isUploaded\":true,"
+                 "\"lastFetchedAt\":\"2024-05-01T10:00:00.000Z\",\"blurHash\":\"B\","
+                 "\"durationMs\":7}]}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const CardAttachment& a = attachment0(r);
+             return QStringList{a.path,
+                                attachmentTypeName(a.type),
+                                textOr(a.label),
+                                attachmentSideName(a.side),
+                                textOr(a.storageKey),
+                                textOr(a.mimeType),
+                                num(a.byteSize.value_or(-1)),
+                                textOr(a.checksum),
+                                flag(a.isUploaded),
+                                timeOr(a.lastFetchedAt),
+                                textOr(a.blurHash),
+                                num(a.durationMs.value_or(-1))}
+                 .join(u'|');
+         },
+         "a/b.jpg|audio|<L>|both|<K>|<M>|12|<X>|true|2024-05-01T10:00:00.000Z|<B>|7"},
+        {"an attachment's lenient fields",
+         "{\"sets\":[{\"id\":\"s\",\"cards\":[{\"id\":\"c\",\"attachments\":["
+         "{\"path\":\"\",\"type\":\"video\",\"side\":\"left\",\"byteSize\":\"123\","
+         "\"isUploaded\":\"TRUE\",\"lastFetchedAt\":\"later\",\"durationMs\":\"+4\"},"
+         "{\"path\":\"p\",\"byteSize\":\"12x\",\"isUploaded\":1,\"durationMs\":1.5},"
+         "{\"path\":\"p\",\"byteSize\":\" 1\",\"isUploaded\":\"yes\",\"durationMs\":"
+         "9223372036854775808},{\"path\":\"p\",\"byteSize\":\"-7\",\"durationMs\":[]}]}]}]}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             QStringList all;
+             for (const CardAttachment& a : card0(r).attachments)
+                 all += QStringList{attachmentTypeName(a.type),   attachmentSideName(a.side),
+                                    num(a.byteSize.value_or(-1)), flag(a.isUploaded),
+                                    timeOr(a.lastFetchedAt),      num(a.durationMs.value_or(-1))}
+                            .join(u',');
+             return all.join(u'|');
+         },
+         "image,answer,123,true,none,4|image,answer,-1,false,none,-1|"
+         "image,answer,-1,false,none,-1|image,answer,-7,false,none,-1"},
+        {"an attachment without a path", oneCard("{\"id\":\"c\",\"attachments\":[{}]}"),
+         Kind::corrupt},
+        {"an attachment that is no object", oneCard("{\"id\":\"c\",\"attachments\":[\"p\"]}"),
+         Kind::corrupt},
+        {"attachments that are no list", oneCard("{\"id\":\"c\",\"attachments\":{}}"),
+         Kind::corrupt},
+        {"an attachment type that is no text",
+         oneCard("{\"id\":\"c\",\"attachments\":[{\"path\":\"p\",\"type\":1}]}"), Kind::corrupt},
+        {"an attachment time that is no text",
+         oneCard("{\"id\":\"c\",\"attachments\":[{\"path\":\"p\",\"lastFetchedAt\":1}]}"),
+         Kind::corrupt},
+
+        // Folders.
+        {"a folder's defaults", oneFolder("{}"), Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashFolder& f = r.folders[0];
+             return num(f.id.size()) + u'|' + f.name + u'|' + f.subtitle + u'|' + num(f.color) +
+                    u'|' + textOr(f.icon) + u'|' + num(f.sortOrder) + u'|' + textOr(f.parentId) +
+                    u'|' + flag(f.isCaptureInbox);
+         },
+         QStringLiteral("36|Folder||%1|none|0|none|false").arg(kDefaultLibraryColor), true},
+        {"a folder's fields",
+         oneFolder("{\"id\":\"f\",\"name\":\"N\",\"subtitle\":\"S\",\"color\":5,\"icon\":\"I\","
+                   "\"iconFontFamily\":\"old\",\"setIds\":[\"a\",\"b\",\"a\"],\"files\":[{\"id\":"
+                   "\"d\",\"name\":\"n\",\"path\":\"p\",\"type\":\"image\",\"sizeBytes\":3,"
+                   "\"isUploaded\":true}],\"sortOrder\":2,\"parentId\":\"P\",\"updatedAt\":"
+                   "\"2024-05-01T10:00:00.000\",\"isCaptureInbox\":true}"),
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             const FlashFolder& f = r.folders[0];
+             const StoredFile& d = f.files.at(0);
+             return QStringList{f.name,
+                                f.subtitle,
+                                num(f.color),
+                                textOr(f.icon),
+                                idsOf(f.setIds),
+                                d.id + d.name + d.path + attachmentTypeName(d.type) +
+                                    num(*d.sizeBytes) + flag(d.isUploaded),
+                                num(f.sortOrder),
+                                textOr(f.parentId),
+                                timeOr(f.updatedAt),
+                                flag(f.isCaptureInbox)}
+                 .join(u'|');
+         },
+         "N|S|5|<I>|a,b|dnpimage3true|2|<P>|2024-05-01T10:00:00.000|true"},
+        {"a folder icon of another type",
+         oneFolder("{\"id\":\"f\",\"icon\":1,\"iconFontFamily\":\"old\"}"), Kind::loaded,
+         [](const LibraryRecords& r) { return textOr(r.folders[0].icon); }, "none"},
+        {"the old icon member",
+         oneFolder("{\"id\":\"f\",\"icon\":null,\"iconFontFamily\":\"old\"}"), Kind::loaded,
+         [](const LibraryRecords& r) { return textOr(r.folders[0].icon); }, "<old>"},
+        {"an old icon member of another type", oneFolder("{\"id\":\"f\",\"iconFontFamily\":2}"),
+         Kind::loaded, [](const LibraryRecords& r) { return textOr(r.folders[0].icon); }, "none"},
+        {"a stored file size as text", oneFolder("{\"files\":[{\"sizeBytes\":\"3\"}]}"),
+         Kind::corrupt},
+        {"a stored file flag as text", oneFolder("{\"files\":[{\"isUploaded\":\"true\"}]}"),
+         Kind::corrupt},
+        {"a stored file that is no object", oneFolder("{\"files\":[1]}"), Kind::corrupt},
+        {"a folder's set id that is no text", oneFolder("{\"setIds\":[1]}"), Kind::corrupt},
+        {"sets join their folders, whatever the order",
+         "{\"sets\":[{\"id\":\"s1\",\"folderId\":\"f\"},{\"id\":\"s2\",\"folderId\":\"g\"},"
+         "{\"id\":\"s1\",\"folderId\":\"g\"},{\"id\":\"s3\",\"folderId\":\"none\"}],"
+         "\"folders\":[{\"id\":\"f\",\"setIds\":[\"old\"]},{\"id\":\"g\"},{\"id\":\"f\","
+         "\"setIds\":[\"new\"]}]}",
+         Kind::loaded,
+         [](const LibraryRecords& r) {
+             return num(r.folders.size()) + u'|' + idsOf(r.folders[0].setIds) + u'|' +
+                    idsOf(r.folders[1].setIds);
+         },
+         "2|new,s1|s2,s1"},
+    };
+}
+
+class LibraryDocumentStrictness : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LibraryDocumentStrictness, ReadsAsBefore)
+{
+    const Case& c = GetParam();
+    const LibraryDocument::Loaded loaded =
+        LibraryDocument::parse(readOf(c.bytes), QStringLiteral("me"));
+    ASSERT_EQ(int(loaded.kind), int(c.kind)) << loaded.error.toStdString();
+    if (c.kind == Kind::corrupt) {
+        EXPECT_FALSE(loaded.error.isEmpty());
+    }
+    if (c.kind == Kind::stale) {
+        EXPECT_EQ(loaded.storedUserId, QStringLiteral("other"));
+    }
+    if (c.probe) {
+        EXPECT_EQ(c.probe(loaded.records), c.expected);
+    }
+    // The parsed document's reader agrees on every record.
+    if (c.kind == Kind::loaded && !c.newIds) {
+        EXPECT_TRUE(loaded.records == LibraryDocument::fromJson(parseJson(c.bytes)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LibraryDocumentStrictness, ::testing::ValuesIn(strictnessCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace tavora
