@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "src/core/timestamp.h"
+
+namespace tavora {
+
+// JSON text written value by value, with no tree in between, exactly as dumpJson writes it
+// compact: the same escapes, UTF-8 without escapes for non-ASCII text, formatReal's numbers.
+// Keys and punctuation are the caller's, handed in as ready text.
+class JsonOutput {
+public:
+    explicit JsonOutput(std::size_t capacity = 0);
+
+    // Text that needs no escaping: punctuation and quoted keys, e.g. `,"name":`.
+    void raw(std::string_view text);
+    void raw(char c);
+    // A string value. UTF-16 text is encoded as QString::toUtf8 does (a lone surrogate
+    // becomes "?").
+    void string(QStringView text);
+    void string(std::string_view utf8);
+    void integer(std::int64_t value);
+    void real(double value); // null when not finite
+    void boolean(bool value);
+    void null();
+    // Timestamp::toIsoText's text as a string value.
+    void time(const Timestamp& time, LocalZoneCache& zone);
+
+    std::size_t size() const { return m_used; }
+    // The text written so far; the output is empty afterwards.
+    std::string take();
+
+private:
+    // Room for at least `count` more bytes; returns where they go.
+    char* room(std::size_t count);
+
+    std::string m_text; // m_used bytes written, the rest is spare room
+    std::size_t m_used = 0;
+};
+
+// Appends `utf8` as a JSON string literal to `out`, escaped as dumpJson escapes.
+void appendJsonString(std::string& out, std::string_view utf8);
+
+} // namespace tavora
