@@ -19,6 +19,7 @@
 
 #include "src/core/engine_context.h"
 #include "src/core/json.h"
+#include "src/shared/data/repository/library_file_writer.h"
 #include "src/shared/data/storage/flash_storage.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
@@ -225,13 +226,8 @@ FileContent encodeInParallel(const Library& library)
     std::vector<std::pair<std::string, JsonPieces>> members;
     members.emplace_back("userId",
                          JsonPieces{dumpJson(Json("5b0c8a4e-4a4f-4c1e-9a53-2f1d6a0c9e11"))});
-    members.emplace_back("folders",
-                         dumpJsonArrayInParallel(library.folders, [](const FlashFolder& folder) {
-                             return folder.toJson();
-                         }));
-    members.emplace_back("sets", dumpJsonArrayInParallel(library.sets, [](const FlashSet& set) {
-                             return set.toJson();
-                         }));
+    members.emplace_back("folders", encodeArrayInParallel(library.folders, writeFolderText));
+    members.emplace_back("sets", encodeArrayInParallel(library.sets, writeSetText));
     return jsonObjectContent(std::move(members));
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "src/shared/data/repository/library_file_writer.h"
 #include "src/shared/data/storage/flash_storage.h"
 
 namespace tavora {
@@ -56,14 +57,9 @@ FileContent LibraryDocument::encode(const std::optional<QString>& userId,
     std::vector<std::pair<std::string, JsonPieces>> members;
     for (const auto& [key, value] : outline.items()) {
         if (key == "folders")
-            members.emplace_back(
-                key, dumpJsonArrayInParallel(records.folders, [](const FlashFolder& folder) {
-                    return folder.toJson();
-                }));
+            members.emplace_back(key, encodeArrayInParallel(records.folders, writeFolderText));
         else if (key == "sets")
-            members.emplace_back(
-                key, dumpJsonArrayInParallel(records.sets,
-                                             [](const FlashSet& set) { return set.toJson(); }));
+            members.emplace_back(key, encodeArrayInParallel(records.sets, writeSetText));
         else
             members.emplace_back(key, JsonPieces{dumpJson(value)});
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "src/core/text.h"
@@ -598,6 +600,218 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LibraryDocumentStrictness, ::testing::ValuesIn(
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
+
+// ---- The written text
+
+QString trickyText(std::mt19937& rng)
+{
+    static const QString pieces[] = {QStringLiteral("plain"),
+                                     QStringLiteral("\"quoted\""),
+                                     QStringLiteral("back\\slash"),
+                                     QStringLiteral("line\nbreak\ttab\r\f\b"),
+                                     QString(QChar(0x01)) + QChar(0x1F),
+                                     QString(QChar(0)),
+                                     QStringLiteral("\x7F"),
+                                     QStringLiteral("Straße"),
+                                     QStringLiteral("中文"),
+                                     QStringLiteral("📚🙂🇪🇸"),
+                                     QString(QChar(0xD83D)),
+                                     QString(QChar(0xDE00)),
+                                     QStringLiteral("/slash/"),
+                                     QString(),
+                                     QStringLiteral(" "),
+                                     QString(70, u'x')};
+    std::uniform_int_distribution<int> count(0, 4);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    QString text;
+    for (int n = count(rng); n > 0; --n)
+        text += pieces[pick(rng)];
+    return text;
+}
+
+Timestamp trickyTime(std::mt19937& rng)
+{
+    static const std::int64_t instants[] = {
+        0,
+        -1,
+        1'711'846'800'000'000 - 1, // the last microsecond before clocks go forward
+        1'711'846'800'000'000,     // 2024-03-31T03:00 CEST
+        1'729'990'800'000'000 - 1, // the last microsecond of summer time
+        1'729'990'800'000'000,     // 2024-10-27T02:00 CET, the second time round
+        1'714'550'400'123'456,
+        -62'167'219'200'000'001, // the last microsecond of the year -1
+        253'402'300'800'000'000, // +010000-01-01
+        1'700'000'000'000'000,
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(instants) - 1);
+    std::uniform_int_distribution<std::int64_t> jitter(0, 1'000'000'000'000);
+    const bool utc = pick(rng) % 2 == 0;
+    const std::int64_t at = instants[pick(rng)] + (pick(rng) < 3 ? jitter(rng) : 0);
+    return Timestamp::fromMicrosecondsSinceEpoch(at, utc);
+}
+
+// Every kind of record with every optional part, texts that need escapes or are not ASCII, and
+// numbers at their limits; more sets than one slice of the parallel writer takes.
+LibraryRecords trickyLibrary()
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const auto maybeText = [&]() -> std::optional<QString> {
+        if (percent(rng) < 50)
+            return std::nullopt;
+        return trickyText(rng);
+    };
+    const auto maybeTime = [&]() -> std::optional<Timestamp> {
+        if (percent(rng) < 30)
+            return std::nullopt;
+        return trickyTime(rng);
+    };
+    static const std::int64_t numbers[] = {0,
+                                           -1,
+                                           1,
+                                           4294967295,
+                                           std::numeric_limits<std::int64_t>::max(),
+                                           std::numeric_limits<std::int64_t>::min()};
+    static const double reals[] = {0.0,
+                                   -0.0,
+                                   0.1,
+                                   1234.5,
+                                   1e21,
+                                   1.5e-7,
+                                   -3.0,
+                                   1e300,
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity()};
+    const auto number = [&] { return numbers[std::size_t(percent(rng)) % std::size(numbers)]; };
+
+    LibraryRecords library;
+    for (int f = 0; f < 70; ++f) {
+        FlashFolder folder;
+        folder.id = QStringLiteral("folder-%1").arg(f) + trickyText(rng);
+        folder.name = trickyText(rng);
+        folder.subtitle = trickyText(rng);
+        folder.color = std::uint32_t(number());
+        folder.icon = maybeText();
+        folder.sortOrder = number();
+        folder.parentId = maybeText();
+        folder.updatedAt = maybeTime();
+        folder.isCaptureInbox = percent(rng) < 10;
+        if (percent(rng) < 30) {
+            StoredFile file;
+            file.name = trickyText(rng);
+            file.path = trickyText(rng);
+            file.sizeBytes = number();
+            file.checksum = maybeText();
+            file.lastFetchedAt = maybeTime();
+            folder.files.append(file);
+        }
+        library.folders.append(folder);
+    }
+    for (int s = 0; s < 150; ++s) {
+        FlashSet set;
+        set.id = QStringLiteral("set-%1").arg(s) + trickyText(rng);
+        set.name = trickyText(rng);
+        set.context = trickyText(rng);
+        set.color = std::uint32_t(number());
+        set.emoji = trickyText(rng);
+        set.iconAsset = maybeText();
+        set.folderId = percent(rng) < 60 ? std::optional(library.folders[s % 70].id) : maybeText();
+        if (set.folderId && percent(rng) < 90)
+            if (FlashFolder* folder = &library.folders[s % 70]; folder->id == *set.folderId)
+                folder->setIds.insert(set.id);
+        if (percent(rng) < 50)
+            set.averageGoodMs = reals[std::size_t(percent(rng)) % std::size(reals)];
+        set.isShared = percent(rng) < 20;
+        set.sharedMode = maybeText();
+        set.sharedBy = maybeText();
+        set.sharedAt = maybeTime();
+        set.originSharedId = maybeText();
+        set.isPublic = percent(rng) < 20;
+        set.sortOrder = number();
+        set.updatedAt = maybeTime();
+        if (percent(rng) < 50)
+            set.tags = {trickyText(rng), trickyText(rng)};
+        set.subject = maybeText();
+        set.origin = trickyText(rng);
+        set.lang = maybeText();
+        set.showInLanguageApp = percent(rng) < 20;
+        for (int c = percent(rng) % 5; c > 0; --c) {
+            FlashCard card;
+            card.id = trickyText(rng) + QString::number(c);
+            card.question = trickyText(rng);
+            card.answer = trickyText(rng);
+            card.status = CardStatus(percent(rng) % 4);
+            for (int a = percent(rng) % 3; a > 0; --a) {
+                CardAttachment attachment;
+                attachment.path = trickyText(rng);
+                attachment.type = AttachmentType(percent(rng) % 5);
+                attachment.label = maybeText();
+                attachment.side = AttachmentSide(percent(rng) % 3);
+                attachment.storageKey = maybeText();
+                attachment.mimeType = maybeText();
+                if (percent(rng) < 50)
+                    attachment.byteSize = number();
+                attachment.checksum = maybeText();
+                attachment.isUploaded = percent(rng) < 50;
+                attachment.lastFetchedAt = maybeTime();
+                attachment.blurHash = maybeText();
+                if (percent(rng) < 50)
+                    attachment.durationMs = number();
+                card.attachments.append(attachment);
+            }
+            if (percent(rng) < 40)
+                card.options = {trickyText(rng), trickyText(rng)};
+            if (percent(rng) < 15) {
+                FlashTable table;
+                table.rows = 2;
+                table.cols = 3;
+                table.cells.insert(QStringLiteral("0,1"), trickyText(rng));
+                table.columnWidths.insert(1, 80.5);
+                table.cellStyles.insert(QStringLiteral("0,1"), CellStyle{.bold = true}.toJson());
+                table.permanentlyVisibleRows.insert(1);
+                card.table = table;
+            }
+            card.nextReviewDate = maybeTime();
+            card.reviewInterval = number();
+            card.updatedAt = maybeTime();
+            card.isFlagged = percent(rng) < 30;
+            card.aiVerdict = maybeText();
+            card.aiVerdictNote = maybeText();
+            if (percent(rng) < 30)
+                card.savedHints = {trickyText(rng)};
+            card.mnemonicImageUrl = maybeText();
+            set.cards.append(card);
+        }
+        library.sets.append(set);
+    }
+    library.pendingCardDeletes = {QStringLiteral("c1"), trickyText(rng) + u'x'};
+    library.pendingDeckDeletes = {QString::fromUtf8("d✓")};
+    library.pendingFlagChanges.insert(QStringLiteral("c\"1"), true);
+    library.pendingFlagChanges.insert(QStringLiteral("c2"), false);
+    library.syncedDeckIds = {QStringLiteral("set-1")};
+    return library;
+}
+
+// The text the document's tree gives, as saves wrote it before.
+std::string treeText(const std::optional<QString>& userId, const LibraryRecords& records)
+{
+    return dumpJson(LibraryDocument::toJson(userId, records));
+}
+
+TEST(LibraryDocumentText, IsWrittenByteForByteAsTheDocumentsTreeWritesIt)
+{
+    const LibraryRecords library = trickyLibrary();
+    for (const std::optional<QString>& userId :
+         {std::optional<QString>(), std::optional(QString::fromUtf8("user \"ü\""))}) {
+        const QByteArray written = LibraryDocument::encode(userId, library).joined();
+        const std::string expected = treeText(userId, library);
+        ASSERT_EQ(written.size(), qsizetype(expected.size()));
+        EXPECT_TRUE(written == QByteArray::fromStdString(expected));
+    }
+    LibraryRecords empty;
+    EXPECT_EQ(LibraryDocument::encode(std::nullopt, empty).joined().toStdString(),
+              treeText(std::nullopt, empty));
+}
 
 } // namespace
 } // namespace tavora

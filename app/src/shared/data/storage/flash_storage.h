@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "src/core/json.h"
+#include "src/core/json_output.h"
+#include "src/core/timestamp.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
 namespace tavora {
@@ -106,10 +108,10 @@ void runSlicesInParallel(int slices, const std::function<void(int slice)>& work)
 // A JSON text in consecutive pieces, written without being joined (see FileContent).
 using JsonPieces = std::vector<std::string>;
 
-// The text dumpJson would give for the array [toJson(items[0]), toJson(items[1]), ...],
-// encoded in slices on several threads. Blocks: call it inside a write's produce function.
-template <typename List, typename ToJson>
-JsonPieces dumpJsonArrayInParallel(const List& items, ToJson toJson)
+// The JSON array of `items`, each written by write(JsonOutput&, item, LocalZoneCache&), encoded
+// in slices on several threads. Blocks: call it inside a write's produce function.
+template <typename List, typename Write>
+JsonPieces encodeArrayInParallel(const List& items, Write write)
 {
     const qsizetype count = qsizetype(items.size());
     constexpr qsizetype kPerSlice = 64;
@@ -120,15 +122,17 @@ JsonPieces dumpJsonArrayInParallel(const List& items, ToJson toJson)
     runSlicesInParallel(slices, [&](int slice) {
         const qsizetype begin = count * slice / slices;
         const qsizetype end = count * (slice + 1) / slices;
-        std::string& out = pieces[std::size_t(slice) + 1];
+        JsonOutput out;
+        LocalZoneCache zone;
         // No slice is empty: there are never more slices than items.
         if (slice > 0)
-            out += ',';
+            out.raw(',');
         for (qsizetype i = begin; i < end; ++i) {
             if (i > begin)
-                out += ',';
-            out += dumpJson(toJson(items[i]));
+                out.raw(',');
+            write(out, items[i], zone);
         }
+        pieces[std::size_t(slice) + 1] = out.take();
     });
     return pieces;
 }
