@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "src/shared/data/repository/library_file_reader.h"
 #include "src/shared/data/repository/library_file_writer.h"
 #include "src/shared/data/storage/flash_storage.h"
 
@@ -129,22 +130,35 @@ LibraryDocument::Loaded LibraryDocument::parse(const FlashReadResult& read,
         loaded.error = QStringLiteral("the file is not UTF-8 text");
         return loaded;
     }
+    std::optional<QString> stored;
     try {
-        const Json document = parseJson(read.bytes);
-        if (!document.is_object())
-            throw JsonTypeError("the document is not a JSON object");
-        const std::optional<QString> stored = optString(document, "userId");
-        // A file written signed out holds work of whoever signs in next; it is kept for them.
-        if (currentUser && stored && *stored != *currentUser) {
-            loaded.kind = Loaded::Kind::stale;
-            loaded.storedUserId = stored;
+        // Without a tree: files as the App writes them, and most older ones.
+        LibraryFileContent content = readLibraryText(
+            std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())));
+        stored = std::move(content.userId);
+        loaded.records = std::move(content.records);
+    } catch (const std::exception&) {
+        // Broken or unusual: the parsed document's reader has the last word.
+        try {
+            const Json document = parseJson(read.bytes);
+            if (!document.is_object())
+                throw JsonTypeError("the document is not a JSON object");
+            stored = optString(document, "userId");
+            if (!(currentUser && stored && *stored != *currentUser))
+                loaded.records = fromJson(document);
+        } catch (const std::exception& error) {
+            loaded.error = QString::fromUtf8(error.what());
             return loaded;
         }
-        loaded.records = fromJson(document);
-        loaded.kind = Loaded::Kind::loaded;
-    } catch (const std::exception& error) {
-        loaded.error = QString::fromUtf8(error.what());
     }
+    // A file written signed out holds work of whoever signs in next; it is kept for them.
+    if (currentUser && stored && *stored != *currentUser) {
+        loaded.kind = Loaded::Kind::stale;
+        loaded.storedUserId = stored;
+        loaded.records = {};
+        return loaded;
+    }
+    loaded.kind = Loaded::Kind::loaded;
     return loaded;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/core/text.h"
+#include "src/shared/data/repository/library_file_reader.h"
 #include "src/shared/data/storage/flash_storage.h"
 #include "tests/support/test_support.h"
 
@@ -811,6 +812,67 @@ TEST(LibraryDocumentText, IsWrittenByteForByteAsTheDocumentsTreeWritesIt)
     LibraryRecords empty;
     EXPECT_EQ(LibraryDocument::encode(std::nullopt, empty).joined().toStdString(),
               treeText(std::nullopt, empty));
+}
+
+// The file as written reads without the tree, into what the tree reader makes of it.
+TEST(LibraryDocumentText, ReadsBackWithoutATreeAsTheTreeReaderReadsIt)
+{
+    const LibraryRecords library = trickyLibrary();
+    const QByteArray written = LibraryDocument::encode(QStringLiteral("me"), library).joined();
+    const LibraryFileContent content =
+        readLibraryText(std::string_view(written.constData(), std::size_t(written.size())));
+    EXPECT_EQ(content.userId, QStringLiteral("me"));
+    EXPECT_TRUE(content.records == LibraryDocument::fromJson(parseJson(written)));
+
+    const LibraryDocument::Loaded loaded =
+        LibraryDocument::parse(readOf(written), QStringLiteral("me"));
+    ASSERT_EQ(int(loaded.kind), int(Kind::loaded)) << loaded.error.toStdString();
+    EXPECT_TRUE(loaded.records == content.records);
+    EXPECT_EQ(loaded.records.folders.size(), library.folders.size());
+    EXPECT_EQ(loaded.records.sets.size(), library.sets.size());
+}
+
+// Older files without the tree too: members missing or null, unknown ones, blanks, escapes.
+TEST(LibraryDocumentText, ReadsOlderFormsWithoutATree)
+{
+    const std::vector<QByteArray> texts = {
+        "{}",
+        "\xEF\xBB\xBF { \"folders\" : [ ] , \"sets\" : null }\n",
+        "{\"userId\":null,\"version\":3,\"sets\":[{\"id\":\"s\",\"name\":null,\"cards\":[{\"id\":"
+        "\"c\",\"question\":null,\"status\":null,\"attachments\":[{\"path\":\"p\",\"type\":null,"
+        "\"side\":\"both\",\"extra\":{\"a\":[1,2.5,true]}}],\"table\":null,\"options\":null}],"
+        "\"tags\":null,\"emoji\":null,\"updatedAt\":\"not a time\"}],\"folders\":[{\"id\":\"f\","
+        "\"icon\":7,\"iconFontFamily\":\"old\",\"setIds\":[\"s\"],\"files\":null}]}",
+        "{\"s\\u0065ts\":[{\"id\":\"\\u00fc\\ud83d\\ude00\",\"name\":\"a\\\"b\\\\c\\/\\n\"}]}",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const LibraryFileContent content =
+            readLibraryText(std::string_view(text.constData(), std::size_t(text.size())));
+        EXPECT_TRUE(content.records == LibraryDocument::fromJson(parseJson(text)));
+    }
+}
+
+// Each of these reads, but only the tree reader knows how: the reader without one refuses.
+TEST(LibraryDocumentText, LeavesRareFormsToTheTreeReader)
+{
+    const std::vector<QByteArray> texts = {
+        "{\"sets\":[],\"sets\":[]}",
+        "{\"sets\":[{\"id\":\"s\",\"name\":\"a\",\"name\":\"b\"}]}",
+        "{\"sets\":[{\"name\":\"no id\"}]}",
+        "{\"folders\":[{\"name\":\"no id\"}]}",
+        "{\"sets\":[{\"id\":\"s\",\"averageGoodMs\":1e-400}]}",
+        "{\"sets\":[{\"id\":\"s\",\"cards\":[{\"id\":\"c\",\"attachments\":[{\"path\":\"p\","
+        "\"durationMs\":1.5}]}]}]}",
+        "{\"sets\":[{\"id\":\"s\",\"cards\":[{\"id\":\"c\",\"attachments\":[{\"path\":\"p\","
+        "\"byteSize\":\"12\",\"isUploaded\":\"true\"}]}]}]}",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_ANY_THROW(
+            readLibraryText(std::string_view(text.constData(), std::size_t(text.size()))));
+        EXPECT_EQ(int(LibraryDocument::parse(readOf(text), std::nullopt).kind), int(Kind::loaded));
+    }
 }
 
 } // namespace
