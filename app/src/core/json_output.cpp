@@ -1,7 +1,9 @@
 #include "src/core/json_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "src/core/json.h"
 
@@ -157,16 +159,23 @@ char* escapeUtf16(char* out, const char16_t* p, const char16_t* end)
 
 } // namespace
 
-JsonOutput::JsonOutput(std::size_t capacity)
+JsonOutput::JsonOutput(std::size_t blockSize) : m_blockSize(std::max<std::size_t>(blockSize, 1))
 {
-    m_text.resize(capacity);
 }
 
 char* JsonOutput::room(std::size_t count)
 {
-    if (m_text.size() - m_used < count)
-        m_text.resize(std::max({m_text.size() * 2, m_used + count, std::size_t(4096)}));
-    return m_text.data() + m_used;
+    if (m_block.size() - m_used < count) {
+        if (m_used > 0) {
+            m_block.resize(m_used);
+            m_full.push_back(std::move(m_block));
+            m_fullSize += m_used;
+        }
+        m_block = std::string();
+        m_block.resize(std::max(m_blockSize, count));
+        m_used = 0;
+    }
+    return m_block.data() + m_used;
 }
 
 void JsonOutput::raw(std::string_view text)
@@ -235,11 +244,26 @@ void JsonOutput::time(const Timestamp& time, LocalZoneCache& zone)
     m_used += std::size_t(length) + 2;
 }
 
+std::vector<std::string> JsonOutput::takePieces()
+{
+    std::vector<std::string> pieces = std::exchange(m_full, {});
+    if (m_used > 0) {
+        m_block.resize(m_used);
+        pieces.push_back(std::move(m_block));
+    }
+    m_block = std::string();
+    m_used = 0;
+    m_fullSize = 0;
+    return pieces;
+}
+
 std::string JsonOutput::take()
 {
-    m_text.resize(m_used);
-    m_used = 0;
-    return std::exchange(m_text, {});
+    std::string text;
+    text.reserve(size());
+    for (const std::string& piece : takePieces())
+        text += piece;
+    return text;
 }
 
 void appendJsonString(std::string& out, std::string_view utf8)

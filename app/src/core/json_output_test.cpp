@@ -125,15 +125,32 @@ TEST(JsonOutput, WritesOtherValuesAsDumpJsonDoes)
     EXPECT_EQ("[" + out.take() + "]", dumpJson(array));
 }
 
-TEST(JsonOutput, GrowsPastItsFirstRoom)
+TEST(JsonOutput, KeepsLongTextInBlocks)
 {
-    JsonOutput out(4);
-    const QString text(10'000, u'ü');
+    JsonOutput out(64);
+    std::string expected = "[";
     out.raw('[');
-    out.string(text);
+    for (int i = 0; i < 100; ++i) {
+        const QString text(i, u'ü');
+        if (i > 0) {
+            out.raw(',');
+            expected += ',';
+        }
+        out.string(text);
+        expected += dumpJson(toJson(text));
+    }
     out.raw(']');
-    EXPECT_EQ(out.take(), "[" + dumpJson(toJson(text)) + "]");
+    expected += ']';
+    EXPECT_EQ(out.size(), expected.size());
+    const std::vector<std::string> pieces = out.takePieces();
+    EXPECT_GT(pieces.size(), 10u);
+    std::string joined;
+    for (const std::string& piece : pieces)
+        joined += piece;
+    EXPECT_EQ(joined, expected);
     EXPECT_EQ(out.size(), 0u);
+    out.raw("x");
+    EXPECT_EQ(out.take(), "x");
 }
 
 } // namespace

@@ -269,11 +269,12 @@ private:
 
     FlashFolder folder();
     void set(OrderedMap<QString, FlashSet>& sets, std::vector<SetEntry>& entries);
-    FlashCard card();
-    CardAttachment attachment();
+    void card(FlashCard& card);
+    void attachment(CardAttachment& attachment);
 
     JsonCursor m_in;
     LocalZoneCache m_zone;
+    std::vector<FlashCard> m_cards;
     Members<7> m_documentMembers{{"userId", "folders", "sets", "pendingCardDeletes",
                                   "pendingDeckDeletes", "pendingFlagChanges", "syncedDeckIds"}};
     Members<12> m_folderMembers{{"id", "name", "subtitle", "color", "icon", "iconFontFamily",
@@ -487,9 +488,15 @@ void Reader::set(OrderedMap<QString, FlashSet>& sets, std::vector<SetEntry>& ent
         case kSetCards:
             if (null())
                 break;
+            // Read into a list whose room lasts from set to set, then moved over once: a
+            // card is large, and a growing list would copy each one several times.
             m_in.enterArray();
+            m_cards.clear();
             while (m_in.nextItem())
-                set.cards.append(card());
+                card(m_cards.emplace_back());
+            set.cards.reserve(qsizetype(m_cards.size()));
+            for (FlashCard& read : m_cards)
+                set.cards.append(std::move(read));
             break;
         case kSetIsShared:
             set.isShared = flag();
@@ -542,9 +549,8 @@ void Reader::set(OrderedMap<QString, FlashSet>& sets, std::vector<SetEntry>& ent
     sets.insert(id, std::move(set));
 }
 
-FlashCard Reader::card()
+void Reader::card(FlashCard& card)
 {
-    FlashCard card;
     bool hasId = false;
     std::uint32_t seen = 0;
     std::string_view key;
@@ -571,7 +577,7 @@ FlashCard Reader::card()
                 break;
             m_in.enterArray();
             while (m_in.nextItem())
-                card.attachments.append(attachment());
+                attachment(card.attachments.emplaceBack());
             break;
         case kCardOptions:
             card.options = textList();
@@ -610,12 +616,10 @@ FlashCard Reader::card()
     }
     if (!hasId)
         giveUp();
-    return card;
 }
 
-CardAttachment Reader::attachment()
+void Reader::attachment(CardAttachment& attachment)
 {
-    CardAttachment attachment;
     bool hasPath = false;
     std::uint32_t seen = 0;
     std::string_view key;
@@ -669,7 +673,6 @@ CardAttachment Reader::attachment()
     }
     if (!hasPath)
         giveUp();
-    return attachment;
 }
 
 } // namespace
