@@ -5,10 +5,7 @@
 #include <system_error>
 
 #include "src/core/json.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "src/core/json_output.h"
 
 namespace tavora {
 
@@ -28,31 +25,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// The first byte of a text's body that ends the plain run: a quote mark, a backslash or a
-// control character (which JSON texts cannot hold raw).
-const char* endOfPlainText(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    for (; end - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-            _mm_cmpeq_epi8(_mm_max_epu8(chunk, lastControl), lastControl));
-        if (const int mask = _mm_movemask_epi8(special))
-            return p + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    for (; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20)
-            return p;
-    }
-    return p;
 }
 
 void appendUtf8(std::string& out, char32_t code)
@@ -203,7 +175,7 @@ std::string_view JsonCursor::string()
     if (ahead() != '"')
         fail("expected a text");
     const char* start = ++m_p;
-    const char* stop = endOfPlainText(start, m_end);
+    const char* stop = findJsonEscape(start, m_end);
     if (stop < m_end && *stop == '"') {
         m_p = stop + 1;
         return {start, std::size_t(stop - start)};
@@ -216,7 +188,7 @@ std::string_view JsonCursor::decodeEscaped(const char* start)
     m_scratch.clear();
     m_p = start;
     for (;;) {
-        const char* stop = endOfPlainText(m_p, m_end);
+        const char* stop = findJsonEscape(m_p, m_end);
         m_scratch.append(m_p, std::size_t(stop - m_p));
         m_p = stop;
         if (m_p == m_end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ public:
 
     // Only blanks may follow the document.
     void finish();
+    // How far the text has been read, in bytes from its start.
+    std::size_t offset() const { return std::size_t(m_p - m_begin); }
 
     [[noreturn]] void fail(const char* what) const;
 

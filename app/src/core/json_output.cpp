@@ -58,32 +58,11 @@ constexpr bool needsEscape(char16_t c)
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 
-// The first byte of UTF-8 text that must be escaped, or `end`.
-const char* findEscape(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-    for (; end - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-            _mm_cmpeq_epi8(_mm_max_epu8(chunk, lastControl), lastControl));
-        if (const int mask = _mm_movemask_epi8(special))
-            return p + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    while (p < end && !needsEscape(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
-
 // Escaped UTF-8 of UTF-8 text; `out` has room for 6 bytes per input byte.
 char* escapeUtf8(char* out, const char* p, const char* end)
 {
     for (;;) {
-        const char* special = findEscape(p, end);
+        const char* special = findJsonEscape(p, end);
         std::char_traits<char>::copy(out, p, std::size_t(special - p));
         out += special - p;
         if (special == end)
@@ -158,6 +137,26 @@ char* escapeUtf16(char* out, const char16_t* p, const char16_t* end)
 }
 
 } // namespace
+
+const char* findJsonEscape(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    for (; end - p >= 16; p += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+            _mm_cmpeq_epi8(_mm_max_epu8(chunk, lastControl), lastControl));
+        if (const int mask = _mm_movemask_epi8(special))
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (p < end && !needsEscape(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
 
 JsonOutput::JsonOutput(std::size_t blockSize) : m_blockSize(std::max<std::size_t>(blockSize, 1))
 {
@@ -273,7 +272,7 @@ void appendJsonString(std::string& out, std::string_view utf8)
     out.reserve(out.size() + utf8.size() + 2);
     out += '"';
     for (;;) {
-        const char* special = findEscape(p, end);
+        const char* special = findJsonEscape(p, end);
         out.append(p, std::size_t(special - p));
         if (special == end)
             break;

@@ -54,4 +54,8 @@ private:
 // Appends `utf8` as a JSON string literal to `out`, escaped as dumpJson escapes.
 void appendJsonString(std::string& out, std::string_view utf8);
 
+// The first byte in [p, end) that a JSON string cannot hold as it is: a quote mark, a
+// backslash or a control character; `end` when there is none.
+const char* findJsonEscape(const char* p, const char* end);
+
 } // namespace tavora
