@@ -41,12 +41,6 @@ struct StoredFile {
     bool operator==(const StoredFile&) const = default;
 };
 
-} // namespace tavora
-
-Q_DECLARE_TYPEINFO(tavora::StoredFile, Q_RELOCATABLE_TYPE);
-
-namespace tavora {
-
 struct FlashFolder {
     QString id = newUuidV4();
     QString name;
@@ -69,12 +63,6 @@ struct FlashFolder {
 
     bool operator==(const FlashFolder&) const = default;
 };
-
-} // namespace tavora
-
-Q_DECLARE_TYPEINFO(tavora::FlashFolder, Q_RELOCATABLE_TYPE);
-
-namespace tavora {
 
 // The library's index record of one mind map, in the snake_case form of the backend's rows.
 // Immutable: changes make a new record with copyWith.

@@ -24,9 +24,9 @@
 
 // The library's records and their camelCase JSON. The records are plain values built from
 // implicitly shared Qt containers, so a whole library can be copied cheaply (the repository
-// hands snapshots to its writer thread), and lists of them grow by moving their bytes. Every reader
-// throws JsonTypeError on a value it cannot take, a missing required key or a bad strict time
-// included, and builds nothing partial; a missing or null key gives the field's default.
+// hands snapshots to its writer thread). Every reader throws JsonTypeError on a value it
+// cannot take, a missing required key or a bad strict time included, and builds nothing
+// partial; a missing or null key gives the field's default.
 
 namespace tavora {
 
@@ -139,12 +139,6 @@ struct CardAttachment {
     bool operator==(const CardAttachment&) const = default;
 };
 
-} // namespace tavora
-
-Q_DECLARE_TYPEINFO(tavora::CardAttachment, Q_RELOCATABLE_TYPE);
-
-namespace tavora {
-
 // The grid of a table card. Cell keys are "row,col", zero-based.
 struct FlashTable {
     std::int64_t rows = 0;
@@ -220,12 +214,6 @@ struct FlashCard {
     bool operator==(const FlashCard&) const = default;
 };
 
-} // namespace tavora
-
-Q_DECLARE_TYPEINFO(tavora::FlashCard, Q_RELOCATABLE_TYPE);
-
-namespace tavora {
-
 // A flashcard set ("deck" in the backend).
 struct FlashSet {
     QString id = newUuidV4();
@@ -267,11 +255,5 @@ struct FlashSet {
 
     bool operator==(const FlashSet&) const = default;
 };
-
-} // namespace tavora
-
-Q_DECLARE_TYPEINFO(tavora::FlashSet, Q_RELOCATABLE_TYPE);
-
-namespace tavora {
 
 } // namespace tavora

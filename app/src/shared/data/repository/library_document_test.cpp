@@ -1,7 +1,9 @@
 #include "src/shared/data/repository/library_document.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,6 +13,7 @@
 #include "src/core/text.h"
 #include "src/shared/data/repository/library_file_reader.h"
 #include "src/shared/data/storage/flash_storage.h"
+#include "src/shared/data/storage/flash_storage_io.h"
 #include "tests/support/test_support.h"
 
 namespace tavora {
@@ -873,6 +876,31 @@ TEST(LibraryDocumentText, LeavesRareFormsToTheTreeReader)
             readLibraryText(std::string_view(text.constData(), std::size_t(text.size()))));
         EXPECT_EQ(int(LibraryDocument::parse(readOf(text), std::nullopt).kind), int(Kind::loaded));
     }
+}
+
+// A reader that has to start over after it handed bytes back reads the file again.
+TEST(LibraryDocumentText, StartsOverFromTheFileAfterHandingBytesBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/flash_store.json");
+    const QByteArray longName(100'000, 'n');
+    QByteArray text = "{\"sets\":[";
+    for (int i = 0; i < 60; ++i)
+        text += "{\"id\":\"s" + QByteArray::number(i) + "\",\"name\":\"" + longName + "\"},";
+    // Only the tree reader knows what to make of the last set.
+    text += "{\"id\":\"last\",\"name\":\"a\",\"name\":\"b\"}]}";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    const FlashReadResult read = readFlashFile(path);
+    const LibraryDocument::Loaded loaded = LibraryDocument::parse(read, std::nullopt);
+    EXPECT_TRUE(read.isReleased());
+    ASSERT_EQ(int(loaded.kind), int(Kind::loaded)) << loaded.error.toStdString();
+    ASSERT_EQ(loaded.records.sets.size(), 61);
+    EXPECT_EQ(loaded.records.sets.first().name, QString::fromLatin1(longName));
+    EXPECT_EQ(loaded.records.sets.last().name, QStringLiteral("b"));
 }
 
 } // namespace

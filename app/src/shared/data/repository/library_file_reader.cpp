@@ -141,7 +141,10 @@ struct SetEntry {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_in(text) {}
+    Reader(std::string_view text, const std::function<void(std::size_t)>& done)
+        : m_in(text), m_done(done)
+    {
+    }
 
     LibraryFileContent document();
 
@@ -272,7 +275,19 @@ private:
     void card(FlashCard& card);
     void attachment(CardAttachment& attachment);
 
+    // Tells `m_done` in steps of a few megabytes.
+    void progress()
+    {
+        constexpr std::size_t kStep = std::size_t(4) << 20;
+        if (m_done && m_in.offset() - m_reported >= kStep) {
+            m_reported = m_in.offset();
+            m_done(m_reported);
+        }
+    }
+
     JsonCursor m_in;
+    const std::function<void(std::size_t)>& m_done;
+    std::size_t m_reported = 0;
     LocalZoneCache m_zone;
     std::vector<FlashCard> m_cards;
     Members<7> m_documentMembers{{"userId", "folders", "sets", "pendingCardDeletes",
@@ -330,8 +345,10 @@ LibraryFileContent Reader::document()
             if (null())
                 break;
             m_in.enterArray();
-            while (m_in.nextItem())
+            while (m_in.nextItem()) {
                 set(sets, setEntries);
+                progress();
+            }
             break;
         case kPendingCardDeletes:
             records.pendingCardDeletes = textSet();
@@ -677,9 +694,10 @@ void Reader::attachment(CardAttachment& attachment)
 
 } // namespace
 
-LibraryFileContent readLibraryText(std::string_view text)
+LibraryFileContent readLibraryText(std::string_view text,
+                                   const std::function<void(std::size_t)>& done)
 {
-    return Reader(text).document();
+    return Reader(text, done).document();
 }
 
 } // namespace tavora

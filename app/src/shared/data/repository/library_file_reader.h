@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -19,7 +21,9 @@ struct LibraryFileContent {
 // ones, reading them as LibraryDocument::fromJson reads the parsed document. Anything rarer
 // (a repeated member, a value of another type, text where a number belongs, a number out of
 // range, broken JSON) makes it throw without telling which: then the tree reader decides, so
-// that such files read exactly as before. `text` must be valid UTF-8.
-LibraryFileContent readLibraryText(std::string_view text);
+// that such files read exactly as before. `text` must be valid UTF-8. `done` hears now and then
+// how many bytes from the start the reader needs no more.
+LibraryFileContent readLibraryText(std::string_view text,
+                                   const std::function<void(std::size_t)>& done = {});
 
 } // namespace tavora
