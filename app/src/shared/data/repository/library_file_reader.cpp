@@ -275,10 +275,10 @@ private:
     void card(FlashCard& card);
     void attachment(CardAttachment& attachment);
 
-    // Tells `m_done` in steps of a few megabytes.
+    // Tells `m_done` in steps of a megabyte.
     void progress()
     {
-        constexpr std::size_t kStep = std::size_t(4) << 20;
+        constexpr std::size_t kStep = std::size_t(1) << 20;
         if (m_done && m_in.offset() - m_reported >= kStep) {
             m_reported = m_in.offset();
             m_done(m_reported);

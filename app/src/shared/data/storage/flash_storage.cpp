@@ -25,9 +25,10 @@ std::optional<QString> FlashReadResult::text() const
 }
 
 ReleasableBytes::ReleasableBytes(std::size_t length)
+    // Populated at once: one call instead of a page fault for each page the read fills.
     : m_length(length),
       m_address(::mmap(nullptr, std::max<std::size_t>(length, 1), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0))
 {
     if (m_address == MAP_FAILED)
         m_address = nullptr;
