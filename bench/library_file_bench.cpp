@@ -5,8 +5,9 @@
 //
 // Library/Load: the App's load (read the file on the writer thread, check the UTF-8, build the
 // records on a pool thread), and in the same iterations a DOM parse of the same file, read
-// included, by RapidJSON and by simdjson. Counters: *_ms the fastest iteration of each, ratio_*
-// the App's fastest over the reference's.
+// included, by RapidJSON and by simdjson (its parser reused, its best case). Counters: *_cpu_ms
+// the CPU time (all threads) of the fastest iteration of each, ratio_* the App's over the
+// reference's; wall_ms the App's fastest wall time. CPU time, because the machine is shared.
 // Library/Save: the App's encoding of the records (CPU time of all its threads) and RapidJSON's
 // Writer turning the same records into the same document on one thread. Counters as above, in
 // CPU milliseconds; wall_ms is the App's wall time.
@@ -506,6 +507,21 @@ struct Fixture {
     }
 };
 
+// Wall time and CPU time (all threads) of one run.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename Run>
+Spent spent(Run run)
+{
+    Spent result;
+    result.cpu =
+        timed(CLOCK_PROCESS_CPUTIME_ID, [&] { result.wall = timed(CLOCK_MONOTONIC, run); });
+    return result;
+}
+
 void load(benchmark::State& state, Fixture& fixture)
 {
     if (!fixture.writeFile()) {
@@ -514,11 +530,11 @@ void load(benchmark::State& state, Fixture& fixture)
     }
     const QString path = fixture.filePath();
     simdjson::dom::parser parser;
-    std::vector<double> app, rapid, simd;
+    std::vector<double> app, appWall, rapid, simd;
     qsizetype cards = 0;
     for (auto _ : state) {
         LibraryDocument::Loaded loaded;
-        const double ms = timed(CLOCK_MONOTONIC, [&] {
+        const Spent mine = spent([&] {
             loaded = QCoro::waitFor(fixture.storage->readAndParse<LibraryDocument::Loaded>(
                 LibraryDocument::parser(kUserId)));
         });
@@ -530,11 +546,12 @@ void load(benchmark::State& state, Fixture& fixture)
         for (const FlashSet& set : std::as_const(loaded.records.sets))
             cards += set.cards.size();
         loaded = {};
-        state.SetIterationTime(ms / 1e3);
-        app.push_back(ms);
+        state.SetIterationTime(mine.wall / 1e3);
+        app.push_back(mine.cpu);
+        appWall.push_back(mine.wall);
         std::size_t sets = 0;
-        rapid.push_back(timed(CLOCK_MONOTONIC, [&] { sets = rapidJsonLoad(path); }));
-        simd.push_back(timed(CLOCK_MONOTONIC, [&] { sets += simdjsonLoad(parser, path); }));
+        rapid.push_back(spent([&] { sets = rapidJsonLoad(path); }).cpu);
+        simd.push_back(spent([&] { sets += simdjsonLoad(parser, path); }).cpu);
         if (sets != 2 * std::size_t(kSets)) {
             state.SkipWithError("a reference could not read the file");
             return;
@@ -542,9 +559,10 @@ void load(benchmark::State& state, Fixture& fixture)
     }
     state.counters["cards"] = double(cards);
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
-    state.counters["app_ms"] = fastest(app);
-    state.counters["rapidjson_ms"] = fastest(rapid);
-    state.counters["simdjson_ms"] = fastest(simd);
+    state.counters["app_cpu_ms"] = fastest(app);
+    state.counters["wall_ms"] = fastest(appWall);
+    state.counters["rapidjson_cpu_ms"] = fastest(rapid);
+    state.counters["simdjson_cpu_ms"] = fastest(simd);
     state.counters["ratio_rapidjson"] = fastest(app) / fastest(rapid);
     state.counters["ratio_simdjson"] = fastest(app) / fastest(simd);
 }
