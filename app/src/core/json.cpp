@@ -1,5 +1,6 @@
 #include "src/core/json.h"
 
+#include "src/core/json_output.h"
 #include "src/core/text.h"
 
 #include <charconv>
@@ -35,47 +36,6 @@ const Json* lookup(const Json& obj, std::string_view key)
     return &*it;
 }
 
-void writeEscaped(std::string& out, const std::string& text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += kHex[u >> 4];
-                out += kHex[u & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void newline(std::string& out, int indent, int level)
 {
     out += '\n';
@@ -104,7 +64,7 @@ void write(std::string& out, const Json& value, int indent, int level)
         break;
     }
     case Json::value_t::string:
-        writeEscaped(out, value.get_ref<const std::string&>());
+        appendJsonString(out, value.get_ref<const std::string&>());
         break;
     case Json::value_t::object: {
         if (value.empty()) {
@@ -119,7 +79,7 @@ void write(std::string& out, const Json& value, int indent, int level)
             first = false;
             if (pretty)
                 newline(out, indent, level + 1);
-            writeEscaped(out, key);
+            appendJsonString(out, key);
             out += pretty ? ": " : ":";
             write(out, item, indent, level + 1);
         }

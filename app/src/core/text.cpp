@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavora {
@@ -12,6 +14,16 @@ bool isValidUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Mostly ASCII: sixteen bytes at a time while no byte has its high bit set.
+        while (n - i >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p + i, sizeof words);
+            if (((words[0] | words[1]) & 0x8080808080808080u) != 0)
+                break;
+            i += 16;
+        }
+        if (i == n)
+            break;
         const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;

@@ -68,6 +68,29 @@ TEST(Utf8Strict, RejectsEveryMalformedSequence)
     }
 }
 
+// Long ASCII runs are checked in blocks: a sequence anywhere after, before or between them
+// counts the same.
+TEST(Utf8Strict, ChecksSequencesAtEveryPlaceAroundAsciiRuns)
+{
+    const std::vector<QByteArray> good = {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"};
+    const std::vector<QByteArray> bad = {"\xC0\x80", "\xED\xA0\x80", "\x80",
+                                         "\xFF",     "\xF0\x9F\x98", "\xC3"};
+    for (int before = 0; before < 40; ++before) {
+        for (const int after : {0, 1, 15, 16, 17, 40}) {
+            const QByteArray head(before, 'a');
+            const QByteArray tail(after, 'b');
+            for (const QByteArray& sequence : good)
+                EXPECT_TRUE(isValidUtf8(head + sequence + tail + sequence))
+                    << before << ' ' << after;
+            for (const QByteArray& sequence : bad) {
+                EXPECT_FALSE(isValidUtf8(head + sequence + tail)) << before << ' ' << after;
+                EXPECT_FALSE(isValidUtf8(head + good[0] + tail + sequence))
+                    << before << ' ' << after;
+            }
+        }
+    }
+}
+
 TEST(Graphemes, CountsAndCutsWhatReadersSeeAsOneCharacter)
 {
     const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D"

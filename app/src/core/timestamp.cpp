@@ -2,10 +2,10 @@
 
 #include <QTimeZone>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace tavora {
 
@@ -110,12 +110,13 @@ std::int64_t clampToInt64(Wide value)
 
 // Local wall time -> instant: a time in a gap moves forward minute by minute, a time that
 // occurs twice takes the earlier instant.
-std::int64_t instantOfLocalWall(std::int64_t wallMicros)
+std::int64_t instantOfLocalWall(std::int64_t wallMicros, LocalZoneCache* zone = nullptr)
 {
     const std::int64_t seconds = floorDiv(wallMicros, kMicrosPerSecond);
     const std::int64_t fraction = wallMicros - seconds * kMicrosPerSecond;
     for (int step = 0; step <= kMaxGapSteps; ++step) {
-        if (const auto instant = earliestInstantOfWall(seconds + std::int64_t(step) * 60))
+        const std::int64_t wall = seconds + std::int64_t(step) * 60;
+        if (const auto instant = zone ? zone->earliestInstantOf(wall) : earliestInstantOfWall(wall))
             return clampToInt64(Wide(*instant) * kMicrosPerSecond + fraction);
     }
     return clampToInt64(Wide(seconds - localOffsetAt(seconds)) * kMicrosPerSecond + fraction);
@@ -170,12 +171,13 @@ WallFields wallFields(std::int64_t wallMicros)
     return f;
 }
 
-// ISO-8601 reader over ASCII digits only (QChar::isDigit would take other scripts' digits).
+// ISO-8601 reader over ASCII digits only (QChar::isDigit would take other scripts' digits),
+// of UTF-16 (QStringView) or UTF-8 (std::string_view) text: only ASCII is ever accepted, so
+// both give the same result.
+template <typename Text>
 class TimeTextReader {
 public:
-    explicit TimeTextReader(QStringView text)
-        : m_text(text)
-    {}
+    TimeTextReader(Text text, LocalZoneCache* zone) : m_text(text), m_zone(zone) {}
 
     std::optional<Timestamp> read(const char** error)
     {
@@ -184,7 +186,7 @@ public:
             *error = why;
             return std::nullopt;
         };
-        if (m_text.isEmpty())
+        if (m_text.size() == 0)
             return fail("empty text");
 
         std::int64_t year = 0;
@@ -244,7 +246,7 @@ public:
             if (hasSeconds && (eat(u'.') || eat(u','))) {
                 int count = 0;
                 while (isDigitAhead()) {
-                    const int digit = next().unicode() - u'0';
+                    const int digit = next() - u'0';
                     if (count < 6)
                         micro = micro * 10 + digit;
                     ++count;
@@ -290,16 +292,24 @@ public:
         if (!fitsInt64(wall + Wide(2) * kMicrosPerDay)
             || !fitsInt64(wall - Wide(2) * kMicrosPerDay))
             return fail("out of range");
-        return Timestamp::fromMicrosecondsSinceEpoch(instantOfLocalWall(std::int64_t(wall)), false);
+        return Timestamp::fromMicrosecondsSinceEpoch(instantOfLocalWall(std::int64_t(wall), m_zone),
+                                                     false);
     }
 
 private:
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
-    QChar next() { return m_text[m_pos++]; }
+    bool atEnd() const { return m_pos >= qsizetype(m_text.size()); }
+    char16_t at(qsizetype i) const
+    {
+        if constexpr (std::is_same_v<Text, QStringView>)
+            return m_text[i].unicode();
+        else
+            return static_cast<unsigned char>(m_text[std::size_t(i)]);
+    }
+    char16_t peek() const { return atEnd() ? u'\0' : at(m_pos); }
+    char16_t next() { return at(m_pos++); }
     bool eat(char16_t c)
     {
-        if (peek() != QChar(c))
+        if (peek() != c)
             return false;
         ++m_pos;
         return true;
@@ -312,12 +322,13 @@ private:
         for (int i = 0; i < count; ++i) {
             if (!isDigitAhead())
                 return std::nullopt;
-            value = value * 10 + (next().unicode() - u'0');
+            value = value * 10 + (next() - u'0');
         }
         return value;
     }
 
-    QStringView m_text;
+    Text m_text;
+    LocalZoneCache* m_zone;
     qsizetype m_pos = 0;
 };
 
@@ -375,12 +386,84 @@ int Timestamp::utcOffsetSeconds() const
     return m_utc ? 0 : localOffsetAt(floorDiv(m_micros, kMicrosPerSecond));
 }
 
+int Timestamp::utcOffsetSeconds(LocalZoneCache& zone) const
+{
+    return m_utc ? 0 : zone.offsetAt(floorDiv(m_micros, kMicrosPerSecond));
+}
+
+int LocalZoneCache::offsetAt(std::int64_t utcSeconds)
+{
+    const std::int64_t day = floorDiv(utcSeconds, kSecondsPerDay);
+    Day& slot = m_byInstant[std::size_t(floorMod(day, std::int64_t(kDays)))];
+    if (slot.day != day) {
+        const int first = localOffsetAt(day * kSecondsPerDay);
+        const int last = localOffsetAt(day * kSecondsPerDay + kSecondsPerDay - 1);
+        slot = {day, first, first == last};
+    }
+    return slot.steady ? slot.offset : localOffsetAt(utcSeconds);
+}
+
+std::optional<std::int64_t> LocalZoneCache::earliestInstantOf(std::int64_t wallSeconds)
+{
+    const std::int64_t day = floorDiv(wallSeconds, kSecondsPerDay);
+    Day& slot = m_byWall[std::size_t(floorMod(day, std::int64_t(kDays)))];
+    if (slot.day != day) {
+        const std::int64_t start = day * kSecondsPerDay;
+        const std::int64_t end = start + kSecondsPerDay - 1;
+        const auto first = earliestInstantOfWall(start);
+        const auto last = earliestInstantOfWall(end);
+        const bool steady = first && last && start - *first == end - *last;
+        slot = {day, steady ? int(start - *first) : 0, steady};
+    }
+    if (slot.steady)
+        return wallSeconds - slot.offset;
+    return earliestInstantOfWall(wallSeconds);
+}
+
 namespace {
 
 WallFields fieldsOf(const Timestamp& t)
 {
     return wallFields(clampToInt64(Wide(t.microsecondsSinceEpoch())
                                    + Wide(t.utcOffsetSeconds()) * kMicrosPerSecond));
+}
+
+char* writeDigits(char* out, std::int64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+int writeIsoFields(char* out, const WallFields& f, bool utc)
+{
+    char* p = out;
+    const std::int64_t year = f.date.year;
+    if (year >= 0 && year <= 9999) {
+        p = writeDigits(p, year, 4);
+    } else {
+        *p++ = year < 0 ? '-' : '+';
+        p = writeDigits(p, year < 0 ? -year : year, 6);
+    }
+    *p++ = '-';
+    p = writeDigits(p, f.date.month, 2);
+    *p++ = '-';
+    p = writeDigits(p, f.date.day, 2);
+    *p++ = 'T';
+    p = writeDigits(p, f.hour, 2);
+    *p++ = ':';
+    p = writeDigits(p, f.minute, 2);
+    *p++ = ':';
+    p = writeDigits(p, f.second, 2);
+    *p++ = '.';
+    p = writeDigits(p, f.microsecond / 1'000, 3);
+    if (f.microsecond % 1'000 != 0)
+        p = writeDigits(p, f.microsecond % 1'000, 3);
+    if (utc)
+        *p++ = 'Z';
+    return int(p - out);
 }
 
 } // namespace
@@ -450,37 +533,33 @@ QDateTime Timestamp::toQDateTime() const
 
 QString Timestamp::toIsoText() const
 {
-    const WallFields f = fieldsOf(*this);
-    char buffer[96];
-    const std::int64_t year = f.date.year;
-    int length = 0;
-    if (year >= 0 && year <= 9999)
-        length = std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(year));
-    else
-        length = std::snprintf(buffer, sizeof buffer, "%c%06lld", year < 0 ? '-' : '+',
-                               static_cast<long long>(year < 0 ? -year : year));
-    length += std::snprintf(buffer + length, sizeof buffer - std::size_t(length),
-                            "-%02d-%02dT%02d:%02d:%02d.%03d", f.date.month, f.date.day, f.hour,
-                            f.minute, f.second, f.microsecond / 1'000);
-    if (f.microsecond % 1'000 != 0)
-        length += std::snprintf(buffer + length, sizeof buffer - std::size_t(length), "%03d",
-                                f.microsecond % 1'000);
-    QString text = QString::fromLatin1(buffer, length);
-    if (m_utc)
-        text += u'Z';
-    return text;
+    char buffer[kMaxIsoText];
+    const int length = writeIsoFields(buffer, fieldsOf(*this), m_utc);
+    return QString::fromLatin1(buffer, length);
+}
+
+int Timestamp::writeIsoText(char* out, LocalZoneCache& zone) const
+{
+    const Wide wall = Wide(m_micros) + Wide(utcOffsetSeconds(zone)) * kMicrosPerSecond;
+    return writeIsoFields(out, wallFields(clampToInt64(wall)), m_utc);
 }
 
 std::optional<Timestamp> Timestamp::parse(QStringView text)
 {
     const char* error = nullptr;
-    return TimeTextReader(text).read(&error);
+    return TimeTextReader<QStringView>(text, nullptr).read(&error);
+}
+
+std::optional<Timestamp> Timestamp::parse(std::string_view text, LocalZoneCache& zone)
+{
+    const char* error = nullptr;
+    return TimeTextReader<std::string_view>(text, &zone).read(&error);
 }
 
 Timestamp Timestamp::parseStrict(QStringView text)
 {
     const char* error = nullptr;
-    const auto result = TimeTextReader(text).read(&error);
+    const auto result = TimeTextReader<QStringView>(text, nullptr).read(&error);
     if (!result) {
         throw TimeFormatError("Invalid date-time text \"" + text.toString().toStdString()
                               + "\": " + error);

@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace tavora {
 
@@ -15,6 +17,30 @@ namespace tavora {
 class TimeFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The system zone's offsets from UTC, remembered per day. Reading or writing a large library
+// converts hundreds of thousands of local times, and each conversion would otherwise ask the C
+// library several times. A day whose offset changes is never remembered (those times take the
+// slow way), so this assumes no zone changes its offset twice within one day and back.
+// Not for sharing between threads, and blind to a change of TZ: keep one for a batch of work.
+class LocalZoneCache {
+public:
+    // The offset in seconds at an instant given in seconds since the epoch.
+    int offsetAt(std::int64_t utcSeconds);
+    // The earliest instant at which the local clock shows `wallSeconds`, none in a gap.
+    std::optional<std::int64_t> earliestInstantOf(std::int64_t wallSeconds);
+
+private:
+    struct Day {
+        std::int64_t day = -1'000'000'000'000; // no day yet
+        int offset = 0;
+        bool steady = false;
+    };
+    static constexpr std::size_t kDays = 1024; // almost three years without a collision
+
+    std::array<Day, kDays> m_byInstant{};
+    std::array<Day, kDays> m_byWall{};
 };
 
 // A point in time with microsecond precision that is either local or UTC. QDateTime keeps
@@ -60,15 +86,21 @@ public:
     QTime time() const;  // to the millisecond
     // Offset of the wall clock from UTC in seconds (0 for UTC timestamps).
     int utcOffsetSeconds() const;
+    int utcOffsetSeconds(LocalZoneCache& zone) const;
 
     QDateTime toQDateTime() const; // milliseconds only
 
     // "2024-05-01T09:30:00.000", "2024-05-01T09:30:00.000250Z"; years outside 0..9999
     // as a sign and six digits.
     QString toIsoText() const;
+    // The same text in ASCII at `out`, which has room for kMaxIsoText bytes; returns its length.
+    static constexpr int kMaxIsoText = 40;
+    int writeIsoText(char* out, LocalZoneCache& zone) const;
     // ISO-8601 reading: a date alone, or date and time ("T" or a blank) down to the
     // microsecond (more fraction digits are cut); "Z" or an offset gives UTC, else local.
     static std::optional<Timestamp> parse(QStringView text);
+    // The same from UTF-8 text.
+    static std::optional<Timestamp> parse(std::string_view text, LocalZoneCache& zone);
     static Timestamp parseStrict(QStringView text); // throws TimeFormatError
 
     // Same instant and same zone flag.

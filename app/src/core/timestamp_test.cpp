@@ -1,7 +1,10 @@
 #include "src/core/timestamp.h"
 
 #include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 // The shared test main fixes TZ=Europe/Berlin: CET (+1) in winter, CEST (+2) in summer,
 // clocks go forward on 2024-03-31 at 02:00 and back on 2024-10-27 at 03:00.
@@ -348,6 +351,92 @@ TEST(Timestamp, SystemNowIsCurrentAndKeepsTheFlag)
     const std::int64_t qtNow = QDateTime::currentMSecsSinceEpoch();
     // The same clock as Qt's, within a wide margin: not a timing check.
     EXPECT_LT(std::abs(now.millisecondsSinceEpoch() - qtNow), 3'600'000);
+}
+
+// The cache and the system agree on every local time around a change of offset: instants'
+// offsets and texts, and the instants of wall times (gaps and repeats included). One cache
+// walks the whole range, so a day it learnt must not leak into the next.
+void expectZoneCacheAgrees(std::int64_t fromSeconds, std::int64_t toSeconds, LocalZoneCache& zone)
+{
+    for (std::int64_t s = fromSeconds; s < toSeconds; s += 7 * 60 + 1) {
+        const Timestamp instant = local(s * kSecond + 250);
+        ASSERT_EQ(instant.utcOffsetSeconds(zone), instant.utcOffsetSeconds()) << s;
+        char text[Timestamp::kMaxIsoText];
+        const int length = instant.writeIsoText(text, zone);
+        ASSERT_EQ(QString::fromLatin1(text, length), instant.toIsoText()) << s;
+
+        // The same digits read as a wall time.
+        QString wall = utc(s * kSecond).toIsoText();
+        wall.chop(1);
+        const std::string wallText = wall.toStdString();
+        ASSERT_EQ(Timestamp::parse(std::string_view(wallText), zone), Timestamp::parse(wall))
+            << wallText;
+    }
+}
+
+class ZoneSwitch {
+public:
+    explicit ZoneSwitch(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneSwitch()
+    {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous = qgetenv("TZ");
+};
+
+TEST(LocalZoneCache, AgreesWithTheSystemAcrossDaylightSavingChanges)
+{
+    struct Zone {
+        const char* name;
+        std::vector<std::int64_t> changes; // seconds since the epoch, roughly
+    };
+    const std::vector<Zone> zones = {
+        {"Europe/Berlin", {1'711'846'800, 1'729'990'800}},
+        // Half-hour steps, and an offset that is no whole hour.
+        {"Australia/Lord_Howe", {1'712'415'600, 1'728'142'200}},
+        {"America/St_Johns", {1'710'048'600, 1'730'608'200}},
+    };
+    constexpr std::int64_t kDaySeconds = 86'400;
+    for (const Zone& z : zones) {
+        const ZoneSwitch use(z.name);
+        LocalZoneCache zone;
+        for (const std::int64_t change : z.changes) {
+            SCOPED_TRACE(z.name);
+            expectZoneCacheAgrees(change - 2 * kDaySeconds, change + 2 * kDaySeconds, zone);
+            // Days that share a place in the cache, then the change again.
+            expectZoneCacheAgrees(change + 1024 * kDaySeconds, change + 1025 * kDaySeconds, zone);
+            expectZoneCacheAgrees(change - kDaySeconds, change + kDaySeconds, zone);
+        }
+    }
+}
+
+TEST(LocalZoneCache, ReadsTheGapAndTheRepeatAsTheSystemDoes)
+{
+    LocalZoneCache zone;
+    // Learn the days around the changes first, so the changes' own days come from the cache.
+    for (const char* text : {"2024-03-30T12:00", "2024-04-01T12:00", "2024-10-26T12:00",
+                             "2024-10-28T12:00", "2024-03-31T01:59:59", "2024-10-27T01:00"}) {
+        ASSERT_TRUE(Timestamp::parse(std::string_view(text), zone).has_value());
+    }
+    const auto read = [&zone](const char* text) {
+        return Timestamp::parse(std::string_view(text), zone)->microsecondsSinceEpoch();
+    };
+    const std::int64_t march31 = 1'711'843'200 * kSecond;   // 2024-03-31T00:00:00Z
+    const std::int64_t october27 = 1'729'987'200 * kSecond; // 2024-10-27T00:00:00Z
+    EXPECT_EQ(read("2024-03-31T01:59:59"), march31 + 59 * kMinute + 59 * kSecond);
+    EXPECT_EQ(read("2024-03-31T02:30:00"), march31 + 1 * kHour); // the gap moves to 03:00
+    EXPECT_EQ(read("2024-03-31T03:00:00"), march31 + 1 * kHour);
+    EXPECT_EQ(read("2024-03-31T23:00:00"), march31 + 21 * kHour);
+    EXPECT_EQ(read("2024-10-27T02:30:00"), october27 + 30 * kMinute); // the earlier one
+    EXPECT_EQ(read("2024-10-27T03:00:00"), october27 + 2 * kHour);
+    EXPECT_EQ(read("2024-10-27T00:30:00"), october27 - 90 * kMinute);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QSemaphore>
 #include <cstdio>
+#include <sys/stat.h>
+#include <utility>
 
 #include "src/shared/data/flash_repository_fixture.h"
 
@@ -271,6 +273,55 @@ TEST_F(FlashRepositoryTest, ALibraryBuiltThroughTheRepositorySurvivesARestartByt
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(setNames(repo()), (QStringList{QStringLiteral("Loose"), QStringLiteral("Verbs")}));
     EXPECT_EQ(repo().getSetById(verbs->id)->cards.last().table, table);
+}
+
+// The file's identity: a write replaces it by renaming a new file over it.
+std::pair<ino_t, qint64> fileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, -1};
+    return {info.st_ino, qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+TEST_F(FlashRepositoryTest, AStartLeavesAFileAloneThatHoldsWhatItWouldWrite)
+{
+    auto& r = start();
+    const auto set = r.createSet(QStringLiteral("Verbs"));
+    r.addCardToSet(set->id, QStringLiteral("ser"), QString::fromUtf8("to be ✓"));
+    settle();
+    const QByteArray before = fileBytes();
+    const auto identity = fileIdentity(filePath());
+    const quint64 written = writes();
+
+    engine.reset();
+    engine = makeEngine(QStringLiteral("restarted"));
+    start();
+    EXPECT_EQ(writes(), written);
+    EXPECT_EQ(fileIdentity(filePath()), identity);
+    EXPECT_EQ(fileBytes(), before);
+
+    // Only that first write is spared: a change is written as always.
+    repo().updateSet(set->id, {.name = QStringLiteral("Irregular verbs")});
+    settle();
+    EXPECT_EQ(writes(), written + 1);
+    EXPECT_NE(fileBytes(), before);
+}
+
+TEST_F(FlashRepositoryTest, AStartRewritesAFileInAnotherForm)
+{
+    start();
+    settle();
+    // The same document with blanks: it reads the same, but is not what the App writes.
+    const QByteArray compact = fileBytes();
+    writeFile(QByteArray::fromStdString(dumpJson(parseJson(compact), 2)));
+    const quint64 written = writes();
+
+    engine.reset();
+    engine = makeEngine(QStringLiteral("restarted"));
+    start();
+    EXPECT_EQ(writes(), written + 1);
+    EXPECT_EQ(fileBytes(), compact);
 }
 
 TEST_F(FlashRepositoryTest, OverlappingInitialisationsShareOneLoad)

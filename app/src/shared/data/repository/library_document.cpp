@@ -2,7 +2,10 @@
 
 #include <exception>
 
+#include "src/shared/data/repository/library_file_reader.h"
+#include "src/shared/data/repository/library_file_writer.h"
 #include "src/shared/data/storage/flash_storage.h"
+#include "src/shared/data/storage/flash_storage_io.h"
 
 namespace tavora {
 
@@ -56,14 +59,9 @@ FileContent LibraryDocument::encode(const std::optional<QString>& userId,
     std::vector<std::pair<std::string, JsonPieces>> members;
     for (const auto& [key, value] : outline.items()) {
         if (key == "folders")
-            members.emplace_back(
-                key, dumpJsonArrayInParallel(records.folders, [](const FlashFolder& folder) {
-                    return folder.toJson();
-                }));
+            members.emplace_back(key, encodeArrayInParallel(records.folders, writeFolderText));
         else if (key == "sets")
-            members.emplace_back(
-                key, dumpJsonArrayInParallel(records.sets,
-                                             [](const FlashSet& set) { return set.toJson(); }));
+            members.emplace_back(key, encodeArrayInParallel(records.sets, writeSetText));
         else
             members.emplace_back(key, JsonPieces{dumpJson(value)});
     }
@@ -117,38 +115,86 @@ LibraryRecords LibraryDocument::fromJson(const Json& document)
     return records;
 }
 
+namespace {
+
+// What a read that gave no bytes comes to; none when there are bytes to read.
+std::optional<LibraryDocument::Loaded> withoutBytes(const FlashReadResult& read)
+{
+    LibraryDocument::Loaded loaded;
+    if (read.isFailed()) {
+        loaded.kind = LibraryDocument::Loaded::Kind::failed;
+        loaded.error = read.error;
+    }
+    if (read.isRead())
+        return std::nullopt;
+    return loaded;
+}
+
+} // namespace
+
 LibraryDocument::Loaded LibraryDocument::parse(const FlashReadResult& read,
                                                const std::optional<QString>& currentUser)
 {
+    if (auto unread = withoutBytes(read))
+        return std::move(*unread);
     Loaded loaded;
-    if (read.isMissing())
-        return loaded;
-    if (read.isFailed()) {
-        loaded.kind = Loaded::Kind::failed;
-        loaded.error = read.error;
-        return loaded;
-    }
     loaded.kind = Loaded::Kind::corrupt;
     if (!read.isUtf8) {
         loaded.error = QStringLiteral("the file is not UTF-8 text");
         return loaded;
     }
+    std::optional<QString> stored;
+    try {
+        // Without a tree: files as the App writes them, and most older ones.
+        LibraryFileContent content = readLibraryText(
+            std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())),
+            [&read](std::size_t done) { read.release(qsizetype(done)); });
+        stored = std::move(content.userId);
+        loaded.records = std::move(content.records);
+    } catch (const std::exception&) {
+        // Broken or unusual: the parsed document's reader has the last word, on the whole file
+        // again if the quick reader handed some of it back.
+        if (read.isReleased())
+            return parseTree(readFlashFile(read.path), currentUser);
+        return parseTree(read, currentUser);
+    }
+    return withUser(std::move(loaded), stored, currentUser);
+}
+
+LibraryDocument::Loaded LibraryDocument::parseTree(const FlashReadResult& read,
+                                                   const std::optional<QString>& currentUser)
+{
+    if (auto unread = withoutBytes(read))
+        return std::move(*unread);
+    Loaded loaded;
+    loaded.kind = Loaded::Kind::corrupt;
+    std::optional<QString> stored;
     try {
         const Json document = parseJson(read.bytes);
         if (!document.is_object())
             throw JsonTypeError("the document is not a JSON object");
-        const std::optional<QString> stored = optString(document, "userId");
-        // A file written signed out holds work of whoever signs in next; it is kept for them.
-        if (currentUser && stored && *stored != *currentUser) {
-            loaded.kind = Loaded::Kind::stale;
-            loaded.storedUserId = stored;
-            return loaded;
-        }
-        loaded.records = fromJson(document);
-        loaded.kind = Loaded::Kind::loaded;
+        stored = optString(document, "userId");
+        if (!(currentUser && stored && *stored != *currentUser))
+            loaded.records = fromJson(document);
     } catch (const std::exception& error) {
         loaded.error = QString::fromUtf8(error.what());
+        return loaded;
     }
+    return withUser(std::move(loaded), stored, currentUser);
+}
+
+LibraryDocument::Loaded LibraryDocument::withUser(Loaded loaded,
+                                                  const std::optional<QString>& stored,
+                                                  const std::optional<QString>& currentUser)
+{
+    // A file written signed out holds work of whoever signs in next; it is kept for them.
+    if (currentUser && stored && *stored != *currentUser) {
+        loaded.kind = Loaded::Kind::stale;
+        loaded.storedUserId = stored;
+        loaded.records = {};
+        return loaded;
+    }
+    loaded.kind = Loaded::Kind::loaded;
     return loaded;
 }
 

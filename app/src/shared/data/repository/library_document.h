@@ -37,6 +37,12 @@ public:
     // is not, it holds the work of whoever signs in next.
     static Loaded parse(const FlashReadResult& read, const std::optional<QString>& currentUser);
     static std::function<Loaded(const FlashReadResult&)> parser(std::optional<QString> currentUser);
+
+private:
+    // The same through the parsed document, for files the quick reader leaves to it.
+    static Loaded parseTree(const FlashReadResult& read, const std::optional<QString>& currentUser);
+    static Loaded withUser(Loaded loaded, const std::optional<QString>& stored,
+                           const std::optional<QString>& currentUser);
 };
 
 } // namespace tavora

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "src/core/log.h"
 #include "src/shared/data/library_backend.h"
@@ -100,6 +101,8 @@ QCoro::Task<> LibraryPersistence::load()
     case Loaded::Kind::loaded:
         m_state.install(loaded.records);
         m_base = std::move(loaded.records);
+        // A file this version wrote reads back into the same text: no need to write it again.
+        m_mayMatchFile = true;
         break;
     }
     m_knownGeneration = generation;
@@ -191,7 +194,9 @@ QCoro::Task<> LibraryPersistence::writeSnapshot()
         }
         return LibraryDocument::encode(userId, snapshot);
     };
-    auto writing = m_storage->write(std::move(produce));
+    const WriteMode mode =
+        std::exchange(m_mayMatchFile, false) ? WriteMode::unlessUnchanged : WriteMode::always;
+    auto writing = m_storage->write(std::move(produce), mode);
     const WriteResult result = co_await std::move(writing);
     if (!alive)
         co_return;

@@ -7,6 +7,9 @@
 #include <QWaitCondition>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "src/core/log.h"
 #include "src/core/text.h"
@@ -21,16 +24,53 @@ std::optional<QString> FlashReadResult::text() const
     return decodeUtf8Strict(bytes);
 }
 
+ReleasableBytes::ReleasableBytes(std::size_t length)
+    // Populated at once: one call instead of a page fault for each page the read fills.
+    : m_length(length),
+      m_address(::mmap(nullptr, std::max<std::size_t>(length, 1), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0))
+{
+    if (m_address == MAP_FAILED)
+        m_address = nullptr;
+}
+
+ReleasableBytes::~ReleasableBytes()
+{
+    if (m_address)
+        ::munmap(m_address, std::max<std::size_t>(m_length, 1));
+}
+
+void ReleasableBytes::release(std::size_t end)
+{
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t stop = std::min(end, m_length) / page * page;
+    if (m_address && stop > 0) {
+        ::madvise(m_address, stop, MADV_DONTNEED);
+        m_released.store(true);
+    }
+}
+
+void FlashReadResult::release(qsizetype end) const
+{
+    if (releasable && end > 0)
+        releasable->release(std::size_t(end));
+}
+
+bool FlashReadResult::isReleased() const
+{
+    return releasable && releasable->isReleased();
+}
+
 FlashStorage::~FlashStorage() = default;
 
-QCoro::Task<WriteResult> FlashStorage::write(std::function<FileContent()> produce)
+QCoro::Task<WriteResult> FlashStorage::write(std::function<FileContent()> produce, WriteMode mode)
 {
-    return writeProduced(std::move(produce));
+    return writeProduced(std::move(produce), mode);
 }
 
 QCoro::Task<WriteResult> FlashStorage::write(QByteArray text)
 {
-    return writeProduced([text = std::move(text)] { return text; });
+    return writeProduced([text = std::move(text)] { return text; }, WriteMode::always);
 }
 
 void runSlicesInParallel(int slices, const std::function<void(int slice)>& work)

@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -14,11 +17,33 @@
 #include <vector>
 
 #include "src/core/json.h"
+#include "src/core/json_output.h"
+#include "src/core/timestamp.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
 namespace tavora {
 
 class EngineContext;
+
+// Memory of its own for a file's bytes, which can be handed back page by page once they are
+// read (FlashReadResult::release).
+class ReleasableBytes {
+public:
+    explicit ReleasableBytes(std::size_t length);
+    ~ReleasableBytes();
+    ReleasableBytes(const ReleasableBytes&) = delete;
+    ReleasableBytes& operator=(const ReleasableBytes&) = delete;
+
+    char* data() const { return static_cast<char*>(m_address); } // nullptr when none was had
+    std::size_t size() const { return m_length; }
+    void release(std::size_t end);
+    bool isReleased() const { return m_released.load(); }
+
+private:
+    std::size_t m_length;
+    void* m_address;
+    std::atomic<bool> m_released{false};
+};
 
 // What a read of the library file found. A file that cannot be read is an error the caller
 // must act on (the library cannot start); content that is not UTF-8 is not: it is treated
@@ -34,12 +59,20 @@ struct FlashReadResult {
     QByteArray bytes;
     bool isUtf8 = false; // Read only: bytes are well-formed UTF-8
     QString error;
+    QString path; // where it was read from, when a file was read
+    // Set when `bytes` may be handed back (release()); it owns their memory.
+    std::shared_ptr<ReleasableBytes> releasable;
 
     bool isMissing() const { return status == Status::Missing; }
     bool isRead() const { return status == Status::Read; }
     bool isFailed() const { return status == Status::Failed; }
     // The content as text; none unless it was read and is valid UTF-8.
     std::optional<QString> text() const;
+    // Hands back the memory of the bytes before `end` once a reader is done with them, so that
+    // a large file and what is built from it are not held at once. What was handed back reads
+    // as zeros afterwards: a reader that must start over reads the file again.
+    void release(qsizetype end) const;
+    bool isReleased() const;
 };
 
 // The store of the library file's text. Results and signals arrive on the main thread.
@@ -55,7 +88,8 @@ public:
     // Replaces the file's content. `produce` runs on a worker thread, so hand it a snapshot
     // of the data and let it do the encoding there; it returns a QByteArray or the parts of
     // a FileContent. Failures come back in the result.
-    QCoro::Task<WriteResult> write(std::function<FileContent()> produce);
+    QCoro::Task<WriteResult> write(std::function<FileContent()> produce,
+                                   WriteMode mode = WriteMode::always);
     QCoro::Task<WriteResult> write(QByteArray text);
 
     // Copies the current file beside it before a seeded library replaces an unreadable one:
@@ -80,7 +114,8 @@ signals:
     void changedByOtherWriter(quint64 generation);
 
 protected:
-    virtual QCoro::Task<WriteResult> writeProduced(std::function<FileContent()> produce) = 0;
+    virtual QCoro::Task<WriteResult> writeProduced(std::function<FileContent()> produce,
+                                                   WriteMode mode) = 0;
 
 private:
     template <typename T>
@@ -106,30 +141,34 @@ void runSlicesInParallel(int slices, const std::function<void(int slice)>& work)
 // A JSON text in consecutive pieces, written without being joined (see FileContent).
 using JsonPieces = std::vector<std::string>;
 
-// The text dumpJson would give for the array [toJson(items[0]), toJson(items[1]), ...],
-// encoded in slices on several threads. Blocks: call it inside a write's produce function.
-template <typename List, typename ToJson>
-JsonPieces dumpJsonArrayInParallel(const List& items, ToJson toJson)
+// The JSON array of `items`, each written by write(JsonOutput&, item, LocalZoneCache&), encoded
+// in slices on several threads. Blocks: call it inside a write's produce function.
+template <typename List, typename Write>
+JsonPieces encodeArrayInParallel(const List& items, Write write)
 {
     const qsizetype count = qsizetype(items.size());
     constexpr qsizetype kPerSlice = 64;
     const int slices = int(std::min<qsizetype>((count + kPerSlice - 1) / kPerSlice, 256));
-    JsonPieces pieces(std::size_t(slices) + 2);
-    pieces.front() = "[";
-    pieces.back() = "]";
+    std::vector<JsonPieces> written(static_cast<std::size_t>(slices));
     runSlicesInParallel(slices, [&](int slice) {
         const qsizetype begin = count * slice / slices;
         const qsizetype end = count * (slice + 1) / slices;
-        std::string& out = pieces[std::size_t(slice) + 1];
+        JsonOutput out;
+        LocalZoneCache zone;
         // No slice is empty: there are never more slices than items.
         if (slice > 0)
-            out += ',';
+            out.raw(',');
         for (qsizetype i = begin; i < end; ++i) {
             if (i > begin)
-                out += ',';
-            out += dumpJson(toJson(items[i]));
+                out.raw(',');
+            write(out, items[i], zone);
         }
+        written[std::size_t(slice)] = out.takePieces();
     });
+    JsonPieces pieces{"["};
+    for (JsonPieces& slice : written)
+        std::move(slice.begin(), slice.end(), std::back_inserter(pieces));
+    pieces.emplace_back("]");
     return pieces;
 }
 

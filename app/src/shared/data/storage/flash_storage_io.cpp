@@ -2,6 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
@@ -14,31 +20,6 @@ namespace {
 
 constexpr char16_t kFileName[] = u"flash_store.json";
 constexpr char16_t kCorruptInfix[] = u".corrupt-";
-
-FlashReadResult readFile(const QString& path)
-{
-    FlashReadResult result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = FlashReadResult::Status::Failed;
-        result.error =
-            QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString();
-        return result;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.status = FlashReadResult::Status::Failed;
-        result.error =
-            QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString();
-        return result;
-    }
-    result.status = FlashReadResult::Status::Read;
-    result.isUtf8 = isValidUtf8(bytes);
-    result.bytes = std::move(bytes);
-    return result;
-}
 
 struct CopyOutcome {
     std::optional<QString> path;
@@ -89,6 +70,56 @@ QCoro::Task<std::optional<QString>> reportCopy(QCoro::Task<CopyOutcome> copying)
 
 } // namespace
 
+FlashReadResult readFlashFile(const QString& path)
+{
+    FlashReadResult result;
+    result.path = path;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        return result;
+    const auto fail = [&](const char* what, int error) {
+        result.status = FlashReadResult::Status::Failed;
+        result.error = QLatin1String(what) + path + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(error));
+        return result;
+    };
+    if (fd < 0)
+        return fail("cannot open ", errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail("cannot read ", error);
+    }
+    // In memory of its own, not a QByteArray's: the reader hands the pages back as it goes
+    // (release()), so the file and the records built from it are not held at once.
+    auto bytes = std::make_shared<ReleasableBytes>(std::size_t(info.st_size));
+    if (!bytes->data()) {
+        ::close(fd);
+        return fail("cannot read ", ENOMEM);
+    }
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail("cannot read ", error);
+        }
+        if (got == 0)
+            break; // the file got shorter meanwhile
+        done += std::size_t(got);
+    }
+    ::close(fd);
+    result.status = FlashReadResult::Status::Read;
+    result.bytes = QByteArray::fromRawData(bytes->data(), qsizetype(done));
+    result.releasable = std::move(bytes);
+    result.isUtf8 = isValidUtf8(result.bytes);
+    return result;
+}
+
 FileFlashStorage::FileFlashStorage(EngineContext& context, QObject* parent)
     : FlashStorage(parent), m_context(context)
 {
@@ -115,12 +146,13 @@ QString FileFlashStorage::filePath() const
 QCoro::Task<FlashReadResult> FileFlashStorage::read()
 {
     const QString path = filePath();
-    return hub().runInOrder<FlashReadResult>([path] { return readFile(path); });
+    return hub().runInOrder<FlashReadResult>([path] { return readFlashFile(path); });
 }
 
-QCoro::Task<WriteResult> FileFlashStorage::writeProduced(std::function<FileContent()> produce)
+QCoro::Task<WriteResult> FileFlashStorage::writeProduced(std::function<FileContent()> produce,
+                                                         WriteMode mode)
 {
-    return hub().write(filePath(), std::move(produce), this);
+    return hub().write(filePath(), std::move(produce), this, mode);
 }
 
 QCoro::Task<std::optional<QString>> FileFlashStorage::keepCorruptCopy()

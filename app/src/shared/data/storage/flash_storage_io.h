@@ -9,6 +9,9 @@ namespace tavora {
 class EngineContext;
 class LibraryFileHub;
 
+// Reads the library file at `path` as FileFlashStorage does, mapped into memory. Blocks.
+FlashReadResult readFlashFile(const QString& path);
+
 // The library file "flash_store.json" in the engine's application-support directory. It
 // keeps no state of its own: the path is worked out anew for every call, and every write
 // goes through the process's LibraryFileHub, so the windows of one process take turns.
@@ -26,7 +29,8 @@ public:
     QString filePath() const;
 
 protected:
-    QCoro::Task<WriteResult> writeProduced(std::function<FileContent()> produce) override;
+    QCoro::Task<WriteResult> writeProduced(std::function<FileContent()> produce,
+                                           WriteMode mode) override;
 
 private:
     LibraryFileHub& hub();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "src/core/engine_context.h"
 #include "src/shared/data/storage/flash_storage_io.h"
@@ -100,6 +101,27 @@ TEST_F(FlashStorageTest, BytesThatAreNotUtf8AreReadButFlagged)
     EXPECT_FALSE(result.text().has_value());
 }
 
+// The memory of bytes handed back is the reader's own: the file itself is untouched.
+TEST_F(FlashStorageTest, BytesHandedBackAreGoneFromMemoryOnly)
+{
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 5 * page + 100; ++i)
+        bytes += "{\"n\":" + QByteArray::number(i) + "},";
+    putFile(bytes);
+    const FlashReadResult result = test::await(m_storage->read());
+    ASSERT_TRUE(result.isRead());
+    EXPECT_EQ(result.bytes, bytes);
+    EXPECT_FALSE(result.isReleased());
+
+    result.release(3 * page + 17);
+    EXPECT_TRUE(result.isReleased());
+    // Whole pages only: from the fourth page on the bytes are still there.
+    EXPECT_EQ(result.bytes.mid(3 * page), bytes.mid(3 * page));
+    EXPECT_EQ(contentOf(filePath()), bytes);
+    EXPECT_EQ(test::await(m_storage->read()).bytes, bytes);
+}
+
 TEST_F(FlashStorageTest, AFileThatCannotBeReadIsAnError)
 {
     // A folder in the file's place cannot be read, even by root.
@@ -169,7 +191,10 @@ TEST(ParallelEncoding, GivesExactlyTheTextOfDumpJson)
         for (const int i : items)
             array.push_back(toJson(i));
 
-        const JsonPieces parallel = dumpJsonArrayInParallel(items, toJson);
+        const JsonPieces parallel =
+            encodeArrayInParallel(items, [&toJson](JsonOutput& out, int i, LocalZoneCache&) {
+                out.raw(dumpJson(toJson(i)));
+            });
         std::string whole;
         for (const std::string& piece : parallel)
             whole += piece;

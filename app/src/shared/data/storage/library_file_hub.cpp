@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,34 @@ std::optional<QString> writeFileSynced(const QString& path, const FileContent& c
 
 namespace {
 
+// Whether the file at `path` holds exactly `content`; read piece by piece, and only as far as
+// the first difference.
+bool fileHolds(const QString& path, const FileContent& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != content.size())
+        return false;
+    QByteArray buffer;
+    const auto same = [&](const char* data, qsizetype size) {
+        constexpr qsizetype kChunk = qsizetype(1) << 20;
+        for (qsizetype done = 0; done < size; done += kChunk) {
+            const qsizetype length = std::min(kChunk, size - done);
+            buffer.resize(length);
+            if (file.read(buffer.data(), length) != length ||
+                std::memcmp(buffer.constData(), data + done, std::size_t(length)) != 0)
+                return false;
+        }
+        return true;
+    };
+    if (!same(content.bytes.constData(), content.bytes.size()))
+        return false;
+    for (const std::string& part : content.parts) {
+        if (!same(part.data(), qsizetype(part.size())))
+            return false;
+    }
+    return true;
+}
+
 // Makes the rename itself durable; a failure here loses nothing that is not already on disk.
 void syncDirectory(const QString& dir)
 {
@@ -149,7 +178,7 @@ void LibraryFileHub::setRenamer(Renamer renamer)
 }
 
 QCoro::Task<WriteResult> LibraryFileHub::write(QString path, std::function<FileContent()> produce,
-                                               const void* writer)
+                                               const void* writer, WriteMode mode)
 {
     QString key = normalizePath(path);
     Renamer renamer;
@@ -158,10 +187,9 @@ QCoro::Task<WriteResult> LibraryFileHub::write(QString path, std::function<FileC
         renamer = m_renamer;
     }
     // Queued now, so writes run in call order.
-    auto job = runInOrder<WriteResult>(
-        [this, key, produce = std::move(produce), renamer = std::move(renamer)] {
-            return writeNow(key, produce, renamer);
-        });
+    auto job = runInOrder<WriteResult>([this, key, produce = std::move(produce),
+                                        renamer = std::move(renamer),
+                                        mode] { return writeNow(key, produce, renamer, mode); });
     return announce(std::move(job), std::move(key), writer);
 }
 
@@ -170,14 +198,14 @@ QCoro::Task<WriteResult> LibraryFileHub::announce(QCoro::Task<WriteResult> write
 {
     const ObjectGuard alive(this);
     WriteResult result = co_await std::move(write);
-    if (result.ok && alive)
+    if (result.ok && !result.unchanged && alive)
         emit fileWritten(path, result.generation, writer);
     co_return result;
 }
 
 WriteResult LibraryFileHub::writeNow(const QString& path,
                                      const std::function<FileContent()>& produce,
-                                     const Renamer& renamer)
+                                     const Renamer& renamer, WriteMode mode)
 {
     WriteResult result;
     FileContent content;
@@ -188,6 +216,13 @@ WriteResult LibraryFileHub::writeNow(const QString& path,
         return result;
     } catch (...) {
         result.error = QStringLiteral("cannot encode: unknown error");
+        return result;
+    }
+    if (mode == WriteMode::unlessUnchanged && fileHolds(path, content)) {
+        const QMutexLocker lock(&m_mutex);
+        result.ok = true;
+        result.unchanged = true;
+        result.generation = m_generations.value(path, 0);
         return result;
     }
 

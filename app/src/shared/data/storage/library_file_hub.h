@@ -26,7 +26,12 @@ struct WriteResult {
     bool ok = false;
     QString error;          // why it failed; empty when ok
     quint64 generation = 0; // the path's generation after this write; 0 when it failed
+    bool unchanged = false; // ok without writing: the file held the content already
 };
+
+// Whether a write may leave a file alone that holds its content already. Checking costs a
+// read of the file, so only writes likely to find it so ask for it (the first after a load).
+enum class WriteMode { always, unlessUnchanged };
 
 // What a write puts into a file: `bytes`, then `parts` one after the other. A large text
 // need not be joined into one buffer first: for a 50 MB library the join (fresh pages and a
@@ -132,9 +137,11 @@ public:
     // parts of a FileContent. The content goes to path + ".tmp", which is flushed to disk
     // and then renamed over `path`, so the file holds either the previous or the new
     // content, never a mixture. `writer` identifies the caller in fileWritten. A `produce`
-    // that throws fails the write and leaves the file untouched.
+    // that throws fails the write and leaves the file untouched. With
+    // WriteMode::unlessUnchanged a file that holds the content already is not written (nor
+    // announced, nor counted).
     QCoro::Task<WriteResult> write(QString path, std::function<FileContent()> produce,
-                                   const void* writer);
+                                   const void* writer, WriteMode mode = WriteMode::always);
 
     // Runs a file job in the same queue as the writes (a read then sees every write
     // submitted before it). What the job throws is rethrown to the caller.
@@ -160,7 +167,7 @@ private:
     QCoro::Task<WriteResult> announce(QCoro::Task<WriteResult> write, QString path,
                                       const void* writer);
     WriteResult writeNow(const QString& path, const std::function<FileContent()>& produce,
-                         const Renamer& renamer);
+                         const Renamer& renamer, WriteMode mode);
 
     QThreadPool m_pool;
     mutable QMutex m_mutex; // guards the two members below, shared with the worker

@@ -1,0 +1,381 @@
+#include "src/core/json_cursor.h"
+
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include "src/core/json.h"
+#include "src/core/json_output.h"
+
+namespace tavora {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+JsonCursor::JsonCursor(std::string_view text)
+    : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size())
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        m_p += 3;
+}
+
+void JsonCursor::fail(const char* what) const
+{
+    throw JsonParseError("invalid JSON at byte " + std::to_string(m_p - m_begin) + ": " + what);
+}
+
+void JsonCursor::skipBlanks()
+{
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        ++m_p;
+}
+
+char JsonCursor::ahead()
+{
+    skipBlanks();
+    if (m_p == m_end)
+        fail("unexpected end of text");
+    return *m_p;
+}
+
+void JsonCursor::expect(char c)
+{
+    if (ahead() != c)
+        fail("unexpected character");
+    ++m_p;
+}
+
+JsonCursor::Type JsonCursor::peek()
+{
+    switch (ahead()) {
+    case '{':
+        return Type::object;
+    case '[':
+        return Type::array;
+    case '"':
+        return Type::string;
+    case 't':
+    case 'f':
+        return Type::boolean;
+    case 'n':
+        return Type::null;
+    default:
+        if (*m_p == '-' || isDigit(*m_p))
+            return Type::number;
+        fail("no value starts here");
+    }
+}
+
+void JsonCursor::open()
+{
+    if (m_depth >= kMaxDepth)
+        fail("nested too deeply");
+    ++m_p;
+    m_first[std::size_t(++m_depth)] = true;
+}
+
+void JsonCursor::close()
+{
+    ++m_p;
+    --m_depth;
+}
+
+void JsonCursor::enterObject()
+{
+    if (ahead() != '{')
+        fail("expected an object");
+    open();
+}
+
+bool JsonCursor::nextKey(std::string_view& key)
+{
+    char c = ahead();
+    bool& first = m_first[std::size_t(m_depth)];
+    if (c == '}') {
+        close();
+        return false;
+    }
+    if (!first) {
+        if (c != ',')
+            fail("expected a comma or a closing brace");
+        ++m_p;
+        c = ahead();
+    }
+    first = false;
+    if (c != '"')
+        fail("expected a key");
+    key = string();
+    expect(':');
+    return true;
+}
+
+void JsonCursor::enterArray()
+{
+    if (ahead() != '[')
+        fail("expected an array");
+    open();
+}
+
+bool JsonCursor::nextItem()
+{
+    const char c = ahead();
+    bool& first = m_first[std::size_t(m_depth)];
+    if (c == ']') {
+        close();
+        return false;
+    }
+    // After a comma a value must follow: "[1,]" fails when the bracket is read as one.
+    if (!first) {
+        if (c != ',')
+            fail("expected a comma or a closing bracket");
+        ++m_p;
+    }
+    first = false;
+    return true;
+}
+
+std::string_view JsonCursor::string()
+{
+    if (ahead() != '"')
+        fail("expected a text");
+    const char* start = ++m_p;
+    const char* stop = findJsonEscape(start, m_end);
+    if (stop < m_end && *stop == '"') {
+        m_p = stop + 1;
+        return {start, std::size_t(stop - start)};
+    }
+    return decodeEscaped(start);
+}
+
+std::string_view JsonCursor::decodeEscaped(const char* start)
+{
+    m_scratch.clear();
+    m_p = start;
+    for (;;) {
+        const char* stop = findJsonEscape(m_p, m_end);
+        m_scratch.append(m_p, std::size_t(stop - m_p));
+        m_p = stop;
+        if (m_p == m_end)
+            fail("unterminated text");
+        if (*m_p == '"') {
+            ++m_p;
+            return m_scratch;
+        }
+        if (*m_p != '\\')
+            fail("a control character in a text");
+        if (m_end - m_p < 2)
+            fail("unterminated text");
+        const char kind = m_p[1];
+        m_p += 2;
+        switch (kind) {
+        case '"':
+        case '\\':
+        case '/':
+            m_scratch += kind;
+            break;
+        case 'b':
+            m_scratch += '\b';
+            break;
+        case 'f':
+            m_scratch += '\f';
+            break;
+        case 'n':
+            m_scratch += '\n';
+            break;
+        case 'r':
+            m_scratch += '\r';
+            break;
+        case 't':
+            m_scratch += '\t';
+            break;
+        case 'u': {
+            const auto unit = [this]() -> char32_t {
+                if (m_end - m_p < 4)
+                    fail("a short unicode escape");
+                char32_t value = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = hexValue(m_p[i]);
+                    if (digit < 0)
+                        fail("a bad unicode escape");
+                    value = value * 16 + char32_t(digit);
+                }
+                m_p += 4;
+                return value;
+            };
+            char32_t code = unit();
+            if (code >= 0xDC00 && code <= 0xDFFF)
+                fail("a lone low surrogate");
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                    fail("a lone high surrogate");
+                m_p += 2;
+                const char32_t low = unit();
+                if (low < 0xDC00 || low > 0xDFFF)
+                    fail("a lone high surrogate");
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(m_scratch, code);
+            break;
+        }
+        default:
+            fail("an unknown escape");
+        }
+    }
+}
+
+JsonNumber JsonCursor::number()
+{
+    if (peek() != Type::number)
+        fail("expected a number");
+    const char* start = m_p;
+    const bool negative = *m_p == '-';
+    if (negative)
+        ++m_p;
+    if (m_p == m_end || !isDigit(*m_p))
+        fail("a minus without digits");
+    if (*m_p == '0')
+        ++m_p;
+    else
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    bool whole = true;
+    if (m_p < m_end && *m_p == '.') {
+        whole = false;
+        ++m_p;
+        if (m_p == m_end || !isDigit(*m_p))
+            fail("a point without digits after it");
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+        whole = false;
+        ++m_p;
+        if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+            ++m_p;
+        if (m_p == m_end || !isDigit(*m_p))
+            fail("an exponent without digits");
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+
+    JsonNumber number;
+    if (whole) {
+        if (std::from_chars(start, m_p, number.integer).ec == std::errc())
+            return number;
+        if (!negative && std::from_chars(start, m_p, number.unsignedInteger).ec == std::errc()) {
+            number.kind = JsonNumber::Kind::unsignedInteger;
+            return number;
+        }
+    }
+    number.kind = JsonNumber::Kind::real;
+    // Out of range gives infinity or zero with strtod, which std::from_chars leaves open.
+    if (std::from_chars(start, m_p, number.real).ec != std::errc())
+        fail("a number out of range");
+    return number;
+}
+
+bool JsonCursor::boolean()
+{
+    const char c = ahead();
+    const std::string_view rest(m_p, std::size_t(m_end - m_p));
+    if (c == 't' && rest.starts_with("true")) {
+        m_p += 4;
+        return true;
+    }
+    if (c == 'f' && rest.starts_with("false")) {
+        m_p += 5;
+        return false;
+    }
+    fail("expected true or false");
+}
+
+void JsonCursor::null()
+{
+    ahead();
+    if (!std::string_view(m_p, std::size_t(m_end - m_p)).starts_with("null"))
+        fail("expected null");
+    m_p += 4;
+}
+
+void JsonCursor::skipValue()
+{
+    switch (peek()) {
+    case Type::object: {
+        enterObject();
+        std::string_view key;
+        while (nextKey(key))
+            skipValue();
+        break;
+    }
+    case Type::array:
+        enterArray();
+        while (nextItem())
+            skipValue();
+        break;
+    case Type::string:
+        string();
+        break;
+    case Type::number:
+        number();
+        break;
+    case Type::boolean:
+        boolean();
+        break;
+    case Type::null:
+        null();
+        break;
+    }
+}
+
+std::string_view JsonCursor::skip()
+{
+    skipBlanks();
+    const char* start = m_p;
+    skipValue();
+    return {start, std::size_t(m_p - start)};
+}
+
+void JsonCursor::finish()
+{
+    skipBlanks();
+    if (m_p != m_end)
+        fail("text after the document");
+}
+
+} // namespace tavora

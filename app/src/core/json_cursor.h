@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavora {
+
+// A number as parseJson types it: integers that fit std::int64_t are signed, larger ones up to
+// 2^64 - 1 unsigned, everything else (fractions, exponents, larger integers) real.
+struct JsonNumber {
+    enum class Kind { integer, unsignedInteger, real };
+
+    Kind kind = Kind::integer;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double real = 0.0;
+};
+
+// Reads JSON text value by value, with no tree: the grammar and the nesting limit of
+// parseJson, for text already known to be valid UTF-8 (isValidUtf8). Anything else throws
+// JsonParseError, and so do numbers beyond a double's range (parseJson makes them infinite or
+// zero). Meant for large documents of a known shape, read straight into records.
+class JsonCursor {
+public:
+    enum class Type { object, array, string, number, boolean, null };
+
+    // A leading byte-order mark is skipped, as parseJson skips it.
+    explicit JsonCursor(std::string_view text);
+
+    // The type of the value ahead (blanks skipped); throws when no value starts there.
+    Type peek();
+
+    // Objects: enterObject(), then nextKey() until it returns false at the closing brace; after
+    // each key, read or skip its value.
+    void enterObject();
+    bool nextKey(std::string_view& key);
+    // Arrays: enterArray(), then nextItem() until it returns false; read or skip each item.
+    void enterArray();
+    bool nextItem();
+
+    // The value ahead, which must be of that type. Texts are decoded; a text stays valid until
+    // the next call that reads a text or a key.
+    std::string_view string();
+    JsonNumber number();
+    bool boolean();
+    void null();
+    // Any value, checked and passed over; returns its raw text.
+    std::string_view skip();
+
+    // Only blanks may follow the document.
+    void finish();
+    // How far the text has been read, in bytes from its start.
+    std::size_t offset() const { return std::size_t(m_p - m_begin); }
+
+    [[noreturn]] void fail(const char* what) const;
+
+private:
+    void skipBlanks();
+    char ahead();
+    void expect(char c);
+    void open();
+    void close();
+    std::string_view decodeEscaped(const char* start);
+    void skipValue();
+
+    static constexpr int kMaxDepth = 512;
+
+    const char* m_begin;
+    const char* m_p;
+    const char* m_end;
+    int m_depth = 0;
+    std::array<bool, kMaxDepth + 1> m_first{}; // per open container: nothing read from it yet
+    std::string m_scratch;                     // decoded texts with escapes
+};
+
+} // namespace tavora
