@@ -42,6 +42,11 @@ inline constexpr char kProfileSettings[] = "profileSettings";
 inline constexpr char kAssistant[] = "assistant"; // args: query
 inline constexpr char kCapture[] = "capture";     // args: quickNote, text
 inline constexpr char kTypingTrainer[] = "typingTrainer";
+// The home page's tabs, each a page of the feature that owns it.
+inline constexpr char kTodayTab[] = "todayTab";
+inline constexpr char kLibraryTab[] = "libraryTab";
+inline constexpr char kSearchTab[] = "searchTab";
+inline constexpr char kProfileTab[] = "profileTab";
 } // namespace screens
 
 // Names of the ways out a screen's opener may offer besides going back.
