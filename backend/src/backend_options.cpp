@@ -47,14 +47,41 @@ QString usageText()
         "  --sign-in-failures-per-address N\n"
         "                          failed sign-ins per client address in 5 minutes (default 30)\n"
         "  --recovery-interval-seconds N\n"
-        "                          least time between recovery mails to an address (default 60)\n");
+        "                          least time between recovery mails to an address (default 60)\n"
+        "AI provider (OpenAI-compatible API; each also from the environment variable named):\n"
+        "  --ai-base-url URL       e.g. http://127.0.0.1:8080/v1 (TAVORA_AI_BASE_URL)\n"
+        "  --ai-model NAME         chat model (TAVORA_AI_MODEL)\n"
+        "  --ai-vision-model NAME  model for images (TAVORA_AI_VISION_MODEL; default the chat model)\n"
+        "  --ai-image-model NAME   image generation model (TAVORA_AI_IMAGE_MODEL)\n"
+        "  --ai-transcription-model NAME\n"
+        "                          speech-to-text model (TAVORA_AI_TRANSCRIPTION_MODEL)\n"
+        "  --ai-key-file FILE      file holding the provider's API key (TAVORA_AI_KEY_FILE)\n"
+        "  --ai-timeout-seconds N  longest provider call (default 120)\n"
+        "  --ai-requests-per-minute N\n"
+        "                          AI requests per user and minute (default 30)\n"
+        "  --ai-max-body-bytes N   largest AI request body (default 8 MiB)\n");
 }
 
 ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     BackendOptions options;
     QString secretFile;
+    QString aiKeyFile;
     bool schemesGiven = false;
+    // Texts that the environment gives when the command line does not.
+    struct Text {
+        QString* target;
+        const char* variable;
+    };
+    const QHash<QString, Text> texts{
+        {QStringLiteral("--ai-base-url"), {&options.ai.baseUrl, "TAVORA_AI_BASE_URL"}},
+        {QStringLiteral("--ai-model"), {&options.ai.chatModel, "TAVORA_AI_MODEL"}},
+        {QStringLiteral("--ai-vision-model"), {&options.ai.visionModel, "TAVORA_AI_VISION_MODEL"}},
+        {QStringLiteral("--ai-image-model"), {&options.ai.imageModel, "TAVORA_AI_IMAGE_MODEL"}},
+        {QStringLiteral("--ai-transcription-model"),
+         {&options.ai.transcriptionModel, "TAVORA_AI_TRANSCRIPTION_MODEL"}},
+        {QStringLiteral("--ai-key-file"), {&aiKeyFile, "TAVORA_AI_KEY_FILE"}},
+    };
     struct Count {
         int* target;
         int minimum;
@@ -67,6 +94,8 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
         {QStringLiteral("--sign-in-failures-per-address"),
          {&options.signInFailuresPerAddress, 1, 1}},
         {QStringLiteral("--recovery-interval-seconds"), {&options.recoveryIntervalSeconds, 0, 1}},
+        {QStringLiteral("--ai-timeout-seconds"), {&options.ai.timeoutMs, 1, 1000}},
+        {QStringLiteral("--ai-requests-per-minute"), {&options.ai.requestsPerMinute, 1, 1}},
     };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
@@ -118,6 +147,15 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
                 return failure(
                     QStringLiteral("--max-body-bytes must be a number of at least 1024"));
             }
+        } else if (name == QLatin1String("--ai-max-body-bytes")) {
+            bool ok = false;
+            options.ai.maxBodyBytes = value.toLongLong(&ok);
+            if (!ok || options.ai.maxBodyBytes < 1024) {
+                return failure(
+                    QStringLiteral("--ai-max-body-bytes must be a number of at least 1024"));
+            }
+        } else if (const auto text = texts.find(name); text != texts.end()) {
+            *text->target = value;
         } else if (const auto count = counts.find(name); count != counts.end()) {
             bool ok = false;
             const int number = value.toInt(&ok);
@@ -131,6 +169,21 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
         } else {
             return failure(QStringLiteral("unknown option: %1").arg(name));
         }
+    }
+    for (const Text& text : texts) {
+        if (text.target->isEmpty()) {
+            *text.target = environment.value(QString::fromLatin1(text.variable));
+        }
+    }
+    if (!aiKeyFile.isEmpty()) {
+        QFile file(aiKeyFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return failure(QStringLiteral("cannot read the AI key file %1").arg(aiKeyFile));
+        }
+        options.ai.apiKey = file.readAll().trimmed();
+    }
+    while (options.ai.baseUrl.endsWith(QLatin1Char('/'))) {
+        options.ai.baseUrl.chop(1);
     }
     if (options.dataDir.isEmpty() == options.databaseUrl.isEmpty()) {
         return failure(QStringLiteral("give exactly one of --data and --database"));

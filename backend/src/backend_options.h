@@ -11,6 +11,27 @@
 
 namespace tavora::backend {
 
+// The model provider behind the AI function: a server speaking the OpenAI-compatible HTTP API
+// (a local model server or a hosted one). Without a base URL the actions that need a model
+// answer that AI is not configured.
+struct AiOptions {
+    QString baseUrl;            // e.g. http://127.0.0.1:8080/v1
+    QString chatModel;          // chat completions with JSON replies
+    QString visionModel;        // empty: the chat model
+    QString imageModel;         // empty: image generation is not offered
+    QString transcriptionModel; // empty: transcription is not offered
+    QByteArray apiKey;          // read from a key file; never logged or answered
+    int timeoutMs = 120000;     // one provider call, from sending to the last byte
+    int requestsPerMinute = 30; // per user, over every action
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // Programs of the local actions and how long each may run.
+    QString speechProgram = QStringLiteral("espeak-ng");
+    QString ocrProgram = QStringLiteral("tesseract");
+    int toolTimeoutMs = 60000;
+
+    bool configured() const { return !baseUrl.isEmpty() && !chatModel.isEmpty(); }
+};
+
 // The time source of every expiry decision; tests hand in one they move by hand.
 using Clock = std::function<QDateTime()>;
 Clock systemClock();
@@ -48,6 +69,7 @@ struct BackendOptions {
     // One change is sent once per channel: these bound what one user can make it cost.
     int realtimeChannelsPerSocket = 100;
     int realtimeSocketsPerUser = 10; // anonymous sockets count per client address
+    AiOptions ai;
     // Runs on the hashing thread before each password hash; tests hold it there.
     std::function<void()> beforeHashing;
 };
@@ -58,7 +80,7 @@ struct ParsedOptions {
     bool help = false; // --help was asked for
 };
 
-// Command line first, then the environment (TAVORA_BACKEND_JWT_SECRET).
+// Command line first, then the environment (TAVORA_BACKEND_JWT_SECRET, TAVORA_AI_*).
 ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironment& environment);
 QString usageText();
 

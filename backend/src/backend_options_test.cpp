@@ -80,6 +80,41 @@ TEST(BackendOptionsTest, SecretFileWinsOverEnvironment)
     EXPECT_EQ(parsed.options->jwtSecret, QByteArray("file-secret-file-secret-file-secret"));
 }
 
+TEST(BackendOptionsTest, AiProviderComesFromTheCommandLineBeforeTheEnvironment)
+{
+    QTemporaryDir dir;
+    QFile key(dir.filePath(QStringLiteral("ai-key")));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("sk-local-key\n");
+    key.close();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TAVORA_AI_BASE_URL"), QStringLiteral("http://env/v1"));
+    environment.insert(QStringLiteral("TAVORA_AI_MODEL"), QStringLiteral("env-model"));
+    environment.insert(QStringLiteral("TAVORA_AI_IMAGE_MODEL"), QStringLiteral("env-image"));
+    environment.insert(QStringLiteral("TAVORA_AI_KEY_FILE"), key.fileName());
+    const ParsedOptions parsed = parseOptions(
+        {QStringLiteral("tavora-backend"), QStringLiteral("--data"), dir.path(),
+         QStringLiteral("--ai-base-url"), QStringLiteral("http://127.0.0.1:8080/v1/"),
+         QStringLiteral("--ai-vision-model"), QStringLiteral("eyes"),
+         QStringLiteral("--ai-timeout-seconds"), QStringLiteral("9"),
+         QStringLiteral("--ai-requests-per-minute"), QStringLiteral("4"),
+         QStringLiteral("--ai-max-body-bytes"), QStringLiteral("4096")},
+        environment);
+    ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
+    const AiOptions& ai = parsed.options->ai;
+    EXPECT_EQ(ai.baseUrl, QStringLiteral("http://127.0.0.1:8080/v1"));
+    EXPECT_EQ(ai.chatModel, QStringLiteral("env-model"));
+    EXPECT_EQ(ai.visionModel, QStringLiteral("eyes"));
+    EXPECT_EQ(ai.imageModel, QStringLiteral("env-image"));
+    EXPECT_TRUE(ai.transcriptionModel.isEmpty());
+    EXPECT_EQ(ai.apiKey, QByteArray("sk-local-key"));
+    EXPECT_EQ(ai.timeoutMs, 9000);
+    EXPECT_EQ(ai.requestsPerMinute, 4);
+    EXPECT_EQ(ai.maxBodyBytes, 4096);
+    EXPECT_TRUE(ai.configured());
+    EXPECT_FALSE(parse({QStringLiteral("--data"), dir.path()}).options->ai.configured());
+}
+
 TEST(BackendOptionsTest, WrongArgumentsAreExplained)
 {
     struct Case {
@@ -123,6 +158,14 @@ TEST(BackendOptionsTest, WrongArgumentsAreExplained)
           QStringLiteral("/nonexistent/secret")},
          {},
          "cannot read"},
+        {{data, QStringLiteral("a"), QStringLiteral("--ai-key-file"),
+          QStringLiteral("/nonexistent/key")},
+         {},
+         "cannot read the AI key file"},
+        {{data, QStringLiteral("a"), QStringLiteral("--ai-requests-per-minute"),
+          QStringLiteral("0")},
+         {},
+         "--ai-requests-per-minute must be a number from 1"},
         {{data, QStringLiteral("a"), QStringLiteral("--colour"), QStringLiteral("red")},
          {},
          "unknown option"},
