@@ -156,8 +156,8 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_storage =
         std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
-    backend->m_functions =
-        std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth, settings.storageDir);
+    backend->m_functions = std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth,
+                                                          *backend->m_storage, settings);
     backend->m_functions->addRoutes(backend->m_router);
     backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
                                                         settings, connectionInfo);
@@ -183,6 +183,7 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         }
     }
     backend->m_auth->setPublicUrl(backend->m_publicUrl);
+    backend->m_functions->setPublicUrl(backend->m_publicUrl);
     Backend* self = backend.get();
     QObject::connect(&backend->m_databaseCheck, &QTimer::timeout,
                      [self] { self->checkDatabase(); });

@@ -92,14 +92,14 @@ TEST(BackendOptionsTest, AiProviderComesFromTheCommandLineBeforeTheEnvironment)
     environment.insert(QStringLiteral("TAVORA_AI_MODEL"), QStringLiteral("env-model"));
     environment.insert(QStringLiteral("TAVORA_AI_IMAGE_MODEL"), QStringLiteral("env-image"));
     environment.insert(QStringLiteral("TAVORA_AI_KEY_FILE"), key.fileName());
-    const ParsedOptions parsed = parseOptions(
-        {QStringLiteral("tavora-backend"), QStringLiteral("--data"), dir.path(),
-         QStringLiteral("--ai-base-url"), QStringLiteral("http://127.0.0.1:8080/v1/"),
-         QStringLiteral("--ai-vision-model"), QStringLiteral("eyes"),
-         QStringLiteral("--ai-timeout-seconds"), QStringLiteral("9"),
-         QStringLiteral("--ai-requests-per-minute"), QStringLiteral("4"),
-         QStringLiteral("--ai-max-body-bytes"), QStringLiteral("4096")},
-        environment);
+    const ParsedOptions parsed =
+        parseOptions({QStringLiteral("tavora-backend"), QStringLiteral("--data"), dir.path(),
+                      QStringLiteral("--ai-base-url"), QStringLiteral("http://127.0.0.1:8080/v1/"),
+                      QStringLiteral("--ai-vision-model"), QStringLiteral("eyes"),
+                      QStringLiteral("--ai-timeout-seconds"), QStringLiteral("9"),
+                      QStringLiteral("--ai-requests-per-minute"), QStringLiteral("4"),
+                      QStringLiteral("--ai-max-body-bytes"), QStringLiteral("4096")},
+                     environment);
     ASSERT_TRUE(parsed.options) << parsed.error.toStdString();
     const AiOptions& ai = parsed.options->ai;
     EXPECT_EQ(ai.baseUrl, QStringLiteral("http://127.0.0.1:8080/v1"));

@@ -1,5 +1,6 @@
 #include "functions_api.h"
 
+#include "ai_service.h"
 #include "auth_api.h"
 #include "database.h"
 #include "router.h"
@@ -20,18 +21,29 @@ bool isInside(const QString& path, const QString& dir)
 
 } // namespace
 
-FunctionsApi::FunctionsApi(Database& database, AuthApi& auth, QString storageDir)
+FunctionsApi::FunctionsApi(Database& database, AuthApi& auth, StorageApi& storage,
+                           const BackendOptions& options)
     : m_database(database), m_auth(auth),
-      m_storageDir(QDir::cleanPath(QDir(storageDir).absolutePath()))
+      m_storageDir(QDir::cleanPath(QDir(options.storageDir).absolutePath())),
+      m_ai(std::make_unique<AiService>(auth, storage, options))
 {
+}
+
+FunctionsApi::~FunctionsApi() = default;
+
+void FunctionsApi::setPublicUrl(const QString& url)
+{
+    m_ai->setPublicUrl(url);
 }
 
 void FunctionsApi::addRoutes(Router& router)
 {
     router.add("POST", QStringLiteral("/functions/v1/delete-account"),
                [this](const HttpRequest& request) { return deleteAccount(request); });
-    router.add("POST", QStringLiteral("/functions/v1/ai-service"),
-               [this](const HttpRequest& request) { return aiService(request); });
+    router.addAsync(
+        "POST", QStringLiteral("/functions/v1/ai-service"),
+        [this](HttpRequest request) { return m_ai->handle(std::move(request)); },
+        AiService::errorResponse);
 }
 
 HttpResponse FunctionsApi::deleteAccount(const HttpRequest& request)
@@ -56,13 +68,6 @@ HttpResponse FunctionsApi::deleteAccount(const HttpRequest& request)
         removeObjectFile(objects.text(row, u"bucket_id"), objects.text(row, u"name"));
     }
     return HttpResponse::json(200, {{QStringLiteral("deleted"), true}});
-}
-
-HttpResponse FunctionsApi::aiService(const HttpRequest& request)
-{
-    m_auth.requestUser(request);
-    return HttpResponse::error(501, QStringLiteral("not_implemented"),
-                               QStringLiteral("The AI service is not available on this server"));
 }
 
 void FunctionsApi::removeObjectFile(const QString& bucket, const QString& key) const

@@ -283,6 +283,16 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
     if (!exists && update) {
         throw notFound();
     }
+    const QString id = write(target, caller.userId, contentType, maxAge, request.body);
+    transaction.commit();
+    return HttpResponse::json(
+        200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
+              {QStringLiteral("Id"), id}});
+}
+
+QString StorageApi::write(const Target& target, const QString& ownerId, const QString& contentType,
+                          int maxAge, const QByteArray& bytes)
+{
     const QString id =
         m_database
             .exec(QStringLiteral(
@@ -292,15 +302,31 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
                       "excluded.owner, content_type = excluded.content_type, cache_max_age = "
                       "excluded.cache_max_age, size = excluded.size, updated_at = now() "
                       "returning id::text as id"),
-                  {target.bucket, target.key, caller.userId, contentType, QString::number(maxAge),
-                   QString::number(request.body.size())})
+                  {target.bucket, target.key, ownerId, contentType, QString::number(maxAge),
+                   QString::number(bytes.size())})
             .text(0, u"id");
+    writeObjectFile(filePath(target, true), bytes);
+    return id;
+}
 
-    writeObjectFile(filePath(target, true), request.body);
+void StorageApi::storeObject(const QString& bucket, const QString& key, const QString& ownerId,
+                             const QString& contentType, const QByteArray& bytes)
+{
+    const Target target = parseTarget(bucket + QLatin1Char('/') + key);
+    Transaction transaction(m_database);
+    write(target, ownerId, contentType, kDefaultMaxAge, bytes);
     transaction.commit();
-    return HttpResponse::json(
-        200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
-              {QStringLiteral("Id"), id}});
+}
+
+std::optional<StorageApi::StoredObject> StorageApi::readObject(const QString& bucket,
+                                                               const QString& key)
+{
+    try {
+        const HttpResponse response = serve(parseTarget(bucket + QLatin1Char('/') + key));
+        return StoredObject{response.body, QString::fromLatin1(response.headers.value(0).second)};
+    } catch (const HttpError&) {
+        return std::nullopt;
+    }
 }
 
 HttpResponse StorageApi::download(const HttpRequest& request)

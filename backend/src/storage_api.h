@@ -4,6 +4,7 @@
 #include "http.h"
 
 #include <QString>
+#include <optional>
 
 namespace tavora::backend {
 
@@ -23,6 +24,16 @@ public:
 
     void addRoutes(Router& router);
 
+    // The server's own writes and reads (the AI function's speech and images, the recordings
+    // it transcribes), past the upload rules; keys are checked as for uploads (HttpError).
+    void storeObject(const QString& bucket, const QString& key, const QString& ownerId,
+                     const QString& contentType, const QByteArray& bytes);
+    struct StoredObject {
+        QByteArray bytes;
+        QString contentType;
+    };
+    std::optional<StoredObject> readObject(const QString& bucket, const QString& key);
+
 private:
     struct Target {
         QString bucket;
@@ -41,6 +52,9 @@ private:
     // The file of an object, checked to stay inside its bucket even through symbolic links.
     QString filePath(const Target& target, bool createParents) const;
     HttpResponse serve(const Target& target);
+    // The object's row and file, in the caller's transaction; its id.
+    QString write(const Target& target, const QString& ownerId, const QString& contentType,
+                  int maxAge, const QByteArray& bytes);
 
     Database& m_database;
     AuthApi& m_auth;

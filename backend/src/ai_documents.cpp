@@ -1,0 +1,209 @@
+#include "ai_documents.h"
+
+#include "ai_common.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <memory>
+#include <poppler/qt6/poppler-qt6.h>
+#include <zip.h>
+
+namespace tavora::backend {
+
+namespace {
+
+AiFailure unreadable(const QString& kind)
+{
+    return AiFailure(QStringLiteral("The %1 file could not be read").arg(kind.toUpper()), 400);
+}
+
+AiFailure tooLarge()
+{
+    return AiFailure(QStringLiteral("The document is too large to read"), 413);
+}
+
+void appendCapped(QString& text, const QString& part, const DocumentLimits& limits)
+{
+    text += part;
+    if (text.size() > limits.maxTextChars) {
+        throw tooLarge();
+    }
+}
+
+QString pdfText(const QByteArray& file, const DocumentLimits& limits)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
+    if (!document || document->isLocked()) {
+        throw unreadable(QStringLiteral("pdf"));
+    }
+    if (document->numPages() > limits.maxPdfPages) {
+        throw tooLarge();
+    }
+    QString text;
+    for (int index = 0; index < document->numPages(); ++index) {
+        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        if (page) {
+            appendCapped(text, page->text(QRectF()).trimmed() + QLatin1Char('\n'), limits);
+        }
+    }
+    return text;
+}
+
+// An archive read from memory, each entry inflated under a shared budget: the sizes an
+// archive declares are not trusted.
+class ZipArchive {
+public:
+    ZipArchive(const QByteArray& file, const QString& kind, const DocumentLimits& limits)
+        : m_kind(kind), m_budget(limits.maxInflatedBytes)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source =
+            zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &error);
+        if (source != nullptr) {
+            m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+            if (m_archive == nullptr) {
+                zip_source_free(source);
+            }
+        }
+        zip_error_fini(&error);
+        if (m_archive == nullptr) {
+            throw unreadable(kind);
+        }
+        if (zip_get_num_entries(m_archive, 0) > limits.maxZipEntries) {
+            zip_discard(m_archive);
+            throw tooLarge();
+        }
+    }
+    ~ZipArchive() { zip_discard(m_archive); }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    QStringList names() const
+    {
+        QStringList names;
+        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        for (zip_int64_t index = 0; index < count; ++index) {
+            if (const char* name = zip_get_name(m_archive, zip_uint64_t(index), 0)) {
+                names.append(QString::fromUtf8(name));
+            }
+        }
+        return names;
+    }
+
+    QByteArray read(const QString& name)
+    {
+        zip_file_t* entry = zip_fopen(m_archive, name.toUtf8().constData(), 0);
+        if (entry == nullptr) {
+            throw unreadable(m_kind);
+        }
+        QByteArray bytes;
+        char buffer[64 * 1024];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+            m_budget -= got;
+            if (m_budget < 0) {
+                zip_fclose(entry);
+                throw tooLarge();
+            }
+            bytes.append(buffer, qsizetype(got));
+        }
+        zip_fclose(entry);
+        if (got < 0) {
+            throw unreadable(m_kind);
+        }
+        return bytes;
+    }
+
+private:
+    QString m_kind;
+    qint64 m_budget;
+    zip_t* m_archive = nullptr;
+};
+
+// The text runs of Office XML: `textElement` holds text, a paragraph ends a line, tabs and
+// breaks keep their place.
+QString officeXmlText(const QByteArray& xml, const QString& textElement, const QString& kind,
+                      const DocumentLimits& limits)
+{
+    QXmlStreamReader reader(xml);
+    QString text;
+    bool inTabStops = false; // a paragraph's tab stops are settings, not tabs
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const QStringView name = reader.name();
+        if (name == QLatin1String("tabs")) {
+            inTabStops = reader.isStartElement();
+        }
+        if (reader.isStartElement()) {
+            if (name == textElement) {
+                appendCapped(text, reader.readElementText(), limits);
+            } else if (name == QLatin1String("tab") && !inTabStops) {
+                text += QLatin1Char('\t');
+            } else if (name == QLatin1String("br") || name == QLatin1String("cr")) {
+                text += QLatin1Char('\n');
+            }
+        } else if (reader.isEndElement() && name == QLatin1String("p")) {
+            text += QLatin1Char('\n');
+        }
+    }
+    if (reader.hasError()) {
+        throw unreadable(kind);
+    }
+    return text;
+}
+
+QString docxText(const QByteArray& file, const DocumentLimits& limits)
+{
+    const QString kind = QStringLiteral("docx");
+    ZipArchive archive(file, kind, limits);
+    return officeXmlText(archive.read(QStringLiteral("word/document.xml")), QStringLiteral("t"),
+                         kind, limits);
+}
+
+QString pptxText(const QByteArray& file, const DocumentLimits& limits)
+{
+    const QString kind = QStringLiteral("pptx");
+    ZipArchive archive(file, kind, limits);
+    static const QRegularExpression kSlide(QStringLiteral(R"(^ppt/slides/slide(\d+)\.xml$)"));
+    QStringList slides = archive.names().filter(kSlide);
+    if (slides.isEmpty()) {
+        throw unreadable(kind);
+    }
+    // slide10 comes after slide9.
+    QCollator order;
+    order.setNumericMode(true);
+    std::sort(slides.begin(), slides.end(), order);
+    QString text;
+    for (const QString& slide : slides) {
+        appendCapped(text,
+                     officeXmlText(archive.read(slide), QStringLiteral("t"), kind, limits) +
+                         QLatin1Char('\n'),
+                     limits);
+    }
+    return text;
+}
+
+} // namespace
+
+QString extractDocumentText(const QByteArray& file, const QString& kind,
+                            const DocumentLimits& limits)
+{
+    QString text;
+    if (kind == QLatin1String("pdf")) {
+        text = pdfText(file, limits);
+    } else if (kind == QLatin1String("docx")) {
+        text = docxText(file, limits);
+    } else if (kind == QLatin1String("pptx")) {
+        text = pptxText(file, limits);
+    } else {
+        throw AiFailure(QStringLiteral("\"kind\" must be \"pdf\", \"docx\" or \"pptx\""), 400);
+    }
+    // Blank lines from empty paragraphs and pages say nothing.
+    static const QRegularExpression kBlankLines(QStringLiteral("\n[ \t]*\n(?:[ \t]*\n)+"));
+    return text.replace(kBlankLines, QStringLiteral("\n\n")).trimmed();
+}
+
+} // namespace tavora::backend

@@ -1,0 +1,179 @@
+#include "ai_provider.h"
+
+#include "ai_common.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUuid>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace tavora::backend {
+
+namespace {
+
+AiFailure unusable()
+{
+    return AiFailure(QStringLiteral("The AI model's answer could not be used"));
+}
+
+// One POST to the provider; its JSON object answer.
+QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
+                              QString path, QByteArray body, QByteArray contentType)
+{
+    QNetworkRequest request(QUrl(options.baseUrl + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!options.apiKey.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + options.apiKey);
+    }
+    QNetworkReply* reply = network->post(request, body);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply, [](QNetworkReply* done) { done->deleteLater(); });
+    const bool finished =
+        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(options.timeoutMs));
+    if (!finished) {
+        reply->abort();
+        qWarning().noquote() << "AI provider: no answer to" << path << "in time";
+        throw AiFailure(QStringLiteral("The AI provider did not answer in time"));
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->readAll();
+    if (status == 0) {
+        qWarning().noquote() << "AI provider unreachable:" << reply->errorString();
+        throw AiFailure(QStringLiteral("The AI provider could not be reached"));
+    }
+    if (status == 429) {
+        throw AiFailure(QStringLiteral("The AI provider is busy (rate limit, 429)"));
+    }
+    if (status < 200 || status > 299) {
+        qWarning().noquote() << "AI provider answered" << status << "to" << path << ":"
+                             << QString::fromUtf8(answer.left(300));
+        throw AiFailure(QStringLiteral("The AI provider refused the request (%1)").arg(status));
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    if (!document.isObject()) {
+        throw unusable();
+    }
+    co_return document.object();
+}
+
+QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
+                              QString model, QJsonArray messages)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), model},
+        {QStringLiteral("messages"), messages},
+        {QStringLiteral("response_format"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}}},
+        {QStringLiteral("temperature"), 0.3},
+    };
+    QCoro::Task<QJsonObject> posting =
+        post(std::move(network), options, QStringLiteral("/chat/completions"),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    const QJsonObject answer = co_await posting;
+    const QJsonValue content = answer.value(QStringLiteral("choices"))
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(QStringLiteral("message"))
+                                   .toObject()
+                                   .value(QStringLiteral("content"));
+    const std::optional<QJsonObject> object = jsonObjectIn(content.toString());
+    if (!object) {
+        throw unusable();
+    }
+    co_return *object;
+}
+
+QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
+                               QString prompt)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), options.imageModel},
+        {QStringLiteral("prompt"), prompt},
+        {QStringLiteral("n"), 1},
+        {QStringLiteral("size"), QStringLiteral("1024x1024")},
+        {QStringLiteral("response_format"), QStringLiteral("b64_json")},
+    };
+    QCoro::Task<QJsonObject> posting =
+        post(std::move(network), options, QStringLiteral("/images/generations"),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    const QJsonObject answer = co_await posting;
+    const QJsonObject first = answer.value(QStringLiteral("data")).toArray().at(0).toObject();
+    if (first.value(QStringLiteral("b64_json")).toString().isEmpty() &&
+        first.value(QStringLiteral("url")).toString().isEmpty()) {
+        throw unusable();
+    }
+    co_return first;
+}
+
+QCoro::Task<QString> transcription(std::shared_ptr<QNetworkAccessManager> network,
+                                   AiOptions options, QByteArray audio, QString fileName,
+                                   QString contentType)
+{
+    const QByteArray boundary = "tavora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray body;
+    const auto field = [&](const QByteArray& name, const QByteArray& value) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+                "\"\r\n\r\n" + value + "\r\n";
+    };
+    field("model", options.transcriptionModel.toUtf8());
+    field("response_format", "json");
+    QByteArray safeName = fileName.toUtf8();
+    safeName.replace('"', '_').replace('\r', '_').replace('\n', '_');
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+            safeName + "\"\r\nContent-Type: " + contentType.toLatin1() + "\r\n\r\n" + audio +
+            "\r\n--" + boundary + "--\r\n";
+    QCoro::Task<QJsonObject> posting =
+        post(std::move(network), options, QStringLiteral("/audio/transcriptions"), body,
+             "multipart/form-data; boundary=" + boundary);
+    const QJsonObject answer = co_await posting;
+    const QJsonValue text = answer.value(QStringLiteral("text"));
+    if (!text.isString()) {
+        throw unusable();
+    }
+    co_return text.toString().trimmed();
+}
+
+} // namespace
+
+AiProvider::AiProvider(AiOptions options)
+    : m_options(std::move(options)), m_network(std::make_shared<QNetworkAccessManager>())
+{
+}
+
+QCoro::Task<QJsonObject> AiProvider::chatJson(const QString& model,
+                                              const QJsonArray& messages) const
+{
+    return chat(m_network, m_options, model, messages);
+}
+
+QCoro::Task<QJsonObject> AiProvider::generateImage(const QString& prompt) const
+{
+    return image(m_network, m_options, prompt);
+}
+
+QCoro::Task<QString> AiProvider::transcribe(const QByteArray& audio, const QString& fileName,
+                                            const QString& contentType) const
+{
+    return transcription(m_network, m_options, audio, fileName, contentType);
+}
+
+std::optional<QJsonObject> jsonObjectIn(const QString& text)
+{
+    QString json = text.trimmed();
+    if (json.startsWith(QLatin1String("```"))) {
+        json = json.mid(json.indexOf(QLatin1Char('\n')) + 1);
+        json = json.left(json.lastIndexOf(QLatin1String("```")));
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+} // namespace tavora::backend

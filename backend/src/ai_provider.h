@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backend_options.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace tavora::backend {
+
+// A client of a model server speaking the OpenAI-compatible HTTP API. Every call has the
+// options' time limit; every failure (unreachable, refused, timed out, an answer that is not
+// what was asked for) is thrown as AiFailure with a text fit for the App, and the key is sent
+// to the provider only.
+class AiProvider {
+public:
+    explicit AiProvider(AiOptions options);
+
+    const AiOptions& options() const { return m_options; }
+
+    // One chat completion asked for a JSON object reply; the object the model wrote.
+    QCoro::Task<QJsonObject> chatJson(const QString& model, const QJsonArray& messages) const;
+    // The generated image's bytes ("b64_json") or address ("url").
+    QCoro::Task<QJsonObject> generateImage(const QString& prompt) const;
+    // The text of a recording.
+    QCoro::Task<QString> transcribe(const QByteArray& audio, const QString& fileName,
+                                    const QString& contentType) const;
+
+private:
+    AiOptions m_options;
+    // Shared with the calls in flight, which may outlive the server that started them.
+    std::shared_ptr<QNetworkAccessManager> m_network;
+};
+
+// The JSON object in a model's text, which some models wrap in a Markdown code fence.
+std::optional<QJsonObject> jsonObjectIn(const QString& text);
+
+} // namespace tavora::backend
