@@ -2,10 +2,9 @@
 
 #include "ai_common.h"
 
-#include <QCollator>
+#include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <algorithm>
 #include <memory>
 #include <poppler/qt6/poppler-qt6.h>
 #include <zip.h>
@@ -168,16 +167,19 @@ QString pptxText(const QByteArray& file, const DocumentLimits& limits)
     const QString kind = QStringLiteral("pptx");
     ZipArchive archive(file, kind, limits);
     static const QRegularExpression kSlide(QStringLiteral(R"(^ppt/slides/slide(\d+)\.xml$)"));
-    QStringList slides = archive.names().filter(kSlide);
+    // By number: slide10 comes after slide9.
+    QMap<int, QString> slides;
+    for (const QString& name : archive.names()) {
+        const QRegularExpressionMatch match = kSlide.match(name);
+        if (match.hasMatch()) {
+            slides.insert(match.captured(1).toInt(), name);
+        }
+    }
     if (slides.isEmpty()) {
         throw unreadable(kind);
     }
-    // slide10 comes after slide9.
-    QCollator order;
-    order.setNumericMode(true);
-    std::sort(slides.begin(), slides.end(), order);
     QString text;
-    for (const QString& slide : slides) {
+    for (const QString& slide : std::as_const(slides)) {
         appendCapped(text,
                      officeXmlText(archive.read(slide), QStringLiteral("t"), kind, limits) +
                          QLatin1Char('\n'),

@@ -316,11 +316,11 @@ QJsonObject smartHint(const QJsonObject& request)
     if (normalisedText(answer).isEmpty()) {
         return {{QStringLiteral("hint"), QString()}};
     }
-    // Level 1 gives the first letters, each further level a quarter more of every word; a
-    // hint the card already keeps is passed over for the next one.
+    // Level 1 gives the first letters, level 2 half of every word, level 3 three quarters and
+    // level 4 all of it; a hint the card already keeps is passed over for the next one.
     QString hint;
-    for (int step = std::max(1, ok ? level : 1); step <= 4; ++step) {
-        const double reveal = step == 1 ? 0.0 : std::min(0.75, 0.25 * step);
+    for (int step = std::clamp(ok ? level : 1, 1, 4); step <= 4; ++step) {
+        const double reveal = step == 1 ? 0.0 : 0.25 * step;
         hint = QStringLiteral("%1 (%2)").arg(masked(answer, reveal), lettersAndWords(answer));
         if (!saved.contains(hint)) {
             break;

@@ -49,8 +49,14 @@ QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, Ai
         throw AiFailure(QStringLiteral("The AI provider is busy (rate limit, 429)"));
     }
     if (status < 200 || status > 299) {
+        // Some providers quote the key they were given.
+        QByteArray excerpt = answer;
+        if (!options.apiKey.isEmpty()) {
+            excerpt.replace(options.apiKey, "[key]");
+        }
+        excerpt.truncate(300);
         qWarning().noquote() << "AI provider answered" << status << "to" << path << ":"
-                             << QString::fromUtf8(answer.left(300));
+                             << QString::fromUtf8(excerpt);
         throw AiFailure(QStringLiteral("The AI provider refused the request (%1)").arg(status));
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer);

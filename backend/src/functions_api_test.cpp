@@ -119,8 +119,9 @@ TEST_F(FunctionsApiTest, RefusesCallersAndMethodsItDoesNotServe)
 
     const Reply ai = as(ada, "POST", QStringLiteral("/functions/v1/ai-service"),
                         R"({"action":"translate","text":"hi","target_lang":"de"})");
-    EXPECT_EQ(ai.status, 501);
-    EXPECT_EQ(ai.json.value(QStringLiteral("error")).toString(), QStringLiteral("not_implemented"));
+    EXPECT_EQ(ai.status, 200);
+    EXPECT_EQ(ai.json.value(QStringLiteral("error")).toString(),
+              QStringLiteral("AI is not configured on this server"));
     EXPECT_EQ(as(forged, "POST", QStringLiteral("/functions/v1/ai-service"), "{}").status, 401);
 }
 

@@ -1,0 +1,395 @@
+#include "ai_test_fixture.h"
+
+#include "tests/support/test_support.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <deque>
+
+namespace tavora::backend::test {
+namespace {
+
+const QByteArray kProviderKey = "sk-test-provider-key-1234";
+
+// An OpenAI-compatible model server inside the test: it keeps every request and answers each
+// with the next canned answer, or keeps the connection waiting.
+class StubProvider {
+public:
+    struct Request {
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers;
+        QByteArray body;
+        QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+        // Everything the messages of a chat request say, one after the other.
+        QString prompt() const
+        {
+            QString text;
+            for (const QJsonValue& message : json().value(QStringLiteral("messages")).toArray()) {
+                const QJsonValue content = message.toObject().value(QStringLiteral("content"));
+                text +=
+                    (content.isString()
+                         ? content.toString()
+                         : QString::fromUtf8(
+                               QJsonDocument(content.toArray()).toJson(QJsonDocument::Compact))) +
+                    QLatin1Char('\n');
+            }
+            return text;
+        }
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool hang = false;
+    };
+
+    StubProvider()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/v1").arg(m_server.serverPort());
+    }
+    void answer(Answer next) { m_answers.push_back(std::move(next)); }
+    // A chat completion whose message is `content` (a JSON object's text, or anything else).
+    void answerChat(const QByteArray& content)
+    {
+        const QJsonObject completion{
+            {QStringLiteral("choices"),
+             QJsonArray{QJsonObject{
+                 {QStringLiteral("message"),
+                  QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                              {QStringLiteral("content"), QString::fromUtf8(content)}}}}}}};
+        answer({200, QJsonDocument(completion).toJson(QJsonDocument::Compact)});
+    }
+    void answerChat(const QJsonObject& content)
+    {
+        answerChat(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    }
+    const QList<Request>& requests() const { return m_requests; }
+    void close() { m_server.close(); }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            return;
+        }
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        request.path = lines.value(0).split(' ').value(1);
+        for (const QByteArray& line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            request.headers.insert(line.left(colon).trimmed().toLower(),
+                                   line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        if (buffer.size() < headEnd + 4 + length) {
+            return;
+        }
+        request.body = buffer.mid(headEnd + 4, length);
+        m_buffers.remove(socket);
+        m_requests.append(request);
+        const Answer next = m_answers.empty() ? Answer{500, "{}"} : m_answers.front();
+        if (!m_answers.empty()) {
+            m_answers.pop_front();
+        }
+        if (next.hang) {
+            return;
+        }
+        socket->write(
+            "HTTP/1.1 " + QByteArray::number(next.status) +
+            " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(next.body.size()) + "\r\n\r\n" + next.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::deque<Answer> m_answers;
+    QList<Request> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+class AiProviderTest : public AiTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = AiTest::options();
+        options.ai.baseUrl = m_provider.url();
+        options.ai.chatModel = QStringLiteral("chat-model");
+        options.ai.visionModel = QStringLiteral("vision-model");
+        options.ai.imageModel = QStringLiteral("image-model");
+        options.ai.transcriptionModel = QStringLiteral("speech-model");
+        options.ai.apiKey = kProviderKey;
+        options.ai.timeoutMs = 500;
+        return options;
+    }
+
+    StubProvider m_provider;
+};
+
+QJsonObject action(const char* name, QJsonObject fields)
+{
+    fields.insert(QStringLiteral("action"), QLatin1String(name));
+    return fields;
+}
+
+QJsonObject parse(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+TEST_F(AiProviderTest, ModelActionsAskForTheAppsReplyShapeAndPassOnWhatFitsIt)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    struct Case {
+        QJsonObject request;
+        const char* model;
+        QStringList promptKeys; // the reply keys the prompt must ask for
+        QByteArray modelAnswer;
+        QJsonObject expected;
+    };
+    const Case cases[] = {
+        {action(
+             "generate_cards",
+             parse(
+                 R"({"text":"Cells have a nucleus.","preferences":{"quantity":2,"difficulty":"exam"},"tier":"pro","image_mode":"none","audio_mode":"none"})")),
+         "chat-model",
+         {"cards", "prompt", "answer", "options"},
+         R"({"cards":[{"type":"single","prompt":"What do cells have?","answer":"A nucleus"},{"type":"mcq","prompt":"Which?","answer":"B","options":["A","C"]},{"prompt":"","answer":"x"},"junk"]})",
+         // The choice without its answer among the options becomes a plain card.
+         parse(
+             R"({"cards":[{"type":"single","prompt":"What do cells have?","answer":"A nucleus"},{"type":"single","prompt":"Which?","answer":"B"}],"truncated":false})")},
+        {action("explain_card",
+                parse(R"({"prompt":"2+2?","answer":"4","user_answer":"5","tier":"pro"})")),
+         "chat-model",
+         {"explanation", "common_misconception", "memory_tip"},
+         R"({"explanation":"Two and two make four.","memory_tip":"Count fingers."})",
+         parse(
+             R"({"explanation":"Two and two make four.","common_misconception":"","memory_tip":"Count fingers."})")},
+        {action("find_mnemonic",
+                parse(R"({"prompt":"Planets?","answer":"MVEMJSUN","tier":"pro"})")),
+         "chat-model",
+         {"mnemonic", "quality", "quality_note", "image_prompt"},
+         R"({"mnemonic":"My Very Easy Method","quality":"Excellent"})",
+         parse(R"({"mnemonic":"My Very Easy Method","quality":"neutral","quality_note":""})")},
+        {action(
+             "fact_check",
+             parse(
+                 R"({"cards":[{"index":4,"prompt":"Sky?","answer":"Green"},{"index":7,"prompt":"Sun?","answer":"A star"}]})")),
+         "chat-model",
+         {"results", "index", "verdict", "note"},
+         // No verdict, or an index not sent: left out rather than read as correct.
+         R"({"results":[{"index":4,"verdict":"false","note":"It is blue."},{"index":7},{"index":9,"verdict":"correct"}]})",
+         parse(R"({"results":[{"index":4,"verdict":"false","note":"It is blue."}]})")},
+        {action(
+             "chat_rag",
+             parse(
+                 R"({"message":"What is ATP?","cards":[{"prompt":"ATP?","answer":"Energy carrier"}],"tier":"pro","history":[{"role":"assistant","content":"Hello"}]})")),
+         "chat-model",
+         {"response"},
+         R"({"response":"ATP carries energy."})",
+         parse(R"({"response":"ATP carries energy."})")},
+        {action("translate", parse(R"({"text":"hola","target_lang":"EN-US"})")),
+         "chat-model",
+         {"text", "detected_language"},
+         "```json\n{\"text\":\"hello\",\"detected_language\":\"es\"}\n```",
+         parse(R"({"text":"hello","detected_language":"ES"})")},
+        {action(
+             "understand_image",
+             parse(
+                 R"({"image_base64":"iVBORw0KGgo=","mime_type":"image/png","tier":"pro","purpose":"understand"})")),
+         "vision-model",
+         {"content"},
+         R"({"content":"A diagram of a cell."})",
+         parse(R"({"content":"A diagram of a cell."})")},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.request.value(QStringLiteral("action")).toString().toStdString();
+        m_provider.answerChat(c.modelAnswer);
+        const Reply reply = ai(ada, c.request);
+        EXPECT_EQ(reply.status, 200) << name << reply.body.toStdString();
+        EXPECT_EQ(reply.json, c.expected) << name << reply.body.toStdString();
+
+        const StubProvider::Request sent = m_provider.requests().last();
+        EXPECT_EQ(sent.path, QByteArray("/v1/chat/completions")) << name;
+        EXPECT_EQ(sent.headers.value("authorization"), "Bearer " + kProviderKey) << name;
+        EXPECT_EQ(sent.json().value(QStringLiteral("model")).toString(), QLatin1String(c.model))
+            << name;
+        EXPECT_EQ(sent.json().value(QStringLiteral("response_format")).toObject(),
+                  (QJsonObject{{QStringLiteral("type"), QStringLiteral("json_object")}}))
+            << name;
+        const QString prompt = sent.prompt();
+        EXPECT_TRUE(prompt.contains(QStringLiteral("one JSON object"))) << name;
+        for (const QString& key : c.promptKeys) {
+            EXPECT_TRUE(prompt.contains(QLatin1Char('"') + key + QLatin1Char('"')))
+                << name << " asks for no " << key.toStdString();
+        }
+        // What the model is to work on is in the prompt.
+        EXPECT_TRUE(prompt.contains(c.request.value(QStringLiteral("text")).toString()) ||
+                    !c.request.contains(QStringLiteral("text")))
+            << name;
+        // The key stays between the server and the provider.
+        EXPECT_FALSE(reply.body.contains(kProviderKey)) << name;
+    }
+    EXPECT_TRUE(m_provider.requests()[4].prompt().contains(QStringLiteral("Energy carrier")));
+    EXPECT_TRUE(m_provider.requests()[6].prompt().contains(
+        QStringLiteral("data:image/png;base64,iVBORw0KGgo=")));
+}
+
+TEST_F(AiProviderTest, ProviderFailuresAndUnusableAnswersBecomeErrorsForTheApp)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QJsonObject explain =
+        action("explain_card", parse(R"({"prompt":"?","answer":"!","tier":"pro"})"));
+    const auto chat = [](const QByteArray& content) {
+        const QJsonObject completion{
+            {QStringLiteral("choices"),
+             QJsonArray{QJsonObject{
+                 {QStringLiteral("message"),
+                  QJsonObject{{QStringLiteral("content"), QString::fromUtf8(content)}}}}}}};
+        return QJsonDocument(completion).toJson(QJsonDocument::Compact);
+    };
+    struct Case {
+        StubProvider::Answer answer;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{200, chat("I think the answer is 4.")}, "The AI model's answer could not be used"},
+        {{200, chat(R"({"explanation":""})")}, "The AI model's answer could not be used"},
+        {{200, chat(R"({"explanation":42})")}, "The AI model's answer could not be used"},
+        {{200, "<html>gateway</html>"}, "The AI model's answer could not be used"},
+        {{200, R"({"choices":[]})"}, "The AI model's answer could not be used"},
+        {{500, R"({"error":"overloaded"})"}, "The AI provider refused the request (500)"},
+        {{401, R"({"error":"bad key sk-test-provider-key-1234"})"},
+         "The AI provider refused the request (401)"},
+        {{429, R"({"error":"slow down"})"}, "The AI provider is busy (rate limit, 429)"},
+        {{0, {}, true}, "The AI provider did not answer in time"},
+    };
+    tavora::test::LogCapture log;
+    for (const Case& c : cases) {
+        m_provider.answer(c.answer);
+        const Reply reply = ai(ada, explain);
+        EXPECT_EQ(reply.status, 200) << c.error << reply.body.toStdString();
+        EXPECT_EQ(errorOf(reply), QLatin1String(c.error)) << reply.body.toStdString();
+        EXPECT_FALSE(reply.json.contains(QStringLiteral("explanation")));
+    }
+    EXPECT_FALSE(log.contains(QString::fromLatin1(kProviderKey)));
+
+    // A provider that is not there at all.
+    m_provider.close();
+    const Reply unreachable = ai(ada, explain);
+    EXPECT_EQ(unreachable.status, 200);
+    EXPECT_EQ(errorOf(unreachable), QStringLiteral("The AI provider could not be reached"));
+}
+
+TEST_F(AiProviderTest, AgentConversationGoesBackAndForthThroughTheApp)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    m_provider.answerChat(parse(
+        R"({"text":"Let me look.","needs_tool_results":[{"id":"r1","name":"read_set","input":{"set_name":"Biology"}},{"id":"x","name":"launch_rockets","input":{}}]})"));
+    const Reply first = ai(
+        ada,
+        action(
+            "agent_act",
+            parse(
+                R"({"message":"Add a card about ATP to Biology","tier":"pro","context":{"name":"Home"},"history":[{"role":"user","content":"Hi"},{"role":"assistant","content":"Hello!"}]})")));
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    // Tools the App does not have are left out.
+    EXPECT_EQ(first.json.value(QStringLiteral("needs_tool_results")).toArray(),
+              QJsonArray{parse(R"({"id":"r1","name":"read_set","input":{"set_name":"Biology"}})")});
+    EXPECT_EQ(first.json.value(QStringLiteral("text")).toString(), QStringLiteral("Let me look."));
+    const QString firstPrompt = m_provider.requests().last().prompt();
+    for (const char* part :
+         {"\"tool_calls\"", "\"needs_tool_results\"", "create_card(set_name, question, answer)",
+          "read_set(set_name)", "Home", "Hello!", "Add a card about ATP to Biology"}) {
+        EXPECT_TRUE(firstPrompt.contains(QLatin1String(part))) << part;
+    }
+
+    // The App sends the conversation back with the tool's result.
+    QJsonArray conversation = first.json.value(QStringLiteral("conversation")).toArray();
+    ASSERT_EQ(conversation.size(), 4); // history, message, the model's answer
+    conversation.append(parse(
+        R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"r1","content":"Set Biology: 3 cards"}]})"));
+    m_provider.answerChat(parse(
+        R"({"text":"Adding it.","tool_calls":[{"name":"create_card","input":{"set_name":"Biology","question":"ATP?","answer":"Energy"}}]})"));
+    const Reply second =
+        ai(ada, action("agent_act", {{QStringLiteral("tier"), QStringLiteral("pro")},
+                                     {QStringLiteral("raw_messages"), conversation}}));
+    ASSERT_EQ(second.status, 200) << second.body.toStdString();
+    EXPECT_FALSE(second.json.contains(QStringLiteral("needs_tool_results")));
+    EXPECT_EQ(
+        second.json.value(QStringLiteral("tool_calls")).toArray(),
+        QJsonArray{parse(
+            R"({"name":"create_card","input":{"set_name":"Biology","question":"ATP?","answer":"Energy"}})")});
+    const QString secondPrompt = m_provider.requests().last().prompt();
+    EXPECT_TRUE(secondPrompt.contains(QStringLiteral("[r1]\nSet Biology: 3 cards")));
+    EXPECT_TRUE(secondPrompt.contains(QStringLiteral("Let me look.")));
+}
+
+TEST_F(AiProviderTest, GeneratedImagesAndTranscriptsGoThroughStorage)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QByteArray png =
+        QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwA"
+                               "FAAH/iZk9HQAAAABJRU5ErkJggg==");
+    m_provider.answer({200, R"({"data":[{"b64_json":")" + png.toBase64() + R"("}]})"});
+    const Reply image =
+        ai(ada, action("generate_image", parse(R"({"prompt":"a cell","tier":"pro"})")));
+    ASSERT_EQ(image.status, 200) << image.body.toStdString();
+    EXPECT_EQ(m_provider.requests().last().path, QByteArray("/v1/images/generations"));
+    EXPECT_EQ(m_provider.requests().last().json().value(QStringLiteral("model")).toString(),
+              QStringLiteral("image-model"));
+    const QString address = image.json.value(QStringLiteral("image_url")).toString();
+    EXPECT_TRUE(address.contains(QStringLiteral("/storage/v1/object/public/flashcard-images/") +
+                                 ada.id + QLatin1Char('/')))
+        << address.toStdString();
+    const Reply stored = send("GET", pathOf(address));
+    EXPECT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.body, png);
+    EXPECT_EQ(stored.headers.value("content-type"), QByteArray("image/png"));
+
+    // A recording the App uploaded to the user's own folder.
+    const QString key = QStringLiteral("lecture-transcriptions/%1/lecture.m4a").arg(ada.id);
+    const Reply upload = send("POST", QStringLiteral("/storage/v1/object/") + key, "recorded-sound",
+                              authHeaders(ada) + Headers{{"Content-Type", "audio/m4a"}});
+    ASSERT_EQ(upload.status, 200) << upload.body.toStdString();
+    m_provider.answer({200, R"({"text":" Today we talk about cells. "})"});
+    const QString recording =
+        m_backend->publicUrl() + QStringLiteral("/storage/v1/object/public/") + key;
+    const Reply transcript =
+        ai(ada, action("start_transcription", {{QStringLiteral("audio_url"), recording}}));
+    ASSERT_EQ(transcript.status, 200) << transcript.body.toStdString();
+    EXPECT_EQ(transcript.json.value(QStringLiteral("transcript")).toString(),
+              QStringLiteral("Today we talk about cells."));
+    const StubProvider::Request sent = m_provider.requests().last();
+    EXPECT_EQ(sent.path, QByteArray("/v1/audio/transcriptions"));
+    EXPECT_TRUE(sent.headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(sent.body.contains("recorded-sound"));
+    EXPECT_TRUE(sent.body.contains("speech-model"));
+    EXPECT_TRUE(sent.body.contains("filename=\"lecture.m4a\""));
+
+    // Another user's recording, or an address elsewhere, is not read.
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const int asked = int(m_provider.requests().size());
+    for (const QString& elsewhere : {recording, QStringLiteral("http://example.org/talk.mp3")}) {
+        const Reply refused =
+            ai(bob, action("start_transcription", {{QStringLiteral("audio_url"), elsewhere}}));
+        EXPECT_EQ(refused.status, 400) << refused.body.toStdString();
+        EXPECT_EQ(errorOf(refused),
+                  QStringLiteral("The recording is not one stored on this server"));
+    }
+    EXPECT_EQ(m_provider.requests().size(), asked);
+}
+
+} // namespace
+} // namespace tavora::backend::test
