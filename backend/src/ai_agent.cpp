@@ -10,7 +10,6 @@ namespace tavora::backend {
 
 namespace {
 
-constexpr qsizetype kMaxAttachmentChars = 20000;
 constexpr qsizetype kMaxConversationMessages = 200;
 
 struct Tool {
@@ -158,14 +157,7 @@ AgentTurn agentTurn(const QJsonObject& request)
                                             message.value(QStringLiteral("content")).toString()));
         }
         QString message = textField(request, QStringLiteral("message"), false);
-        for (const QJsonValue& value : arrayField(request, QStringLiteral("attachments"))) {
-            const QJsonObject attachment = value.toObject();
-            message += QStringLiteral("\n\nAttachment \"%1\":\n%2")
-                           .arg(attachment.value(QStringLiteral("name")).toString(),
-                                attachment.value(QStringLiteral("content"))
-                                    .toString()
-                                    .left(kMaxAttachmentChars));
-        }
+        message += attachmentsText(request);
         if (message.trimmed().isEmpty()) {
             throw AiFailure(QStringLiteral("\"message\" is missing"), 400);
         }

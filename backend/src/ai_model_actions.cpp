@@ -3,6 +3,7 @@
 #include "ai_common.h"
 #include "ai_documents.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
@@ -261,14 +262,7 @@ QJsonArray chatPrompt(const QJsonObject& request)
                        : QStringLiteral("Answer the learner's message from the flashcards "
                                         "given; say so when they do not hold the answer.");
     task += QStringLiteral(" Be brief; Markdown is allowed.\nFlashcards: ") + compact(cards);
-    for (const QJsonValue& value : arrayField(request, QStringLiteral("attachments"))) {
-        const QJsonObject attachment = value.toObject();
-        task += QStringLiteral("\nAttachment \"%1\":\n%2")
-                    .arg(attachment.value(QStringLiteral("name")).toString(),
-                         attachment.value(QStringLiteral("content"))
-                             .toString()
-                             .left(kMaxAttachmentChars));
-    }
+    task += attachmentsText(request);
     QJsonArray messages{systemMessage(task, QStringLiteral(R"({"response": "your answer"})"))};
     for (const QJsonValue& value : arrayField(request, QStringLiteral("history"))) {
         const QJsonObject turn = value.toObject();
@@ -352,36 +346,36 @@ QJsonObject userMessage(const QString& text)
 
 const ModelAction* modelAction(const QString& action, const QJsonObject& request)
 {
-    static const ModelAction kCards{cardsPrompt, checkCards};
-    static const ModelAction kExplain{explainPrompt, checkExplanation};
-    static const ModelAction kMnemonic{mnemonicPrompt, checkMnemonic};
-    static const ModelAction kFactCheck{factCheckPrompt, checkFactCheck};
-    static const ModelAction kChat{chatPrompt, checkChat};
-    static const ModelAction kTranslate{translatePrompt, checkTranslation};
-    static const ModelAction kUnderstand{understandPrompt, checkUnderstanding, true};
-    if (action == QLatin1String("generate_cards")) {
-        return &kCards;
-    }
-    if (action == QLatin1String("explain_card")) {
-        return &kExplain;
-    }
-    if (action == QLatin1String("find_mnemonic")) {
-        return &kMnemonic;
-    }
-    if (action == QLatin1String("fact_check")) {
-        return &kFactCheck;
-    }
-    if (action == QLatin1String("chat_rag")) {
-        return &kChat;
-    }
-    if (action == QLatin1String("translate")) {
-        return &kTranslate;
-    }
+    static const QHash<QString, ModelAction> kActions{
+        {QStringLiteral("generate_cards"), {cardsPrompt, checkCards}},
+        {QStringLiteral("explain_card"), {explainPrompt, checkExplanation}},
+        {QStringLiteral("find_mnemonic"), {mnemonicPrompt, checkMnemonic}},
+        {QStringLiteral("fact_check"), {factCheckPrompt, checkFactCheck}},
+        {QStringLiteral("chat_rag"), {chatPrompt, checkChat}},
+        {QStringLiteral("translate"), {translatePrompt, checkTranslation}},
+        {QStringLiteral("understand_image"), {understandPrompt, checkUnderstanding, true}},
+    };
+    // Reading printed text is done here, without a model.
     if (action == QLatin1String("understand_image") &&
-        request.value(QStringLiteral("purpose")).toString() != QLatin1String("ocr")) {
-        return &kUnderstand;
+        request.value(QStringLiteral("purpose")).toString() == QLatin1String("ocr")) {
+        return nullptr;
     }
-    return nullptr;
+    const auto found = kActions.constFind(action);
+    return found == kActions.constEnd() ? nullptr : &found.value();
+}
+
+QString attachmentsText(const QJsonObject& request)
+{
+    QString text;
+    for (const QJsonValue& value : arrayField(request, QStringLiteral("attachments"))) {
+        const QJsonObject attachment = value.toObject();
+        text += QStringLiteral("\n\nAttachment \"%1\":\n%2")
+                    .arg(attachment.value(QStringLiteral("name")).toString(),
+                         attachment.value(QStringLiteral("content"))
+                             .toString()
+                             .left(kMaxAttachmentChars));
+    }
+    return text;
 }
 
 QJsonObject withCardSource(QJsonObject request)

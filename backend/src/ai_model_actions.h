@@ -25,5 +25,8 @@ QJsonObject withCardSource(QJsonObject request);
 // exact JSON shape of the reply.
 QJsonObject systemMessage(const QString& task, const QString& shape);
 QJsonObject userMessage(const QString& text);
+// The request's "attachments" ({"name", "content"}) as text to add to a prompt, each cut to
+// what a prompt holds.
+QString attachmentsText(const QJsonObject& request);
 
 } // namespace tavora::backend
