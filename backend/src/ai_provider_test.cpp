@@ -2,6 +2,7 @@
 
 #include "tests/support/test_support.h"
 
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <deque>
@@ -39,7 +40,7 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
-        bool hang = false;
+        bool held = false; // kept until release(), or for ever
     };
 
     StubProvider()
@@ -58,7 +59,7 @@ public:
     }
     void answer(Answer next) { m_answers.push_back(std::move(next)); }
     // A chat completion whose message is `content` (a JSON object's text, or anything else).
-    void answerChat(const QByteArray& content)
+    static QByteArray completion(const QByteArray& content)
     {
         const QJsonObject completion{
             {QStringLiteral("choices"),
@@ -66,14 +67,25 @@ public:
                  {QStringLiteral("message"),
                   QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
                               {QStringLiteral("content"), QString::fromUtf8(content)}}}}}}};
-        answer({200, QJsonDocument(completion).toJson(QJsonDocument::Compact)});
+        return QJsonDocument(completion).toJson(QJsonDocument::Compact);
     }
-    void answerChat(const QJsonObject& content)
+    void answerChat(const QByteArray& content, bool held = false)
     {
-        answerChat(QJsonDocument(content).toJson(QJsonDocument::Compact));
+        answer({200, completion(content), held});
+    }
+    void answerChat(const QJsonObject& content, bool held = false)
+    {
+        answerChat(QJsonDocument(content).toJson(QJsonDocument::Compact), held);
     }
     const QList<Request>& requests() const { return m_requests; }
     void close() { m_server.close(); }
+    // Answers the requests held so far.
+    void release()
+    {
+        for (const auto& [socket, held] : std::exchange(m_held, {})) {
+            write(socket, held);
+        }
+    }
 
 private:
     void read(QTcpSocket* socket)
@@ -103,9 +115,15 @@ private:
         if (!m_answers.empty()) {
             m_answers.pop_front();
         }
-        if (next.hang) {
+        if (next.held) {
+            m_held.append({socket, next});
             return;
         }
+        write(socket, next);
+    }
+
+    void write(QTcpSocket* socket, const Answer& next)
+    {
         socket->write(
             "HTTP/1.1 " + QByteArray::number(next.status) +
             " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
@@ -117,6 +135,7 @@ private:
     std::deque<Answer> m_answers;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPair<QTcpSocket*, Answer>> m_held;
 };
 
 class AiProviderTest : public AiTest {
@@ -130,11 +149,17 @@ protected:
         options.ai.imageModel = QStringLiteral("image-model");
         options.ai.transcriptionModel = QStringLiteral("speech-model");
         options.ai.apiKey = kProviderKey;
-        options.ai.timeoutMs = 500;
+        options.ai.timeoutMs = m_timeoutMs;
         return options;
     }
 
+    int m_timeoutMs = 20000;
     StubProvider m_provider;
+};
+
+class AiProviderTimeoutTest : public AiProviderTest {
+protected:
+    AiProviderTimeoutTest() { m_timeoutMs = 300; }
 };
 
 QJsonObject action(const char* name, QJsonObject fields)
@@ -251,14 +276,7 @@ TEST_F(AiProviderTest, ProviderFailuresAndUnusableAnswersBecomeErrorsForTheApp)
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const QJsonObject explain =
         action("explain_card", parse(R"({"prompt":"?","answer":"!","tier":"pro"})"));
-    const auto chat = [](const QByteArray& content) {
-        const QJsonObject completion{
-            {QStringLiteral("choices"),
-             QJsonArray{QJsonObject{
-                 {QStringLiteral("message"),
-                  QJsonObject{{QStringLiteral("content"), QString::fromUtf8(content)}}}}}}};
-        return QJsonDocument(completion).toJson(QJsonDocument::Compact);
-    };
+    const auto chat = &StubProvider::completion;
     struct Case {
         StubProvider::Answer answer;
         const char* error;
@@ -273,7 +291,6 @@ TEST_F(AiProviderTest, ProviderFailuresAndUnusableAnswersBecomeErrorsForTheApp)
         {{401, R"({"error":"bad key sk-test-provider-key-1234"})"},
          "The AI provider refused the request (401)"},
         {{429, R"({"error":"slow down"})"}, "The AI provider is busy (rate limit, 429)"},
-        {{0, {}, true}, "The AI provider did not answer in time"},
     };
     tavora::test::LogCapture log;
     for (const Case& c : cases) {
@@ -290,6 +307,74 @@ TEST_F(AiProviderTest, ProviderFailuresAndUnusableAnswersBecomeErrorsForTheApp)
     const Reply unreachable = ai(ada, explain);
     EXPECT_EQ(unreachable.status, 200);
     EXPECT_EQ(errorOf(unreachable), QStringLiteral("The AI provider could not be reached"));
+}
+
+TEST_F(AiProviderTimeoutTest, AProviderThatDoesNotAnswerInTimeIsAnError)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    m_provider.answer({200, {}, true});
+    const Reply reply =
+        ai(ada, action("translate", parse(R"({"text":"hola","target_lang":"EN"})")));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(errorOf(reply), QStringLiteral("The AI provider did not answer in time"));
+}
+
+TEST_F(AiProviderTest, OtherRequestsAreAnsweredWhileTheProviderThinks)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    m_provider.answerChat(parse(R"({"text":"hello","detected_language":"ES"})"), true);
+
+    QNetworkRequest request(
+        QUrl(m_backend->publicUrl() + QStringLiteral("/functions/v1/ai-service")));
+    for (const auto& [name, value] :
+         authHeaders(ada) + Headers{{"Content-Type", "application/json"}}) {
+        request.setRawHeader(name, value);
+    }
+    QNetworkReply* translating =
+        m_network.post(request, R"({"action":"translate","text":"hola","target_lang":"EN"})");
+    ASSERT_TRUE(tavora::test::runUntil([&] { return m_provider.requests().size() == 1; }));
+
+    // The provider has the translation; a hint is answered meanwhile.
+    const Reply hint =
+        ai(ada, action("smart_hint", parse(R"({"prompt":"?","answer":"Paris","hint_level":"1"})")));
+    EXPECT_EQ(hint.status, 200);
+    EXPECT_EQ(hint.json.value(QStringLiteral("hint")).toString(),
+              QStringLiteral("P____ (1 word, 5 letters)"));
+    EXPECT_FALSE(translating->isFinished());
+
+    m_provider.release();
+    ASSERT_TRUE(tavora::test::runUntil([&] { return translating->isFinished(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(translating->readAll())
+                  .object()
+                  .value(QStringLiteral("text"))
+                  .toString(),
+              QStringLiteral("hello"));
+    translating->deleteLater();
+}
+
+TEST_F(AiProviderTest, CardsAreMadeFromTheTextOfASentDocument)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QByteArray document =
+        docx({QStringLiteral("Enzymes speed up reactions."), QString(61000, QLatin1Char('x'))});
+    m_provider.answerChat(parse(
+        R"({"cards":[{"type":"single","prompt":"What do enzymes do?","answer":"Speed up reactions"}]})"));
+    const Reply reply =
+        ai(ada,
+           action("generate_cards",
+                  {{QStringLiteral("docx_base64"), QString::fromLatin1(document.toBase64())},
+                   {QStringLiteral("preferences"), parse(R"({"quantity":1,"difficulty":"exam"})")},
+                   {QStringLiteral("tier"), QStringLiteral("pro")},
+                   {QStringLiteral("image_mode"), QStringLiteral("auto")},
+                   {QStringLiteral("audio_mode"), QStringLiteral("none")}}));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    // The document is longer than one prompt holds, so the App hears that it was cut.
+    EXPECT_TRUE(reply.json.value(QStringLiteral("truncated")).toBool());
+    EXPECT_EQ(reply.json.value(QStringLiteral("cards")).toArray().size(), 1);
+    const QString prompt = m_provider.requests().last().prompt();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Enzymes speed up reactions.")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\"image_prompt\"")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("\"audio_note\"")));
 }
 
 TEST_F(AiProviderTest, AgentConversationGoesBackAndForthThroughTheApp)
