@@ -1,6 +1,5 @@
 #include "ai_common.h"
 
-#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -11,11 +10,6 @@ namespace {
 AiFailure badField(const QString& key, const char* expected)
 {
     return AiFailure(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)), 400);
-}
-
-QStringList wordsOf(const QString& text)
-{
-    return normalisedText(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -102,19 +96,6 @@ double textSimilarity(const QString& a, const QString& b)
         std::swap(previous, current);
     }
     return 1.0 - double(previous[right.size()]) / double(longest);
-}
-
-double wordOverlap(const QString& a, const QString& b)
-{
-    const QStringList leftWords = wordsOf(a);
-    const QStringList rightWords = wordsOf(b);
-    const QSet<QString> left(leftWords.begin(), leftWords.end());
-    const QSet<QString> right(rightWords.begin(), rightWords.end());
-    if (left.isEmpty() && right.isEmpty()) {
-        return 1.0;
-    }
-    const qsizetype shared = QSet<QString>(left).intersect(right).size();
-    return double(shared) / double(QSet<QString>(left).unite(right).size());
 }
 
 } // namespace tavora::backend

@@ -34,7 +34,5 @@ QStringList textsField(const QJsonObject& object, const QString& key);
 QString normalisedText(const QString& text);
 // How alike two texts are, from 0 to 1, by the edit distance of their normalised forms.
 double textSimilarity(const QString& a, const QString& b);
-// Shared words, from 0 to 1, ignoring their order.
-double wordOverlap(const QString& a, const QString& b);
 
 } // namespace tavora::backend

@@ -19,6 +19,7 @@ constexpr double kSimilarFrom = 0.7;
 constexpr int kDistractorCount = 3;
 // Longer answers are graded by their words only.
 constexpr qsizetype kMaxEditDistanceChars = 2000;
+constexpr qsizetype kMaxFuzzyWordPairs = 40000;
 
 // The letter pairs of a normalised text, for a similarity that cost does not grow with the
 // square of the text.
@@ -354,11 +355,16 @@ QJsonObject gradeAnswer(const QJsonObject& request)
     }
     const QStringList keys = keyWords(expected);
     const QStringList givenWords = givenPlain.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QSet<QString> givenSet(givenWords.begin(), givenWords.end());
+    // Spelling slips are forgiven in answers of a sensible length; essays match exact words.
+    const bool fuzzy = keys.size() * givenWords.size() <= kMaxFuzzyWordPairs;
     qsizetype found = 0;
     for (const QString& key : keys) {
         const bool near =
-            std::any_of(givenWords.begin(), givenWords.end(),
-                        [&](const QString& word) { return textSimilarity(word, key) >= 0.8; });
+            givenSet.contains(key) ||
+            (fuzzy && std::any_of(givenWords.begin(), givenWords.end(), [&](const QString& word) {
+                 return textSimilarity(word, key) >= 0.8;
+             }));
         found += near ? 1 : 0;
     }
     const double coverage = keys.isEmpty() ? 0.0 : double(found) / double(keys.size());
