@@ -4,9 +4,13 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 #include <QXmlStreamReader>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <poppler/qt6/poppler-qt6.h>
+#include <qcoro/qcorothread.h>
 #include <zip.h>
 
 namespace tavora::backend {
@@ -206,6 +210,25 @@ QString extractDocumentText(const QByteArray& file, const QString& kind,
     // Blank lines from empty paragraphs and pages say nothing.
     static const QRegularExpression kBlankLines(QStringLiteral("\n[ \t]*\n(?:[ \t]*\n)+"));
     return text.replace(kBlankLines, QStringLiteral("\n\n")).trimmed();
+}
+
+QCoro::Task<QString> readDocumentText(QByteArray file, QString kind)
+{
+    std::optional<QString> text;
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            text = extractDocumentText(file, kind);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return *text;
 }
 
 } // namespace tavora::backend

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 namespace tavora::backend {
 
@@ -18,5 +19,8 @@ struct DocumentLimits {
 // limits.
 QString extractDocumentText(const QByteArray& file, const QString& kind,
                             const DocumentLimits& limits = {});
+// The same on a thread of its own: a large document must not hold up the server's other
+// requests.
+QCoro::Task<QString> readDocumentText(QByteArray file, QString kind);
 
 } // namespace tavora::backend

@@ -1,7 +1,6 @@
 #include "ai_model_actions.h"
 
 #include "ai_common.h"
-#include "ai_documents.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -378,19 +377,22 @@ QString attachmentsText(const QJsonObject& request)
     return text;
 }
 
-QJsonObject withCardSource(QJsonObject request)
+QString cardDocumentKind(const QJsonObject& request)
+{
+    if (request.value(QStringLiteral("is_pdf")).toBool()) {
+        return QStringLiteral("pdf");
+    }
+    return request.value(QStringLiteral("is_pptx")).toBool() ? QStringLiteral("pptx")
+                                                             : QStringLiteral("docx");
+}
+
+QJsonObject withCardSource(QJsonObject request, const QString& documentText)
 {
     QString text = textField(request, QStringLiteral("text"), false);
-    const QString document = textField(request, QStringLiteral("docx_base64"), false);
-    if (!document.isEmpty()) {
-        const QString kind =
-            request.value(QStringLiteral("is_pdf")).toBool()    ? QStringLiteral("pdf")
-            : request.value(QStringLiteral("is_pptx")).toBool() ? QStringLiteral("pptx")
-                                                                : QStringLiteral("docx");
-        text = (text.isEmpty() ? QString() : text + QStringLiteral("\n\n")) +
-               extractDocumentText(QByteArray::fromBase64(document.toLatin1()), kind);
-        request.remove(QStringLiteral("docx_base64"));
+    if (!documentText.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + documentText;
     }
+    request.remove(QStringLiteral("docx_base64"));
     if (text.trimmed().isEmpty()) {
         throw AiFailure(QStringLiteral("There is no text to make cards from"), 400);
     }

@@ -17,9 +17,11 @@ struct ModelAction {
 // The model action of that name, or nothing ("agent_act" is served on its own).
 const ModelAction* modelAction(const QString& action, const QJsonObject& request);
 
-// For "generate_cards": the source text in "text", read from "docx_base64" when a document is
-// sent ("is_pdf", "is_pptx" or else DOCX), cut to what one prompt holds with "truncated" set.
-QJsonObject withCardSource(QJsonObject request);
+// For "generate_cards": the kind of the document sent in "docx_base64" ("is_pdf", "is_pptx" or
+// else DOCX), and the request with the source text in "text" (its own and the document's), cut
+// to what one prompt holds, with "truncated" set.
+QString cardDocumentKind(const QJsonObject& request);
+QJsonObject withCardSource(QJsonObject request, const QString& documentText);
 
 // The system message that every model prompt starts with: who answers, the task and the
 // exact JSON shape of the reply.

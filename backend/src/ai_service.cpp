@@ -72,6 +72,14 @@ std::optional<std::pair<QString, QString>> storedObjectOf(const QString& address
     return std::make_pair(path.left(slash), path.mid(slash + 1));
 }
 
+// After a wait: the server may have stopped meanwhile, and its parts with it.
+void requireRunning(const std::weak_ptr<int>& alive)
+{
+    if (alive.expired()) {
+        throw AiFailure(QStringLiteral("The server is stopping"));
+    }
+}
+
 } // namespace
 
 AiService::AiService(AuthApi& auth, StorageApi& storage, const BackendOptions& options)
@@ -130,10 +138,11 @@ QCoro::Task<HttpResponse> AiService::handle(HttpRequest request)
 QCoro::Task<QJsonObject> AiService::answer(QString action, QJsonObject request, QString userId)
 {
     if (action == QLatin1String("extract_text")) {
-        co_return QJsonObject{
-            {QStringLiteral("text"),
-             extractDocumentText(base64Field(request, QStringLiteral("file_base64")),
-                                 textField(request, QStringLiteral("kind")))}};
+        QCoro::Task<QString> reading =
+            readDocumentText(base64Field(request, QStringLiteral("file_base64")),
+                             textField(request, QStringLiteral("kind")));
+        const QString text = co_await reading;
+        co_return QJsonObject{{QStringLiteral("text"), text}};
     }
     if (action == QLatin1String("find_duplicates")) {
         co_return findDuplicates(request);
@@ -174,7 +183,15 @@ QCoro::Task<QJsonObject> AiService::answer(QString action, QJsonObject request, 
     }
     if (action == QLatin1String("generate_cards")) {
         requireProvider();
-        request = withCardSource(request);
+        QString documentText;
+        if (!textField(request, QStringLiteral("docx_base64"), false).isEmpty()) {
+            QCoro::Task<QString> reading = readDocumentText(
+                base64Field(request, QStringLiteral("docx_base64")), cardDocumentKind(request));
+            const std::weak_ptr<int> alive = m_alive;
+            documentText = co_await reading;
+            requireRunning(alive);
+        }
+        request = withCardSource(request, documentText);
     }
     const ModelAction* model = modelAction(action, request);
     if (model == nullptr) {
@@ -220,9 +237,7 @@ QCoro::Task<QJsonObject> AiService::pronounce(QJsonObject request, QString userI
     QCoro::Task<QByteArray> speaking =
         speak(textField(request, QStringLiteral("text")), m_options.ai);
     const QByteArray wav = co_await speaking;
-    if (alive.expired()) {
-        throw AiFailure(QStringLiteral("The server is stopping"));
-    }
+    requireRunning(alive);
     co_return QJsonObject{
         {QStringLiteral("audio_url"), store(kAudioBucket, userId, QStringLiteral("pronunciation"),
                                             QStringLiteral("audio/wav"), wav)}};
@@ -246,9 +261,7 @@ QCoro::Task<QJsonObject> AiService::makeImage(QJsonObject request, QString userI
     QCoro::Task<QJsonObject> drawing =
         m_provider.generateImage(textField(request, QStringLiteral("prompt")));
     const QJsonObject image = co_await drawing;
-    if (alive.expired()) {
-        throw AiFailure(QStringLiteral("The server is stopping"));
-    }
+    requireRunning(alive);
     const QByteArray bytes =
         QByteArray::fromBase64(image.value(QStringLiteral("b64_json")).toString().toLatin1());
     if (bytes.isEmpty()) {
