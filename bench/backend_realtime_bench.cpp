@@ -8,6 +8,13 @@
 // FanOut/DistinctReaders/50: every subscriber is another user, so each is checked under row-level
 // security on its own; FanOut/OneReader/50: all subscribers are the same user.
 // Counter events_per_second: messages delivered per second of wall time.
+//
+// Push1000/OneUser/20 and Push1000/DistinctReaders/20: 20 subscribers follow the cards of the
+// public deck while its owner upserts 1,000 of them in one request, as the library push does;
+// the time runs from the request until the last of the 20,000 messages has arrived, and a
+// repetition whose count falls short fails. The subscribers are the owner on 20 sockets, or 20
+// other users who read the cards because the deck is public. Counters: push_ms, until the
+// request's answer; events, the messages delivered.
 
 #include "backend.h"
 #include "database.h"
@@ -15,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,14 +32,19 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tavora::backend {
 namespace {
 
 constexpr int kSubscribers = 50;
+constexpr int kPushSubscribers = 20;
+constexpr int kPushCards = 1000;
 constexpr auto kSecret = "bench-secret-that-is-long-enough-for-hs256-signing";
 
 bool waitUntil(const std::function<bool()>& done, int seconds = 20)
@@ -74,8 +87,10 @@ public:
         for (int i = 0; i < kSubscribers; ++i) {
             m_tokens.append(signUp(QStringLiteral("reader%1@example.org").arg(i)));
         }
+        // The first reader owns the deck: his token pushes its cards.
         m_writer->exec(QStringLiteral("insert into public.decks (id, user_id, is_public) "
-                                      "select 'd-bench', id, true from auth.users limit 1"));
+                                      "select 'd-bench', id, true from auth.users "
+                                      "where email = 'reader0@example.org'"));
     }
 
     ~Fixture()
@@ -86,12 +101,17 @@ public:
         m_cluster.reset();
     }
 
-    // Connects `kSubscribers` sockets, as distinct users or all as the first one.
-    void subscribe(bool distinct)
+    // Connects `count` sockets, as distinct users or all as the first one, each following
+    // `listener`.
+    void subscribe(bool distinct, int count = kSubscribers,
+                   const QJsonObject& listener = {
+                       {QStringLiteral("event"), QStringLiteral("UPDATE")},
+                       {QStringLiteral("schema"), QStringLiteral("public")},
+                       {QStringLiteral("table"), QStringLiteral("decks")}})
     {
         m_sockets.clear();
         m_received = 0;
-        for (int i = 0; i < kSubscribers; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto socket = std::make_unique<QWebSocket>();
             QUrl url(
                 QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(m_backend->port()));
@@ -108,9 +128,6 @@ public:
             if (!waitUntil([raw] { return raw->state() == QAbstractSocket::ConnectedState; })) {
                 throw std::runtime_error("websocket did not connect");
             }
-            const QJsonObject listener{{QStringLiteral("event"), QStringLiteral("UPDATE")},
-                                       {QStringLiteral("schema"), QStringLiteral("public")},
-                                       {QStringLiteral("table"), QStringLiteral("decks")}};
             const QJsonObject join{
                 {QStringLiteral("topic"), QStringLiteral("realtime:bench")},
                 {QStringLiteral("event"), QStringLiteral("phx_join")},
@@ -145,6 +162,48 @@ public:
             throw std::runtime_error("not every subscriber received the change");
         }
     }
+
+    // The owner's upsert of kPushCards cards of the deck, round `round`, then a wait until every
+    // subscriber has every change. Milliseconds until the answer and until the last message.
+    std::pair<double, double> pushAndWait(int round)
+    {
+        QJsonArray cards;
+        for (int i = 0; i < kPushCards; ++i) {
+            cards.append(QJsonObject{
+                {QStringLiteral("id"), QStringLiteral("bench-card-%1").arg(i)},
+                {QStringLiteral("deck_id"), QStringLiteral("d-bench")},
+                {QStringLiteral("prompt"), QStringLiteral("Question %1 of the benchmark").arg(i)},
+                {QStringLiteral("answer"), QStringLiteral("Answer %1, round %2").arg(i).arg(round)},
+                {QStringLiteral("sort_order"), i}});
+        }
+        const QByteArray body = QJsonDocument(cards).toJson(QJsonDocument::Compact);
+        QNetworkRequest request(
+            QUrl(m_backend->publicUrl() + QStringLiteral("/rest/v1/cards?on_conflict=id")));
+        request.setRawHeader("apikey", m_backend->anonKey());
+        request.setRawHeader("Authorization", "Bearer " + m_tokens[0].toUtf8());
+        request.setRawHeader("Prefer", "resolution=merge-duplicates,return=minimal");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        const qint64 expected = m_received + qint64(m_sockets.size()) * kPushCards;
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply* reply = m_network.post(request, body);
+        double answered = -1;
+        QObject::connect(reply, &QNetworkReply::finished,
+                         [&answered, &timer] { answered = double(timer.nsecsElapsed()) / 1e6; });
+        const bool all = waitUntil([&] { return answered >= 0 && m_received >= expected; }, 60);
+        const double last = double(timer.nsecsElapsed()) / 1e6;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        if (status != 201) {
+            throw std::runtime_error("the push was answered " + std::to_string(status));
+        }
+        if (!all) {
+            throw std::runtime_error("not every subscriber received every change");
+        }
+        return {answered, last};
+    }
+
+    qint64 received() const { return m_received; }
 
 private:
     QString signUp(const QString& email)
@@ -188,6 +247,35 @@ void fanOut(benchmark::State& state, Fixture& fixture, bool distinct)
         benchmark::Counter(double(state.iterations()) * kSubscribers, benchmark::Counter::kIsRate);
 }
 
+void push(benchmark::State& state, Fixture& fixture, bool distinct)
+{
+    fixture.subscribe(distinct, kPushSubscribers,
+                      {{QStringLiteral("event"), QStringLiteral("*")},
+                       {QStringLiteral("schema"), QStringLiteral("public")},
+                       {QStringLiteral("table"), QStringLiteral("cards")},
+                       {QStringLiteral("filter"), QStringLiteral("deck_id=eq.d-bench")}});
+    static int round = 0;
+    double answered = 0;
+    const qint64 before = fixture.received();
+    for (auto _ : state) {
+        try {
+            const auto [answer, last] = fixture.pushAndWait(++round);
+            answered += answer;
+            state.SetIterationTime(last / 1000);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.counters["push_ms"] = answered / double(state.iterations());
+    state.counters["events"] = double(fixture.received() - before) / double(state.iterations());
+}
+
+double fastest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 } // namespace
 } // namespace tavora::backend
 
@@ -210,6 +298,19 @@ int main(int argc, char** argv)
     };
     add("Realtime/FanOut/DistinctReaders/50", true);
     add("Realtime/FanOut/OneReader/50", false);
+    // The first round inserts the cards, every later one updates them.
+    const auto addPush = [&fixture](const char* name, bool distinct) {
+        benchmark::RegisterBenchmark(
+            name, [&fixture, distinct](benchmark::State& state) { push(state, fixture, distinct); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ComputeStatistics("min", fastest)
+            ->ReportAggregatesOnly(true);
+    };
+    addPush("Realtime/Push1000/OneUser/20", false);
+    addPush("Realtime/Push1000/DistinctReaders/20", true);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

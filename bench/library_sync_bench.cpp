@@ -11,22 +11,36 @@
 //
 // The server runs in the benchmark's process, on its event loop, as in the App's tests; the
 // figures include its work and PostgreSQL's. Each case is one sync per repetition, wall time,
-// reported as mean, median and spread of the repetitions; cards_per_second is 1,000 over the time.
-// Each case runs as its own user, so the library it sees holds only its own set.
+// reported as mean, median, min and spread of the repetitions; cards_per_second is 1,000 over the
+// time. Each case runs as its own user, so the library it sees holds only its own set.
+//
+// Beside each sync, untimed, runs its reference: the statements that the sync's requests come
+// down to, sent straight to the same PostgreSQL through libpq on one connection, as the same
+// user under the same row-level security and triggers, in one transaction with one round trip
+// per statement (the reads aggregate their rows to JSON text as the answers do). Counters:
+// reference_ms, the reference's time, and ratio, the sync's time over it.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "backend.h"
+#include "pg_cluster.h"
 #include "src/core/engine_context.h"
 #include "src/core/ids.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/data_services.h"
+#include "src/shared/data/library_rows.h"
 #include "src/shared/data/supabase_sync.h"
 #include "tests/support/test_support.h"
 
@@ -36,15 +50,33 @@ namespace {
 constexpr int kCards = 1000;
 constexpr int kRepetitions = 7;
 
-// The backend, started once for all cases.
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The backend on a cluster of the benchmark's own, whose connection the references use too;
+// started once for all cases.
 class Server {
 public:
     Server()
     {
         if (!m_dir.isValid())
             throw std::runtime_error("cannot make a temporary directory");
+        // The database user passes through to its own directories.
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
+        const QString data = m_dir.filePath(QStringLiteral("postgres"));
+        backend::PgCluster::initialise(data, false);
+        m_cluster =
+            std::make_unique<backend::PgCluster>(data, m_dir.filePath(QStringLiteral("run")));
+        m_cluster->start(false);
         backend::BackendOptions options;
-        options.dataDir = m_dir.path();
+        options.databaseUrl = m_cluster->connectionInfo();
+        options.jwtSecret = "bench-secret-that-is-long-enough-for-hs256-signing";
+        options.outboxDir = m_dir.filePath(QStringLiteral("outbox"));
+        options.storageDir = m_dir.filePath(QStringLiteral("storage"));
         options.port = 0;
         options.passwordIterations = 1000; // sign-ups are not what is measured
         m_backend = backend::Backend::start(options);
@@ -54,13 +86,106 @@ public:
         m_settings.siteUrl = QUrl(QStringLiteral("https://tavora.test"));
     }
 
+    ~Server()
+    {
+        m_backend.reset();
+        m_cluster.reset();
+    }
+
     const BackendSettings& settings() const { return m_settings; }
+    QString connectionInfo() const { return m_cluster->connectionInfo(); }
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<backend::PgCluster> m_cluster;
     std::unique_ptr<backend::Backend> m_backend;
     BackendSettings m_settings;
 };
+
+struct Statement {
+    std::string sql;
+    std::vector<std::string> params;
+};
+
+// Runs statements straight in PostgreSQL as a user of the App.
+class Reference {
+public:
+    explicit Reference(const QString& connectionInfo)
+        : m_connection(PQconnectdb(connectionInfo.toUtf8().constData()))
+    {
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_connection));
+    }
+    ~Reference() { PQfinish(m_connection); }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    // Milliseconds for the statements, as `userId`, between begin and commit.
+    double run(const QString& userId, const std::vector<Statement>& statements)
+    {
+        const Clock::time_point start = Clock::now();
+        exec({"begin", {}});
+        exec({"select set_config('request.jwt.claim.sub', $1, true), "
+              "set_config('request.jwt.claim.role', 'authenticated', true), "
+              "set_config('role', 'authenticated', true)",
+              {userId.toStdString()}});
+        for (const Statement& statement : statements)
+            exec(statement);
+        exec({"commit", {}});
+        return millisecondsSince(start);
+    }
+
+private:
+    void exec(const Statement& statement)
+    {
+        std::vector<const char*> values;
+        for (const std::string& param : statement.params)
+            values.push_back(param.c_str());
+        PGresult* result = PQexecParams(m_connection, statement.sql.c_str(), int(values.size()),
+                                        nullptr, values.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        const std::string error = PQresultErrorMessage(result);
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            PQexec(m_connection, "rollback");
+            throw std::runtime_error("reference statement failed: " + error);
+        }
+    }
+
+    PGconn* m_connection;
+};
+
+// A read whose rows come back as one JSON text, as the backend answers.
+Statement read(const std::string& rows, std::vector<std::string> params)
+{
+    return {"select coalesce(json_agg(_s), '[]')::text from (" + rows + ") as _s",
+            std::move(params)};
+}
+
+// The upsert of JSON rows on id, written as the backend writes it.
+Statement upsert(const std::string& table, const Json& rows)
+{
+    std::string columns;
+    std::string values;
+    std::string assignments;
+    for (auto it = rows.front().begin(); it != rows.front().end(); ++it) {
+        const std::string name = '"' + it.key() + '"';
+        columns += (columns.empty() ? "" : ", ") + name;
+        values += (values.empty() ? "_r." : ", _r.") + name;
+        if (it.key() != "id")
+            assignments += (assignments.empty() ? "" : ", ") + name + " = excluded." + name;
+    }
+    return {"insert into public." + table + " as _t (" + columns + ") select " + values +
+                " from json_populate_recordset(null::public." + table + ", $1) as _r " +
+                "on conflict (id) do update set " + assignments,
+            {dumpJson(rows)}};
+}
+
+// Min over the repetitions: on a shared machine the fastest run is the one least disturbed.
+double fastest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
 
 // One signed-in engine of its own user, as a window of the App has it.
 class Device {
@@ -82,6 +207,7 @@ public:
 
     SupabaseSync& sync() { return m_context.service<SupabaseSync>(); }
     Timestamp now() { return m_context.clock().now(); }
+    QString userId() const { return m_client->currentUserId().value_or(QString()); }
 
 private:
     QTemporaryDir m_dir;
@@ -124,30 +250,80 @@ PullResult push(Device& device, const FlashSet& set)
     return test::await(device.sync().syncToCloud({}, std::move(sets)));
 }
 
-void finish(benchmark::State& state)
+// The state of one case, kept over its repetitions: its user, the set it syncs and the
+// reference's connection.
+struct Case {
+    Case(const Server& server, const QString& user)
+        : device(server, user), reference(server.connectionInfo())
+    {
+    }
+    Device device;
+    Reference reference;
+    FlashSet set;
+    int round = 0;
+    // Of the iterations of one repetition.
+    double syncMs = 0;
+    double referenceMs = 0;
+};
+
+// The sync `run`, timed, then its reference.
+template <typename Sync>
+void measure(benchmark::State& state, Case& c, Sync run, const std::vector<Statement>& reference)
+{
+    const Clock::time_point start = Clock::now();
+    run();
+    c.syncMs += millisecondsSince(start);
+    state.PauseTiming();
+    c.referenceMs += c.reference.run(c.device.userId(), reference);
+    state.ResumeTiming();
+}
+
+void finish(benchmark::State& state, Case& c)
 {
     state.counters["cards_per_second"] =
         benchmark::Counter(double(state.iterations()) * kCards, benchmark::Counter::kIsRate);
+    state.counters["reference_ms"] = c.referenceMs / double(state.iterations());
+    state.counters["ratio"] = c.syncMs / c.referenceMs;
+    c.syncMs = 0;
+    c.referenceMs = 0;
 }
 
-// The state of one case, kept over its repetitions: its user and the set it syncs.
-struct Case {
-    Case(const Server& server, const QString& user) : device(server, user) {}
-    Device device;
-    FlashSet set;
-    int round = 0;
-};
+Json cardRows(Case& c, const FlashSet& set)
+{
+    Json rows = Json::array();
+    for (const FlashCard& card : set.cards)
+        rows.push_back(LibraryRows::cardRow(set.id, card, c.device.userId(), c.device.now()));
+    return rows;
+}
+
+// What a push sends: the set's and its cards' times read, the deck and the cards upserted.
+std::vector<Statement> pushStatements(Case& c, const FlashSet& set)
+{
+    const std::string deckId = set.id.toStdString();
+    Json deck = Json::array();
+    deck.push_back(LibraryRows::deckRow(set, c.device.userId(), c.device.now()));
+    return {read("select id, updated_at from public.decks where id = $1", {deckId}),
+            read("select id, updated_at from public.cards where deck_id = $1", {deckId}),
+            upsert("decks", deck), upsert("cards", cardRows(c, set))};
+}
 
 void pushNew(benchmark::State& state, Case& c)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const FlashSet set = cardSet(c.device.now());
+        // The reference writes a set of its own, new as well.
+        const std::vector<Statement> reference = pushStatements(c, cardSet(c.device.now()));
         state.ResumeTiming();
-        if (!push(c.device, set).isEmpty())
-            state.SkipWithError("new cards came back as pulled");
+        measure(
+            state, c,
+            [&] {
+                if (!push(c.device, set).isEmpty())
+                    state.SkipWithError("new cards came back as pulled");
+            },
+            reference);
     }
-    finish(state);
+    finish(state, c);
 }
 
 void pushChanged(benchmark::State& state, Case& c)
@@ -159,11 +335,23 @@ void pushChanged(benchmark::State& state, Case& c)
     for (auto _ : state) {
         state.PauseTiming();
         edit(c.set, c.device.now(), ++c.round);
+        // The reference writes the next edit of the same cards.
+        FlashSet next = c.set;
+        edit(next, c.device.now(), ++c.round);
+        const std::vector<Statement> reference = pushStatements(c, next);
         state.ResumeTiming();
-        if (!push(c.device, c.set).isEmpty())
-            state.SkipWithError("changed cards came back as pulled");
+        measure(
+            state, c,
+            [&] {
+                if (!push(c.device, c.set).isEmpty())
+                    state.SkipWithError("changed cards came back as pulled");
+            },
+            reference);
+        state.PauseTiming();
+        c.set = next;
+        state.ResumeTiming();
     }
-    finish(state);
+    finish(state, c);
 }
 
 void pullBackendNewer(benchmark::State& state, Case& c)
@@ -175,12 +363,27 @@ void pullBackendNewer(benchmark::State& state, Case& c)
         // This device's copy is older than every row: the push sends nothing, reads all back.
         edit(c.set, start.addMicroseconds(-1), 0);
     }
+    const std::string deckId = c.set.id.toStdString();
+    const std::string since =
+        LibraryRows::timeText(c.set.updatedAt->addMicroseconds(1)).toStdString();
+    const std::vector<Statement> reference{
+        read("select id, updated_at from public.decks where id = $1", {deckId}),
+        read("select id, updated_at from public.cards where deck_id = $1", {deckId}),
+        read("select * from public.cards where deck_id = $1 and deleted is false "
+             "and updated_at >= $2",
+             {deckId, since}),
+        read("select * from public.card_attachments where deck_id = $1", {deckId})};
     for (auto _ : state) {
-        const PullResult pulled = push(c.device, c.set);
-        if (pulled.value(c.set.id).size() != kCards)
-            state.SkipWithError("not every card was pulled");
+        measure(
+            state, c,
+            [&] {
+                const PullResult pulled = push(c.device, c.set);
+                if (pulled.value(c.set.id).size() != kCards)
+                    state.SkipWithError("not every card was pulled");
+            },
+            reference);
     }
-    finish(state);
+    finish(state, c);
 }
 
 void pullLoad(benchmark::State& state, Case& c)
@@ -189,12 +392,25 @@ void pullLoad(benchmark::State& state, Case& c)
         c.set = cardSet(c.device.now());
         push(c.device, c.set);
     }
+    const std::string user = c.device.userId().toStdString();
+    const std::vector<Statement> reference{
+        read("select * from public.folders where user_id = $1 order by sort_order", {user}),
+        read("select * from public.decks where user_id = $1 and "
+             "(origin is null or origin <> 'curriculum') order by sort_order",
+             {user}),
+        read("select * from public.cards where user_id = $1 and deleted is false", {user}),
+        read("select * from public.card_attachments where user_id = $1", {user})};
     for (auto _ : state) {
-        const CloudLibrary library = test::await(c.device.sync().loadFromCloud());
-        if (library.sets.size() != 1 || library.sets.first().cards.size() != kCards)
-            state.SkipWithError("the load did not give the set back");
+        measure(
+            state, c,
+            [&] {
+                const CloudLibrary library = test::await(c.device.sync().loadFromCloud());
+                if (library.sets.size() != 1 || library.sets.first().cards.size() != kCards)
+                    state.SkipWithError("the load did not give the set back");
+            },
+            reference);
     }
-    finish(state);
+    finish(state, c);
 }
 
 // Keeps the per-call log lines out of the figures; warnings still show.
@@ -228,6 +444,7 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Iterations(1)
             ->Repetitions(kRepetitions)
+            ->ComputeStatistics("min", fastest)
             ->ReportAggregatesOnly(true);
     };
     add("Sync/Push/New", "push-new", pushNew);

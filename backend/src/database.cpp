@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <libpq-fe.h>
+#include <vector>
 
 namespace tavora::backend {
 
@@ -14,6 +15,23 @@ QString errorText(const PGconn* connection)
 {
     return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
 }
+
+// A statement's text and parameters as libpq takes them.
+struct EncodedStatement {
+    explicit EncodedStatement(const SqlStatement& statement) : text(statement.sql.toUtf8())
+    {
+        encoded.reserve(statement.params.size());
+        values.reserve(size_t(statement.params.size()));
+        for (const SqlParam& param : statement.params) {
+            encoded.append(param ? param->toUtf8() : QByteArray());
+            values.push_back(param ? encoded.last().constData() : nullptr);
+        }
+    }
+
+    QByteArray text;
+    QList<QByteArray> encoded;
+    std::vector<const char*> values;
+};
 
 // Takes ownership of `result` and throws when it is not a success.
 SqlResult takeResult(PGresult* result, PGconn* connection)
@@ -128,20 +146,65 @@ void Database::ensureConnected()
 SqlResult Database::exec(const QString& sql, const QList<SqlParam>& params)
 {
     ensureConnected();
-    QList<QByteArray> encoded;
-    encoded.reserve(params.size());
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const SqlParam& param : params) {
-        encoded.append(param ? param->toUtf8() : QByteArray());
-    }
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        values.push_back(params[i] ? encoded[i].constData() : nullptr);
-    }
-    const QByteArray text = sql.toUtf8();
-    return takeResult(PQexecParams(m_connection, text.constData(), int(values.size()), nullptr,
-                                   values.data(), nullptr, nullptr, 0),
+    const EncodedStatement statement({sql, params});
+    return takeResult(PQexecParams(m_connection, statement.text.constData(),
+                                   int(statement.values.size()), nullptr, statement.values.data(),
+                                   nullptr, nullptr, 0),
                       m_connection);
+}
+
+QList<SqlResult> Database::execAll(const QList<SqlStatement>& statements)
+{
+    ensureConnected();
+    if (PQenterPipelineMode(m_connection) == 0) {
+        throw DatabaseError(errorText(m_connection), {});
+    }
+    bool sent = true;
+    for (const SqlStatement& statement : statements) {
+        const EncodedStatement encoded(statement);
+        sent = sent &&
+               PQsendQueryParams(m_connection, encoded.text.constData(), int(encoded.values.size()),
+                                 nullptr, encoded.values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(m_connection) == 1;
+    if (!sent) {
+        const QString message = errorText(m_connection);
+        // A connection that failed mid-send is reset before its next statement.
+        PQexitPipelineMode(m_connection);
+        throw DatabaseError(message, {});
+    }
+    QList<SqlResult> results;
+    std::optional<DatabaseError> failure;
+    // Each statement's result is followed by a null; the sync's result ends the round trip.
+    for (;;) {
+        PGresult* result = PQgetResult(m_connection);
+        if (result == nullptr) {
+            if (PQstatus(m_connection) != CONNECTION_OK) {
+                failure = failure.value_or(DatabaseError(errorText(m_connection), {}));
+                break;
+            }
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(result);
+            continue;
+        }
+        try {
+            results.append(takeResult(result, m_connection));
+        } catch (const DatabaseError& error) {
+            failure = failure.value_or(error);
+        }
+    }
+    PQexitPipelineMode(m_connection);
+    if (failure) {
+        throw *failure;
+    }
+    return results;
 }
 
 void Database::execScript(const QString& sql)
@@ -164,20 +227,46 @@ bool Database::ping()
     return false;
 }
 
-Transaction::Transaction(Database& database) : m_database(database)
+Transaction::Transaction(Database& database, bool later) : m_database(database), m_begun(!later)
 {
-    m_database.exec(QStringLiteral("begin"));
+    if (m_begun) {
+        m_database.exec(QStringLiteral("begin"));
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (m_open) {
+    if (m_open && m_begun) {
         try {
             m_database.exec(QStringLiteral("rollback"));
         } catch (const DatabaseError&) {
             // The connection is gone; the server has dropped the transaction with it.
         }
     }
+}
+
+QList<SqlResult> Transaction::run(const QList<SqlStatement>& statements, bool commit)
+{
+    QList<SqlStatement> all;
+    const bool begins = !m_begun;
+    if (begins) {
+        all.append({QStringLiteral("begin"), {}});
+    }
+    all += statements;
+    if (commit) {
+        all.append({QStringLiteral("commit"), {}});
+    }
+    // Begun even when it fails: a failed statement leaves the transaction to roll back.
+    m_begun = true;
+    QList<SqlResult> results = m_database.execAll(all);
+    if (commit) {
+        m_open = false;
+        results.removeLast();
+    }
+    if (begins) {
+        results.removeFirst();
+    }
+    return results;
 }
 
 void Transaction::commit()

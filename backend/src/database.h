@@ -26,6 +26,11 @@ private:
 
 using SqlParam = std::optional<QString>;
 
+struct SqlStatement {
+    QString sql;
+    QList<SqlParam> params;
+};
+
 // A result in text form: every value is the server's text output, or null.
 class SqlResult {
 public:
@@ -55,6 +60,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     SqlResult exec(const QString& sql, const QList<SqlParam>& params = {});
+    // The statements in one round trip, in order: their results, or the first failure (the
+    // statements after it are skipped).
+    QList<SqlResult> execAll(const QList<SqlStatement>& statements);
     // Several statements without parameters, e.g. a migration file.
     void execScript(const QString& sql);
     // Whether the server answers, reconnecting once when the connection was lost.
@@ -70,15 +78,20 @@ private:
 // Rolls back unless committed, so that an exception anywhere leaves nothing half-written.
 class Transaction {
 public:
-    explicit Transaction(Database& database);
+    // Begins now, or with the first run() when `later`, saving a round trip.
+    explicit Transaction(Database& database, bool later = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // The statements in one round trip, after the begin when it is still due and before the
+    // commit when `commit`: their results. Throws the first failure.
+    QList<SqlResult> run(const QList<SqlStatement>& statements, bool commit);
     void commit();
 
 private:
     Database& m_database;
+    bool m_begun;
     bool m_open = true;
 };
 

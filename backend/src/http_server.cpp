@@ -151,6 +151,9 @@ protected:
             delete socket;
             return;
         }
+        // Each answer goes out in one write; without this, an answer on a kept-alive connection
+        // waits for the acknowledgement that the client delays by tens of milliseconds.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         new HttpConnection(socket, m_limits);
         addPendingConnection(socket);
     }
@@ -472,7 +475,9 @@ void HttpConnection::finish(const HttpResponse& response, bool close)
 
 void HttpConnection::write(const HttpResponse& response, bool close)
 {
-    QByteArray out =
+    QByteArray out;
+    out.reserve(256 + response.body.size());
+    out +=
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
@@ -481,7 +486,8 @@ void HttpConnection::write(const HttpResponse& response, bool close)
     if (close) {
         out += "Connection: close\r\n";
     }
-    out += "\r\n" + response.body;
+    out += "\r\n";
+    out += response.body;
     m_socket->write(out);
     if (!close) {
         return;

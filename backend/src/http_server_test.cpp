@@ -3,7 +3,13 @@
 
 #include "tests/support/test_support.h"
 
+#include <QDir>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <sys/socket.h>
 
 namespace tavora::backend::test {
 namespace {
@@ -56,6 +62,7 @@ public:
     }
     const QByteArray& received() const { return m_received; }
     void clear() { m_received.clear(); }
+    quint16 localPort() const { return m_socket.localPort(); }
 
 private:
     QTcpSocket m_socket;
@@ -136,6 +143,42 @@ TEST_F(HttpServerTest, BodiesWithinTheLimitKeepTheConnectionForTheNextRequest)
     client.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
     EXPECT_EQ(client.status(), 200);
+}
+
+// The server runs in the test's process, so its end of a connection is one of our descriptors:
+// the one bound to `serverPort` whose peer is `clientPort`.
+std::optional<int> serverSideNoDelay(quint16 serverPort, quint16 clientPort)
+{
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files);
+    for (const QString& name : descriptors) {
+        const int fd = name.toInt();
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != serverPort ||
+            ntohs(peer.sin_port) != clientPort) {
+            continue;
+        }
+        int value = 0;
+        socklen_t size = sizeof value;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(HttpServerTest, AnswersGoOutWithoutWaitingForTheClientsAcknowledgement)
+{
+    RawClient client(m_backend->port());
+    client.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(client.waitForAnswer()) << client.received().toStdString();
+    const std::optional<int> noDelay = serverSideNoDelay(m_backend->port(), client.localPort());
+    ASSERT_TRUE(noDelay.has_value()) << "the server's end of the connection was not found";
+    EXPECT_NE(*noDelay, 0);
 }
 
 class RepeatedHeaderTest : public RestTest {};

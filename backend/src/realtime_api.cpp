@@ -783,17 +783,21 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
         if (readers.isEmpty()) {
             continue;
         }
-        // One transaction per role; only the reader's claim changes between its statements.
+        // One transaction per role, sent in one round trip; only the reader's claim changes
+        // between its statements.
         try {
-            Transaction transaction(m_database);
-            m_database.exec(QStringLiteral("select set_config('request.jwt.claim.role', $1, true)"),
-                            {anonymous ? QStringLiteral("anon") : QStringLiteral("authenticated")});
-            m_database.exec(anonymous ? QStringLiteral("set local role anon")
-                                      : QStringLiteral("set local role authenticated"));
+            const QString role =
+                anonymous ? QStringLiteral("anon") : QStringLiteral("authenticated");
+            QList<SqlStatement> statements{
+                {QStringLiteral("select set_config('request.jwt.claim.role', $1, true), "
+                                "set_config('role', $1, true)"),
+                 {role}}};
+            // The reader and the changes of each read, by its statement's index.
+            QHash<qsizetype, std::pair<QString, const std::vector<int>*>> reads;
             for (const QString& reader : readers) {
-                m_database.exec(
-                    QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-                    {reader});
+                statements.append(
+                    {QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+                     {reader}});
                 const QHash<QString, std::vector<int>>& tables = *wanted.find(reader);
                 for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
                     const TableInfo info = m_tables.value(table.key());
@@ -810,21 +814,27 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
                     for (const QString& column : info.primaryKey) {
                         sameKey.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
                     }
-                    const SqlResult rows = m_database.exec(
-                        QStringLiteral(
-                            "select (_k.i - 1)::int as i "
-                            "from json_array_elements($1::json) with ordinality as _k(v, i) "
-                            "cross join lateral json_populate_record(null::%1, _k.v) as _r "
-                            "where exists (select 1 from %1 as _t where %2)")
-                            .arg(QStringLiteral("public.") + quoted(table.key()),
-                                 sameKey.join(u" and ")),
-                        {qtext(keys.dump())});
-                    for (int row = 0; row < rows.rowCount(); ++row) {
-                        visible[reader].insert(indexes[size_t(rows.integer(row, u"i"))]);
-                    }
+                    reads.insert(statements.size(), {reader, &indexes});
+                    statements.append(
+                        {QStringLiteral(
+                             "select (_k.i - 1)::int as i "
+                             "from json_array_elements($1::json) with ordinality as _k(v, i) "
+                             "cross join lateral json_populate_record(null::%1, _k.v) as _r "
+                             "where exists (select 1 from %1 as _t where %2)")
+                             .arg(QStringLiteral("public.") + quoted(table.key()),
+                                  sameKey.join(u" and ")),
+                         {qtext(keys.dump())}});
                 }
             }
-            transaction.commit();
+            Transaction transaction(m_database, true);
+            const QList<SqlResult> results = transaction.run(statements, true);
+            for (auto read = reads.cbegin(); read != reads.cend(); ++read) {
+                const SqlResult& rows = results[read.key()];
+                const auto& [reader, indexes] = read.value();
+                for (int row = 0; row < rows.rowCount(); ++row) {
+                    visible[reader].insert((*indexes)[size_t(rows.integer(row, u"i"))]);
+                }
+            }
         } catch (const DatabaseError& error) {
             qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
         }

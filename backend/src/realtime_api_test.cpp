@@ -5,6 +5,9 @@
 
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace tavora::backend::test {
 namespace {
@@ -669,6 +672,106 @@ TEST_F(RealtimeApiTest, RowsArriveWholeWhenTooLargeForANotificationOrHoldingNul)
     EXPECT_EQ(recordOf(changes[2]).value(QStringLiteral("diagram_data")),
               (QJsonArray{QJsonObject{{QStringLiteral("data"),
                                        QStringLiteral("a") + QChar(0) + QStringLiteral("b")}}}));
+}
+
+TEST_F(RealtimeApiTest, AWriteOfManyRowsSendsOneMessagePerRow)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    join(*socket, QStringLiteral("own"), ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"),
+                   QStringLiteral("user_id=eq.") + ada.id)});
+    addDeck(ada.token, QStringLiteral("d1"));
+    addCard(ada.token, QStringLiteral("c1"), QStringLiteral("d1"), QStringLiteral("Old"));
+    // Too large for a notification: it travels parked and still arrives whole.
+    const QString big = QString(9000, u'b');
+    // One upsert that updates c1 and inserts c2 and c3.
+    const Reply upsert = rest(
+        "POST", QStringLiteral("cards?on_conflict=id"), ada,
+        QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
+                                             {QStringLiteral("deck_id"), QStringLiteral("d1")},
+                                             {QStringLiteral("prompt"), QStringLiteral("P1")}},
+                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("c2")},
+                                             {QStringLiteral("deck_id"), QStringLiteral("d1")},
+                                             {QStringLiteral("prompt"), big}},
+                                 QJsonObject{{QStringLiteral("id"), QStringLiteral("c3")},
+                                             {QStringLiteral("deck_id"), QStringLiteral("d1")},
+                                             {QStringLiteral("prompt"), QStringLiteral("P3")}}})
+            .toJson(QJsonDocument::Compact),
+        {m_merge});
+    ASSERT_EQ(upsert.status, 201) << upsert.body.toStdString();
+    write("PATCH", QStringLiteral("cards?deck_id=eq.d1&id=in.(c1,c3)"), ada.token,
+          R"({"answer":"A"})");
+    // A new key: the update names the old one.
+    write("PATCH", QStringLiteral("cards?id=eq.c3"), ada.token, R"({"id":"c4"})");
+    write("DELETE", QStringLiteral("cards?deck_id=eq.d1"), ada.token);
+    addCard(ada.token, QStringLiteral("end"), QStringLiteral("d1"));
+
+    // type, the row's id, its prompt and answer (of the old row for a delete), and the old
+    // record's id; the rows of one statement in the order they were written.
+    struct Expected {
+        const char* type;
+        QString id;
+        QString prompt;
+        QString answer;
+        QString oldId;
+    };
+    const QString none;
+    const Expected expected[] = {
+        {"INSERT", QStringLiteral("c1"), QStringLiteral("Old"), QString(""), none},
+        {"INSERT", QStringLiteral("c2"), big, QString(""), none},
+        {"INSERT", QStringLiteral("c3"), QStringLiteral("P3"), QString(""), none},
+        {"UPDATE", QStringLiteral("c1"), QStringLiteral("P1"), QString(""), QStringLiteral("c1")},
+        {"UPDATE", QStringLiteral("c1"), QStringLiteral("P1"), QStringLiteral("A"),
+         QStringLiteral("c1")},
+        {"UPDATE", QStringLiteral("c3"), QStringLiteral("P3"), QStringLiteral("A"),
+         QStringLiteral("c3")},
+        {"UPDATE", QStringLiteral("c4"), QStringLiteral("P3"), QStringLiteral("A"),
+         QStringLiteral("c3")},
+        {"DELETE", QStringLiteral("c1"), QStringLiteral("P1"), QStringLiteral("A"),
+         QStringLiteral("c1")},
+        {"DELETE", QStringLiteral("c2"), big, QString(""), QStringLiteral("c2")},
+        {"DELETE", QStringLiteral("c4"), QStringLiteral("P3"), QStringLiteral("A"),
+         QStringLiteral("c4")},
+        {"INSERT", QStringLiteral("end"), QStringLiteral("Q"), QString(""), none},
+    };
+    const qsizetype columns =
+        database()
+            ->exec(QStringLiteral("select count(*) as n from information_schema.columns "
+                                  "where table_schema = 'public' and table_name = 'cards'"))
+            .integer(0, u"n");
+    QList<QJsonObject> changes = socket->changesUntil(aboutRow(QStringLiteral("end")));
+    ASSERT_EQ(size_t(changes.size()), std::size(expected));
+    // The upsert's update and inserts come from one statement in either order (here sorted by
+    // type and id); the rest in the order written.
+    const auto byIdAndType = [](const QJsonObject& a, const QJsonObject& b) {
+        return std::pair(typeOf(a), recordOf(a).value(QStringLiteral("id")).toString()) <
+               std::pair(typeOf(b), recordOf(b).value(QStringLiteral("id")).toString());
+    };
+    std::sort(changes.begin() + 1, changes.begin() + 4, byIdAndType);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const QJsonObject& change = changes[qsizetype(i)];
+        const QJsonObject data = dataOf(change);
+        const bool deleted = e.type == std::string_view("DELETE");
+        const QJsonObject row = deleted ? oldRecordOf(change) : recordOf(change);
+        SCOPED_TRACE(std::to_string(i) + ' ' + e.type + ' ' + e.id.toStdString());
+        EXPECT_EQ(typeOf(change), QLatin1String(e.type));
+        EXPECT_EQ(data.value(QStringLiteral("table")), QStringLiteral("cards"));
+        EXPECT_EQ(row.value(QStringLiteral("id")).toString(), e.id);
+        EXPECT_EQ(row.value(QStringLiteral("prompt")).toString(), e.prompt);
+        EXPECT_EQ(row.value(QStringLiteral("answer")).toString(), e.answer);
+        EXPECT_EQ(row.value(QStringLiteral("user_id")).toString(), ada.id);
+        // Whole rows: every column of the table.
+        EXPECT_EQ(row.size(), columns);
+        EXPECT_EQ(data.contains(QStringLiteral("record")), !deleted);
+        if (e.oldId.isEmpty()) {
+            EXPECT_FALSE(data.contains(QStringLiteral("old_record")));
+        } else if (!deleted) {
+            // An update tells the old key, never the old contents.
+            EXPECT_EQ(oldRecordOf(change), (QJsonObject{{QStringLiteral("id"), e.oldId}}));
+        }
+    }
 }
 
 TEST_F(RealtimeApiTest, LeavingAChannelStopsItsEvents)

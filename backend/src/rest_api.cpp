@@ -428,39 +428,46 @@ void RestApi::checkColumns(const RestTable& table, const QStringList& names,
     }
 }
 
-void RestApi::beginAs(const std::optional<QString>& user)
+SqlResult RestApi::runAs(Transaction& transaction, const User& user, const QString& sql,
+                         const RestParams& params, bool commit)
 {
-    m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
-                                   "set_config('request.jwt.claim.role', $2, true)"),
-                    {user.value_or(QString()),
-                     user ? QStringLiteral("authenticated") : QStringLiteral("anon")});
-    m_database.exec(user ? QStringLiteral("set local role authenticated")
-                         : QStringLiteral("set local role anon"));
+    // The caller's claims and role go with the statement: one round trip for the request.
+    const SqlStatement identity{
+        QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
+                       "set_config('request.jwt.claim.role', $2, true), "
+                       "set_config('role', $2, true)"),
+        {user.value_or(QString()),
+         user ? QStringLiteral("authenticated") : QStringLiteral("anon")}};
+    try {
+        return transaction.run({identity, {sql, params.values()}}, commit).last();
+    } catch (const DatabaseError& error) {
+        rethrowForCaller(error);
+    }
 }
 
 HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, const QString& with,
                                  const QString& rows, const RestParams& params, int status,
                                  bool withBody)
 {
-    Transaction transaction(m_database);
-    beginAs(user);
-    SqlResult result;
-    try {
-        result = m_database.exec(
-            QStringLiteral("%1 select coalesce(json_agg(_s), '[]')::text as body, count(*) as n "
-                           "from (%2) as _s")
-                .arg(with, rows),
-            params.values());
-    } catch (const DatabaseError& error) {
-        rethrowForCaller(error);
-    }
     const bool single = wantsObject(request);
+    Transaction transaction(m_database, true);
+    // Only an answer of one object has to be looked at before the commit.
+    const SqlResult result =
+        runAs(transaction, user,
+              QStringLiteral("%1 select %2 as body, count(*) as n from (%3) as _s")
+                  .arg(with,
+                       withBody ? QStringLiteral("coalesce(json_agg(_s), '[]')::text")
+                                : QStringLiteral("null::text"),
+                       rows),
+              params, !single);
     if (single && result.integer(0, u"n") != 1) {
         throw HttpError(406, QStringLiteral("PGRST116"),
                         QStringLiteral("Cannot coerce the result to a single JSON object"),
                         QStringLiteral("The result contains %1 rows").arg(result.integer(0, u"n")));
     }
-    transaction.commit();
+    if (single) {
+        transaction.commit();
+    }
     if (!withBody) {
         return jsonText(status == 200 ? 204 : status, {});
     }
@@ -496,6 +503,18 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
     }
     const bool representation =
         preferences(request).contains(QStringLiteral("return=representation"));
+    if (!representation && !wantsObject(request)) {
+        // Nothing is read back, so no row goes through the database's JSON functions, and the
+        // caller needs no right to read what he wrote.
+        QStringList steps;
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            steps.append(QStringLiteral("_w%1 as (%2)").arg(i).arg(statements[i]));
+        }
+        Transaction transaction(m_database, true);
+        runAs(transaction, user, QStringLiteral("with %1 select").arg(steps.join(u", ")), params,
+              true);
+        return jsonText(status == 200 ? 204 : status, {});
+    }
     QStringList steps;
     QStringList results;
     // Every statement names its table _t; an update's other source must not join the answer.
@@ -694,19 +713,13 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
         return answerRows(request, user, {}, QStringLiteral("select * from %1 as _f").arg(call),
                           params, 200, true);
     }
-    Transaction transaction(m_database);
-    beginAs(user);
     const bool isVoid = function.returnType == QLatin1String("void");
-    SqlResult result;
-    try {
-        result =
-            m_database.exec(isVoid ? QStringLiteral("select %1").arg(call)
-                                   : QStringLiteral("select to_json(%1)::text as body").arg(call),
-                            params.values());
-    } catch (const DatabaseError& error) {
-        rethrowForCaller(error);
-    }
-    transaction.commit();
+    Transaction transaction(m_database, true);
+    const SqlResult result =
+        runAs(transaction, user,
+              isVoid ? QStringLiteral("select %1").arg(call)
+                     : QStringLiteral("select to_json(%1)::text as body").arg(call),
+              params, true);
     return isVoid
                ? jsonText(204, {})
                : jsonText(200, result.value(0, u"body").value_or(QStringLiteral("null")).toUtf8());

@@ -14,6 +14,8 @@ namespace tavora::backend {
 class AuthApi;
 class Database;
 class Router;
+class SqlResult;
+class Transaction;
 
 // An error as the table API spells it: {"code", "details", "hint", "message"}, the code a
 // PostgreSQL SQLSTATE or a "PGRST..." code for the request's fault.
@@ -60,7 +62,11 @@ private:
     // with the rows written.
     HttpResponse write(const HttpRequest& request, const User& user, const RestQuery& query,
                        const QStringList& statements, const RestParams& params, int status);
-    void beginAs(const std::optional<QString>& user);
+    // Runs `sql` as the caller in `transaction`, with the begin (when due), the caller's claims
+    // and role, and the commit when `commit`, in one round trip. Throws the caller's errors as
+    // answers.
+    SqlResult runAs(Transaction& transaction, const User& user, const QString& sql,
+                    const RestParams& params, bool commit);
 
     Database& m_database;
     AuthApi& m_auth;

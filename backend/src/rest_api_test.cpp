@@ -215,6 +215,42 @@ TEST_F(RestApiTest, SingleObjectNeedsExactlyOneRow)
     EXPECT_EQ(ids(QStringLiteral("folders?name=eq.Same"), ada), QStringList());
 }
 
+TEST_F(RestApiTest, WritesThatAnswerNothingNeedNoRightToReadTheRows)
+{
+    // A drop box: callers may put rows in but never read them back.
+    database()->execScript(
+        QStringLiteral("create table public.drop_box (id text primary key, note text); "
+                       "grant insert, update, delete on public.drop_box to authenticated;"));
+    m_backend = startAnother();
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const QPair<QByteArray, QByteArray> minimal{"Prefer", "return=minimal"};
+
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST", QStringLiteral("drop_box"), R"([{"id":"a","note":"1"},{"id":"b"}])", {}, 201},
+        {"POST", QStringLiteral("drop_box"), R"({"id":"c"})", {minimal}, 201},
+        {"PATCH", QStringLiteral("drop_box"), R"({"note":"2"})", {minimal}, 204},
+        // Reading back what was written needs the right to read it.
+        {"POST", QStringLiteral("drop_box"), R"({"id":"d"})", {m_representation}, 403},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, ada, c.body, c.headers);
+        EXPECT_EQ(reply.status, c.status) << c.method.toStdString() << ' ' << c.body.toStdString()
+                                          << ' ' << reply.body.toStdString();
+        EXPECT_TRUE(reply.body.isEmpty() || c.status >= 400) << reply.body.toStdString();
+    }
+    const SqlResult stored =
+        database()->exec(QStringLiteral("select string_agg(id || '=' || coalesce(note, ''), ' ' "
+                                        "order by id) as rows from public.drop_box"));
+    EXPECT_EQ(stored.text(0, u"rows"), QStringLiteral("a=2 b=2 c=2"));
+}
+
 TEST_F(RestApiTest, CallsFunctionsAsTheCaller)
 {
     const RestUser ada = user(QStringLiteral("ada@example.org"));

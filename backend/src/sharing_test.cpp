@@ -267,6 +267,70 @@ TEST_F(SharingTest, ACollaboratorWritesCardsThatStayTheOwners)
               QStringList({"c-1", "c-2", "c-new"}));
 }
 
+TEST_F(SharingTest, EveryRowOfAManyRowWriteGetsItsOwnDecksOwner)
+{
+    shareIdByEmail(m_ada, m_bob, QStringLiteral("collaborate"));
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), m_bob,
+                   R"({"id":"c-bob","deck_id":"d-bob","prompt":"mine"})")
+                  .status,
+              201);
+    // The owner of each card after each step, in id order.
+    const auto owners = [&] {
+        QStringList result;
+        const auto add = [&](const QJsonArray& cards) {
+            for (const QJsonValue& card : cards) {
+                const QString owner = text(card, "user_id") == m_ada.id   ? QStringLiteral("ada")
+                                      : text(card, "user_id") == m_bob.id ? QStringLiteral("bob")
+                                                                          : QStringLiteral("?");
+                result.append(text(card, "id") + u'=' + owner);
+            }
+        };
+        add(rows(QStringLiteral("cards?select=id,user_id&deck_id=eq.d-ada&order=id"), m_ada));
+        add(rows(QStringLiteral("cards?select=id,user_id&deck_id=eq.d-bob&order=id"), m_bob));
+        return result;
+    };
+    const QString bob = m_bob.id;
+    // Once the first batch is in, every step leaves each card with the owner of its deck.
+    const QStringList settled{"c-1=ada", "c-2=ada", "c-n1=ada", "c-bob=bob", "c-n2=bob"};
+    struct Case {
+        const char* name;
+        const RestUser& caller;
+        QByteArray method;
+        QString path;
+        QString body;
+        int status;
+    };
+    const Case cases[] = {
+        {"a collaborator's batch over the shared deck and his own", m_bob, "POST",
+         QStringLiteral("cards?on_conflict=id"),
+         QStringLiteral(R"([{"id":"c-1","deck_id":"d-ada","user_id":"%1","prompt":"barn owl"},
+                            {"id":"c-n1","deck_id":"d-ada","user_id":"%1"},
+                            {"id":"c-n2","deck_id":"d-bob","user_id":"%1"},
+                            {"id":"c-bob","deck_id":"d-bob","user_id":"%1","prompt":"still"}])")
+             .arg(bob),
+         201},
+        {"a collaborator's update of many rows that names no owner", m_bob, "PATCH",
+         QStringLiteral("cards?deck_id=eq.d-ada"), QStringLiteral(R"({"answer":"x"})"), 204},
+        {"a collaborator's update of many rows in his own name", m_bob, "PATCH",
+         QStringLiteral("cards?deck_id=eq.d-ada"), QStringLiteral(R"({"user_id":"%1"})").arg(bob),
+         204},
+        {"a move of his own card and the owner's together", m_bob, "PATCH",
+         QStringLiteral("cards?id=in.(c-bob,c-1)"), QStringLiteral(R"({"deck_id":"d-bob"})"), 403},
+        {"the owner's update of many rows", m_ada, "PATCH",
+         QStringLiteral("cards?deck_id=eq.d-ada"), QStringLiteral(R"({"answer":"y"})"), 204},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest(c.method, c.path, c.caller, c.body.toUtf8(),
+                                 {{"Prefer", "resolution=merge-duplicates"}});
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.toStdString();
+        EXPECT_EQ(owners(), settled) << c.name;
+    }
+    EXPECT_EQ(text(rows(QStringLiteral("cards?id=eq.c-1"), m_ada)[0], "answer"),
+              QStringLiteral("y"));
+    EXPECT_EQ(text(rows(QStringLiteral("cards?id=eq.c-bob"), m_bob)[0], "deck_id"),
+              QStringLiteral("d-bob"));
+}
+
 TEST_F(SharingTest, RevokingEndsTheReceiversAccess)
 {
     const QString shareId = shareIdByEmail(m_ada, m_bob, QStringLiteral("collaborate"));

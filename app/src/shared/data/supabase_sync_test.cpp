@@ -6,6 +6,7 @@
 
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/data/library_rows.h"
 
 namespace tavora::test {
 namespace {
@@ -513,12 +514,60 @@ TEST_F(SupabaseSyncTest, LongIdListsGoOutInChunksAndNoTokenInAnyAddress)
             url.contains(QStringLiteral("select=%2A")))
             ++cardReads;
     }
-    EXPECT_EQ(cardReads, 3);
+    // The 260 cards are more than one list of ids holds: they come with the set's cards.
+    EXPECT_EQ(cardReads, 1);
     const AuthSession session = *here->client->currentSession();
     for (const QString& url : urls) {
         EXPECT_FALSE(url.contains(session.accessToken));
         EXPECT_FALSE(url.contains(session.refreshToken));
     }
+}
+
+TEST_F(SupabaseSyncTest, APullOfManyCardsGivesExactlyTheNewerOnesWithTheirAttachments)
+{
+    auto here = device();
+    const QString s = QStringLiteral("s1");
+    QList<FlashCard> cards;
+    for (int i = 0; i < 300; ++i) {
+        FlashCard c = card(QStringLiteral("card-%1").arg(i), QStringLiteral("q%1").arg(i));
+        c.attachments = {uploaded(QStringLiteral("s1/card-%1/a.png").arg(i))};
+        cards.append(c);
+    }
+    await(sync(*here).syncToCloud({}, {set(s, cards)}));
+    await(sync(*here).syncCardAttachments({set(s, cards)}));
+    // The first 200 are newer in the backend (one of them deleted there, one moved back in
+    // time, still newer than this copy); this copy holds the rest newer.
+    const Timestamp later = t0().addMicroseconds(60'000'000);
+    patch(*here, QStringLiteral("cards"), QStringLiteral("id=in.(card-0,card-1,card-7)"),
+          QByteArrayLiteral(R"({"prompt":"cloud"})"));
+    patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.card-1"),
+          QByteArrayLiteral(R"({"deleted":true})"));
+    patch(*here, QStringLiteral("cards"), QStringLiteral("deck_id=eq.s1"),
+          QByteArray(R"({"updated_at":")") + LibraryRows::timeText(later).toUtf8() + "\"}");
+    patch(*here, QStringLiteral("cards"), QStringLiteral("id=eq.card-7"),
+          QByteArray(R"({"updated_at":")") +
+              LibraryRows::timeText(t0().addMicroseconds(1'000'000)).toUtf8() + "\"}");
+    QList<FlashCard> local = cards;
+    for (int i = 0; i < 300; ++i)
+        local[i].updatedAt = i < 200 ? t0() : later.addMicroseconds(1'000'000);
+
+    const PullResult pulled = await(sync(*here).syncToCloud({}, {set(s, local, t0())}));
+    ASSERT_TRUE(pulled.find(s));
+    QStringList ids;
+    for (const FlashCard& c : *pulled.find(s)) {
+        ids << c.id;
+        EXPECT_EQ(keysOf(c.attachments), QStringList{QStringLiteral("s1/%1/a.png").arg(c.id)});
+        EXPECT_EQ(c.question, c.id == QLatin1String("card-0") || c.id == QLatin1String("card-7")
+                                  ? QStringLiteral("cloud")
+                                  : QStringLiteral("q") + c.id.mid(5));
+    }
+    ids.sort();
+    QStringList expected;
+    for (int i = 0; i < 200; ++i)
+        if (i != 1)
+            expected << QStringLiteral("card-%1").arg(i);
+    expected.sort();
+    EXPECT_EQ(ids, expected);
 }
 
 TEST_F(SupabaseSyncTest, IdsWithSeparatorsStayWholeInFilters)

@@ -1,6 +1,9 @@
 #include "src/shared/data/sync/library_transfer.h"
 
+#include <QSet>
+#include <QUrlQuery>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -89,15 +92,49 @@ QCoro::Task<> LibraryTransfer::upsertDeck(FlashSet set)
 
 QCoro::Task<QList<FlashCard>> LibraryTransfer::fetchCards(QString deckId, QStringList cardIds)
 {
+    return fetchCards(std::move(deckId), std::move(cardIds), std::nullopt);
+}
+
+QCoro::Task<QList<FlashCard>> LibraryTransfer::fetchCards(QString deckId, QStringList cardIds,
+                                                          std::optional<Timestamp> oldest)
+{
     QList<FlashCard> cards;
     if (cardIds.isEmpty())
         co_return cards;
     try {
-        auto pending = selectRowsIn(m_context.client(), QStringLiteral("cards"),
-                                    QStringLiteral("*"), QStringLiteral("id"), cardIds,
-                                    {{QStringLiteral("deck_id"), eq(deckId)},
-                                     {QStringLiteral("deleted"), QStringLiteral("is.false")}});
-        const QList<Json> rows = co_await pending;
+        const QList<QPair<QString, QString>> live{
+            {QStringLiteral("deck_id"), eq(deckId)},
+            {QStringLiteral("deleted"), QStringLiteral("is.false")}};
+        QList<Json> rows;
+        if (cardIds.size() <= kInListChunk) {
+            auto pending = selectRowsIn(m_context.client(), QStringLiteral("cards"),
+                                        QStringLiteral("*"), QStringLiteral("id"), cardIds, live);
+            rows = co_await pending;
+        } else {
+            // More ids than one request names: the set's cards in one request, from the oldest
+            // time asked for on, and the wanted ones kept.
+            QUrlQuery query;
+            addParam(query, QStringLiteral("select"), QStringLiteral("*"));
+            for (const auto& [key, value] : live)
+                addParam(query, key, value);
+            if (oldest)
+                addParam(query, QStringLiteral("updated_at"),
+                         QStringLiteral("gte.") + LibraryRows::timeText(*oldest));
+            auto pending = selectRows(m_context.client(), QStringLiteral("cards"), query);
+            QList<Json> deckRows = co_await pending;
+            QSet<QString> wanted(cardIds.cbegin(), cardIds.cend());
+            for (Json& row : deckRows) {
+                if (wanted.remove(looseString(row, "id").value_or(QString())))
+                    rows.append(std::move(row));
+            }
+            // A row whose time went back since it was compared is still read by its id.
+            if (oldest && !wanted.isEmpty()) {
+                auto missing = selectRowsIn(m_context.client(), QStringLiteral("cards"),
+                                            QStringLiteral("*"), QStringLiteral("id"),
+                                            QStringList(wanted.cbegin(), wanted.cend()), live);
+                rows.append(co_await missing);
+            }
+        }
         auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
         const auto attachments = co_await attachmentsTask;
         for (const Json& row : rows)
@@ -189,9 +226,13 @@ QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
 
             QList<Json> pushRows;
             QStringList pullIds;
+            std::optional<Timestamp> oldestPull;
             for (const FlashCard& card : set.cards) {
                 const auto cloud = timeOf(cardTimes, card.id);
                 if (cloudWins(cloud, card.updatedAt)) {
+                    if (!oldestPull ||
+                        cloud->microsecondsSinceEpoch() < oldestPull->microsecondsSinceEpoch())
+                        oldestPull = cloud;
                     logLine(
                         LogKind::Pull,
                         QStringLiteral(" syncToCloud: cloud newer for card=%1 cloud=%2 local=%3")
@@ -207,7 +248,7 @@ QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
                 co_await upsert;
             }
             if (!pullIds.isEmpty()) {
-                auto fetch = fetchCards(set.id, pullIds);
+                auto fetch = fetchCards(set.id, pullIds, oldestPull);
                 QList<FlashCard> cards = co_await fetch;
                 if (!cards.isEmpty()) {
                     pulledCount += cards.size();

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "src/core/json.h"
@@ -37,6 +38,9 @@ public:
     QCoro::Task<QList<FlashCard>> fetchCards(QString deckId, QStringList cardIds);
 
 private:
+    // The same; with `oldest`, many ids are read as the set's cards changed since then.
+    QCoro::Task<QList<FlashCard>> fetchCards(QString deckId, QStringList cardIds,
+                                             std::optional<Timestamp> oldest);
     // id -> updated_at of the rows of `table` whose `column` is among `values`. On a failure
     // (logged as "<what> failed: ...") none, so that everything is pushed.
     QCoro::Task<QHash<QString, Timestamp>> _cloudTimestamps(QString table, QString column,

@@ -1,5 +1,7 @@
 #include "src/shared/data/sync/sync_context.h"
 
+#include <QSet>
+#include <QUrlQuery>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -55,14 +57,25 @@ SyncContext::loadAttachmentsForCards(QStringList cardIds, QString deckId)
     if (cardIds.isEmpty())
         co_return byCard;
     try {
-        auto pending = selectRowsIn(m_client, QStringLiteral("card_attachments"),
-                                    QStringLiteral("*"), QStringLiteral("card_id"), cardIds,
-                                    {{QStringLiteral("deck_id"), eq(deckId)}});
-        const QList<Json> rows = co_await pending;
+        QList<Json> rows;
+        if (cardIds.size() <= kInListChunk) {
+            auto pending = selectRowsIn(m_client, QStringLiteral("card_attachments"),
+                                        QStringLiteral("*"), QStringLiteral("card_id"), cardIds,
+                                        {{QStringLiteral("deck_id"), eq(deckId)}});
+            rows = co_await pending;
+        } else {
+            // More ids than one request names: the set's rows in one request instead.
+            QUrlQuery query;
+            addParam(query, QStringLiteral("select"), QStringLiteral("*"));
+            addParam(query, QStringLiteral("deck_id"), eq(deckId));
+            auto pending = selectRows(m_client, QStringLiteral("card_attachments"), query);
+            rows = co_await pending;
+        }
+        const QSet<QString> wanted(cardIds.cbegin(), cardIds.cend());
         for (const Json& row : rows) {
             const auto cardId = looseString(row, "card_id");
             const auto attachment = LibraryRows::attachmentFromSupabase(row);
-            if (cardId && attachment)
+            if (cardId && attachment && wanted.contains(*cardId))
                 byCard[*cardId].append(*attachment);
         }
         logLine(LogKind::Info, QStringLiteral("_loadAttachmentsForCards: deck=") + deckId +
