@@ -1,5 +1,6 @@
-// Renders one SVG picture of assets/ to a PNG at a given width, keeping its aspect ratio.
-// Run by the build: render_svg <in.svg> <out.png> <width>
+// Renders one SVG picture of assets/ to a PNG (or a JPEG, by the suffix) at a given width,
+// keeping its aspect ratio.
+// Run by the build: render_svg <in.svg> <out.png|out.jpg> <width>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: render_svg <in.svg> <out.png> <width>\n");
+        std::fprintf(stderr, "usage: render_svg <in.svg> <out.png|out.jpg> <width>\n");
         return 2;
     }
     QSvgRenderer svg(args[1]);
@@ -30,7 +31,9 @@ int main(int argc, char** argv)
         painter.setRenderHint(QPainter::Antialiasing);
         svg.render(&painter);
     }
-    if (!image.save(args[2], "PNG")) {
+    // Photo-like backdrops without transparency are kept small as JPEG.
+    const bool jpeg = args[2].endsWith(QLatin1String(".jpg"));
+    if (!image.save(args[2], jpeg ? "JPG" : "PNG", jpeg ? 88 : -1)) {
         std::fprintf(stderr, "render_svg: cannot write %s\n", qPrintable(args[2]));
         return 1;
     }

@@ -130,6 +130,12 @@ void AdaptiveNavigationOverlay::setExpanded(bool expanded)
     emit expandedChanged(expanded);
 }
 
+void AdaptiveNavigationOverlay::setSelection(int selectedIndex, bool isDark)
+{
+    m_selectedIndex = selectedIndex;
+    m_isDark = isDark;
+}
+
 void AdaptiveNavigationOverlay::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -6,8 +6,8 @@ class FeatureRegistry;
 
 namespace tavora::home {
 
-// The home screen: its page (still a titled placeholder, over the design's owls) and the
-// design check-in offered once the page first shows.
+// The home screen: its page with the tabs' bodies from the features that own them, its
+// backdrops, and the design check-in offered once the page first shows.
 void registerFeature(FeatureRegistry& registry);
 
 } // namespace tavora::home

@@ -1,0 +1,156 @@
+#include "src/features/home/app_backdrop.h"
+
+#include "src/providers/home_state_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "src/features/home/crystalline_glass_wallpaper.h"
+#include "src/features/home/mirel_owl_scatter.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/floating_blobs.h"
+
+namespace tavora::home {
+namespace {
+
+HomeBackdropOption optionById(const char* id)
+{
+    for (const HomeBackdropOption& option : homeBackdropOptions())
+        if (option.id == QLatin1String(id))
+            return option;
+    return {};
+}
+
+TEST(AppBackdropLayerTest, EachOptionIsDrawnByItsLayer)
+{
+    const struct {
+        HomeBackdropOption option;
+        BackdropLayer layer;
+    } cases[] = {
+        {optionById("aurora_mirel"), BackdropLayer::mirelAurora},
+        {optionById("mirel_pure"), BackdropLayer::image},
+        {optionById("mirel_minimal"), BackdropLayer::mirelMinimal},
+        {{"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, std::nullopt},
+         BackdropLayer::aurora},
+        {{"crystalline_waters", "Glass", {}, HomeBackdropKind::coded, std::nullopt},
+         BackdropLayer::crystalline},
+        {{"other_coded", "Other", {}, HomeBackdropKind::coded, std::nullopt},
+         BackdropLayer::aurora},
+        {{"mirel_minimal", "Minimal as image", {}, HomeBackdropKind::image, std::nullopt},
+         BackdropLayer::image},
+        {{"aurora_mirel", "Owls as coded", {}, HomeBackdropKind::coded, std::nullopt},
+         BackdropLayer::aurora},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(backdropLayerFor(c.option), c.layer) << c.option.id.toStdString();
+}
+
+TEST(AppBackdropLayerTest, TheLibraryHallIsCompiledIn)
+{
+    const HomeBackdropOption pure = optionById("mirel_pure");
+    const QImage hall = backdropImage(pure.assetPath);
+    ASSERT_FALSE(hall.isNull());
+    EXPECT_GE(hall.width(), 1600);
+    EXPECT_TRUE(backdropImage(std::nullopt).isNull());
+    EXPECT_TRUE(backdropImage(QStringLiteral("lib/assets/mirel_pure/missing.jpg")).isNull());
+}
+
+class AppBackdropTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        test::FlashRepositoryTest::SetUp();
+        home = test::makeHomeState(engine->context);
+    }
+
+    QImage render(AppBackdrop& backdrop, QSize size = {800, 600})
+    {
+        backdrop.resize(size);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        backdrop.render(&image);
+        return image;
+    }
+
+    std::unique_ptr<HomeState> home;
+};
+
+TEST_F(AppBackdropTest, OwlsOnlyOnTheOwlAuroraAndTheShapesOnBothAuroras)
+{
+    AppBackdrop owls(*home, optionById("aurora_mirel"));
+    EXPECT_EQ(owls.findChildren<MirelOwlScatter*>().size(), 1);
+    ASSERT_EQ(owls.findChildren<FloatingBlobs*>().size(), 1);
+    EXPECT_FALSE(owls.findChild<FloatingBlobs*>()->dark());
+    EXPECT_EQ(owls.findChild<MirelOwlScatter*>()->seed(), 0);
+    EXPECT_EQ(owls.findChild<MirelOwlScatter*>()->count(), 10);
+
+    AppBackdrop plain(*home, {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
+    EXPECT_TRUE(plain.findChildren<MirelOwlScatter*>().isEmpty());
+    EXPECT_EQ(plain.findChildren<FloatingBlobs*>().size(), 1);
+
+    for (const char* id : {"mirel_pure", "mirel_minimal"}) {
+        AppBackdrop other(*home, optionById(id));
+        EXPECT_TRUE(other.findChildren<QWidget*>().isEmpty()) << id;
+    }
+    AppBackdrop glass(*home, {"crystalline_waters", "Glass", {}, HomeBackdropKind::coded, {}});
+    EXPECT_EQ(glass.findChildren<CrystallineGlassWallpaper*>().size(), 1);
+}
+
+TEST_F(AppBackdropTest, TheAuroraIsADiagonalGradientAndTheMinimalAFlatGrey)
+{
+    AppBackdrop aurora(*home, {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
+    const QImage a = render(aurora);
+    // Away from the floating shapes: the gradient's ends, near the corners of the diagonal.
+    const QColor topLeft = a.pixelColor(380, 2);
+    const QColor bottomRight = a.pixelColor(420, 597);
+    EXPECT_LT(topLeft.red(), bottomRight.red());
+    EXPECT_NEAR(bottomRight.red(), 0xF9, 12);
+
+    AppBackdrop minimal(*home, optionById("mirel_minimal"));
+    const QImage m = render(minimal);
+    for (const QPoint p : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)})
+        EXPECT_EQ(m.pixel(p), 0xFFE9E7E2u);
+}
+
+TEST_F(AppBackdropTest, AMissingPictureShowsTheTitledBlueGradientUnderTheVeil)
+{
+    for (const std::optional<QString>& path :
+         {std::optional<QString>(),
+          std::optional<QString>(QStringLiteral("lib/assets/none/missing.jpg"))}) {
+        AppBackdrop backdrop(*home,
+                             {"mirel_pure", "Mirel pure", {}, HomeBackdropKind::image, path});
+        EXPECT_TRUE(backdrop.showsFallback());
+        const QImage image = render(backdrop);
+        // The first stop 0xFF051937 darkened by the 32 % black veil.
+        const QColor corner = image.pixelColor(0, 0);
+        EXPECT_NEAR(corner.red(), int(0x05 * 0.68), 2);
+        EXPECT_NEAR(corner.green(), int(0x19 * 0.68), 2);
+        EXPECT_NEAR(corner.blue(), int(0x37 * 0.68), 2);
+        // The title in white (veiled) across the middle.
+        int light = 0;
+        for (int x = 250; x < 550; ++x)
+            for (int y = 285; y < 315; ++y)
+                light += image.pixelColor(x, y).lightness() > 140;
+        EXPECT_GT(light, 40);
+    }
+}
+
+TEST_F(AppBackdropTest, TheLibraryHallCoversTheAreaUnderTheVeil)
+{
+    AppBackdrop backdrop(*home, optionById("mirel_pure"));
+    EXPECT_FALSE(backdrop.showsFallback());
+    for (const QSize size : {QSize(599, 900), QSize(1280, 400)}) {
+        const QImage image = render(backdrop, size);
+        // Covered edge to edge, nothing of the black base showing at the sides.
+        for (const QPoint p : {QPoint(0, size.height() / 2), QPoint(size.width() - 1, 10)})
+            EXPECT_GT(image.pixelColor(p).lightness(), 8) << size.width();
+        // The veil keeps the brightest light below white.
+        int brightest = 0;
+        for (int x = 0; x < size.width(); x += 7)
+            for (int y = 0; y < size.height(); y += 7)
+                brightest = std::max(brightest, image.pixelColor(x, y).value());
+        EXPECT_LE(brightest, int(255 * 0.68) + 2);
+    }
+}
+
+} // namespace
+} // namespace tavora::home

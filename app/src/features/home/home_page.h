@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "src/features/home/home_keys.h"
+#include "src/features/home/home_page_content.h"
+
+class QStackedLayout;
+
+namespace tavora {
+class FlashRepository;
+class HomeState;
+class WindowTree;
+} // namespace tavora
+
+namespace tavora::home {
+
+class DesignCheckIn;
+
+// The window's main screen. A spinner until the window's library is loaded; then, once, the
+// AI data-consent prompt and the design check-in, and the home page itself under the product
+// tour's layer. It takes the keyboard and answers the home keys.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(WindowTree& window, QWidget* parent = nullptr);
+
+    bool showsSpinner() const;
+    // Made when the library is first ready.
+    HomePageContent* content() const { return m_content; }
+    // Carries out a home key's action; false for none.
+    bool runKeyAction(HomeKeyAction action);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void follow();
+    void startPromptsOnce();
+    // The AI data-consent prompt belongs here; until the consent service exists the design
+    // check-in follows at once.
+    void offerAiConsentThen(std::function<void()> next);
+    void offerTour();
+    void openScreen(const QString& screen, const QString& title);
+    void createFolder();
+
+    WindowTree& m_window;
+    HomeState& m_home;
+    FlashRepository& m_repository;
+    DesignCheckIn& m_checkIn;
+    QStackedLayout* m_layers;
+    QWidget* m_spinner;
+    QPointer<HomePageContent> m_content;
+    bool m_promptsStarted = false;
+};
+
+} // namespace tavora::home

@@ -1,0 +1,279 @@
+#include "src/features/home/home_page.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "src/app.h"
+#include "src/features/home/app_backdrop.h"
+#include "src/features/home/cloud_timeout_banner.h"
+#include "src/features/home/home_bolt_button.h"
+#include "src/features/home/home_feature.h"
+#include "src/features/home/home_page_content.h"
+#include "src/features/home/tutorial_button.h"
+#include "src/features/onboarding/onboarding_feature.h"
+#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "src/multi_view_app.h"
+#include "src/providers/home_state.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/cross_fade.h"
+#include "src/shared/widgets/page_stack.h"
+#include "src/shell/adaptive_navigation.h"
+#include "src/shell/feature_registry.h"
+
+using namespace std::chrono_literals;
+
+namespace tavora::home {
+namespace {
+
+// A window of an engine with the home and tour features and a stand-in library tab, its
+// library on a fake backend (signed in as "u1").
+class HomePageTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        test::FlashRepositoryTest::SetUp();
+        backend().user = QStringLiteral("u1");
+        features = std::make_unique<FeatureRegistry>(engine->context);
+        onboarding::registerFeature(*features);
+        registerFeature(*features);
+        features->addPage(QString::fromLatin1(screens::kLibraryTab),
+                          [](WindowTree&, const ScreenRequest&) {
+                              auto* page = new QLabel(QStringLiteral("The library"));
+                              page->setObjectName(QStringLiteral("libraryTabPage"));
+                              return page;
+                          });
+        engine->context.attachView(&view);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        root.reset();
+        test::FlashRepositoryTest::TearDown();
+    }
+
+    // Starts the window; its library is not loaded until the event loop turns.
+    void startWindow()
+    {
+        root = std::make_unique<TavoraMultiViewRoot>(engine->context, *features,
+                                                     [this] { return QList<QWidget*>{&view}; });
+        root->start();
+        tree = root->treeFor(&view);
+    }
+
+    HomePage& openHome(QSize size = {1280, 800})
+    {
+        if (!root)
+            startWindow();
+        page = std::make_unique<HomePage>(*tree);
+        page->resize(size);
+        page->show();
+        EXPECT_TRUE(test::runUntil([this] { return page->content() != nullptr; }));
+        content()->tabFade()->skipAnimation();
+        return *page;
+    }
+
+    HomeState& home() const { return tree->homeState(); }
+    HomePageContent* content() const { return page->content(); }
+    PageStack* navigator() const { return tree->app()->routerView()->navigator(); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(page.get(), Qt::Key(key), modifiers);
+        test::drainEvents();
+    }
+
+    QWidget view;
+    std::unique_ptr<FeatureRegistry> features;
+    std::unique_ptr<TavoraMultiViewRoot> root;
+    WindowTree* tree = nullptr;
+    std::unique_ptr<HomePage> page;
+};
+
+TEST_F(HomePageTest, OnlyASpinnerAndNoKeysUntilTheLibraryIsLoaded)
+{
+    startWindow();
+    ASSERT_FALSE(home().isReady());
+    page = std::make_unique<HomePage>(*tree);
+    EXPECT_TRUE(page->showsSpinner());
+    EXPECT_EQ(page->content(), nullptr);
+    const int depth = navigator() ? navigator()->depth() : 0;
+    const int syncs = backend().syncRequests;
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_2, Qt::ControlModifier}, std::pair{Qt::Key_F, Qt::NoModifier},
+          std::pair{Qt::Key_S, Qt::ControlModifier}}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(page.get(), &event);
+        EXPECT_FALSE(event.isAccepted());
+    }
+    EXPECT_EQ(home().selectedTab(), 0);
+    EXPECT_EQ(navigator() ? navigator()->depth() : 0, depth);
+    EXPECT_EQ(backend().syncRequests, syncs);
+
+    ASSERT_TRUE(test::runUntil([this] { return home().isReady(); }));
+    EXPECT_FALSE(page->showsSpinner());
+    EXPECT_NE(page->content(), nullptr);
+}
+
+TEST_F(HomePageTest, TheKeysSwitchTabsSyncCreateAndOpenScreens)
+{
+    openHome();
+    press(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(home().selectedTab(), 1);
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(home().selectedTab(), 2);
+    press(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(home().selectedTab(), 0);
+    press(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(home().selectedTab(), 2);
+
+    const int syncs = backend().syncRequests;
+    press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(backend().syncRequests, syncs + 1);
+
+    const qsizetype folders = home().folderEntities().size();
+    press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(home().folderEntities().size(), folders + 1);
+    EXPECT_EQ(home().folderEntities().last()->name, QStringLiteral("Folder %1").arg(folders + 1));
+
+    ASSERT_NE(navigator(), nullptr);
+    const int depth = navigator()->depth();
+    press(Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_EQ(navigator()->depth(), depth);
+    press(Qt::Key_F);
+    ASSERT_EQ(navigator()->depth(), depth + 1);
+    EXPECT_EQ(navigator()->top()->accessibleName(), "Focus");
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(navigator()->depth(), depth + 2);
+    EXPECT_EQ(navigator()->top()->accessibleName(), "Profile and settings");
+}
+
+TEST_F(HomePageTest, EachTabShowsItsFeaturesPageOrATitledPlaceholder)
+{
+    openHome();
+    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(*tree);
+    ASSERT_NE(tour, nullptr);
+
+    // Today is not built: its placeholder keeps the "New" tile the tour points at.
+    QWidget* today = content()->tabBody();
+    ASSERT_NE(today, nullptr);
+    auto* create = today->findChild<QPushButton*>(QStringLiteral("homeCreateTile"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kCreateTile)), create);
+    EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kTodaySection)), today);
+    EXPECT_EQ(today->findChild<QWidget*>(QStringLiteral("placeholderPage"))->accessibleName(),
+              "Today");
+
+    home().selectTab(1);
+    EXPECT_EQ(content()->tabBody()->objectName(), "libraryTabPage");
+    EXPECT_EQ(content()->shownTab(), 1);
+
+    const struct {
+        int tab;
+        const char* title;
+    } placeholders[] = {{2, "Search"}, {3, "Profile"}};
+    for (const auto& p : placeholders) {
+        home().selectTab(p.tab);
+        auto* placeholder =
+            content()->tabBody()->findChild<QWidget*>(QStringLiteral("placeholderPage"));
+        ASSERT_NE(placeholder, nullptr) << p.title;
+        EXPECT_EQ(placeholder->accessibleName(), p.title);
+    }
+
+    home().selectTab(7);
+    EXPECT_EQ(content()->tabBody()->property("homeTab").toString(), "placeholder-7");
+    auto* soon = content()->tabBody()->findChild<QLabel*>(QStringLiteral("comingSoonTitle"));
+    ASSERT_NE(soon, nullptr);
+    EXPECT_EQ(soon->text(), "Coming soon");
+}
+
+TEST_F(HomePageTest, TabsAndBackdropsCrossFade)
+{
+    openHome();
+    EXPECT_EQ(content()->tabFade()->duration(), 260);
+    EXPECT_EQ(content()->backdropFade()->duration(), 420);
+    EXPECT_EQ(content()->backdrop()->layer(), BackdropLayer::mirelAurora);
+
+    home().selectTab(1);
+    EXPECT_TRUE(content()->tabFade()->isAnimating());
+    home().selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_TRUE(content()->backdropFade()->isAnimating());
+    EXPECT_EQ(content()->backdrop()->layer(), BackdropLayer::mirelMinimal);
+    EXPECT_EQ(content()->backdropFade()->currentWidget(), content()->backdrop());
+    test::drainEvents();
+    EXPECT_EQ(content()->findChildren<AppBackdrop*>().size(), 1);
+}
+
+TEST_F(HomePageTest, WidthClassesSetThePaddingsAndTheColumnStaysCentred)
+{
+    const struct {
+        int width;
+        int horizontal;
+        int vertical;
+        int barSide;
+    } cases[] = {
+        {599, 24, 28, 16},  {600, 24, 28, 16},  {1099, 48, 28, 48},
+        {1100, 96, 40, 96}, {1280, 96, 40, 96}, {1700, 96, 40, 96},
+    };
+    openHome();
+    for (const auto& c : cases) {
+        page->resize(c.width, 800);
+        test::drainEvents();
+        QWidget* host = content()->body()->widget();
+        const QMargins margins = host->layout()->contentsMargins();
+        EXPECT_EQ(margins, QMargins(c.horizontal, c.vertical, c.horizontal, c.vertical)) << c.width;
+        EXPECT_EQ(content()->topBar()->geometry(), QRect(c.barSide, 8, c.width - 2 * c.barSide, 40))
+            << c.width;
+        const QRect column = content()->bodyColumn()->geometry();
+        EXPECT_EQ(column.width(), std::min(c.width - 2 * c.horizontal, 1240)) << c.width;
+        EXPECT_NEAR(column.center().x(), host->width() / 2, 1) << c.width;
+    }
+}
+
+TEST_F(HomePageTest, TheTopBarFollowsTheBackdropAndNamesCtrlK)
+{
+    openHome();
+    EXPECT_EQ(content()->boltButton()->text(), "Ctrl K");
+    EXPECT_FALSE(content()->boltButton()->lightForeground());
+    EXPECT_FALSE(content()->tutorialButton()->lightForeground());
+    home().selectBackdrop(QStringLiteral("mirel_pure"));
+    EXPECT_TRUE(content()->boltButton()->lightForeground());
+    EXPECT_TRUE(content()->tutorialButton()->lightForeground());
+
+    // The navigation panel opens on the selected tab and picks tabs.
+    home().selectTab(2);
+    content()->navigation()->setExpanded(true);
+    ASSERT_NE(content()->navigation()->sheet(), nullptr);
+    EXPECT_EQ(content()->navigation()->selectedIndex(), 2);
+    content()->navigation()->sheet()->rows().at(1)->click();
+    EXPECT_EQ(home().selectedTab(), 1);
+    EXPECT_FALSE(content()->navigation()->isExpanded());
+
+    content()->tutorialButton()->click();
+    EXPECT_TRUE(onboarding::tutorialOf(*tree)->active());
+}
+
+TEST_F(HomePageTest, TheOfflineBannerShowsAfterTheTimeOutUntilClosed)
+{
+    backend().libraryGate.emplace();
+    openHome();
+    EXPECT_TRUE(content()->banner()->isHidden());
+    clock().advance(15s);
+    test::drainEvents();
+    ASSERT_TRUE(home().cloudLoadTimedOut());
+    EXPECT_FALSE(content()->banner()->isHidden());
+    EXPECT_EQ(content()->banner()->findChild<QLabel*>(QStringLiteral("cloudTimeoutText"))->text(),
+              QString::fromUtf8("Working offline — cloud sync timed out."));
+
+    content()->banner()->closeButton()->click();
+    EXPECT_FALSE(home().cloudLoadTimedOut());
+    EXPECT_TRUE(content()->banner()->isHidden());
+    backend().libraryGate->complete(true);
+}
+
+} // namespace
+} // namespace tavora::home
