@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/library/accent_swatches.h"
+#include "src/features/library/editor_form.h"
 #include "src/features/library/icon_picker_section.h"
 #include "src/features/library/library_rules.h"
 #include "src/providers/home_state.h"
@@ -22,30 +23,14 @@ FolderEditorDialog::FolderEditorDialog(QWidget* anchor, std::shared_ptr<FlashFol
       m_icon(m_folder ? m_folder->icon : std::nullopt)
 {
     setObjectName(QStringLiteral("folderEditor"));
-    auto* scroll = new QScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->addWidget(new QLabel(QStringLiteral("Folder name"), content));
-    m_name->setParent(content);
-    m_name->setObjectName(QStringLiteral("folderNameField"));
+    EditorForm form = beginEditorForm(*this);
     m_name->setText(m_folder ? m_folder->name : newFolderName(folderCount));
-    column->addWidget(m_name);
+    addLabelled(form, QStringLiteral("Folder name"), m_name, QStringLiteral("folderNameField"));
     m_icons = new IconPickerSection(
         m_icon, std::move(subjectIcons),
-        [this](const std::optional<QString>& icon) { m_icon = icon; }, content);
-    column->addWidget(m_icons);
-    column->addWidget(new QLabel(QStringLiteral("Accent colour"), content));
-    m_swatches->setParent(content);
-    column->addWidget(m_swatches);
-    scroll->setWidget(content);
-    scroll->setMinimumHeight(360);
-    body()->addWidget(scroll);
-    addButton(QStringLiteral("Cancel"), false, false);
-    addButton(m_folder ? QStringLiteral("Save changes") : QStringLiteral("Create"), true, true);
+        [this](const std::optional<QString>& icon) { m_icon = icon; }, form.content);
+    form.column->addWidget(m_icons);
+    finishEditorForm(*this, form, m_swatches, 360, m_folder != nullptr);
 }
 
 std::function<void(HomeState&)> FolderEditorDialog::saver() const

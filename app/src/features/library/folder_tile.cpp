@@ -16,19 +16,6 @@ namespace {
 
 constexpr double kPadding = 22;
 
-QColor accentFor(TileLook look, std::uint32_t color)
-{
-    switch (look) {
-    case TileLook::Papyrus:
-        return QColor::fromRgba(kPapyrusGold);
-    case TileLook::Minimal:
-        return QColor::fromRgba(kMinimalText);
-    case TileLook::Glass:
-        break;
-    }
-    return QColor::fromRgba(color);
-}
-
 } // namespace
 
 FolderTile::FolderTile(QString folderId, entities::FolderNode model, TileLook look,
@@ -42,7 +29,7 @@ FolderTile::FolderTile(QString folderId, entities::FolderNode model, TileLook lo
     setMinimumHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     m_menuButton->setObjectName(QStringLiteral("folderActions"));
-    m_menuButton->setColor(accentFor(m_look, m_model.color));
+    m_menuButton->setColor(tileAccent(m_look, m_model.color));
     m_menuButton->setGlyphSize(18);
     m_menuButton->setFixedSize(34, 34);
     connect(m_menuButton, &QAbstractButton::clicked, this,

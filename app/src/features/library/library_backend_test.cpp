@@ -50,11 +50,15 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
 
     const auto biology = state->createFolder({.name = u"Biology"_s});
     const auto chemistry = state->createFolder({.name = u"Chemistry"_s});
+    const auto physics = state->createFolder({.name = u"Physics"_s});
     const auto cells = state->createSet(u"Cells"_s, {.folderId = biology->id});
     state->addCard(cells->id, u"q"_s, u"a"_s);
+    laptop->runSync();
+    // Each change is later than the last push, as it is on a real clock.
+    laptop->clock().advance(std::chrono::seconds(1));
     state->updateFolder(biology->id, u"Life sciences"_s, {.color = 0xFFFF8C42, .icon = u"🧬"_s});
     state->updateSet(u"Cell biology"_s, cells->id, {.color = 0xFF34D6B6, .emoji = u"🔬"_s});
-    QStringList order{chemistry->id, biology->id};
+    QStringList order{physics->id, chemistry->id, biology->id};
     for (const auto& folder : state->folderEntities())
         if (!order.contains(folder->id))
             order << folder->id;
@@ -68,6 +72,7 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
                                       u"Reactions"_s, true, u"preview"_s));
     const FlashMindmap map = await(laptop->repo().createMindmap(chemistry->id, u"Bonds"_s));
     laptop->runSync();
+    laptop->clock().advance(std::chrono::seconds(1));
 
     state->deleteFolder(chemistry->id);
     EXPECT_FALSE(state->getFolderById(chemistry->id));
@@ -99,7 +104,13 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
     EXPECT_EQ(life->name, u"Life sciences"_s);
     EXPECT_EQ(life->color, 0xFFFF8C42u);
     EXPECT_EQ(life->icon, u"🧬"_s);
-    EXPECT_EQ(folderNames(*other).first(), u"Life sciences"_s);
+    QStringList names;
+    ASSERT_TRUE(runUntil([&] {
+        names = folderNames(*other);
+        return names.contains(u"Physics"_s) && names.contains(u"Life sciences"_s);
+    }));
+    EXPECT_LT(names.indexOf(u"Physics"_s), names.indexOf(u"Life sciences"_s));
+    EXPECT_FALSE(names.contains(u"Chemistry"_s));
     await(desktop->repo().loadAllMindmaps());
     ASSERT_EQ(desktop->repo().allMindmaps().size(), 1);
     EXPECT_EQ(desktop->repo().allMindmaps().first().id, map.id);

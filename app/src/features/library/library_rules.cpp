@@ -227,7 +227,8 @@ QStringList subjects()
 
 QStringList suggestedEmoji()
 {
-    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 🎓 💼 "
+    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 🎓 "
+                          "💼 "
                           "🧪 "
                           "🩺 🇫🇷 🇩🇪 🇯🇵 "
                           "🇺🇸 🇪🇸 🌱 ⚽ 🚀")

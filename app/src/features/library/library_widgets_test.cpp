@@ -14,6 +14,7 @@
 #include "src/features/library/calendar_device.h"
 #include "src/features/library/calendar_sync_service.h"
 #include "src/features/library/finder_move_dialog.h"
+#include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/folder_tile.h"
 #include "src/features/library/folders_view.h"
@@ -27,6 +28,7 @@
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -41,10 +43,13 @@ using test::runUntil;
 template <typename T>
 T* openOverlay(QWidget* window)
 {
+    // Closed overlays linger until their deferred deletion.
     T* found = nullptr;
     EXPECT_TRUE(runUntil([&] {
-        found = window->findChild<T*>();
-        return found && found->isVisible();
+        for (T* overlay : window->findChildren<T*>())
+            if (overlay->isVisible() && !overlay->isDone())
+                found = overlay;
+        return found != nullptr;
     }));
     return found;
 }
@@ -288,6 +293,9 @@ TEST_F(LibraryWidgetsTest, MovingAFolderOffersNeitherItselfNorItsSubfolders)
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->entries().size(), 1);
     EXPECT_EQ(dialog->entries().first().id, other->id);
+    // A top-level folder's parent (none) is no destination: nothing is chosen yet.
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    dialog->select(other->id);
     dialog->confirmButton()->click();
     ASSERT_TRUE(runUntil([&] { return done; }));
     EXPECT_EQ(home->getFolderById(only->id)->parentId, other->id);

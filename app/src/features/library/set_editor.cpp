@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/library/accent_swatches.h"
+#include "src/features/library/editor_form.h"
 #include "src/features/library/icon_picker_section.h"
 #include "src/providers/home_state.h"
 
@@ -24,18 +25,9 @@ SetEditorDialog::SetEditorDialog(QWidget* anchor, HomeState& home, std::shared_p
     setObjectName(QStringLiteral("setEditor"));
     m_icon = initialSetIcon(!m_set, m_set ? m_set->iconAsset : std::nullopt,
                             m_set ? m_set->emoji : defaultSetEmoji(), m_subjectIcons);
-    auto* scroll = new QScrollArea(card());
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 8, 0);
+    EditorForm form = beginEditorForm(*this);
     const auto labelled = [&](const QString& label, QWidget* field, const QString& name) {
-        column->addWidget(new QLabel(label, content));
-        field->setParent(content);
-        field->setObjectName(name);
-        column->addWidget(field);
+        addLabelled(form, label, field, name);
     };
     m_name->setText(m_set ? m_set->name : newSetName(int(home.setSummaries().size())));
     labelled(QStringLiteral("Set name"), m_name, QStringLiteral("setNameField"));
@@ -61,16 +53,9 @@ SetEditorDialog::SetEditorDialog(QWidget* anchor, HomeState& home, std::shared_p
     m_icons = new IconPickerSection(
         m_icon.iconAsset ? m_icon.iconAsset : std::optional(m_icon.emoji), m_subjectIcons,
         [this](const std::optional<QString>& reported) { applyIconChange(m_icon, reported); },
-        content);
-    column->addWidget(m_icons);
-    column->addWidget(new QLabel(QStringLiteral("Accent colour"), content));
-    m_swatches->setParent(content);
-    column->addWidget(m_swatches);
-    scroll->setWidget(content);
-    scroll->setMinimumHeight(420);
-    body()->addWidget(scroll);
-    addButton(QStringLiteral("Cancel"), false, false);
-    addButton(m_set ? QStringLiteral("Save changes") : QStringLiteral("Create"), true, true);
+        form.content);
+    form.column->addWidget(m_icons);
+    finishEditorForm(*this, form, m_swatches, 420, m_set != nullptr);
 }
 
 std::function<QString(HomeState&)> SetEditorDialog::saver() const

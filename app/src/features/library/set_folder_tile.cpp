@@ -72,15 +72,7 @@ bool SetFolderTile::isViewOnlyShare() const
 
 QColor SetFolderTile::accent() const
 {
-    switch (m_look) {
-    case TileLook::Papyrus:
-        return QColor::fromRgba(kPapyrusGold);
-    case TileLook::Minimal:
-        return QColor::fromRgba(kMinimalText);
-    case TileLook::Glass:
-        break;
-    }
-    return QColor::fromRgba(m_summary.color);
+    return tileAccent(m_look, m_summary.color);
 }
 
 void SetFolderTile::updateToggle()

@@ -9,7 +9,6 @@
 #include "src/features/library/library_rules.h"
 #include "src/shared/models/models.h"
 
-
 namespace tavora {
 class IconButton;
 }

@@ -18,6 +18,19 @@ QColor alpha(QRgb argb, double opacity)
     return color;
 }
 
+QColor tileAccent(TileLook look, std::uint32_t color)
+{
+    switch (look) {
+    case TileLook::Papyrus:
+        return QColor::fromRgba(kPapyrusGold);
+    case TileLook::Minimal:
+        return QColor::fromRgba(kMinimalText);
+    case TileLook::Glass:
+        break;
+    }
+    return QColor::fromRgba(color);
+}
+
 void paintGlassLayer(QPainter& painter, const QRectF& front, const GlassLayer& layer)
 {
     painter.save();

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <optional>
+
+#include "src/features/library/library_rules.h"
 
 class QPainter;
 
@@ -18,6 +21,8 @@ inline constexpr QRgb kMinimalSecondary = 0xFF6B6860;
 inline constexpr QRgb kMinimalBorder = 0xFFD4D1CB;
 
 QColor alpha(QRgb argb, double opacity);
+// The accent of a tile: its own colour in the glass look, gold on parchment, ink when flat.
+QColor tileAccent(TileLook look, std::uint32_t color);
 
 // Two-layer glass: a back sheet peeking out below the front one.
 struct GlassLayer {
