@@ -340,6 +340,11 @@ TEST_F(LibraryWidgetsTest, TheOrganizerReportsItsOrderOnlyWhenApplied)
     EXPECT_FALSE(sheet.setList());
     sheet.sortFolders();
     EXPECT_EQ(sheet.folderList()->item(0)->text(), u"Apple"_s);
+    // The rows reach the list's view, not only its model.
+    sheet.resize(700, 500);
+    sheet.show();
+    drainEvents();
+    EXPECT_FALSE(sheet.folderList()->visualItemRect(sheet.folderList()->item(1)).isEmpty());
     EXPECT_EQ(applied, 0);
     sheet.moveFolder(0, 2);
     sheet.apply();

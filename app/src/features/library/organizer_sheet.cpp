@@ -197,7 +197,6 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
 void OrganizerSheet::fillLists()
 {
     if (m_folderList) {
-        const QSignalBlocker quiet(m_folderList->model());
         m_folderList->clear();
         for (const library::FolderNode& folder : m_folders) {
             auto* item = new QListWidgetItem(folder.name, m_folderList);
@@ -207,7 +206,6 @@ void OrganizerSheet::fillLists()
         }
     }
     if (m_setList) {
-        const QSignalBlocker quiet(m_setList->model());
         m_setList->clear();
         for (const SetSummary& set : m_sets) {
             auto* item = new QListWidgetItem(set.name, m_setList);
