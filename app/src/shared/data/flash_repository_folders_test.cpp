@@ -166,6 +166,40 @@ TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsSetsToTheRootAndItsSub
         }
 }
 
+TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsMindMapsToTheRootWithItsSets)
+{
+    backend().user = u"u1"_s;
+    const auto doomed = folder(u"doomed"_s);
+    const auto kept = folder(u"kept"_s);
+    const FlashMindmap inside = await(repo().createMindmap(doomed->id, u"Inside"_s));
+    const FlashMindmap other = await(repo().createMindmap(kept->id, u"Other"_s));
+    clock().advance(1s);
+
+    repo().deleteFolder(doomed->id);
+    EXPECT_TRUE(repo().mindmapsForFolder(doomed->id).isEmpty());
+    ASSERT_EQ(repo().mindmapsForFolder(QString()).size(), 1);
+    EXPECT_EQ(repo().mindmapsForFolder(QString()).first().id, inside.id);
+    EXPECT_EQ(repo().mindmapsForFolder(QString()).first().updatedAt, clock().now());
+    ASSERT_EQ(repo().mindmapsForFolder(kept->id).size(), 1);
+    EXPECT_EQ(repo().mindmapsForFolder(kept->id).first().id, other.id);
+}
+
+TEST_F(FlashRepositoryFoldersTest, ChangesCanRemoveAFolderIconAndASetsIconAssetAndSubject)
+{
+    const auto styled = repo().createFolder({.name = u"f"_s, .icon = u"🧪"_s});
+    repo().updateFolder(styled->id, {.clearIcon = true});
+    EXPECT_FALSE(styled->icon.has_value());
+    repo().updateFolder(styled->id, {.icon = u"🎯"_s, .clearIcon = true});
+    EXPECT_EQ(styled->icon, u"🎯"_s); // a given icon wins
+
+    const auto set = repo().createSet(
+        u"S"_s, {.iconAsset = u"lib/assets/subject_icons/x.svg"_s, .subject = u"Law"_s});
+    repo().updateSet(set->id, {.emoji = u"🧬"_s, .clearIconAsset = true, .clearSubject = true});
+    EXPECT_FALSE(set->iconAsset.has_value());
+    EXPECT_FALSE(set->subject.has_value());
+    EXPECT_EQ(set->emoji, u"🧬"_s);
+}
+
 TEST_F(FlashRepositoryFoldersTest, ReorderFoldersNumbersTheListedAndEmptyListStillSaves)
 {
     const QString library = repo().folders().first()->id;

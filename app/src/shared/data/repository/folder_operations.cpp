@@ -94,6 +94,16 @@ void FolderOperations::deleteFolder(const QString& folderId)
             folder->updatedAt = stamp;
         }
     });
+    // Its mind maps go to the root with its sets (the backend moves their rows).
+    QStringList maps;
+    m_state.mindmaps.forEach([&](const QString& id, const FlashMindmap& map) {
+        if (map.folderId == folderId)
+            maps << id;
+    });
+    for (const QString& id : maps) {
+        const FlashMindmap* map = m_state.mindmaps.find(id);
+        m_state.mindmaps.insert(id, map->copyWith({.folderId = QString(), .updatedAt = stamp}));
+    }
     m_state.saveAndNotify();
     detach(m_backend.deleteFolder(folderId), QStringLiteral("deleteFolder"));
 }

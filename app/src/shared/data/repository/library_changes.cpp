@@ -6,6 +6,10 @@ namespace tavora {
 
 void SetChanges::applyTo(FlashSet& set) const
 {
+    if (clearIconAsset)
+        set.iconAsset.reset();
+    if (clearSubject)
+        set.subject.reset();
     assignIfGiven(set.name, name);
     assignIfGiven(set.context, context);
     assignIfGiven(set.color, color);
@@ -20,6 +24,8 @@ void SetChanges::applyTo(FlashSet& set) const
 
 void FolderChanges::applyTo(FlashFolder& folder) const
 {
+    if (clearIcon)
+        folder.icon.reset();
     assignIfGiven(folder.name, name);
     assignIfGiven(folder.subtitle, subtitle);
     assignIfGiven(folder.color, color);

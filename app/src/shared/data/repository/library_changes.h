@@ -38,6 +38,9 @@ struct SetChanges {
     std::optional<QString> sharedMode;
     std::optional<QString> subject;
     std::optional<QStringList> tags;
+    // Removes the icon asset or the subject (a given value of the same field wins).
+    bool clearIconAsset = false;
+    bool clearSubject = false;
 
     // Sets the given fields except folderId: a move also changes the folders' set lists,
     // which is the caller's business.
@@ -64,6 +67,7 @@ struct FolderChanges {
     std::optional<QString> subtitle;
     std::optional<std::uint32_t> color;
     std::optional<QString> icon;
+    bool clearIcon = false; // a given icon wins
 
     void applyTo(FlashFolder& folder) const;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/core/log.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
@@ -49,6 +50,25 @@ QCoro::Task<> LibraryEdits::deleteFolder(QString folderId)
         co_await withdrawing;
         if (!alive)
             co_return;
+    }
+    // Its notes and mind maps go to the library's root, as its sets do; otherwise they would
+    // hang under a folder id that no longer exists.
+    for (const char* table : {"notes_documents", "mindmaps"}) {
+        try {
+            QUrlQuery query;
+            addParam(query, QStringLiteral("folder_id"), eq(folderId));
+            addParam(query, QStringLiteral("user_id"), eq(*uid));
+            auto pending = m_context.client().sendChecked(
+                "PATCH", QStringLiteral("/rest/v1/") + QLatin1StringView(table), query,
+                QByteArrayLiteral(R"({"folder_id":null})"), {{"Prefer", "return=minimal"}});
+            co_await pending;
+            if (!alive)
+                co_return;
+        } catch (...) {
+            logLine(LogKind::Failure,
+                    QStringLiteral("deleteFolder: moving %1 FAILED: id=%2 %3")
+                        .arg(QLatin1StringView(table), folderId, caughtErrorText()));
+        }
     }
     try {
         QUrlQuery query;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "src/features/library/library_rules.h"
+
+namespace tavora::library {
+
+// The "New folder" and "New set" tile at the end of a grid: a plus over its label.
+class AddShadowTile : public QWidget {
+    Q_OBJECT
+public:
+    AddShadowTile(QString label, TileLook look, std::function<void()> onTap,
+                  QWidget* parent = nullptr);
+
+    const QString& label() const { return m_label; }
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_label;
+    TileLook m_look;
+    std::function<void()> m_onTap;
+};
+
+} // namespace tavora::library

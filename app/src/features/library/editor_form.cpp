@@ -1,0 +1,47 @@
+#include "src/features/library/editor_form.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "src/features/library/accent_swatches.h"
+#include "src/shared/widgets/dialogs.h"
+
+namespace tavora::library {
+
+EditorForm beginEditorForm(DialogCard& dialog)
+{
+    EditorForm form;
+    form.scroll = new QScrollArea(dialog.card());
+    form.scroll->setFrameShape(QFrame::NoFrame);
+    form.scroll->setWidgetResizable(true);
+    form.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form.content = new QWidget(form.scroll);
+    form.column = new QVBoxLayout(form.content);
+    form.column->setContentsMargins(0, 0, 8, 0);
+    return form;
+}
+
+void addLabelled(EditorForm& form, const QString& label, QWidget* field, const QString& name)
+{
+    form.column->addWidget(new QLabel(label, form.content));
+    field->setParent(form.content);
+    field->setObjectName(name);
+    form.column->addWidget(field);
+}
+
+void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swatches, int minHeight,
+                      bool existing)
+{
+    form.column->addWidget(new QLabel(QStringLiteral("Accent colour"), form.content));
+    swatches->setParent(form.content);
+    form.column->addWidget(swatches);
+    form.scroll->setWidget(form.content);
+    form.scroll->setMinimumHeight(minHeight);
+    dialog.body()->addWidget(form.scroll);
+    dialog.addButton(QStringLiteral("Cancel"), false, false);
+    dialog.addButton(existing ? QStringLiteral("Save changes") : QStringLiteral("Create"), true,
+                     true);
+}
+
+} // namespace tavora::library

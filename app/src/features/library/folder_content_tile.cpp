@@ -1,0 +1,147 @@
+#include "src/features/library/folder_content_tile.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "src/features/library/tile_painter.h"
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::library {
+
+namespace {
+
+QRgb accentOf(FolderContentKind kind)
+{
+    return kind == FolderContentKind::note ? 0xFF38BDF8 : 0xFF818CF8;
+}
+
+} // namespace
+
+double FolderContentTile::widthFor(double available)
+{
+    if (available <= 280)
+        return available;
+    const int columns = std::clamp(int(std::floor(available / 300)), 1, 4);
+    const double width = columns > 1 ? (available - (columns - 1) * 20.0) / columns : available;
+    return std::clamp(width, 280.0, 360.0);
+}
+
+FolderContentTile::FolderContentTile(FolderContentKind kind, QString title,
+                                     std::optional<QString> subtitle,
+                                     std::optional<QString> preview, std::optional<QString> icon,
+                                     std::function<void()> onTap,
+                                     std::optional<FolderContentTileActions> actions,
+                                     QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_title(std::move(title)), m_subtitle(std::move(subtitle)),
+      m_preview(std::move(preview)), m_icon(std::move(icon)), m_onTap(std::move(onTap)),
+      m_actions(std::move(actions))
+{
+    setMinimumHeight(kHeight + 7);
+}
+
+QString FolderContentTile::shownTitle() const
+{
+    return m_title.trimmed().isEmpty() ? QStringLiteral("Untitled") : m_title;
+}
+
+QString FolderContentTile::coverText() const
+{
+    const QString preview = m_preview ? m_preview->trimmed() : QString();
+    return preview.isEmpty() ? QStringLiteral("Empty document") : preview;
+}
+
+QStringList FolderContentTile::menuLabels() const
+{
+    if (!m_actions)
+        return {};
+    const QString publish = m_actions->isPublishing  ? QStringLiteral("Publishing…")
+                            : m_actions->isPublished ? QStringLiteral("Unpublish")
+                                                     : QStringLiteral("Publish");
+    return {QStringLiteral("Change icon"), QStringLiteral("Rename"), QStringLiteral("Export"),
+            publish, QStringLiteral("Delete")};
+}
+
+void FolderContentTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_onTap)
+        m_onTap();
+}
+
+void FolderContentTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRgb accent = accentOf(m_kind);
+    const QRectF card(0, 0, width(), kHeight);
+    const QRectF back = card.adjusted(7, 10, -7, 7);
+    QLinearGradient backFill(back.topLeft(), back.bottomRight());
+    backFill.setColorAt(0, alpha(accent, 0.2));
+    backFill.setColorAt(1, alpha(accent, 0.42));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backFill);
+    painter.drawRoundedRect(back, 24, 24);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(card, 24, 24);
+    QPainterPath clip;
+    clip.addRoundedRect(card, 24, 24);
+    painter.setClipPath(clip);
+    double top = 0;
+    if (m_kind == FolderContentKind::note) {
+        QLinearGradient stripe(0, 0, width(), 0);
+        stripe.setColorAt(0, QColor::fromRgba(0xFF38BDF8));
+        stripe.setColorAt(1, QColor::fromRgba(0xFF818CF8));
+        painter.fillRect(QRectF(0, 0, width(), 6), stripe);
+        top = 6;
+    }
+    const double footer = 52;
+    const QRectF cover(0, top, width(), kHeight - top - footer);
+    const QString icon = m_icon ? m_icon->trimmed() : QString();
+    if (!icon.isEmpty()) {
+        QLinearGradient fill(cover.topLeft(), cover.bottomRight());
+        fill.setColorAt(0, alpha(accent, 0.10));
+        fill.setColorAt(1, alpha(accent, 0.22));
+        painter.fillRect(cover, fill);
+        QRectF glyph(0, 0, 60, 60);
+        glyph.moveCenter(cover.center());
+        paintIconValue(painter, glyph, icon, QColor::fromRgba(accent), QStringLiteral("image"));
+    } else if (m_kind == FolderContentKind::mindmap) {
+        painter.fillRect(cover, QColor::fromRgba(0xFFEEF2FF));
+        painter.setFont(iconFont(48));
+        painter.setPen(QColor::fromRgba(accent));
+        painter.drawText(cover, Qt::AlignCenter, iconText(u"account_tree"));
+    } else {
+        QFont text = font();
+        text.setPixelSize(13);
+        painter.setFont(text);
+        painter.setPen(QColor::fromRgba(m_preview && !m_preview->trimmed().isEmpty() ? 0xFF374151
+                                                                                     : 0xFF9CA3AF));
+        paintElidedText(painter, cover.adjusted(18, 16, -18, -8), coverText(), 6);
+    }
+    const double footerTop = kHeight - footer;
+    painter.setFont(iconFont(14));
+    painter.setPen(QColor::fromRgba(accent));
+    painter.drawText(QRectF(16, footerTop + 8, 14, 18), Qt::AlignCenter,
+                     iconText(m_kind == FolderContentKind::note ? u"article" : u"account_tree"));
+    QFont title = font();
+    title.setPixelSize(12);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor::fromRgba(0xFF1E2742));
+    const double textWidth = width() - 36 - (m_actions ? 30 : 16);
+    painter.drawText(QRectF(36, footerTop + 8, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(title).elidedText(shownTitle(), Qt::ElideRight, textWidth));
+    if (m_subtitle && !m_subtitle->isEmpty()) {
+        QFont sub = font();
+        sub.setPixelSize(11);
+        painter.setFont(sub);
+        painter.setPen(QColor::fromRgba(0xFF9CA3AF));
+        painter.drawText(QRectF(36, footerTop + 28, textWidth, 16),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(sub).elidedText(*m_subtitle, Qt::ElideRight, textWidth));
+    }
+}
+
+} // namespace tavora::library

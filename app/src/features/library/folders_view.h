@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "src/features/library/library_rules.h"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tavora {
+class FlashRepository;
+class HomeState;
+class WrapGrid;
+} // namespace tavora
+
+namespace tavora::library {
+
+class CalendarSyncService;
+class LibraryCalendarBar;
+
+// What the library tab's commands do; the window's library commands fill them in.
+struct LibraryCallbacks {
+    std::function<void()> onOrganize;
+    std::function<void()> onCreateFolder;
+    std::function<void(const std::optional<QString>& folderId)> onCreateSet;
+    std::function<void(const QString& folderId)> onEditFolder;
+    std::function<void(const QString& setId)> onEditSet;
+    std::function<void(QWidget* context, const QString& setId)> onMoveSet;
+    std::function<void(QWidget* context, const QString& folderId)> onMoveFolder;
+    std::function<void(QWidget* context, const QString& folderId)> onOpenFolder;
+    std::function<void(const QString& setId)> onDeleteSet;
+    std::function<void(const QString& folderId)> onDeleteFolder;
+    std::function<void(const QString& setId)> onOpenSet;
+};
+
+// Tab 1 of the home page: the workspace's root folders and sets as tiles, with a search
+// field, the calendar bar and the typing trainer tile. It reads the window's HomeState and
+// rebuilds whenever it notifies; every change goes out through the callbacks.
+class FoldersView : public QWidget {
+    Q_OBJECT
+public:
+    using TileMaker = std::function<QWidget*(QWidget* parent)>;
+
+    // `typingTile` makes the typing trainer's tile (none: no tile). The services outlive
+    // the view.
+    FoldersView(HomeState& home, FlashRepository& repository, CalendarSyncService& calendar,
+                LibraryCallbacks callbacks, TileMaker typingTile, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_search; }
+    QLabel* countLabel() const { return m_count; }
+    QLabel* emptyFoldersLabel() const { return m_emptyFolders; }
+    QLabel* emptySetsLabel() const { return m_emptySets; }
+    WrapGrid* folderGrid() const { return m_folderGrid; }
+    WrapGrid* setGrid() const { return m_setGrid; }
+    LibraryCalendarBar* calendarBar() const { return m_calendarBar; }
+    QWidget* folderSection() const { return m_folderSection; }
+    QWidget* typingTile() const { return m_typing; }
+    TileLook look() const { return m_look; }
+    int tileWidth() const { return m_tileWidth; }
+
+    // Rebuilds the grids from the home state and the search text.
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+signals:
+    // The grids were made anew (the typing tile too).
+    void rebuilt();
+
+private:
+    void sizeTiles();
+
+    HomeState& m_home;
+    FlashRepository& m_repository;
+    CalendarSyncService& m_calendar;
+    LibraryCallbacks m_callbacks;
+    TileMaker m_typingTile;
+    QVBoxLayout* m_column;
+    QLabel* m_heading;
+    QLabel* m_setsHeading;
+    QLabel* m_count;
+    QLineEdit* m_search;
+    QWidget* m_folderSection = nullptr;
+    QWidget* m_setSection = nullptr;
+    QLabel* m_emptyFolders = nullptr;
+    QLabel* m_emptySets = nullptr;
+    WrapGrid* m_folderGrid = nullptr;
+    WrapGrid* m_setGrid = nullptr;
+    LibraryCalendarBar* m_calendarBar = nullptr;
+    QPointer<QWidget> m_typing;
+    TileLook m_look = TileLook::Glass;
+    int m_tileWidth = 0;
+};
+
+} // namespace tavora::library

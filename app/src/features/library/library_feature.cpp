@@ -1,0 +1,147 @@
+#include "src/features/library/library_feature.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "src/app.h"
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/core/preferences.h"
+#include "src/features/library/calendar_device.h"
+#include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/folder_editor.h"
+#include "src/features/library/folders_view.h"
+#include "src/features/library/library_commands.h"
+#include "src/features/library/set_editor.h"
+#include "src/features/library/subject_icon_catalog.h"
+#include "src/features/onboarding/onboarding_feature.h"
+#include "src/features/onboarding/tutorial_steps.h"
+#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "src/features/typing/typing_observer.h"
+#include "src/features/typing/typing_trainer_tile.h"
+#include "src/multi_view_app.h"
+#include "src/providers/home_state.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/page_stack.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::library {
+
+namespace {
+
+const QString kLibraryTourKey = QStringLiteral("tv_library_tour_v1");
+
+std::optional<QString> optionalArg(const ScreenRequest& request, const QString& key)
+{
+    const QString value = request.text(key);
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+LibraryCommands::ScreenOpener screenOpener(WindowTree& window)
+{
+    const QPointer<WindowTree> tree(&window);
+    return [tree](ScreenRequest request) {
+        if (tree && tree->app())
+            tree->app()->openScreen(std::move(request));
+    };
+}
+
+// The library tour runs once per installation, shortly after the tab first shows.
+void offerLibraryTour(WindowTree& window, FoldersView* view)
+{
+    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window);
+    if (!tour)
+        return;
+    const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
+    const auto targets = [guardedTour, view] {
+        if (!guardedTour)
+            return;
+        guardedTour->setTarget(QString::fromLatin1(onboarding::targets::kLibraryFolderSection),
+                               view->folderSection());
+        if (view->typingTile())
+            guardedTour->setTarget(QString::fromLatin1(onboarding::targets::kLibraryTypingTile),
+                                   view->typingTile());
+    };
+    targets();
+    QObject::connect(view, &FoldersView::rebuilt, view, targets);
+    Preferences& preferences = window.engine().preferences();
+    if (preferences.getBool(kLibraryTourKey).value_or(false))
+        return;
+    preferences.setBool(kLibraryTourKey, true);
+    QTimer::singleShot(600, view, [guardedTour, view] {
+        if (guardedTour && view->isVisible())
+            guardedTour->startLibraryTour();
+    });
+}
+
+QWidget* makeLibraryTab(WindowTree& window)
+{
+    EngineContext& engine = window.engine();
+    HomeState& home = window.homeState();
+    FlashRepository& repository = engine.service<FlashRepository>();
+    auto* typingObserver = engine.optionalService<typing::TypingObserver>();
+    FoldersView::TileMaker typingTile;
+    if (typingObserver) {
+        typingTile = [&home, typingObserver](QWidget* parent) -> QWidget* {
+            return new typing::TypingTrainerTile(home, typing::typingTrainerLinks(*typingObserver),
+                                                 parent);
+        };
+    }
+    // The commands are made first so the view can take them; then they open over the view.
+    auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
+                                         engine.clock(), screenOpener(window));
+    auto* view = new FoldersView(home, repository, engine.service<CalendarSyncService>(),
+                                 commands->callbacks(), typingTile);
+    commands->setAnchor(view);
+    offerLibraryTour(window, view);
+    // The mind-map counts of the folder tiles follow the repository's index.
+    if (repository.isCloudAuthenticated())
+        detach(repository.loadAllMindmaps(), QStringLiteral("loadAllMindmaps"));
+    return view;
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    if (!engine.isDefined<CalendarDevice>() && !engine.findService<CalendarDevice>())
+        engine.define<CalendarDevice>([](EngineContext& e) {
+            return std::make_unique<CalendarDevice>(e.channels(), e.clock(), e.paths().temp);
+        });
+    if (!engine.isDefined<CalendarSyncService>() && !engine.findService<CalendarSyncService>())
+        engine.define<CalendarSyncService>([](EngineContext& e) {
+            return std::make_unique<CalendarSyncService>(e.service<FlashRepository>(),
+                                                         e.preferences(), e.clock(),
+                                                         e.service<CalendarDevice>());
+        });
+
+    registry.addPage(
+        QString::fromLatin1(screens::kLibraryTab),
+        [](WindowTree& window, const ScreenRequest&) { return makeLibraryTab(window); });
+    registry.addOpener(
+        QString::fromLatin1(screens::kFolderEditor),
+        [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+            detach(showFolderEditor(&navigator, window.homeState(),
+                                    window.engine().service<SubjectIconCatalog>().editorIcons(),
+                                    optionalArg(request, QStringLiteral("folderId"))),
+                   QStringLiteral("folder editor"));
+        });
+    registry.addOpener(
+        QString::fromLatin1(screens::kSetEditor),
+        [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+            const LibraryCommands::ScreenOpener open = screenOpener(window);
+            detach(showSetEditor(&navigator, window.homeState(),
+                                 window.engine().service<SubjectIconCatalog>().editorIcons(),
+                                 optionalArg(request, QStringLiteral("folderId")),
+                                 optionalArg(request, QStringLiteral("setId")),
+                                 [open](const QString& setId) {
+                                     open(screenRequest(QString::fromLatin1(screens::kSet),
+                                                        QStringLiteral("Set"),
+                                                        {{QStringLiteral("setId"), setId}}));
+                                 }),
+                   QStringLiteral("set editor"));
+        });
+}
+
+} // namespace tavora::library

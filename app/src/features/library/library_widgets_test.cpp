@@ -1,0 +1,429 @@
+// The library tab's widgets, offscreen, over a real repository and home state.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "src/features/library/accent_swatches.h"
+#include "src/features/library/calendar_device.h"
+#include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/finder_move_dialog.h"
+#include "src/features/library/folder_content_tile.h"
+#include "src/features/library/folder_editor.h"
+#include "src/features/library/folder_tile.h"
+#include "src/features/library/folders_view.h"
+#include "src/features/library/icon_picker_section.h"
+#include "src/features/library/library_calendar_bar.h"
+#include "src/features/library/library_commands.h"
+#include "src/features/library/organizer_sheet.h"
+#include "src/features/library/set_editor.h"
+#include "src/features/library/set_folder_tile.h"
+#include "src/features/library/subject_icon_catalog.h"
+#include "src/providers/home_state_fixture.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/wrap_grid.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tavora::library {
+namespace {
+
+using test::drainEvents;
+using test::runUntil;
+
+template <typename T>
+T* openOverlay(QWidget* window)
+{
+    // Closed overlays linger until their deferred deletion.
+    T* found = nullptr;
+    EXPECT_TRUE(runUntil([&] {
+        for (T* overlay : window->findChildren<T*>())
+            if (overlay->isVisible() && !overlay->isDone())
+                found = overlay;
+        return found != nullptr;
+    }));
+    return found;
+}
+
+class LibraryWidgetsTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        start();
+        home = test::makeHomeState(engine->context);
+        ASSERT_TRUE(runUntil([&] { return home->isReady(); }));
+        // The seeded library's folder is not part of these stories.
+        for (const auto& folder : home->folderEntities())
+            home->deleteFolder(folder->id);
+        device = std::make_unique<CalendarDevice>(engine->context.channels(), clock(), dir.path());
+        calendar = std::make_unique<CalendarSyncService>(repo(), engine->context.preferences(),
+                                                         clock(), *device);
+        window.resize(1100, 900);
+        snacks = new SnackBarHost(&window, clock());
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete view;
+        home->dispose();
+        drainEvents();
+        FlashRepositoryTest::TearDown();
+    }
+
+    FoldersView* makeView(LibraryCallbacks callbacks = {})
+    {
+        view = new FoldersView(
+            *home, repo(), *calendar, std::move(callbacks),
+            [](QWidget* parent) { return new QLabel(u"typing"_s, parent); }, &window);
+        view->resize(1100, 900);
+        view->show();
+        drainEvents();
+        return view;
+    }
+
+    QList<QWidget*> tiles(WrapGrid* grid)
+    {
+        return grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    }
+
+    QStringList tileNames(WrapGrid* grid)
+    {
+        QStringList names;
+        for (QWidget* tile : tiles(grid)) {
+            if (auto* f = qobject_cast<FolderTile*>(tile))
+                names << f->model().name;
+            else if (auto* s = qobject_cast<SetFolderTile*>(tile))
+                names << s->summary().name;
+            else
+                names << tile->objectName();
+        }
+        return names;
+    }
+
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    std::unique_ptr<HomeState> home;
+    std::unique_ptr<CalendarDevice> device;
+    std::unique_ptr<CalendarSyncService> calendar;
+    QPointer<FoldersView> view;
+};
+
+TEST_F(LibraryWidgetsTest, AnEmptyLibraryShowsItsBoxesAndAddTiles)
+{
+    makeView();
+    EXPECT_EQ(view->countLabel()->text(), u"0 folders in your library"_s);
+    ASSERT_TRUE(view->emptyFoldersLabel());
+    EXPECT_EQ(view->emptyFoldersLabel()->text(),
+              u"No folders yet. Tap the big plus to start your library."_s);
+    ASSERT_TRUE(view->emptySetsLabel());
+    EXPECT_EQ(view->emptySetsLabel()->text(), u"No sets yet. Create one to see it here."_s);
+    EXPECT_EQ(tileNames(view->folderGrid()), QStringList{u"addTile"_s});
+    EXPECT_EQ(tileNames(view->setGrid()), (QStringList{u"libraryTypingTile"_s, u"addTile"_s}));
+    EXPECT_EQ(view->calendarBar()->subtitleLabel()->text(), u"0 sets selected"_s);
+}
+
+TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)
+{
+    makeView();
+    const auto bio = home->createFolder({.name = u"Biology"_s});
+    home->createFolder({.name = u"Sub"_s});
+    home->moveFolder(home->folderEntities().last()->id, bio->id);
+    home->createSet(u"Cells"_s, {.folderId = bio->id});
+    home->createSet(u"Verbs"_s, {.context = u"Spanish"_s});
+    drainEvents();
+    EXPECT_EQ(view->countLabel()->text(), u"2 folders in your library"_s);
+    EXPECT_EQ(tileNames(view->folderGrid()), (QStringList{u"Biology"_s, u"addTile"_s}));
+    EXPECT_EQ(tileNames(view->setGrid()),
+              (QStringList{u"Verbs"_s, u"libraryTypingTile"_s, u"addTile"_s}));
+    auto* folderTile = qobject_cast<FolderTile*>(tiles(view->folderGrid()).first());
+    EXPECT_EQ(folderTile->model().setCount, 1);
+    EXPECT_EQ(folderTile->look(), TileLook::Glass);
+    // Every tile of a grid has the grid rule's width.
+    EXPECT_EQ(view->tileWidth(), int(FolderContentTile::widthFor(view->width())));
+    EXPECT_EQ(folderTile->width(), view->tileWidth());
+
+    QTest::keyClicks(view->searchField(), u"SPAN"_s);
+    drainEvents();
+    EXPECT_EQ(view->emptyFoldersLabel()->text(), u"No folders match your search."_s);
+    EXPECT_EQ(tileNames(view->setGrid()),
+              (QStringList{u"Verbs"_s, u"libraryTypingTile"_s, u"addTile"_s}));
+    view->searchField()->clear();
+
+    home->selectBackdrop(u"mirel_pure"_s);
+    drainEvents();
+    EXPECT_EQ(qobject_cast<FolderTile*>(tiles(view->folderGrid()).first())->look(),
+              TileLook::Papyrus);
+}
+
+TEST_F(LibraryWidgetsTest, DeletingAFolderAsksFirstAndOnlyAConfirmDeletes)
+{
+    int deleted = 0;
+    FolderTile tile(u"f1"_s, {.name = u"Maths"_s}, TileLook::Minimal,
+                    {.remove = [&] { ++deleted; }}, &window);
+    EXPECT_EQ(FolderTile::menuLabels(),
+              (QStringList{u"Add set to folder"_s, u"Organize folder"_s, u"Move folder"_s,
+                           u"Edit style"_s, u"Delete folder"_s}));
+    tile.chooseMenuEntry(4);
+    auto* dialog = openOverlay<DialogCard>(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Delete \"Maths\"?"_s);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"dialogMessage"_s)->text(),
+              u"The folder will be deleted. Sets inside will be moved to your library root."_s);
+    dialog->dismiss();
+    drainEvents();
+    EXPECT_EQ(deleted, 0);
+
+    tile.chooseMenuEntry(4);
+    dialog = openOverlay<DialogCard>(&window);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == u"Delete")
+            button->click();
+    drainEvents();
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(LibraryWidgetsTest, SetTilesTellTheirCountsAndToggleReminders)
+{
+    const auto set = home->createSet(u"Cells"_s);
+    home->addCard(set->id, u"q"_s, u"a"_s);
+    drainEvents();
+    SetFolderTile tile(home->setSummaries().first(), std::nullopt, TileLook::Glass, {},
+                       calendar.get(), false, &window);
+    EXPECT_EQ(SetFolderTile::cardsText(1), u"1 cards"_s);
+    EXPECT_EQ(SetFolderTile::masteredText(0, 1), u"Mastered 0/1"_s);
+    EXPECT_EQ(tile.menuLabels(), (QStringList{u"Edit style"_s, u"Delete set"_s}));
+    ASSERT_TRUE(tile.reminderToggle());
+    EXPECT_EQ(tile.reminderToggle()->toolTip(), u"No reminder — tap to add"_s);
+    tile.reminderToggle()->click();
+    drainEvents();
+    EXPECT_TRUE(calendar->isSetActive(set->id));
+    EXPECT_EQ(tile.reminderToggle()->toolTip(), u"Study reminder on — tap to remove"_s);
+
+    SetSummary viewOnly = home->setSummaries().first();
+    viewOnly.isShared = true;
+    viewOnly.sharedMode = u"VIEW"_s;
+    SetFolderTile received(viewOnly, std::nullopt, TileLook::Glass, {}, calendar.get(), false,
+                           &window);
+    EXPECT_FALSE(received.menuButton());
+    EXPECT_TRUE(received.reminderToggle());
+
+    SetSummary noId = viewOnly;
+    noId.id.reset();
+    SetFolderTile preview(noId, std::nullopt, TileLook::Minimal, {}, calendar.get(), false,
+                          &window);
+    preview.openSet();
+    EXPECT_EQ(snacks->queue().current()->message.text, u"Set preview only; no detail available."_s);
+}
+
+TEST_F(LibraryWidgetsTest, TheMoveDialogConfirmsOnlyOfferedDestinations)
+{
+    const QList<FinderMoveEntry> entries{{.id = QString(), .title = u"No folder"_s},
+                                         {.id = u"f1"_s, .title = u"Physics"_s}};
+    std::optional<QString> chosen = u"unset"_s;
+    bool finished = false;
+    const auto run = [&](std::optional<QString> initial) -> QCoro::Task<> {
+        chosen = co_await showFinderMoveDialog(&window, entries, u"Move \"Cells\""_s, u"Move"_s,
+                                               initial);
+        finished = true;
+    };
+    // An initial id that names no entry highlights nothing and cannot be confirmed.
+    auto pending = run(u"deleted-folder"_s);
+    auto* dialog = openOverlay<FinderMoveDialog>(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    dialog->confirmButton()->click();
+    drainEvents();
+    EXPECT_FALSE(finished);
+    dialog->select(u"f1"_s);
+    EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(chosen, u"f1"_s);
+
+    // The root entry (the empty id) can be chosen; Cancel answers none.
+    finished = false;
+    auto second = run(u"f1"_s);
+    dialog = openOverlay<FinderMoveDialog>(&window);
+    dialog->select(QString());
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(chosen, QString());
+
+    finished = false;
+    auto third = run(std::nullopt);
+    dialog = openOverlay<FinderMoveDialog>(&window);
+    EXPECT_EQ(dialog->selected(), QString()); // the first entry
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == u"Cancel")
+            button->click();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_FALSE(chosen);
+
+    EXPECT_FALSE(test::await(showFinderMoveDialog(&window, {}, u"Move"_s)));
+}
+
+TEST_F(LibraryWidgetsTest, MovingAFolderOffersNeitherItselfNorItsSubfolders)
+{
+    SubjectIconCatalog icons;
+    LibraryCommands commands(&window, *home, icons, clock(), {});
+    const auto only = home->createFolder({.name = u"Only"_s});
+    test::await(commands.showFolderMoveDialog(&window, only->id));
+    EXPECT_EQ(snacks->queue().current()->message.text, u"No other folders to move into."_s);
+
+    const auto child = home->createFolder({.name = u"Child"_s});
+    home->moveFolder(child->id, only->id);
+    const auto other = home->createFolder({.name = u"Other"_s});
+    bool done = false;
+    auto moving = [&]() -> QCoro::Task<> {
+        co_await commands.showFolderMoveDialog(&window, only->id);
+        done = true;
+    }();
+    auto* dialog = openOverlay<FinderMoveDialog>(&window);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->entries().size(), 1);
+    EXPECT_EQ(dialog->entries().first().id, other->id);
+    // A top-level folder's parent (none) is no destination: nothing is chosen yet.
+    EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+    dialog->select(other->id);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(home->getFolderById(only->id)->parentId, other->id);
+}
+
+TEST_F(LibraryWidgetsTest, MovingASetNeedsAFolderAndRootMovesGoToTheWorkspace)
+{
+    SubjectIconCatalog icons;
+    LibraryCommands commands(&window, *home, icons, clock(), {});
+    const auto set = home->createSet(u"Cells"_s);
+    test::await(commands.showSetMoveDialog(&window, set->id));
+    EXPECT_EQ(snacks->queue().current()->message.text, u"Create a folder first."_s);
+
+    const auto bio = home->createFolder({.name = u"Bio"_s});
+    bool done = false;
+    auto moving = [&]() -> QCoro::Task<> {
+        co_await commands.showSetMoveDialog(&window, set->id);
+        done = true;
+    }();
+    auto* dialog = openOverlay<FinderMoveDialog>(&window);
+    EXPECT_EQ(dialog->selected(), QString());
+    dialog->select(bio->id);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(home->getSetById(set->id)->folderId, bio->id);
+}
+
+TEST_F(LibraryWidgetsTest, TheOrganizerReportsItsOrderOnlyWhenApplied)
+{
+    const auto a = home->createFolder({.name = u"cherry"_s});
+    const auto b = home->createFolder({.name = u"Apple"_s});
+    int applied = 0;
+    QStringList order;
+    OrganizerSheet sheet(home->folderNodes(), {},
+                         [&](const QList<library::FolderNode>& folders, const QList<SetSummary>&) {
+                             ++applied;
+                             for (const auto& f : folders)
+                                 order << f.name;
+                         });
+    EXPECT_TRUE(sheet.folderSortButton());
+    EXPECT_FALSE(sheet.setSortButton()); // folders but no sets
+    EXPECT_FALSE(sheet.setList());
+    sheet.sortFolders();
+    EXPECT_EQ(sheet.folderList()->item(0)->text(), u"Apple"_s);
+    // The rows reach the list's view, not only its model.
+    sheet.resize(700, 500);
+    sheet.show();
+    drainEvents();
+    EXPECT_FALSE(sheet.folderList()->visualItemRect(sheet.folderList()->item(1)).isEmpty());
+    EXPECT_EQ(applied, 0);
+    sheet.moveFolder(0, 2);
+    sheet.apply();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(order, (QStringList{u"cherry"_s, u"Apple"_s}));
+    (void)a;
+    (void)b;
+}
+
+TEST_F(LibraryWidgetsTest, TheFolderEditorProposesANameAndCanRemoveTheIcon)
+{
+    home->createFolder({.name = u"A"_s});
+    home->createFolder({.name = u"B"_s});
+    home->createFolder({.name = u"C"_s});
+    FolderEditorDialog fresh(&window, nullptr, int(home->folderNodes().size()), {});
+    EXPECT_EQ(fresh.nameField()->text(), u"Folder 4"_s);
+    fresh.swatches()->choose(0xFF9C6BFF);
+    fresh.iconSection()->pick(u"🎯"_s);
+    fresh.saver()(*home);
+    const auto made = home->folderEntities().last();
+    EXPECT_EQ(made->name, u"Folder 4"_s);
+    EXPECT_EQ(made->color, 0xFF9C6BFFu);
+    EXPECT_EQ(made->icon, u"🎯"_s);
+
+    FolderEditorDialog edit(&window, made, 4, {});
+    edit.nameField()->clear();
+    QLineEdit* emoji = edit.iconSection()->emojiField();
+    EXPECT_EQ(emoji->text(), u"🎯"_s);
+    QTest::keyClick(emoji, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(emoji, Qt::Key_Backspace);
+    edit.saver()(*home);
+    EXPECT_EQ(made->name, u"Folder 4"_s); // an empty name keeps the old one
+    EXPECT_FALSE(made->icon.has_value());
+}
+
+TEST_F(LibraryWidgetsTest, TheSetEditorKeepsAnEmojiAndPlacesNewSets)
+{
+    SubjectIconCatalog icons;
+    const QStringList subjectIcons = icons.editorIcons();
+    ASSERT_FALSE(subjectIcons.isEmpty());
+    EXPECT_TRUE(subjectIcons.first().startsWith(u"lib/assets/subject_icons/"_s));
+
+    const auto bio = home->createFolder({.name = u"Bio"_s});
+    home->createSet(u"One"_s);
+    SetEditorDialog fresh(&window, *home, nullptr, u"missing"_s, subjectIcons);
+    EXPECT_EQ(fresh.nameField()->text(), u"Set 2"_s);
+    EXPECT_EQ(fresh.folderBox()->currentText(), u"No folder"_s);
+    EXPECT_EQ(fresh.iconDraft().iconAsset, subjectIcons.first());
+    fresh.folderBox()->setCurrentIndex(fresh.folderBox()->findData(bio->id));
+    fresh.tagsField()->setText(u"Cells, ,Biology ,year 2"_s);
+    fresh.subjectBox()->setCurrentIndex(fresh.subjectBox()->findData(u"Sciences"_s));
+    const QString id = fresh.saver()(*home);
+    const auto made = home->getSetById(id);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->folderId, bio->id);
+    EXPECT_EQ(made->tags, (QStringList{u"cells"_s, u"biology"_s, u"year 2"_s}));
+    EXPECT_EQ(made->iconAsset, subjectIcons.first());
+    EXPECT_EQ(made->emoji, u"📚"_s);
+    EXPECT_EQ(made->subject, u"Sciences"_s);
+
+    // An emoji-only set saved without touching the icon keeps its emoji.
+    const auto emojiSet = home->createSet(u"Genes"_s, {.emoji = u"🧬"_s, .subject = u"Law"_s});
+    SetEditorDialog edit(&window, *home, emojiSet, std::nullopt, subjectIcons);
+    EXPECT_FALSE(edit.iconDraft().iconAsset);
+    edit.subjectBox()->setCurrentIndex(0); // None
+    edit.saver()(*home);
+    EXPECT_EQ(emojiSet->emoji, u"🧬"_s);
+    EXPECT_FALSE(emojiSet->iconAsset.has_value());
+    EXPECT_FALSE(emojiSet->subject.has_value());
+
+    // Picking an emoji in place of a subject icon removes the icon; "No folder" moves it out.
+    SetEditorDialog again(&window, *home, made, std::nullopt, subjectIcons);
+    again.iconSection()->pick(u"🔭"_s);
+    again.folderBox()->setCurrentIndex(0);
+    again.saver()(*home);
+    EXPECT_FALSE(made->iconAsset.has_value());
+    EXPECT_EQ(made->emoji, u"🔭"_s);
+    EXPECT_FALSE(made->folderId.has_value() && !made->folderId->isEmpty());
+}
+
+} // namespace
+} // namespace tavora::library

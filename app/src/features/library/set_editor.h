@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/features/library/library_rules.h"
+#include "src/shared/widgets/dialogs.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace tavora {
+class HomeState;
+struct FlashSet;
+} // namespace tavora
+
+namespace tavora::library {
+
+class AccentSwatches;
+class IconPickerSection;
+
+// Name, context, folder, subject, tags, icon and accent colour of a new or an existing set.
+class SetEditorDialog : public DialogCard {
+    Q_OBJECT
+public:
+    SetEditorDialog(QWidget* anchor, HomeState& home, std::shared_ptr<FlashSet> set,
+                    std::optional<QString> presetFolderId, QStringList subjectIcons);
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* contextField() const { return m_context; }
+    QLineEdit* tagsField() const { return m_tags; }
+    QComboBox* folderBox() const { return m_folder; }
+    QComboBox* subjectBox() const { return m_subject; }
+    IconPickerSection* iconSection() const { return m_icons; }
+    AccentSwatches* swatches() const { return m_swatches; }
+    const SetIconDraft& iconDraft() const { return m_icon; }
+
+    // Stores the dialog's choices as they are now; the id of the set it created or changed.
+    std::function<QString(HomeState&)> saver() const;
+
+private:
+    std::shared_ptr<FlashSet> m_set;
+    QStringList m_subjectIcons;
+    SetIconDraft m_icon;
+    QLineEdit* m_name;
+    QLineEdit* m_context;
+    QComboBox* m_folder;
+    QComboBox* m_subject;
+    QLineEdit* m_tags;
+    IconPickerSection* m_icons;
+    AccentSwatches* m_swatches;
+};
+
+// Edits the own set with that id, or creates one in the preset folder; a new set's page
+// opens through `openSet` once it is stored.
+QCoro::Task<> showSetEditor(QWidget* anchor, HomeState& home, QStringList subjectIcons,
+                            std::optional<QString> presetFolderId = {},
+                            std::optional<QString> setId = {},
+                            std::function<void(const QString&)> openSet = {});
+
+} // namespace tavora::library

@@ -1,0 +1,304 @@
+#include "src/features/library/set_folder_tile.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "src/core/async.h"
+#include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/tile_painter.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::library {
+
+namespace {
+
+constexpr double kPadding = 22;
+const QString kMoveSet = QStringLiteral("Move set");
+const QString kEditStyle = QStringLiteral("Edit style");
+const QString kDeleteSet = QStringLiteral("Delete set");
+
+} // namespace
+
+SetFolderTile::SetFolderTile(SetSummary summary, std::optional<QString> iconAsset, TileLook look,
+                             SetTileActions actions, CalendarSyncService* calendar,
+                             bool previewOnly, QWidget* parent)
+    : QWidget(parent), m_summary(std::move(summary)), m_iconAsset(std::move(iconAsset)),
+      m_look(look), m_actions(std::move(actions)), m_calendar(calendar), m_previewOnly(previewOnly)
+{
+    setObjectName(QStringLiteral("setTile"));
+    setMinimumHeight(kHeight);
+    setCursor(Qt::PointingHandCursor);
+    if (!m_previewOnly && m_calendar) {
+        m_toggle = new IconButton(QStringLiteral("calendar_today"), QString(), this);
+        m_toggle->setObjectName(QStringLiteral("setReminderToggle"));
+        m_toggle->setFixedSize(34, 34);
+        m_toggle->setGlyphSize(16);
+        connect(m_toggle, &QAbstractButton::clicked, this, [this] {
+            if (m_calendar && !setId().isEmpty())
+                m_calendar->toggleSetCalendar(setId());
+        });
+        connect(m_calendar, &CalendarSyncService::changed, this, &SetFolderTile::updateToggle);
+        updateToggle();
+    }
+    if (!m_previewOnly && !isViewOnlyShare()) {
+        m_menuButton =
+            new IconButton(QStringLiteral("settings"), QStringLiteral("Set actions"), this);
+        m_menuButton->setObjectName(QStringLiteral("setActions"));
+        m_menuButton->setColor(accent());
+        m_menuButton->setGlyphSize(18);
+        m_menuButton->setFixedSize(34, 34);
+        connect(m_menuButton, &QAbstractButton::clicked, this,
+                [this] { detach(openMenu(), QStringLiteral("set menu")); });
+    }
+}
+
+QString SetFolderTile::cardsText(int count)
+{
+    return QString::number(count) + QStringLiteral(" cards");
+}
+
+QString SetFolderTile::masteredText(int good, int count)
+{
+    return QStringLiteral("Mastered ") + QString::number(good) + u'/' + QString::number(count);
+}
+
+bool SetFolderTile::isViewOnlyShare() const
+{
+    return m_summary.isShared && m_summary.sharedMode && m_summary.sharedMode->toLower() == u"view";
+}
+
+QColor SetFolderTile::accent() const
+{
+    return tileAccent(m_look, m_summary.color);
+}
+
+void SetFolderTile::updateToggle()
+{
+    if (!m_toggle || !m_calendar)
+        return;
+    const bool active = m_calendar->isSetActive(setId());
+    m_toggle->setIconName(active ? QStringLiteral("event_available")
+                                 : QStringLiteral("calendar_today"));
+    QColor ink = active ? QColor::fromRgba(m_look == TileLook::Papyrus ? kPapyrusGold : 0xFF4B7BFF)
+                        : (m_look == TileLook::Papyrus ? QColor::fromRgba(kPapyrusBrown)
+                                                       : alpha(accent().rgba(), 0.5));
+    m_toggle->setColor(ink);
+    m_toggle->setToolTip(active ? QStringLiteral("Study reminder on — tap to remove")
+                                : QStringLiteral("No reminder — tap to add"));
+    m_toggle->setProperty("active", active);
+}
+
+QStringList SetFolderTile::menuLabels() const
+{
+    QStringList labels;
+    if (m_actions.move)
+        labels << kMoveSet;
+    labels << kEditStyle << kDeleteSet;
+    return labels;
+}
+
+void SetFolderTile::chooseMenuEntry(const QString& label)
+{
+    if (label == kMoveSet && m_actions.move)
+        m_actions.move(setId());
+    else if (label == kEditStyle && m_actions.editStyle)
+        m_actions.editStyle(setId());
+    else if (label == kDeleteSet && m_actions.remove)
+        detach(confirmDelete(), QStringLiteral("delete set"));
+}
+
+QCoro::Task<> SetFolderTile::openMenu()
+{
+    const QPointer<SetFolderTile> self(this);
+    auto* menu = new PopupMenu(window());
+    const QStringList labels = menuLabels();
+    for (const QString& label : labels) {
+        const QString glyph = label == kMoveSet     ? QStringLiteral("open_with")
+                              : label == kEditStyle ? QStringLiteral("palette")
+                                                    : QStringLiteral("delete");
+        menu->addItem(
+            MenuItem{.text = label, .iconName = glyph, .destructive = label == kDeleteSet});
+    }
+    auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    const std::optional<int> chosen = co_await choosing;
+    menu->deleteLater();
+    if (!self || !chosen || *chosen < 0 || *chosen >= labels.size())
+        co_return;
+    chooseMenuEntry(labels[*chosen]);
+}
+
+QCoro::Task<> SetFolderTile::confirmDelete()
+{
+    const std::function<void()> remove = m_actions.remove;
+    const bool received = m_summary.isShared;
+    ConfirmOptions options{
+        .title = quotedQuestion(received ? QStringLiteral("Remove") : QStringLiteral("Delete"),
+                                m_summary.name),
+        .message = received ? QStringLiteral("This will remove it from your library. You can "
+                                             "re-add it from Shared with me.")
+                            : QStringLiteral("This will permanently delete the set and all its "
+                                             "cards."),
+        .confirmLabel = received ? QStringLiteral("Remove") : QStringLiteral("Delete"),
+        .destructive = true,
+    };
+    auto asking = confirm(window(), options);
+    if (co_await asking && remove)
+        remove();
+}
+
+void SetFolderTile::openSet()
+{
+    if (m_previewOnly)
+        return;
+    if (!setId().isEmpty()) {
+        if (m_actions.open)
+            m_actions.open(setId());
+        return;
+    }
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(QStringLiteral("Set preview only; no detail available."));
+}
+
+void SetFolderTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openSet();
+}
+
+void SetFolderTile::resizeEvent(QResizeEvent*)
+{
+    const double top = m_look == TileLook::Papyrus ? kPapyrusRoller + 14 : kPadding;
+    const double right = m_look == TileLook::Papyrus ? 16 : kPadding;
+    int x = int(width() - right + 4);
+    if (m_menuButton) {
+        x -= m_menuButton->width();
+        m_menuButton->move(x, int(top + 6));
+    }
+    if (m_toggle) {
+        x -= m_toggle->width() + 4;
+        m_toggle->move(x, int(top + 6));
+    }
+}
+
+void SetFolderTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF full = QRectF(rect()).adjusted(0, 0, 0, -10);
+    const QColor ink = accent();
+    QRectF content;
+    QColor titleInk, bodyInk, statusInk;
+    QRectF badge;
+    double chipRadius = 16;
+    const bool papyrus = m_look == TileLook::Papyrus;
+    switch (m_look) {
+    case TileLook::Glass: {
+        paintGlassLayer(painter, full,
+                        GlassLayer{.frontTop = QColor(255, 255, 255, 242),
+                                   .frontBottom = QColor(255, 255, 255, 199),
+                                   .backTop = QColor::fromRgba(m_summary.color),
+                                   .backBottom = alpha(m_summary.color, 0.7),
+                                   .glow = QColor::fromRgba(m_summary.color)});
+        content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        break;
+    }
+    case TileLook::Minimal:
+        paintMinimalCard(painter, full);
+        content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        chipRadius = 3;
+        break;
+    case TileLook::Papyrus:
+        paintPapyrusFrame(painter, full);
+        content = full.adjusted(16, kPapyrusRoller + 12, -16, -kPapyrusRoller - 10);
+        chipRadius = 14;
+        break;
+    }
+    titleInk = papyrus ? QColor::fromRgba(kPapyrusInk) : QColor::fromRgba(0xFF121733);
+    bodyInk = papyrus ? QColor::fromRgba(kPapyrusBrown) : QColor::fromRgba(0xFF526081);
+    statusInk = papyrus ? QColor::fromRgba(0xFF9A8060) : QColor::fromRgba(0xFF6B7280);
+    const std::optional<QString> symbol =
+        m_iconAsset ? m_iconAsset : std::optional(m_summary.emoji);
+    if (papyrus) {
+        badge = QRectF(content.topLeft(), QSizeF(46, 46));
+        painter.setPen(QPen(alpha(kPapyrusGold, 0.45), 1));
+        painter.setBrush(alpha(kPapyrusGold, 0.13));
+        painter.drawEllipse(badge);
+        paintIconValue(painter, badge.adjusted(12, 12, -12, -12), symbol, ink,
+                       QStringLiteral("style"));
+    } else {
+        badge = QRectF(content.topLeft(), QSizeF(54, 54));
+        QLinearGradient back(badge.topLeft(), badge.bottomRight());
+        back.setColorAt(0, alpha(ink.rgba(), 0.25));
+        back.setColorAt(1, alpha(ink.rgba(), 0.55));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(back);
+        painter.drawRoundedRect(badge.adjusted(8, 8, 6, 6), 18, 18);
+        QLinearGradient front(badge.topLeft(), badge.topRight());
+        front.setColorAt(0, Qt::white);
+        front.setColorAt(1, QColor::fromRgba(0xFFF7F9FF));
+        painter.setBrush(front);
+        painter.setPen(QPen(QColor(255, 255, 255, 178), 1));
+        painter.drawRoundedRect(badge, 18, 18);
+        paintIconValue(painter, badge.adjusted(13, 13, -13, -13), symbol, ink,
+                       QStringLiteral("style"));
+    }
+    double y = badge.bottom() + 10;
+    QFont title = font();
+    title.setPixelSize(papyrus ? 17 : 18);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(titleInk);
+    const QFontMetricsF titleMetrics(title);
+    const bool twoLines = titleMetrics.horizontalAdvance(m_summary.name) > content.width();
+    paintElidedText(painter, QRectF(content.left(), y, content.width(), titleMetrics.height() * 2),
+                    m_summary.name, 2);
+    y += titleMetrics.lineSpacing() * (twoLines ? 2 : 1) + 2;
+    QFont body = font();
+    body.setPixelSize(papyrus ? 12 : 13);
+    painter.setFont(body);
+    painter.setPen(bodyInk);
+    const QFontMetricsF bodyMetrics(body);
+    const QString context =
+        m_summary.context.isEmpty() ? QStringLiteral("Personal deck") : m_summary.context;
+    paintElidedText(painter, QRectF(content.left(), y, content.width(), bodyMetrics.height()),
+                    context, 1);
+    QFont small = font();
+    small.setPixelSize(11);
+    const QFontMetricsF smallMetrics(small);
+    const double statusTop = content.bottom() - smallMetrics.height();
+    const double chipTop = statusTop - 8 - 28;
+    const QColor chipFill = papyrus ? alpha(kPapyrusGold, 0.10) : alpha(ink.rgba(), 0.10);
+    const QColor chipBorder = papyrus ? alpha(kPapyrusGold, 0.35) : QColor(255, 255, 255, 153);
+    double x = content.left();
+    x += paintChip(painter, QPointF(x, chipTop), QString(), cardsText(m_summary.cardCount), ink,
+                   chipFill, chipBorder, chipRadius) +
+         6;
+    x += paintChip(painter, QPointF(x, chipTop), QString(),
+                   masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill,
+                   chipBorder, chipRadius) +
+         6;
+    // The share state, as text chips.
+    QStringList badges;
+    if (m_summary.isActiveSharer)
+        badges << QStringLiteral("Shared");
+    if (m_summary.isPublic)
+        badges << QStringLiteral("Published");
+    if ((m_summary.isShared || m_summary.isReceivedCopy) && m_summary.sharedMode)
+        badges.prepend(m_summary.sharedMode->toLower());
+    for (const QString& label : badges) {
+        const QColor badgeInk =
+            label == u"Published" ? QColor::fromRgba(0xFF1C7C4A) : QColor::fromRgba(0xFF374151);
+        x += paintChip(painter, QPointF(x, chipTop), QString(), label, badgeInk,
+                       QColor(255, 255, 255, 230), QColor(0, 0, 0, 20), 8, 15, 11) +
+             4;
+    }
+    painter.setFont(small);
+    painter.setPen(statusInk);
+    painter.drawText(QRectF(content.left(), statusTop, content.width(), smallMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_summary.statusText);
+}
+
+} // namespace tavora::library

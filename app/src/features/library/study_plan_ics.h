@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "src/core/timestamp.h"
+
+namespace tavora::library {
+
+// One all-day event of the study-plan calendar file: the cards of one set due on one day.
+struct StudyPlanEvent {
+    QString id; // "tv_<set id>_<yyyymmdd>"
+    QString title;
+    std::optional<QString> description;
+    QDate date;
+    int durationMinutes = 30; // not written to the file
+};
+
+// TEXT values: backslash, comma, semicolon and line feed escaped, in that order.
+QString escapeIcsText(QStringView text);
+// One content line cut into lines of at most 75 octets (never inside a UTF-8 sequence),
+// continuation lines starting with a blank; every line ends with CRLF.
+QByteArray foldIcsLine(const QByteArray& line);
+// The whole file in the standard form (CRLF, folded); `stamp` is DTSTAMP of every event.
+QByteArray buildStudyPlanIcs(const QList<StudyPlanEvent>& events, const Timestamp& stamp);
+
+} // namespace tavora::library
