@@ -108,6 +108,10 @@ QRect EmailAuthDialog::contentRect() const
 
 void EmailAuthDialog::layoutContent()
 {
+    // Rows shown or hidden a moment ago count at once, not after the next layout pass (which
+    // also forgets what the nested rows measured).
+    m_card->layout()->invalidate();
+    m_card->layout()->activate();
     const int w = std::max(0, std::min(kMaxWidth, width() - 32));
     const int h = std::max(0, std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
                                                                      : m_card->sizeHint().height(),
