@@ -38,8 +38,8 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
                                  std::shared_ptr<const AppLocalizations> texts)
     : ModalOverlay(anchor), m_auth(auth), m_card(new GlassPanel(this)), m_title(new QLabel(m_card)),
       m_subtitle(new QLabel(m_card)),
-      m_error(new NoticeBox(NoticeBox::Kind::Error, 18, 12, m_card)),
-      m_info(new NoticeBox(NoticeBox::Kind::Info, 18, 12, m_card)),
+      m_error(new NoticeBox(NoticeBox::Kind::Error, 18, 12, 18, m_card)),
+      m_info(new NoticeBox(NoticeBox::Kind::Info, 18, 12, 18, m_card)),
       m_email(new GlassField(texts->emailLabel(), false, m_card)),
       m_password(new GlassField(texts->passwordLabel(), true, m_card)),
       m_forgot(textButton(QStringLiteral("Forgot password?"), m_card)),
@@ -81,9 +81,6 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
     column->addWidget(m_submit);
     column->addSpacing(16);
     column->addWidget(m_mode);
-    // The boxes bring their own space below them.
-    for (NoticeBox* box : {m_error, m_info})
-        box->setContentsMargins(0, 0, 0, 0);
 
     connect(m_submit, &QPushButton::clicked, this, &EmailAuthDialog::submit);
     connect(m_forgot, &QPushButton::clicked, this, &EmailAuthDialog::forgotPassword);

@@ -329,6 +329,20 @@ TEST_F(SignInPageTest, ABrowserThatCannotOpenShowsTheFailure)
     EXPECT_TRUE(pageShows(page));
 }
 
+TEST_F(SignInPageTest, TheEmailDialogGoesWithThePage)
+{
+    // The router takes the page away (a recovery link, a sign-in elsewhere) while the dialog
+    // is open over the window.
+    LiquidGlassLoginPage* page = openPage();
+    const QPointer<EmailAuthDialog> dialog(openDialog(page));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(navigator->pop());
+    drainEvents();
+    EXPECT_TRUE(!dialog || dialog->isDone());
+    drainEvents();
+    EXPECT_FALSE(dialog);
+}
+
 TEST_F(SignInPageTest, TheFormKeepsItsFullHeightAndScrollsInSmallWindows)
 {
     LiquidGlassLoginPage* page = openPage();
