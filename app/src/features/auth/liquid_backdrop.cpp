@@ -33,7 +33,12 @@ LiquidBackdrop::LiquidBackdrop(QWidget* parent) : QWidget(parent)
 
 QScrollArea* LiquidBackdrop::scrollOverBackdrop(QWidget* content)
 {
-    auto* scroll = new QScrollArea(this);
+    return glassScrollArea(this, content);
+}
+
+QScrollArea* LiquidBackdrop::glassScrollArea(QWidget* parent, QWidget* content)
+{
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("glassScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -13,6 +13,10 @@ class LiquidBackdrop : public QWidget {
 public:
     explicit LiquidBackdrop(QWidget* parent = nullptr);
 
+    // A frameless scroll area on `parent` showing `content` without a background, its scroll
+    // bar drawn for the dark glass; `content` fills its width.
+    static QScrollArea* glassScrollArea(QWidget* parent, QWidget* content);
+
 protected:
     // A frameless scroll area over the backdrop, showing `content` without a background and
     // with a scroll bar drawn for the dark glass.

@@ -329,6 +329,26 @@ TEST_F(SignInPageTest, ABrowserThatCannotOpenShowsTheFailure)
     EXPECT_TRUE(pageShows(page));
 }
 
+TEST_F(SignInPageTest, TheEmailDialogScrollsInALowWindowInsteadOfSqueezingItsFields)
+{
+    window.resize(800, 450);
+    navigator->resize(800, 450);
+    LiquidGlassLoginPage* page = openPage();
+    EmailAuthDialog* dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    click("submitButton"); // the error box makes the card higher still
+    drainEvents();
+    auto* card = find<QWidget>("emailAuthCard");
+    auto* shown = dialog->findChild<QScrollArea*>();
+    ASSERT_TRUE(card && shown);
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    EXPECT_LE(shown->height(), 450 - 32);
+    EXPECT_GT(card->height(), shown->height());
+    EXPECT_GT(shown->verticalScrollBar()->maximum(), 0);
+    for (const char* name : {"dialogEmailField", "dialogPasswordField"})
+        EXPECT_GE(find<QLineEdit>(name)->height(), 44) << name;
+}
+
 TEST_F(SignInPageTest, TheEmailDialogGoesWithThePage)
 {
     // The router takes the page away (a recovery link, a sign-in elsewhere) while the dialog
