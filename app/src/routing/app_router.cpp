@@ -382,11 +382,12 @@ bool AppRouterView::handleBack()
 
 void AppRouterView::showAlone(QWidget* page, const QString& key)
 {
-    if (m_stack) {
-        m_stack->hide();
-        m_stack->deleteLater();
-        m_stack = nullptr;
+    if (m_stackFrame) {
+        m_stackFrame->hide();
+        m_stackFrame->deleteLater();
     }
+    m_stack = nullptr;
+    m_stackFrame = nullptr;
     if (m_alone) {
         m_alone->hide();
         m_alone->deleteLater();
@@ -404,6 +405,25 @@ QWidget* AppRouterView::makeScreen(ScreenRequest request) const
         if (QWidget* widget = m_makeScreen(request))
             return widget;
     return makePlaceholderPage(request.title, request.onBack);
+}
+
+QWidget* AppRouterView::frameFor(PageStack* stack)
+{
+    ScreenRequest request = screenRequest(
+        QString::fromLatin1(screens::kPageStackFrame), {},
+        {{QStringLiteral("stack"), QVariant::fromValue(static_cast<QObject*>(stack))}});
+    request.exits.insert(QString::fromLatin1(screen_exits::kDownload),
+                         [d = &m_delegate] { d->showDownloadPage(); });
+    QWidget* frame = m_makeScreen ? m_makeScreen(request) : nullptr;
+    if (!frame)
+        return stack;
+    if (!frame->isAncestorOf(stack)) {
+        // A frame that did not take the navigator in would hide it.
+        logLine(LogKind::Failure, QStringLiteral("Router: the page stack's frame left it out"));
+        delete frame;
+        return stack;
+    }
+    return frame;
 }
 
 QWidget* AppRouterView::makePage(const RouterPage& page)
@@ -503,9 +523,12 @@ void AppRouterView::sync()
             m_alone = nullptr;
         }
         m_aloneKey.clear();
-        layout()->addWidget(stack);
-        stack->show();
+        QWidget* frame = frameFor(stack);
+        frame->setParent(this);
+        layout()->addWidget(frame);
+        frame->show();
         m_stack = stack;
+        m_stackFrame = frame;
         connect(stack, &PageStack::pagesChanged, this, &AppRouterView::onStackChanged);
     }
 

@@ -149,7 +149,8 @@ class AppRouterView : public QWidget {
     Q_OBJECT
 public:
     // Makes a screen's page, or null when no feature provides one: the router then shows
-    // the titled placeholder.
+    // the titled placeholder. The navigator is shown in the frame it makes for
+    // screens::kPageStackFrame, or bare when there is none.
     using ScreenMaker = std::function<QWidget*(const ScreenRequest& request)>;
 
     AppRouterView(AppRouterDelegate& delegate, ScreenMaker makeScreen, QWidget* parent = nullptr);
@@ -166,6 +167,7 @@ public:
 private:
     void sync();
     void showAlone(QWidget* page, const QString& key);
+    QWidget* frameFor(PageStack* stack);
     QWidget* makePage(const RouterPage& page);
     QWidget* makeScreen(ScreenRequest request) const;
     void onStackChanged();
@@ -175,6 +177,7 @@ private:
     QPointer<QWidget> m_alone;
     QString m_aloneKey;
     QPointer<PageStack> m_stack;
+    QPointer<QWidget> m_stackFrame; // the navigator's frame, or the navigator itself
     bool m_syncing = false;
     bool m_handlingPop = false;
 };

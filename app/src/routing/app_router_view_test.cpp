@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "src/shared/widgets/page_stack.h"
@@ -25,6 +26,8 @@ struct Window {
     PlatformStorage storage;
     AppRouterDelegate delegate{services(), storage};
     std::unique_ptr<AppRouterView> view;
+    // What the navigator is shown in; none: shown bare.
+    std::function<QWidget*(const ScreenRequest&)> frame;
 
     RouterServices services()
     {
@@ -48,6 +51,8 @@ struct Window {
                     return make("set " + r.text("setId"));
                 if (r.screen == screens::kJoin)
                     return make("join " + (r.has("code") ? r.text("code") : QString("-")));
+                if (r.screen == screens::kPageStackFrame && frame)
+                    return frame(r);
                 return nullptr;
             };
         }
@@ -128,6 +133,67 @@ TEST(RouterView, PagesWithoutNavigatorHaveNone)
     test::drainEvents();
     ASSERT_NE(w.view->navigator(), nullptr);
     EXPECT_EQ(w.stack(), QStringList{"home"});
+}
+
+// Takes the navigator in and keeps the download exit it was given.
+struct Frames {
+    int made = 0;
+    std::function<void()> download;
+
+    QWidget* operator()(const ScreenRequest& r)
+    {
+        ++made;
+        download = r.exits.value(screen_exits::kDownload);
+        auto* frame = new QWidget;
+        frame->setObjectName("frame");
+        auto* stack = qobject_cast<QWidget*>(r.args.value("stack").value<QObject*>());
+        if (stack)
+            (new QVBoxLayout(frame))->addWidget(stack);
+        return frame;
+    }
+};
+
+TEST(RouterView, TheNavigatorShowsInsideTheFrameAFeatureMakes)
+{
+    Frames frames;
+    Window w;
+    w.frame = [&frames](const ScreenRequest& r) { return frames(r); };
+    w.go("/download");
+    ASSERT_EQ(w.view->navigator(), nullptr);
+    w.delegate.showLandingPage();
+    test::drainEvents();
+    PageStack* navigator = w.view->navigator();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(frames.made, 1);
+    ASSERT_NE(navigator->parentWidget(), nullptr);
+    EXPECT_EQ(navigator->parentWidget()->objectName(), "frame");
+    EXPECT_EQ(navigator->parentWidget()->parentWidget(), w.view.get());
+    EXPECT_EQ(w.stack(), QStringList{"home"});
+
+    // Pages come and go inside the same frame.
+    w.go("/set/2");
+    EXPECT_EQ(w.stack(), (QStringList{"home", "set 2"}));
+    EXPECT_EQ(frames.made, 1);
+
+    // The frame's download exit is the router's way to the download page.
+    ASSERT_TRUE(frames.download);
+    frames.download();
+    test::drainEvents();
+    EXPECT_EQ(w.delegate.specialPath(), "/download");
+    EXPECT_EQ(w.view->navigator(), nullptr);
+}
+
+TEST(RouterView, AFrameThatLeavesTheNavigatorOutIsNotUsed)
+{
+    Window w(true);
+    w.frame = [](const ScreenRequest&) { return new QWidget; };
+    w.go("/download");
+    w.delegate.showLandingPage();
+    test::drainEvents();
+    PageStack* navigator = w.view->navigator();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->parentWidget(), w.view.get());
+    EXPECT_TRUE(navigator->isVisibleTo(w.view.get()));
 }
 
 TEST(RouterView, MissingScreensArePlaceholders)

@@ -20,6 +20,9 @@ inline constexpr char kSignIn[] = "signIn";               // pushed above the la
 inline constexpr char kPasswordRecovery[] = "passwordRecovery";
 inline constexpr char kDeleteAccount[] = "deleteAccount";
 inline constexpr char kDownload[] = "download";
+// Not a page: what the router shows its navigator in. args: stack (the navigator, as a
+// QObject*), which the frame takes in; exits: download.
+inline constexpr char kPageStackFrame[] = "pageStackFrame";
 inline constexpr char kJoin[] = "join";                   // args: code (absent when none)
 inline constexpr char kSetEditor[] = "setEditor";         // args: setId, folderId (both optional)
 inline constexpr char kFolderEditor[] = "folderEditor";   // args: folderId (optional)

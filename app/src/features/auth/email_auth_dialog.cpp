@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -12,6 +14,7 @@
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/glass_field.h"
 #include "src/features/auth/glass_panel.h"
+#include "src/features/auth/liquid_backdrop.h"
 #include "src/features/auth/notice_box.h"
 #include "src/shared/data/auth_service.h"
 
@@ -36,10 +39,11 @@ QPushButton* textButton(const QString& label, QWidget* parent)
 
 EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
                                  std::shared_ptr<const AppLocalizations> texts)
-    : ModalOverlay(anchor), m_auth(auth), m_card(new GlassPanel(this)), m_title(new QLabel(m_card)),
+    : ModalOverlay(anchor), m_auth(auth), m_card(new GlassPanel(this)),
+      m_scroll(LiquidBackdrop::glassScrollArea(this, m_card)), m_title(new QLabel(m_card)),
       m_subtitle(new QLabel(m_card)),
-      m_error(new NoticeBox(NoticeBox::Kind::Error, 18, 12, m_card)),
-      m_info(new NoticeBox(NoticeBox::Kind::Info, 18, 12, m_card)),
+      m_error(new NoticeBox(NoticeBox::Kind::Error, 18, 12, 18, m_card)),
+      m_info(new NoticeBox(NoticeBox::Kind::Info, 18, 12, 18, m_card)),
       m_email(new GlassField(texts->emailLabel(), false, m_card)),
       m_password(new GlassField(texts->passwordLabel(), true, m_card)),
       m_forgot(textButton(QStringLiteral("Forgot password?"), m_card)),
@@ -47,6 +51,7 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
 {
     setObjectName(QStringLiteral("emailAuthDialog"));
     m_card->setObjectName(QStringLiteral("emailAuthCard"));
+    m_scroll->setWidgetResizable(false);
     // Without a blur behind it, the card needs its own ground to stay readable.
     m_card->setBase(QColor(0x14, 0x22, 0x52, 240));
     m_email->edit()->setObjectName(QStringLiteral("dialogEmailField"));
@@ -81,9 +86,6 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
     column->addWidget(m_submit);
     column->addSpacing(16);
     column->addWidget(m_mode);
-    // The boxes bring their own space below them.
-    for (NoticeBox* box : {m_error, m_info})
-        box->setContentsMargins(0, 0, 0, 0);
 
     connect(m_submit, &QPushButton::clicked, this, &EmailAuthDialog::submit);
     connect(m_forgot, &QPushButton::clicked, this, &EmailAuthDialog::forgotPassword);
@@ -103,16 +105,31 @@ std::optional<QString> EmailAuthDialog::information() const
 
 QRect EmailAuthDialog::contentRect() const
 {
-    return m_card->geometry();
+    return m_scroll->geometry();
 }
 
 void EmailAuthDialog::layoutContent()
 {
+    // Rows shown or hidden a moment ago count at once, not after the next layout pass (which
+    // also forgets what the nested rows measured).
+    m_card->layout()->invalidate();
+    m_card->layout()->activate();
+    const auto cardHeight = [this](int width) {
+        const int h = m_card->heightForWidth(width);
+        return h > 0 ? h : m_card->sizeHint().height();
+    };
     const int w = std::max(0, std::min(kMaxWidth, width() - 32));
-    const int h = std::max(0, std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
-                                                                     : m_card->sizeHint().height(),
-                                       height() - 32));
-    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const int room = std::max(0, height() - 32);
+    int cardWidth = w;
+    int h = cardHeight(w);
+    if (h > room) {
+        // Too low a window: the card keeps its height and scrolls beside its scroll bar.
+        cardWidth = std::max(0, w - m_scroll->verticalScrollBar()->sizeHint().width());
+        h = cardHeight(cardWidth);
+    }
+    const int shown = std::min(h, room);
+    m_scroll->setGeometry((width() - w) / 2, (height() - shown) / 2, w, shown);
+    m_card->resize(cardWidth, h);
 }
 
 void EmailAuthDialog::applyMode()

@@ -6,6 +6,8 @@
 
 #include "src/shared/widgets/modal_overlay.h"
 
+class QScrollArea;
+
 class QLabel;
 class QPushButton;
 
@@ -52,6 +54,7 @@ private:
 
     AuthService& m_auth;
     GlassPanel* m_card;
+    QScrollArea* m_scroll; // holds the card, which scrolls in windows too low for it
     QLabel* m_title;
     QLabel* m_subtitle;
     NoticeBox* m_error;

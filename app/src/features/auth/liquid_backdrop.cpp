@@ -1,5 +1,6 @@
 #include "src/features/auth/liquid_backdrop.h"
 
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -32,13 +33,47 @@ LiquidBackdrop::LiquidBackdrop(QWidget* parent) : QWidget(parent)
 
 QScrollArea* LiquidBackdrop::scrollOverBackdrop(QWidget* content)
 {
-    auto* scroll = new QScrollArea(this);
+    return glassScrollArea(this, content);
+}
+
+QScrollArea* LiquidBackdrop::glassScrollArea(QWidget* parent, QWidget* content)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("glassScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
-                                         " { background: transparent; }"));
+    // The content is never wider than the area.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setObjectName(QStringLiteral("glassScrollContent"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#glassScrollContent"
+        " { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 0 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,64); border-radius: 3px;"
+        " min-height: 40px; margin: 0 2px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed"
+        " { background: rgba(255,255,255,128); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+        " { background: transparent; }"));
     scroll->setWidget(content);
     return scroll;
+}
+
+void LiquidBackdrop::centrePanel(QWidget* content, QWidget* panel, int maxWidth,
+                                 Qt::Alignment vertical, int bottomMargin)
+{
+    // The panel takes all the width up to its maximum and the stretches the rest, so that the
+    // row's height for a width is reckoned at the panel's real width (an alignment would
+    // reckon it at the whole row's and squeeze the panel).
+    constexpr int kPanelShare = 10000;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, bottomMargin);
+    row->setSpacing(0);
+    panel->setMaximumWidth(maxWidth);
+    row->addStretch(1);
+    row->addWidget(panel, kPanelShare, vertical);
+    row->addStretch(1);
 }
 
 void LiquidBackdrop::paintEvent(QPaintEvent*)

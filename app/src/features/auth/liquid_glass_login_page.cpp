@@ -63,10 +63,7 @@ LiquidGlassLoginPage::LiquidGlassLoginPage(AuthService& auth,
 
     auto* content = new QWidget;
     QScrollArea* scroll = scrollOverBackdrop(content);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 12);
-    m_panel->setMaximumWidth(520);
-    centre->addWidget(m_panel, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centrePanel(content, m_panel, 520, Qt::AlignTop, 12);
     outer->addWidget(scroll, 1);
 
     connect(&m_auth, &AuthService::changed, this, &LiquidGlassLoginPage::onAuthChanged);

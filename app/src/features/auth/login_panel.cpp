@@ -72,7 +72,8 @@ QLabel* legalNotice(const LoginPanel::UrlOpener& openUrl, QWidget* parent)
 LoginPanel::LoginPanel(AuthService& auth, std::shared_ptr<const AppLocalizations> texts,
                        std::function<void()> exit, UrlOpener openUrl, QWidget* parent)
     : GlassPanel(parent), m_auth(auth), m_texts(std::move(texts)), m_exit(std::move(exit)),
-      m_openUrl(std::move(openUrl)), m_error(new NoticeBox(NoticeBox::Kind::Error, 20, 13, this)),
+      m_openUrl(std::move(openUrl)),
+      m_error(new NoticeBox(NoticeBox::Kind::Error, 20, 13, 14, this)),
       m_apple(new LoginButton(QStringLiteral("person"), QStringLiteral("Continue with Apple ID"),
                               LoginButton::Look::Plain, this)),
       m_google(new LoginButton(QStringLiteral("public"), QStringLiteral("Sign in with Google"),
@@ -109,7 +110,6 @@ LoginPanel::LoginPanel(AuthService& auth, std::shared_ptr<const AppLocalizations
     column->addWidget(subtitle);
     column->addSpacing(26);
     column->addWidget(m_error);
-    column->addSpacing(14);
     column->addWidget(m_apple);
     column->addSpacing(14);
     column->addWidget(m_google);
@@ -132,6 +132,12 @@ LoginPanel::LoginPanel(AuthService& auth, std::shared_ptr<const AppLocalizations
     connect(m_google, &QPushButton::clicked, this, &LoginPanel::signInWithGoogle);
     connect(m_email, &QPushButton::clicked, this, &LoginPanel::showEmailAuthDialog);
     connect(m_create, &QPushButton::clicked, this, &LoginPanel::createAccount);
+}
+
+LoginPanel::~LoginPanel()
+{
+    if (m_dialog && !m_dialog->isDone())
+        m_dialog->dismiss();
 }
 
 std::optional<QString> LoginPanel::error() const

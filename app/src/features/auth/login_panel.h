@@ -33,6 +33,8 @@ public:
 
     LoginPanel(AuthService& auth, std::shared_ptr<const AppLocalizations> texts,
                std::function<void()> exit, UrlOpener openUrl, QWidget* parent = nullptr);
+    // The e-mail dialog lies over the window, not the panel: it goes with the panel.
+    ~LoginPanel() override;
 
     bool isBusy() const { return m_busy; }
     std::optional<QString> error() const;

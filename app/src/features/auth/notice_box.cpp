@@ -18,12 +18,12 @@ QColor accentOf(NoticeBox::Kind kind)
 
 } // namespace
 
-NoticeBox::NoticeBox(Kind kind, int iconSize, int textSize, QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_text(new QLabel(this))
+NoticeBox::NoticeBox(Kind kind, int iconSize, int textSize, int spaceBelow, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_spaceBelow(spaceBelow), m_text(new QLabel(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(12, 12, 12, 12 + spaceBelow);
     layout->setSpacing(10);
     auto* icon = new QLabel(this);
     icon->setPixmap(
@@ -61,7 +61,7 @@ void NoticeBox::paintEvent(QPaintEvent*)
     QColor border = accent;
     border.setAlphaF(m_kind == Kind::Error ? 0.5 : 0.6);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - m_spaceBelow), 12, 12);
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);

@@ -27,12 +27,8 @@ PasswordRecoveryPage::PasswordRecoveryPage(AuthService& auth, Preferences& prefe
     outer->setContentsMargins(24, 24, 24, 24);
     auto* content = new QWidget;
     QScrollArea* scroll = scrollOverBackdrop(content);
-    auto* centre = new QVBoxLayout(content);
-    centre->setAlignment(Qt::AlignCenter);
     auto* panel = new GlassPanel(content);
-    panel->setMaximumWidth(440);
-    panel->setMinimumWidth(std::min(440, 320));
-    centre->addWidget(panel, 0, Qt::AlignCenter);
+    centrePanel(content, panel, 440, Qt::AlignVCenter);
     outer->addWidget(scroll);
 
     auto* icon = new QLabel(panel);

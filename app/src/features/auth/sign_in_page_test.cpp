@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -113,8 +115,14 @@ TEST_F(SignInPageTest, EmailDialogCreatesAnAccountAndThePageLeavesSignedIn)
     EmailAuthDialog* dialog = openDialog(page);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->signUpMode());
+    auto* card = find<QWidget>("emailAuthCard");
+    ASSERT_TRUE(card);
+    const int signInHeight = card->height();
     click("modeButton");
     ASSERT_TRUE(dialog->signUpMode());
+    // Without "Forgot password?" the card is lower at once, its rows at their own spacing.
+    EXPECT_LT(card->height(), signInHeight);
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
 
     // Only the address is trimmed: the spaces are part of the password.
     type("dialogEmailField", QStringLiteral("  ana@example.com "));
@@ -318,6 +326,73 @@ TEST_F(SignInPageTest, ABrowserThatCannotOpenShowsTheFailure)
     EXPECT_EQ(page->panel()->error(), QStringLiteral("Apple sign-in failed. Please try again."));
     EXPECT_FALSE(page->panel()->isBusy());
     EXPECT_EQ(entered, 0);
+    EXPECT_TRUE(pageShows(page));
+}
+
+TEST_F(SignInPageTest, TheEmailDialogScrollsInALowWindowInsteadOfSqueezingItsFields)
+{
+    window.resize(800, 450);
+    navigator->resize(800, 450);
+    LiquidGlassLoginPage* page = openPage();
+    EmailAuthDialog* dialog = openDialog(page);
+    ASSERT_TRUE(dialog);
+    click("submitButton"); // the error box makes the card higher still
+    drainEvents();
+    auto* card = find<QWidget>("emailAuthCard");
+    auto* shown = dialog->findChild<QScrollArea*>();
+    ASSERT_TRUE(card && shown);
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    EXPECT_LE(shown->height(), 450 - 32);
+    EXPECT_GT(card->height(), shown->height());
+    EXPECT_GT(shown->verticalScrollBar()->maximum(), 0);
+    for (const char* name : {"dialogEmailField", "dialogPasswordField"})
+        EXPECT_GE(find<QLineEdit>(name)->height(), 44) << name;
+}
+
+TEST_F(SignInPageTest, TheEmailDialogGoesWithThePage)
+{
+    // The router takes the page away (a recovery link, a sign-in elsewhere) while the dialog
+    // is open over the window.
+    LiquidGlassLoginPage* page = openPage();
+    const QPointer<EmailAuthDialog> dialog(openDialog(page));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(navigator->pop());
+    drainEvents();
+    EXPECT_TRUE(!dialog || dialog->isDone());
+    drainEvents();
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(SignInPageTest, TheFormKeepsItsFullHeightAndScrollsInSmallWindows)
+{
+    LiquidGlassLoginPage* page = openPage();
+    auto* panel = find<LoginPanel>("loginPanel");
+    auto* scroll = find<QScrollArea>("glassScroll");
+    ASSERT_TRUE(panel && scroll);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600), QSize(420, 700), QSize(360, 480)}) {
+        SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+        window.resize(size);
+        navigator->resize(size);
+        drainEvents();
+        EXPECT_EQ(panel->width(), std::min(520, scroll->viewport()->width()));
+        // The panel is as high as its content needs at its width, and all of it can be
+        // scrolled to.
+        EXPECT_GE(panel->height(), panel->heightForWidth(panel->width()));
+        EXPECT_LE(panel->geometry().bottom(), scroll->widget()->height());
+        for (const char* name : {"fullNameField", "signUpEmailField", "signUpPasswordField"}) {
+            auto* edit = find<QLineEdit>(name);
+            ASSERT_TRUE(edit) << name;
+            EXPECT_GE(edit->height(), 44) << name;
+            const QRect inPanel(edit->mapTo(panel, QPoint(0, 0)), edit->size());
+            EXPECT_TRUE(panel->rect().contains(inPanel)) << name;
+        }
+        auto* notice = find<QLabel>("legalNotice");
+        const QRect noticeInPanel(notice->mapTo(panel, QPoint(0, 0)), notice->size());
+        EXPECT_TRUE(panel->rect().contains(noticeInPanel));
+        EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+    // The smallest window scrolls to the rest of the form.
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(pageShows(page));
 }
 

@@ -6,6 +6,7 @@
 #include "src/core/engine_context.h"
 #include "src/features/landing/download_page.h"
 #include "src/features/landing/landing_page_c6.h"
+#include "src/features/landing/mobile_app_download_prompt.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 
@@ -33,6 +34,19 @@ QWidget* makeDownloadPage(const ScreenRequest& request)
     return new DownloadPage(onBack, [](const QUrl& url) { QDesktopServices::openUrl(url); });
 }
 
+// The router's navigator inside the download prompt, whose download leads to the download page.
+QWidget* makePageStackFrame(WindowTree& window, const ScreenRequest& request)
+{
+    auto* stack =
+        qobject_cast<QWidget*>(request.args.value(QStringLiteral("stack")).value<QObject*>());
+    if (!stack)
+        return nullptr;
+    EngineContext& engine = window.engine();
+    return new MobileAppDownloadPrompt(
+        stack, request.exits.value(QString::fromLatin1(screen_exits::kDownload)),
+        engine.preferences(), engine.clock());
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -41,6 +55,7 @@ void registerFeature(FeatureRegistry& registry)
     registry.addPage(
         QString::fromLatin1(screens::kDownload),
         [](WindowTree&, const ScreenRequest& request) { return makeDownloadPage(request); });
+    registry.addPage(QString::fromLatin1(screens::kPageStackFrame), makePageStackFrame);
 }
 
 } // namespace tavora::landing

@@ -9,6 +9,7 @@
 #include "src/features/landing/c6_top_bar.h"
 #include "src/features/landing/download_page.h"
 #include "src/features/landing/landing_page_c6.h"
+#include "src/features/landing/mobile_app_download_prompt.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/data_services.h"
 #include "src/shared/widgets/page_stack.h"
@@ -61,6 +62,26 @@ TEST_F(LandingFeatureTest, ASignedOutWindowShowsTheStoryAndItsSignInOpensTheSign
     story->topBar()->signInButton()->click();
     ASSERT_EQ(navigator->depth(), 2);
     EXPECT_NE(navigator->top(), story);
+}
+
+TEST_F(LandingFeatureTest, TheRoutersPagesLieInTheDownloadPromptWhichShowsNoBannerHere)
+{
+    view.resize(1000, 700);
+    view.show();
+    PageStack* navigator = app->routerView()->navigator();
+    ASSERT_NE(navigator, nullptr);
+    auto* prompt = qobject_cast<MobileAppDownloadPrompt*>(navigator->parentWidget());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->parentWidget(), app->routerView());
+    EXPECT_FALSE(prompt->isBannerVisible());
+    EXPECT_TRUE(prompt->banner()->isHidden());
+    EXPECT_EQ(navigator->geometry(), prompt->rect());
+    // Where a banner would lie, the story gets the input.
+    LandingPageC6* story = shown<LandingPageC6>();
+    ASSERT_NE(story, nullptr);
+    QWidget* hit = prompt->childAt(prompt->width() / 2, prompt->height() - 30);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == story || story->isAncestorOf(hit));
 }
 
 TEST_F(LandingFeatureTest, TheStoryLeadsToTheDownloadPageAndItsWayBackReturns)

@@ -91,6 +91,16 @@ void MobileAppDownloadPrompt::setBannerVisible(bool visible)
     }
 }
 
+QSize MobileAppDownloadPrompt::sizeHint() const
+{
+    return m_child ? m_child->sizeHint() : QWidget::sizeHint();
+}
+
+QSize MobileAppDownloadPrompt::minimumSizeHint() const
+{
+    return m_child ? m_child->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
 void MobileAppDownloadPrompt::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

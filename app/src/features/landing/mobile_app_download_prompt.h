@@ -29,6 +29,10 @@ public:
     // Hides the banner at once and records when.
     void dismiss();
 
+    // The stack's own, so that the window keeps honouring its pages' sizes.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -60,7 +60,8 @@ void OverlayPainter::paintEvent(QPaintEvent*)
             painter.drawRoundedRect(box, 16 + 4 * p, 16 + 4 * p);
     }
     if (m_scene.arrowAnchor) {
-        const QRectF box = arrowBox(*m_scene.arrowAnchor, m_scene.below, m_scene.bounce);
+        const QRectF box =
+            arrowBox(*m_scene.arrowAnchor, m_scene.arrowAbove, m_scene.arrowReach, m_scene.bounce);
         QColor glow = kBlue;
         for (int i = 4; i >= 1; --i) {
             glow.setAlphaF(0.08);
@@ -75,7 +76,7 @@ void OverlayPainter::paintEvent(QPaintEvent*)
         painter.setFont(iconFont(28));
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter,
-                         iconText(m_scene.below ? u"expand_less" : u"expand_more"));
+                         iconText(m_scene.arrowAbove ? u"expand_more" : u"expand_less"));
     }
 }
 

@@ -17,7 +17,8 @@ public:
         std::optional<QRectF> spot; // the target, when a hole is cut
         bool circle = false;
         std::optional<QPointF> arrowAnchor;
-        bool below = false;
+        bool arrowAbove = false; // above its anchor, pointing down at it
+        double arrowReach = 0;
         double pulse = 0;
         double bounce = 0;
         double opacity = 1;

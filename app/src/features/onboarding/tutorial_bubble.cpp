@@ -96,6 +96,19 @@ void TutorialBubble::showStep(const TutorialStep& step, int index, int total, bo
     update();
 }
 
+void TutorialBubble::setTailX(std::optional<double> x)
+{
+    if (x == m_tailX)
+        return;
+    m_tailX = x;
+    update();
+}
+
+double TutorialBubble::tailX() const
+{
+    return m_tailX.value_or(width() / 2.0);
+}
+
 void TutorialBubble::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -116,8 +129,8 @@ void TutorialBubble::paintEvent(QPaintEvent*)
     painter.setClipPath(shape);
     painter.fillRect(QRectF(card.left(), card.top(), card.width(), 4), strip);
     painter.restore();
-    // The tail, centred under or over the card.
-    const double mid = width() / 2.0;
+    // The tail, under or over the card towards the target.
+    const double mid = tailX();
     QPainterPath tail;
     if (m_pointsUp) {
         tail.moveTo(mid, 0);

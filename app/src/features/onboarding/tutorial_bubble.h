@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -19,6 +20,9 @@ public:
 
     void showStep(const TutorialStep& step, int index, int total, bool pointsUp);
     bool pointsUp() const { return m_pointsUp; }
+    // Where the tail's middle lies across the bubble; none: in its middle.
+    void setTailX(std::optional<double> x);
+    double tailX() const;
     KeyCapRow* keyCaps() const { return m_keyCaps; }
     QPushButton* nextButton() const { return m_next; }
 
@@ -39,6 +43,7 @@ private:
     KeyCapRow* m_keyCaps;
     QPushButton* m_next;
     bool m_pointsUp = false;
+    std::optional<double> m_tailX;
     QPoint m_lastDrag;
 };
 

@@ -26,7 +26,7 @@ TEST(PlaceBubble, WidthAndLeftFollowTheWindow)
     }
 }
 
-TEST(PlaceBubble, ALowRoundedTargetGetsTheBubbleAboveAndTheArrowBelowPointingDown)
+TEST(PlaceBubble, ALowRoundedTargetGetsTheBubbleAboveAndTheArrowBelowPointingUpAtIt)
 {
     const QRectF target(100, 600, 200, 80); // centre at 640 of 1000: lower 60 %
     const BubblePlacement place = placeBubble({1200, 1000}, target, true, false);
@@ -36,9 +36,10 @@ TEST(PlaceBubble, ALowRoundedTargetGetsTheBubbleAboveAndTheArrowBelowPointingDow
     EXPECT_DOUBLE_EQ(place.top, 600 - 276);
     ASSERT_TRUE(place.arrowAnchor);
     EXPECT_EQ(*place.arrowAnchor, QPointF(200, 680));
+    EXPECT_FALSE(place.arrowAbove);
     // Below the target's bottom edge, moving down with the bounce.
-    EXPECT_EQ(arrowBox(*place.arrowAnchor, place.below, 0), QRectF(180, 692, 40, 40));
-    EXPECT_EQ(arrowBox(*place.arrowAnchor, place.below, 1).top(), 700);
+    EXPECT_EQ(arrowBox(*place.arrowAnchor, false, 0, 0), QRectF(180, 692, 40, 40));
+    EXPECT_EQ(arrowBox(*place.arrowAnchor, false, 0, 1).top(), 700);
 
     // High up, the same target would push the bubble off the top: clamped to 60.
     const BubblePlacement high = placeBubble({1200, 600}, QRectF(100, 300, 200, 80), true, false);
@@ -54,7 +55,110 @@ TEST(PlaceBubble, ACircleTargetAlwaysGetsTheBubbleBelowPointingUp)
     EXPECT_DOUBLE_EQ(low.top, 740 + 0.6 * 40 + 28);
     ASSERT_TRUE(low.arrowAnchor);
     EXPECT_EQ(*low.arrowAnchor, QPointF(40, 720));
-    EXPECT_EQ(arrowBox(*low.arrowAnchor, true, 0), QRectF(20, 668, 40, 40));
+    // Above the hole (radius 36), pointing down at the button's centre.
+    EXPECT_TRUE(low.arrowAbove);
+    EXPECT_DOUBLE_EQ(low.arrowReach, 36);
+    EXPECT_EQ(arrowBox(*low.arrowAnchor, true, low.arrowReach, 0), QRectF(20, 632, 40, 40));
+    EXPECT_EQ(arrowBox(*low.arrowAnchor, true, low.arrowReach, 1).top(), 624);
+}
+
+TEST(PlaceBubble, TheArrowAndTheTailPointAtTheTargetFromWhereverThereIsRoom)
+{
+    const QSizeF window(1280, 800); // the bubble stands at 470, 340 wide
+    const struct {
+        const char* what;
+        QRectF target;
+        bool circle;
+        std::optional<QPointF> anchor; // none: no room for the arrow
+        bool above;
+        QRectF box;  // at rest
+        double tail; // in the window
+    } cases[] = {
+        {"menu button in the top bar",
+         {16, 12, 40, 40},
+         true,
+         QPointF(36, 32),
+         false,
+         {16, 80, 40, 40},
+         470 + 32},
+        {"palette button at the right",
+         {1224, 12, 40, 40},
+         true,
+         QPointF(1244, 32),
+         false,
+         {1224, 80, 40, 40},
+         470 + 340 - 32},
+        {"button at the top over the bubble",
+         {620, 12, 40, 40},
+         true,
+         std::nullopt,
+         false,
+         {},
+         640},
+        {"circle mid-window",
+         {600, 400, 40, 40},
+         true,
+         QPointF(620, 420),
+         true,
+         {600, 332, 40, 40},
+         620},
+        {"high section",
+         {24, 70, 1232, 400},
+         false,
+         QPointF(640, 70),
+         true,
+         {620, 18, 40, 40},
+         640},
+        {"section flush with the top", {24, 30, 1232, 300}, false, std::nullopt, false, {}, 640},
+        {"low tile", {570, 600, 140, 72}, false, QPointF(640, 672), false, {620, 684, 40, 40}, 640},
+        {"tile at the bottom edge", {570, 720, 140, 72}, false, std::nullopt, false, {}, 640},
+        {"tile at the bottom edge, off to the left",
+         {40, 720, 140, 72},
+         false,
+         QPointF(110, 720),
+         true,
+         {90, 668, 40, 40},
+         470 + 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BubblePlacement place = placeBubble(window, c.target, true, c.circle);
+        ASSERT_TRUE(place.tailX);
+        EXPECT_DOUBLE_EQ(place.left + *place.tailX, c.tail);
+        EXPECT_EQ(place.arrowAnchor, c.anchor);
+        if (!c.anchor || !place.arrowAnchor)
+            continue;
+        EXPECT_EQ(place.arrowAbove, c.above);
+        const QRectF rest = arrowBox(*place.arrowAnchor, place.arrowAbove, place.arrowReach, 0);
+        const QRectF bounced = arrowBox(*place.arrowAnchor, place.arrowAbove, place.arrowReach, 1);
+        EXPECT_EQ(rest, c.box);
+        // In line with what it points at, clear of the target and its hole, in the window and
+        // off the bubble.
+        EXPECT_DOUBLE_EQ(rest.center().x(), c.anchor->x());
+        if (place.arrowAbove) {
+            EXPECT_LE(rest.bottom(), c.anchor->y() - place.arrowReach);
+        } else {
+            EXPECT_GE(rest.top(), c.anchor->y() + place.arrowReach);
+        }
+        if (!c.circle) {
+            EXPECT_FALSE(rest.intersects(c.target));
+        }
+        const QRectF span = rest.united(bounced);
+        EXPECT_GE(span.top(), 0);
+        EXPECT_LE(span.bottom(), window.height());
+        EXPECT_FALSE(span.intersects(QRectF(place.left, place.top, place.width, 240)));
+    }
+}
+
+TEST(PlaceBubble, TheTailFollowsTheTargetWhenTheBubbleIsDragged)
+{
+    const QRectF button(180, 12, 40, 40);
+    const BubblePlacement dragged =
+        placeBubble({1280, 800}, button, true, true, QPointF(-400, 0)); // left at 70
+    ASSERT_TRUE(dragged.tailX);
+    EXPECT_DOUBLE_EQ(dragged.left + *dragged.tailX, 200);
+    const BubblePlacement without = placeBubble({1280, 800}, std::nullopt, false, false);
+    EXPECT_FALSE(without.tailX);
 }
 
 TEST(PlaceBubble, ATargetIsIgnoredOnAStepThatDoesNotDim)

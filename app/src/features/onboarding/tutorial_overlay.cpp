@@ -152,7 +152,8 @@ void TutorialOverlay::relayout()
         scene.spot = QRectF(*m_spot);
     scene.circle = step.spot == SpotStyle::circle;
     scene.arrowAnchor = place.arrowAnchor;
-    scene.below = place.below;
+    scene.arrowAbove = place.arrowAbove;
+    scene.arrowReach = place.arrowReach;
     scene.pulse = m_pulse->currentValue().toDouble();
     scene.bounce = m_bounce->currentValue().toDouble();
     scene.opacity = opacity;
@@ -163,6 +164,7 @@ void TutorialOverlay::relayout()
         m_shownStep = shown;
         m_bubble->showStep(step, m_service.stepIndex(), m_service.totalSteps(), place.pointsUp);
     }
+    m_bubble->setTailX(place.tailX);
     m_bubbleFade->setOpacity(opacity);
     const int width = int(place.width);
     const int height = m_bubble->heightForWidth(width) > 0 ? m_bubble->heightForWidth(width)

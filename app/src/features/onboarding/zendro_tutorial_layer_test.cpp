@@ -9,6 +9,7 @@
 #include "src/features/onboarding/key_cap_row.h"
 #include "src/features/onboarding/overlay_painter.h"
 #include "src/features/onboarding/tutorial_bubble.h"
+#include "src/features/onboarding/tutorial_geometry.h"
 #include "src/features/onboarding/tutorial_overlay.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 
@@ -83,7 +84,12 @@ TEST_F(TutorialLayerTest, TheSpotlightFindsTheTargetAndClicksOutsideTheBubbleRea
     EXPECT_TRUE(scene.dimBg);
     EXPECT_TRUE(scene.circle);
     EXPECT_EQ(scene.arrowAnchor, QPointF(40, 40));
+    // No room above the button: the arrow comes below it and points up at it.
+    EXPECT_FALSE(scene.arrowAbove);
+    EXPECT_GE(arrowBox(*scene.arrowAnchor, false, scene.arrowReach, 0).top(), 40 + 36);
     EXPECT_TRUE(overlay->bubble()->pointsUp());
+    // The tail leans towards the button as far as the card's corner allows.
+    EXPECT_DOUBLE_EQ(overlay->bubble()->tailX(), 32);
     EXPECT_EQ(overlay->bubble()->geometry().top(), int(60 + 0.6 * 40 + 28));
 
     // The dimming lets the click through to the menu button; the bubble takes its own.
