@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "src/core/preferences.h"
+#include "src/features/ai/ai_consent_prompt.h"
 #include "src/features/ai/ai_data_consent_dialog.h"
 #include "src/features/ai/dismissible_warning_dialog.h"
 #include "src/shared/services/ai_data_consent_service.h"
@@ -34,6 +35,12 @@ showAiDataConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl)
         co_return AiDataConsentChoice::declined;
     // Dismissed, or its window closed first.
     co_return allowDismiss ? std::nullopt : std::optional(AiDataConsentChoice::declined);
+}
+
+void offerAiConsentChoice(QWidget* page, AiDataConsentService& consent,
+                          std::function<QCoro::Task<>(QWidget* page)> then)
+{
+    new AiConsentPrompt(page, consent, std::move(then));
 }
 
 QCoro::Task<bool> showDismissibleWarning(QWidget* anchor, Preferences& preferences, QString message,

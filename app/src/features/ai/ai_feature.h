@@ -9,6 +9,7 @@
 class QWidget;
 
 namespace tavora {
+class AiDataConsentService;
 class FeatureRegistry;
 class Preferences;
 enum class AiDataConsentChoice;
@@ -29,6 +30,13 @@ using UrlOpener = std::function<void(const QUrl&)>;
 // privacy policy opens in the browser unless `openUrl` says otherwise.
 QCoro::Task<std::optional<AiDataConsentChoice>>
 showAiDataConsentDialog(QWidget* anchor, bool allowDismiss = false, UrlOpener openUrl = {});
+
+// The home page's question for a new account: on the event loop's turn after `page` is
+// made, while the account's choice is still open, asks with the consent dialog and stores
+// the answer (closing it in any other way declines). Then runs `then` with the page, if the
+// page is still there: the design check-in comes after it.
+void offerAiConsentChoice(QWidget* page, AiDataConsentService& consent,
+                          std::function<QCoro::Task<>(QWidget* page)> then = {});
 
 struct WarningOptions {
     std::optional<QString> cancelLabel;

@@ -15,7 +15,8 @@ DismissibleWarningDialog::DismissibleWarningDialog(QWidget* anchor, const QStrin
 {
     setObjectName(QStringLiteral("dismissibleWarningDialog"));
     m_dontShowAgain->setCursor(Qt::PointingHandCursor);
-    body()->addWidget(m_dontShowAgain);
+    // Kept to its text, so that the whole row it shows is where a click toggles it.
+    body()->addWidget(m_dontShowAgain, 0, Qt::AlignLeft);
     if (cancelLabel)
         m_cancel = addButton(*cancelLabel, false, false);
     m_confirm = addButton(confirmLabel, true, true, destructive);

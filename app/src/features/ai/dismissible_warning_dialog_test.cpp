@@ -35,6 +35,7 @@ struct WarningTest : ::testing::Test {
                 w, prefs, QStringLiteral("Anyone with it can view."), prefKey,
                 QStringLiteral("About this share link"), std::move(o));
         }(anchor, preferences, key, std::move(options), answer);
+        test::drainEvents(); // lays the dialog out
     }
     DismissibleWarningDialog* shown()
     {
