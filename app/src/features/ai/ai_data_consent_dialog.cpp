@@ -14,6 +14,9 @@ namespace tavora::ai {
 
 namespace {
 
+// What the card needs besides its explanation: icon, title, buttons and margins.
+constexpr int kAroundContent = 260;
+
 // One point of the explanation: an icon in the accent colour, then its text.
 QWidget* consentPoint(const QString& icon, const QString& text, const Theme& theme, QWidget* parent)
 {
@@ -27,8 +30,9 @@ QWidget* consentPoint(const QString& icon, const QString& text, const Theme& the
     glyph->setFixedWidth(19);
     auto* label = new QLabel(text, row);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(glyph, 0, Qt::AlignTop);
-    layout->addWidget(label, 1);
+    layout->addWidget(label, 1, Qt::AlignTop);
     return row;
 }
 
@@ -109,12 +113,13 @@ void AiDataConsentDialog::layoutContent()
     auto* scroll = card()->findChild<QScrollArea*>(QStringLiteral("aiConsentContent"));
     const int w = std::min(kMaxWidth, width() - 48);
     if (scroll && scroll->widget()) {
-        const int margins = scroll->contentsMargins().left() + scroll->contentsMargins().right();
+        const QMargins margins = card()->layout()->contentsMargins();
         QWidget* content = scroll->widget();
+        const int contentWidth = w - margins.left() - margins.right();
         const int contentHeight = content->hasHeightForWidth()
-                                      ? content->heightForWidth(w - 2 * 24 - margins)
+                                      ? content->heightForWidth(contentWidth)
                                       : content->sizeHint().height();
-        scroll->setMinimumHeight(std::min(contentHeight, std::max(80, height() - 260)));
+        scroll->setMinimumHeight(std::min(contentHeight, std::max(80, height() - kAroundContent)));
     }
     const int natural =
         card()->heightForWidth(w) > 0 ? card()->heightForWidth(w) : card()->sizeHint().height();
