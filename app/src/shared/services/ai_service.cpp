@@ -29,19 +29,19 @@ Json attachmentsJson(const QList<ChatAttachment>& attachments)
     return list;
 }
 
-Json arrayOf(const QList<Json>& items)
-{
-    Json list = Json::array();
-    for (const Json& item : items)
-        list.push_back(item);
-    return list;
-}
-
 Json stringArray(const QStringList& texts)
 {
     Json list = Json::array();
     for (const QString& text : texts)
         list.push_back(toJson(text));
+    return list;
+}
+
+Json arrayOf(const QList<Json>& items)
+{
+    Json list = Json::array();
+    for (const Json& item : items)
+        list.push_back(item);
     return list;
 }
 
@@ -228,6 +228,14 @@ QCoro::Task<std::optional<T>> AiService::invoke(QString action, Json fields, Par
     co_return std::nullopt;
 }
 
+template <typename T>
+QCoro::Task<std::optional<T>> AiService::invokeRecord(QString action, Json fields)
+{
+    Parse<T> parse = [](const Json& reply) { return std::optional(T::fromJson(reply)); };
+    auto calling = invoke<T>(std::move(action), std::move(fields), std::move(parse));
+    co_return co_await std::move(calling);
+}
+
 QCoro::Task<std::optional<QString>> AiService::invokeText(QString action, Json fields,
                                                           const char* replyKey)
 {
@@ -266,11 +274,8 @@ AiService::generateCards(int quantity, std::optional<QString> text, GenerateCard
         fields["is_pptx"] = true;
     if (options.isPdf)
         fields["is_pdf"] = true;
-    Parse<GenerateCardsResult> parse = [](const Json& reply) {
-        return std::optional(GenerateCardsResult::fromJson(reply));
-    };
-    auto calling = invoke<GenerateCardsResult>(QStringLiteral("generate_cards"), std::move(fields),
-                                               std::move(parse));
+    auto calling =
+        invokeRecord<GenerateCardsResult>(QStringLiteral("generate_cards"), std::move(fields));
     co_return co_await std::move(calling);
 }
 
@@ -311,11 +316,7 @@ QCoro::Task<std::optional<ExplainResult>> AiService::explainCard(QString prompt,
     if (userAnswer && !userAnswer->isEmpty())
         fields["user_answer"] = toJson(*userAnswer);
     fields["tier"] = toJson(tier);
-    Parse<ExplainResult> parse = [](const Json& reply) {
-        return std::optional(ExplainResult::fromJson(reply));
-    };
-    auto calling =
-        invoke<ExplainResult>(QStringLiteral("explain_card"), std::move(fields), std::move(parse));
+    auto calling = invokeRecord<ExplainResult>(QStringLiteral("explain_card"), std::move(fields));
     co_return co_await std::move(calling);
 }
 
@@ -326,11 +327,7 @@ QCoro::Task<std::optional<MnemonicResult>> AiService::findMnemonic(QString promp
     fields["prompt"] = toJson(prompt);
     fields["answer"] = toJson(answer);
     fields["tier"] = toJson(tier);
-    Parse<MnemonicResult> parse = [](const Json& reply) {
-        return std::optional(MnemonicResult::fromJson(reply));
-    };
-    auto calling = invoke<MnemonicResult>(QStringLiteral("find_mnemonic"), std::move(fields),
-                                          std::move(parse));
+    auto calling = invokeRecord<MnemonicResult>(QStringLiteral("find_mnemonic"), std::move(fields));
     co_return co_await std::move(calling);
 }
 
@@ -355,11 +352,7 @@ AiService::gradeAnswer(QString prompt, QString expectedAnswer, QString userAnswe
     fields["prompt"] = toJson(prompt);
     fields["expected_answer"] = toJson(expectedAnswer);
     fields["user_answer"] = toJson(userAnswer);
-    Parse<GradeResult> parse = [](const Json& reply) {
-        return std::optional(GradeResult::fromJson(reply));
-    };
-    auto calling =
-        invoke<GradeResult>(QStringLiteral("grade_answer"), std::move(fields), std::move(parse));
+    auto calling = invokeRecord<GradeResult>(QStringLiteral("grade_answer"), std::move(fields));
     co_return co_await std::move(calling);
 }
 
@@ -483,11 +476,7 @@ QCoro::Task<std::optional<AgentResponse>> AiService::agentAct(AgentActRequest re
         fields["attachments"] = attachmentsJson(request.attachments);
     if (request.rawMessages)
         fields["raw_messages"] = arrayOf(*request.rawMessages);
-    Parse<AgentResponse> parse = [](const Json& reply) {
-        return std::optional(AgentResponse::fromJson(reply));
-    };
-    auto calling =
-        invoke<AgentResponse>(QStringLiteral("agent_act"), std::move(fields), std::move(parse));
+    auto calling = invokeRecord<AgentResponse>(QStringLiteral("agent_act"), std::move(fields));
     co_return co_await std::move(calling);
 }
 

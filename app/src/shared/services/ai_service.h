@@ -122,6 +122,9 @@ private:
 
     template <typename T>
     QCoro::Task<std::optional<T>> invoke(QString action, Json fields, Parse<T> parse);
+    // A reply read whole by T::fromJson.
+    template <typename T>
+    QCoro::Task<std::optional<T>> invokeRecord(QString action, Json fields);
     QCoro::Task<std::optional<QString>> invokeText(QString action, Json fields,
                                                    const char* replyKey);
 
