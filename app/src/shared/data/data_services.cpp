@@ -15,7 +15,10 @@
 #include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
 #include "src/shared/data/supabase_sync.h"
+#include "src/shared/services/ai_data_consent_service.h"
+#include "src/shared/services/ai_service.h"
 #include "src/shared/services/design_preference_service.h"
+#include "src/shared/services/mirel_audio_service.h"
 
 namespace tavora {
 
@@ -62,6 +65,19 @@ void defineDataServices(EngineContext& engine)
     });
     defineUnlessPresent<DesignPreferenceService>(
         engine, [](EngineContext& e) { return std::make_unique<DesignPreferenceService>(e); });
+    // The consent follows whoever is signed in at the moment of asking.
+    defineUnlessPresent<AiDataConsentService>(engine, [](EngineContext& e) {
+        BackendClient& client = e.service<BackendClient>();
+        return std::make_unique<AiDataConsentService>(e.preferences(), e.clock(),
+                                                      [&client] { return client.currentUserId(); });
+    });
+    defineUnlessPresent<AiService>(engine, [](EngineContext& e) {
+        return std::make_unique<AiService>(e.preferences(), e.clock(),
+                                           e.service<AiDataConsentService>(),
+                                           AiService::backendCall(e.service<BackendClient>()));
+    });
+    defineUnlessPresent<MirelAudioService>(
+        engine, [](EngineContext&) { return std::make_unique<MirelAudioService>(); });
 
     // The library syncs with the backend whenever somebody is signed in and the machine is
     // online.

@@ -1,0 +1,68 @@
+#include "src/features/ai/ai_feature.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QPushButton>
+
+#include "src/core/preferences.h"
+#include "src/features/ai/ai_consent_prompt.h"
+#include "src/features/ai/ai_data_consent_dialog.h"
+#include "src/features/ai/dismissible_warning_dialog.h"
+#include "src/shared/services/ai_data_consent_service.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::ai {
+
+void registerFeature(FeatureRegistry&)
+{
+    // No pages or commands of its own: the screens that use AI open these dialogs.
+}
+
+QCoro::Task<std::optional<AiDataConsentChoice>>
+showAiDataConsentDialog(QWidget* anchor, bool allowDismiss, UrlOpener openUrl)
+{
+    if (!openUrl)
+        openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto* dialog = new AiDataConsentDialog(anchor, allowDismiss, std::move(openUrl));
+    dialog->open();
+    dialog->allowButton()->setFocus();
+    const QVariant result = co_await dialog->result();
+    const QString choice = result.toString();
+    if (choice == QLatin1String(AiDataConsentDialog::kAllowed))
+        co_return AiDataConsentChoice::allowed;
+    if (choice == QLatin1String(AiDataConsentDialog::kDeclined))
+        co_return AiDataConsentChoice::declined;
+    // Dismissed, or its window closed first.
+    co_return allowDismiss ? std::nullopt : std::optional(AiDataConsentChoice::declined);
+}
+
+void offerAiConsentChoice(QWidget* page, AiDataConsentService& consent,
+                          std::function<QCoro::Task<>(QWidget* page)> then)
+{
+    new AiConsentPrompt(page, consent, std::move(then));
+}
+
+QCoro::Task<bool> showDismissibleWarning(QWidget* anchor, Preferences& preferences, QString message,
+                                         QString prefKey, QString title, WarningOptions options)
+{
+    if (preferences.getBool(prefKey).value_or(false))
+        co_return true;
+    // A screen that is gone cannot have had its question answered.
+    if (!anchor)
+        co_return false;
+    auto* dialog = new DismissibleWarningDialog(anchor, title, message, options.cancelLabel,
+                                                options.confirmLabel, options.destructive);
+    const QPointer<QCheckBox> box = dialog->dontShowAgain();
+    dialog->open();
+    dialog->confirmButton()->setFocus();
+    const QVariant result = co_await dialog->result();
+    // The dialog is deleted only later, so the box still tells what was ticked.
+    const bool silence = box && box->isChecked();
+    const bool confirmed = result.isValid() && result.toBool();
+    if (confirmed && silence)
+        preferences.setBool(prefKey, true);
+    co_return confirmed;
+}
+
+} // namespace tavora::ai
