@@ -9,6 +9,7 @@
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/features/ai/ai_feature.h"
 #include "src/features/home/design_check_in.h"
 #include "src/features/home/home_page_content.h"
 #include "src/features/onboarding/onboarding_feature.h"
@@ -17,6 +18,7 @@
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/window_states.h"
@@ -52,6 +54,7 @@ QWidget* makeSpinner(QWidget* parent)
 HomePage::HomePage(WindowTree& window, QWidget* parent)
     : QWidget(parent), m_window(window), m_home(window.homeState()),
       m_repository(window.engine().service<FlashRepository>()), m_checkIn(checkInOf(window)),
+      m_consent(window.engine().service<AiDataConsentService>()),
       m_layers(new QStackedLayout(this)), m_spinner(makeSpinner(this))
 {
     setObjectName(QStringLiteral("homePage"));
@@ -115,7 +118,10 @@ void HomePage::startPromptsOnce()
 
 void HomePage::offerAiConsentThen(std::function<void()> next)
 {
-    next();
+    ai::offerAiConsentChoice(this, m_consent, [next](QWidget*) -> QCoro::Task<> {
+        next();
+        co_return;
+    });
 }
 
 // A new user meets the tour once, after the check-in.

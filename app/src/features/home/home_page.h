@@ -10,6 +10,7 @@
 class QStackedLayout;
 
 namespace tavora {
+class AiDataConsentService;
 class FlashRepository;
 class HomeState;
 class WindowTree;
@@ -40,8 +41,7 @@ protected:
 private:
     void follow();
     void startPromptsOnce();
-    // The AI data-consent prompt belongs here; until the consent service exists the design
-    // check-in follows at once.
+    // The AI data-sharing question comes first, while the account has not answered it.
     void offerAiConsentThen(std::function<void()> next);
     void offerTour();
     void openScreen(const QString& screen, const QString& title);
@@ -51,6 +51,7 @@ private:
     HomeState& m_home;
     FlashRepository& m_repository;
     DesignCheckIn& m_checkIn;
+    AiDataConsentService& m_consent;
     QStackedLayout* m_layers;
     QWidget* m_spinner;
     QPointer<HomePageContent> m_content;
