@@ -74,6 +74,7 @@ TEST_F(ShellTest, HomeOffersTheDesignCheckInUntilItIsAnswered)
     drainEvents();
     EXPECT_EQ(checkIn(*window), nullptr); // the landing page asks nothing
     await(window->auth().signUp(QStringLiteral("bea@example.com"), QStringLiteral("pass-word-1")));
+    answerAiConsent(*window);
     ASSERT_TRUE(runUntil([&] { return checkIn(*window) != nullptr; }));
     DesignOptionTile* tile = checkIn(*window)->tiles().at(2);
     const QString chosen = tile->optionId();

@@ -119,6 +119,7 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     EXPECT_EQ(window->auth().userEmail(), kEmail);
     drainEvents();
     EXPECT_FALSE(find<LiquidGlassLoginPage>(*window, "signInPage"));
+    answerAiConsent(*window);
     answerDesignCheckIn(*window);
     // The tour greets the new user over home.
     onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window->tree());

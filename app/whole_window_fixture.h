@@ -2,12 +2,15 @@
 
 // Whole windows as the entry points build them, against the local backend.
 
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
 #include "main.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/features/ai/ai_data_consent_dialog.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
@@ -42,6 +45,16 @@ protected:
         window->root->start();
         drainEvents();
         return window;
+    }
+
+    // A new account's first home page asks about AI data sharing before anything else.
+    static void answerAiConsent(Window& window)
+    {
+        ASSERT_TRUE(
+            runUntil([&window] { return window.view.findChild<ai::AiDataConsentDialog*>(); }));
+        QTest::mouseClick(window.view.findChild<ai::AiDataConsentDialog*>()->allowButton(),
+                          Qt::LeftButton);
+        drainEvents();
     }
 };
 

@@ -37,8 +37,11 @@ QCoro::Task<> AiConsentPrompt::offerChoice()
     if (choice == AiDataConsentChoice::undecided) {
         auto asking = m_ask(m_page);
         const std::optional<AiDataConsentChoice> answer = co_await std::move(asking);
-        // The choice is settled even when the page went meanwhile: closing the question in
-        // any way keeps AI off.
+        // A question torn down with its page (a new page, the window closing) was never
+        // answered: it stays open, and the engine may already be going. Closing it in any
+        // other way keeps AI off.
+        if (!alive || !m_page)
+            co_return;
         auto storing =
             answer == AiDataConsentChoice::allowed ? m_consent.allow() : m_consent.decline();
         co_await std::move(storing);

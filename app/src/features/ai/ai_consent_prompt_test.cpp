@@ -104,6 +104,17 @@ TEST_F(ConsentPromptTest, APageThatIsGoneAsksNothing)
     EXPECT_FALSE(dialog());
     EXPECT_TRUE(resolvedWith.isEmpty());
     EXPECT_EQ(choice(), AiDataConsentChoice::undecided);
+
+    // A question shown, then torn down with its page, was not answered.
+    auto* shown = new QWidget(&window);
+    offerAiConsentChoice(shown, consent, noteResolved());
+    test::drainEvents();
+    ASSERT_TRUE(dialog());
+    delete shown;
+    delete dialog();
+    test::drainEvents();
+    EXPECT_TRUE(resolvedWith.isEmpty());
+    EXPECT_EQ(choice(), AiDataConsentChoice::undecided);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "src/shared/services/ai_service.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/services/mirel_audio_service.h"
+#include "src/shared/services/qt_sound_effect_player.h"
 
 namespace tavora {
 
@@ -76,8 +77,9 @@ void defineDataServices(EngineContext& engine)
                                            e.service<AiDataConsentService>(),
                                            AiService::backendCall(e.service<BackendClient>()));
     });
-    defineUnlessPresent<MirelAudioService>(
-        engine, [](EngineContext&) { return std::make_unique<MirelAudioService>(); });
+    defineUnlessPresent<MirelAudioService>(engine, [](EngineContext&) {
+        return std::make_unique<MirelAudioService>(std::make_unique<QtSoundEffectPlayer>());
+    });
 
     // The library syncs with the backend whenever somebody is signed in and the machine is
     // online.

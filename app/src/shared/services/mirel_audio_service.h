@@ -5,8 +5,8 @@
 
 namespace tavora {
 
-// Plays one short sound at a time. The build links no audio back end yet, so the engine
-// gets the silent player; a platform player replaces it without the callers knowing.
+// Plays one short sound at a time. The engine's is Qt Multimedia's (QtSoundEffectPlayer);
+// tests and machines without audio can hand in the silent one.
 class SoundEffectPlayer {
 public:
     virtual ~SoundEffectPlayer();
