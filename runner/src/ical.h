@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/core/ical_text.h"
 #include "src/core/timestamp.h"
 
 #include <QByteArray>
@@ -37,16 +38,10 @@ struct ContentLine {
     QString param(QStringView paramName) const;
 };
 
-// TEXT values: backslash, semicolon, comma and line breaks.
-QString escapeText(QStringView text);
-QString unescapeText(QStringView text);
-
-// Cuts one content line (UTF-8, without line end) into lines of at most 75 octets, never
-// inside a UTF-8 sequence; every line ends with CRLF.
-QByteArray foldLine(const QByteArray& line);
-// Splits on CRLF or LF and joins continuation lines (starting with a space or a tab).
-// Empty lines are dropped.
-QList<QByteArray> unfoldLines(const QByteArray& data);
+using ::tavora::ical::escapeText;
+using ::tavora::ical::foldLine;
+using ::tavora::ical::unescapeText;
+using ::tavora::ical::unfoldLines;
 
 // Empty with `error` set when the line is not NAME[;PARAM=...]:VALUE.
 std::optional<ContentLine> parseContentLine(QStringView line, QString* error = nullptr);

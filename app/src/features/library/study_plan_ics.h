@@ -20,11 +20,6 @@ struct StudyPlanEvent {
     int durationMinutes = 30; // not written to the file
 };
 
-// TEXT values: backslash, comma, semicolon and line feed escaped, in that order.
-QString escapeIcsText(QStringView text);
-// One content line cut into lines of at most 75 octets (never inside a UTF-8 sequence),
-// continuation lines starting with a blank; every line ends with CRLF.
-QByteArray foldIcsLine(const QByteArray& line);
 // The whole file in the standard form (CRLF, folded); `stamp` is DTSTAMP of every event.
 QByteArray buildStudyPlanIcs(const QList<StudyPlanEvent>& events, const Timestamp& stamp);
 

@@ -125,9 +125,6 @@ TEST(StudyPlanIcsTest, LongLinesFoldAt75OctetsWithoutSplittingCharacters)
     // Every physical line is valid UTF-8 on its own.
     for (const QByteArray& line : data.split('\n'))
         EXPECT_EQ(QString::fromUtf8(line).toUtf8(), line);
-
-    EXPECT_EQ(foldIcsLine(QByteArray(75, 'a')), QByteArray(75, 'a') + "\r\n");
-    EXPECT_EQ(foldIcsLine(QByteArray(76, 'a')), QByteArray(75, 'a') + "\r\n a\r\n");
 }
 
 TEST(StudyPlanIcsTest, AStrictCalendarLibraryReadsTheFile)
