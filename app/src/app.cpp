@@ -100,6 +100,18 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     }
 }
 
+bool ZendroApp::event(QEvent* event)
+{
+    // Dialogs and sheets are anchored on the top-level window, above this widget: the window
+    // needs the same look.
+    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+        window() != this && window() != m_themedWindow) {
+        m_themedWindow = window();
+        appTheme().applyTo(window());
+    }
+    return QWidget::event(event);
+}
+
 ZendroApp::~ZendroApp() = default;
 
 void ZendroApp::applySystemLocale()

@@ -45,7 +45,11 @@ signals:
     // After each sign-in change, once the router has reacted.
     void rebuilt();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    QPointer<QWidget> m_themedWindow;
     void onAuthChanged();
     void onCaptureEvent(CaptureEvent event);
     void ask(const QString& text);

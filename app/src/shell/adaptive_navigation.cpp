@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -220,8 +221,9 @@ NavMenuSheet::NavMenuSheet(bool isDark, int selectedIndex, std::function<void(in
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(9);
     layout->addWidget(divider);
-    auto* newWindow = new NavRow(QStringLiteral("open_in_new"), QStringLiteral("New Window"),
-                                 QStringLiteral("⌘N"), false, isDark, this);
+    auto* newWindow = new NavRow(
+        QStringLiteral("open_in_new"), QStringLiteral("New Window"),
+        QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText), false, isDark, this);
     connect(newWindow, &QAbstractButton::clicked, this, [this] {
         if (EngineContext* engine = EngineContext::of(this))
             detach(NewWindowService::openNewWindow(*engine), QStringLiteral("new window"));

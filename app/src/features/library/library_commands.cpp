@@ -159,8 +159,9 @@ void LibraryCommands::showMoveCelebration(QWidget* context, const QString& name)
     OverlayToast* toast = OverlayToast::of(context);
     if (!toast)
         toast = new OverlayToast(context->window(), m_clock);
-    toast->showToast(QStringLiteral("Moved to ") + name, QStringLiteral("check_circle"),
-                     std::chrono::milliseconds(1800));
+    toast->showToast(QStringLiteral("Moved to "), QStringLiteral("check_circle"),
+                     std::chrono::milliseconds(1800),
+                     {.light = true, .bottomOffset = 120, .emphasis = name});
 }
 
 Sheet* LibraryCommands::openOrganizer()

@@ -13,6 +13,7 @@
 #include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::library {
 
@@ -127,13 +128,22 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     const bool hasFolders = !m_folders.isEmpty();
     const bool hasSets = !m_sets.isEmpty();
     auto* sorts = new QHBoxLayout;
+    const auto& pal = Theme::of(parent).palette;
+    const QString tonal =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                       " padding: 6px 12px; font-size: 13px; font-weight: 600; }"
+                       "QPushButton:hover { background: %3; }")
+            .arg(pal.primaryContainer.name(), pal.primary.name(),
+                 pal.primaryContainer.darker(106).name());
     if (hasFolders) {
         m_sortFolders = new QPushButton(QStringLiteral("Folders A→Z"), this);
+        m_sortFolders->setStyleSheet(tonal);
         connect(m_sortFolders, &QPushButton::clicked, this, &OrganizerSheet::sortFolders);
         sorts->addWidget(m_sortFolders);
     }
     if (!(hasFolders && !hasSets)) {
         m_sortSets = new QPushButton(QStringLiteral("Sets A→Z"), this);
+        m_sortSets->setStyleSheet(tonal);
         connect(m_sortSets, &QPushButton::clicked, this, &OrganizerSheet::sortSets);
         sorts->addWidget(m_sortSets);
     }

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include "src/shared/widgets/icon_font.h"
@@ -19,7 +21,6 @@ constexpr int kMinWidth = 200;
 
 PopupMenu::PopupMenu(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFont(Theme::of(parent).font(TextRole::Body));
@@ -217,6 +218,17 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+void PopupMenu::resizeEvent(QResizeEvent* event)
+{
+    // Rounded by a mask, not by translucency: without a compositing manager a translucent
+    // popup's corners come out black.
+    const int radius = Theme::of(parentWidget()).radii.medium;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    QWidget::resizeEvent(event);
 }
 
 void PopupMenu::paintEvent(QPaintEvent*)

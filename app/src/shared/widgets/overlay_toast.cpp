@@ -32,8 +32,9 @@ OverlayToast* OverlayToast::of(const QWidget* widget)
 }
 
 void OverlayToast::showToast(const QString& text, const QString& iconName,
-                             std::chrono::milliseconds duration)
+                             std::chrono::milliseconds duration, ToastLook look)
 {
+    m_look = std::move(look);
     if (m_timer)
         m_clock.cancel(*std::exchange(m_timer, std::nullopt));
     m_text = text;
@@ -58,14 +59,17 @@ void OverlayToast::hideToast()
 QSize OverlayToast::sizeHint() const
 {
     const int icon = m_iconName.isEmpty() ? 0 : kIconSize + kGap;
-    return {2 * kPadding + icon + fontMetrics().horizontalAdvance(m_text), kHeight};
+    return {2 * kPadding + icon + fontMetrics().horizontalAdvance(m_text) + emphasisWidth(),
+            kHeight};
 }
 
 void OverlayToast::place()
 {
     const QSize size = sizeHint().boundedTo(parentWidget()->size() - QSize(32, 0));
-    setGeometry((parentWidget()->width() - size.width()) / 2,
-                (parentWidget()->height() - size.height()) / 2, size.width(), size.height());
+    const int top = m_look.bottomOffset
+                        ? parentWidget()->height() - *m_look.bottomOffset - size.height()
+                        : (parentWidget()->height() - size.height()) / 2;
+    setGeometry((parentWidget()->width() - size.width()) / 2, top, size.width(), size.height());
 }
 
 void OverlayToast::paintEvent(QPaintEvent*)
@@ -74,10 +78,17 @@ void OverlayToast::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(pal.inverse, 0.92));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    if (m_look.light) {
+        p.setBrush(QColor(0, 0, 0, 20));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), height() / 2.0, height() / 2.0);
+        p.setBrush(pal.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), height() / 2.0, height() / 2.0);
+    } else {
+        p.setBrush(withAlpha(pal.inverse, 0.92));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
     int x = kPadding;
-    p.setPen(pal.onInverse);
+    p.setPen(m_look.light ? pal.primary : pal.onInverse);
     if (!m_iconName.isEmpty()) {
         p.setFont(iconFont(kIconSize));
         p.drawText(QRect(x, (height() - kIconSize) / 2, kIconSize, kIconSize), Qt::AlignCenter,
@@ -85,9 +96,29 @@ void OverlayToast::paintEvent(QPaintEvent*)
         x += kIconSize + kGap;
     }
     p.setFont(font());
-    const QRect textRect(x, 0, width() - x - kPadding, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width()));
+    p.setPen(m_look.light ? pal.text : pal.onInverse);
+    const QRect textRect(x, 0, width() - x - kPadding - emphasisWidth(), height());
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    if (!m_look.emphasis.isEmpty()) {
+        p.setFont(emphasisFont());
+        p.drawText(QRect(x + fontMetrics().horizontalAdvance(shown), 0, emphasisWidth(), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, m_look.emphasis);
+    }
+}
+
+QFont OverlayToast::emphasisFont() const
+{
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+int OverlayToast::emphasisWidth() const
+{
+    return m_look.emphasis.isEmpty()
+               ? 0
+               : QFontMetrics(emphasisFont()).horizontalAdvance(m_look.emphasis);
 }
 
 bool OverlayToast::eventFilter(QObject* watched, QEvent* event)
