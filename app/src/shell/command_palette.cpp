@@ -1,5 +1,6 @@
 #include "src/shell/command_palette.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -166,6 +167,7 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget* anchor, QList<PaletteCommand
       m_panel(new PanelFrame(this))
 {
     setAccessibleName(QStringLiteral("Command palette"));
+    m_lastPointer = QCursor::pos();
     ensureIconFont();
     const auto& theme = Theme::of(anchor);
     auto* outer = new QVBoxLayout(m_panel);
@@ -408,6 +410,12 @@ bool CommandPaletteDialog::eventFilter(QObject* watched, QEvent* event)
     if (auto* row = qobject_cast<QWidget*>(watched); row && m_rows.contains(row)) {
         const int index = row->property(kRowIndexProperty).toInt();
         if (event->type() == QEvent::Enter || event->type() == QEvent::HoverMove) {
+            // Rows rebuilt under a resting pointer while typing must not steal the keyboard's
+            // choice: only a moving pointer selects.
+            const QPoint pointer = QCursor::pos();
+            if (pointer == m_lastPointer)
+                return ModalOverlay::eventFilter(watched, event);
+            m_lastPointer = pointer;
             if (m_model.selected() != index) {
                 m_model.select(index);
                 updateHighlight();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -68,6 +69,7 @@ private:
     QLabel* m_toggleIcon;
     QLabel* m_toggleLabel;
     QList<QWidget*> m_rows;
+    QPoint m_lastPointer; // hover selects only after the pointer moved
     QPointer<QVariantAnimation> m_scrollAnimation;
 };
 

@@ -1,5 +1,7 @@
 #include "src/shell/command_palette.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -112,6 +114,40 @@ TEST(PaletteDialog, PointerSelectsTogglesAndChooses)
     test::drainEvents();
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(w.ran.size(), 1);
+}
+
+TEST(PaletteDialog, ARowRebuiltUnderARestingPointerDoesNotTakeTheSelection)
+{
+    PaletteWindow w;
+    QWidget* second = nullptr;
+    const auto enterSecondRow = [&] {
+        const QPointF inside(second->width() / 2.0, second->height() / 2.0);
+        QEnterEvent event(inside, second->mapTo(&w.window, inside), second->mapToGlobal(inside));
+        QCoreApplication::sendEvent(second, &event);
+    };
+    const auto openTests = [&] {
+        QPointer<CommandPaletteDialog> dialog = w.open();
+        QTest::keyClick(dialog->queryField(), Qt::Key_Return); // rows rebuilt: the two tests
+        second = dialog->rows().at(1);
+        return dialog;
+    };
+
+    QPointer<CommandPaletteDialog> dialog = openTests();
+    enterSecondRow(); // the pointer has not moved since the palette opened
+    EXPECT_EQ(dialog->model().selected(), 0);
+    QTest::keyClick(dialog->queryField(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(w.ran, QStringList{"Test: Biology"});
+
+    dialog = openTests();
+    QCursor::setPos(QCursor::pos() + QPoint(5, 5));
+    enterSecondRow();
+    EXPECT_EQ(dialog->model().selected(), 1);
+    QTest::keyClick(dialog->queryField(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(w.ran, (QStringList{"Test: Biology", "Test: History"}));
 }
 
 } // namespace
