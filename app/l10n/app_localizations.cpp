@@ -121,4 +121,15 @@ AppLocale resolveAppLocale(const QList<AppLocale>& preferred)
     return AppLocale(kLanguages.front().code.toString());
 }
 
+QList<AppLocale> systemPreferredLocales(const QStringList& uiLanguages)
+{
+    QList<AppLocale> out;
+    for (const QString& tag : uiLanguages) {
+        const bool unset = tag == u"C" || tag == u"POSIX" || tag.startsWith(u"C.") ||
+                           tag.startsWith(u"C-") || tag.startsWith(u"POSIX.");
+        out.append(unset ? AppLocale("en") : AppLocale::fromTag(tag));
+    }
+    return out;
+}
+
 } // namespace tavora

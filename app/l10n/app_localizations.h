@@ -140,4 +140,8 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const AppLocale& locale
 // whose language is supported, otherwise the first supported locale.
 AppLocale resolveAppLocale(const QList<AppLocale>& preferred);
 
+// The system's preferred languages as locales. "C" and "POSIX" say that no language was
+// chosen; programs then speak English, and so does the App.
+QList<AppLocale> systemPreferredLocales(const QStringList& uiLanguages);
+
 } // namespace tavora

@@ -380,5 +380,20 @@ TEST(AppLocalizationsTest, ResolvesToTheFirstSupportedPreferenceElseArabic)
         EXPECT_EQ(resolveAppLocale(c.preferred), AppLocale(c.expected)) << c.expected;
 }
 
+TEST(AppLocalizationsTest, AnUnsetSystemLanguageMeansEnglish)
+{
+    struct Case {
+        QStringList uiLanguages;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"C"}, "en"},          {{"POSIX"}, "en"}, {{"C.UTF-8"}, "en"},
+        {{"de-DE", "C"}, "de"}, {{"zh-CN"}, "ar"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolveAppLocale(systemPreferredLocales(c.uiLanguages)), AppLocale(c.expected))
+            << c.uiLanguages.join(u',').toStdString();
+}
+
 } // namespace
 } // namespace tavora

@@ -116,10 +116,8 @@ ZendroApp::~ZendroApp() = default;
 
 void ZendroApp::applySystemLocale()
 {
-    QList<AppLocale> preferred;
-    for (const QString& tag : QLocale::system().uiLanguages())
-        preferred.append(AppLocale::fromTag(tag));
-    m_engine.service<AppLocalizationsScope>().setLocale(resolveAppLocale(preferred));
+    m_engine.service<AppLocalizationsScope>().setLocale(
+        resolveAppLocale(systemPreferredLocales(QLocale::system().uiLanguages())));
 }
 
 void ZendroApp::onAuthChanged()
