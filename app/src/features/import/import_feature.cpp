@@ -7,6 +7,7 @@
 #include "src/core/engine_context.h"
 #include "src/features/import/anki_import_command.h"
 #include "src/features/import/dialog_file_chooser.h"
+#include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/page_stack.h"
@@ -53,6 +54,14 @@ void registerFeature(FeatureRegistry& registry)
         detach(importAnkiCommand(std::move(context), optionalArg(request, QStringLiteral("setId"))),
                QStringLiteral("Anki import"));
     });
+    registry.addPage(QString::fromLatin1(screens::kVovavaCsvImport),
+                     [](WindowTree& window, const ScreenRequest& request) -> QWidget* {
+                         EngineContext& e = window.engine();
+                         return new UnitCsvImportPage(
+                             window.homeState(), e.service<FlashRepository>(),
+                             e.service<FileChooser>(),
+                             optionalArg(request, QStringLiteral("folderId")), request.onBack);
+                     });
 }
 
 } // namespace tavora::import
