@@ -1,8 +1,6 @@
 // The Anki import command end to end: a package picked by the user becomes a set that is
 // still there after a restart and reaches a second device through the local backend.
 
-#include <QBuffer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,17 +42,6 @@ protected:
         return made;
     }
 
-    static QByteArray png()
-    {
-        QImage image(16, 12, QImage::Format_RGB32);
-        image.fill(QColor(200, 120, 40));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
     static std::shared_ptr<FlashSet> setNamed(FlashRepository& repo, const QString& name)
     {
         for (const auto& set : repo.sets())
@@ -70,7 +57,7 @@ TEST_F(AnkiImportBackendTest, AnImportedDeckSurvivesARestartAndReachesASecondDev
     const QString package = work.filePath(u" French verbs .apkg"_s);
     writeAnkiPackage(package, {.notes = {{u"être"_s, u"to be<br>(irregular)"_s},
                                          {u"<b>chat</b>"_s, u"cat<img src=\"chat.png\">"_s}},
-                               .media = {{u"chat.png"_s, png()}}});
+                               .media = {{u"chat.png"_s, pngBytes()}}});
 
     const AppPaths laptopPaths = newPaths();
     auto laptop = device(u"laptop"_s, laptopPaths, true);

@@ -4,8 +4,11 @@
 // program's exports lay it out (a "col" row with the note models, a "notes" table whose
 // "flds" joins the fields with U+001F), a "media" map and the numbered media files.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -28,6 +31,18 @@ struct AnkiPackageSpec {
     std::optional<QByteArray> mediaList;
     QList<QPair<QString, QByteArray>> extraEntries;
 };
+
+// A small picture as a PNG file's bytes.
+inline QByteArray pngBytes(int width = 16, int height = 12, QColor color = QColor(30, 110, 160))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 inline void execOrFail(sqlite3* db, const char* sql)
 {

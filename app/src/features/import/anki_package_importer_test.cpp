@@ -1,7 +1,5 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "src/features/import/anki_package_fixture.h"
@@ -15,17 +13,6 @@ namespace {
 
 using import::AnkiCardData;
 using import::AnkiImportLimits;
-
-QByteArray pngBytes()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class AnkiImportTest : public FlashRepositoryTest {
 protected:
