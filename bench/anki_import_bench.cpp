@@ -4,7 +4,7 @@
 //   tavora_import_bench
 //
 // AnkiImport/20000: wall time of the whole import (unpacking, reading the collection, cleaning
-// the fields, storing the media), fastest of the rounds. AnkiImport/Memory: the peak resident
+// the fields, storing the media), mean of the rounds. AnkiImport/Memory: the peak resident
 // memory the import adds, in a fresh process of its own (peak_MB), beside the package size.
 
 #include <QApplication>
