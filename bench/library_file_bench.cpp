@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "src/core/engine_context.h"
 #include "src/core/json.h"
 #include "src/core/text.h"
@@ -615,23 +616,6 @@ void saveAndWrite(benchmark::State& state, Fixture& fixture)
 // ---- Peak memory, each case in a process of its own
 
 constexpr char kMemoryCase[] = "--memory-case=";
-
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    }
-    return -1;
-}
-
-// Forgets the peak so far: from here on the peak is this case's.
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Runs one case and prints the resident memory it added at its peak, in kilobytes.
 int runMemoryCase(const std::string& name, const QString& path)

@@ -62,6 +62,19 @@ FlashRepository* SupabaseLibraryBackend::repository()
 
 // ---- The sync runner
 
+namespace {
+
+bool hasLocalAttachments(const FlashSet& set)
+{
+    for (const FlashCard& card : set.cards)
+        for (const CardAttachment& attachment : card.attachments)
+            if (!attachment.isUploaded)
+                return true;
+    return false;
+}
+
+} // namespace
+
 void SupabaseLibraryBackend::requestSync()
 {
     detach(syncToCloud(), QStringLiteral("_syncToCloud"));
@@ -230,7 +243,17 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
                 repo->saveLocalOnly();
         }
 
-        auto uploading = uploadAttachmentsForSets(repo->syncableSets());
+        // The backend takes a deck's files only once the deck row exists: a set that was
+        // never pushed uploads its files in a second run right after this one.
+        QList<FlashSet> uploadable;
+        bool waitingForDeckRows = false;
+        for (const FlashSet& set : repo->syncableSets()) {
+            if (repo->syncedDeckIds().contains(set.id))
+                uploadable.append(set);
+            else
+                waitingForDeckRows = waitingForDeckRows || hasLocalAttachments(set);
+        }
+        auto uploading = uploadAttachmentsForSets(uploadable);
         const bool uploaded = co_await uploading;
         if (gone())
             co_return;
@@ -248,6 +271,8 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
         for (const FlashSet& set : sets)
             setIds.append(set.id);
         repo->markPushed(setIds, pushedAt);
+        if (waitingForDeckRows)
+            m_rerun = true;
         const int applied = repo->applyPulledCards(pulled);
         if (!pulled.isEmpty())
             logLine(LogKind::Pull, QStringLiteral(" _syncToCloud: applied %1 cloud-newer cards "

@@ -1,0 +1,105 @@
+#include "src/core/zip_archive.h"
+
+#include <QFile>
+#include <zip.h>
+
+namespace tavora {
+
+namespace {
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(const QString& path, ZipLimits limits) : m_limits(limits)
+{
+    int error = 0;
+    m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (m_archive == nullptr) {
+        if (error == ZIP_ER_OPEN || error == ZIP_ER_NOENT || error == ZIP_ER_READ)
+            throw ZipError("The file could not be opened.");
+        throw ZipError("The file is not a valid ZIP archive.");
+    }
+    if (zip_get_num_entries(m_archive, 0) > m_limits.maxEntries) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        throw ZipLimitError(
+            QStringLiteral("The archive holds more than %1 files and was not opened.")
+                .arg(m_limits.maxEntries)
+                .toStdString());
+    }
+}
+
+ZipArchive::~ZipArchive()
+{
+    if (m_archive != nullptr)
+        zip_discard(m_archive);
+}
+
+QStringList ZipArchive::names() const
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        if (const char* name = zip_get_name(m_archive, zip_uint64_t(index), 0))
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+bool ZipArchive::contains(const QString& name) const
+{
+    return zip_name_locate(m_archive, name.toUtf8().constData(), 0) >= 0;
+}
+
+template <typename Sink>
+void ZipArchive::inflate(const QString& name, Sink&& sink)
+{
+    zip_file_t* entry = zip_fopen(m_archive, name.toUtf8().constData(), 0);
+    if (entry == nullptr)
+        throw ZipError(
+            QStringLiteral("The archive entry %1 could not be read.").arg(name).toStdString());
+    char buffer[64 * 1024];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+        m_inflated += got;
+        if (m_inflated > m_limits.maxInflatedBytes) {
+            zip_fclose(entry);
+            throw ZipLimitError(QStringLiteral("The archive unpacks to more than %1 MB and was not "
+                                               "imported.")
+                                    .arg(megabytes(m_limits.maxInflatedBytes))
+                                    .toStdString());
+        }
+        if (!sink(buffer, got)) {
+            zip_fclose(entry);
+            throw ZipError("The archive could not be unpacked: the disk refused the write.");
+        }
+    }
+    zip_fclose(entry);
+    if (got < 0)
+        throw ZipError(QStringLiteral("The archive entry %1 is damaged.").arg(name).toStdString());
+}
+
+QByteArray ZipArchive::read(const QString& name)
+{
+    QByteArray bytes;
+    inflate(name, [&bytes](const char* data, zip_int64_t size) {
+        bytes.append(data, qsizetype(size));
+        return true;
+    });
+    return bytes;
+}
+
+void ZipArchive::extractTo(const QString& name, const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ZipError("The archive could not be unpacked: the disk refused the write.");
+    inflate(name,
+            [&file](const char* data, zip_int64_t size) { return file.write(data, size) == size; });
+}
+
+} // namespace tavora

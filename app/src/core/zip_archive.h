@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+struct zip;
+
+namespace tavora {
+
+// What an untrusted archive may cost. Declared sizes can lie, so the budget is counted while
+// inflating, across every entry read from one archive.
+struct ZipLimits {
+    qint64 maxInflatedBytes = qint64(4) * 1024 * 1024 * 1024;
+    qint64 maxEntries = 200'000;
+};
+
+// A refusal or read failure, with a message fit for the user.
+class ZipError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The archive asks for more than its limits allow; the whole job should stop.
+class ZipLimitError : public ZipError {
+public:
+    using ZipError::ZipError;
+};
+
+// A ZIP file opened read-only. Entries are only ever read into memory or written to a path the
+// caller chooses; entry names never become paths.
+class ZipArchive {
+public:
+    // Throws ZipError when the file cannot be opened, is not a ZIP, or has too many entries.
+    ZipArchive(const QString& path, ZipLimits limits = {});
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    QStringList names() const;
+    bool contains(const QString& name) const;
+    // Throw ZipError when the entry is missing, damaged, or would overrun the budget.
+    QByteArray read(const QString& name);
+    void extractTo(const QString& name, const QString& filePath);
+
+    qint64 inflatedBytes() const { return m_inflated; }
+
+private:
+    template <typename Sink>
+    void inflate(const QString& name, Sink&& sink);
+
+    ZipLimits m_limits;
+    qint64 m_inflated = 0;
+    ::zip* m_archive = nullptr;
+};
+
+} // namespace tavora

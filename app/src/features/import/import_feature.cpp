@@ -1,0 +1,67 @@
+#include "src/features/import/import_feature.h"
+
+#include <QPointer>
+
+#include "src/app.h"
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/features/import/anki_import_command.h"
+#include "src/features/import/dialog_file_chooser.h"
+#include "src/features/import/unit_csv_import_page.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/page_stack.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::import {
+
+namespace {
+
+std::optional<QString> optionalArg(const ScreenRequest& request, const QString& key)
+{
+    const QString value = request.text(key);
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
+        engine.define<FileChooser>(
+            [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
+
+    registry.addOpener(QString::fromLatin1(screens::kAnkiImport), [](WindowTree& window,
+                                                                     PageStack& navigator,
+                                                                     const ScreenRequest& request) {
+        EngineContext& e = window.engine();
+        const QPointer<WindowTree> tree(&window);
+        AnkiImportCommandContext context{
+            .anchor = &navigator,
+            .home = window.homeState(),
+            .repository = e.service<FlashRepository>(),
+            .chooser = e.service<FileChooser>(),
+            .tempRoot = e.paths().temp,
+            .openSet =
+                [tree](const QString& setId) {
+                    if (tree && tree->app())
+                        tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kSet),
+                                                              QStringLiteral("Set"),
+                                                              {{QStringLiteral("setId"), setId}}));
+                },
+        };
+        detach(importAnkiCommand(std::move(context), optionalArg(request, QStringLiteral("setId"))),
+               QStringLiteral("Anki import"));
+    });
+    registry.addPage(QString::fromLatin1(screens::kVovavaCsvImport),
+                     [](WindowTree& window, const ScreenRequest& request) -> QWidget* {
+                         EngineContext& e = window.engine();
+                         return new UnitCsvImportPage(
+                             window.homeState(), e.service<FlashRepository>(),
+                             e.service<FileChooser>(),
+                             optionalArg(request, QStringLiteral("folderId")), request.onBack);
+                     });
+}
+
+} // namespace tavora::import
