@@ -194,7 +194,10 @@ TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->activeBox(), 0);
 
-    QTest::keyClicks(dialog->field(), QStringLiteral("a-b 1é2c"));
+    QTest::keyClicks(dialog->field(), QStringLiteral("a-b 1"));
+    QTest::sendKeyEvent(QTest::Click, dialog->field(), Qt::Key_unknown, QStringLiteral("é"),
+                        Qt::NoModifier);
+    QTest::keyClicks(dialog->field(), QStringLiteral("2c"));
     EXPECT_EQ(dialog->code(), "AB12C");
     EXPECT_EQ(dialog->activeBox(), 5);
     EXPECT_FALSE(dialog->joinButton()->isEnabled());
