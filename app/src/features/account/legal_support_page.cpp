@@ -79,7 +79,7 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
     list->setObjectName(QStringLiteral("legalList"));
 
     items->addWidget(header(QStringLiteral("Support"), list));
-    connect(addEntry(QStringLiteral("help_outline"), QStringLiteral("Contact Support"),
+    connect(addEntry(QStringLiteral("help"), QStringLiteral("Contact Support"),
                      QStringLiteral("Get help or report a problem"), QStringLiteral("open_in_new")),
             &QPushButton::clicked, this, [this, link = links.support] { open(link); });
     items->addWidget(divider(list));
@@ -92,13 +92,13 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
             [this] { detach(manageAiChoice(), QStringLiteral("AI data sharing")); });
     items->addWidget(divider(list));
     items->addWidget(header(QStringLiteral("Legal"), list));
-    connect(addEntry(QStringLiteral("privacy_tip"), QStringLiteral("Privacy Policy"), QString(),
+    connect(addEntry(QStringLiteral("lock"), QStringLiteral("Privacy Policy"), QString(),
                      QStringLiteral("open_in_new")),
             &QPushButton::clicked, this, [this, link = links.privacy] { open(link); });
-    connect(addEntry(QStringLiteral("gavel"), QStringLiteral("Terms of Use"), QString(),
+    connect(addEntry(QStringLiteral("description"), QStringLiteral("Terms of Use"), QString(),
                      QStringLiteral("open_in_new")),
             &QPushButton::clicked, this, [this, link = links.terms] { open(link); });
-    connect(addEntry(QStringLiteral("info_outline"), QStringLiteral("Impressum"),
+    connect(addEntry(QStringLiteral("info"), QStringLiteral("Impressum"),
                      QStringLiteral("Legal notice (required under German law)"),
                      QStringLiteral("open_in_new")),
             &QPushButton::clicked, this, [this, link = links.impressum] { open(link); });

@@ -225,7 +225,7 @@ void ProfileCreatorPanel::buildAccountCard()
                               .arg(tone.red())
                               .arg(tone.green())
                               .arg(tone.blue()));
-    avatar->setPixmap(makeIcon(user ? u"cloud_done" : u"person", tone, 24).pixmap(24, 24));
+    avatar->setPixmap(makeIcon(user ? u"check_circle" : u"person", tone, 24).pixmap(24, 24));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     auto* state = new QLabel(user ? QStringLiteral("Signed in") : QStringLiteral("Not signed in"),
@@ -308,7 +308,8 @@ void ProfileCreatorPanel::buildDesignChooser()
                      isSelected ? QStringLiteral("rgba(75, 111, 255, 25)")
                                 : QStringLiteral("rgba(255, 255, 255, 150)")));
         auto* mark = new QLabel(button);
-        mark->setPixmap(makeIcon(isSelected ? u"check_circle" : u"radio_button_unchecked", tint, 20)
+        mark->setPixmap(makeIcon(isSelected ? u"check_circle" : u"fiber_manual_record",
+                                 isSelected ? tint : QColor(0xFFCBD5E1), 20)
                             .pixmap(20, 20));
         auto* markRow = new QHBoxLayout(button);
         markRow->addStretch(1);

@@ -142,7 +142,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     column->addWidget(divider(content));
     QPushButton* legal =
         addLinkButton(QStringLiteral("Help && Legal"), QStringLiteral("legalButton"));
-    legal->setIcon(makeIcon(u"help_outline", QColor(0xFF356CFF), 18));
+    legal->setIcon(makeIcon(u"help", QColor(0xFF356CFF), 18));
     column->addWidget(legal, 0, Qt::AlignLeft);
     connect(legal, &QPushButton::clicked, this, [this] {
         closeAndOpen(screenRequest(QString::fromLatin1(kLegalSupportScreen),

@@ -112,7 +112,7 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     toggle->setSpacing(0);
     m_university = new QPushButton(makeIcon(u"school", QColor(0xFF356CFF), 16),
                                    QStringLiteral("University"), m_unselected);
-    m_highSchool = new QPushButton(makeIcon(u"apartment", QColor(0xFF356CFF), 16),
+    m_highSchool = new QPushButton(makeIcon(u"home", QColor(0xFF356CFF), 16),
                                    QStringLiteral("High school"), m_unselected);
     for (QPushButton* segment : {m_university, m_highSchool}) {
         segment->setCheckable(true);
@@ -387,7 +387,7 @@ void SchoolPickerSection::refresh()
         entry->setFlat(true);
         entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
         if (school.isVerified)
-            entry->setIcon(makeIcon(u"verified", QColor(0xFF356CFF), 16));
+            entry->setIcon(makeIcon(u"check_circle", QColor(0xFF356CFF), 16));
         connect(entry, &QPushButton::clicked, this, [this, school] { selectSchool(school); });
         list->addWidget(entry);
     }

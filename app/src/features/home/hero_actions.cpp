@@ -122,7 +122,7 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
         const char16_t* icon;
         int left;
         int top;
-    } minis[] = {{u"folder", 0, 14}, {u"collections_bookmark", 26, 0}, {u"style", 36, 28}};
+    } minis[] = {{u"folder", 0, 14}, {u"view_module", 26, 0}, {u"style", 36, 28}};
     for (const auto& mini : minis) {
         auto* tile = new QLabel(cluster);
         tile->setGeometry(mini.left, mini.top, 32, 32);

@@ -26,7 +26,8 @@ MonthlyCalendarGrid::MonthlyCalendarGrid(SrsMonthlyPlan plan, QDate today, Dashb
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addSpacing(gridTop() + rows() * (kCellHeight + kGap) - kGap + 12);
-    m_viewList = new QPushButton(makeIcon(u"list", kToday, 16), QStringLiteral("View list"), this);
+    m_viewList =
+        new QPushButton(makeIcon(u"view_list", kToday, 16), QStringLiteral("View list"), this);
     m_viewList->setObjectName(QStringLiteral("calendarViewList"));
     m_viewList->setFlat(true);
     m_viewList->setCursor(Qt::PointingHandCursor);

@@ -209,7 +209,7 @@ QWidget* TodayDashboard::makeSharedPlaceholder(const DashboardLook& look, bool n
     iconColor.setAlphaF(0.7f);
     const int iconSize = narrow ? 32 : 40;
     auto* icon = new QLabel(box);
-    icon->setPixmap(makeIcon(u"group_add", iconColor, iconSize).pixmap(iconSize, iconSize));
+    icon->setPixmap(makeIcon(u"groups", iconColor, iconSize).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     column->addSpacing(narrow ? 10 : 14);
