@@ -279,6 +279,10 @@ void AuthApi::addRoutes(Router& router)
     router.add("GET", QStringLiteral("/auth/v1/verify"), bind(&AuthApi::verifyLink));
     router.add("POST", QStringLiteral("/auth/v1/verify"), bind(&AuthApi::verifyPost));
     router.add("GET", QStringLiteral("/auth/v1/user"), bind(&AuthApi::getUser));
+    router.add("POST", QStringLiteral("/auth/v1/sharing-email"),
+               bind(&AuthApi::requestSharingEmail));
+    router.add("GET", QStringLiteral("/auth/v1/sharing-email/confirm"),
+               bind(&AuthApi::confirmSharingEmail));
     router.addAsync("PUT", QStringLiteral("/auth/v1/user"), bindAsync(&AuthApi::updateUser));
     router.add("POST", QStringLiteral("/auth/v1/logout"), bind(&AuthApi::logout));
     router.add("GET", QStringLiteral("/auth/v1/authorize"), bind(&AuthApi::authorizePage));
@@ -627,6 +631,13 @@ QCoro::Task<HttpResponse> AuthApi::signUp(HttpRequest request)
     checkPasswordStrength(password);
     const QJsonObject metadata = metadataField(body).value_or(QJsonObject());
     checkMetadataSize(compact(metadata));
+    // A new account may name only its own address for shares.
+    const QJsonValue publicEmail = metadata.value(QStringLiteral("public_email"));
+    if (!publicEmail.isUndefined() && !publicEmail.isNull() &&
+        publicEmail.toString().trimmed().compare(email, Qt::CaseInsensitive) != 0) {
+        throw HttpError(422, QStringLiteral("email_not_confirmed"),
+                        QStringLiteral("Confirm this address through the mail link first"));
+    }
     QCoro::Task<QString> hashing = hashOffThread(password);
     const QString hash = co_await hashing;
     const QString userId = createUser(email, hash, metadata, QStringLiteral("email"));
@@ -843,16 +854,23 @@ void AuthApi::sendRecoveryMail(const QString& email, const QString& redirectTo,
 
 void AuthApi::writeRecoveryMail(const QString& email, const QString& link, const QByteArray& token)
 {
+    writeMail(
+        QStringLiteral("recovery"), email, QStringLiteral("Reset your password"),
+        QStringLiteral("Follow this link to reset the password of your account:\n%1\n").arg(link),
+        link, token);
+}
+
+void AuthApi::writeMail(const QString& kind, const QString& email, const QString& subject,
+                        const QString& text, const QString& link, const QByteArray& token)
+{
     const QDateTime sentAt = now();
-    const QJsonObject mail{
-        {QStringLiteral("kind"), QStringLiteral("recovery")},
-        {QStringLiteral("to"), email},
-        {QStringLiteral("subject"), QStringLiteral("Reset your password")},
-        {QStringLiteral("text"),
-         QStringLiteral("Follow this link to reset the password of your account:\n%1\n").arg(link)},
-        {QStringLiteral("link"), link},
-        {QStringLiteral("token"), QString::fromLatin1(token)},
-        {QStringLiteral("sent_at"), isoTime(sentAt)}};
+    const QJsonObject mail{{QStringLiteral("kind"), kind},
+                           {QStringLiteral("to"), email},
+                           {QStringLiteral("subject"), subject},
+                           {QStringLiteral("text"), text},
+                           {QStringLiteral("link"), link},
+                           {QStringLiteral("token"), QString::fromLatin1(token)},
+                           {QStringLiteral("sent_at"), isoTime(sentAt)}};
     // Named by time first so that a listing sorted by name is in the order the mails were sent.
     const QString name = QStringLiteral("%1-%2.json")
                              .arg(sentAt.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")),
@@ -951,6 +969,94 @@ HttpResponse AuthApi::getUser(const HttpRequest& request)
     return HttpResponse::json(200, userJson(requireUser(request).userId));
 }
 
+HttpResponse AuthApi::requestSharingEmail(const HttpRequest& request)
+{
+    const Caller caller = requireUser(request);
+    const QString email =
+        validatedEmail(stringField(request.jsonBody(), QStringLiteral("email"))).toLower();
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
+    if (m_sharingMails.count(email, nowMs, intervalMs) > 0) {
+        throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
+                        QStringLiteral("For security purposes, you can only request this after "
+                                       "%1 seconds.")
+                            .arg(m_options.recoveryIntervalSeconds));
+    }
+    m_sharingMails.add(email, nowMs, intervalMs);
+    const QByteArray token = randomToken();
+    m_database.exec(QStringLiteral("insert into auth.sharing_email_tokens (token_hash, user_id, "
+                                   "email, created_at) values ($1, $2::uuid, $3, $4::timestamptz)"),
+                    {tokenDigest(token), caller.userId, email, isoTime(now())});
+    QUrl link(m_publicUrl + QStringLiteral("/auth/v1/sharing-email/confirm"));
+    link.setQuery(QStringLiteral("token=") + QString::fromLatin1(token));
+    const QString linkText = link.toString(QUrl::FullyEncoded);
+    writeMail(QStringLiteral("sharing_email"), email,
+              QStringLiteral("Confirm your address for shared decks"),
+              QStringLiteral("Follow this link to receive shared decks at this address:\n%1\n")
+                  .arg(linkText),
+              linkText, token);
+    return HttpResponse::json(200, {});
+}
+
+HttpResponse AuthApi::confirmSharingEmail(const HttpRequest& request)
+{
+    // Opened from the mail in a browser: no API key; the token is the proof.
+    const QString token = request.queryValue(QStringLiteral("token"));
+    const QDateTime current = now();
+    Transaction transaction(m_database);
+    const SqlResult row = m_database.exec(
+        QStringLiteral("select id::text as id, user_id::text as user_id, email, %1 as created_ms "
+                       "from auth.sharing_email_tokens where token_hash = $1 and used_at is null "
+                       "for update")
+            .arg(milliseconds(QStringLiteral("created_at"))),
+        {tokenDigest(token.toUtf8())});
+    if (token.isEmpty() || row.isEmpty() ||
+        current.toMSecsSinceEpoch() - row.integer(0, u"created_ms") >
+            qint64(m_options.recoverySeconds) * 1000) {
+        return HttpResponse::html(
+            403, QStringLiteral("<!doctype html><title>Tavora</title><p>This link is invalid or "
+                                "has expired.</p>"));
+    }
+    m_database.exec(QStringLiteral("update auth.sharing_email_tokens set used_at = "
+                                   "$2::timestamptz where id = $1::uuid"),
+                    {row.text(0, u"id"), isoTime(current)});
+    const SqlResult user =
+        m_database.exec(QStringLiteral("select raw_user_meta_data::text as meta from auth.users "
+                                       "where id = $1::uuid for update"),
+                        {row.text(0, u"user_id")});
+    QJsonObject metadata = parseObject(user.text(0, u"meta"));
+    metadata.insert(QStringLiteral("public_email"), row.text(0, u"email"));
+    m_database.exec(QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
+                                   "updated_at = $3::timestamptz where id = $1::uuid"),
+                    {row.text(0, u"user_id"), compact(metadata), isoTime(current)});
+    transaction.commit();
+    return HttpResponse::html(
+        200, QStringLiteral("<!doctype html><title>Tavora</title><p>Your address is confirmed: "
+                            "shared decks can now be sent to it.</p>"));
+}
+
+void AuthApi::checkPublicEmail(const QJsonObject& data, const QString& userId)
+{
+    const auto value = data.find(QStringLiteral("public_email"));
+    if (value == data.end() || value->isNull())
+        return;
+    const QString wanted = value->toString().trimmed();
+    const SqlResult row = m_database.exec(
+        QStringLiteral("select email, raw_user_meta_data->>'public_email' as current, "
+                       "exists (select 1 from auth.sharing_email_tokens t where t.user_id = "
+                       "u.id and t.used_at is not null and lower(t.email) = lower($2)) as proved "
+                       "from auth.users u where u.id = $1::uuid"),
+        {userId, wanted});
+    const bool own =
+        !row.isEmpty() && (wanted.compare(row.text(0, u"email"), Qt::CaseInsensitive) == 0 ||
+                           wanted.compare(row.text(0, u"current"), Qt::CaseInsensitive) == 0 ||
+                           row.boolean(0, u"proved"));
+    if (!value->isString() || !own) {
+        throw HttpError(422, QStringLiteral("email_not_confirmed"),
+                        QStringLiteral("Confirm this address through the mail link first"));
+    }
+}
+
 QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
 {
     const Caller caller = requireUser(request);
@@ -984,6 +1090,7 @@ QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
                         {caller.userId, caller.sessionId});
     }
     if (data) {
+        checkPublicEmail(*data, caller.userId);
         // Keys sent replace those stored; keys not sent stay.
         const SqlResult row = m_database.exec(
             QStringLiteral("select raw_user_meta_data::text as meta from auth.users "

@@ -70,6 +70,8 @@ private:
     HttpResponse verifyLink(const HttpRequest& request);
     HttpResponse verifyPost(const HttpRequest& request);
     HttpResponse getUser(const HttpRequest& request);
+    HttpResponse requestSharingEmail(const HttpRequest& request);
+    HttpResponse confirmSharingEmail(const HttpRequest& request);
     QCoro::Task<HttpResponse> updateUser(HttpRequest request);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse authorizePage(const HttpRequest& request);
@@ -106,6 +108,11 @@ private:
     void sendRecoveryMail(const QString& email, const QString& redirectTo, const QString& challenge,
                           const QString& method);
     void writeRecoveryMail(const QString& email, const QString& link, const QByteArray& token);
+    // Whoever holds an address gets the shares sent to it: metadata may name as "public_email"
+    // only the login address, the one stored already, or one proved through the mail link.
+    void checkPublicEmail(const QJsonObject& data, const QString& userId);
+    void writeMail(const QString& kind, const QString& email, const QString& subject,
+                   const QString& text, const QString& link, const QByteArray& token);
     QString validatedRedirect(const QString& redirectTo) const;
     QString authorizeForm(const QUrlQuery& fields, const QString& problem) const;
 
@@ -119,6 +126,7 @@ private:
     EventWindow m_failedByAccount;
     EventWindow m_failedByAddress;
     EventWindow m_recoveryMails;
+    EventWindow m_sharingMails;
     // Receives the work finished elsewhere; gone with us, so late results are dropped.
     QObject m_context;
     // Declared last: destroyed first, waiting for running hashes while m_context still exists.

@@ -974,5 +974,62 @@ TEST_F(AuthApiTest, ListensOnLoopbackByDefault)
     EXPECT_TRUE(m_backend->publicUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
 }
 
+// Shares go to the holder of the sharing address, so an account may name only an address it
+// has proved: its login address, or one whose mailed link it opened.
+TEST_F(AuthApiTest, SharingAddressMustBeProvedThroughTheMailLink)
+{
+    const QString token = str(signUp(kEmail, kPassword), "access_token");
+    const auto setPublic = [&](const QString& address) {
+        return call(
+            "PUT", QStringLiteral("/auth/v1/user"),
+            {{QStringLiteral("data"), QJsonObject{{QStringLiteral("public_email"), address}}}},
+            token);
+    };
+    const QString other = QStringLiteral("ada.other@example.org");
+    Reply refused = setPublic(QStringLiteral("bob@example.org"));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.errorCode(), QStringLiteral("email_not_confirmed"));
+    EXPECT_EQ(setPublic(kEmail.toUpper()).status, 200);
+    EXPECT_EQ(setPublic(other).status, 422);
+
+    const Reply requested =
+        call("POST", QStringLiteral("/auth/v1/sharing-email"),
+             {{QStringLiteral("email"), QStringLiteral(" Ada.Other@example.org ")}}, token);
+    ASSERT_EQ(requested.status, 200) << requested.body.toStdString();
+    ASSERT_EQ(outbox().size(), 1);
+    const QJsonObject mail = outbox()[0];
+    EXPECT_EQ(str(mail, "kind"), QStringLiteral("sharing_email"));
+    EXPECT_EQ(str(mail, "to"), other);
+    const QUrl link(str(mail, "link"));
+    EXPECT_EQ(link.path(), QStringLiteral("/auth/v1/sharing-email/confirm"));
+    // Not yet opened: still refused.
+    EXPECT_EQ(setPublic(other).status, 422);
+
+    const Reply opened =
+        send("GET", link.path() + QLatin1Char('?') + link.query(QUrl::FullyEncoded));
+    ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+    const Reply user = call("GET", QStringLiteral("/auth/v1/user"), {}, token);
+    EXPECT_EQ(str(user.json.value(QStringLiteral("user_metadata")).toObject(), "public_email"),
+              other);
+    EXPECT_EQ(setPublic(kEmail).status, 200);
+    EXPECT_EQ(setPublic(other).status, 200);
+    EXPECT_EQ(send("GET", link.path() + QLatin1Char('?') + link.query(QUrl::FullyEncoded)).status,
+              403);
+
+    // Another account cannot ride on that proof, nor claim an address when signing up.
+    const QString bob = str(signUp(QStringLiteral("bob@example.org"), kPassword), "access_token");
+    EXPECT_EQ(call("PUT", QStringLiteral("/auth/v1/user"),
+                   {{QStringLiteral("data"), QJsonObject{{QStringLiteral("public_email"), other}}}},
+                   bob)
+                  .status,
+              422);
+    const Reply claimed =
+        call("POST", QStringLiteral("/auth/v1/signup"),
+             {{QStringLiteral("email"), QStringLiteral("eve@example.org")},
+              {QStringLiteral("password"), kPassword},
+              {QStringLiteral("data"), QJsonObject{{QStringLiteral("public_email"), kEmail}}}});
+    EXPECT_EQ(claimed.status, 422);
+}
+
 } // namespace
 } // namespace tavora::backend::test

@@ -1,14 +1,73 @@
 #include "src/features/home/home_feature.h"
 
+#include <QPointer>
+#include <memory>
+
+#include "src/app.h"
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/features/focus/focus_feature.h"
+#include "src/features/home/focus_launch_dialog.h"
 #include "src/features/home/home_page.h"
+#include "src/features/home/home_page_content.h"
+#include "src/features/home/today_dashboard.h"
+#include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::home {
+
+namespace {
+
+QWidget* makeTodayTab(WindowTree& window)
+{
+    const QPointer<WindowTree> tree(&window);
+    const auto open = [tree](ScreenRequest request) {
+        if (tree && tree->app())
+            tree->app()->openScreen(std::move(request));
+    };
+    HomeState& home = window.homeState();
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    TodayDashboard::Actions actions;
+    actions.create = [open] {
+        open(screenRequest(QString::fromLatin1(HomePageContent::kCreateSheetScreen),
+                           QStringLiteral("Create")));
+    };
+    actions.join = [open](const QString& code) {
+        QVariantMap args;
+        if (!code.isEmpty())
+            args.insert(QStringLiteral("code"), code);
+        open(screenRequest(QString::fromLatin1(screens::kJoin), QStringLiteral("Join a game"),
+                           args));
+    };
+    actions.openSet = [open](const QString& setId) {
+        open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                           {{QStringLiteral("setId"), setId}}));
+    };
+    const auto openFocus = [open] {
+        open(screenRequest(QString::fromLatin1(screens::kFocus), QStringLiteral("Focus")));
+    };
+    actions.startFocus = [tree, shown, &home, openFocus] {
+        focus::FocusSessionProvider* provider = tree ? focus::focusSessionOf(*tree) : nullptr;
+        if (!provider) {
+            openFocus();
+            return;
+        }
+        detach(FocusLaunchDialog::launch(*shown, *provider, home, openFocus),
+               QStringLiteral("focus launch"));
+    };
+    auto* dashboard = new TodayDashboard(home, window.engine().clock(), std::move(actions));
+    *shown = dashboard;
+    return dashboard;
+}
+
+} // namespace
 
 void registerFeature(FeatureRegistry& registry)
 {
     registry.addPage(QString::fromLatin1(screens::kHome),
                      [](WindowTree& window, const ScreenRequest&) { return new HomePage(window); });
+    registry.addPage(QString::fromLatin1(screens::kTodayTab),
+                     [](WindowTree& window, const ScreenRequest&) { return makeTodayTab(window); });
 }
 
 } // namespace tavora::home

@@ -13,6 +13,7 @@
 #include "src/features/home/cloud_timeout_banner.h"
 #include "src/features/home/home_bolt_button.h"
 #include "src/features/home/home_tabs.h"
+#include "src/features/home/today_dashboard.h"
 #include "src/features/home/tutorial_button.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
@@ -205,32 +206,29 @@ QWidget* HomePageContent::makeTabBody(int tab)
     if (!request)
         return makeComingSoon(tab);
     const FeatureRegistry& features = m_window.features();
-    if (features.hasScreen(request->screen))
-        return features.makePageOrPlaceholder(m_window, *request);
-    if (tab == 0)
-        return makeTodayPlaceholder(*request);
+    if (features.hasScreen(request->screen)) {
+        QWidget* page = features.makePageOrPlaceholder(m_window, *request);
+        if (auto* today = qobject_cast<TodayDashboard*>(page))
+            pointTourAtCreateTile(today);
+        return page;
+    }
     QFrame* card = makePlaceholderCard(nullptr);
     card->layout()->addWidget(features.makePageOrPlaceholder(m_window, *request));
     return card;
 }
 
-// Today's placeholder keeps the "New" tile that the tour points at.
-QWidget* HomePageContent::makeTodayPlaceholder(const ScreenRequest& request)
+// The dashboard makes its tiles anew on every rebuild; the tour follows the new one.
+void HomePageContent::pointTourAtCreateTile(TodayDashboard* today)
 {
-    QFrame* card = makePlaceholderCard(nullptr);
-    card->setProperty("homeTab", QStringLiteral("today"));
-    card->layout()->addWidget(m_window.features().makePageOrPlaceholder(m_window, request));
-    auto* create = new QPushButton(QStringLiteral("+  New"), card);
-    create->setObjectName(QStringLiteral("homeCreateTile"));
-    create->setMinimumSize(140, 72);
-    connect(create, &QPushButton::clicked, this, [this] {
-        openScreen(
-            screenRequest(QString::fromLatin1(kCreateSheetScreen), QStringLiteral("Create")));
-    });
-    static_cast<QVBoxLayout*>(card->layout())->addWidget(create, 0, Qt::AlignHCenter);
-    if (m_tour)
-        m_tour->setTarget(QString::fromLatin1(targets::kCreateTile), create);
-    return card;
+    if (!m_tour)
+        return;
+    const QPointer<onboarding::ZendroTutorialService> tour(m_tour);
+    const auto point = [tour, today] {
+        if (tour && today->createTile())
+            tour->setTarget(QString::fromLatin1(targets::kCreateTile), today->createTile());
+    };
+    point();
+    connect(today, &TodayDashboard::rebuilt, today, point);
 }
 
 QWidget* HomePageContent::makeComingSoon(int tab)

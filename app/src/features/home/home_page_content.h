@@ -26,6 +26,7 @@ namespace tavora::home {
 class AssistantChatButton;
 class CloudTimeoutBanner;
 class HomeBoltButton;
+class TodayDashboard;
 class TutorialButton;
 
 // The home page once the library is loaded: the backdrop, the body column with the offline
@@ -36,7 +37,7 @@ class HomePageContent : public QWidget {
 public:
     static constexpr int kBackdropFadeMs = 420;
     static constexpr int kTabFadeMs = 260;
-    // Until the create sheet exists, the "New" tile opens this screen's placeholder.
+    // The create sheet's screen, opened by the Today tab's "New" button.
     static constexpr auto kCreateSheetScreen = "createSheet";
 
     // `tour` may be null (no tour in this engine).
@@ -68,7 +69,7 @@ private:
     void showBackdrop();
     void showTab(int tab);
     QWidget* makeTabBody(int tab);
-    QWidget* makeTodayPlaceholder(const ScreenRequest& request);
+    void pointTourAtCreateTile(TodayDashboard* today);
     QWidget* makeComingSoon(int tab);
     void relayout();
     void openScreen(ScreenRequest request);

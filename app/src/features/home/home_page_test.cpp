@@ -13,6 +13,7 @@
 #include "src/features/home/home_bolt_button.h"
 #include "src/features/home/home_feature.h"
 #include "src/features/home/home_page_content.h"
+#include "src/features/home/today_dashboard.h"
 #include "src/features/home/tutorial_button.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
@@ -158,15 +159,19 @@ TEST_F(HomePageTest, EachTabShowsItsFeaturesPageOrATitledPlaceholder)
     onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(*tree);
     ASSERT_NE(tour, nullptr);
 
-    // Today is not built: its placeholder keeps the "New" tile the tour points at.
+    // Today is the dashboard; the tour points at its create tile, also after a rebuild.
     QWidget* today = content()->tabBody();
-    ASSERT_NE(today, nullptr);
-    auto* create = today->findChild<QPushButton*>(QStringLiteral("homeCreateTile"));
-    ASSERT_NE(create, nullptr);
-    EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kCreateTile)), create);
+    auto* dashboard = qobject_cast<TodayDashboard*>(today);
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_NE(dashboard->createTile(), nullptr);
+    EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kCreateTile)),
+              dashboard->createTile());
     EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kTodaySection)), today);
-    EXPECT_EQ(today->findChild<QWidget*>(QStringLiteral("placeholderPage"))->accessibleName(),
-              "Today");
+    home().selectBackdrop(QStringLiteral("mirel_pure"));
+    content()->tabFade()->skipAnimation();
+    ASSERT_EQ(content()->tabBody(), today);
+    EXPECT_EQ(tour->target(QString::fromLatin1(onboarding::targets::kCreateTile)),
+              dashboard->createTile());
 
     home().selectTab(1);
     EXPECT_EQ(content()->tabBody()->objectName(), "libraryTabPage");
@@ -229,7 +234,8 @@ TEST_F(HomePageTest, WidthClassesSetThePaddingsAndTheColumnStaysCentred)
         EXPECT_EQ(content()->topBar()->geometry(), QRect(c.barSide, 8, c.width - 2 * c.barSide, 40))
             << c.width;
         const QRect column = content()->bodyColumn()->geometry();
-        EXPECT_EQ(column.width(), std::min(c.width - 2 * c.horizontal, 1240)) << c.width;
+        // The Today tab may be taller than the window: the body's scroll bar takes its share.
+        EXPECT_EQ(column.width(), std::min(host->width() - 2 * c.horizontal, 1240)) << c.width;
         EXPECT_NEAR(column.center().x(), host->width() / 2, 1) << c.width;
     }
 }

@@ -8,6 +8,7 @@
 #include "src/core/engine_context.h"
 #include "src/core/preferences.h"
 #include "src/features/library/calendar_device.h"
+#include "src/features/library/calendar_study_reminders.h"
 #include "src/features/library/calendar_sync_service.h"
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/folders_view.h"
@@ -114,6 +115,11 @@ void registerFeature(FeatureRegistry& registry)
             return std::make_unique<CalendarSyncService>(e.service<FlashRepository>(),
                                                          e.preferences(), e.clock(),
                                                          e.service<CalendarDevice>());
+        });
+    // Other features reach the study-plan reminders and calendar file through this port.
+    if (!engine.isDefined<StudyReminders>() && !engine.findService<StudyReminders>())
+        engine.define<StudyReminders>([](EngineContext& e) {
+            return std::make_unique<CalendarStudyReminders>(e.service<CalendarSyncService>());
         });
 
     registry.addPage(

@@ -66,6 +66,17 @@ QCoro::Task<> ProfileService::clearUserEmail()
     }
 }
 
+QCoro::Task<> ProfileService::requestSharingEmail(QString email)
+{
+    if (!m_client.currentUser())
+        throw std::runtime_error("Not authenticated");
+    const Json body{{"email", toJson(email.trimmed())}};
+    auto sending = m_client.sendChecked("POST", QStringLiteral("/auth/v1/sharing-email"), {},
+                                        QByteArray::fromStdString(dumpJson(body)),
+                                        {{"Content-Type", "application/json"}});
+    co_await sending;
+}
+
 std::optional<QString> ProfileService::getUserEmail() const
 {
     const auto user = m_client.currentUser();

@@ -25,6 +25,10 @@ public:
     // is logged and passed on.
     QCoro::Task<> setUserEmail(QString email);
     QCoro::Task<> clearUserEmail();
+    // Mails a link to `email`; once it is opened the backend takes the address as the public
+    // one. Only the login address and proved ones are accepted by setUserEmail. Fails with
+    // "Not authenticated" signed out and with the backend's failure.
+    QCoro::Task<> requestSharingEmail(QString email);
     // From the session's user, no request; none signed out or when the key is missing.
     std::optional<QString> getUserEmail() const;
 

@@ -17,6 +17,15 @@ protected:
             user->client().updateUser(std::nullopt, Json{{"display_name", "Ada"}, {"avatar", 3}}));
         return user;
     }
+
+    // Opens the confirmation link the backend mailed for `address`, as its holder would.
+    void prove(Account& user, const QString& address)
+    {
+        await(user.context().service<ProfileService>().requestSharingEmail(address));
+        const QUrl link(backend->outbox().last().value(QStringLiteral("link")).toString());
+        await(user.client().sendChecked("GET", link.path(), QUrlQuery(link.query())));
+        // The session's copy of the user follows on the next change.
+    }
 };
 
 TEST_F(ProfileServiceTest, PublicEmailIsStoredLowerCasedAndTrimmedBesideTheOtherKeys)
@@ -25,6 +34,7 @@ TEST_F(ProfileServiceTest, PublicEmailIsStoredLowerCasedAndTrimmedBesideTheOther
     ProfileService& profile = ada->context().service<ProfileService>();
     EXPECT_FALSE(profile.getUserEmail());
 
+    prove(*ada, QStringLiteral("ada.lovelace@example.com"));
     await(profile.setUserEmail(QStringLiteral("  Ada.Lovelace@Example.COM \t")));
     EXPECT_EQ(profile.getUserEmail(), QStringLiteral("ada.lovelace@example.com"));
     Json stored = storedMetadata(kAda);
@@ -49,11 +59,32 @@ TEST_F(ProfileServiceTest, EnsuringTheAddressFillsOnlyAMissingOne)
     EXPECT_EQ(profile.getUserEmail(), kAda);
     EXPECT_EQ(readString(storedMetadata(kAda), "display_name"), "Ada");
 
-    // An address the user chose stays, though the account's differs.
+    // An address the user chose and proved stays, though the account's differs.
+    prove(*ada, QStringLiteral("share@example.org"));
     await(profile.setUserEmail(QStringLiteral("share@example.org")));
     await(profile.ensurePublicEmail());
     EXPECT_EQ(profile.getUserEmail(), QStringLiteral("share@example.org"));
     EXPECT_EQ(readString(storedMetadata(kAda), "public_email"), "share@example.org");
+}
+
+// Shares follow the public address: one the account has not proved is refused.
+TEST_F(ProfileServiceTest, AnUnprovedAddressIsRefusedUntilItsLinkIsOpened)
+{
+    auto ada = account(kAda);
+    ProfileService& profile = ada->context().service<ProfileService>();
+    EXPECT_FALSE(await(errorOf(profile.setUserEmail(QStringLiteral("bob@example.com")))).isEmpty());
+    EXPECT_TRUE(readString(storedMetadata(kAda), "public_email").isEmpty());
+
+    await(profile.requestSharingEmail(QStringLiteral(" Bob@Example.com ")));
+    const QList<QJsonObject> mails = backend->outbox();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].value(QStringLiteral("to")).toString(), "bob@example.com");
+    EXPECT_TRUE(readString(storedMetadata(kAda), "public_email").isEmpty());
+
+    auto signedOut = account(QStringLiteral("out@example.com"), false);
+    EXPECT_EQ(await(errorOf(signedOut->context().service<ProfileService>().requestSharingEmail(
+                  QStringLiteral("x@example.com")))),
+              "Not authenticated");
 }
 
 TEST_F(ProfileServiceTest, FailuresAreLoggedAndPassedOnExceptForTheSignInHelper)

@@ -1,0 +1,106 @@
+#include "src/features/account/account_feature.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+#include "src/app.h"
+#include "src/core/engine_context.h"
+#include "src/features/account/account_screens.h"
+#include "src/features/account/legal_support_page.h"
+#include "src/features/account/profile_creator_panel.h"
+#include "src/features/account/profile_settings_dialog.h"
+#include "src/features/ai/ai_feature.h"
+#include "src/features/auth/site_links.h"
+#include "src/features/onboarding/onboarding_feature.h"
+#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/profile_service.h"
+#include "src/shared/data/school_service.h"
+#include "src/shared/services/ai_data_consent_service.h"
+#include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/page_stack.h"
+#include "src/shell/feature_registry.h"
+#include "src/shell/study_reminders.h"
+
+namespace tavora::account {
+
+namespace {
+
+std::function<void(ScreenRequest)> screenOpener(WindowTree& window)
+{
+    const QPointer<WindowTree> tree(&window);
+    return [tree](ScreenRequest request) {
+        if (tree && tree->app())
+            tree->app()->openScreen(std::move(request));
+    };
+}
+
+QWidget* makeProfileTab(WindowTree& window)
+{
+    EngineContext& engine = window.engine();
+    const QPointer<WindowTree> tree(&window);
+    ProfileCreatorPanel::Actions actions;
+    actions.openScreen = screenOpener(window);
+    actions.startTour = [tree] {
+        if (!tree)
+            return;
+        if (onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(*tree))
+            tour->start();
+    };
+    return new ProfileCreatorPanel(
+        ProfileCreatorPanel::Services{window.homeState(), window.authService(),
+                                      engine.service<FlashRepository>(),
+                                      engine.optionalService<StudyReminders>()},
+        ProfileDetailsStore(engine.service<BackendClient>(), engine.clock()), std::move(actions));
+}
+
+QUrl siteUrl(const QString& path)
+{
+    return QUrl(QStringLiteral("https://") + auth::productSiteDomain() + path);
+}
+
+QWidget* makeLegalPage(WindowTree& window, const ScreenRequest& request)
+{
+    LegalSupportPage::Links links{
+        .support = siteUrl(QStringLiteral("/support/")),
+        .privacy = auth::legalDocumentUrl(QStringLiteral("privacy-policy")),
+        .terms = auth::legalDocumentUrl(QStringLiteral("terms-of-use")),
+        .impressum = siteUrl(QStringLiteral("/impressum/")),
+    };
+    return new LegalSupportPage(
+        window.engine().service<AiDataConsentService>(), links,
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [](QWidget* anchor) { return ai::showAiDataConsentDialog(anchor, true); }, request.onBack);
+}
+
+void openSettings(WindowTree& window, PageStack& navigator)
+{
+    EngineContext& engine = window.engine();
+    auto* dialog = new ProfileSettingsDialog(
+        &navigator,
+        ProfileSettingsDialog::Services{engine.service<AiService>(), engine.preferences(),
+                                        engine.service<ProfileService>(), window.authService(),
+                                        engine.service<SchoolService>(), engine.clock()},
+        screenOpener(window));
+    dialog->setAccessibleName(QStringLiteral("Profile and settings"));
+    dialog->open();
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    registry.addPage(
+        QString::fromLatin1(screens::kProfileTab),
+        [](WindowTree& window, const ScreenRequest&) { return makeProfileTab(window); });
+    registry.addPage(QString::fromLatin1(kLegalSupportScreen), makeLegalPage);
+    registry.addOpener(QString::fromLatin1(screens::kProfileSettings),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
+                           openSettings(window, navigator);
+                       });
+}
+
+} // namespace tavora::account

@@ -1,0 +1,110 @@
+#include "src/features/account/profile_settings_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "src/core/json.h"
+#include "src/core/preferences.h"
+#include "src/features/account/school_picker_section.h"
+#include "src/shared/data/account_data_fixture.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/profile_service.h"
+#include "src/shared/data/school_service.h"
+#include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/chips.h"
+
+namespace tavora::account {
+namespace {
+
+using test::await;
+
+const QString kAda = QStringLiteral("ada@example.com");
+
+// The dialog of one signed-in account against the local backend.
+class ProfileSettingsDialogTest : public test::AccountDataTest {
+protected:
+    void SetUp() override
+    {
+        test::AccountDataTest::SetUp();
+        ada = account(kAda);
+        host.resize(900, 900);
+        host.show();
+    }
+
+    ProfileSettingsDialog* open()
+    {
+        EngineContext& e = ada->context();
+        auto* dialog = new ProfileSettingsDialog(
+            &host,
+            ProfileSettingsDialog::Services{e.service<AiService>(), e.preferences(),
+                                            e.service<ProfileService>(), e.service<AuthService>(),
+                                            e.service<SchoolService>(), e.clock()},
+            [this](ScreenRequest request) { opened << request.screen; });
+        dialog->open();
+        return dialog;
+    }
+
+    QString storedPublicEmail() { return readString(storedMetadata(kAda), "public_email"); }
+
+    std::unique_ptr<test::Account> ada;
+    QWidget host;
+    QStringList opened;
+};
+
+TEST_F(ProfileSettingsDialogTest, StoredTierAndLanguageShowAndChoicesAreStored)
+{
+    Preferences& prefs = ada->context().preferences();
+    prefs.setString(QString::fromLatin1(AiService::kTierKey), QStringLiteral("pro-latin"));
+    prefs.setString(QString::fromLatin1(AiService::kNativeLanguageKey), QStringLiteral("PT-BR"));
+    ProfileSettingsDialog* dialog = open();
+    ASSERT_TRUE(test::runUntil([&] { return dialog->aiTier() == u"pro-latin"; }));
+    EXPECT_EQ(dialog->modelChips()->selection(), QList<int>{1});
+    EXPECT_EQ(dialog->languageBox()->currentData().toString(), "PT-BR");
+
+    dialog->chooseLanguage(QStringLiteral("DE"));
+    EXPECT_EQ(prefs.getString(QString::fromLatin1(AiService::kNativeLanguageKey)),
+              QStringLiteral("DE"));
+    await(dialog->chooseModel(2));
+    EXPECT_EQ(dialog->aiTier(), "scholar");
+    EXPECT_EQ(dialog->modelChips()->selection(), QList<int>{2});
+    EXPECT_EQ(prefs.getString(QString::fromLatin1(AiService::kTierKey)), QStringLiteral("scholar"));
+}
+
+TEST_F(ProfileSettingsDialogTest, AnotherAddressIsOnlyMailedALinkWhileTheOwnOneIsSaved)
+{
+    ProfileSettingsDialog* dialog = open();
+    dialog->emailField()->setText(QStringLiteral("bob@example"));
+    await(dialog->saveEmail());
+    EXPECT_EQ(dialog->emailError()->text(), "Enter a valid email");
+
+    dialog->emailField()->setText(QStringLiteral("bob@example.com"));
+    await(dialog->saveEmail());
+    EXPECT_TRUE(dialog->emailError()->text().isEmpty());
+    EXPECT_TRUE(dialog->emailSuccess()->text().startsWith(u"We sent a link to bob@example.com"));
+    ASSERT_EQ(backend->outbox().size(), 1);
+    EXPECT_EQ(backend->outbox()[0].value(QStringLiteral("to")).toString(), "bob@example.com");
+    EXPECT_TRUE(storedPublicEmail().isEmpty());
+    EXPECT_EQ(dialog->storedEmail(), std::nullopt);
+
+    dialog->emailField()->setText(QStringLiteral("  Ada@Example.com "));
+    await(dialog->saveEmail());
+    EXPECT_EQ(dialog->emailSuccess()->text(), "Email saved!");
+    EXPECT_EQ(dialog->storedEmail(), QStringLiteral("Ada@Example.com"));
+    EXPECT_EQ(storedPublicEmail(), kAda);
+    EXPECT_TRUE(dialog->clearEmailButton()->isVisibleTo(dialog));
+}
+
+// The story opens through the navigator, whose way back gives it a close button.
+TEST_F(ProfileSettingsDialogTest, PreviewClosesTheDialogAndOpensTheStoryAsAPage)
+{
+    ProfileSettingsDialog* dialog = open();
+    dialog->previewButton()->click();
+    EXPECT_TRUE(dialog->isDone());
+    EXPECT_EQ(opened, QStringList{QString::fromLatin1(screens::kLanding)});
+}
+
+} // namespace
+} // namespace tavora::account

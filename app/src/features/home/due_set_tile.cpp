@@ -1,0 +1,63 @@
+#include "src/features/home/due_set_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "src/shared/models/models.h"
+#include "src/shared/widgets/theme.h"
+
+namespace tavora::home {
+
+SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& look, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("srsDueSetTile"));
+    look.styleBox(this, 18, 78);
+    if (look.warm())
+        setStyleSheet(QStringLiteral("#srsDueSetTile { background: #FFF8EC; border: 1px solid "
+                                     "rgba(200, 170, 106, 100); border-radius: 18px; }"));
+    const QColor color = QColor::fromRgba(entry.color);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+
+    auto* emoji = new QLabel(entry.emoji, this);
+    emoji->setFixedSize(40, 40);
+    emoji->setAlignment(Qt::AlignCenter);
+    QFont emojiFont = emoji->font();
+    emojiFont.setPixelSize(20);
+    emoji->setFont(emojiFont);
+    emoji->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                             .arg(cssColor(QColor::fromRgba(scaleAlpha(entry.color, 0.15)))));
+    row->addWidget(emoji);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const Theme& theme = Theme::of(this);
+    auto* name = new QLabel(this);
+    name->setObjectName(QStringLiteral("dueSetName"));
+    name->setFont(theme.font(TextRole::Body, QFont::DemiBold));
+    name->setText(fontMetrics().elidedText(entry.name, Qt::ElideRight, 260));
+    name->setToolTip(entry.name);
+    texts->addWidget(name);
+    auto* due = new QLabel(dueTodayText(entry.dueCount), this);
+    due->setObjectName(QStringLiteral("dueSetCount"));
+    due->setFont(theme.font(TextRole::Caption));
+    setTextTone(due, TextTone::Muted);
+    texts->addWidget(due);
+    row->addLayout(texts, 1);
+
+    auto* pill = new QLabel(QString::number(entry.dueCount), this);
+    QFont pillFont = pill->font();
+    pillFont.setPixelSize(13);
+    pillFont.setWeight(QFont::Bold);
+    pill->setFont(pillFont);
+    pill->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 10px; "
+                       "padding: 5px 10px;")
+            .arg(cssColor(color), cssColor(QColor::fromRgba(scaleAlpha(entry.color, 0.12)))));
+    row->addWidget(pill);
+}
+
+} // namespace tavora::home

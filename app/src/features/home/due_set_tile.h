@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFrame>
+
+#include "src/features/home/dashboard_look.h"
+#include "src/shared/models/models.h"
+
+namespace tavora::home {
+
+// One set with cards due today: its emoji on its colour, its name, "n cards due today" and
+// the count in a pill.
+class SrsDueSetTile : public QFrame {
+    Q_OBJECT
+public:
+    SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& look, QWidget* parent = nullptr);
+};
+
+} // namespace tavora::home

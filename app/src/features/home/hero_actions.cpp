@@ -1,0 +1,179 @@
+#include "src/features/home/hero_actions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/features/home/join_session_dialog.h"
+#include "src/features/home/tap_frame.h"
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::home {
+
+namespace {
+
+const QColor kBrown(0xFF3C2E1E);
+
+void styleTile(QFrame* tile, const DashboardLook& look, const QString& gradient)
+{
+    tile->setAttribute(Qt::WA_StyledBackground);
+    if (look.flat())
+        look.styleBox(tile, 3);
+    else
+        tile->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, "
+                                           "y2:1, %2); border: 1px solid rgba(255, 255, 255, "
+                                           "140); border-radius: 24px; }")
+                                .arg(tile->objectName(), gradient));
+}
+
+QLabel* tileTitle(const QString& text, const QColor& color, bool compact, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    QFont font = title->font();
+    font.setPixelSize(compact ? 17 : 21);
+    font.setWeight(QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    title->setFont(font);
+    title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(color)));
+    return title;
+}
+
+QLabel* tileText(const QString& text, QColor color, double opacity, bool compact, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    color.setAlphaF(float(opacity));
+    QFont font = label->font();
+    font.setPixelSize(compact ? 12 : 14);
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(color)));
+    return label;
+}
+
+} // namespace
+
+HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
+                                   std::function<void(const QString&)> onJoin,
+                                   std::function<void()> onCreate, QWidget* parent)
+    : QFrame(parent), m_onJoin(std::move(onJoin))
+{
+    setObjectName(QStringLiteral("heroActions"));
+    if (look.warm())
+        setStyleSheet(QStringLiteral("#heroActions { background: #FFF8EC; border: 1px solid "
+                                     "rgba(200, 170, 106, 100); border-radius: 36px; }"));
+    else
+        look.styleBox(this, 36, 45);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    const int inset = compact ? 14 : 24;
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(compact ? 12 : 24);
+    const int tileInset = compact ? 14 : 18;
+
+    // Join tile.
+    m_joinTile = new TapFrame([this] { openJoinDialog(); }, this);
+    m_joinTile->setObjectName(QStringLiteral("joinMultiplayerTile"));
+    styleTile(m_joinTile, look, QStringLiteral("stop:0 #5E8BFF, stop:1 #70E1F5"));
+    const QColor joinInk = look.flat() ? DashboardLook::flatText() : QColor(Qt::white);
+    auto* joinRow = new QHBoxLayout(m_joinTile);
+    joinRow->setContentsMargins(tileInset, tileInset, tileInset, tileInset);
+    joinRow->setSpacing(compact ? 12 : 16);
+    const int box = compact ? 42 : 52;
+    auto* picture = new QLabel(m_joinTile);
+    picture->setFixedSize(box, box);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 46); border: 1px "
+                                          "solid rgba(255, 255, 255, 71); border-radius: %1px;")
+                               .arg(compact ? 14 : 18));
+    picture->setPixmap(makeIcon(u"groups", joinInk, box - 16).pixmap(box - 16, box - 16));
+    joinRow->addWidget(picture);
+    auto* joinTexts = new QVBoxLayout;
+    joinTexts->setSpacing(compact ? 3 : 6);
+    joinTexts->addWidget(
+        tileTitle(QStringLiteral("Join multiplayer"), joinInk, compact, m_joinTile));
+    joinTexts->addWidget(tileText(QStringLiteral("Enter a session code • play & compare scores"),
+                                  joinInk, 0.9, compact, m_joinTile));
+    joinRow->addLayout(joinTexts, 1);
+    QColor chevron = joinInk;
+    chevron.setAlphaF(0.8f);
+    auto* arrow = new QLabel(m_joinTile);
+    const int arrowSize = compact ? 20 : 22;
+    arrow->setPixmap(makeIcon(u"chevron_right", chevron, arrowSize).pixmap(arrowSize, arrowSize));
+    arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    joinRow->addWidget(arrow);
+    column->addWidget(m_joinTile);
+
+    // Create tile.
+    m_createTile = new QFrame(this);
+    m_createTile->setObjectName(QStringLiteral("homeCreateTile"));
+    styleTile(m_createTile, look, QStringLiteral("stop:0 #FFB07A, stop:1 #FFE29D"));
+    const QColor ink = look.flat() ? DashboardLook::flatText() : kBrown;
+    auto* createRow = new QHBoxLayout(m_createTile);
+    createRow->setContentsMargins(tileInset, tileInset, tileInset, tileInset);
+    createRow->setSpacing(12);
+    auto* cluster = new QWidget(m_createTile);
+    cluster->setFixedSize(72, 64);
+    const struct {
+        const char16_t* icon;
+        int left;
+        int top;
+    } minis[] = {{u"folder", 0, 14}, {u"view_module", 26, 0}, {u"style", 36, 28}};
+    for (const auto& mini : minis) {
+        auto* tile = new QLabel(cluster);
+        tile->setGeometry(mini.left, mini.top, 32, 32);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 217); border: 1px "
+                                           "solid white; border-radius: 10px;"));
+        tile->setPixmap(makeIcon(mini.icon, ink, 18).pixmap(18, 18));
+    }
+    auto* plus = new QLabel(cluster);
+    plus->setGeometry(72 - 22 + 6 - 6, 0, 22, 22);
+    plus->setAlignment(Qt::AlignCenter);
+    plus->setStyleSheet(QStringLiteral("background: white; border-radius: 11px;"));
+    plus->setPixmap(makeIcon(u"add", ink, 16).pixmap(16, 16));
+    createRow->addWidget(cluster);
+    auto* createTexts = new QVBoxLayout;
+    createTexts->setSpacing(compact ? 3 : 6);
+    createTexts->addWidget(tileTitle(
+        QStringLiteral("Create"), look.flat() ? ink : QColor(0xFF1B2240), compact, m_createTile));
+    createTexts->addWidget(
+        tileText(QStringLiteral("Set • Folder • Card"), ink, 0.85, compact, m_createTile));
+    createRow->addLayout(createTexts, 1);
+    m_new = new QPushButton(QStringLiteral("New"), m_createTile);
+    m_new->setObjectName(QStringLiteral("createNewButton"));
+    m_new->setCursor(Qt::PointingHandCursor);
+    m_new->setStyleSheet(
+        look.flat()
+            ? QStringLiteral("QPushButton { color: #1A1917; background: white; border: 1px solid "
+                             "#1A1917; border-radius: 3px; padding: %1; font-weight: 700; }")
+                  .arg(compact ? QStringLiteral("8px 10px") : QStringLiteral("10px 14px"))
+            : QStringLiteral("QPushButton { color: #3C2E1E; background: rgba(0, 0, 0, 36); "
+                             "border: none; border-radius: 14px; padding: %1; font-weight: 700; "
+                             "} QPushButton:hover { background: rgba(0, 0, 0, 56); }")
+                  .arg(compact ? QStringLiteral("8px 10px") : QStringLiteral("10px 14px")));
+    connect(m_new, &QPushButton::clicked, this, [onCreate = std::move(onCreate)] {
+        if (onCreate)
+            onCreate();
+    });
+    createRow->addWidget(m_new);
+    column->addWidget(m_createTile);
+}
+
+void HeroGlassActions::openJoinDialog()
+{
+    auto* dialog = new JoinSessionDialog(this);
+    dialog->open();
+    const QPointer<HeroGlassActions> self(this);
+    connect(dialog, &ModalOverlay::finished, this, [self](const QVariant& result) {
+        // The dialog has closed by now; the join page opens over the home page.
+        if (self && result.typeId() == QMetaType::QString && self->m_onJoin)
+            self->m_onJoin(result.toString());
+    });
+}
+
+} // namespace tavora::home

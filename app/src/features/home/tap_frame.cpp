@@ -1,0 +1,21 @@
+#include "src/features/home/tap_frame.h"
+
+#include <QMouseEvent>
+
+namespace tavora::home {
+
+TapFrame::TapFrame(std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_onTap)
+        m_onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace tavora::home

@@ -1,0 +1,322 @@
+#include "src/features/home/today_dashboard.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "src/features/focus/focus_session_provider.h"
+#include "src/features/home/deck_carousel.h"
+#include "src/features/home/focus_launch_dialog.h"
+#include "src/features/home/hero_actions.h"
+#include "src/features/home/join_session_dialog.h"
+#include "src/features/home/monthly_calendar_grid.h"
+#include "src/features/home/tap_frame.h"
+#include "src/features/home/today_plan_card.h"
+#include "src/providers/home_state_fixture.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/chips.h"
+#include "src/shared/widgets/sheet.h"
+#include "tests/support/test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace tavora::home {
+namespace {
+
+// The Today tab over a real HomeState on a fake clock standing at 1 May 2024, 09:00 local
+// (a Wednesday), with actions that only record what they were asked.
+class TodayDashboardTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        test::FlashRepositoryTest::SetUp();
+        home = test::makeHomeState(engine->context);
+        ASSERT_TRUE(test::runUntil([&] { return home->isReady(); }));
+        host.resize(1280, 900);
+        host.show();
+    }
+
+    void TearDown() override
+    {
+        delete dashboard;
+        home.reset();
+        test::FlashRepositoryTest::TearDown();
+    }
+
+    TodayDashboard& open()
+    {
+        TodayDashboard::Actions actions;
+        actions.create = [this] { ++creates; };
+        actions.join = [this](const QString& code) { joined << code; };
+        actions.openSet = [this](const QString& id) { opened << id; };
+        actions.startFocus = [this] { ++focusStarts; };
+        dashboard = new TodayDashboard(*home, clock(), actions, &host);
+        dashboard->resize(host.size());
+        dashboard->show();
+        return *dashboard;
+    }
+
+    std::shared_ptr<FlashSet> addSet(const QString& name, int dueCards)
+    {
+        auto set = repo().createSet(name);
+        for (int i = 0; i < dueCards; ++i)
+            repo().addCardToSet(set->id, QStringLiteral("q%1").arg(i), QStringLiteral("a"));
+        return set;
+    }
+
+    template <typename T>
+    T* overlay(const QString& name) const
+    {
+        return host.findChild<T*>(name);
+    }
+
+    std::unique_ptr<HomeState> home;
+    QWidget host;
+    QPointer<TodayDashboard> dashboard;
+    int creates = 0;
+    int focusStarts = 0;
+    QStringList joined;
+    QStringList opened;
+};
+
+TEST_F(TodayDashboardTest, NothingDueShowsTheCaughtUpStateAndAnEmptySheet)
+{
+    TodayPlanCard* card = open().planCard();
+    EXPECT_EQ(card->summary()->text(), "All caught up for today!");
+    EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("caughtUpTile")), nullptr);
+    EXPECT_FALSE(card->focusButton()->isEnabled());
+    EXPECT_EQ(card->viewAllButton()->text(), "View all");
+
+    card->viewAllButton()->click();
+    auto* sheet = overlay<QWidget>(QStringLiteral("allDueSheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto* empty = sheet->findChild<QLabel*>(QStringLiteral("sheetEmptyText"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "No cards due today — all caught up! 🎉");
+}
+
+TEST_F(TodayDashboardTest, SummaryFollowsTheLibraryInSingularAndPlural)
+{
+    TodayPlanCard* card = open().planCard();
+    const auto set = addSet(QStringLiteral("Verbs"), 1);
+    ASSERT_TRUE(test::runUntil([&] { return card->summary(); }));
+    EXPECT_EQ(card->summary()->text(), "1 card due · 1 set");
+    auto tiles = card->findChildren<QLabel*>(QStringLiteral("dueSetCount"));
+    ASSERT_EQ(tiles.size(), 1);
+    EXPECT_EQ(tiles[0]->text(), "1 card due today");
+    EXPECT_TRUE(card->focusButton()->isEnabled());
+
+    repo().addCardToSet(set->id, QStringLiteral("q"), QStringLiteral("a"));
+    EXPECT_EQ(card->summary()->text(), "2 cards due · 1 set");
+}
+
+TEST_F(TodayDashboardTest, TodayViewShowsTheFirstThreeSetsByNameAndTheSheetAllFive)
+{
+    for (const char* name : {"Echo", "bravo", "Alpha", "Delta", "Charlie"})
+        addSet(QString::fromLatin1(name), 1);
+    TodayPlanCard* card = open().planCard();
+    test::drainEvents(); // tiles of earlier rebuilds go
+    QStringList shown;
+    for (QLabel* name : card->findChildren<QLabel*>(QStringLiteral("dueSetName")))
+        shown << name->text();
+    // Code-unit order puts capitals first.
+    EXPECT_EQ(shown, (QStringList{"Alpha", "Charlie", "Delta"}));
+
+    card->viewAllButton()->click();
+    auto* sheet = overlay<QWidget>(QStringLiteral("allDueSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("dueSetName")).size(), 5);
+
+    card->focusButton()->click();
+    EXPECT_EQ(focusStarts, 1);
+}
+
+TEST_F(TodayDashboardTest, WeeklyViewShowsThisMonthAndTheScheduleFromToday)
+{
+    const auto set = addSet(QStringLiteral("Verbs"), 3);
+    set->cards[0].nextReviewDate = Timestamp::fromParts(2024, 4, 28, 8, 0); // before today
+    set->cards[1].nextReviewDate = Timestamp::fromParts(2024, 5, 1, 18, 0); // today
+    set->cards[2].nextReviewDate = Timestamp::fromParts(2024, 5, 5, 8, 0);
+    TodayPlanCard* card = open().planCard();
+    card->weeklyTab()->click();
+    EXPECT_EQ(card->viewMode(), 1);
+    EXPECT_EQ(card->viewAllButton()->text(), "View list");
+    ASSERT_NE(card->calendar(), nullptr);
+    EXPECT_EQ(card->calendar()->grid().leading, 2); // 1 May 2024 is a Wednesday
+    EXPECT_EQ(card->calendar()->grid().days, 31);
+
+    card->calendar()->viewListButton()->click();
+    auto* sheet = overlay<QWidget>(QStringLiteral("scheduleSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QStringList headings;
+    for (QLabel* heading : sheet->findChildren<QLabel*>(QStringLiteral("scheduleDayHeading")))
+        headings << heading->text();
+    EXPECT_EQ(headings, (QStringList{"Today", "May 5, 2024"}));
+
+    // The open sheet keeps its data; a new one reads the clock again, four days on.
+    clock().advance(96h);
+    repo().addCardToSet(set->id, QStringLiteral("q"), QStringLiteral("a"));
+    EXPECT_EQ(card->viewMode(), 1);
+    ASSERT_NE(card->calendar(), nullptr);
+    card->calendar()->viewListButton()->click();
+    const auto sheets = host.findChildren<QWidget*>(QStringLiteral("scheduleSheet"));
+    ASSERT_EQ(sheets.size(), 2);
+    headings.clear();
+    for (QLabel* heading :
+         sheets.last()->findChildren<QLabel*>(QStringLiteral("scheduleDayHeading")))
+        headings << heading->text();
+    EXPECT_EQ(headings, (QStringList{"Today"}));
+}
+
+TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
+{
+    TodayDashboard& today = open();
+    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
+    today.recentCarousel()->tap(0);
+    EXPECT_EQ(creates, 1);
+    EXPECT_NE(today.findChild<QWidget*>(QStringLiteral("sharedWithYouPlaceholder")), nullptr);
+    EXPECT_EQ(today.sharedCarousel(), nullptr);
+
+    const auto named = addSet(QStringLiteral("Start a set"), 0);
+    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
+    QTest::mouseClick(today.recentCarousel()->cards()[0], Qt::LeftButton);
+    EXPECT_EQ(creates, 1);
+    EXPECT_EQ(opened, QStringList{named->id});
+}
+
+TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
+{
+    HeroGlassActions* hero = open().hero();
+    QTest::mouseClick(hero->joinTile(), Qt::LeftButton);
+    auto* dialog = overlay<JoinSessionDialog>(QStringLiteral("joinSessionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->activeBox(), 0);
+
+    QTest::keyClicks(dialog->field(), QStringLiteral("a-b 1"));
+    QTest::sendKeyEvent(QTest::Click, dialog->field(), Qt::Key_unknown, QStringLiteral("é"),
+                        Qt::NoModifier);
+    QTest::keyClicks(dialog->field(), QStringLiteral("2c"));
+    EXPECT_EQ(dialog->code(), "AB12C");
+    EXPECT_EQ(dialog->activeBox(), 5);
+    EXPECT_FALSE(dialog->joinButton()->isEnabled());
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isDone());
+
+    QTest::keyClicks(dialog->field(), QStringLiteral("dEF"));
+    EXPECT_EQ(dialog->code(), "AB12CD");
+    EXPECT_EQ(dialog->activeBox(), -1);
+    EXPECT_EQ(dialog->boxes()[5]->text(), "D");
+    EXPECT_TRUE(dialog->joinButton()->isEnabled());
+    EXPECT_TRUE(joined.isEmpty());
+    dialog->joinButton()->click();
+    EXPECT_TRUE(dialog->isDone());
+    EXPECT_EQ(joined, QStringList{"AB12CD"});
+}
+
+TEST_F(TodayDashboardTest, CancelledJoinDialogJoinsNothing)
+{
+    HeroGlassActions* hero = open().hero();
+    hero->openJoinDialog();
+    auto* dialog = overlay<JoinSessionDialog>(QStringLiteral("joinSessionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("abc123"));
+    dialog->dismiss();
+    EXPECT_TRUE(joined.isEmpty());
+}
+
+TEST_F(TodayDashboardTest, CreateTileActsOnlyThroughItsNewButton)
+{
+    HeroGlassActions* hero = open().hero();
+    QTest::mouseClick(hero->createTile(), Qt::LeftButton);
+    EXPECT_EQ(creates, 0);
+    hero->newButton()->click();
+    EXPECT_EQ(creates, 1);
+}
+
+// The focus launch over a real provider; this platform has no focus shield.
+class FocusLaunchTest : public TodayDashboardTest {
+protected:
+    void SetUp() override
+    {
+        TodayDashboardTest::SetUp();
+        provider =
+            std::make_unique<focus::FocusSessionProvider>(clock(), engine->context.preferences());
+    }
+    void TearDown() override
+    {
+        provider->dispose();
+        provider.reset();
+        TodayDashboardTest::TearDown();
+    }
+
+    FocusLaunchDialog* launch()
+    {
+        detach(FocusLaunchDialog::launch(&host, *provider, *home, [this] { ++focusPages; }),
+               QStringLiteral("test launch"));
+        return overlay<FocusLaunchDialog>(QStringLiteral("focusLaunchDialog"));
+    }
+
+    static void choose(ChipGroup* chips, const QString& text)
+    {
+        for (int i = 0; i < chips->count(); ++i)
+            if (chips->chip(i)->text() == text)
+                chips->chip(i)->click();
+    }
+
+    static QString selected(ChipGroup* chips)
+    {
+        return chips->selection().isEmpty() ? QString()
+                                            : chips->chip(chips->selection().first())->text();
+    }
+
+    std::unique_ptr<focus::FocusSessionProvider> provider;
+    int focusPages = 0;
+};
+
+TEST_F(FocusLaunchTest, StartConfiguresTheChosenLengthsAndStartsOverTodaysDueSets)
+{
+    addSet(QStringLiteral("b"), 2);
+    addSet(QStringLiteral("a"), 1);
+    FocusLaunchDialog* dialog = launch();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(selected(dialog->focusChips()), "25m");
+    EXPECT_EQ(selected(dialog->shortBreakChips()), "5m");
+    EXPECT_EQ(selected(dialog->longBreakChips()), "15m");
+    EXPECT_EQ(dialog->shieldSwitch(), nullptr);
+
+    choose(dialog->focusChips(), QStringLiteral("45m"));
+    choose(dialog->shortBreakChips(), QStringLiteral("10m"));
+    choose(dialog->longBreakChips(), QStringLiteral("30m"));
+    dialog->startButton()->click();
+    ASSERT_TRUE(test::runUntil([&] { return focusPages == 1; }));
+    EXPECT_EQ(provider->focusLength(), 45min);
+    EXPECT_EQ(provider->shortBreakLength(), 10min);
+    EXPECT_EQ(provider->longBreakLength(), 30min);
+    EXPECT_TRUE(provider->active());
+    EXPECT_EQ(provider->entries(), home->srsDueToday());
+    EXPECT_EQ(provider->entries().size(), 2);
+}
+
+TEST_F(FocusLaunchTest, CancelLeavesTheLengthsAndARunningSessionOnlyReopensItsPage)
+{
+    addSet(QStringLiteral("a"), 1);
+    FocusLaunchDialog* dialog = launch();
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog->focusChips(), QStringLiteral("60m"));
+    dialog->cancelButton()->click();
+    test::drainEvents();
+    EXPECT_EQ(provider->focusLength(), 25min);
+    EXPECT_FALSE(provider->active());
+    EXPECT_EQ(focusPages, 0);
+
+    provider->startSession(home->srsDueToday());
+    const auto remaining = provider->remaining();
+    EXPECT_EQ(launch(), nullptr);
+    EXPECT_EQ(focusPages, 1);
+    EXPECT_EQ(provider->remaining(), remaining);
+}
+
+} // namespace
+} // namespace tavora::home

@@ -1,0 +1,241 @@
+#include "src/features/home/today_plan_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "src/core/clock.h"
+#include "src/features/home/due_set_tile.h"
+#include "src/features/home/monthly_calendar_grid.h"
+#include "src/features/home/plan_sheets.h"
+#include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/theme.h"
+
+namespace tavora::home {
+
+namespace {
+
+QPushButton* makeToggleTab(QWidget* parent, const QString& name)
+{
+    auto* tab = new QPushButton(parent);
+    tab->setObjectName(name);
+    tab->setCursor(Qt::PointingHandCursor);
+    tab->setCheckable(true);
+    return tab;
+}
+
+// The green "All caught up!" box shown instead of due sets.
+QFrame* makeCaughtUpTile(QWidget* parent, bool narrow)
+{
+    auto* tile = new QFrame(parent);
+    tile->setObjectName(QStringLiteral("caughtUpTile"));
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("#caughtUpTile { background: rgba(30, 185, 128, 20); "
+                                       "border: 1px solid rgba(30, 185, 128, 51); "
+                                       "border-radius: 18px; }"));
+    auto* column = new QVBoxLayout(tile);
+    const int vertical = narrow ? 16 : 24;
+    column->setContentsMargins(16, vertical, 16, vertical);
+    column->setSpacing(0);
+    auto* party = new QLabel(QStringLiteral("🎉"), tile);
+    QFont partyFont = party->font();
+    partyFont.setPixelSize(narrow ? 24 : 30);
+    party->setFont(partyFont);
+    party->setAlignment(Qt::AlignCenter);
+    column->addWidget(party);
+    column->addSpacing(narrow ? 5 : 8);
+    const auto texts = l10n(parent);
+    auto* title = new QLabel(texts->allCaughtUp(), tile);
+    title->setFont(Theme::of(parent).font(TextRole::Body, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: #1EB980;"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(4);
+    auto* body = new QLabel(texts->noCardsDueToday(), tile);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    setTextTone(body, TextTone::Muted);
+    column->addWidget(body);
+    return tile;
+}
+
+} // namespace
+
+TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
+                             std::function<void()> onStartFocus, QWidget* parent)
+    : QFrame(parent), m_home(home), m_clock(clock), m_compact(compact),
+      m_onStartFocus(std::move(onStartFocus))
+{
+    setObjectName(QStringLiteral("todayPlanCard"));
+    auto* column = new QVBoxLayout(this);
+    const int inset = compact ? 16 : 24;
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    m_toggle = new QWidget(this);
+    m_toggle->setObjectName(QStringLiteral("planToggle"));
+    m_toggle->setAttribute(Qt::WA_StyledBackground);
+    auto* tabs = new QHBoxLayout(m_toggle);
+    tabs->setContentsMargins(4, 4, 4, 4);
+    tabs->setSpacing(4);
+    m_todayTab = makeToggleTab(m_toggle, QStringLiteral("planTodayTab"));
+    m_weeklyTab = makeToggleTab(m_toggle, QStringLiteral("planWeeklyTab"));
+    tabs->addWidget(m_todayTab);
+    tabs->addWidget(m_weeklyTab);
+    connect(m_todayTab, &QPushButton::clicked, this, [this] { setViewMode(0); });
+    connect(m_weeklyTab, &QPushButton::clicked, this, [this] { setViewMode(1); });
+    header->addWidget(m_toggle);
+    header->addStretch(1);
+    m_viewAll = new QPushButton(this);
+    m_viewAll->setObjectName(QStringLiteral("planViewAll"));
+    m_viewAll->setFlat(true);
+    m_viewAll->setCursor(Qt::PointingHandCursor);
+    m_viewAll->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
+    m_viewAll->setIcon(makeIcon(u"arrow_forward", QColor(0xFF356CFF), 16));
+    m_viewAll->setStyleSheet(
+        QStringLiteral("color: #356CFF; font-size: 13px; font-weight: 600; border: none;"));
+    connect(m_viewAll, &QPushButton::clicked, this, &TodayPlanCard::openHeaderSheet);
+    header->addWidget(m_viewAll);
+    column->addLayout(header);
+    column->addSpacing(compact ? 14 : 20);
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("planBody"));
+    new QVBoxLayout(m_body);
+    m_body->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_body);
+
+    connect(&m_home, &HomeState::changed, this, &TodayPlanCard::rebuild);
+    rebuild();
+}
+
+MonthlyCalendarGrid* TodayPlanCard::calendar() const
+{
+    return m_calendar;
+}
+
+void TodayPlanCard::setViewMode(int mode)
+{
+    m_viewMode = mode == 1 ? 1 : 0;
+    rebuild();
+}
+
+void TodayPlanCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const auto labels = planToggleLabels(window()->width());
+    if (m_todayTab->text() != labels.first) {
+        m_todayTab->setText(labels.first);
+        m_weeklyTab->setText(labels.second);
+    }
+}
+
+void TodayPlanCard::styleToggle(const DashboardLook& look)
+{
+    const QColor accent = look.accent();
+    QColor tint = accent;
+    tint.setAlphaF(0.08f);
+    m_toggle->setStyleSheet(QStringLiteral("#planToggle { background: %1; border-radius: %2px; }")
+                                .arg(cssColor(tint))
+                                .arg(look.flat() ? 4 : 14));
+    const QString tabStyle = QStringLiteral(
+        "QPushButton { border: none; border-radius: 10px; padding: 7px 12px; font-size: 13px; "
+        "font-weight: 600; color: #5A6885; background: transparent; } "
+        "QPushButton:checked { color: white; background: %1; }");
+    m_todayTab->setStyleSheet(tabStyle.arg(cssColor(accent)));
+    m_weeklyTab->setStyleSheet(tabStyle.arg(cssColor(accent)));
+    m_todayTab->setChecked(m_viewMode == 0);
+    m_weeklyTab->setChecked(m_viewMode == 1);
+    const auto labels = planToggleLabels(window()->width());
+    m_todayTab->setText(labels.first);
+    m_weeklyTab->setText(labels.second);
+}
+
+void TodayPlanCard::rebuild()
+{
+    const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
+    if (look.warm())
+        setStyleSheet(QStringLiteral("#todayPlanCard { background: white; border: 1px solid "
+                                     "rgba(200, 170, 106, 100); border-radius: 24px; }"));
+    else
+        setStyleSheet(QStringLiteral("#todayPlanCard { background: rgba(255, 255, 255, 184); "
+                                     "border: 1px solid rgba(255, 255, 255, 153); "
+                                     "border-radius: 24px; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    styleToggle(look);
+    m_viewAll->setText(m_viewMode == 0 ? QStringLiteral("View all") : QStringLiteral("View list"));
+
+    auto* column = static_cast<QVBoxLayout*>(m_body->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_viewMode == 0)
+        buildTodayView(column, look);
+    else
+        buildWeeklyView(column, look);
+}
+
+void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& look)
+{
+    const QList<SrsPlanEntry> due = m_home.srsDueToday();
+    m_summary = new QLabel(planSummaryText(due), m_body);
+    m_summary->setObjectName(QStringLiteral("planSummary"));
+    setTextTone(m_summary, TextTone::Muted);
+    column->addWidget(m_summary);
+    column->addSpacing(14);
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, due.size()); ++i) {
+        column->addWidget(new SrsDueSetTile(due[i], look, m_body));
+        column->addSpacing(10);
+    }
+    if (due.isEmpty()) {
+        column->addWidget(makeCaughtUpTile(m_body, window()->width() < 600));
+        column->addSpacing(10);
+    }
+    column->addSpacing(14);
+    m_focus = new QPushButton(makeIcon(u"play_arrow", Qt::white, 20),
+                              QStringLiteral("Start focus session"), m_body);
+    m_focus->setObjectName(QStringLiteral("startFocusButton"));
+    m_focus->setCursor(Qt::PointingHandCursor);
+    m_focus->setEnabled(!due.isEmpty());
+    QColor disabled = look.accent();
+    disabled.setAlphaF(0.3f);
+    m_focus->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; "
+                       "border-radius: %2px; padding: 14px 18px; font-weight: 600; } "
+                       "QPushButton:disabled { background: %3; }")
+            .arg(cssColor(look.accent()))
+            .arg(look.flat() ? 3 : 18)
+            .arg(cssColor(disabled)));
+    connect(m_focus, &QPushButton::clicked, this, [this] {
+        if (m_onStartFocus)
+            m_onStartFocus();
+    });
+    column->addWidget(m_focus);
+}
+
+void TodayPlanCard::buildWeeklyView(QVBoxLayout* column, const DashboardLook& look)
+{
+    m_calendar =
+        new MonthlyCalendarGrid(m_home.srsMonthlyPlan(), m_clock.now().date(), look, m_body);
+    connect(m_calendar, &MonthlyCalendarGrid::viewListRequested, this,
+            &TodayPlanCard::openHeaderSheet);
+    column->addWidget(m_calendar);
+}
+
+void TodayPlanCard::openHeaderSheet()
+{
+    const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
+    if (m_viewMode == 0)
+        openAllDueSheet(this, m_home.srsDueToday(), look);
+    else
+        openScheduleSheet(this, m_home.srsMonthlyPlan(), m_clock.now().date(), look);
+}
+
+} // namespace tavora::home

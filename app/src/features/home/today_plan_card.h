@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
+
+#include "src/features/home/dashboard_look.h"
+
+class QVBoxLayout;
+
+namespace tavora {
+class Clock;
+class HomeState;
+} // namespace tavora
+
+namespace tavora::home {
+
+class MonthlyCalendarGrid;
+
+// The study plan of the Today tab: today's due sets with the focus button, or the month's
+// calendar, chosen by the toggle in its header. Follows HomeState and reads the clock at
+// every rebuild, so it turns over at midnight with the next change.
+class TodayPlanCard : public QFrame {
+    Q_OBJECT
+public:
+    // `onStartFocus` runs the focus launch; it is offered only while cards are due.
+    TodayPlanCard(HomeState& home, Clock& clock, bool compact, std::function<void()> onStartFocus,
+                  QWidget* parent = nullptr);
+
+    int viewMode() const { return m_viewMode; }
+    void setViewMode(int mode);
+
+    QPushButton* todayTab() const { return m_todayTab; }
+    QPushButton* weeklyTab() const { return m_weeklyTab; }
+    QPushButton* viewAllButton() const { return m_viewAll; }
+    QLabel* summary() const { return m_summary; }
+    QPushButton* focusButton() const { return m_focus; }
+    MonthlyCalendarGrid* calendar() const; // in the weekly view only
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void buildTodayView(QVBoxLayout* column, const DashboardLook& look);
+    void buildWeeklyView(QVBoxLayout* column, const DashboardLook& look);
+    void styleToggle(const DashboardLook& look);
+    void openHeaderSheet();
+
+    HomeState& m_home;
+    Clock& m_clock;
+    bool m_compact;
+    std::function<void()> m_onStartFocus;
+    int m_viewMode = 0;
+
+    QPushButton* m_todayTab = nullptr;
+    QPushButton* m_weeklyTab = nullptr;
+    QWidget* m_toggle = nullptr;
+    QPushButton* m_viewAll = nullptr;
+    QWidget* m_body = nullptr;
+    QPointer<QLabel> m_summary;
+    QPointer<QPushButton> m_focus;
+    QPointer<MonthlyCalendarGrid> m_calendar;
+};
+
+} // namespace tavora::home
