@@ -51,6 +51,12 @@ Sheet* listSheet(QWidget* anchor, const QString& objectName, const QString& titl
     return new Sheet(anchor, panel);
 }
 
+// The sheet takes its panel's height when it opens; rows are added after it was made.
+void fitToRows(Sheet* sheet)
+{
+    sheet->content()->setMinimumHeight(sheet->content()->sizeHint().height());
+}
+
 void showMessage(QWidget* anchor, const QString& text)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(anchor))
@@ -76,6 +82,7 @@ Sheet* CreateFlows::openSheet(QWidget* anchor, bool hasSets)
                          [sheet, option = int(spec.option)] { sheet->done(option); });
         rows->addWidget(row);
     }
+    fitToRows(sheet);
     sheet->open();
     return sheet;
 }
@@ -188,6 +195,7 @@ QCoro::Task<std::optional<QString>> CreateFlows::pickFolder(QWidget* anchor)
                          [sheet, id = folder.id] { sheet->done(id); });
         rows->addWidget(row);
     }
+    fitToRows(sheet);
     sheet->open();
     const QVariant chosen = co_await sheet->result();
     if (!chosen.isValid())

@@ -567,8 +567,7 @@ QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
     }
     QList<FolderItem> maps;
     for (const FlashMindmap& map : m_mindmaps)
-        maps << FolderItem{FolderItemKind::mindmap, map.id, map.title,
-                           map.updatedAt};
+        maps << FolderItem{FolderItemKind::mindmap, map.id, map.title, map.updatedAt};
     // Notes documents join once the document library exists; until then none are listed.
     m_entries = folderGridEntries(sets, maps, {}, m_sortMode, m_kindTab);
     if (m_entries.isEmpty()) {
@@ -688,6 +687,7 @@ QWidget* FolderDetailPage::openOrganizer()
         });
         col->addWidget(row);
     }
+    panel->setMinimumHeight(panel->sizeHint().height());
     sheet->open();
     return sheet;
 }

@@ -73,7 +73,7 @@ TEST_F(FolderPageTest, ShowsItsSetsAndFollowsTheRepository)
     ASSERT_EQ(page->state(), FolderDetailPage::State::ready);
     ASSERT_EQ(page->gridEntries().size(), 4); // the set and three add tiles
     EXPECT_EQ(page->gridEntries().first().item.name, u"Cells"_s);
-    EXPECT_EQ(page->findChildren<SetFolderTile*>().size(), 1);
+    EXPECT_TRUE(runUntil([&] { return page->findChildren<SetFolderTile*>().size() == 1; }));
 
     home->createSet(u"Genes"_s, NewSetFields{.folderId = folder->id});
     EXPECT_EQ(page->gridEntries().size(), 5);

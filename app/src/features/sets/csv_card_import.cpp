@@ -18,12 +18,11 @@ QString trimmed(const QString& text)
 }
 
 const QStringList kQuestionTitles{QStringLiteral("question"), QStringLiteral("front"),
-                                  QStringLiteral("term"),     QStringLiteral("word"),
-                                  QStringLiteral("prompt"),   QStringLiteral("q")};
+                                  QStringLiteral("term"), QStringLiteral("word"),
+                                  QStringLiteral("prompt")};
 const QStringList kAnswerTitles{QStringLiteral("answer"),     QStringLiteral("back"),
                                 QStringLiteral("definition"), QStringLiteral("meaning"),
-                                QStringLiteral("response"),   QStringLiteral("translation"),
-                                QStringLiteral("a")};
+                                QStringLiteral("response"),   QStringLiteral("translation")};
 
 } // namespace
 

@@ -74,9 +74,11 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
       m_selection(new CardSelection(this)),
       m_ops(new CardOperations(this, m_services.repository, m_services.sync, m_services.picker,
                                *m_selection, m_setId)),
-      m_stack(new QStackedLayout(this)), m_loadingView(new QWidget(this)),
-      m_notFoundView(buildNotFound()), m_readyView(buildReady())
+      m_stack(new QStackedLayout(this)), m_loadingView(new QWidget(this))
 {
+    // Built here, after every member has its initial value.
+    m_notFoundView = buildNotFound();
+    m_readyView = buildReady();
     setObjectName(QStringLiteral("setDetailPage"));
     setFocusPolicy(Qt::StrongFocus);
     m_stack->addWidget(m_loadingView);
@@ -647,6 +649,7 @@ void SetDetailPage::openMoreMenu()
         QStringLiteral("Show in Mirel Quenda") +
             (m_set->showInLanguageApp ? QStringLiteral("  (on)") : QStringLiteral("  (off)")),
         [this] { runChip(SetChip::languageApp); });
+    panel->setMinimumHeight(panel->sizeHint().height());
     sheet->open();
 }
 

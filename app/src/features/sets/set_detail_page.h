@@ -127,8 +127,8 @@ private:
     CardOperations* m_ops;
     QStackedLayout* m_stack;
     QWidget* m_loadingView;
-    QWidget* m_notFoundView;
-    QWidget* m_readyView;
+    QWidget* m_notFoundView = nullptr;
+    QWidget* m_readyView = nullptr;
     CardGridView* m_grid = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_pill = nullptr;

@@ -223,10 +223,13 @@ TEST_F(SetPageTest, LargeSetPaintsOnlyTheRowsInView)
     repo().addCardsToSet(records, other->id);
     makePage(other->id);
     CardGridView* grid = page->grid();
-    grid->repaint();
     EXPECT_EQ(grid->cellCount(), 5001);
+    // The page lays the grid out on the event loop's next turns.
+    EXPECT_TRUE(runUntil([&] {
+        grid->viewport()->repaint();
+        return grid->lastPaintedCells() > 0;
+    }));
     EXPECT_EQ(grid->effectiveSize(), CardSize::micro);
-    EXPECT_GT(grid->lastPaintedCells(), 0);
     EXPECT_LT(grid->lastPaintedCells(), 200);
 }
 
