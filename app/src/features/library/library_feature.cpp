@@ -6,10 +6,13 @@
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/core/keyboard/palette_context.h"
 #include "src/core/preferences.h"
 #include "src/features/library/calendar_device.h"
 #include "src/features/library/calendar_study_reminders.h"
 #include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/create_sheet.h"
+#include "src/features/library/folder_detail_page.h"
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/folders_view.h"
 #include "src/features/library/library_commands.h"
@@ -101,6 +104,42 @@ QWidget* makeLibraryTab(WindowTree& window)
     return view;
 }
 
+// The home page's "New" tile opens this screen.
+constexpr char kCreateSheetScreen[] = "createSheet";
+// Publishing a folder has no screen of its own yet; it opens as a titled placeholder.
+constexpr char kPublishFolderScreen[] = "publishFolder";
+
+QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    HomeState& home = window.homeState();
+    const LibraryCommands::ScreenOpener open = screenOpener(window);
+    auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
+                                         engine.clock(), open);
+    const auto openFor = [open](const char* screen, const QString& title) {
+        return [open, screen, title](const QString& folderId) {
+            open(screenRequest(QString::fromLatin1(screen), title,
+                               {{QStringLiteral("folderId"), folderId}}));
+        };
+    };
+    FolderDetailPage::Actions actions{
+        .library = commands->callbacks(),
+        .openNewNote = openFor(screens::kNewNote, QStringLiteral("New note")),
+        .openNewMindmap = openFor(screens::kNewMindmap, QStringLiteral("New mindmap")),
+        .publish = openFor(kPublishFolderScreen, QStringLiteral("Publish folder")),
+        .back = request.onBack,
+    };
+    auto* page =
+        new FolderDetailPage(request.text(QStringLiteral("folderId")),
+                             request.args.value(QStringLiteral("dark")).toBool(),
+                             FolderDetailPage::Services{home, engine.service<FlashRepository>(),
+                                                        engine.service<PaletteContextService>(),
+                                                        &engine.service<CalendarSyncService>()},
+                             std::move(actions));
+    commands->setAnchor(page);
+    return page;
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -125,6 +164,19 @@ void registerFeature(FeatureRegistry& registry)
     registry.addPage(
         QString::fromLatin1(screens::kLibraryTab),
         [](WindowTree& window, const ScreenRequest&) { return makeLibraryTab(window); });
+    registry.addPage(QString::fromLatin1(screens::kFolder), makeFolderPage);
+    registry.addOpener(
+        QString::fromLatin1(kCreateSheetScreen),
+        [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
+            auto flows = std::make_shared<CreateFlows>(
+                window.homeState(), window.engine().service<SubjectIconCatalog>().editorIcons(),
+                screenOpener(window));
+            detach(
+                [](std::shared_ptr<CreateFlows> f, QWidget* anchor) -> QCoro::Task<> {
+                    co_await f->showCreateSheet(anchor);
+                }(flows, &navigator),
+                QStringLiteral("create sheet"));
+        });
     registry.addOpener(
         QString::fromLatin1(screens::kFolderEditor),
         [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {

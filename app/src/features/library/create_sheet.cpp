@@ -1,0 +1,242 @@
+#include "src/features/library/create_sheet.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "src/features/library/folder_editor.h"
+#include "src/features/library/set_editor.h"
+#include "src/providers/home_state.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::library {
+
+namespace {
+
+QPushButton* sheetRow(const QString& icon, const QString& title, const QString& subtitle,
+                      bool warning, QWidget* parent)
+{
+    auto* row = new QPushButton(parent);
+    row->setObjectName(QStringLiteral("createSheetRow"));
+    row->setAccessibleName(title);
+    row->setCursor(Qt::PointingHandCursor);
+    QString text = iconText(icon) + QStringLiteral("   ") + title;
+    if (!subtitle.isEmpty())
+        text += QStringLiteral("\n        ") + subtitle;
+    row->setText(text);
+    row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:10px 8px;"
+                                      "font-size:15px;color:#1E2742;background:transparent;}"
+                                      "QPushButton:hover{background:#EEF2FF;}"
+                                      "QPushButton:disabled{color:%1;}")
+                           .arg(warning ? QStringLiteral("#D32F2F") : QStringLiteral("#9AA3BA")));
+    return row;
+}
+
+Sheet* listSheet(QWidget* anchor, const QString& objectName, const QString& title,
+                 QVBoxLayout*& rows)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(objectName);
+    panel->setStyleSheet(QStringLiteral("background:white;"));
+    rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(16, 4, 16, 24);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, panel);
+        heading->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#1E2742;"));
+        rows->addWidget(heading);
+    }
+    return new Sheet(anchor, panel);
+}
+
+// The sheet takes its panel's height when it opens; rows are added after it was made.
+void fitToRows(Sheet* sheet)
+{
+    sheet->content()->setMinimumHeight(sheet->content()->sizeHint().height());
+}
+
+void showMessage(QWidget* anchor, const QString& text)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(anchor))
+        snacks->showMessage(text);
+}
+
+} // namespace
+
+CreateFlows::CreateFlows(HomeState& home, QStringList subjectIcons, ScreenOpener openScreen)
+    : m_home(&home), m_subjectIcons(std::move(subjectIcons)), m_openScreen(std::move(openScreen))
+{
+}
+
+Sheet* CreateFlows::openSheet(QWidget* anchor, bool hasSets)
+{
+    QVBoxLayout* rows = nullptr;
+    Sheet* sheet = listSheet(anchor, QStringLiteral("createSheet"), QString(), rows);
+    for (const CreateSheetRow& spec : createSheetRows(hasSets)) {
+        QPushButton* row = sheetRow(spec.icon, spec.title, spec.subtitle, spec.subtitleIsWarning,
+                                    sheet->content());
+        row->setEnabled(spec.enabled);
+        QObject::connect(row, &QPushButton::clicked, sheet,
+                         [sheet, option = int(spec.option)] { sheet->done(option); });
+        rows->addWidget(row);
+    }
+    fitToRows(sheet);
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<> CreateFlows::showCreateSheet(QWidget* anchor)
+{
+    if (!m_home)
+        co_return;
+    const QPointer<QWidget> screen(anchor);
+    Sheet* sheet = openSheet(anchor, !m_home->setSummaries().isEmpty());
+    const QVariant chosen = co_await sheet->result();
+    if (!screen || !chosen.isValid())
+        co_return;
+    co_await run(screen, CreateOption(chosen.toInt()));
+}
+
+QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
+{
+    const QPointer<QWidget> screen(anchor);
+    const QPointer<HomeState> home = m_home;
+    if (!home)
+        co_return;
+    switch (option) {
+    case CreateOption::folder:
+        co_await showFolderEditor(anchor, *home, m_subjectIcons, std::nullopt, true);
+        break;
+    case CreateOption::set: {
+        const ScreenOpener open = m_openScreen;
+        co_await showSetEditor(anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
+                               [open](const QString& setId) {
+                                   if (open)
+                                       open(screenRequest(QString::fromLatin1(screens::kSet),
+                                                          QStringLiteral("Set"),
+                                                          {{QStringLiteral("setId"), setId}}));
+                               });
+        break;
+    }
+    case CreateOption::card:
+        co_await createCardFlow(anchor, std::nullopt);
+        if (screen && home)
+            home->selectTab(1);
+        break;
+    case CreateOption::importZuvire:
+        if (m_openScreen)
+            m_openScreen(screenRequest(QString::fromLatin1(screens::kVovavaCsvImport),
+                                       QStringLiteral("Import Vovava CSV")));
+        break;
+    case CreateOption::notesDoc:
+        co_await createNotesDocFlow(anchor, std::nullopt);
+        break;
+    case CreateOption::mindmapDoc:
+        co_await createMindmapDocFlow(anchor, std::nullopt);
+        break;
+    }
+}
+
+QCoro::Task<> CreateFlows::createCardFlow(QWidget* anchor, std::optional<QString> presetSetId)
+{
+    const QPointer<QWidget> screen(anchor);
+    std::optional<QString> setId = presetSetId;
+    if (!setId)
+        setId = co_await pickSet(anchor);
+    if (!setId || !screen || !m_openScreen)
+        co_return;
+    // The composer stores the cards itself, in composing order, in one repository call.
+    m_openScreen(screenRequest(QString::fromLatin1(screens::kCardComposer),
+                               QStringLiteral("Card composer"),
+                               {{QStringLiteral("setId"), *setId}}));
+}
+
+QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QString> folderId)
+{
+    const QPointer<QWidget> screen(anchor);
+    if (!folderId)
+        folderId = co_await pickFolder(anchor);
+    if (!folderId || !screen || !m_openScreen)
+        co_return;
+    m_openScreen(screenRequest(QString::fromLatin1(screens::kNewNote), QStringLiteral("New note"),
+                               {{QStringLiteral("folderId"), *folderId}}));
+}
+
+QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<QString> folderId)
+{
+    const QPointer<QWidget> screen(anchor);
+    if (!folderId)
+        folderId = co_await pickFolder(anchor);
+    if (!folderId || !screen || !m_openScreen)
+        co_return;
+    m_openScreen(screenRequest(QString::fromLatin1(screens::kNewMindmap),
+                               QStringLiteral("New mindmap"),
+                               {{QStringLiteral("folderId"), *folderId}}));
+}
+
+QCoro::Task<std::optional<QString>> CreateFlows::pickFolder(QWidget* anchor)
+{
+    if (!m_home)
+        co_return std::nullopt;
+    const QList<library::FolderNode> folders = m_home->folderNodes();
+    if (folders.isEmpty()) {
+        showMessage(anchor, QStringLiteral("Create a folder first."));
+        co_return std::nullopt;
+    }
+    QVBoxLayout* rows = nullptr;
+    Sheet* sheet = listSheet(anchor, QStringLiteral("folderPickerSheet"),
+                             QStringLiteral("Choose a folder"), rows);
+    for (const library::FolderNode& folder : folders) {
+        QPushButton* row =
+            sheetRow(QStringLiteral("folder"), folder.name, QString(), false, sheet->content());
+        QObject::connect(row, &QPushButton::clicked, sheet,
+                         [sheet, id = folder.id] { sheet->done(id); });
+        rows->addWidget(row);
+    }
+    fitToRows(sheet);
+    sheet->open();
+    const QVariant chosen = co_await sheet->result();
+    if (!chosen.isValid())
+        co_return std::nullopt;
+    co_return chosen.toString();
+}
+
+QCoro::Task<std::optional<QString>> CreateFlows::pickSet(QWidget* anchor)
+{
+    if (!m_home)
+        co_return std::nullopt;
+    QList<std::pair<QString, QString>> folderNames;
+    for (const auto& folder : m_home->folderEntities())
+        folderNames << std::pair{folder->id, folder->name};
+    QList<PickerSetInput> inputs;
+    for (const auto& set : m_home->setEntities())
+        inputs << PickerSetInput{set->id, set->name, set->folderId};
+    const QList<PickableSet> sets = pickableSets(inputs, folderNames);
+    if (sets.isEmpty()) {
+        co_await info(anchor, QStringLiteral("No sets yet"),
+                      QStringLiteral("Create a set first, then add a card."));
+        co_return std::nullopt;
+    }
+    auto* dialog = new DialogCard(anchor, QStringLiteral("Select a set"), QString());
+    dialog->setObjectName(QStringLiteral("selectSetDialog"));
+    for (const PickableSet& set : sets) {
+        auto* option = new QPushButton(set.name + u'\n' + set.folderName, dialog->card());
+        option->setObjectName(QStringLiteral("selectSetOption"));
+        option->setAccessibleName(set.name);
+        option->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;"
+                                             "padding:6px;color:#1E2742;}"
+                                             "QPushButton:hover{background:#EEF2FF;}"));
+        QObject::connect(option, &QPushButton::clicked, dialog,
+                         [dialog, id = set.id] { dialog->done(id); });
+        dialog->body()->addWidget(option);
+    }
+    dialog->open();
+    const QVariant chosen = co_await dialog->result();
+    if (!chosen.isValid())
+        co_return std::nullopt;
+    co_return chosen.toString();
+}
+
+} // namespace tavora::library

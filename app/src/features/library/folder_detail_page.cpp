@@ -1,0 +1,695 @@
+#include "src/features/library/folder_detail_page.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/core/keyboard/palette_context.h"
+#include "src/core/log.h"
+#include "src/features/library/add_shadow_tile.h"
+#include "src/features/library/finder_move_dialog.h"
+#include "src/features/library/folder_content_tile.h"
+#include "src/features/library/folder_tile.h"
+#include "src/features/library/set_folder_tile.h"
+#include "src/providers/home_state.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/page_stack.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/wrap_grid.h"
+#include "src/shell/adaptive_navigation.h"
+
+namespace tavora::library {
+
+namespace {
+
+constexpr int kGap = 20;
+constexpr int kMinTileHeight = 212;
+
+QString buttonStyle(bool filled)
+{
+    return filled ? QStringLiteral("QPushButton{background:#5E8BFF;color:white;border:none;"
+                                   "border-radius:18px;padding:14px 18px;font-weight:600;}")
+                  : QStringLiteral("QPushButton{background:#E3EAFF;color:#1E2742;border:none;"
+                                   "border-radius:18px;padding:14px 18px;font-weight:600;}"
+                                   "QPushButton:disabled{color:#9AA3BA;}");
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;color:#1E2742;"));
+    return label;
+}
+
+// The "New mindmap" and "New note" tiles: a tinted box with the icon over the label.
+class AddDocTile : public QWidget {
+public:
+    AddDocTile(QString icon, QString label, QColor color, std::function<void()> onTap,
+               QWidget* parent)
+        : QWidget(parent), m_icon(std::move(icon)), m_label(std::move(label)), m_color(color),
+          m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("folderAddDocTile"));
+        setAccessibleName(m_label);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(0.05f);
+        QColor border = m_color;
+        border.setAlphaF(0.3f);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+        p.setPen(m_color);
+        p.setFont(iconFont(40));
+        const QRect iconRect(0, height() / 2 - 40, width(), 44);
+        p.drawText(iconRect, Qt::AlignCenter, iconText(m_icon));
+        QFont font = p.font();
+        font.setFamily(QStringLiteral("Roboto"));
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.drawText(QRect(0, height() / 2 + 14, width(), 20), Qt::AlignCenter, m_label);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (m_onTap)
+            m_onTap();
+    }
+
+private:
+    QString m_icon;
+    QString m_label;
+    QColor m_color;
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+FolderDetailPage::FolderDetailPage(QString folderId, bool isDark, Services services,
+                                   Actions actions, QWidget* parent)
+    : QWidget(parent), m_folderId(std::move(folderId)), m_isDark(isDark), m_services(services),
+      m_actions(std::move(actions)), m_root(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("folderDetailPage"));
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    rebuild();
+    detach(init(), QStringLiteral("FolderDetailPage._init"));
+}
+
+FolderDetailPage::~FolderDetailPage()
+{
+    m_services.palette.unregisterScreen(this);
+}
+
+QCoro::Task<> FolderDetailPage::init()
+{
+    const QPointer<FolderDetailPage> self(this);
+    try {
+        co_await m_services.repository.ensureInitialized();
+        if (!self)
+            co_return;
+        if (!m_listening) {
+            m_listening = true;
+            connect(&m_services.repository, &FlashRepository::changed, this,
+                    &FolderDetailPage::sync);
+        }
+        sync();
+        if (m_services.repository.isCloudAuthenticated())
+            detach(m_services.repository.loadMindmapsForFolder(m_folderId),
+                   QStringLiteral("loadMindmapsForFolder"));
+    } catch (const std::exception& error) {
+        logLine(LogKind::Failure, QStringLiteral("FolderDetailPage._init failed: ") +
+                                      QString::fromUtf8(error.what()));
+        if (!self)
+            co_return;
+        m_state = State::failed;
+        rebuild();
+    }
+}
+
+void FolderDetailPage::sync()
+{
+    FlashRepository& repo = m_services.repository;
+    m_folder = repo.getFolderById(m_folderId);
+    m_sets.clear();
+    for (const auto& set : repo.sets())
+        if (set->folderId.value_or(QString()) == m_folderId)
+            m_sets << set->toSummary();
+    m_subfolders.clear();
+    for (const auto& folder : repo.folders())
+        if (folder->parentId.value_or(QString()) == m_folderId)
+            m_subfolders << folder;
+    m_mindmaps = repo.mindmapsForFolder(m_folderId);
+    m_state = m_folder ? State::ready : State::notFound;
+    rebuild();
+}
+
+void FolderDetailPage::setSortMode(FolderSortMode mode)
+{
+    m_sortMode = mode;
+    m_kindTab = 0;
+    rebuild();
+}
+
+void FolderDetailPage::setKindTab(int tab)
+{
+    m_kindTab = std::clamp(tab, 0, 2);
+    rebuild();
+}
+
+QString FolderDetailPage::paletteTitle() const
+{
+    return folderPaletteTitle(m_folder ? std::optional(m_folder->name) : std::nullopt);
+}
+
+QList<PaletteCommand> FolderDetailPage::paletteCommands()
+{
+    QList<PaletteCommand> commands;
+    const QPointer<FolderDetailPage> self(this);
+    for (const FolderCommandSpec& spec :
+         folderCommandSpecs(m_folder ? std::optional(m_folder->name) : std::nullopt, false)) {
+        commands << PaletteCommand{.title = spec.title,
+                                   .shortcutHint = QString(),
+                                   .action =
+                                       [self, action = spec.action] {
+                                           if (self)
+                                               self->runAction(action);
+                                       },
+                                   .icon = spec.icon,
+                                   .primary = true,
+                                   .keywords = spec.keywords,
+                                   .children = std::nullopt};
+    }
+    return commands;
+}
+
+void FolderDetailPage::runAction(FolderAction action)
+{
+    const LibraryCallbacks& cb = m_actions.library;
+    switch (action) {
+    case FolderAction::organize:
+        openOrganizer();
+        break;
+    case FolderAction::publish:
+    case FolderAction::publicLink:
+        if (m_actions.publish)
+            m_actions.publish(m_folderId);
+        break;
+    case FolderAction::newNote:
+        if (m_actions.openNewNote)
+            m_actions.openNewNote(m_folderId);
+        break;
+    case FolderAction::newMindmap:
+        if (m_actions.openNewMindmap)
+            m_actions.openNewMindmap(m_folderId);
+        break;
+    case FolderAction::addSubfolder:
+        showMessage(QStringLiteral("Sub-folders are not yet supported."));
+        break;
+    case FolderAction::editFolder:
+        if (cb.onEditFolder)
+            cb.onEditFolder(m_folderId);
+        break;
+    case FolderAction::newSet:
+        if (cb.onCreateSet)
+            cb.onCreateSet(m_folderId);
+        break;
+    }
+}
+
+bool FolderDetailPage::isOnTop() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<PageStack*>(w))
+            return stack->top() && (stack->top() == this || stack->top()->isAncestorOf(this));
+    return true;
+}
+
+void FolderDetailPage::registerIfVisible()
+{
+    if (!isOnTop())
+        return;
+    const QPointer<FolderDetailPage> self(this);
+    m_services.palette.registerScreen(
+        this, [self] { return self ? self->paletteTitle() : QString(); },
+        [self] { return self ? self->paletteCommands() : QList<PaletteCommand>{}; });
+}
+
+void FolderDetailPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<PageStack*>(w)) {
+            connect(stack, &PageStack::topChanged, this, &FolderDetailPage::registerIfVisible,
+                    Qt::UniqueConnection);
+            break;
+        }
+    registerIfVisible();
+}
+
+void FolderDetailPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Tile widths and the narrow actions row follow the width.
+    const int width = event ? this->width() : 0;
+    if (m_state == State::ready && width != m_builtWidth)
+        rebuild();
+}
+
+void FolderDetailPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(0xFFF4F7FF));
+}
+
+void FolderDetailPage::showMessage(const QString& text)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(text);
+}
+
+void FolderDetailPage::rebuild()
+{
+    registerIfVisible();
+    if (m_content)
+        m_content->deleteLater();
+    m_grid = nullptr;
+    m_builtWidth = width();
+    const QColor foreground = m_isDark ? Qt::white : QColor::fromRgba(0xFF1E2742);
+
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // App bar.
+    auto* bar = new QWidget(page);
+    bar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    barRow->addWidget(new AdaptiveNavToggleButton(foreground, bar));
+    barRow->addSpacing(4);
+    auto* back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
+    back->setObjectName(QStringLiteral("folderBack"));
+    back->setColor(foreground);
+    connect(back, &IconButton::clicked, this, [this] {
+        if (m_actions.back)
+            m_actions.back();
+    });
+    barRow->addWidget(back);
+    m_title = new QLabel(
+        m_state == State::ready && m_folder ? m_folder->name : QStringLiteral("Folder"), bar);
+    m_title->setObjectName(QStringLiteral("folderTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(
+        QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(foreground.name()));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    barRow->addWidget(m_title, 1);
+    barRow->addSpacing(88);
+    column->addWidget(bar);
+
+    QWidget* body = nullptr;
+    switch (m_state) {
+    case State::loading: {
+        auto* label = new QLabel(QStringLiteral("Loading…"), page);
+        label->setAlignment(Qt::AlignCenter);
+        body = label;
+        break;
+    }
+    case State::failed: {
+        body = new QWidget(page);
+        auto* box = new QVBoxLayout(body);
+        box->addStretch();
+        auto* icon = new QLabel(iconText(u"error_outline"), body);
+        icon->setFont(iconFont(48));
+        icon->setStyleSheet(QStringLiteral("color:grey;"));
+        icon->setAlignment(Qt::AlignCenter);
+        box->addWidget(icon);
+        auto* text = new QLabel(QStringLiteral("Couldn't load this folder."), body);
+        text->setAlignment(Qt::AlignCenter);
+        box->addWidget(text);
+        auto* retry = new QPushButton(QStringLiteral("Retry"), body);
+        retry->setObjectName(QStringLiteral("folderRetry"));
+        retry->setStyleSheet(buttonStyle(false));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            m_state = State::loading;
+            rebuild();
+            detach(init(), QStringLiteral("FolderDetailPage._init"));
+        });
+        box->addWidget(retry, 0, Qt::AlignHCenter);
+        box->addStretch();
+        break;
+    }
+    case State::notFound: {
+        auto* label = new QLabel(QStringLiteral("Folder not found."), page);
+        label->setObjectName(QStringLiteral("folderNotFound"));
+        label->setAlignment(Qt::AlignCenter);
+        body = label;
+        break;
+    }
+    case State::ready:
+        body = buildReady();
+        body->setParent(page);
+        break;
+    }
+    auto* overlay = new AdaptiveNavigationOverlay(
+        1, m_isDark,
+        [self = QPointer<FolderDetailPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        body, page);
+    column->addWidget(overlay, 1);
+    m_root->addWidget(page);
+    m_content = page;
+}
+
+QWidget* FolderDetailPage::buildReady()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("folderScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto* inner = new QWidget;
+    inner->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(24, 32, 24, 32);
+    col->setSpacing(0);
+    const int available = std::max(200, (width() > 0 ? width() : 1024) - 48 - 16);
+    const int tileWidth = int(FolderContentTile::widthFor(available));
+
+    col->addWidget(buildActions(inner));
+    if (m_folder && !m_folder->files.isEmpty())
+        col->addWidget(buildFiles(inner));
+    if (!m_subfolders.isEmpty()) {
+        col->addSpacing(24);
+        col->addWidget(buildSubfolders(inner, tileWidth));
+    }
+    col->addSpacing(24);
+    if (m_sortMode == FolderSortMode::kind)
+        col->addWidget(buildKindTabs(inner));
+    col->addSpacing(16);
+    col->addWidget(buildGrid(inner, tileWidth));
+    col->addSpacing(32);
+    col->addStretch();
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget* FolderDetailPage::buildActions(QWidget* parent)
+{
+    auto* row = new WrapGrid(parent, 0, 12);
+    row->setObjectName(QStringLiteral("folderActions"));
+    for (const FolderActionButton& spec :
+         folderActionButtons(isNarrowWidth(window() ? window()->width() : width()), false)) {
+        auto* button = new QPushButton(
+            iconText(spec.icon) + (spec.iconOnly ? QString() : QStringLiteral("  ") + spec.label),
+            row);
+        button->setObjectName(QStringLiteral("folderAction"));
+        button->setAccessibleName(spec.label);
+        button->setToolTip(spec.label);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(buttonStyle(spec.filled));
+        QFont font = button->font();
+        font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("Material Icons")});
+        button->setFont(font);
+        connect(button, &QPushButton::clicked, this,
+                [this, action = spec.action] { runAction(action); });
+        button->adjustSize();
+        row->addTile(button);
+    }
+    return row;
+}
+
+QWidget* FolderDetailPage::buildFiles(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    auto* col = new QVBoxLayout(section);
+    col->setContentsMargins(0, 24, 0, 0);
+    col->addWidget(heading(QStringLiteral("Files"), section));
+    col->addSpacing(12);
+    auto* grid = new WrapGrid(section, 0, 12);
+    for (const StoredFile& file : m_folder->files) {
+        auto* card = new QWidget(grid);
+        card->setFixedSize(260, 56);
+        card->setStyleSheet(QStringLiteral("background:white;border-radius:14px;"));
+        auto* line = new QHBoxLayout(card);
+        line->setContentsMargins(12, 12, 12, 12);
+        auto* icon = new QLabel(
+            iconText(file.type == AttachmentType::audio ? u"audiotrack" : u"insert_drive_file"),
+            card);
+        icon->setFont(iconFont(22));
+        icon->setStyleSheet(QStringLiteral("color:#5C6BC0;"));
+        line->addWidget(icon);
+        line->addSpacing(10);
+        auto* name = new QLabel(file.name, card);
+        name->setWordWrap(true);
+        name->setMaximumHeight(36);
+        line->addWidget(name, 1);
+        auto* open = new IconButton(QStringLiteral("open_in_new"), QStringLiteral("Open"), card);
+        const QString path = file.path;
+        const QString fileName = file.name;
+        connect(open, &IconButton::clicked, this, [this, path, fileName] {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                showMessage(QStringLiteral("Could not open ") + fileName + u'.');
+        });
+        line->addWidget(open);
+        grid->addTile(card);
+    }
+    col->addWidget(grid);
+    return section;
+}
+
+QWidget* FolderDetailPage::buildSubfolders(QWidget* parent, int tileWidth)
+{
+    auto* section = new QWidget(parent);
+    auto* col = new QVBoxLayout(section);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(heading(QStringLiteral("Subfolders"), section));
+    col->addSpacing(12);
+    auto* grid = new WrapGrid(section, 0, kGap);
+    grid->setObjectName(QStringLiteral("folderSubfolders"));
+    const LibraryCallbacks& cb = m_actions.library;
+    for (const auto& folder : m_subfolders) {
+        entities::FolderNode model{.name = folder->name,
+                                   .subtitle = folder->subtitle,
+                                   .setCount = int(folder->setIds.size()),
+                                   .color = folder->color,
+                                   .icon = std::nullopt};
+        const QString id = folder->id;
+        FolderTileActions actions{
+            .open =
+                [cb, id, this] {
+                    if (cb.onOpenFolder)
+                        cb.onOpenFolder(this, id);
+                },
+            .addSet =
+                [cb, id] {
+                    if (cb.onCreateSet)
+                        cb.onCreateSet(id);
+                },
+            .organize = {},
+            .editStyle =
+                [cb, id] {
+                    if (cb.onEditFolder)
+                        cb.onEditFolder(id);
+                },
+            .move =
+                [cb, id, this] {
+                    if (cb.onMoveFolder)
+                        cb.onMoveFolder(this, id);
+                },
+            .remove =
+                [cb, id] {
+                    if (cb.onDeleteFolder)
+                        cb.onDeleteFolder(id);
+                },
+        };
+        auto* tile = new FolderTile(id, model, TileLook::Glass, actions, grid);
+        tile->setFixedSize(tileWidth, std::max(kMinTileHeight, FolderTile::kHeight));
+        grid->addTile(tile);
+    }
+    col->addWidget(grid);
+    return section;
+}
+
+QWidget* FolderDetailPage::buildKindTabs(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    const QList<KindTab> tabs = kindTabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto* tab =
+            new QPushButton(iconText(tabs[i].icon) + QStringLiteral("  ") + tabs[i].label, row);
+        tab->setObjectName(QStringLiteral("folderKindTab"));
+        tab->setAccessibleName(tabs[i].label);
+        const bool selected = i == m_kindTab;
+        tab->setStyleSheet(
+            selected ? QStringLiteral("QPushButton{background:#5E8BFF;color:white;border:none;"
+                                      "border-radius:16px;padding:10px 16px;font-size:13px;}")
+                     : QStringLiteral("QPushButton{background:white;color:#1E2742;border:1px solid "
+                                      "#DDE3F0;border-radius:16px;padding:10px 16px;"
+                                      "font-size:13px;}"));
+        connect(tab, &QPushButton::clicked, this, [this, i] { setKindTab(i); });
+        line->addWidget(tab);
+    }
+    line->addStretch();
+    return row;
+}
+
+QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
+{
+    const std::shared_ptr<FlashFolder> folder = m_folder;
+    QList<FolderItem> sets;
+    for (const SetSummary& summary : m_sets) {
+        const auto set = m_services.repository.getSetById(summary.id.value_or(QString()));
+        sets << FolderItem{FolderItemKind::set, summary.id.value_or(QString()), summary.name,
+                           set && set->updatedAt ? *set->updatedAt : Timestamp()};
+    }
+    QList<FolderItem> maps;
+    for (const FlashMindmap& map : m_mindmaps)
+        maps << FolderItem{FolderItemKind::mindmap, map.id, map.title, map.updatedAt};
+    // Notes documents join once the document library exists; until then none are listed.
+    m_entries = folderGridEntries(sets, maps, {}, m_sortMode, m_kindTab);
+    if (m_entries.isEmpty()) {
+        auto* empty = new QLabel(QString::fromLatin1(kNothingHereYet), parent);
+        empty->setObjectName(QStringLiteral("folderNothingHere"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 48, 0, 48);
+        empty->setStyleSheet(QStringLiteral("font-size:15px;color:#BDBDBD;"));
+        m_grid = empty;
+        return empty;
+    }
+    auto* grid = new WrapGrid(parent, 0, kGap);
+    grid->setObjectName(QStringLiteral("folderItemGrid"));
+    for (const FolderGridEntry& entry : m_entries) {
+        QWidget* tile = makeEntryTile(entry, grid);
+        const int height =
+            qobject_cast<SetFolderTile*>(tile) ? SetFolderTile::kHeight : kMinTileHeight;
+        tile->setFixedSize(tileWidth, std::max(height, kMinTileHeight));
+        grid->addTile(tile);
+    }
+    m_grid = grid;
+    return grid;
+}
+
+QWidget* FolderDetailPage::makeEntryTile(const FolderGridEntry& entry, QWidget* parent)
+{
+    const LibraryCallbacks& cb = m_actions.library;
+    if (entry.isAddTile) {
+        switch (entry.kind) {
+        case FolderItemKind::set:
+            return new AddShadowTile(
+                QStringLiteral("New set"), TileLook::Glass,
+                [this] { runAction(FolderAction::newSet); }, parent);
+        case FolderItemKind::mindmap:
+            return new AddDocTile(
+                QStringLiteral("account_tree"), QStringLiteral("New mindmap"),
+                QColor::fromRgba(0xFF4F46E5), [this] { runAction(FolderAction::newMindmap); },
+                parent);
+        case FolderItemKind::note:
+            return new AddDocTile(
+                QStringLiteral("article"), QStringLiteral("New note"), QColor::fromRgba(0xFF0EA5E9),
+                [this] { runAction(FolderAction::newNote); }, parent);
+        }
+    }
+    if (entry.kind == FolderItemKind::mindmap) {
+        const QString id = entry.item.id;
+        return new FolderContentTile(FolderContentKind::mindmap, entry.item.name, std::nullopt,
+                                     std::nullopt, std::nullopt, {}, std::nullopt, parent);
+    }
+    SetSummary summary;
+    for (const SetSummary& s : m_sets)
+        if (s.id.value_or(QString()) == entry.item.id)
+            summary = s;
+    const auto set = m_services.repository.getSetById(entry.item.id);
+    const QString id = entry.item.id;
+    SetTileActions actions{
+        .open = cb.onOpenSet,
+        .editStyle = cb.onEditSet,
+        .move =
+            [this](const QString& setId) { detach(moveSet(setId), QStringLiteral("move set")); },
+        .remove =
+            [cb, id] {
+                if (cb.onDeleteSet)
+                    cb.onDeleteSet(id);
+            },
+    };
+    return new SetFolderTile(summary, set ? set->iconAsset : std::nullopt, TileLook::Glass, actions,
+                             m_services.calendar, false, parent);
+}
+
+QCoro::Task<> FolderDetailPage::moveSet(QString setId)
+{
+    const QPointer<FolderDetailPage> self(this);
+    const std::shared_ptr<FlashSet> set = m_services.home.getSetById(setId);
+    if (!set) {
+        showMessage(QStringLiteral("Set not found."));
+        co_return;
+    }
+    const std::optional<QString> chosen = co_await showFinderMoveDialog(
+        this, folderPageSetMoveEntries(m_services.home.folderEntities()),
+        QStringLiteral("Move set"), QStringLiteral("Move"), set->folderId.value_or(QString()));
+    if (!self || !chosen)
+        co_return;
+    m_services.home.moveSetToFolder(setId, chosen->isEmpty() ? std::nullopt : chosen);
+}
+
+QWidget* FolderDetailPage::openOrganizer()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("folderOrganizeSheet"));
+    panel->setStyleSheet(QStringLiteral("background:white;"));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(24, 12, 24, 32);
+    auto* title = new QLabel(QStringLiteral("Organize"), panel);
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:#1E2742;"));
+    col->addWidget(title);
+    col->addSpacing(16);
+    auto* sheet = new Sheet(this, panel);
+    for (const SortModeEntry& entry : sortModeEntries()) {
+        const bool current = entry.mode == m_sortMode;
+        auto* row = new QPushButton(panel);
+        row->setObjectName(QStringLiteral("folderOrganizeRow"));
+        row->setAccessibleName(entry.title);
+        row->setText(iconText(entry.icon) + QStringLiteral("   ") + entry.title +
+                     QStringLiteral("\n        ") + entry.subtitle +
+                     (current ? QStringLiteral("   ") + iconText(u"check_circle") : QString()));
+        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:8px;"
+                                          "color:%1;font-weight:%2;background:transparent;}"
+                                          "QPushButton:hover{background:#EEF2FF;}")
+                               .arg(current ? QStringLiteral("#5E8BFF") : QStringLiteral("#1E2742"))
+                               .arg(current ? 700 : 400));
+        const QPointer<FolderDetailPage> self(this);
+        connect(row, &QPushButton::clicked, sheet, [sheet, self, mode = entry.mode] {
+            sheet->dismiss();
+            if (self)
+                self->setSortMode(mode);
+        });
+        col->addWidget(row);
+    }
+    panel->setMinimumHeight(panel->sizeHint().height());
+    sheet->open();
+    return sheet;
+}
+
+} // namespace tavora::library

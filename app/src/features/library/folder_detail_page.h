@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/keyboard/palette_context.h"
+#include "src/features/library/folder_page_rules.h"
+#include "src/features/library/folders_view.h"
+#include "src/shared/models/flash_entities.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tavora {
+class FlashRepository;
+class HomeState;
+class PaletteContextService;
+class WrapGrid;
+} // namespace tavora
+
+namespace tavora::library {
+
+class CalendarSyncService;
+
+// The full-window page of one folder: the actions row, its stored files, its subfolders and
+// one grid of its sets, mind maps and notes with "new" tiles, in one of four orders. It
+// follows the repository and leads the palette with its commands while it is on top.
+class FolderDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { loading, failed, notFound, ready };
+
+    struct Services {
+        HomeState& home;
+        FlashRepository& repository;
+        PaletteContextService& palette;
+        CalendarSyncService* calendar = nullptr;
+    };
+    // `callbacks` open the editors, dialogs and pages; `openNewNote` and `openNewMindmap`
+    // start the notes and mind-map flows for a folder id; `publish` toggles publication.
+    struct Actions {
+        LibraryCallbacks library;
+        std::function<void(const QString& folderId)> openNewNote;
+        std::function<void(const QString& folderId)> openNewMindmap;
+        std::function<void(const QString& folderId)> publish;
+        std::function<void()> back;
+    };
+
+    FolderDetailPage(QString folderId, bool isDark, Services services, Actions actions,
+                     QWidget* parent = nullptr);
+    ~FolderDetailPage() override;
+
+    State state() const { return m_state; }
+    const QString& folderId() const { return m_folderId; }
+    FolderSortMode sortMode() const { return m_sortMode; }
+    int kindTab() const { return m_kindTab; }
+    void setSortMode(FolderSortMode mode);
+    void setKindTab(int tab);
+    // The grid's entries as last built, for tests and the benchmark.
+    const QList<FolderGridEntry>& gridEntries() const { return m_entries; }
+    QWidget* itemGrid() const { return m_grid; }
+    QList<PaletteCommand> paletteCommands();
+    QString paletteTitle() const;
+    // Runs one of the actions row's (and palette's) actions.
+    void runAction(FolderAction action);
+    QWidget* openOrganizer();
+    // Rereads the folder and its lists from the repository.
+    void sync();
+    // The opening sequence; "Retry" runs it again.
+    QCoro::Task<> init();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void registerIfVisible();
+    bool isOnTop() const;
+    QWidget* buildReady();
+    QWidget* buildActions(QWidget* parent);
+    QWidget* buildFiles(QWidget* parent);
+    QWidget* buildSubfolders(QWidget* parent, int tileWidth);
+    QWidget* buildKindTabs(QWidget* parent);
+    QWidget* buildGrid(QWidget* parent, int tileWidth);
+    QWidget* makeEntryTile(const FolderGridEntry& entry, QWidget* parent);
+    QCoro::Task<> moveSet(QString setId);
+    void showMessage(const QString& text);
+
+    QString m_folderId;
+    bool m_isDark;
+    Services m_services;
+    Actions m_actions;
+    State m_state = State::loading;
+    bool m_listening = false;
+    std::shared_ptr<FlashFolder> m_folder;
+    QList<SetSummary> m_sets;
+    QList<std::shared_ptr<FlashFolder>> m_subfolders;
+    QList<FlashMindmap> m_mindmaps;
+    FolderSortMode m_sortMode = FolderSortMode::manual;
+    int m_kindTab = 0;
+    QList<FolderGridEntry> m_entries;
+    QVBoxLayout* m_root;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_grid;
+    QLabel* m_title = nullptr;
+    int m_builtWidth = -1;
+};
+
+} // namespace tavora::library

@@ -1,0 +1,149 @@
+// The folder page and the create sheet, offscreen, over a real repository and home state.
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "src/core/keyboard/palette_context.h"
+#include "src/features/library/create_sheet.h"
+#include "src/features/library/folder_detail_page.h"
+#include "src/features/library/set_folder_tile.h"
+#include "src/providers/home_state_fixture.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tavora::library {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::runUntil;
+
+class FolderPageTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        start();
+        home = test::makeHomeState(engine->context);
+        ASSERT_TRUE(runUntil([&] { return home->isReady(); }));
+        for (const auto& folder : home->folderEntities())
+            home->deleteFolder(folder->id);
+        folder = home->createFolder(NewFolderFields{.name = u"Biology"_s});
+        window.resize(1100, 900);
+        snacks = new SnackBarHost(&window, clock());
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete page;
+        home->dispose();
+        drainEvents();
+        FlashRepositoryTest::TearDown();
+    }
+
+    FolderDetailPage* makePage(FolderDetailPage::Actions actions = {})
+    {
+        page = new FolderDetailPage(folder->id, false,
+                                    FolderDetailPage::Services{*home, repo(), palette, nullptr},
+                                    std::move(actions), &window);
+        page->resize(1100, 900);
+        page->show();
+        EXPECT_TRUE(runUntil([&] { return page->state() != FolderDetailPage::State::loading; }));
+        return page;
+    }
+
+    std::unique_ptr<HomeState> home;
+    std::shared_ptr<FlashFolder> folder;
+    PaletteContextService palette;
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    FolderDetailPage* page = nullptr;
+};
+
+TEST_F(FolderPageTest, ShowsItsSetsAndFollowsTheRepository)
+{
+    home->createSet(u"Cells"_s, NewSetFields{.folderId = folder->id});
+    home->createSet(u"Elsewhere"_s);
+    makePage();
+    ASSERT_EQ(page->state(), FolderDetailPage::State::ready);
+    ASSERT_EQ(page->gridEntries().size(), 4); // the set and three add tiles
+    EXPECT_EQ(page->gridEntries().first().item.name, u"Cells"_s);
+    EXPECT_TRUE(runUntil([&] { return page->findChildren<SetFolderTile*>().size() == 1; }));
+
+    home->createSet(u"Genes"_s, NewSetFields{.folderId = folder->id});
+    EXPECT_EQ(page->gridEntries().size(), 5);
+
+    home->deleteFolder(folder->id);
+    EXPECT_EQ(page->state(), FolderDetailPage::State::notFound);
+    EXPECT_TRUE(runUntil([&] { return page->findChild<QLabel*>(u"folderNotFound"_s); }));
+}
+
+TEST_F(FolderPageTest, OrderChoiceResetsTheKindTab)
+{
+    makePage();
+    page->setSortMode(FolderSortMode::kind);
+    page->setKindTab(2);
+    EXPECT_EQ(page->gridEntries().size(), 1);
+    page->setSortMode(FolderSortMode::alpha);
+    EXPECT_EQ(page->kindTab(), 0);
+    // An empty folder in the alphabetical order says so.
+    EXPECT_TRUE(page->gridEntries().isEmpty());
+    EXPECT_TRUE(runUntil([&] { return page->findChild<QLabel*>(u"folderNothingHere"_s); }));
+}
+
+TEST_F(FolderPageTest, RegistersItsCommandsWhileOnTop)
+{
+    QStringList opened;
+    FolderDetailPage::Actions actions;
+    actions.openNewNote = [&](const QString& id) { opened << u"note:"_s + id; };
+    actions.library.onCreateSet = [&](const std::optional<QString>& id) {
+        opened << u"set:"_s + id.value_or(QString());
+    };
+    makePage(std::move(actions));
+    ASSERT_EQ(palette.title(), std::optional(u"Biology"_s));
+    const QList<PaletteCommand> commands = palette.current();
+    ASSERT_EQ(commands.size(), 5);
+    EXPECT_EQ(commands[0].title, u"New note in Biology"_s);
+    commands[0].action();
+    commands[2].action();
+    EXPECT_EQ(opened, (QStringList{u"note:"_s + folder->id, u"set:"_s + folder->id}));
+    delete page;
+    page = nullptr;
+    EXPECT_FALSE(palette.title().has_value());
+}
+
+TEST_F(FolderPageTest, AddSubfolderIsRefused)
+{
+    makePage();
+    page->runAction(FolderAction::addSubfolder);
+    EXPECT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(home->folderEntities().size(), 1);
+}
+
+TEST_F(FolderPageTest, CreateSheetDisablesCardsWithoutSets)
+{
+    Sheet* sheet = CreateFlows::openSheet(&window, false);
+    const QList<QPushButton*> rows = sheet->findChildren<QPushButton*>(u"createSheetRow"_s);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_FALSE(rows[2]->isEnabled());
+    EXPECT_TRUE(rows[5]->isEnabled());
+    sheet->dismiss();
+}
+
+TEST_F(FolderPageTest, CardFlowWithPresetSetOpensTheComposer)
+{
+    QList<ScreenRequest> requests;
+    CreateFlows flows(*home, {}, [&](ScreenRequest r) { requests << r; });
+    await(flows.createCardFlow(&window, u"set-1"_s));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(requests[0].text(u"setId"_s), u"set-1"_s);
+}
+
+} // namespace
+} // namespace tavora::library

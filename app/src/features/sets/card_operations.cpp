@@ -1,0 +1,236 @@
+#include "src/features/sets/card_operations.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "src/core/log.h"
+#include "src/features/library/finder_move_dialog.h"
+#include "src/features/sets/card_selection.h"
+#include "src/features/sets/csv_card_import.h"
+#include "src/features/sets/file_picker.h"
+#include "src/features/sets/set_page_rules.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/supabase_sync.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::sets {
+
+namespace {
+
+// A CSV file bigger than this is not a card list.
+constexpr qint64 kMaxCsvBytes = 64LL * 1024 * 1024;
+
+} // namespace
+
+CardOperations::CardOperations(QWidget* anchor, FlashRepository& repository, SupabaseSync* sync,
+                               FilePicker& picker, CardSelection& selection, QString setId)
+    : QObject(anchor), m_anchor(anchor), m_repository(repository), m_sync(sync), m_picker(picker),
+      m_selection(selection), m_setId(std::move(setId))
+{
+}
+
+std::shared_ptr<FlashSet> CardOperations::set() const
+{
+    return m_repository.getAnySetById(m_setId);
+}
+
+bool CardOperations::isOwn() const
+{
+    return m_repository.getSetById(m_setId) != nullptr;
+}
+
+void CardOperations::showMessage(const QString& text)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(m_anchor))
+        snacks->showMessage(text);
+}
+
+bool CardOperations::refuseIfViewOnly()
+{
+    const auto current = set();
+    if (current && shareFlagsFor(*current, isOwn()).viewOnly) {
+        showMessage(QString::fromUtf8(kViewOnlyText));
+        return true;
+    }
+    return false;
+}
+
+bool CardOperations::refuseIfNotOwn(const QString& message)
+{
+    if (isOwn())
+        return false;
+    showMessage(message);
+    return true;
+}
+
+QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
+{
+    const QPointer<CardOperations> self(this);
+    const auto current = set();
+    if (!current || ids.isEmpty() || refuseIfViewOnly() ||
+        refuseIfNotOwn(QString::fromUtf8(kSharedCardsText)))
+        co_return;
+    const bool yes = co_await confirm(
+        m_anchor, ConfirmOptions{.title = QStringLiteral("Delete cards"),
+                                 .message = deleteCardsText(int(ids.size()), current->name),
+                                 .confirmLabel = QStringLiteral("Delete"),
+                                 .destructive = true});
+    if (!yes || !self)
+        co_return;
+    if (isCollaborateMode(*current) && m_sync) {
+        // A received copy's rows live in the deck it came from.
+        const QString deck = current->originSharedId.value_or(current->id);
+        for (const QString& id : ids) {
+            if (!m_sync)
+                break;
+            co_await m_sync->deleteCardCollaborate(id, deck);
+        }
+        if (!self)
+            co_return;
+    }
+    m_repository.removeCards(m_setId, QStringList(ids.begin(), ids.end()));
+    m_selection.clear();
+}
+
+QCoro::Task<> CardOperations::promptMoveCards(QSet<QString> ids)
+{
+    const QPointer<CardOperations> self(this);
+    if (!set() || ids.isEmpty() || refuseIfViewOnly() ||
+        refuseIfNotOwn(QString::fromUtf8(kSharedCardsText)))
+        co_return;
+    const QList<library::FinderMoveEntry> targets = cardTargets(m_repository.sets(), m_setId, true);
+    if (targets.isEmpty()) {
+        showMessage(QStringLiteral("No personal sets to move cards to."));
+        co_return;
+    }
+    const std::optional<QString> chosen = co_await library::showFinderMoveDialog(
+        m_anchor, targets, moveCardsTitle(int(ids.size())), QStringLiteral("Move"));
+    if (!chosen || !self)
+        co_return;
+    m_repository.moveCards(ids, m_setId, *chosen);
+    m_selection.clear();
+}
+
+QCoro::Task<> CardOperations::promptCopyCards(QSet<QString> ids)
+{
+    const QPointer<CardOperations> self(this);
+    if (!set() || ids.isEmpty())
+        co_return;
+    const QList<library::FinderMoveEntry> targets =
+        cardTargets(m_repository.sets(), m_setId, false);
+    if (targets.isEmpty()) {
+        showMessage(QStringLiteral("Create another set to copy cards to."));
+        co_return;
+    }
+    const std::optional<QString> chosen = co_await library::showFinderMoveDialog(
+        m_anchor, targets, copyCardsTitle(int(ids.size())), QStringLiteral("Copy"));
+    if (!chosen || !self)
+        co_return;
+    m_repository.copyCards(ids, m_setId, *chosen);
+    m_selection.clear();
+    showMessage(copiedText(int(ids.size())));
+}
+
+void CardOperations::reverseCards(const QSet<QString>& ids)
+{
+    const auto current = set();
+    if (!current || refuseIfViewOnly())
+        return;
+    int reversed = 0;
+    int skipped = 0;
+    // The repository replaces cards as it goes; walk a copy.
+    const QList<FlashCard> cards = current->cards;
+    for (const FlashCard& card : cards) {
+        if (!ids.contains(card.id))
+            continue;
+        if (card.table) {
+            ++skipped;
+            continue;
+        }
+        const ReversedCard flipped = reverseCard(card);
+        m_repository.updateCard(m_setId, card.id, flipped.question, flipped.answer,
+                                flipped.attachments, flipped.options);
+        ++reversed;
+    }
+    m_selection.clear();
+    showMessage(reversedText(reversed, skipped));
+}
+
+QCoro::Task<> CardOperations::importCardsFromCsv()
+{
+    const QPointer<CardOperations> self(this);
+    if (!set() || refuseIfViewOnly() || refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
+        co_return;
+    const std::optional<QString> path = co_await m_picker.pickFile(
+        m_anchor, QStringLiteral("Choose a CSV file"), QStringLiteral("CSV files (*.csv)"));
+    if (!self)
+        co_return;
+    if (!path) {
+        showMessage(QStringLiteral("No CSV selected."));
+        co_return;
+    }
+    co_await importFile(*path);
+}
+
+QCoro::Task<> CardOperations::importFile(QString path)
+{
+    const QPointer<CardOperations> self(this);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCsvBytes) {
+        showMessage(QStringLiteral("No CSV selected."));
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    const CsvCards cards = readCsvCards(bytes);
+    if (const QString failure = readFailureText(cards); !failure.isEmpty()) {
+        showMessage(failure);
+        co_return;
+    }
+    if (bytes.trimmed().isEmpty()) {
+        showMessage(QStringLiteral("No CSV selected."));
+        co_return;
+    }
+    if (cards.drafts.isEmpty()) {
+        showMessage(QStringLiteral("No cards found in CSV."));
+        co_return;
+    }
+    try {
+        QHash<QString, CardAttachment> images;
+        if (hasImageLines(cards.drafts)) {
+            const QStringList chosen =
+                co_await m_picker.pickFiles(m_anchor, QStringLiteral("Choose images"),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+            if (!self)
+                co_return;
+            for (const QString& image : chosen) {
+                const QString name = QFileInfo(image).fileName();
+                const CardAttachment attachment = co_await m_repository.saveAttachment(
+                    name, AttachmentSide::question, image, AttachmentType::image);
+                images.insert(imageKey(name), attachment);
+            }
+            if (!self)
+                co_return;
+        }
+        const CsvRecords records = csvRecords(cards.drafts, images);
+        if (records.records.isEmpty()) {
+            showMessage(QStringLiteral("No cards imported: no images were chosen for the "
+                                       "image lines."));
+            co_return;
+        }
+        m_repository.addCardsToSet(records.records, m_setId);
+        if (const auto current = set(); current && isCollaborateMode(*current))
+            m_repository.requestSync();
+        showMessage(importedText(int(records.records.size())));
+        if (records.skippedImageLines > 0)
+            showMessage(countNoun(records.skippedImageLines, QStringLiteral("image line")) +
+                        QStringLiteral(" skipped: no image was chosen for them."));
+    } catch (const std::exception& error) {
+        logLine(LogKind::Failure,
+                QStringLiteral("[CSV import] ") + QString::fromUtf8(error.what()));
+        if (self)
+            showMessage(QStringLiteral("Import failed — try a different file."));
+    }
+}
+
+} // namespace tavora::sets

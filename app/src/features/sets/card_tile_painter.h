@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include "src/shared/models/flash_entities.h"
+
+class QPainter;
+
+namespace tavora::sets {
+
+enum class TileStyle { aurora, flat, mirel };
+// "mirel_pure" parchment, "mirel_minimal" flat, anything else aurora.
+TileStyle tileStyleFor(const QString& backdropId);
+
+struct CardTileLook {
+    TileStyle style = TileStyle::aurora;
+    bool compact = false; // the small size, except in the flat style
+    bool large = false;
+    QColor accent;
+    bool selectionMode = false;
+    bool selected = false;
+};
+
+// "Not studied", "Struggling", "Learning", "Mastered" and their colours.
+QString statusChipText(CardStatus status);
+QColor statusChipColor(CardStatus status);
+// The distinct attachment kinds in order of first appearance.
+QList<AttachmentType> uniqueAttachmentTypes(const QList<CardAttachment>& attachments);
+QString attachmentTooltip(AttachmentType type);
+
+// Draws one card's tile; the hit areas below match what it draws.
+void paintCardTile(QPainter& painter, const QRectF& rect, const FlashCard& card,
+                   const CardTileLook& look);
+void paintAddCardTile(QPainter& painter, const QRectF& rect, TileStyle style);
+QRectF menuButtonRect(const QRectF& tile, const CardTileLook& look);
+QRectF checkboxRect(const QRectF& tile, const CardTileLook& look);
+
+} // namespace tavora::sets

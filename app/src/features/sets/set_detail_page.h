@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/keyboard/palette_context.h"
+#include "src/features/sets/set_page_rules.h"
+#include "src/shell/screen_request.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace tavora {
+class FlashRepository;
+class HomeState;
+class SupabaseSync;
+class WrapGrid;
+} // namespace tavora
+
+namespace tavora::sets {
+
+class CardGridView;
+class CardOperations;
+class CardSelection;
+class FilePicker;
+
+// Screen ids of set-level screens other features will own; until then they open as titled
+// placeholders. All take the set's id as "setId".
+namespace set_screens {
+inline constexpr char kLearningModes[] = "learningModes"; // also "mode": "solo"
+inline constexpr char kAnalytics[] = "setAnalytics";
+inline constexpr char kShare[] = "shareSet"; // also "cardIds" (optional)
+inline constexpr char kAiTools[] = "setAiTools";
+inline constexpr char kFactCheck[] = "factCheck";
+inline constexpr char kFindDuplicates[] = "findDuplicates";
+inline constexpr char kMnemonics[] = "findMnemonics";
+inline constexpr char kDeckChat[] = "deckChat";
+inline constexpr char kDocumentImport[] = "documentImport";
+inline constexpr char kOcr[] = "ocrImport";
+} // namespace set_screens
+
+// The full-window page of one flashcard set: its cards in a grid with an add tile, the set's
+// action chips, selection with bulk operations, the palette commands and keys, and the
+// launches into composing, studying and the set's other screens. It follows the repository.
+class SetDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    using ScreenOpener = std::function<void(ScreenRequest request)>;
+
+    struct Services {
+        HomeState& home;
+        FlashRepository& repository;
+        PaletteContextService& palette;
+        FilePicker& picker;
+        SupabaseSync* sync = nullptr;
+        // The AI quality tier's stored name; none: always "Standard".
+        std::function<QCoro::Task<QString>()> readTier;
+    };
+
+    SetDetailPage(QString setId, Services services, ScreenOpener openScreen,
+                  std::function<void()> back, QWidget* parent = nullptr);
+    ~SetDetailPage() override;
+
+    enum class State { loading, notFound, ready };
+    State state() const;
+    std::shared_ptr<FlashSet> set() const { return m_set; }
+    SetShareFlags flags() const;
+    CardSelection& selection() const { return *m_selection; }
+    CardOperations& operations() const { return *m_ops; }
+    CardGridView* grid() const { return m_grid; }
+    QList<ChipSpec> chips() const;
+    std::optional<CardSize> chosenSize() const { return m_chosenSize; }
+    void setChosenSize(std::optional<CardSize> size);
+
+    QList<PaletteCommand> paletteCommands();
+    QString paletteTitle() const;
+    void runCommand(SetCommand command);
+    void runChip(SetChip chip);
+    // True when the key was handled.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    void openCardEditor(const std::optional<QString>& cardId = std::nullopt);
+    void openMoreMenu();
+    void sync();
+    // The pure text of the AI tier pill.
+    static QString tierLabel(const QString& storedTier);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QCoro::Task<> init();
+    QCoro::Task<> loadTier();
+    void registerIfVisible();
+    bool isOnTop() const;
+    void open(const char* screen, const QString& title, QVariantMap extra = {});
+    void rebuildChrome();
+    void rebuildSelectionBar();
+    QWidget* buildReady();
+    QWidget* buildNotFound();
+    void onCardTapped(const QString& cardId);
+    void onCardLongPressed(const QString& cardId);
+    QCoro::Task<> onCardMenu(QString cardId, QPoint globalPos);
+    void startSpacedRepetition();
+    void closeOwnPage();
+    void showMessage(const QString& text);
+    QString backdropId() const;
+
+    QString m_setId;
+    Services m_services;
+    ScreenOpener m_openScreen;
+    std::function<void()> m_back;
+    std::shared_ptr<FlashSet> m_set;
+    bool m_loading = true;
+    bool m_isCollaborate = false;
+    bool m_listening = false;
+    std::optional<CardSize> m_chosenSize;
+    QString m_tier = QStringLiteral("Standard");
+    CardSelection* m_selection;
+    CardOperations* m_ops;
+    QStackedLayout* m_stack;
+    QWidget* m_loadingView;
+    QWidget* m_notFoundView = nullptr;
+    QWidget* m_readyView = nullptr;
+    CardGridView* m_grid = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_pill = nullptr;
+    QLabel* m_tierPill = nullptr;
+    QLabel* m_icon = nullptr;
+    QWidget* m_topButtons = nullptr;
+    QWidget* m_chipsHost = nullptr;
+    QWidget* m_selectionHost = nullptr;
+    QWidget* m_sizeToggle = nullptr;
+};
+
+} // namespace tavora::sets

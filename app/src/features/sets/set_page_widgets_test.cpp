@@ -1,0 +1,237 @@
+// The set page, offscreen, over a real repository and home state.
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "src/features/sets/card_grid_view.h"
+#include "src/features/sets/card_operations.h"
+#include "src/features/sets/card_selection.h"
+#include "src/features/sets/file_picker.h"
+#include "src/features/sets/set_detail_page.h"
+#include "src/providers/home_state_fixture.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/snack_bar.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tavora::sets {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::runUntil;
+
+// The system's file dialogs cannot be driven offscreen; these answer what the test chose.
+class ChosenFiles : public FilePicker {
+public:
+    std::optional<QString> file;
+    QStringList images;
+    int imageAsks = 0;
+    QCoro::Task<std::optional<QString>> pickFile(QWidget*, QString, QString) override
+    {
+        co_return file;
+    }
+    QCoro::Task<QStringList> pickFiles(QWidget*, QString, QString) override
+    {
+        ++imageAsks;
+        co_return images;
+    }
+};
+
+class SetPageTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        start();
+        home = test::makeHomeState(engine->context);
+        ASSERT_TRUE(runUntil([&] { return home->isReady(); }));
+        set = home->createSet(u"Biology"_s);
+        other = home->createSet(u"Chemistry"_s);
+        repo().addCardsToSet(
+            {{.question = u"q1"_s, .answer = u"a1"_s}, {.question = u"q2"_s, .answer = u"a2"_s}},
+            set->id);
+        window.resize(1100, 900);
+        snacks = new SnackBarHost(&window, clock());
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        delete page;
+        home->dispose();
+        drainEvents();
+        FlashRepositoryTest::TearDown();
+    }
+
+    SetDetailPage* makePage(const QString& id)
+    {
+        page = new SetDetailPage(
+            id, SetDetailPage::Services{*home, repo(), palette, picker, nullptr, {}},
+            [this](ScreenRequest r) { opened << r; }, [this] { ++backs; }, &window);
+        page->resize(1100, 900);
+        page->show();
+        EXPECT_TRUE(runUntil([&] { return page->state() != SetDetailPage::State::loading; }));
+        return page;
+    }
+
+    DialogCard* openDialog()
+    {
+        DialogCard* found = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            for (DialogCard* d : window.findChildren<DialogCard*>())
+                if (d->isVisible() && !d->isDone())
+                    found = d;
+            return found != nullptr;
+        }));
+        return found;
+    }
+
+    QStringList questions(const QString& id)
+    {
+        QStringList out;
+        for (const FlashCard& c : repo().getAnySetById(id)->cards)
+            out << c.question;
+        return out;
+    }
+
+    std::unique_ptr<HomeState> home;
+    std::shared_ptr<FlashSet> set;
+    std::shared_ptr<FlashSet> other;
+    PaletteContextService palette;
+    ChosenFiles picker;
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    SetDetailPage* page = nullptr;
+    QList<ScreenRequest> opened;
+    int backs = 0;
+    QTemporaryDir files;
+};
+
+TEST_F(SetPageTest, RegistersEighteenCommandsAndOpensTheComposer)
+{
+    makePage(set->id);
+    ASSERT_EQ(page->state(), SetDetailPage::State::ready);
+    EXPECT_EQ(palette.title(), std::optional(u"Biology"_s));
+    const QList<PaletteCommand> commands = palette.current();
+    ASSERT_EQ(commands.size(), 18);
+    commands[0].action();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
+    EXPECT_TRUE(page->handleKey(Qt::Key_T, Qt::NoModifier, false));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kTest));
+}
+
+TEST_F(SetPageTest, SelectionReverseAndMove)
+{
+    makePage(set->id);
+    EXPECT_TRUE(page->handleKey(Qt::Key_A, Qt::ControlModifier, false));
+    EXPECT_TRUE(page->selection().isActive());
+    const QString first = set->cards[0].id;
+    page->selection().toggle(first);
+    page->operations().reverseCards(page->selection().snapshot());
+    EXPECT_FALSE(page->selection().isActive());
+    EXPECT_EQ(repo().getSetById(set->id)->cards[0].question, u"a2"_s);
+
+    auto moving = page->operations().promptMoveCards({first});
+    DialogCard* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->done(other->id);
+    await(std::move(moving));
+    EXPECT_EQ(questions(set->id), QStringList{u"q1"_s});
+    EXPECT_EQ(questions(other->id), QStringList{u"a2"_s});
+}
+
+TEST_F(SetPageTest, DeletingCardsAsksFirst)
+{
+    makePage(set->id);
+    auto deleting = page->operations().confirmDeleteCards({set->cards[0].id});
+    DialogCard* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->done(true);
+    await(std::move(deleting));
+    EXPECT_EQ(questions(set->id), QStringList{u"q1"_s});
+}
+
+TEST_F(SetPageTest, ViewOnlySetRefusesChanges)
+{
+    SetChanges changes;
+    changes.sharedMode = u"view"_s;
+    changes.originSharedId = u"someone-elses-deck"_s;
+    repo().updateSet(set->id, changes);
+    makePage(set->id);
+    ASSERT_TRUE(page->flags().viewOnly);
+    page->runCommand(SetCommand::remove);
+    page->runCommand(SetCommand::rename);
+    EXPECT_TRUE(page->handleKey(Qt::Key_E, Qt::NoModifier, false));
+    page->operations().reverseCards({set->cards[0].id});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(questions(set->id), (QStringList{u"q2"_s, u"q1"_s}));
+    EXPECT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    // Studying is no change.
+    page->runCommand(SetCommand::test);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(SetPageTest, SetDeletedElsewhereTurnsIntoNotFound)
+{
+    makePage(set->id);
+    await(home->deleteSet(set->id));
+    EXPECT_EQ(page->state(), SetDetailPage::State::notFound);
+    EXPECT_TRUE(palette.current().isEmpty());
+    EXPECT_FALSE(page->handleKey(Qt::Key_A, Qt::NoModifier, false));
+}
+
+TEST_F(SetPageTest, CsvImportAddsLastLineFirstAndSkipsUnpicturedImageLines)
+{
+    const QString path = files.filePath(u"cards.csv"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBFQuestion;Answer\r\nx1;y1\r\ncat.png;cat\r\nx2;y2;o1\r\n");
+    file.close();
+    picker.file = path;
+    makePage(other->id);
+    await(page->operations().importCardsFromCsv());
+    EXPECT_EQ(picker.imageAsks, 1);
+    EXPECT_EQ(questions(other->id), (QStringList{u"x2"_s, u"x1"_s}));
+    EXPECT_EQ(repo().getSetById(other->id)->cards[0].options, QStringList{u"o1"_s});
+}
+
+TEST_F(SetPageTest, CsvImportNamesTheEncodingProblem)
+{
+    const QString path = files.filePath(u"latin1.csv"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("q,caf\xE9\n");
+    file.close();
+    picker.file = path;
+    makePage(other->id);
+    await(page->operations().importCardsFromCsv());
+    EXPECT_TRUE(questions(other->id).isEmpty());
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_TRUE(snacks->textLabel()->text().startsWith(u"This file is not UTF-8 text (line 1)"_s));
+}
+
+TEST_F(SetPageTest, LargeSetPaintsOnlyTheRowsInView)
+{
+    QList<CardRecord> records;
+    for (int i = 0; i < 5000; ++i)
+        records << CardRecord{.question = u"q"_s + QString::number(i), .answer = u"a"_s};
+    repo().addCardsToSet(records, other->id);
+    makePage(other->id);
+    CardGridView* grid = page->grid();
+    EXPECT_EQ(grid->cellCount(), 5001);
+    // The page lays the grid out on the event loop's next turns.
+    EXPECT_TRUE(runUntil([&] {
+        grid->viewport()->repaint();
+        return grid->lastPaintedCells() > 0;
+    }));
+    EXPECT_EQ(grid->effectiveSize(), CardSize::micro);
+    EXPECT_LT(grid->lastPaintedCells(), 200);
+}
+
+} // namespace
+} // namespace tavora::sets

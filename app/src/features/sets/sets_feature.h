@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tavora {
+class FeatureRegistry;
+}
+
+namespace tavora::sets {
+
+// Registers the set page.
+void registerFeature(FeatureRegistry& registry);
+
+} // namespace tavora::sets
