@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/cards/audio_attachment_tile.h"
 #include "src/features/cards/media_image_view.h"
 #include "src/features/cards/media_source.h"
 #include "src/shared/widgets/icon_button.h"
@@ -89,23 +90,8 @@ void AttachmentChip::togglePlay()
     }
     const MediaSource source =
         m_media.resolver ? m_media.resolver->chipAudio(m_attachment.path) : MediaSource{};
-    switch (source.kind) {
-    case MediaSource::Kind::none:
+    if (!setPlayerSource(*m_player, source))
         return;
-    case MediaSource::Kind::bytes: {
-        auto* buffer = new QBuffer(m_player);
-        buffer->setData(source.bytes);
-        buffer->open(QIODevice::ReadOnly);
-        m_player->setSourceDevice(buffer);
-        break;
-    }
-    case MediaSource::Kind::localFile:
-        m_player->setSource(QUrl::fromLocalFile(source.file));
-        break;
-    case MediaSource::Kind::url:
-        m_player->setSource(source.url);
-        break;
-    }
     m_player->play();
 }
 

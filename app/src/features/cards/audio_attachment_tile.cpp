@@ -14,6 +14,28 @@
 
 namespace tavora::cards {
 
+bool setPlayerSource(QMediaPlayer& player, const MediaSource& source)
+{
+    switch (source.kind) {
+    case MediaSource::Kind::none:
+        return false;
+    case MediaSource::Kind::bytes: {
+        auto* buffer = new QBuffer(&player);
+        buffer->setData(source.bytes);
+        buffer->open(QIODevice::ReadOnly);
+        player.setSourceDevice(buffer);
+        return true;
+    }
+    case MediaSource::Kind::localFile:
+        player.setSource(QUrl::fromLocalFile(source.file));
+        return true;
+    case MediaSource::Kind::url:
+        player.setSource(source.url);
+        return true;
+    }
+    return false;
+}
+
 AudioAttachmentTile::AudioAttachmentTile(MediaSource source, const QString& path, bool isDark,
                                          QWidget* parent)
     : QWidget(parent), m_source(std::move(source)), m_bars(waveform::barsFor(path)), m_dark(isDark)
@@ -69,25 +91,11 @@ void AudioAttachmentTile::toggle()
         m_playing = true;
     } else {
         m_player->stop();
-        switch (m_source.kind) {
-        case MediaSource::Kind::none:
+        if (!setPlayerSource(*m_player, m_source)) {
             qWarning().noquote() << QStringLiteral("Audio play failed: no playable source");
             m_playing = false;
             update();
             return;
-        case MediaSource::Kind::bytes: {
-            auto* buffer = new QBuffer(m_player);
-            buffer->setData(m_source.bytes);
-            buffer->open(QIODevice::ReadOnly);
-            m_player->setSourceDevice(buffer);
-            break;
-        }
-        case MediaSource::Kind::localFile:
-            m_player->setSource(QUrl::fromLocalFile(m_source.file));
-            break;
-        case MediaSource::Kind::url:
-            m_player->setSource(m_source.url);
-            break;
         }
         m_loaded = true;
         m_player->play();

@@ -11,6 +11,9 @@ class QLabel;
 
 namespace tavora::cards {
 
+// Hands `source` to `player`; false when there is nothing to play.
+bool setPlayerSource(QMediaPlayer& player, const MediaSource& source);
+
 // A clip with a play button, a seeded waveform that fills with the position, and its time.
 class AudioAttachmentTile : public QWidget {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "src/features/cards/diagram.h"
 #include "src/features/cards/diagram_creator_sheet.h"
 #include "src/features/cards/drawing_canvas_page.h"
+#include "src/features/cards/page_bar.h"
 #include "src/features/cards/table_dialog.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
@@ -36,24 +37,12 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 0, 16, 0);
-    auto* back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
-    connect(back, &QAbstractButton::clicked, this, &CardComposerPage::close);
-    barLayout->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("New card • ") + setName, bar);
-    title->setObjectName(QStringLiteral("composerTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, this);
+    connect(bar, &PageBar::back, this, &CardComposerPage::close);
     m_save = new QPushButton(QStringLiteral("Save"), bar);
     m_save->setObjectName(QStringLiteral("composerSave"));
     connect(m_save, &QPushButton::clicked, this, &CardComposerPage::save);
-    barLayout->addWidget(m_save);
+    bar->row()->addWidget(m_save);
     layout->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/features/cards/page_bar.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -191,20 +192,11 @@ DrawingCanvasPage::DrawingCanvasPage(std::function<qint64()> microsNow, Done onD
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* barLayout = new QHBoxLayout(bar);
-    auto* backButton = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
-    auto* title = new QLabel(QStringLiteral("Add drawing"), bar);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* bar = new PageBar(QStringLiteral("Add drawing"), this);
+    auto* barLayout = bar->row();
     auto* clearButton = new IconButton(QStringLiteral("delete"), QStringLiteral("Clear"), bar);
     auto* saveButton = new IconButton(QStringLiteral("check"), QStringLiteral("Save"), bar);
     saveButton->setObjectName(QStringLiteral("drawingSave"));
-    barLayout->addWidget(backButton);
-    barLayout->addWidget(title, 1);
     barLayout->addWidget(clearButton);
     barLayout->addWidget(saveButton);
     layout->addWidget(bar);
@@ -224,7 +216,7 @@ DrawingCanvasPage::DrawingCanvasPage(std::function<qint64()> microsNow, Done onD
     toolLayout->addWidget(brush);
     layout->addWidget(tools);
 
-    connect(backButton, &QAbstractButton::clicked, this, &DrawingCanvasPage::back);
+    connect(bar, &PageBar::back, this, &DrawingCanvasPage::back);
     connect(clearButton, &QAbstractButton::clicked, m_area, &DrawingArea::clear);
     connect(saveButton, &QAbstractButton::clicked, this, &DrawingCanvasPage::save);
     connect(brush, &QAbstractButton::clicked, this, &DrawingCanvasPage::pickColor);
