@@ -140,6 +140,10 @@ void CardDraftTile::rebuild()
         segment->setObjectName(QStringLiteral("mode") + answerModeLabel(mode));
         segment->setCheckable(true);
         segment->setChecked(m_draft->mode == mode);
+        // The window's button style fills every button alike; the chosen mode must stand out.
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton{background:#E3E7F5;color:#1E2742;}"
+                           "QPushButton:checked{background:#1E2742;color:white;}"));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, mode] {
             m_draft->setMode(mode);
