@@ -79,6 +79,22 @@ QFrame* box(const QColor& fill, const QColor& border, int h, int v, QWidget* par
     return frame;
 }
 
+// A node's label and, when it has one, its fainter detail line.
+void addNodeLines(QFrame* frame, const DiagramNode& node, const Palette& pal, int labelPx,
+                  QFont::Weight weight, int subPx, double subAlpha,
+                  Qt::Alignment align = Qt::AlignLeft)
+{
+    auto* label = text(node.label, labelPx, weight, pal.nodeText, frame);
+    label->setAlignment(align);
+    frame->layout()->addWidget(label);
+    if (node.sublabel) {
+        auto* sub =
+            text(*node.sublabel, subPx, QFont::Normal, faded(pal.nodeText, subAlpha), frame);
+        sub->setAlignment(align);
+        frame->layout()->addWidget(sub);
+    }
+}
+
 // A stem and a downward triangle, with the edge's label beside it.
 QWidget* downArrow(const std::optional<QString>& label, const QColor& color, QWidget* parent)
 {
@@ -175,15 +191,7 @@ QWidget* flowchart(const Diagram& d, const Palette& pal, QWidget* parent)
             node = new Diamond(d.nodes[i].label, pal, body);
         } else {
             QFrame* frame = box(pal.nodeFill, faded(pal.accent, 0.3), 16, 8, body);
-            auto* label = text(d.nodes[i].label, 13, QFont::DemiBold, pal.nodeText, frame);
-            label->setAlignment(Qt::AlignCenter);
-            frame->layout()->addWidget(label);
-            if (d.nodes[i].sublabel) {
-                auto* sub =
-                    text(*d.nodes[i].sublabel, 10, QFont::Normal, faded(pal.nodeText, 0.65), frame);
-                sub->setAlignment(Qt::AlignCenter);
-                frame->layout()->addWidget(sub);
-            }
+            addNodeLines(frame, d.nodes[i], pal, 13, QFont::DemiBold, 10, 0.65, Qt::AlignCenter);
             node = frame;
         }
         layout->addWidget(node, 0, Qt::AlignHCenter);
@@ -222,11 +230,7 @@ QWidget* timeline(const Diagram& d, const Palette& pal, QWidget* parent)
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(4);
         QFrame* frame = box(pal.nodeFill, pal.muted, 8, 8, column);
-        frame->layout()->addWidget(
-            text(d.nodes[i].label, 11, QFont::DemiBold, pal.nodeText, frame));
-        if (d.nodes[i].sublabel)
-            frame->layout()->addWidget(
-                text(*d.nodes[i].sublabel, 10, QFont::Normal, faded(pal.nodeText, 0.6), frame));
+        addNodeLines(frame, d.nodes[i], pal, 11, QFont::DemiBold, 10, 0.6);
         col->addWidget(frame);
         auto* dot = new QWidget(column);
         dot->setFixedSize(10, 10);
@@ -294,11 +298,7 @@ QWidget* comparison(const Diagram& d, const Palette& pal, QWidget* parent)
         const qsizetype to = side == 0 ? left : d.nodes.size();
         for (qsizetype i = from; i < to; ++i) {
             QFrame* frame = box(pal.nodeFill, pal.muted, 10, 6, column);
-            frame->layout()->addWidget(
-                text(d.nodes[i].label, 12, QFont::DemiBold, pal.nodeText, frame));
-            if (d.nodes[i].sublabel)
-                frame->layout()->addWidget(text(*d.nodes[i].sublabel, 10, QFont::Normal,
-                                                faded(pal.nodeText, 0.65), frame));
+            addNodeLines(frame, d.nodes[i], pal, 12, QFont::DemiBold, 10, 0.65);
             col->addWidget(frame);
         }
         col->addStretch(1);
