@@ -1,0 +1,157 @@
+#include "src/features/cards/attachment_chip.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QDialog>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "src/features/cards/audio_attachment_tile.h"
+#include "src/features/cards/media_image_view.h"
+#include "src/features/cards/media_source.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::cards {
+
+AttachmentChip::AttachmentChip(const CardAttachment& attachment, const CardMedia& media,
+                               std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent), m_attachment(attachment), m_media(media), m_onRemove(std::move(onRemove))
+{
+    setObjectName(QStringLiteral("attachmentChip"));
+    setFixedSize(80, 80);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(attachment.filename());
+    if (isVisual()) {
+        const MediaSource source =
+            m_media.resolver ? m_media.resolver->chipImage(attachment) : MediaSource{};
+        auto* view = new MediaImageView(source, m_media.images, QStringLiteral("⚠"), this);
+        view->setCover(true);
+        view->setGeometry(rect());
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Remove"), this);
+    close->setObjectName(QStringLiteral("removeAttachment"));
+    close->setGlyphSize(14);
+    close->setGeometry(56, 2, 22, 22);
+    connect(close, &QAbstractButton::clicked, this, &AttachmentChip::remove);
+}
+
+bool AttachmentChip::isVisual() const
+{
+    return m_attachment.type == AttachmentType::image ||
+           m_attachment.type == AttachmentType::drawing;
+}
+
+void AttachmentChip::remove()
+{
+    if (m_onRemove)
+        m_onRemove();
+}
+
+void AttachmentChip::activate()
+{
+    if (isVisual())
+        showImagePreview();
+    else if (m_attachment.type == AttachmentType::audio)
+        togglePlay();
+}
+
+void AttachmentChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void AttachmentChip::togglePlay()
+{
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        m_output = new QAudioOutput(this);
+        m_player->setAudioOutput(m_output);
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) {
+                    m_playing = state == QMediaPlayer::PlayingState;
+                    update();
+                });
+    }
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+        return;
+    }
+    if (m_player->playbackState() == QMediaPlayer::PausedState) {
+        m_player->play();
+        return;
+    }
+    const MediaSource source =
+        m_media.resolver ? m_media.resolver->chipAudio(m_attachment.path) : MediaSource{};
+    if (!setPlayerSource(*m_player, source))
+        return;
+    m_player->play();
+}
+
+void AttachmentChip::showImagePreview()
+{
+    QDialog dialog(window());
+    dialog.setWindowTitle(m_attachment.filename());
+    const QSize area = window()->size();
+    dialog.resize(int(area.width() * 0.8), int(area.height() * 0.75));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Close preview"), &dialog);
+    connect(close, &QAbstractButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    const MediaSource source =
+        m_media.resolver ? m_media.resolver->chipImage(m_attachment) : MediaSource{};
+    layout->addWidget(
+        new MediaImageView(source, m_media.images, QStringLiteral("Image unavailable"), &dialog),
+        1);
+    dialog.exec();
+}
+
+void AttachmentChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    p.setClipPath(clip);
+    p.fillRect(rect(), QColor::fromRgba(0xFFF0F4FF));
+    if (!isVisual()) {
+        p.setFont(iconFont(24));
+        p.setPen(QColor::fromRgba(0xFF6B75A1));
+        const bool audio = m_attachment.type == AttachmentType::audio;
+        p.drawText(QRect(0, 8, 80, 30), Qt::AlignCenter,
+                   iconText(audio                                          ? u"music_note"
+                            : m_attachment.type == AttachmentType::diagram ? u"account_tree"
+                                                                           : u"description"));
+        QFont small = font();
+        small.setPixelSize(10);
+        p.setFont(small);
+        p.setPen(QColor::fromRgba(0xFF1E2742));
+        const QString name = m_attachment.type == AttachmentType::diagram
+                                 ? m_attachment.label.value_or(QStringLiteral("diagram"))
+                                 : m_attachment.filename();
+        const QString elided = QFontMetrics(small).elidedText(name, Qt::ElideRight, 140);
+        p.drawText(QRect(4, 40, 72, 30), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   elided);
+    }
+    if (isVisual() || m_attachment.type == AttachmentType::audio) {
+        const QRectF badge(4, 56, 20, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 140));
+        p.drawEllipse(badge);
+        p.setFont(iconFont(14));
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter,
+                   iconText(isVisual()  ? u"search"
+                            : m_playing ? u"pause"
+                                        : u"play_arrow"));
+    }
+}
+
+} // namespace tavora::cards

@@ -1,0 +1,414 @@
+#include "src/features/cards/card_composer_page.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/features/cards/card_draft_tile.h"
+#include "src/features/cards/diagram.h"
+#include "src/features/cards/diagram_creator_sheet.h"
+#include "src/features/cards/drawing_canvas_page.h"
+#include "src/features/cards/page_bar.h"
+#include "src/features/cards/table_dialog.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::cards {
+
+CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard>& initialCards,
+                                   Services services, Close onClose, QWidget* parent)
+    : QWidget(parent), m_drafts(initialCards), m_services(std::move(services)),
+      m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("cardComposerPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, this);
+    connect(bar, &PageBar::back, this, &CardComposerPage::close);
+    m_save = new QPushButton(QStringLiteral("Save"), bar);
+    m_save->setObjectName(QStringLiteral("composerSave"));
+    connect(m_save, &QPushButton::clicked, this, &CardComposerPage::save);
+    bar->row()->addWidget(m_save);
+    layout->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* listHost = new QWidget(scroll);
+    m_list = new QVBoxLayout(listHost);
+    m_list->setContentsMargins(16, 16, 16, 16);
+    m_list->setSpacing(24);
+    m_list->addStretch(1);
+    scroll->setWidget(listHost);
+    layout->addWidget(scroll, 1);
+
+    m_dimmer = new QWidget(this);
+    m_dimmer->setObjectName(QStringLiteral("composerBusy"));
+    m_dimmer->setStyleSheet(QStringLiteral("#composerBusy{background:rgba(0,0,0,138);}"));
+    auto* busyLayout = new QVBoxLayout(m_dimmer);
+    auto* busyLabel = new QLabel(QStringLiteral("Working…"), m_dimmer);
+    busyLabel->setStyleSheet(QStringLiteral("color:white;font-size:16px;"));
+    busyLayout->addWidget(busyLabel, 0, Qt::AlignCenter);
+    m_dimmer->hide();
+
+    for (const auto& draft : m_drafts.drafts())
+        addTile(draft);
+    m_save->setEnabled(m_drafts.canSave());
+
+    if (m_services.ai) {
+        QPointer<CardComposerPage> self(this);
+        AiService* ai = m_services.ai;
+        detach(
+            [](QPointer<CardComposerPage> self, AiService* ai) -> QCoro::Task<> {
+                const QString tier = co_await ai->getTier();
+                if (self && !tier.isEmpty())
+                    self->m_tier = tier;
+            }(self, ai),
+            QStringLiteral("composer tier"));
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { setFocus(); }, Qt::QueuedConnection);
+}
+
+QList<CardDraftTile*> CardComposerPage::tiles() const
+{
+    QList<CardDraftTile*> out;
+    for (const auto& draft : m_drafts.drafts())
+        if (CardDraftTile* tile = m_tiles.value(draft.get()))
+            out.append(tile);
+    return out;
+}
+
+void CardComposerPage::addTile(const std::shared_ptr<CardDraft>& draft)
+{
+    auto* tile = new CardDraftTile(draft, actions(), m_services.media, this);
+    m_list->insertWidget(m_list->count() - 1, tile);
+    m_tiles.insert(draft.get(), tile);
+}
+
+void CardComposerPage::rebuildTile(const CardDraft* draft)
+{
+    if (CardDraftTile* tile = m_tiles.value(draft))
+        tile->rebuild();
+}
+
+std::shared_ptr<CardDraft> CardComposerPage::shared(CardDraft& draft) const
+{
+    for (const auto& candidate : m_drafts.drafts())
+        if (candidate.get() == &draft)
+            return candidate;
+    return nullptr;
+}
+
+void CardComposerPage::draftChanged()
+{
+    const qsizetype before = m_drafts.drafts().size();
+    m_drafts.draftChanged();
+    for (qsizetype i = before; i < m_drafts.drafts().size(); ++i)
+        addTile(m_drafts.drafts()[i]);
+    m_save->setEnabled(m_drafts.canSave());
+}
+
+DraftActions CardComposerPage::actions()
+{
+    DraftActions a;
+    a.changed = [this] { draftChanged(); };
+    a.pickFile = [this](CardDraft& d, AttachmentType t, AttachmentSide s) { pickFile(d, t, s); };
+    a.pickDrawing = [this](CardDraft& d, AttachmentSide s) { pickDrawing(d, s); };
+    a.pickDiagram = [this](CardDraft& d, AttachmentSide s) { pickDiagram(d, s); };
+    a.editTable = [this](CardDraft& d) { editTable(d); };
+    a.fillMcqWithAi = [this](CardDraft& d) {
+        detach(fillMcqWithAi(shared(d)), QStringLiteral("fill with AI"));
+    };
+    a.generateImage = [this](CardDraft& d, AttachmentSide s) {
+        detach(askImage(shared(d), s), QStringLiteral("AI image"));
+    };
+    a.generatePronunciation = [this](CardDraft& d, AttachmentSide s) {
+        detach(askPronunciation(shared(d), s), QStringLiteral("pronunciation"));
+    };
+    return a;
+}
+
+void CardComposerPage::message(const QString& text)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(text);
+}
+
+void CardComposerPage::setBusy(bool busy)
+{
+    m_busy += busy ? 1 : -1;
+    m_dimmer->setGeometry(rect());
+    m_dimmer->setVisible(m_busy > 0);
+    m_dimmer->raise();
+}
+
+void CardComposerPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dimmer->setGeometry(rect());
+    for (QWidget* child : findChildren<DrawingCanvasPage*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+}
+
+void CardComposerPage::save()
+{
+    if (!m_drafts.canSave() || !m_onClose)
+        return;
+    std::exchange(m_onClose, {})(m_drafts.selectedDrafts());
+}
+
+void CardComposerPage::close()
+{
+    if (m_onClose)
+        std::exchange(m_onClose, {})(std::nullopt);
+}
+
+void CardComposerPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return) && (event->modifiers() & Qt::ControlModifier)) {
+        save();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CardComposerPage::pickFile(CardDraft& draft, AttachmentType type, AttachmentSide side)
+{
+    const QString filter = type == AttachmentType::image
+                               ? QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.heic)")
+                               : QStringLiteral("Audio (*.m4a *.aac *.mp3 *.wav)");
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter, nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    detach(attachFile(shared(draft), type, side, path), QStringLiteral("attach file"));
+}
+
+QCoro::Task<> CardComposerPage::attachFile(std::shared_ptr<CardDraft> draft, AttachmentType type,
+                                           AttachmentSide side, QString path)
+{
+    if (!draft)
+        co_return;
+    QPointer<CardComposerPage> self(this);
+    FlashRepository& repository = m_services.repository;
+    try {
+        CardAttachment attachment =
+            co_await repository.saveAttachment(QFileInfo(path).fileName(), side, path, type);
+        if (!self)
+            co_return;
+        draft->attachments.append(attachment);
+        rebuildTile(draft.get());
+        draftChanged();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Attachment not stored: ") +
+                                    QString::fromUtf8(error.what());
+    }
+}
+
+void CardComposerPage::pickDrawing(CardDraft& draft, AttachmentSide side)
+{
+    const std::shared_ptr<CardDraft> target = shared(draft);
+    QPointer<CardComposerPage> self(this);
+    auto* canvas = new DrawingCanvasPage(
+        m_services.microsNow,
+        [self, target, side](std::optional<DrawingExport> exported) {
+            if (!self)
+                return;
+            for (auto* page : self->findChildren<DrawingCanvasPage*>(Qt::FindDirectChildrenOnly))
+                page->deleteLater();
+            self->setFocus();
+            if (!exported)
+                return;
+            auto store = [](QPointer<CardComposerPage> self, std::shared_ptr<CardDraft> target,
+                            AttachmentSide side, DrawingExport exported) -> QCoro::Task<> {
+                try {
+                    CardAttachment attachment = co_await self->m_services.repository.saveAttachment(
+                        exported.fileName, side, exported.path, AttachmentType::drawing);
+                    if (!self)
+                        co_return;
+                    target->attachments.append(attachment);
+                    self->rebuildTile(target.get());
+                    self->draftChanged();
+                } catch (const std::exception& error) {
+                    qWarning().noquote()
+                        << QStringLiteral("Drawing not stored: ") + QString::fromUtf8(error.what());
+                }
+            };
+            detach(store(self, target, side, *exported), QStringLiteral("store drawing"));
+        },
+        this);
+    canvas->setGeometry(rect());
+    canvas->setAutoFillBackground(true);
+    canvas->show();
+    canvas->raise();
+    canvas->setFocus();
+}
+
+void CardComposerPage::attachDiagram(const std::shared_ptr<CardDraft>& draft, AttachmentSide side,
+                                     const QString& json)
+{
+    if (!draft)
+        return;
+    draft->attachments.append(diagramAttachment(json, side));
+    rebuildTile(draft.get());
+    draftChanged();
+    message(QStringLiteral("Saved on this device only — sync coming soon."));
+}
+
+void CardComposerPage::pickDiagram(CardDraft& draft, AttachmentSide side)
+{
+    const std::shared_ptr<CardDraft> target = shared(draft);
+    auto* sheet = new Sheet(this);
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* creator = new DiagramCreatorSheet(
+        [sheet](const QJsonObject& diagram) { sheet->done(diagramJsonText(diagram)); }, scroll);
+    scroll->setWidget(creator);
+    sheet->setContent(scroll);
+    sheet->setSnapFractions({0.85, 0.5, 0.95});
+    sheet->open();
+    QPointer<CardComposerPage> self(this);
+    connect(sheet, &ModalOverlay::finished, this, [self, target, side](const QVariant& result) {
+        if (self && result.isValid())
+            self->attachDiagram(target, side, result.toString());
+    });
+}
+
+void CardComposerPage::editTable(CardDraft& draft)
+{
+    TableDialog dialog(draft.table, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    draft.table = dialog.table();
+    draft.mode = AnswerMode::table;
+    rebuildTile(&draft);
+    draftChanged();
+}
+
+QCoro::Task<> CardComposerPage::fillMcqWithAi(std::shared_ptr<CardDraft> draft)
+{
+    if (!draft)
+        co_return;
+    const QString question = draft->question.trimmed();
+    const QString answer = draft->options.isEmpty() ? QString() : draft->options.first().trimmed();
+    if (question.isEmpty() || answer.isEmpty()) {
+        message(QStringLiteral("Enter a question and correct answer first."));
+        co_return;
+    }
+    std::optional<QStringList> wrong;
+    if (m_services.ai) {
+        QPointer<CardComposerPage> self(this);
+        wrong = co_await m_services.ai->generateDistractors(question, answer,
+                                                            m_drafts.distractorContext(*draft));
+        if (!self)
+            co_return;
+    }
+    if (!wrong || wrong->isEmpty()) {
+        message(QStringLiteral("AI could not generate distractors."));
+        co_return;
+    }
+    applyDistractors(*draft, *wrong);
+    rebuildTile(draft.get());
+    draftChanged();
+}
+
+QCoro::Task<> CardComposerPage::askImage(std::shared_ptr<CardDraft> draft, AttachmentSide side)
+{
+    if (!draft || draft->generatingImageSides.contains(side))
+        co_return;
+    QString prompt = draft->question.trimmed();
+    if (prompt.isEmpty()) {
+        QPointer<CardComposerPage> self(this);
+        const auto typed = co_await tavora::prompt(
+            this, PromptOptions{.title = QStringLiteral("Describe the image"),
+                                .placeholder = QStringLiteral("e.g. diagram of the human heart"),
+                                .confirmLabel = QStringLiteral("Generate")});
+        if (!self || !typed || typed->trimmed().isEmpty())
+            co_return;
+        prompt = typed->trimmed();
+    }
+    co_await generateImage(draft, side, prompt);
+}
+
+QCoro::Task<> CardComposerPage::generateImage(std::shared_ptr<CardDraft> draft, AttachmentSide side,
+                                              QString prompt)
+{
+    if (!draft || draft->generatingImageSides.contains(side))
+        co_return;
+    draft->generatingImageSides.insert(side);
+    rebuildTile(draft.get());
+    QPointer<CardComposerPage> self(this);
+    std::optional<QString> url;
+    if (m_services.ai)
+        url = co_await m_services.ai->generateImage(prompt, m_tier);
+    if (!self)
+        co_return;
+    draft->generatingImageSides.erase(side);
+    if (!url || url->isEmpty()) {
+        message(QStringLiteral("Image generation failed. Please try again."));
+    } else {
+        draft->attachments.append(aiImageAttachment(*url, side));
+    }
+    rebuildTile(draft.get());
+    draftChanged();
+}
+
+QCoro::Task<> CardComposerPage::askPronunciation(std::shared_ptr<CardDraft> draft,
+                                                 AttachmentSide side)
+{
+    if (!draft)
+        co_return;
+    QPointer<CardComposerPage> self(this);
+    const auto typed = co_await tavora::prompt(
+        this, PromptOptions{.title = QStringLiteral("Generate audio"),
+                            .initialText = pronunciationPrefill(*draft),
+                            .placeholder = QStringLiteral("Type the text to pronounce…"),
+                            .confirmLabel = QStringLiteral("Generate")});
+    if (!self || !typed || typed->trimmed().isEmpty())
+        co_return;
+    co_await generatePronunciation(draft, side, typed->trimmed());
+}
+
+QCoro::Task<> CardComposerPage::generatePronunciation(std::shared_ptr<CardDraft> draft,
+                                                      AttachmentSide side, QString text)
+{
+    if (!draft)
+        co_return;
+    setBusy(true);
+    QPointer<CardComposerPage> self(this);
+    std::optional<QString> url;
+    if (m_services.ai)
+        url = co_await m_services.ai->generatePronunciation(text, m_tier);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!url || url->isEmpty()) {
+        message(QStringLiteral("Pronunciation generation failed or not available on this tier."));
+        co_return;
+    }
+    draft->attachments.append(pronunciationAttachment(*url, side));
+    rebuildTile(draft.get());
+    draftChanged();
+}
+
+} // namespace tavora::cards

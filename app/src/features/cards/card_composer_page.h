@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/features/cards/attachment_viewer.h"
+#include "src/features/cards/composer_drafts.h"
+#include "src/features/cards/draft_actions.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tavora {
+class AiService;
+class FlashRepository;
+} // namespace tavora
+
+namespace tavora::cards {
+
+class CardDraftTile;
+
+// The full-screen composer: a column of draft tiles. It closes with the complete drafts on
+// "Save" (or Ctrl+Enter) and with nothing on back or Escape.
+class CardComposerPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        FlashRepository& repository;
+        AiService* ai = nullptr;
+        CardMedia media;
+        std::function<qint64()> microsNow;
+    };
+    using Close = std::function<void(std::optional<CardComposerResult>)>;
+
+    CardComposerPage(const QString& setName, const QList<FlashCard>& initialCards,
+                     Services services, Close onClose, QWidget* parent = nullptr);
+
+    const ComposerDrafts& drafts() const { return m_drafts; }
+    QPushButton* saveButton() const { return m_save; }
+    QList<CardDraftTile*> tiles() const;
+    bool isBusy() const { return m_busy > 0; }
+
+    void setOnClose(Close onClose) { m_onClose = std::move(onClose); }
+    void save();
+    void close();
+
+    // Page actions, public so tests can drive them without dialogs.
+    QCoro::Task<> fillMcqWithAi(std::shared_ptr<CardDraft> draft);
+    QCoro::Task<> generateImage(std::shared_ptr<CardDraft> draft, AttachmentSide side,
+                                QString prompt);
+    QCoro::Task<> generatePronunciation(std::shared_ptr<CardDraft> draft, AttachmentSide side,
+                                        QString text);
+    QCoro::Task<> attachFile(std::shared_ptr<CardDraft> draft, AttachmentType type,
+                             AttachmentSide side, QString path);
+    void attachDiagram(const std::shared_ptr<CardDraft>& draft, AttachmentSide side,
+                       const QString& json);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void draftChanged();
+    void addTile(const std::shared_ptr<CardDraft>& draft);
+    void rebuildTile(const CardDraft* draft);
+    std::shared_ptr<CardDraft> shared(CardDraft& draft) const;
+    DraftActions actions();
+    void message(const QString& text);
+    void setBusy(bool busy);
+
+    void pickFile(CardDraft& draft, AttachmentType type, AttachmentSide side);
+    void pickDrawing(CardDraft& draft, AttachmentSide side);
+    void pickDiagram(CardDraft& draft, AttachmentSide side);
+    void editTable(CardDraft& draft);
+    QCoro::Task<> askImage(std::shared_ptr<CardDraft> draft, AttachmentSide side);
+    QCoro::Task<> askPronunciation(std::shared_ptr<CardDraft> draft, AttachmentSide side);
+
+    ComposerDrafts m_drafts;
+    Services m_services;
+    Close m_onClose;
+    QString m_tier = QStringLiteral("standard");
+    QPushButton* m_save;
+    QVBoxLayout* m_list;
+    QWidget* m_dimmer;
+    int m_busy = 0;
+    QHash<const CardDraft*, QPointer<CardDraftTile>> m_tiles;
+};
+
+} // namespace tavora::cards

@@ -1,0 +1,145 @@
+#include "src/features/cards/card_composer_page.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "src/features/cards/card_draft_tile.h"
+#include "src/shared/data/flash_repository_fixture.h"
+
+namespace tavora::cards {
+namespace {
+
+using test::await;
+
+class ComposerPageTest : public test::FlashRepositoryTest {
+protected:
+    std::unique_ptr<CardComposerPage> open(const QList<FlashCard>& cards = {})
+    {
+        CardComposerPage::Services services{.repository = repo(),
+                                            .microsNow = [] { return qint64(1734400000000000); }};
+        auto page =
+            std::make_unique<CardComposerPage>(QStringLiteral("Words"), cards, std::move(services),
+                                               [this](std::optional<CardComposerResult> result) {
+                                                   closed = true;
+                                                   this->result = std::move(result);
+                                               });
+        page->resize(900, 700);
+        page->show();
+        return page;
+    }
+
+    static void type(QWidget* tile, const char* field, const QString& text)
+    {
+        auto* edit = tile->findChild<QPlainTextEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
+    bool closed = false;
+    std::optional<CardComposerResult> result;
+};
+
+TEST_F(ComposerPageTest, TypingACardAddsABlankOneAndSaveReturnsIt)
+{
+    start();
+    auto page = open();
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    QTest::keyClick(page.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(closed);
+
+    type(page->tiles().first(), "questionField", QStringLiteral("Hund"));
+    EXPECT_EQ(page->tiles().size(), 1);
+    type(page->tiles().first(), "answerField", QStringLiteral("dog"));
+    EXPECT_EQ(page->tiles().size(), 2);
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->drafts.size(), 1);
+    EXPECT_EQ(result->drafts[0].question, QStringLiteral("Hund"));
+    EXPECT_EQ(result->drafts[0].answer, QStringLiteral("dog"));
+}
+
+TEST_F(ComposerPageTest, MultipleChoiceThroughTheSegments)
+{
+    start();
+    auto page = open();
+    CardDraftTile* tile = page->tiles().first();
+    type(tile, "questionField", QStringLiteral("Capital of France?"));
+    QTest::mouseClick(tile->findChild<QPushButton*>(QStringLiteral("modeMCQ")), Qt::LeftButton);
+    auto* correct = tile->findChild<QLineEdit*>(QStringLiteral("option0"));
+    ASSERT_NE(correct, nullptr);
+    QTest::keyClicks(correct, QStringLiteral("Paris"));
+    EXPECT_EQ(page->tiles().size(), 2);
+    page->save();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->drafts[0].answer, QStringLiteral("Paris"));
+    EXPECT_EQ(result->drafts[0].options, QStringList{QStringLiteral("Paris")});
+}
+
+TEST_F(ComposerPageTest, EscapeClosesWithoutResultAndEditingAddsNoDraft)
+{
+    start();
+    FlashCard card;
+    card.question = QStringLiteral("Q");
+    card.answer = QStringLiteral("A");
+    auto page = open({card});
+    type(page->tiles().first(), "answerField", QStringLiteral("!"));
+    EXPECT_EQ(page->tiles().size(), 1);
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(ComposerPageTest, AiHelpWithoutAnAnswerLeavesTheDraftAlone)
+{
+    start();
+    auto page = open();
+    const auto draft = page->drafts().drafts().first();
+    draft->question = QStringLiteral("Capital?");
+    draft->setMode(AnswerMode::mcq);
+    draft->options[0] = QStringLiteral("Paris");
+    await(page->fillMcqWithAi(draft));
+    EXPECT_EQ(draft->options, QStringList{QStringLiteral("Paris")});
+    await(page->generateImage(draft, AttachmentSide::question, QStringLiteral("Paris")));
+    EXPECT_TRUE(draft->attachments.isEmpty());
+    EXPECT_TRUE(draft->generatingImageSides.empty());
+}
+
+TEST_F(ComposerPageTest, DiagramAndStoredFilesBecomeAttachments)
+{
+    start();
+    auto page = open();
+    const auto draft = page->drafts().drafts().first();
+    draft->question = QStringLiteral("Plan");
+    page->attachDiagram(draft, AttachmentSide::answer,
+                        QStringLiteral("{\"type\":\"steps\",\"nodes\":[]}"));
+    ASSERT_EQ(draft->attachments.size(), 1);
+    EXPECT_EQ(draft->attachments[0].label, QStringLiteral("user-diagram"));
+    EXPECT_TRUE(draft->attachments[0].isUploaded);
+    EXPECT_EQ(page->tiles().size(), 2);
+
+    const QString source = dir.path() + QStringLiteral("/clip.wav");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF....WAVE");
+    file.close();
+    await(page->attachFile(draft, AttachmentType::audio, AttachmentSide::question, source));
+    ASSERT_EQ(draft->attachments.size(), 2);
+    EXPECT_EQ(draft->attachments[1].side, AttachmentSide::question);
+    EXPECT_TRUE(
+        draft->attachments[1].path.startsWith(paths.appSupport + QStringLiteral("/attachments/")));
+
+    // A file that cannot be read changes nothing.
+    await(page->attachFile(draft, AttachmentType::image, AttachmentSide::question,
+                           dir.path() + QStringLiteral("/missing.png")));
+    EXPECT_EQ(draft->attachments.size(), 2);
+}
+
+} // namespace
+} // namespace tavora::cards

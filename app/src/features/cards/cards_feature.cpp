@@ -1,0 +1,96 @@
+#include "src/features/cards/cards_feature.h"
+
+#include <QPointer>
+
+#include "src/core/engine_context.h"
+#include "src/features/cards/card_composer_page.h"
+#include "src/features/cards/image_loader.h"
+#include "src/features/cards/media_source.h"
+#include "src/features/cards/speech_engine.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/attachments/attachment_uploader_io.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::cards {
+
+namespace {
+
+CardMedia cardMedia(EngineContext& engine)
+{
+    CardMedia media;
+    BackendClient* client = engine.findService<BackendClient>();
+    std::optional<BackendSettings> settings;
+    if (client)
+        settings = client->settings();
+    media.resolver = std::make_shared<MediaResolver>(
+        engine.paths().appSupport + QStringLiteral("/attachments"),
+        [settings](const QString& bucket, const QString& key) {
+            return settings ? attachmentPublicUrl(*settings, bucket, key) : QUrl();
+        });
+    media.images = &engine.service<ImageLoader>();
+    media.speech = [] { return createSpeechEngine(); };
+    return media;
+}
+
+QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    FlashRepository& repository = engine.service<FlashRepository>();
+    const QString setId = request.text(QStringLiteral("setId"));
+    const QString cardId = request.text(QStringLiteral("cardId"));
+    const auto set = repository.getSetById(setId);
+    QList<FlashCard> initial;
+    if (set && !cardId.isEmpty())
+        for (const FlashCard& card : set->cards)
+            if (card.id == cardId)
+                initial.append(card);
+    Clock& clock = engine.clock();
+    CardComposerPage::Services services{
+        .repository = repository,
+        .ai = engine.findService<AiService>(),
+        .media = cardMedia(engine),
+        .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); }};
+    auto onBack = request.onBack;
+    // A card asked for by id that is gone is not recreated as a new one.
+    const QString editedId = initial.isEmpty() ? QString() : cardId;
+    auto* page =
+        new CardComposerPage(set ? set->name : QString(), initial, std::move(services), {});
+    QPointer<CardComposerPage> guard(page);
+    auto close = [&repository, setId, editedId, onBack,
+                  guard](std::optional<CardComposerResult> result) {
+        if (result) {
+            try {
+                saveComposerResult(repository, setId, editedId, *result);
+            } catch (const std::exception& error) {
+                if (guard)
+                    if (SnackBarHost* snacks = SnackBarHost::of(guard))
+                        snacks->showMessage(
+                            QStringLiteral("Cards could not be saved: the set is gone."));
+                qWarning().noquote() << QString::fromUtf8(error.what());
+                return;
+            }
+        }
+        if (onBack)
+            onBack();
+    };
+    page->setOnClose(std::move(close));
+    return page;
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    if (!engine.isDefined<ImageLoader>() && !engine.findService<ImageLoader>())
+        engine.define<ImageLoader>([](EngineContext& e) {
+            return std::make_unique<ImageLoader>(e.paths().temp + QStringLiteral("/card_images"));
+        });
+    registry.addPage(QString::fromLatin1(screens::kCardComposer), makeComposer);
+}
+
+} // namespace tavora::cards
