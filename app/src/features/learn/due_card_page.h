@@ -8,6 +8,7 @@
 
 #include "src/features/learn/due_session.h"
 #include "src/features/learn/review_recorder.h"
+#include "src/features/learn/study_services.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -31,14 +32,7 @@ class TableStudyWidget;
 class DueCardPage : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        FlashRepository& repository;
-        ReviewEvents& reviews;
-        AiService& ai;
-        HomeState& home;
-        Clock& clock;
-        std::function<void(const QString& setId, const QString& cardId)> editCard;
-    };
+    using Services = StudyServices;
     struct Options {
         QString setId;
         QList<FlashCard> cards;

@@ -49,13 +49,13 @@ QWidget* makeSessionPage(WindowTree& window, const ScreenRequest& request)
     options.reversed = request.args.value(QStringLiteral("reversed")).toBool();
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
     options.onClose = request.onBack;
-    return new SoloSessionPage(
-        SoloSessionPage::Services{repository, engine.service<ReviewEvents>(),
-                                  engine.service<AiService>(), window.homeState(), engine.clock(),
-                                  engine.optionalService<MirelAudioService>(),
-                                  engine.optionalService<typing::TypingObserver>(),
-                                  composerOpener(window), engine.paths().temp},
-        std::move(options));
+    SoloSessionPage::Services services{{repository, engine.service<ReviewEvents>(),
+                                        engine.service<AiService>(), window.homeState(),
+                                        engine.clock(), composerOpener(window)}};
+    services.audio = engine.optionalService<MirelAudioService>();
+    services.typing = engine.optionalService<typing::TypingObserver>();
+    services.tempDir = engine.paths().temp;
+    return new SoloSessionPage(std::move(services), std::move(options));
 }
 
 void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)

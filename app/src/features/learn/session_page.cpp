@@ -289,7 +289,7 @@ void SoloSessionPage::rebuildCard()
                 this));
         }
         in.correctTable = keep(makeReadOnlyTable(*card.table, m_options.dark, this));
-    } else if (plain || m_options.reversed) {
+    } else if (plain) {
         if (!m_flipped) {
             in.answerInput = m_answerPanel;
         } else {

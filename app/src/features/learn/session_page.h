@@ -13,6 +13,7 @@
 #include "src/features/learn/card_rules.h"
 #include "src/features/learn/review_recorder.h"
 #include "src/features/learn/session_queue.h"
+#include "src/features/learn/study_services.h"
 #include "src/shared/models/flash_entities.h"
 
 class QLabel;
@@ -45,16 +46,9 @@ class SharedLearningCard;
 class SoloSessionPage : public QWidget {
     Q_OBJECT
 public:
-    struct Services {
-        FlashRepository& repository;
-        ReviewEvents& reviews;
-        AiService& ai;
-        HomeState& home;
-        Clock& clock;
+    struct Services : StudyServices {
         MirelAudioService* audio = nullptr;
         typing::TypingObserver* typing = nullptr;
-        // Opens the composer on a card; the page follows the repository's change.
-        std::function<void(const QString& setId, const QString& cardId)> editCard;
         // Where attempt recordings are made before they are kept.
         QString tempDir;
     };
