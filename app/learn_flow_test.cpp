@@ -2,6 +2,7 @@
 // a set of text, multiple-choice and table cards through keys and buttons, its writes to the
 // library and the backend, and the due-card page.
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -171,6 +172,79 @@ TEST_F(LearnFlowTest, ASessionWritesEveryRatingAndRecordsTheReviews)
             });
         },
         std::chrono::seconds(20)));
+}
+
+TEST_F(LearnFlowTest, ReversedChoicesSwipesAndGoingBack)
+{
+    auto window = signedIn(QStringLiteral("main"), QStringLiteral("rev@example.com"));
+    FlashRepository& repository = repo(*window);
+    const QString setId = repository.createSet(QStringLiteral("Capitals"))->id;
+    // Options that hold only wrong choices: the reversed prompt is still the answer.
+    repository.addCardToSet(setId, QStringLiteral("Capital of France?"), QStringLiteral("Paris"),
+                            {}, {QStringLiteral("Rome"), QStringLiteral("Madrid")});
+    repository.addCardToSet(setId, QStringLiteral("Capital of Peru?"), QStringLiteral("Lima"));
+    QWidget* opened = window->app().openScreen(screenRequest(
+        QString::fromLatin1(screens::kSpacedRepetition), QStringLiteral("Spaced repetition"),
+        {{QStringLiteral("setId"), setId}, {QStringLiteral("reversed"), true}}));
+    drainEvents();
+    auto* page = qobject_cast<SoloSessionPage*>(opened);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->session().current()->question, "Capital of Peru?");
+    page->setFocus();
+    key(*window, page, Qt::Key_3);
+    ASSERT_EQ(page->session().current()->question, "Capital of France?");
+    const QStringList labels = [page] {
+        QStringList out;
+        for (const QLabel* label : page->card()->findChildren<QLabel*>())
+            out.append(label->text());
+        return out;
+    }();
+    EXPECT_TRUE(labels.contains("Paris"));
+    EXPECT_TRUE(page->card()->choicePills().isEmpty());
+    EXPECT_EQ(page->card()->findChild<QWidget*>(QStringLiteral("hintPanel")), nullptr);
+
+    // Going back shows the first card again; a short or steep drag on the face rates nothing.
+    page->previousCard();
+    EXPECT_EQ(page->session().current()->question, "Capital of Peru?");
+    QWidget* face = page->card();
+    QTest::mousePress(face, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseRelease(face, Qt::LeftButton, {}, QPoint(200, 420));
+    EXPECT_EQ(page->session().count(Rating::perfect), 1);
+    window->engine->clock->advance(std::chrono::seconds(2));
+    QTest::mousePress(face, Qt::LeftButton, {}, QPoint(100, 300));
+    QTest::mouseRelease(face, Qt::LeftButton, {}, QPoint(200, 310));
+    runUntil([page] { return !page->isBusy(); });
+    EXPECT_EQ(page->session().count(Rating::perfect), 2);
+    EXPECT_EQ(page->session().current()->question, "Capital of France?");
+}
+
+TEST_F(LearnFlowTest, AttemptsOfTwoShowingsAreBothLinkedToTheCard)
+{
+    auto window = signedIn(QStringLiteral("main"), QStringLiteral("att@example.com"));
+    FlashRepository& repository = repo(*window);
+    const QString setId = repository.createSet(QStringLiteral("Voice"))->id;
+    const QString cardId =
+        repository.addCardToSet(setId, QStringLiteral("Say hello"), QStringLiteral("Hola")).id;
+    SoloSessionPage* page = openSession(*window, setId);
+    ASSERT_TRUE(page);
+    page->setFocus();
+    const auto attempt = [](const QString& name) {
+        CardAttachment a;
+        a.path = QStringLiteral("/tmp/") + name;
+        a.type = AttachmentType::audio;
+        a.side = AttachmentSide::answer;
+        return a;
+    };
+    page->addAttempt(cardId, attempt(QStringLiteral("flash_attempt_1.m4a")));
+    key(*window, page, Qt::Key_1); // Bad: the same card comes straight back
+    ASSERT_EQ(page->session().current()->id, cardId);
+    EXPECT_TRUE(page->attemptsFor(cardId).isEmpty());
+    page->addAttempt(cardId, attempt(QStringLiteral("flash_attempt_2.m4a")));
+    key(*window, page, Qt::Key_3);
+    const FlashCard* stored = repository.getSetById(setId)->findCard(cardId);
+    ASSERT_EQ(stored->attachments.size(), 2);
+    EXPECT_EQ(stored->attachments[0].path, "/tmp/flash_attempt_1.m4a");
+    EXPECT_EQ(stored->attachments[1].path, "/tmp/flash_attempt_2.m4a");
 }
 
 TEST_F(LearnFlowTest, TheDuePageStoresRatedCardsOnlyAndKeepsKeysForTheRecallField)

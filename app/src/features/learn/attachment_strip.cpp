@@ -53,10 +53,13 @@ QWidget* audioButton(const CardAttachment& attachment, QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("▶ ") + attachment.filename(), parent);
     button->setObjectName(QStringLiteral("attachmentPlay"));
-    auto* player = new QMediaPlayer(button);
-    auto* output = new QAudioOutput(button);
-    player->setAudioOutput(output);
-    QObject::connect(button, &QPushButton::clicked, button, [player, path = attachment.path] {
+    // The player is made on the first tap: a card full of audio costs nothing until played.
+    QObject::connect(button, &QPushButton::clicked, button, [button, path = attachment.path] {
+        auto* player = button->findChild<QMediaPlayer*>();
+        if (!player) {
+            player = new QMediaPlayer(button);
+            player->setAudioOutput(new QAudioOutput(button));
+        }
         if (player->playbackState() == QMediaPlayer::PlayingState) {
             player->stop();
             return;

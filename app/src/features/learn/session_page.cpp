@@ -485,11 +485,13 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
                     shown ? (value.isEmpty() ? QStringLiteral("-") : value) : QStringLiteral("?"),
                     inner);
                 button->setObjectName(QStringLiteral("cellToggle"));
-                button->setStyleSheet(shown
-                                          ? QStringLiteral("QPushButton{border:none;color:#1E2742;"
-                                                           "text-align:left;}")
-                                          : QStringLiteral("QPushButton{border:none;color:#8A90A8;"
-                                                           "font-weight:700;text-align:left;}"));
+                button->setStyleSheet(
+                    shown ? QStringLiteral(
+                                "QPushButton{border:none;background:transparent;color:#1E2742;"
+                                "text-align:left;}")
+                          : QStringLiteral(
+                                "QPushButton{border:none;background:transparent;color:#8A90A8;"
+                                "font-weight:700;text-align:left;}"));
                 connect(button, &QPushButton::clicked, this, [this, id = card.id, key] {
                     m_reveals[id].toggle(key);
                     rebuildCard();
@@ -608,6 +610,9 @@ QCoro::Task<> SoloSessionPage::finishSession()
         co_await std::move(closing);
         if (!self)
             co_return;
+    } else if (const auto& failure = m_services.ai.lastError()) {
+        // The page still closes at once; the reason stays readable in the window.
+        snack(*failure);
     }
     close();
 }
