@@ -26,6 +26,7 @@
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/review_events.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
 
@@ -160,6 +161,14 @@ void registerFeature(FeatureRegistry& registry)
         engine.define<StudyReminders>([](EngineContext& e) {
             return std::make_unique<CalendarStudyReminders>(e.service<CalendarSyncService>());
         });
+
+    // Ratings given on the learning screens move the set's reminders.
+    QObject::connect(&engine.service<ReviewEvents>(), &ReviewEvents::reviewed, &engine,
+                     [&engine](const QString& setId) {
+                         if (auto* calendar = engine.optionalService<CalendarSyncService>())
+                             detach(calendar->syncSetAfterReview(setId),
+                                    QStringLiteral("syncSetAfterReview"));
+                     });
 
     registry.addPage(
         QString::fromLatin1(screens::kLibraryTab),

@@ -1,0 +1,196 @@
+#include "src/features/learn/ai_help_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/features/learn/session_ai_help.h"
+
+namespace tavora::learn {
+
+namespace {
+
+QLabel* boxLabel(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QString boxStyle(bool dark)
+{
+    return dark ? QStringLiteral("background:rgba(255,255,255,20);border-radius:12px;padding:10px;"
+                                 "color:rgba(255,255,255,200);font-size:13px;")
+                : QStringLiteral("background:rgba(0,0,0,15);border-radius:12px;padding:10px;"
+                                 "color:rgba(0,0,0,138);font-size:13px;");
+}
+
+QPushButton* textButton(const QString& text, bool busy, bool dark, QWidget* parent)
+{
+    auto* button = new QPushButton(busy ? QStringLiteral("◌ ") + text : text, parent);
+    button->setEnabled(!busy);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;"
+                                         "padding:6px 8px;text-align:left;}"
+                                         "QPushButton:disabled{color:gray;}")
+                              .arg(dark ? QStringLiteral("#B8C0FF") : QStringLiteral("#3949AB")));
+    return button;
+}
+
+QString qualityColour(const QString& quality)
+{
+    if (quality == u"good")
+        return QStringLiteral("#43A047");
+    if (quality == u"neutral")
+        return QStringLiteral("#FB8C00");
+    return QStringLiteral("#F44336");
+}
+
+} // namespace
+
+QWidget* buildHintPanel(SessionAiHelp& help, bool scrollLook, bool dark,
+                        std::function<void(QString)> onSaveImageDone, QWidget* parent)
+{
+    (void)scrollLook;
+    const SessionAiHelp::State& state = help.state();
+    const FlashCard& card = help.card();
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("hintPanel"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!card.savedHints.isEmpty()) {
+        const int n = int(card.savedHints.size());
+        auto* toggle =
+            textButton((state.savedHintsExpanded ? QStringLiteral("▴ ") : QStringLiteral("▾ ")) +
+                           QString::number(n) + QStringLiteral(" saved hint") +
+                           (n == 1 ? QString() : QStringLiteral("s")),
+                       false, dark, panel);
+        QObject::connect(toggle, &QPushButton::clicked, panel,
+                         [&help] { help.toggleSavedHints(); });
+        column->addWidget(toggle);
+        if (state.savedHintsExpanded) {
+            for (const QString& hint : card.savedHints)
+                column->addWidget(boxLabel(hint, boxStyle(dark), panel));
+        }
+    }
+    if (state.hint) {
+        column->addWidget(boxLabel(*state.hint, boxStyle(dark), panel));
+        if (!card.savedHints.contains(*state.hint)) {
+            auto* save = textButton(QStringLiteral("🔖 Save this hint"), false, dark, panel);
+            save->setObjectName(QStringLiteral("saveHint"));
+            QObject::connect(save, &QPushButton::clicked, panel, [&help, hint = *state.hint] {
+                detach(help.saveHint(hint), QStringLiteral("saveHint"));
+            });
+            column->addWidget(save);
+        }
+    }
+    auto* row = new QHBoxLayout;
+    auto* hintButton =
+        textButton(state.hint ? QStringLiteral("💡 Different hint") : QStringLiteral("💡 Get a hint"),
+                   state.hintLoading, dark, panel);
+    hintButton->setObjectName(QStringLiteral("hintButton"));
+    QObject::connect(hintButton, &QPushButton::clicked, panel,
+                     [&help] { detach(help.requestHint(), QStringLiteral("smartHint")); });
+    auto* mnemonicButton =
+        textButton(QStringLiteral("🧠 Mnemonic"), state.mnemonicLoading, dark, panel);
+    QObject::connect(mnemonicButton, &QPushButton::clicked, panel,
+                     [&help] { detach(help.requestMnemonic(), QStringLiteral("findMnemonic")); });
+    row->addWidget(hintButton);
+    row->addWidget(mnemonicButton);
+    row->addStretch();
+    column->addLayout(row);
+    if (state.mnemonic) {
+        const MnemonicResult& m = *state.mnemonic;
+        auto* box = new QWidget(panel);
+        box->setObjectName(QStringLiteral("mnemonicBox"));
+        box->setStyleSheet(QStringLiteral("#mnemonicBox{background:rgba(0,0,0,15);"
+                                          "border-radius:12px;}"));
+        auto* boxColumn = new QVBoxLayout(box);
+        const QString colour = qualityColour(m.quality);
+        QString quality = m.quality;
+        if (!quality.isEmpty())
+            quality[0] = quality[0].toUpper();
+        boxColumn->addWidget(
+            boxLabel(QStringLiteral("🧠 ") + quality,
+                     QStringLiteral("color:%1;font-size:11px;font-weight:600;").arg(colour), box));
+        boxColumn->addWidget(boxLabel(m.mnemonic, QStringLiteral("font-size:13px;"), box));
+        if (!m.qualityNote.isEmpty())
+            boxColumn->addWidget(boxLabel(m.qualityNote, QStringLiteral("font-size:11px;"), box));
+        if (state.imageGenerating)
+            boxColumn->addWidget(boxLabel(QStringLiteral("Generating image…"),
+                                          QStringLiteral("font-size:11px;"), box));
+        if (state.imageUrl) {
+            boxColumn->addWidget(boxLabel(*state.imageUrl, QStringLiteral("font-size:11px;"), box));
+            if (card.mnemonicImageUrl != state.imageUrl) {
+                auto* save = textButton(QStringLiteral("⤓ Save image to card"), false, dark, box);
+                QObject::connect(save, &QPushButton::clicked, box, [&help, onSaveImageDone] {
+                    detach(
+                        [](SessionAiHelp& h, std::function<void(QString)> done) -> QCoro::Task<> {
+                            auto saving = h.saveMnemonicImage();
+                            if (co_await std::move(saving) && done)
+                                done(QStringLiteral("Mnemonic image saved to card."));
+                        }(help, onSaveImageDone),
+                        QStringLiteral("saveMnemonicImage"));
+                });
+                boxColumn->addWidget(save);
+            }
+        }
+        column->addWidget(box);
+    }
+    return panel;
+}
+
+QWidget* buildAiAnswerExtras(SessionAiHelp& help, const QString& typedAnswer, bool dark,
+                             QWidget* parent)
+{
+    const SessionAiHelp::State& state = help.state();
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("aiAnswerExtras"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (state.grading)
+        column->addWidget(
+            boxLabel(QStringLiteral("◌ Grading…"), QStringLiteral("font-size:12px;"), panel));
+    if (state.grade) {
+        static const char* const kWords[] = {"Correct", "Partial", "Incorrect"};
+        static const char* const kColours[] = {"#43A047", "#FB8C00", "#F44336"};
+        const int g = int(state.grade->grade);
+        column->addWidget(boxLabel(
+            QStringLiteral("<span style='background:%1;color:white;font-weight:600;'>&nbsp;%2&nbsp;"
+                           "</span> %3")
+                .arg(QLatin1String(kColours[g]), QLatin1String(kWords[g]),
+                     state.grade->feedback.toHtmlEscaped()),
+            QStringLiteral("font-size:12px;"), panel));
+    }
+    if (state.explanation) {
+        QString html = state.explanation->explanation.toHtmlEscaped();
+        if (!state.explanation->commonMisconception.isEmpty())
+            html += QStringLiteral("<br><span style='color:#FB8C00;font-size:12px;'>Common "
+                                   "mistake: %1</span>")
+                        .arg(state.explanation->commonMisconception.toHtmlEscaped());
+        if (!state.explanation->memoryTip.isEmpty())
+            html += QStringLiteral("<br><span style='color:#3949AB;font-size:12px;'>💡 %1</span>")
+                        .arg(state.explanation->memoryTip.toHtmlEscaped());
+        column->addWidget(
+            boxLabel(html,
+                     QStringLiteral("background:rgba(63,81,181,18);border-radius:12px;"
+                                    "padding:10px;font-size:13px;"),
+                     panel));
+    }
+    auto* explain = textButton(state.explanation ? QStringLiteral("✨ Re-explain")
+                                                 : QStringLiteral("✨ Explain this"),
+                               state.explaining, dark, panel);
+    explain->setObjectName(QStringLiteral("explainButton"));
+    QObject::connect(explain, &QPushButton::clicked, panel, [&help, typedAnswer] {
+        detach(help.requestExplain(typedAnswer), QStringLiteral("explainCard"));
+    });
+    column->addWidget(explain);
+    return panel;
+}
+
+} // namespace tavora::learn

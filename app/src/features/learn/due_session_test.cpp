@@ -1,0 +1,117 @@
+#include "src/features/learn/due_session.h"
+
+#include <gtest/gtest.h>
+
+#include "src/core/clock.h"
+
+namespace tavora::learn {
+namespace {
+
+constexpr std::int64_t kMs = 1000;
+constexpr std::int64_t kDay = std::int64_t(24) * 3600 * 1000 * kMs;
+
+FlashCard card(const QString& id, std::int64_t interval = 0)
+{
+    FlashCard c;
+    c.id = id;
+    c.question = id;
+    c.answer = id;
+    c.reviewInterval = interval;
+    return c;
+}
+
+class DueSessionTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    Timestamp at(std::int64_t ms) const { return clock.now().addMicroseconds(ms * kMs); }
+};
+
+TEST_F(DueSessionTest, DueByCalendarDay)
+{
+    const Timestamp now = Timestamp::fromParts(2024, 5, 1, 9, 0);
+    FlashSet set;
+    set.cards = {card("never"), card("later today"), card("tomorrow"), card("last week")};
+    set.cards[1].nextReviewDate = Timestamp::fromParts(2024, 5, 1, 23, 30);
+    set.cards[2].nextReviewDate = Timestamp::fromParts(2024, 5, 2, 0, 0);
+    set.cards[3].nextReviewDate = Timestamp::fromParts(2024, 4, 24, 12, 0);
+    QStringList due;
+    for (const FlashCard& c : DueSession::dueCards(set, now.date()))
+        due.append(c.id);
+    EXPECT_EQ(due, (QStringList{"never", "later today", "last week"}));
+}
+
+TEST_F(DueSessionTest, GoodStepsTheLadderFromItsIndex)
+{
+    struct Case {
+        std::int64_t stored;
+        QString label;
+        std::int64_t written;
+    };
+    for (const Case& c : {Case{0, "See you tomorrow", 1}, Case{2, "See you tomorrow", 1},
+                          Case{30, "See you tomorrow", 1}, Case{3, "Next in 7 days", 7},
+                          Case{84, "Next in 168 days", 168}, Case{168, "Next in 168 days", 168}}) {
+        DueSession session({card("a", c.stored)}, at(0));
+        EXPECT_EQ(session.goodButtonLabel(), c.label) << c.stored;
+        const auto write = session.rate(CardStatus::good, at(1000));
+        ASSERT_TRUE(write);
+        EXPECT_EQ(write->intervalDays, c.written);
+        EXPECT_EQ(write->nextReview, at(1000).addMicroseconds(c.written * kDay));
+    }
+}
+
+TEST_F(DueSessionTest, BadComesBackAfterFourCardsAndAverageAtTheEnd)
+{
+    DueSession session({card("a"), card("b"), card("c"), card("d"), card("e"), card("f")}, at(0));
+    const auto bad = session.rate(CardStatus::bad, at(0));
+    EXPECT_EQ(bad->intervalDays, 0);
+    EXPECT_EQ(bad->nextReview, at(0));
+    EXPECT_EQ(session.queue(), (QList<int>{1, 2, 3, 4, 0, 5}));
+    session.rate(CardStatus::average, at(0));
+    EXPECT_EQ(session.queue(), (QList<int>{2, 3, 4, 0, 5, 1}));
+
+    DueSession alone({card("a")}, at(0));
+    alone.rate(CardStatus::bad, at(0));
+    EXPECT_EQ(alone.current()->id, "a");
+}
+
+TEST_F(DueSessionTest, PreviousCardRatedAgainClimbsFurther)
+{
+    DueSession session({card("a", 3), card("b")}, at(0));
+    EXPECT_EQ(session.rate(CardStatus::good, at(0))->intervalDays, 7);
+    ASSERT_TRUE(session.previous(at(0)));
+    EXPECT_EQ(session.rate(CardStatus::good, at(0))->intervalDays, 28);
+}
+
+TEST_F(DueSessionTest, AverageGoodTimeAndRatedCardsInTheResult)
+{
+    DueSession session({card("a"), card("b"), card("c"), card("d")}, at(0));
+    session.rate(CardStatus::good, at(1500));
+    session.rate(CardStatus::good, at(4000));
+    session.rate(CardStatus::good, at(7000));
+    const SpacedLearningResult result = session.result();
+    ASSERT_TRUE(result.averageGoodTime);
+    EXPECT_EQ(result.averageGoodTime->count(), 2333);
+    ASSERT_EQ(result.progress.size(), 4);
+    EXPECT_TRUE(result.progress[2].rated);
+    EXPECT_FALSE(result.progress[3].rated);
+    EXPECT_EQ(result.progress[3].status, CardStatus::neutral);
+
+    DueSession untimed({card("a")}, at(0));
+    untimed.rate(CardStatus::good, at(0));
+    EXPECT_FALSE(untimed.result().averageGoodTime);
+    EXPECT_EQ(untimed.current(), nullptr);
+    ASSERT_TRUE(untimed.previous(at(0)));
+    EXPECT_EQ(untimed.current()->id, "a");
+}
+
+TEST(DueSessionText, ElapsedTitle)
+{
+    using std::chrono::milliseconds;
+    EXPECT_EQ(DueSession::elapsedText(milliseconds(0)), "00:00");
+    EXPECT_EQ(DueSession::elapsedText(milliseconds(65999)), "01:05");
+    EXPECT_EQ(DueSession::elapsedText(milliseconds(3600000)), "01:00:00");
+    EXPECT_EQ(DueSession::elapsedText(milliseconds(3723000)), "01:02:03");
+}
+
+} // namespace
+} // namespace tavora::learn

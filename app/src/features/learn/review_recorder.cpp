@@ -1,0 +1,37 @@
+#include "src/features/learn/review_recorder.h"
+
+#include "src/core/async.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_backend.h"
+#include "src/shared/data/review_events.h"
+
+namespace tavora::learn {
+
+ReviewRecorder::ReviewRecorder(FlashRepository& repository, ReviewEvents& events)
+    : m_repository(repository), m_events(events)
+{
+}
+
+void ReviewRecorder::recordSession(const QString& setId, const ReviewWrite& write)
+{
+    detach(m_repository.backend().recordCardReview(write.cardId, setId, write.seconds,
+                                                   write.isCorrect),
+           QStringLiteral("recordCardReview"));
+    if (write.rating == Rating::perfect) {
+        m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
+        m_repository.updateCardStatus(setId, write.cardId, write.status);
+    } else {
+        m_repository.updateCardStatus(setId, write.cardId, write.status);
+        m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
+    }
+    m_events.setReviewed(setId);
+}
+
+void ReviewRecorder::recordDue(const QString& setId, const DueWrite& write)
+{
+    m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
+    m_repository.updateCardStatus(setId, write.cardId, write.status);
+    m_events.setReviewed(setId);
+}
+
+} // namespace tavora::learn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace tavora {
+class AiService;
+class Clock;
+class FlashRepository;
+class HomeState;
+class ReviewEvents;
+} // namespace tavora
+
+namespace tavora::learn {
+
+// What every study page works with.
+struct StudyServices {
+    FlashRepository& repository;
+    ReviewEvents& reviews;
+    AiService& ai;
+    HomeState& home;
+    Clock& clock;
+    // Opens the composer on a card; the page follows the repository's change.
+    std::function<void(const QString& setId, const QString& cardId)> editCard;
+};
+
+} // namespace tavora::learn
