@@ -135,7 +135,10 @@ def check(root):
                     dest = layer_of(target)
                     if dest is None or dest == source:
                         continue
-                    ok = allowed(source, dest, deps)
+                    # The runner's tests put its handlers together with the App parts
+                    # they serve, as the program does.
+                    ok = allowed(source, dest, deps) or (
+                        source[0] == "runner" and rel.endswith("_test.cpp"))
                     if not ok:
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target} ({describe(dest)})")
