@@ -16,6 +16,7 @@
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync_device_fixture.h"
+#include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/command_palette.h"
@@ -60,6 +61,19 @@ TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
     // The next window of the program finds the session and starts at home.
     auto second = openWindow(QStringLiteral("second"));
     EXPECT_EQ(topPageKind(second->app()), RouterPage::Kind::Home);
+}
+
+TEST_F(ShellTest, TheAssistantsSoundsFollowTheWindowsDesign)
+{
+    auto window = openWindow(QStringLiteral("main"));
+    auto& audio = window->engine->context.service<MirelAudioService>();
+    HomeState* home = window->root->homeStateFor(&window->view);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(audio.isEnabled()); // the aurora design is silent
+    home->selectBackdrop(QString::fromLatin1(MirelAudioService::kThemeId));
+    EXPECT_TRUE(audio.isEnabled());
+    home->selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_FALSE(audio.isEnabled());
 }
 
 TEST_F(ShellTest, HomeOffersTheDesignCheckInUntilItIsAnswered)

@@ -9,6 +9,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/profile_service.h"
 #include "src/shared/services/design_preference_service.h"
+#include "src/shared/services/mirel_audio_service.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
 
@@ -97,6 +98,11 @@ void TavoraMultiViewRoot::addView(QWidget* view, bool atStart)
     state.homeState = std::make_unique<HomeState>(
         m_engine.service<FlashRepository>(), m_engine.service<DesignPreferenceService>(),
         m_engine.clock(), &m_engine.service<ProfileService>());
+    // The assistant's sound effects follow the window's design.
+    auto& audio = m_engine.service<MirelAudioService>();
+    audio.setTheme(state.homeState->backdrop().id);
+    connect(state.homeState.get(), &HomeState::soundThemeRequested, state.homeState.get(),
+            [&audio](const QString& id) { audio.setTheme(id); });
     auto* tree = new WindowTree(m_engine, m_features, *state.homeState, *state.states, view);
     if (!view->layout()) {
         auto* host = new QVBoxLayout(view);
