@@ -20,13 +20,16 @@ QCoro::Task<QStringList> runDialog(QWidget* anchor, QString title, QString filte
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog: the same under every desktop and drivable under a virtual display.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard || result != QDialog::Accepted)
+    if (!guard)
         co_return QStringList{};
-    co_return guard->selectedFiles();
+    // Read before the dialog goes: deleted on close, it could be gone by the time this
+    // coroutine resumes.
+    const QStringList chosen = guard->selectedFiles();
+    guard->deleteLater();
+    co_return result == QDialog::Accepted ? chosen : QStringList{};
 }
 
 } // namespace
