@@ -105,7 +105,8 @@ QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
     try {
         auto run = runSync();
         co_await run;
-        if (alive && m_rerun) {
+        // Requests made during a run (the extra ones included) are each answered by a later run.
+        while (alive && m_rerun) {
             m_rerun = false;
             auto again = runSync();
             co_await again;

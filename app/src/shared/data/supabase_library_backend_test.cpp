@@ -180,6 +180,21 @@ TEST_F(SyncRunnerTest, RequestsDuringARunCauseExactlyOneMoreRun)
     // A lone request is one run.
     a->runSync();
     EXPECT_EQ(runs.count(), 3);
+
+    // A change asked for as the extra run ends gets a run of its own.
+    a->backend->requestSync();
+    a->backend->requestSync();
+    int finished = 0;
+    QObject::connect(a->backend, &SupabaseLibraryBackend::runFinished, a->backend, [&] {
+        if (++finished != 2)
+            return;
+        a->repo().createSet(QStringLiteral("Three"));
+        a->backend->requestSync();
+    });
+    a->idle();
+    EXPECT_EQ(runs.count(), 6);
+    EXPECT_EQ(backendDeckNames(*a),
+              (QStringList{QStringLiteral("One"), QStringLiteral("Three"), QStringLiteral("Two")}));
 }
 
 TEST_F(SyncRunnerTest, TwoDevicesConvergeAndTheLaterWriterWins)
