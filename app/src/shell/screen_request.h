@@ -45,6 +45,21 @@ inline constexpr char kProfileSettings[] = "profileSettings";
 inline constexpr char kAssistant[] = "assistant"; // args: query
 inline constexpr char kCapture[] = "capture";     // args: quickNote, text
 inline constexpr char kTypingTrainer[] = "typingTrainer";
+inline constexpr char kCreateSheet[] = "createSheet";     // args: folderId (optional)
+inline constexpr char kPublishFolder[] = "publishFolder"; // args: folderId
+inline constexpr char kMindGames[] = "mindGames";
+inline constexpr char kLegalSupport[] = "legalSupport";
+// A set's own screens; all take the set's id as "setId".
+inline constexpr char kLearningModes[] = "learningModes"; // also "mode": "solo"
+inline constexpr char kSetAnalytics[] = "setAnalytics";
+inline constexpr char kShareSet[] = "shareSet"; // also "cardIds" (optional)
+inline constexpr char kSetAiTools[] = "setAiTools";
+inline constexpr char kFactCheck[] = "factCheck";
+inline constexpr char kFindDuplicates[] = "findDuplicates";
+inline constexpr char kFindMnemonics[] = "findMnemonics";
+inline constexpr char kDeckChat[] = "deckChat";
+inline constexpr char kDocumentImport[] = "documentImport";
+inline constexpr char kOcrImport[] = "ocrImport";
 // The home page's tabs, each a page of the feature that owns it.
 inline constexpr char kTodayTab[] = "todayTab";
 inline constexpr char kLibraryTab[] = "libraryTab";

@@ -5,7 +5,6 @@
 
 #include "src/app.h"
 #include "src/core/engine_context.h"
-#include "src/features/account/account_screens.h"
 #include "src/features/account/legal_support_page.h"
 #include "src/features/account/profile_creator_panel.h"
 #include "src/features/account/profile_settings_dialog.h"
@@ -23,6 +22,7 @@
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/screen_request.h"
 #include "src/shell/study_reminders.h"
 
 namespace tavora::account {
@@ -96,7 +96,7 @@ void registerFeature(FeatureRegistry& registry)
     registry.addPage(
         QString::fromLatin1(screens::kProfileTab),
         [](WindowTree& window, const ScreenRequest&) { return makeProfileTab(window); });
-    registry.addPage(QString::fromLatin1(kLegalSupportScreen), makeLegalPage);
+    registry.addPage(QString::fromLatin1(screens::kLegalSupport), makeLegalPage);
     registry.addOpener(QString::fromLatin1(screens::kProfileSettings),
                        [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
                            openSettings(window, navigator);

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
-#include "src/features/account/account_screens.h"
 #include "src/features/account/account_texts.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -18,6 +17,7 @@
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/screen_request.h"
 #include "src/shell/study_reminders.h"
 
 namespace tavora::account {
@@ -159,7 +159,7 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
         addWideButton(m_column, QStringLiteral("Support, Privacy Policy && Impressum"),
                       QStringLiteral("openLegalButton"));
     connect(legal, &QPushButton::clicked, this,
-            [this] { open(kLegalSupportScreen, QStringLiteral("Help & Legal")); });
+            [this] { open(screens::kLegalSupport, QStringLiteral("Help & Legal")); });
 
     connect(&m_services.auth, &AuthService::changed, this, [this] {
         buildAccountCard();

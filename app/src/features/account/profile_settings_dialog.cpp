@@ -10,7 +10,6 @@
 
 #include "src/core/async.h"
 #include "src/core/preferences.h"
-#include "src/features/account/account_screens.h"
 #include "src/features/account/school_picker_section.h"
 #include "src/features/account/settings_rules.h"
 #include "src/shared/data/auth_service.h"
@@ -21,6 +20,7 @@
 #include "src/shared/widgets/chips.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora::account {
 
@@ -137,7 +137,8 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
         addLinkButton(QStringLiteral("🧠  Mind Games"), QStringLiteral("mindGamesButton"));
     column->addWidget(games, 0, Qt::AlignLeft);
     connect(games, &QPushButton::clicked, this, [this] {
-        closeAndOpen(screenRequest(QStringLiteral("mindGames"), QStringLiteral("Mind Games")));
+        closeAndOpen(
+            screenRequest(QString::fromLatin1(screens::kMindGames), QStringLiteral("Mind Games")));
     });
     column->addWidget(divider(content));
     QPushButton* legal =
@@ -145,7 +146,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     legal->setIcon(makeIcon(u"help", QColor(0xFF356CFF), 18));
     column->addWidget(legal, 0, Qt::AlignLeft);
     connect(legal, &QPushButton::clicked, this, [this] {
-        closeAndOpen(screenRequest(QString::fromLatin1(kLegalSupportScreen),
+        closeAndOpen(screenRequest(QString::fromLatin1(screens::kLegalSupport),
                                    QStringLiteral("Help & Legal")));
     });
     column->addWidget(divider(content));

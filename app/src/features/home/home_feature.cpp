@@ -13,6 +13,7 @@
 #include "src/features/home/today_dashboard.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora::home {
 
@@ -29,8 +30,7 @@ QWidget* makeTodayTab(WindowTree& window)
     auto shown = std::make_shared<QPointer<QWidget>>();
     TodayDashboard::Actions actions;
     actions.create = [open] {
-        open(screenRequest(QString::fromLatin1(HomePageContent::kCreateSheetScreen),
-                           QStringLiteral("Create")));
+        open(screenRequest(QString::fromLatin1(screens::kCreateSheet), QStringLiteral("Create")));
     };
     actions.join = [open](const QString& code) {
         QVariantMap args;

@@ -37,8 +37,6 @@ class HomePageContent : public QWidget {
 public:
     static constexpr int kBackdropFadeMs = 420;
     static constexpr int kTabFadeMs = 260;
-    // The create sheet's screen, opened by the Today tab's "New" button.
-    static constexpr auto kCreateSheetScreen = "createSheet";
 
     // `tour` may be null (no tour in this engine).
     HomePageContent(WindowTree& window, onboarding::ZendroTutorialService* tour,

@@ -11,6 +11,7 @@
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora::library {
 
@@ -73,7 +74,7 @@ CreateFlows::CreateFlows(HomeState& home, QStringList subjectIcons, ScreenOpener
 Sheet* CreateFlows::openSheet(QWidget* anchor, bool hasSets)
 {
     QVBoxLayout* rows = nullptr;
-    Sheet* sheet = listSheet(anchor, QStringLiteral("createSheet"), QString(), rows);
+    Sheet* sheet = listSheet(anchor, QString::fromLatin1(screens::kCreateSheet), QString(), rows);
     for (const CreateSheetRow& spec : createSheetRows(hasSets)) {
         QPushButton* row = sheetRow(spec.icon, spec.title, spec.subtitle, spec.subtitleIsWarning,
                                     sheet->content());

@@ -29,6 +29,7 @@
 #include "src/shared/data/review_events.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora::library {
 
@@ -105,11 +106,6 @@ QWidget* makeLibraryTab(WindowTree& window)
     return view;
 }
 
-// The home page's "New" tile opens this screen.
-constexpr char kCreateSheetScreen[] = "createSheet";
-// Publishing a folder has no screen of its own yet; it opens as a titled placeholder.
-constexpr char kPublishFolderScreen[] = "publishFolder";
-
 QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
 {
     EngineContext& engine = window.engine();
@@ -127,7 +123,7 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
         .library = commands->callbacks(),
         .openNewNote = openFor(screens::kNewNote, QStringLiteral("New note")),
         .openNewMindmap = openFor(screens::kNewMindmap, QStringLiteral("New mindmap")),
-        .publish = openFor(kPublishFolderScreen, QStringLiteral("Publish folder")),
+        .publish = openFor(screens::kPublishFolder, QStringLiteral("Publish folder")),
         .back = request.onBack,
     };
     auto* page =
@@ -175,7 +171,7 @@ void registerFeature(FeatureRegistry& registry)
         [](WindowTree& window, const ScreenRequest&) { return makeLibraryTab(window); });
     registry.addPage(QString::fromLatin1(screens::kFolder), makeFolderPage);
     registry.addOpener(
-        QString::fromLatin1(kCreateSheetScreen),
+        QString::fromLatin1(screens::kCreateSheet),
         [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
             auto flows = std::make_shared<CreateFlows>(
                 window.homeState(), window.engine().service<SubjectIconCatalog>().editorIcons(),

@@ -361,7 +361,7 @@ void SetDetailPage::rebuildChrome()
         addTop(QStringLiteral("checklist"), QStringLiteral("Fact-check cards with AI"), true,
                [this] { runCommand(SetCommand::factCheck); });
         addTop(QStringLiteral("psychology"), QStringLiteral("Find mnemonics for all cards"),
-               hasCards, [this] { open(set_screens::kMnemonics, QStringLiteral("Mnemonics")); });
+               hasCards, [this] { open(screens::kFindMnemonics, QStringLiteral("Mnemonics")); });
         addTop(QStringLiteral("chat_bubble"), QStringLiteral("Chat with deck"), hasCards,
                [this] { runCommand(SetCommand::chat); });
         addTop(QStringLiteral("upload_file"), QStringLiteral("Import from document"), true,
@@ -422,7 +422,7 @@ void SetDetailPage::rebuildSelectionBar()
         bar->addTile(button);
     };
     add(QStringLiteral("share"), QStringLiteral("Share"), false, [this] {
-        open(set_screens::kShare, QStringLiteral("Share"),
+        open(screens::kShareSet, QStringLiteral("Share"),
              {{QStringLiteral("cardIds"), QStringList(m_selection->selectedIds())}});
     });
     add(QStringLiteral("swap_vert"), QStringLiteral("Reverse"), false,
@@ -513,13 +513,13 @@ void SetDetailPage::runCommand(SetCommand command)
                QStringLiteral("duplicate set"));
         break;
     case SetCommand::chat:
-        open(set_screens::kDeckChat, QStringLiteral("Chat with deck"));
+        open(screens::kDeckChat, QStringLiteral("Chat with deck"));
         break;
     case SetCommand::factCheck:
-        open(set_screens::kFactCheck, QStringLiteral("Fact check"));
+        open(screens::kFactCheck, QStringLiteral("Fact check"));
         break;
     case SetCommand::findDuplicates:
-        open(set_screens::kFindDuplicates, QStringLiteral("Find duplicates"));
+        open(screens::kFindDuplicates, QStringLiteral("Find duplicates"));
         break;
     case SetCommand::spacedRepetition:
         startSpacedRepetition();
@@ -533,10 +533,10 @@ void SetDetailPage::runCommand(SetCommand command)
             open(screens::kMultiplayerLobby, QStringLiteral("Multiplayer"));
         break;
     case SetCommand::share:
-        open(set_screens::kShare, QStringLiteral("Share"));
+        open(screens::kShareSet, QStringLiteral("Share"));
         break;
     case SetCommand::analytics:
-        open(set_screens::kAnalytics, QStringLiteral("Analytics"));
+        open(screens::kSetAnalytics, QStringLiteral("Analytics"));
         break;
     case SetCommand::rename:
         detach(library::renameSetCommand(this, home, m_setId), QStringLiteral("rename set"));
@@ -559,10 +559,10 @@ void SetDetailPage::runCommand(SetCommand command)
         open(screens::kGenerateImages, QStringLiteral("Generate images"));
         break;
     case SetCommand::generate:
-        open(set_screens::kDocumentImport, QStringLiteral("Generate cards with AI"));
+        open(screens::kDocumentImport, QStringLiteral("Generate cards with AI"));
         break;
     case SetCommand::ocr:
-        open(set_screens::kOcr, QStringLiteral("OCR image → cards"));
+        open(screens::kOcrImport, QStringLiteral("OCR image → cards"));
         break;
     case SetCommand::excel:
         detach(m_ops->importCardsFromCsv(), QStringLiteral("CSV import"));
@@ -584,12 +584,12 @@ void SetDetailPage::runChip(SetChip chip)
         break;
     case SetChip::learn:
         if (m_set && !m_set->cards.isEmpty())
-            open(set_screens::kLearningModes, QStringLiteral("Learn"),
+            open(screens::kLearningModes, QStringLiteral("Learn"),
                  {{QStringLiteral("mode"), QStringLiteral("solo")}});
         break;
     case SetChip::aiPlus:
     case SetChip::ai:
-        open(set_screens::kAiTools, QStringLiteral("AI tools"));
+        open(screens::kSetAiTools, QStringLiteral("AI tools"));
         break;
     case SetChip::findDuplicates:
         runCommand(SetCommand::findDuplicates);
@@ -704,7 +704,7 @@ QCoro::Task<> SetDetailPage::onCardMenu(QString cardId, QPoint globalPos)
         if (viewOnly)
             showMessage(QString::fromUtf8(kViewOnlyText));
         else
-            open(set_screens::kShare, QStringLiteral("Share"),
+            open(screens::kShareSet, QStringLiteral("Share"),
                  {{QStringLiteral("cardIds"), QStringList{cardId}}});
         break;
     case 1:

@@ -29,21 +29,6 @@ class CardOperations;
 class CardSelection;
 class FilePicker;
 
-// Screen ids of set-level screens other features will own; until then they open as titled
-// placeholders. All take the set's id as "setId".
-namespace set_screens {
-inline constexpr char kLearningModes[] = "learningModes"; // also "mode": "solo"
-inline constexpr char kAnalytics[] = "setAnalytics";
-inline constexpr char kShare[] = "shareSet"; // also "cardIds" (optional)
-inline constexpr char kAiTools[] = "setAiTools";
-inline constexpr char kFactCheck[] = "factCheck";
-inline constexpr char kFindDuplicates[] = "findDuplicates";
-inline constexpr char kMnemonics[] = "findMnemonics";
-inline constexpr char kDeckChat[] = "deckChat";
-inline constexpr char kDocumentImport[] = "documentImport";
-inline constexpr char kOcr[] = "ocrImport";
-} // namespace set_screens
-
 // The full-window page of one flashcard set: its cards in a grid with an add tile, the set's
 // action chips, selection with bulk operations, the palette commands and keys, and the
 // launches into composing, studying and the set's other screens. It follows the repository.
