@@ -144,9 +144,9 @@ void DueCardPage::storeResult(FlashRepository& repository, const QString& setId,
         if (progress.rated)
             repository.updateCardStatus(setId, progress.cardId, progress.status);
     }
-    repository.updateAverageGood(setId, result.averageGoodTime
-                                            ? std::optional(double(result.averageGoodTime->count()))
-                                            : std::nullopt);
+    // A run without a good answer says nothing about the pace: the last average stays.
+    if (result.averageGoodTime)
+        repository.updateAverageGood(setId, double(result.averageGoodTime->count()));
 }
 
 void DueCardPage::cardChanged()

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "src/core/clock.h"
+#include "src/features/learn/due_card_page.h"
+#include "src/shared/data/flash_repository_fixture.h"
 
 namespace tavora::learn {
 namespace {
@@ -111,6 +113,30 @@ TEST(DueSessionText, ElapsedTitle)
     EXPECT_EQ(DueSession::elapsedText(milliseconds(65999)), "01:05");
     EXPECT_EQ(DueSession::elapsedText(milliseconds(3600000)), "01:00:00");
     EXPECT_EQ(DueSession::elapsedText(milliseconds(3723000)), "01:02:03");
+}
+
+using DueResultStoreTest = test::FlashRepositoryTest;
+
+TEST_F(DueResultStoreTest, RatingsAreWrittenAndARunWithoutGoodAnswersKeepsTheAverage)
+{
+    FlashRepository& repository = start();
+    const QString setId = repository.createSet(QStringLiteral("Verbs"))->id;
+    const QString a = repository.addCardToSet(setId, QStringLiteral("a"), QStringLiteral("1")).id;
+    const QString b = repository.addCardToSet(setId, QStringLiteral("b"), QStringLiteral("2")).id;
+
+    SpacedLearningResult timed;
+    timed.progress = {{a, CardStatus::good, true}, {b, CardStatus::bad, false}};
+    timed.averageGoodTime = std::chrono::milliseconds(2400);
+    DueCardPage::storeResult(repository, setId, timed);
+    EXPECT_EQ(repository.getSetById(setId)->averageGoodMs, 2400.0);
+    EXPECT_EQ(repository.getSetById(setId)->findCard(a)->status, CardStatus::good);
+    EXPECT_EQ(repository.getSetById(setId)->findCard(b)->status, CardStatus::neutral);
+
+    SpacedLearningResult untimed;
+    untimed.progress = {{b, CardStatus::bad, true}};
+    DueCardPage::storeResult(repository, setId, untimed);
+    EXPECT_EQ(repository.getSetById(setId)->averageGoodMs, 2400.0);
+    EXPECT_EQ(repository.getSetById(setId)->findCard(b)->status, CardStatus::bad);
 }
 
 } // namespace
