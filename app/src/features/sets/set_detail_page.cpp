@@ -244,12 +244,12 @@ QWidget* SetDetailPage::buildReady()
     row->addWidget(m_title, 1);
     m_pill = new QLabel(QStringLiteral("Collaborating"), bar);
     m_pill->setStyleSheet(QStringLiteral("color:#44C5FF;font-size:11px;font-weight:600;"
-                                         "background:rgba(68,197,255,0.2);border-radius:12px;"
+                                         "background:rgba(68,197,255,0.2);border-radius:10px;"
                                          "padding:3px 8px;"));
-    row->addWidget(m_pill);
+    row->addWidget(m_pill, 0, Qt::AlignVCenter);
     m_tierPill = new QLabel(m_tier, bar);
     m_tierPill->setObjectName(QStringLiteral("setTierPill"));
-    row->addWidget(m_tierPill);
+    row->addWidget(m_tierPill, 0, Qt::AlignVCenter);
     m_icon = new QLabel(bar);
     row->addWidget(m_icon);
     m_topButtons = new QWidget(bar);
@@ -342,7 +342,7 @@ void SetDetailPage::rebuildChrome()
     m_tierPill->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;font-weight:700;"
                                              "border:1px solid rgba(107,114,128,0.3);"
                                              "background:rgba(107,114,128,0.12);"
-                                             "border-radius:12px;padding:3px 8px;"));
+                                             "border-radius:10px;padding:3px 8px;"));
     m_icon->setText(m_set->emoji);
     m_icon->setStyleSheet(QStringLiteral("font-size:22px;"));
     // Top-bar buttons.
@@ -814,18 +814,19 @@ void SetDetailPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* stack = qobject_cast<PageStack*>(w)) {
-            connect(
-                stack, &PageStack::topChanged, this,
-                [this] {
-                    registerIfVisible();
-                    if (isOnTop())
-                        setFocus();
-                },
-                Qt::UniqueConnection);
+            connect(stack, &PageStack::topChanged, this, &SetDetailPage::stackTopChanged,
+                    Qt::UniqueConnection);
             break;
         }
     registerIfVisible();
     setFocus();
+}
+
+void SetDetailPage::stackTopChanged()
+{
+    registerIfVisible();
+    if (isOnTop())
+        setFocus();
 }
 
 void SetDetailPage::resizeEvent(QResizeEvent* event)

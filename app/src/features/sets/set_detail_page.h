@@ -84,6 +84,7 @@ private:
     QCoro::Task<> init();
     QCoro::Task<> loadTier();
     void registerIfVisible();
+    void stackTopChanged();
     bool isOnTop() const;
     void open(const char* screen, const QString& title, QVariantMap extra = {});
     void rebuildChrome();
