@@ -69,7 +69,9 @@ TEST(WithTimeoutTest, TaskFinishingAfterItsClockIsGoneDoesNotTouchTheClock)
     std::optional<int> got;
     auto clock = std::make_unique<FakeClock>();
     auto waiter = [](Clock& c, Completer<int> source, std::optional<int>& out) -> QCoro::Task<> {
-        auto inner = [](Completer<int> s) -> QCoro::Task<int> { co_return co_await s.wait(); }(source);
+        auto inner = [](Completer<int> s) -> QCoro::Task<int> {
+            co_return co_await s.wait();
+        }(source);
         out = co_await withTimeout(c, 15s, std::move(inner));
     }(*clock, slow, got);
     clock.reset(); // the window closed while the load still ran
@@ -90,9 +92,9 @@ TEST(WithTimeoutTest, FailureWithinTheLimitReachesTheCallerAndLateFailureDoesNot
         }
     }(clock, caught);
     auto b = [](Clock& c, bool& out) -> QCoro::Task<> {
-        out = co_await withTimeout(c, 1s, [](Clock& c2) -> QCoro::Task<> {
-            co_await failAfter(c2, 5s);
-        }(c));
+        auto slow = [](Clock& c2) -> QCoro::Task<> { co_await failAfter(c2, 5s); }(c);
+        auto bounded = withTimeout(c, 1s, std::move(slow));
+        out = co_await bounded;
     }(clock, lateResult);
     clock.advance(10s);
     EXPECT_TRUE(caught);

@@ -178,7 +178,7 @@ QCoro::Task<> LegalSupportPage::manageAiChoice()
     if (!self)
         co_return;
     if (current == AiDataConsentChoice::allowed) {
-        const bool off = co_await confirm(
+        auto asking = confirm(
             this, ConfirmOptions{.title = QStringLiteral("Turn off AI data sharing?"),
                                  .message = QStringLiteral(
                                      "AI and translation requests will stop immediately. Your "
@@ -186,6 +186,7 @@ QCoro::Task<> LegalSupportPage::manageAiChoice()
                                      "working."),
                                  .confirmLabel = QStringLiteral("Turn off"),
                                  .cancelLabel = QStringLiteral("Keep enabled")});
+        const bool off = co_await asking;
         if (off)
             co_await consent.decline();
     } else {

@@ -453,13 +453,14 @@ QCoro::Task<> ProfileCreatorPanel::signOut()
 QCoro::Task<> ProfileCreatorPanel::confirmDeleteAccount()
 {
     const QPointer<ProfileCreatorPanel> self(this);
-    const bool confirmed = co_await confirm(
+    auto asking = confirm(
         this, ConfirmOptions{.title = QStringLiteral("Delete account"),
                              .message = QStringLiteral("This will permanently delete your "
                                                        "account and all your data. This cannot "
                                                        "be undone."),
                              .confirmLabel = QStringLiteral("Delete"),
                              .destructive = true});
+    const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
     m_deleting = true;

@@ -339,10 +339,11 @@ QCoro::Task<> CardComposerPage::askImage(std::shared_ptr<CardDraft> draft, Attac
     QString prompt = draft->question.trimmed();
     if (prompt.isEmpty()) {
         QPointer<CardComposerPage> self(this);
-        const auto typed = co_await tavora::prompt(
+        auto asking = tavora::prompt(
             this, PromptOptions{.title = QStringLiteral("Describe the image"),
                                 .placeholder = QStringLiteral("e.g. diagram of the human heart"),
                                 .confirmLabel = QStringLiteral("Generate")});
+        const auto typed = co_await asking;
         if (!self || !typed || typed->trimmed().isEmpty())
             co_return;
         prompt = typed->trimmed();
@@ -379,11 +380,12 @@ QCoro::Task<> CardComposerPage::askPronunciation(std::shared_ptr<CardDraft> draf
     if (!draft)
         co_return;
     QPointer<CardComposerPage> self(this);
-    const auto typed = co_await tavora::prompt(
+    auto asking = tavora::prompt(
         this, PromptOptions{.title = QStringLiteral("Generate audio"),
                             .initialText = pronunciationPrefill(*draft),
                             .placeholder = QStringLiteral("Type the text to pronounce…"),
                             .confirmLabel = QStringLiteral("Generate")});
+    const auto typed = co_await asking;
     if (!self || !typed || typed->trimmed().isEmpty())
         co_return;
     co_await generatePronunciation(draft, side, typed->trimmed());

@@ -112,13 +112,14 @@ QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
         break;
     case CreateOption::set: {
         const ScreenOpener open = m_openScreen;
-        co_await showSetEditor(anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
-                               [open](const QString& setId) {
-                                   if (open)
-                                       open(screenRequest(QString::fromLatin1(screens::kSet),
-                                                          QStringLiteral("Set"),
-                                                          {{QStringLiteral("setId"), setId}}));
-                               });
+        auto editing = showSetEditor(
+            anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
+            [open](const QString& setId) {
+                if (open)
+                    open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                                       {{QStringLiteral("setId"), setId}}));
+            });
+        co_await editing;
         break;
     }
     case CreateOption::card:

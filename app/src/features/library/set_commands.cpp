@@ -37,11 +37,11 @@ QCoro::Task<> renameSetCommand(QWidget* anchor, HomeState& home, QString setId)
     const QPointer<QWidget> screen(anchor);
     const QPointer<HomeState> state(&home);
     const auto set = home.getSetById(setId);
-    const std::optional<QString> name =
-        co_await prompt(anchor, PromptOptions{.title = QStringLiteral("Rename set"),
-                                              .initialText = set ? set->name : QString(),
-                                              .confirmLabel = QStringLiteral("Save"),
-                                              .allowEmpty = true});
+    auto asking = prompt(anchor, PromptOptions{.title = QStringLiteral("Rename set"),
+                                               .initialText = set ? set->name : QString(),
+                                               .confirmLabel = QStringLiteral("Save"),
+                                               .allowEmpty = true});
+    const std::optional<QString> name = co_await asking;
     if (!screen || !state || !name || name->trimmed().isEmpty() || !state->getSetById(setId))
         co_return;
     state->updateSet(name->trimmed(), setId);
@@ -72,12 +72,13 @@ QCoro::Task<> deleteSetCommand(QWidget* anchor, HomeState& home, QString setId,
     const QPointer<QWidget> screen(anchor);
     const QPointer<HomeState> state(&home);
     const auto set = home.getSetById(setId);
-    const bool confirmed = co_await confirm(
-        anchor, ConfirmOptions{.title = deleteSetTitle(set ? &set->name : nullptr),
-                               .message = QStringLiteral(
-                                   "This permanently deletes the set and all its cards."),
-                               .confirmLabel = QStringLiteral("Delete"),
-                               .destructive = true});
+    auto asking =
+        confirm(anchor, ConfirmOptions{.title = deleteSetTitle(set ? &set->name : nullptr),
+                                       .message = QStringLiteral(
+                                           "This permanently deletes the set and all its cards."),
+                                       .confirmLabel = QStringLiteral("Delete"),
+                                       .destructive = true});
+    const bool confirmed = co_await asking;
     if (!confirmed || !screen || !state)
         co_return;
     co_await state->deleteSet(setId);

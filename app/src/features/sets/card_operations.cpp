@@ -71,11 +71,12 @@ QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
     if (!current || ids.isEmpty() || refuseIfViewOnly() ||
         refuseIfNotOwn(QString::fromUtf8(kSharedCardsText)))
         co_return;
-    const bool yes = co_await confirm(
-        m_anchor, ConfirmOptions{.title = QStringLiteral("Delete cards"),
-                                 .message = deleteCardsText(int(ids.size()), current->name),
-                                 .confirmLabel = QStringLiteral("Delete"),
-                                 .destructive = true});
+    auto asking =
+        confirm(m_anchor, ConfirmOptions{.title = QStringLiteral("Delete cards"),
+                                         .message = deleteCardsText(int(ids.size()), current->name),
+                                         .confirmLabel = QStringLiteral("Delete"),
+                                         .destructive = true});
+    const bool yes = co_await asking;
     if (!yes || !self)
         co_return;
     if (isCollaborateMode(*current) && m_sync) {
