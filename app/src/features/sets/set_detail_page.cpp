@@ -1,5 +1,6 @@
 #include "src/features/sets/set_detail_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -346,8 +347,7 @@ void SetDetailPage::rebuildChrome()
     m_icon->setText(m_set->emoji);
     m_icon->setStyleSheet(QStringLiteral("font-size:22px;"));
     // Top-bar buttons.
-    for (QWidget* old : m_topButtons->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
+    dropChildren(m_topButtons);
     const auto addTop = [this](const QString& icon, const QString& tip, bool enabled,
                                std::function<void()> action) {
         auto* button = new IconButton(icon, tip, m_topButtons);
@@ -371,8 +371,7 @@ void SetDetailPage::rebuildChrome()
         addTop(QStringLiteral("note_add"), QStringLiteral("Add card"), true,
                [this] { openCardEditor(); });
     // Chips.
-    for (QWidget* old : m_chipsHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
+    dropChildren(m_chipsHost);
     auto* grid = new WrapGrid(m_chipsHost, 0, 12);
     grid->setObjectName(QStringLiteral("setChips"));
     for (const ChipSpec& spec : chips()) {
@@ -395,10 +394,18 @@ void SetDetailPage::rebuildChrome()
     }
 }
 
+void SetDetailPage::dropChildren(QWidget* host)
+{
+    // A button that goes away with keyboard focus would leave the page deaf to its keys.
+    if (host->isAncestorOf(QApplication::focusWidget()))
+        setFocus();
+    for (QWidget* old : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+}
+
 void SetDetailPage::rebuildSelectionBar()
 {
-    for (QWidget* old : m_selectionHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
+    dropChildren(m_selectionHost);
     if (!m_set || !m_selection->isActive() || flags().viewOnly)
         return;
     auto* bar = new WrapGrid(m_selectionHost, 0, 10);

@@ -85,6 +85,7 @@ private:
     QCoro::Task<> loadTier();
     void registerIfVisible();
     void stackTopChanged();
+    void dropChildren(QWidget* host);
     bool isOnTop() const;
     void open(const char* screen, const QString& title, QVariantMap extra = {});
     void rebuildChrome();

@@ -1,7 +1,10 @@
 // The set page, offscreen, over a real repository and home state.
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "src/features/sets/card_grid_view.h"
@@ -154,6 +157,33 @@ TEST_F(SetPageTest, DeletingCardsAsksFirst)
     dialog->done(true);
     await(std::move(deleting));
     EXPECT_EQ(questions(set->id), QStringList{u"q1"_s});
+}
+
+TEST_F(SetPageTest, AfterDeletingFromTheSelectionBarThePageKeepsItsKeys)
+{
+    makePage(set->id);
+    window.activateWindow();
+    page->selection().toggleMode();
+    page->selection().toggle(set->cards[0].id);
+    drainEvents();
+    QPushButton* remove = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text().endsWith(u"Delete"_s))
+            remove = button;
+    ASSERT_TRUE(remove);
+    remove->setFocus();
+    remove->click();
+    DialogCard* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->done(true);
+    ASSERT_TRUE(runUntil([&] { return questions(set->id) == QStringList{u"q1"_s}; }));
+    drainEvents();
+
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == page || page->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_E);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kCardComposer));
 }
 
 TEST_F(SetPageTest, ViewOnlySetRefusesChanges)
