@@ -41,10 +41,10 @@ QPushButton* chipButton(const ChipSpec& spec, QWidget* parent)
     chip->setStyleSheet(
         spec.highlighted
             ? QStringLiteral("QPushButton{background:#2E3B6E;color:white;border:1px solid "
-                             "rgba(255,255,255,0.6);border-radius:18px;padding:8px 14px;"
+                             "rgba(255,255,255,0.6);border-radius:16px;padding:8px 14px;"
                              "font-weight:700;}")
             : QStringLiteral("QPushButton{background:rgba(255,255,255,0.75);color:#2B3553;"
-                             "border:1px solid rgba(255,255,255,0.8);border-radius:18px;"
+                             "border:1px solid rgba(255,255,255,0.8);border-radius:16px;"
                              "padding:8px 14px;font-weight:700;}"
                              "QPushButton:disabled{color:rgba(120,120,120,0.45);"
                              "background:rgba(255,255,255,0.34);}"));
@@ -370,6 +370,11 @@ void SetDetailPage::rebuildChrome()
     if (!f.viewOnly)
         addTop(QStringLiteral("note_add"), QStringLiteral("Add card"), true,
                [this] { openCardEditor(); });
+    // The parchment look is dark: its bar's icons are light.
+    const QColor barIcons = mirel ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x1E, 0x27, 0x42);
+    if (auto* bar = findChild<QWidget*>(QStringLiteral("setTopBar")))
+        for (IconButton* button : bar->findChildren<IconButton*>())
+            button->setColor(barIcons);
     // Chips.
     dropChildren(m_chipsHost);
     auto* grid = new WrapGrid(m_chipsHost, 0, 12);
@@ -386,8 +391,9 @@ void SetDetailPage::rebuildChrome()
     for (auto* button : m_sizeToggle->findChildren<IconButton*>()) {
         const auto size = CardSize(button->property("cardSize").toInt());
         const bool selected = m_chosenSize == size;
-        button->setColor(selected ? QColor::fromRgba(mirel ? 0xFFC8922A : 0xFF5462D6)
-                                  : QColor(0x1E, 0x27, 0x42, 178));
+        button->setColor(
+            selected ? QColor::fromRgba(mirel ? 0xFFC8922A : 0xFF5462D6)
+                     : (mirel ? QColor(0xF5, 0xE6, 0xC8, 178) : QColor(0x1E, 0x27, 0x42, 178)));
         button->setToolTip(cardSizeLabel(size) +
                            (selected ? QStringLiteral(" — tap again for auto") : QString()));
         button->setAccessibleDescription(size == current ? QStringLiteral("shown") : QString());
