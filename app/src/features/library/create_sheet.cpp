@@ -1,8 +1,11 @@
 #include "src/features/library/create_sheet.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/set_editor.h"
@@ -17,22 +20,76 @@ namespace tavora::library {
 
 namespace {
 
+// Calls back when its widget is enabled or disabled.
+class EnabledWatcher : public QObject {
+public:
+    EnabledWatcher(QObject* parent, std::function<void()> changed)
+        : QObject(parent), m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 QPushButton* sheetRow(const QString& icon, const QString& title, const QString& subtitle,
                       bool warning, QWidget* parent)
 {
     auto* row = new QPushButton(parent);
     row->setObjectName(QStringLiteral("createSheetRow"));
     row->setAccessibleName(title);
+    row->setAccessibleDescription(subtitle);
     row->setCursor(Qt::PointingHandCursor);
-    QString text = iconText(icon) + QStringLiteral("   ") + title;
-    if (!subtitle.isEmpty())
-        text += QStringLiteral("\n        ") + subtitle;
-    row->setText(text);
-    row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:10px 8px;"
-                                      "font-size:15px;color:#1E2742;background:transparent;}"
-                                      "QPushButton:hover{background:#EEF2FF;}"
-                                      "QPushButton:disabled{color:%1;}")
-                           .arg(warning ? QStringLiteral("#D32F2F") : QStringLiteral("#9AA3BA")));
+    row->setStyleSheet(QStringLiteral("QPushButton#createSheetRow{border:none;"
+                                      "background:transparent;border-radius:10px;}"
+                                      "QPushButton#createSheetRow:hover{background:#EEF2FF;}"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 10, 8, 10);
+    line->setSpacing(14);
+    auto* glyph = new QLabel(row);
+    glyph->setFont(iconFont(22));
+    glyph->setText(iconText(icon));
+    glyph->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    glyph->setFixedWidth(24);
+    line->addWidget(glyph);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = new QLabel(title, row);
+    texts->addWidget(heading);
+    QLabel* detail = nullptr;
+    if (!subtitle.isEmpty()) {
+        detail = new QLabel(subtitle, row);
+        texts->addWidget(detail);
+    }
+    line->addLayout(texts, 1);
+    // The labels follow the row's enabled state, which a stylesheet on the row cannot reach.
+    const auto restyle = [row, glyph, heading, detail, warning] {
+        const bool on = row->isEnabled();
+        const QString main = on ? QStringLiteral("#1E2742") : QStringLiteral("#9AA3BA");
+        glyph->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(main));
+        heading->setStyleSheet(
+            QStringLiteral("font-size:15px;font-weight:600;color:%1;background:transparent;")
+                .arg(main));
+        if (detail)
+            detail->setStyleSheet(
+                QStringLiteral("font-size:13px;color:%1;background:transparent;")
+                    .arg(warning ? QStringLiteral("#D32F2F") : QStringLiteral("#6B7280")));
+    };
+    restyle();
+    row->installEventFilter(new EnabledWatcher(row, restyle));
+    for (QLabel* label : {glyph, heading})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (detail)
+        detail->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->setMinimumHeight(line->sizeHint().height());
     return row;
 }
 
