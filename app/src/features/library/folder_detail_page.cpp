@@ -368,13 +368,21 @@ void FolderDetailPage::rebuild()
         body->setParent(page);
         break;
     }
+    // The bar lies inside the overlay so that its menu button finds the panel.
+    auto* content = new QWidget;
+    auto* contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    contentCol->setSpacing(0);
+    column->removeWidget(bar);
+    contentCol->addWidget(bar);
+    contentCol->addWidget(body, 1);
     auto* overlay = new AdaptiveNavigationOverlay(
         1, m_isDark,
         [self = QPointer<FolderDetailPage>(this)](int index) {
             if (self)
                 navigateToTab(self, index);
         },
-        body, page);
+        content, page);
     column->addWidget(overlay, 1);
     m_root->addWidget(page);
     m_content = page;

@@ -12,6 +12,7 @@
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,6 +82,17 @@ TEST_F(FolderPageTest, ShowsItsSetsAndFollowsTheRepository)
     home->deleteFolder(folder->id);
     EXPECT_EQ(page->state(), FolderDetailPage::State::notFound);
     EXPECT_TRUE(runUntil([&] { return page->findChild<QLabel*>(u"folderNotFound"_s); }));
+}
+
+TEST_F(FolderPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
+{
+    makePage();
+    auto* toggle = page->findChild<AdaptiveNavToggleButton*>();
+    ASSERT_TRUE(toggle);
+    auto* overlay = AdaptiveNavigationOverlay::maybeOf(toggle);
+    ASSERT_TRUE(overlay);
+    toggle->click();
+    EXPECT_TRUE(overlay->isExpanded());
 }
 
 TEST_F(FolderPageTest, OrderChoiceResetsTheKindTab)

@@ -299,13 +299,21 @@ QWidget* SetDetailPage::buildReady()
             });
     connect(m_grid, &CardGridView::addTapped, this, [this] { openCardEditor(); });
     bodyCol->addWidget(m_grid, 1);
+    // The bar lies inside the overlay so that its menu button finds the panel.
+    auto* content = new QWidget;
+    auto* contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    contentCol->setSpacing(0);
+    col->removeWidget(bar);
+    contentCol->addWidget(bar);
+    contentCol->addWidget(body, 1);
     auto* overlay = new AdaptiveNavigationOverlay(
         1, false,
         [self = QPointer<SetDetailPage>(this)](int index) {
             if (self)
                 navigateToTab(self, index);
         },
-        body, view);
+        content, view);
     col->addWidget(overlay, 1);
     return view;
 }

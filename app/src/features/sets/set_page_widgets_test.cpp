@@ -16,6 +16,7 @@
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -126,6 +127,18 @@ TEST_F(SetPageTest, RegistersEighteenCommandsAndOpensTheComposer)
     EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
     EXPECT_TRUE(page->handleKey(Qt::Key_T, Qt::NoModifier, false));
     EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kTest));
+}
+
+TEST_F(SetPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
+{
+    makePage(set->id);
+    auto* toggle = page->findChild<AdaptiveNavToggleButton*>();
+    ASSERT_TRUE(toggle);
+    EXPECT_GT(toggle->sizeHint().width(), 0);
+    auto* overlay = AdaptiveNavigationOverlay::maybeOf(toggle);
+    ASSERT_TRUE(overlay);
+    toggle->click();
+    EXPECT_TRUE(overlay->isExpanded());
 }
 
 TEST_F(SetPageTest, SelectionReverseAndMove)
