@@ -70,7 +70,8 @@ TEST_F(BulkAiMediaTest, EachSuccessIsFiledAsAChangeOfItsCard)
     EXPECT_EQ(after[0].attachments[0].label, u"pronunciation"_s);
     EXPECT_EQ(after[0].attachments[0].side, AttachmentSide::question);
     EXPECT_TRUE(after[0].attachments[0].isUploaded);
-    EXPECT_GT(*after[0].updatedAt, *before[0].updatedAt);
+    EXPECT_GT(after[0].updatedAt->microsecondsSinceEpoch(),
+              before[0].updatedAt->microsecondsSinceEpoch());
     EXPECT_TRUE(after[1].attachments.isEmpty());
     EXPECT_EQ(after[1].updatedAt, before[1].updatedAt);
 }

@@ -91,9 +91,11 @@ TEST_F(SetAiToolsTest, VerdictsFollowTheirCardsWhenTheSetChangesMeanwhile)
         HttpReply{200, R"({"results":[{"index":1,"verdict":"false","note":"Rome"}]})", {}});
     await(std::move(running));
     EXPECT_EQ(repo().getSetById(set->id)->findCard(italy)->aiVerdict, u"false"_s);
-    for (const FlashCard& card : cards())
-        if (card.id != italy)
+    for (const FlashCard& card : cards()) {
+        if (card.id != italy) {
             EXPECT_FALSE(card.aiVerdict) << card.question.toStdString();
+        }
+    }
 }
 
 TEST_F(SetAiToolsTest, AFailedFactCheckSaysSoAndAnEmptyOneSaysAllCorrect)
