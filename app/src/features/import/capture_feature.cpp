@@ -48,7 +48,7 @@ void registerCaptureScreen(FeatureRegistry& registry)
                        });
     registry.addSearchableScreen(
         {QStringLiteral("Quick Capture"),
-         QStringLiteral("bolt"),
+         QStringLiteral("flash_on"),
          {QStringLiteral("capture"), QStringLiteral("vocabulary"), QStringLiteral("word")},
          screenRequest(QString::fromLatin1(screens::kCapture), QStringLiteral("Quick Capture"),
                        {{QStringLiteral("quickNote"), false}})});

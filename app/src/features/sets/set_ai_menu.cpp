@@ -18,18 +18,17 @@ QList<SetAiMenuEntry> SetAiMenu::entries(const FlashSet& set)
     QList<SetAiMenuEntry> list{
         {QStringLiteral("auto_awesome"), QStringLiteral("Generate with AI"),
          id(screens::kDocumentImport)},
-        {QStringLiteral("document_scanner"), QStringLiteral("OCR — scan image"),
-         id(screens::kOcrImport)},
+        {QStringLiteral("image"), QStringLiteral("OCR — scan image"), id(screens::kOcrImport)},
     };
     if (set.cards.size() >= 2)
         list.append({QStringLiteral("search"), QStringLiteral("Find duplicates"),
                      id(screens::kFindDuplicates)});
-    list.append(
-        {QStringLiteral("checklist"), QStringLiteral("Fact-check cards"), id(screens::kFactCheck)});
+    list.append({QStringLiteral("check_circle"), QStringLiteral("Fact-check cards"),
+                 id(screens::kFactCheck)});
     if (hasCards) {
         list.append({QStringLiteral("psychology"), QStringLiteral("Find mnemonics"),
                      id(screens::kFindMnemonics)});
-        list.append({QStringLiteral("chat_bubble"), QStringLiteral("Chat with deck"),
+        list.append({QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat with deck"),
                      id(screens::kDeckChat)});
     }
     return list;
