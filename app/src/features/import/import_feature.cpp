@@ -6,6 +6,7 @@
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/import/anki_import_command.h"
+#include "src/features/import/capture_feature.h"
 #include "src/features/import/dialog_file_chooser.h"
 #include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
@@ -62,6 +63,7 @@ void registerFeature(FeatureRegistry& registry)
                              e.service<FileChooser>(),
                              optionalArg(request, QStringLiteral("folderId")), request.onBack);
                      });
+    registerCaptureScreen(registry);
 }
 
 } // namespace tavora::import

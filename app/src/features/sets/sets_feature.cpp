@@ -6,6 +6,7 @@
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/sets/file_picker.h"
+#include "src/features/sets/set_ai_feature.h"
 #include "src/features/sets/set_detail_page.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
@@ -56,6 +57,7 @@ void registerFeature(FeatureRegistry& registry)
         engine.define<DialogFilePicker>(
             [](EngineContext&) { return std::make_unique<DialogFilePicker>(); });
     registry.addPage(QString::fromLatin1(screens::kSet), makeSetPage);
+    registerSetAiScreens(registry);
 }
 
 } // namespace tavora::sets

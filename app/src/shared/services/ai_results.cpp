@@ -70,6 +70,14 @@ MnemonicResult MnemonicResult::fromJson(const Json& json)
     return result;
 }
 
+TranslationResult TranslationResult::fromJson(const Json& json)
+{
+    TranslationResult result;
+    result.text = readString(json, "text");
+    result.detectedLanguage = readString(json, "detected_language");
+    return result;
+}
+
 GradeResult GradeResult::fromJson(const Json& json)
 {
     GradeResult result;

@@ -88,6 +88,15 @@ struct FactCheckCardResult {
     bool operator==(const FactCheckCardResult&) const = default;
 };
 
+// A "text" that is missing or null means no translation: the call gives none.
+struct TranslationResult {
+    QString text;
+    QString detectedLanguage; // empty when the service names none
+
+    static TranslationResult fromJson(const Json& json);
+    bool operator==(const TranslationResult&) const = default;
+};
+
 // One message of the assistant chat as requests carry it.
 struct ChatMessage {
     QString role; // "user" or "assistant"

@@ -331,6 +331,22 @@ QCoro::Task<std::optional<MnemonicResult>> AiService::findMnemonic(QString promp
     co_return co_await std::move(calling);
 }
 
+QCoro::Task<std::optional<TranslationResult>> AiService::translate(QString text, QString targetLang)
+{
+    Json fields = Json::object();
+    fields["text"] = toJson(text);
+    fields["target_lang"] = toJson(targetLang);
+    Parse<TranslationResult> parse = [](const Json& reply) -> std::optional<TranslationResult> {
+        const auto text = reply.find("text");
+        if (text == reply.end() || text->is_null())
+            return std::nullopt;
+        return TranslationResult::fromJson(reply);
+    };
+    auto calling =
+        invoke<TranslationResult>(QStringLiteral("translate"), std::move(fields), std::move(parse));
+    co_return co_await std::move(calling);
+}
+
 QCoro::Task<std::optional<QString>> AiService::smartHint(QString prompt, QString answer,
                                                          int hintLevel, QStringList savedHints)
 {

@@ -93,6 +93,7 @@ public:
     explainCard(QString prompt, QString answer, QString tier, std::optional<QString> userAnswer);
     QCoro::Task<std::optional<MnemonicResult>> findMnemonic(QString prompt, QString answer,
                                                             QString tier);
+    QCoro::Task<std::optional<TranslationResult>> translate(QString text, QString targetLang);
     QCoro::Task<std::optional<QString>> smartHint(QString prompt, QString answer, int hintLevel,
                                                   QStringList savedHints = {});
     QCoro::Task<std::optional<GradeResult>> gradeAnswer(QString prompt, QString expectedAnswer,

@@ -72,10 +72,11 @@ SnackBarHost::SnackBarHost(QWidget* window, Clock& clock)
 
 SnackBarHost* SnackBarHost::of(const QWidget* widget)
 {
-    // A popup or dialog window looks in the window it was opened from.
-    for (const QWidget* w = widget; w; w = w->window()->parentWidget()) {
-        if (auto* host =
-                w->window()->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+    // The nearest host up the parents: a window's own, or that of the App view it lies in
+    // when the window holds several; a popup or dialog window looks in the one it was
+    // opened from.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* host = w->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
             return host;
     }
     return nullptr;

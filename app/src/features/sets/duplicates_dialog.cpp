@@ -1,0 +1,132 @@
+#include "src/features/sets/duplicates_dialog.h"
+
+#include <algorithm>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/icon_button.h"
+
+namespace tavora::sets {
+
+DuplicatesDialog::DuplicatesDialog(QWidget* anchor, FlashRepository& repository, QString setId,
+                                   DuplicateReview review)
+    : DialogCard(anchor, review.title(), QString()), m_repository(repository),
+      m_setId(std::move(setId)), m_review(std::move(review))
+{
+    setObjectName(QStringLiteral("duplicatesDialog"));
+    auto* scroll = new QScrollArea(card());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(320);
+    m_list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(10);
+    scroll->setWidget(m_list);
+    body()->addWidget(scroll);
+    addButton(QStringLiteral("Done"), true, true);
+    rebuild();
+}
+
+void DuplicatesDialog::layoutContent()
+{
+    const int w = std::min(kListWidth + 48, width() - 48);
+    const int h = std::min(card()->sizeHint().height(), height() - 48);
+    card()->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void DuplicatesDialog::deleteCard(const QString& cardId)
+{
+    m_repository.removeCards(m_setId, {cardId});
+    m_review.markDeleted(cardId);
+    rebuild();
+}
+
+void DuplicatesDialog::rebuild()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QList<DuplicatePair> shown = m_review.shownPairs();
+    if (shown.isEmpty()) {
+        auto* done = new QLabel(QStringLiteral("All duplicates resolved."), m_list);
+        done->setObjectName(QStringLiteral("duplicatesResolved"));
+        m_rows->addWidget(done);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame(m_list);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color:#E5E7EB;"));
+            m_rows->addWidget(divider);
+        }
+        m_rows->addWidget(pairRow(shown[i], m_list));
+    }
+    m_rows->addStretch(1);
+}
+
+QWidget* DuplicatesDialog::pairRow(const DuplicatePair& pair, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("duplicatePair"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* label = new QLabel(DuplicateReview::label(pair), row);
+    label->setObjectName(QStringLiteral("duplicateLabel"));
+    const bool near = DuplicateReview::isNearDuplicate(pair);
+    label->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:8px;"
+                       "padding:2px 8px;font-size:11px;font-weight:600;")
+            .arg(near ? QStringLiteral("#D32F2F") : QStringLiteral("#F57C00"),
+                 near ? QStringLiteral("#FFEBEE") : QStringLiteral("#FFF3E0"),
+                 near ? QStringLiteral("#EF9A9A") : QStringLiteral("#FFCC80")));
+    column->addWidget(label, 0, Qt::AlignLeft);
+    column->addWidget(cardTile(m_review.card(pair.indexA), row));
+    column->addWidget(cardTile(m_review.card(pair.indexB), row));
+    return row;
+}
+
+QWidget* DuplicatesDialog::cardTile(const FlashCard& card, QWidget* parent)
+{
+    auto* tile = new QFrame(parent);
+    tile->setObjectName(QStringLiteral("duplicateCard"));
+    tile->setStyleSheet(QStringLiteral("#duplicateCard{background:#F1F3F9;border-radius:10px;}"));
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(10, 8, 4, 8);
+    auto* texts = new QVBoxLayout;
+    auto* question = new QLabel(card.question, tile);
+    question->setWordWrap(true);
+    question->setStyleSheet(QStringLiteral("font-weight:600;font-size:13px;"));
+    auto* answer = new QLabel(card.answer, tile);
+    answer->setWordWrap(true);
+    answer->setStyleSheet(QStringLiteral("font-size:12px;color:#6B7280;"));
+    texts->addWidget(question);
+    texts->addWidget(answer);
+    line->addLayout(texts, 1);
+    auto* remove =
+        new IconButton(QStringLiteral("delete"), QStringLiteral("Delete this card"), tile);
+    remove->setObjectName(QStringLiteral("deleteDuplicate"));
+    connect(remove, &IconButton::clicked, this, [this, id = card.id] { deleteCard(id); });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    return tile;
+}
+
+QCoro::Task<> reviewDuplicates(QWidget* anchor, FlashRepository& repository, QString setId,
+                               DuplicateReview review)
+{
+    auto* dialog = new DuplicatesDialog(anchor, repository, std::move(setId), std::move(review));
+    dialog->open();
+    auto closing = dialog->result();
+    co_await std::move(closing);
+}
+
+} // namespace tavora::sets

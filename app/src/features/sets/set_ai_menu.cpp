@@ -1,0 +1,72 @@
+#include "src/features/sets/set_ai_menu.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shell/screen_request.h"
+
+namespace tavora::sets {
+
+QList<SetAiMenuEntry> SetAiMenu::entries(const FlashSet& set)
+{
+    const auto id = [](const char* screen) { return QString::fromLatin1(screen); };
+    const bool hasCards = !set.cards.isEmpty();
+    QList<SetAiMenuEntry> list{
+        {QStringLiteral("auto_awesome"), QStringLiteral("Generate with AI"),
+         id(screens::kDocumentImport)},
+        {QStringLiteral("image"), QStringLiteral("OCR — scan image"), id(screens::kOcrImport)},
+    };
+    if (set.cards.size() >= 2)
+        list.append({QStringLiteral("search"), QStringLiteral("Find duplicates"),
+                     id(screens::kFindDuplicates)});
+    list.append({QStringLiteral("check_circle"), QStringLiteral("Fact-check cards"),
+                 id(screens::kFactCheck)});
+    if (hasCards) {
+        list.append({QStringLiteral("psychology"), QStringLiteral("Find mnemonics"),
+                     id(screens::kFindMnemonics)});
+        list.append({QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat with deck"),
+                     id(screens::kDeckChat)});
+    }
+    return list;
+}
+
+void SetAiMenu::show(QWidget* anchor, const FlashSet& set,
+                     std::function<void(const SetAiMenuEntry&)> open)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("setAiMenu"));
+    panel->setStyleSheet(QStringLiteral("#setAiMenu{background:white;}"));
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(16, 4, 16, 24);
+    auto* heading = new QLabel(QStringLiteral("AI tools"), panel);
+    heading->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#1E2742;"));
+    rows->addWidget(heading);
+    auto* sheet = new Sheet(anchor, panel);
+    sheet->setObjectName(QStringLiteral("setAiMenuOverlay"));
+    const QPointer<Sheet> guard(sheet);
+    for (const SetAiMenuEntry& entry : entries(set)) {
+        auto* row =
+            new QPushButton(iconText(entry.icon) + QStringLiteral("   ") + entry.title, panel);
+        row->setObjectName(QStringLiteral("setAiMenuRow"));
+        row->setAccessibleName(entry.title);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(
+            QStringLiteral("QPushButton{text-align:left;border:none;padding:10px 8px;"
+                           "font-size:15px;color:#1E2742;background:transparent;}"
+                           "QPushButton:hover{background:#EEF2FF;}"));
+        QObject::connect(row, &QPushButton::clicked, panel, [guard, entry, open] {
+            if (guard)
+                guard->dismiss();
+            open(entry);
+        });
+        rows->addWidget(row);
+    }
+    panel->setMinimumHeight(panel->sizeHint().height());
+    sheet->open();
+}
+
+} // namespace tavora::sets
