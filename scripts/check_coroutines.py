@@ -44,14 +44,14 @@ def statement_after(text, start):
     return text[start:]
 
 
-def check(path):
+def check(path, shown):
     with open(path, encoding="utf-8") as handle:
         text = COMMENT_OR_TEXT.sub(blank, handle.read())
     problems = []
     for match in re.finditer(r"\bco_await\b", text):
         if "{" in statement_after(text, match.start()):
             line = text.count("\n", 0, match.start()) + 1
-            problems.append(f"{path}:{line}: a braced temporary inside co_await; await a named task")
+            problems.append(f"{shown}:{line}: a braced temporary inside co_await; await a named task")
     return problems
 
 
@@ -64,12 +64,12 @@ def main():
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
                 if name.endswith((".cpp", ".h")):
-                    problems += check(os.path.relpath(os.path.join(folder, name), root))
+                    path = os.path.join(folder, name)
+                    problems += check(path, os.path.relpath(path, root))
     for problem in problems:
         print(problem)
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     sys.exit(main())
