@@ -115,6 +115,8 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     column->addWidget(m_panels);
     column->addStretch();
     scroll->setWidget(host);
+    // setWidget turns filling on, which would hide the backdrop behind the column.
+    host->setAutoFillBackground(false);
     m_body = scroll;
     connect(&m_home, &HomeState::changed, this, [this] {
         restyle();

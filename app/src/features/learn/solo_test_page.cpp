@@ -189,6 +189,8 @@ void SoloTestPage::rebuild()
     outer->addWidget(content);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(host);
+    // setWidget turns filling on, which would hide the backdrop behind the content.
+    host->setAutoFillBackground(false);
     if (m_test.inReview())
         QTimer::singleShot(0, m_scroll, [scroll = m_scroll, keep] {
             scroll->verticalScrollBar()->setValue(keep);
