@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,12 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/core/async.h"
 #include "src/features/learn/completion_overlay.h"
 #include "src/features/learn/learn_look.h"
 #include "src/features/learn/score_sparkles.h"
 #include "src/features/learn/shared_learning_card.h"
 #include "src/features/learn/table_grids.h"
 #include "src/providers/home_state.h"
+#include "src/shared/widgets/dialogs.h"
 
 using namespace std::chrono_literals;
 
@@ -31,18 +32,16 @@ namespace {
 
 constexpr int kTopBarHeight = 56;
 
-void askInDialog(QWidget* page, std::function<void(bool)> answer)
+QCoro::Task<> askInDialog(QWidget* page, std::function<void(bool)> answer)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Leave session?"),
-                                QStringLiteral("Your test results won't be saved."),
-                                QMessageBox::NoButton, page);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(QStringLiteral("Keep going"), QMessageBox::RejectRole);
-    QPushButton* leave = box->addButton(QStringLiteral("Leave"), QMessageBox::AcceptRole);
-    QObject::connect(box, &QMessageBox::finished, page, [box, leave, answer = std::move(answer)] {
-        answer(box->clickedButton() == leave);
-    });
-    box->open();
+    ConfirmOptions options;
+    options.title = QStringLiteral("Leave session?");
+    options.message = QStringLiteral("Your test results won't be saved.");
+    options.confirmLabel = QStringLiteral("Leave");
+    options.cancelLabel = QStringLiteral("Keep going");
+    auto asked = confirm(page, std::move(options));
+    const bool leave = co_await std::move(asked);
+    answer(leave);
 }
 
 QPushButton* makeButton(const QString& text, const QString& name, bool filled, QWidget* parent)
@@ -227,10 +226,14 @@ QWidget* SoloTestPage::buildQuestions(QWidget* host)
     in.table = card.table;
     in.isFlipped = m_test.isRevealed();
     in.onFlip = [this] { reviewNow(); };
-    if (card.table)
-        in.answerInput = buildEditableTable(card, column);
-    else if (card.choices.isEmpty())
-        in.answerInput = buildTypedAnswerField(card, column);
+    // The card shows the learner's input only on the question side; built for the other it
+    // would be left lying loose in the column.
+    if (!m_test.isRevealed()) {
+        if (card.table)
+            in.answerInput = buildEditableTable(card, column);
+        else if (card.choices.isEmpty())
+            in.answerInput = buildTypedAnswerField(card, column);
+    }
     in.selectedChoice = m_test.selectedChoice(card.index);
     in.onChoiceSelected = [this](const QString& choice) { selectChoice(choice); };
     if (card.table && m_test.isRevealed()) {
@@ -516,7 +519,7 @@ void SoloTestPage::confirmExit()
     if (m_options.confirmLeave)
         m_options.confirmLeave(this, answer);
     else
-        askInDialog(this, answer);
+        detach(askInDialog(this, answer), QStringLiteral("leave test"));
 }
 
 void SoloTestPage::close()

@@ -117,6 +117,8 @@ TEST_F(SoloTestPageTest, LeavingAsksDuringThePassAndNotInTheReview)
 {
     auto page = open(cards(2));
     click(*page, QStringLiteral("reviewNow"));
+    // The answer field belongs to the question side only.
+    EXPECT_EQ(page->findChild<QPlainTextEdit*>(QStringLiteral("typedAnswer")), nullptr);
     QTest::keyClick(page.get(), Qt::Key_Escape);
     ASSERT_EQ(asked, 1);
     pendingAnswer(false); // keep going
