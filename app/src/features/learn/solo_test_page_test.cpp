@@ -1,6 +1,7 @@
 #include "src/features/learn/solo_test_page.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +172,41 @@ TEST_F(SoloTestPageTest, TheReviewShowsWhatTheLearnerAnswered)
     EXPECT_EQ(label(*page, QStringLiteral("scoreBadge")), "Score: 2 / 3");
     clock().advance(450ms);
     EXPECT_EQ(page->sparkles()->targetOpacity(), 0);
+}
+
+TEST_F(SoloTestPageTest, TableEntriesSurviveRebuildsAndFillTheAttempt)
+{
+    QList<FlashCard> list = cards(2);
+    FlashTable table;
+    table.rows = 2;
+    table.cols = 2;
+    table.cells.insert(FlashTable::cellKey(0, 0), QStringLiteral("Head"));
+    table.cells.insert(FlashTable::cellKey(1, 1), QStringLiteral("Secret"));
+    table.permanentlyVisibleCells.insert(FlashTable::cellKey(0, 0));
+    list[0].table = table;
+    list[1].table = table;
+    auto page = open(list);
+    EXPECT_EQ(page->findChildren<QLineEdit*>().size(), 3); // the visible cell is fixed text
+    auto* cell = page->findChild<QLineEdit*>(QStringLiteral("cell_1,1"));
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, QStringLiteral("Mine"));
+    click(*page, QStringLiteral("reviewNow"));
+    const auto shown = [&page] {
+        QStringList out;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            out.append(l->text());
+        return out;
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("Mine")));
+    EXPECT_TRUE(shown().contains(QStringLiteral("Secret")));
+    click(*page, QStringLiteral("reviewLater"));
+    click(*page, QStringLiteral("reviewLater")); // the second card saved before any entry
+    ASSERT_TRUE(page->test().inReview());
+    const auto* second = page->test().tableValuesIfAny(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value(FlashTable::cellKey(0, 0)), "Head");
+    EXPECT_EQ(second->value(FlashTable::cellKey(1, 1)), QString());
+    EXPECT_EQ(page->test().tableValuesIfAny(0)->value(FlashTable::cellKey(1, 1)), "Mine");
 }
 
 TEST_F(SoloTestPageTest, NoSavedCardsLeavesOnlyFinish)
