@@ -7,7 +7,9 @@
 #include "src/core/engine_context.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/due_summary_page.h"
+#include "src/features/learn/learning_experience_page.h"
 #include "src/features/learn/session_page.h"
+#include "src/features/learn/solo_test_page.h"
 #include "src/features/typing/typing_observer.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
@@ -56,6 +58,41 @@ QWidget* makeSessionPage(WindowTree& window, const ScreenRequest& request)
     services.typing = engine.optionalService<typing::TypingObserver>();
     services.tempDir = engine.paths().temp;
     return new SoloSessionPage(std::move(services), std::move(options));
+}
+
+QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    const QString setId = request.text(QStringLiteral("setId"));
+    LearningExperiencePage::Options options;
+    options.setId = setId;
+    if (const auto set = engine.service<FlashRepository>().getAnySetById(setId)) {
+        options.setName = set->name;
+        options.setColour = QColor::fromRgba(set->color);
+        options.cards = set->cards;
+    }
+    options.initialMode =
+        learningModeFromKey(request.text(QStringLiteral("mode"))).value_or(LearningMode::solo);
+    options.dark = request.args.value(QStringLiteral("dark")).toBool();
+    options.today = engine.clock().now().date();
+    options.onBack = request.onBack;
+    const QPointer<WindowTree> tree(&window);
+    auto open = [tree](const QString& screen, const QString& title, QVariantMap args) {
+        if (tree && tree->app())
+            tree->app()->openScreen(screenRequest(screen, title, std::move(args)));
+    };
+    return new LearningExperiencePage(window.homeState(), std::move(open), std::move(options));
+}
+
+QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    SoloTestPage::Options options;
+    if (const auto set =
+            engine.service<FlashRepository>().getAnySetById(request.text(QStringLiteral("setId"))))
+        options.cards = set->cards;
+    options.onClose = request.onBack;
+    return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
 }
 
 void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)
@@ -121,6 +158,8 @@ void registerFeature(FeatureRegistry& registry)
 {
     registry.addPage(QString::fromLatin1(screens::kSpacedRepetition), makeSessionPage);
     registry.addOpener(QString::fromLatin1(screens::kDueSummary), openDueSummary);
+    registry.addPage(QString::fromLatin1(screens::kLearningModes), makeLearningSpace);
+    registry.addPage(QString::fromLatin1(screens::kTest), makeTestPage);
 }
 
 } // namespace tavora::learn

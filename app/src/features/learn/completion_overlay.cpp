@@ -1,0 +1,59 @@
+#include "src/features/learn/completion_overlay.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace tavora::learn {
+
+CompletionOverlay::CompletionOverlay(QWidget* parent)
+    : QWidget(parent), m_score(new QLabel(this)), m_fade(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("completionOverlay"));
+    auto* column = new QVBoxLayout(this);
+    column->addStretch();
+    auto* trophy = new QLabel(QStringLiteral("🏆"), this);
+    trophy->setStyleSheet(QStringLiteral("font-size:96px;color:#6366F1;"));
+    auto* title = new QLabel(QStringLiteral("Session complete"), this);
+    title->setStyleSheet(QStringLiteral("font-size:24px;font-weight:800;color:#0F172A;"));
+    m_score->setObjectName(QStringLiteral("completionScore"));
+    m_score->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:#4B5563;"));
+    for (QLabel* label : {trophy, title, m_score}) {
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
+    column->addStretch();
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    m_fade->setDuration(350);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+    hide();
+}
+
+void CompletionOverlay::showScore(const QString& scoreLine)
+{
+    m_score->setText(scoreLine);
+    show();
+    raise();
+    m_fade->start();
+}
+
+QString CompletionOverlay::scoreLine() const
+{
+    return m_score->text();
+}
+
+void CompletionOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 255, 209));
+}
+
+} // namespace tavora::learn

@@ -1,0 +1,418 @@
+#include "src/features/learn/learning_experience_page.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "src/features/learn/learn_look.h"
+#include "src/providers/home_state.h"
+#include "src/shell/screen_request.h"
+
+namespace tavora::learn {
+
+namespace {
+
+constexpr int kTopBarHeight = 64;
+constexpr int kMaxColumnWidth = 1040;
+
+QPushButton* startButton(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#4F46E5;color:white;border:none;border-radius:22px;"
+        "font-weight:600;padding:0 20px;}QPushButton:disabled{background:#9CA3AF;}"));
+    return button;
+}
+
+} // namespace
+
+LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
+                                               QWidget* parent)
+    : QWidget(parent), m_home(home), m_open(std::move(open)), m_options(std::move(options)),
+      m_rules(m_options.cards, m_options.today, m_options.initialMode)
+{
+    setObjectName(QStringLiteral("learningExperiencePage"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_topBar = buildTopBar();
+    if (!m_rules.hasCards()) {
+        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), this);
+        empty->setObjectName(QStringLiteral("emptyLearningSpace"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
+        m_body = empty;
+        restyle();
+        return;
+    }
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* host = new QWidget;
+    host->setAttribute(Qt::WA_TranslucentBackground);
+    auto* centre = new QHBoxLayout(host);
+    m_column = new QWidget(host);
+    m_column->setMaximumWidth(kMaxColumnWidth);
+    centre->addWidget(m_column);
+    auto* column = new QVBoxLayout(m_column);
+    column->setSpacing(18);
+
+    auto* segmentRow = new QHBoxLayout;
+    segmentRow->setSpacing(0);
+    m_segments = new QButtonGroup(this);
+    m_segments->setExclusive(true);
+    const struct {
+        LearningMode mode;
+        const char* label;
+        const char* name;
+    } segments[] = {{LearningMode::solo, "👤  Spaced repetition", "segmentSolo"},
+                    {LearningMode::test, "📝  Test", "segmentTest"},
+                    {LearningMode::multiplayer, "🎮  Multiplayer", "segmentMultiplayer"}};
+    for (const auto& segment : segments) {
+        auto* button = new QPushButton(QString::fromUtf8(segment.label), m_column);
+        button->setObjectName(QLatin1String(segment.name));
+        button->setCheckable(true);
+        button->setMinimumHeight(40);
+        button->setChecked(segment.mode == m_rules.mode());
+        m_segments->addButton(button, int(segment.mode));
+        segmentRow->addWidget(button, 1);
+    }
+    connect(m_segments, &QButtonGroup::idClicked, this,
+            [this](int id) { chooseMode(LearningMode(id)); });
+    column->addLayout(segmentRow);
+
+    auto* reversedRow = new QHBoxLayout;
+    auto* swap = new QLabel(QStringLiteral("⇄  Reversed cards"), m_column);
+    swap->setObjectName(QStringLiteral("reversedLabel"));
+    m_reversed = new QCheckBox(m_column);
+    m_reversed->setObjectName(QStringLiteral("reversedSwitch"));
+    m_reversed->setAccessibleName(QStringLiteral("Reversed cards"));
+    connect(m_reversed, &QCheckBox::toggled, this, [this](bool on) { m_rules.setReversed(on); });
+    reversedRow->addWidget(swap);
+    reversedRow->addStretch();
+    reversedRow->addWidget(m_reversed);
+    column->addLayout(reversedRow);
+
+    m_panels = new QStackedWidget(m_column);
+    m_panels->insertWidget(int(LearningMode::solo), buildSoloPanel());
+    m_panels->insertWidget(int(LearningMode::test), buildTestPanel());
+    m_panels->insertWidget(int(LearningMode::multiplayer), buildMultiplayerPanel());
+    m_panels->setCurrentIndex(int(m_rules.mode()));
+    column->addWidget(m_panels);
+    column->addStretch();
+    scroll->setWidget(host);
+    // setWidget turns filling on, which would hide the backdrop behind the column.
+    host->setAutoFillBackground(false);
+    m_body = scroll;
+    connect(&m_home, &HomeState::changed, this, [this] {
+        restyle();
+        update();
+    });
+    restyle();
+}
+
+QWidget* LearningExperiencePage::buildTopBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("learningBack"));
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setFixedSize(44, 32);
+    connect(back, &QToolButton::clicked, this, &LearningExperiencePage::back);
+    row->addWidget(back);
+    if (!m_rules.hasCards()) {
+        row->addStretch();
+        return bar;
+    }
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto* small = new QLabel(QStringLiteral("Learning space"), bar);
+    small->setObjectName(QStringLiteral("learningSpaceLabel"));
+    auto* name = new QLabel(m_options.setName, bar);
+    name->setObjectName(QStringLiteral("learningSetName"));
+    titles->addWidget(small);
+    titles->addWidget(name);
+    row->addLayout(titles, 1);
+    auto* menuButton = new QToolButton(bar);
+    menuButton->setObjectName(QStringLiteral("backdropMenu"));
+    menuButton->setText(QStringLiteral("🖼"));
+    menuButton->setToolTip(QStringLiteral("Change background"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        menu->clear();
+        for (const HomeBackdropOption& option : m_home.backdropOptions()) {
+            QAction* action = menu->addAction(option.title);
+            action->setCheckable(true);
+            action->setChecked(option.id == m_home.backdrop().id);
+            connect(action, &QAction::triggered, this,
+                    [this, id = option.id] { m_home.selectBackdrop(id); });
+        }
+    });
+    menuButton->setMenu(menu);
+    row->addWidget(menuButton);
+    return bar;
+}
+
+QWidget* LearningExperiencePage::buildPanel(const QString& heading, const QString& text,
+                                            QWidget* action)
+{
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* title = new QLabel(heading, panel);
+    title->setProperty("role", QStringLiteral("heading"));
+    auto* body = new QLabel(text, panel);
+    body->setWordWrap(true);
+    body->setProperty("role", QStringLiteral("body"));
+    column->addWidget(title);
+    column->addWidget(body);
+    action->setParent(panel);
+    column->addWidget(action);
+    column->addStretch();
+    return panel;
+}
+
+QWidget* LearningExperiencePage::buildSoloPanel()
+{
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPushButton* start = startButton(QStringLiteral("▶  Start spaced repetition"),
+                                     QStringLiteral("startSpacedRepetition"), actions);
+    connect(start, &QPushButton::clicked, this, &LearningExperiencePage::startSolo);
+    const int due = m_rules.dueCount();
+    QPushButton* dueButton = startButton(due > 0 ? QStringLiteral("Study due cards (%1)").arg(due)
+                                                 : QStringLiteral("Study due cards"),
+                                         QStringLiteral("studyDueCards"), actions);
+    dueButton->setEnabled(m_rules.canStudyDue());
+    if (!m_rules.canStudyDue())
+        dueButton->setToolTip(QStringLiteral("No cards due today — check back tomorrow!"));
+    connect(dueButton, &QPushButton::clicked, this, &LearningExperiencePage::startDue);
+    row->addWidget(start);
+    row->addWidget(dueButton);
+    row->addStretch();
+    return buildPanel(QStringLiteral("Spaced Repetition"),
+                      QStringLiteral("Rate Bad (reappear after 4 cards), Average (end of "
+                                     "session), or Perfect (next day, +3d, +7d, +28d, +84d, "
+                                     "+168d)."),
+                      actions);
+}
+
+QWidget* LearningExperiencePage::buildTestPanel()
+{
+    QPushButton* start = startButton(QStringLiteral("▶  Start solo test mode"),
+                                     QStringLiteral("startSoloTest"), nullptr);
+    connect(start, &QPushButton::clicked, this, &LearningExperiencePage::startTest);
+    auto* wrap = new QWidget;
+    auto* row = new QHBoxLayout(wrap);
+    row->setContentsMargins(0, 0, 0, 0);
+    start->setParent(wrap);
+    row->addWidget(start);
+    row->addStretch();
+    return buildPanel(QStringLiteral("Test mode"),
+                      QStringLiteral("Timed checks with multiple-choice or typed responses. Your "
+                                     "accuracy builds the final score."),
+                      wrap);
+}
+
+QWidget* LearningExperiencePage::buildMultiplayerPanel()
+{
+    m_settingsBox = new QWidget;
+    m_settingsBox->setObjectName(QStringLiteral("lobbySettings"));
+    m_settingsBox->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(m_settingsBox);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new QLabel(QStringLiteral("Seconds per question"), m_settingsBox));
+    auto* row = new QHBoxLayout;
+    m_slider = new QSlider(Qt::Horizontal, m_settingsBox);
+    m_slider->setObjectName(QStringLiteral("secondsSlider"));
+    m_slider->setRange(LearningModeRules::kMinSeconds, LearningModeRules::kMaxSeconds);
+    m_slider->setSingleStep(LearningModeRules::kSecondsStep);
+    m_slider->setPageStep(LearningModeRules::kSecondsStep);
+    m_slider->setTickInterval(LearningModeRules::kSecondsStep);
+    m_slider->setTickPosition(QSlider::TicksBelow);
+    m_slider->setValue(m_rules.lobbySeconds());
+    connect(m_slider, &QSlider::valueChanged, this, &LearningExperiencePage::moveSlider);
+    m_badge = new QLabel(m_rules.secondsText(), m_settingsBox);
+    m_badge->setObjectName(QStringLiteral("secondsBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setMinimumWidth(56);
+    row->addWidget(m_slider, 1);
+    row->addWidget(m_badge);
+    column->addLayout(row);
+    QPushButton* create = startButton(QStringLiteral("🎮  Create lobby"),
+                                      QStringLiteral("createLobby"), m_settingsBox);
+    connect(create, &QPushButton::clicked, this, &LearningExperiencePage::openLobby);
+    column->addWidget(create);
+    return buildPanel(
+        QStringLiteral("Multiplayer"),
+        QStringLiteral("Host a live game — players join with a code and compete in real time."),
+        m_settingsBox);
+}
+
+void LearningExperiencePage::restyle()
+{
+    const bool light = m_home.prefersLightForeground();
+    const QString fg = light ? QStringLiteral("white") : QStringLiteral("#1E2742");
+    const QString surface =
+        light ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,20)");
+    for (auto* button : m_topBar->findChildren<QToolButton*>())
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
+                .arg(fg, surface));
+    m_topBar->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;}QLabel#learningSpaceLabel{font-size:12px;}"
+                       "QLabel#learningSetName{font-size:22px;font-weight:700;}")
+            .arg(fg));
+    if (!m_column)
+        return;
+    const QString segments =
+        light ? QStringLiteral("QPushButton{background:rgba(255,255,255,46);color:rgba(255,255,"
+                               "255,230);border:1px solid rgba(255,255,255,90);padding:0 12px;}"
+                               "QPushButton:checked{background:rgba(255,255,255,235);"
+                               "color:#1E2742;font-weight:600;}")
+              : QStringLiteral("QPushButton{background:transparent;color:#1E2742;border:1px "
+                               "solid #79747E;padding:0 12px;}QPushButton:checked{"
+                               "background:#E0E7FF;font-weight:600;}");
+    m_column->setStyleSheet(
+        segments + QStringLiteral("QLabel{color:%1;}QLabel[role=\"heading\"]{font-size:22px;"
+                                  "font-weight:700;}QLabel[role=\"body\"]{font-size:15px;}"
+                                  "QCheckBox{color:%1;}")
+                       .arg(fg));
+    const QColor colour = m_options.setColour.isValid() ? m_options.setColour : QColor(0x4F46E5);
+    QColor tint = colour;
+    tint.setAlphaF(m_options.dark ? 0.32f : 0.18f);
+    m_badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:4px "
+                                          "8px;font-weight:700;")
+                               .arg(tint.name(QColor::HexArgb), colour.name()));
+    m_settingsBox->setStyleSheet(
+        m_options.dark
+            ? QStringLiteral("QWidget#lobbySettings{background:#0E1A33;border:1px solid "
+                             "rgba(255,255,255,25);border-radius:16px;}QLabel{color:white;}")
+            : QStringLiteral("QWidget#lobbySettings{background:white;border:1px solid "
+                             "#E5E7EB;border-radius:16px;}QLabel{color:#1E2742;}"));
+}
+
+void LearningExperiencePage::chooseMode(LearningMode mode)
+{
+    m_rules.setMode(mode);
+    if (m_segments)
+        if (auto* button = m_segments->button(int(mode)))
+            button->setChecked(true);
+    if (m_panels)
+        m_panels->setCurrentIndex(int(mode));
+}
+
+void LearningExperiencePage::setReversed(bool on)
+{
+    m_rules.setReversed(on);
+    if (m_reversed)
+        m_reversed->setChecked(on);
+}
+
+void LearningExperiencePage::moveSlider(int value)
+{
+    m_rules.moveSlider(value);
+    updateSeconds();
+}
+
+void LearningExperiencePage::updateSeconds()
+{
+    if (!m_slider)
+        return;
+    const QSignalBlocker block(m_slider);
+    m_slider->setValue(m_rules.lobbySeconds());
+    m_badge->setText(m_rules.secondsText());
+}
+
+void LearningExperiencePage::startSolo()
+{
+    if (!m_rules.canStart(LearningMode::solo))
+        return;
+    m_open(QString::fromLatin1(screens::kSpacedRepetition), QStringLiteral("Spaced repetition"),
+           {{QStringLiteral("setId"), m_options.setId},
+            {QStringLiteral("reversed"), m_rules.reversed()},
+            {QStringLiteral("dark"), m_options.dark}});
+}
+
+void LearningExperiencePage::startTest()
+{
+    if (!m_rules.canStart(LearningMode::test))
+        return;
+    m_open(QString::fromLatin1(screens::kTest), QStringLiteral("Test"),
+           {{QStringLiteral("setId"), m_options.setId}});
+}
+
+void LearningExperiencePage::startDue()
+{
+    if (!m_rules.canStudyDue())
+        return;
+    m_open(QString::fromLatin1(screens::kDueSummary), QStringLiteral("Due cards"),
+           {{QStringLiteral("setId"), m_options.setId}});
+}
+
+void LearningExperiencePage::openLobby()
+{
+    if (!m_rules.canStart(LearningMode::multiplayer))
+        return;
+    m_open(QString::fromLatin1(screens::kMultiplayerLobby), QStringLiteral("Multiplayer lobby"),
+           {{QStringLiteral("setId"), m_options.setId},
+            {QStringLiteral("secondsPerQuestion"), m_rules.lobbySeconds()}});
+}
+
+void LearningExperiencePage::back()
+{
+    if (m_options.onBack)
+        m_options.onBack();
+}
+
+void LearningExperiencePage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Back)) {
+        back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LearningExperiencePage::paintEvent(QPaintEvent*)
+{
+    if (!m_column)
+        return;
+    QPainter painter(this);
+    paintLearnBackground(painter, rect(), cardLookFor(m_home.backdrop().id),
+                         m_home.prefersLightForeground());
+}
+
+void LearningExperiencePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
+    m_body->setGeometry(0, kTopBarHeight, width(), height() - kTopBarHeight);
+    if (m_column) {
+        const bool wide = width() > 900;
+        m_column->layout()->setContentsMargins(wide ? 48 : 24, wide ? 36 : 24, wide ? 48 : 24,
+                                               wide ? 36 : 24);
+    }
+}
+
+} // namespace tavora::learn

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+#include "src/features/learn/learning_mode_rules.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+
+namespace tavora {
+class HomeState;
+}
+
+namespace tavora::learn {
+
+// The learning space of one set: pick spaced repetition, a self-graded test or a live quiz,
+// set its options and start it on top of this page, which stays underneath. Stores nothing.
+class LearningExperiencePage : public QWidget {
+    Q_OBJECT
+public:
+    using OpenScreen =
+        std::function<void(const QString& screen, const QString& title, QVariantMap args)>;
+    struct Options {
+        QString setId;
+        QString setName;
+        QColor setColour;
+        QList<FlashCard> cards;
+        LearningMode initialMode = LearningMode::solo;
+        bool dark = false;
+        QDate today;
+        std::function<void()> onBack;
+    };
+
+    LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
+                           QWidget* parent = nullptr);
+
+    const LearningModeRules& rules() const { return m_rules; }
+    void chooseMode(LearningMode mode);
+    void setReversed(bool on);
+    void moveSlider(int value);
+    // The start buttons.
+    void startSolo();
+    void startTest();
+    void startDue();
+    void openLobby();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildTopBar();
+    QWidget* buildPanel(const QString& heading, const QString& text, QWidget* action);
+    QWidget* buildSoloPanel();
+    QWidget* buildTestPanel();
+    QWidget* buildMultiplayerPanel();
+    void restyle();
+    void updateSeconds();
+    void back();
+
+    HomeState& m_home;
+    OpenScreen m_open;
+    Options m_options;
+    LearningModeRules m_rules;
+    QWidget* m_topBar = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_column = nullptr;
+    QButtonGroup* m_segments = nullptr;
+    QCheckBox* m_reversed = nullptr;
+    QStackedWidget* m_panels = nullptr;
+    QSlider* m_slider = nullptr;
+    QLabel* m_badge = nullptr;
+    QWidget* m_settingsBox = nullptr;
+};
+
+} // namespace tavora::learn

@@ -1,0 +1,138 @@
+#include "src/features/learn/learning_experience_page.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "src/providers/home_state.h"
+#include "src/providers/home_state_fixture.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/screen_request.h"
+
+namespace tavora::learn {
+namespace {
+
+struct Opened {
+    QString screen;
+    QVariantMap args;
+};
+
+class LearningExperiencePageTest : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        test::FlashRepositoryTest::SetUp();
+        home = test::makeHomeState(engine->context);
+    }
+
+    std::unique_ptr<LearningExperiencePage> open(QList<FlashCard> cards, LearningMode mode,
+                                                 bool dark = false)
+    {
+        LearningExperiencePage::Options options;
+        options.setId = QStringLiteral("set-1");
+        options.setName = QStringLiteral("Capitals");
+        options.cards = std::move(cards);
+        options.initialMode = mode;
+        options.dark = dark;
+        options.today = QDate(2024, 5, 1);
+        options.onBack = [this] { ++backs; };
+        auto page = std::make_unique<LearningExperiencePage>(
+            *home,
+            [this](const QString& screen, const QString&, QVariantMap args) {
+                opened.append({screen, std::move(args)});
+            },
+            std::move(options));
+        page->resize(1000, 800);
+        page->show();
+        return page;
+    }
+
+    static QList<FlashCard> cards(std::optional<Timestamp> next = std::nullopt)
+    {
+        FlashCard card;
+        card.id = QStringLiteral("c1");
+        card.question = QStringLiteral("France?");
+        card.answer = QStringLiteral("Paris");
+        card.nextReviewDate = next;
+        return {card};
+    }
+
+    template <typename T>
+    static T* child(const QWidget& page, const char* name)
+    {
+        return page.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<HomeState> home;
+    QList<Opened> opened;
+    int backs = 0;
+};
+
+TEST_F(LearningExperiencePageTest, EveryModeOpensItsPageWithItsArguments)
+{
+    auto page = open(cards(), LearningMode::test);
+    EXPECT_TRUE(child<QPushButton>(*page, "segmentTest")->isChecked());
+    QTest::mouseClick(child<QCheckBox>(*page, "reversedSwitch"), Qt::LeftButton);
+    ASSERT_TRUE(page->rules().reversed());
+
+    QTest::mouseClick(child<QPushButton>(*page, "startSoloTest"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*page, "segmentMultiplayer"), Qt::LeftButton);
+    EXPECT_EQ(page->rules().mode(), LearningMode::multiplayer);
+    EXPECT_EQ(child<QLabel>(*page, "secondsBadge")->text(), "45s");
+    QTest::mouseClick(child<QPushButton>(*page, "createLobby"), Qt::LeftButton);
+    child<QSlider>(*page, "secondsSlider")->setValue(73);
+    EXPECT_EQ(child<QSlider>(*page, "secondsSlider")->value(), 70);
+    EXPECT_EQ(child<QLabel>(*page, "secondsBadge")->text(), "70s");
+    QTest::mouseClick(child<QPushButton>(*page, "createLobby"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*page, "segmentSolo"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*page, "startSpacedRepetition"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*page, "studyDueCards"), Qt::LeftButton);
+
+    const QVariantMap set{{QStringLiteral("setId"), QStringLiteral("set-1")}};
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[0].screen, screens::kTest);
+    EXPECT_EQ(opened[0].args, set); // the switch does not reach the test
+    EXPECT_EQ(opened[1].screen, screens::kMultiplayerLobby);
+    EXPECT_EQ(opened[1].args.value(QStringLiteral("secondsPerQuestion")), 45);
+    EXPECT_FALSE(opened[1].args.contains(QStringLiteral("reversed")));
+    EXPECT_EQ(opened[2].args.value(QStringLiteral("secondsPerQuestion")), 70);
+    EXPECT_EQ(opened[3].screen, screens::kSpacedRepetition);
+    EXPECT_EQ(opened[3].args.value(QStringLiteral("setId")), "set-1");
+    EXPECT_EQ(opened[3].args.value(QStringLiteral("reversed")), true);
+    EXPECT_EQ(opened[4].screen, screens::kDueSummary);
+    EXPECT_EQ(opened[4].args, set);
+}
+
+TEST_F(LearningExperiencePageTest, DueCardsCanBeStudiedOnlyWhenSomeAreDue)
+{
+    auto page = open(cards(Timestamp::fromParts(2024, 5, 20, 9, 0)), LearningMode::solo);
+    auto* due = child<QPushButton>(*page, "studyDueCards");
+    EXPECT_FALSE(due->isEnabled());
+    page->startDue();
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(child<QPushButton>(*page, "startSpacedRepetition"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1); // the whole set still runs in a session
+    EXPECT_EQ(opened[0].screen, screens::kSpacedRepetition);
+}
+
+TEST_F(LearningExperiencePageTest, ASetWithoutCardsOffersNoMode)
+{
+    auto page = open({}, LearningMode::solo);
+    EXPECT_EQ(child<QLabel>(*page, "emptyLearningSpace")->text(),
+              "🗂\nAdd some cards to this deck first.");
+    for (const char* name :
+         {"segmentSolo", "startSpacedRepetition", "startSoloTest", "createLobby", "studyDueCards"})
+        EXPECT_EQ(child<QPushButton>(*page, name), nullptr) << name;
+    page->startTest();
+    page->openLobby();
+    page->startSolo();
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
+}
+
+} // namespace
+} // namespace tavora::learn

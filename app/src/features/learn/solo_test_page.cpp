@@ -1,0 +1,574 @@
+#include "src/features/learn/solo_test_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/features/learn/completion_overlay.h"
+#include "src/features/learn/learn_look.h"
+#include "src/features/learn/score_sparkles.h"
+#include "src/features/learn/shared_learning_card.h"
+#include "src/features/learn/table_grids.h"
+#include "src/providers/home_state.h"
+#include "src/shared/widgets/dialogs.h"
+
+using namespace std::chrono_literals;
+
+namespace tavora::learn {
+
+namespace {
+
+constexpr int kTopBarHeight = 56;
+
+QCoro::Task<> askInDialog(QWidget* page, std::function<void(bool)> answer)
+{
+    ConfirmOptions options;
+    options.title = QStringLiteral("Leave session?");
+    options.message = QStringLiteral("Your test results won't be saved.");
+    options.confirmLabel = QStringLiteral("Leave");
+    options.cancelLabel = QStringLiteral("Keep going");
+    auto asked = confirm(page, std::move(options));
+    const bool leave = co_await std::move(asked);
+    answer(leave);
+}
+
+QPushButton* makeButton(const QString& text, const QString& name, bool filled, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        filled ? QStringLiteral("QPushButton{background:#4F46E5;color:white;border:none;"
+                                "border-radius:20px;font-weight:600;padding:0 16px;}")
+               : QStringLiteral("QPushButton{background:transparent;color:#4F46E5;"
+                                "border:1px solid #94A3B8;border-radius:20px;font-weight:600;"
+                                "padding:0 16px;}"));
+    return button;
+}
+
+} // namespace
+
+SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent)
+    : QWidget(parent), m_home(home), m_clock(clock), m_options(std::move(options)),
+      m_test(m_options.cards), m_started(clock.now())
+{
+    setObjectName(QStringLiteral("soloTestPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    const bool hasCards = m_test.total() > 0;
+    buildTopBar(hasCards);
+    if (!hasCards) {
+        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), this);
+        empty->setObjectName(QStringLiteral("emptyTest"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, kTopBarHeight, 0, 0);
+        layout->addWidget(empty);
+        return;
+    }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_sparkles = new ScoreSparkles(this);
+    m_overlay = new CompletionOverlay(this);
+    connect(&m_home, &HomeState::changed, this, [this] {
+        rebuild();
+        update();
+    });
+    rebuild();
+    m_tickTimer = m_clock.schedule(1s, this, [this] { tick(); });
+}
+
+SoloTestPage::~SoloTestPage()
+{
+    for (Clock::TimerId id : {m_tickTimer, m_burstTimer, m_finishTimer})
+        if (id)
+            m_clock.cancel(id);
+}
+
+QString SoloTestPage::titleText() const
+{
+    return SoloTest::titleText(m_elapsed);
+}
+
+QString SoloTestPage::backdropId() const
+{
+    return m_home.backdrop().id;
+}
+
+QString SoloTestPage::foreground() const
+{
+    return m_home.prefersLightForeground() ? QStringLiteral("white") : QStringLiteral("#111111");
+}
+
+void SoloTestPage::buildTopBar(bool withClock)
+{
+    m_topBar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(12, 8, 12, 8);
+    auto* back = new QToolButton(m_topBar);
+    back->setObjectName(QStringLiteral("testBack"));
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setFixedSize(44, 32);
+    bar->addWidget(back);
+    if (!withClock) {
+        // Nothing to lose yet, so the plain way back.
+        connect(back, &QToolButton::clicked, this, [this] { close(); });
+        bar->addStretch();
+        return;
+    }
+    connect(back, &QToolButton::clicked, this, &SoloTestPage::confirmExit);
+    m_title = new QLabel(titleText(), m_topBar);
+    m_title->setObjectName(QStringLiteral("testTitle"));
+    bar->addWidget(m_title, 1);
+    auto* menuButton = new QToolButton(m_topBar);
+    menuButton->setObjectName(QStringLiteral("backdropMenu"));
+    menuButton->setText(QStringLiteral("🖼"));
+    menuButton->setToolTip(QStringLiteral("Change background"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        menu->clear();
+        for (const HomeBackdropOption& option : m_home.backdropOptions()) {
+            QAction* action = menu->addAction(option.title);
+            action->setCheckable(true);
+            action->setChecked(option.id == backdropId());
+            connect(action, &QAction::triggered, this,
+                    [this, id = option.id] { m_home.selectBackdrop(id); });
+        }
+    });
+    menuButton->setMenu(menu);
+    bar->addWidget(menuButton);
+}
+
+void SoloTestPage::tick()
+{
+    m_elapsed = std::chrono::milliseconds(
+        (m_clock.now().microsecondsSinceEpoch() - m_started.microsecondsSinceEpoch()) / 1000);
+    if (m_title)
+        m_title->setText(titleText());
+    m_tickTimer = m_clock.schedule(1s, this, [this] { tick(); });
+}
+
+void SoloTestPage::rebuild()
+{
+    if (!m_scroll)
+        return;
+    const QString fg = foreground();
+    m_title->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;color:%1;").arg(fg));
+    for (auto* button : m_topBar->findChildren<QToolButton*>())
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
+                .arg(fg, m_home.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
+                                                         : QStringLiteral("rgba(0,0,0,20)")));
+    const int keep = m_scroll->verticalScrollBar()->value();
+    auto* host = new QWidget;
+    host->setAttribute(Qt::WA_TranslucentBackground);
+    host->setStyleSheet(QStringLiteral("color:%1;").arg(fg));
+    auto* outer = new QHBoxLayout(host);
+    outer->setContentsMargins(16, 8, 16, 16);
+    QWidget* content = m_test.inReview() ? buildReview(host) : buildQuestions(host);
+    content->setMaximumWidth(760);
+    outer->addWidget(content);
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(host);
+    // setWidget turns filling on, which would hide the backdrop behind the content.
+    host->setAutoFillBackground(false);
+    if (m_test.inReview())
+        QTimer::singleShot(0, m_scroll, [scroll = m_scroll, keep] {
+            scroll->verticalScrollBar()->setValue(keep);
+        });
+}
+
+QWidget* SoloTestPage::buildScoreBadge(QWidget* host) const
+{
+    auto* badge = new QLabel(m_test.scoreText(), host);
+    badge->setObjectName(QStringLiteral("scoreBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    // Grows by up to 5 % as the score rises.
+    const double scale =
+        m_test.total() == 0 ? 1.0 : 1.0 + 0.05 * m_test.score() / double(m_test.total());
+    badge->setStyleSheet(QStringLiteral("font-size:%1px;font-weight:700;color:#0F172A;")
+                             .arg(int(std::lround(22 * scale))));
+    return badge;
+}
+
+QWidget* SoloTestPage::buildQuestions(QWidget* host)
+{
+    const SoloCard& card = *m_test.current();
+    auto* column = new QWidget(host);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(buildScoreBadge(column));
+
+    SharedLearningCard::Inputs in;
+    in.question = card.question;
+    in.answer = card.answer;
+    in.attachments = card.attachments;
+    in.choices = card.choices;
+    in.table = card.table;
+    in.isFlipped = m_test.isRevealed();
+    in.onFlip = [this] { reviewNow(); };
+    // The card shows the learner's input only on the question side; built for the other it
+    // would be left lying loose in the column.
+    if (!m_test.isRevealed()) {
+        if (card.table)
+            in.answerInput = buildEditableTable(card, column);
+        else if (card.choices.isEmpty())
+            in.answerInput = buildTypedAnswerField(card, column);
+    }
+    in.selectedChoice = m_test.selectedChoice(card.index);
+    in.onChoiceSelected = [this](const QString& choice) { selectChoice(choice); };
+    if (card.table && m_test.isRevealed()) {
+        in.attemptTable = buildAttemptTable(card, column);
+        in.correctTable = makeReadOnlyTable(*card.table, false, column);
+    }
+    in.footer = buildFirstPassButtons(column);
+    auto* face = new SharedLearningCard(column);
+    face->setObjectName(QStringLiteral("testCard"));
+    face->setInputs(std::move(in), backdropId());
+    layout->addWidget(face);
+    layout->addStretch();
+    return column;
+}
+
+QWidget* SoloTestPage::buildTypedAnswerField(const SoloCard& card, QWidget* host)
+{
+    auto* box = new QWidget(host);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Type what you recall"), box);
+    label->setStyleSheet(QStringLiteral("font-size:12px;"));
+    auto* field = new QPlainTextEdit(box);
+    field->setObjectName(QStringLiteral("typedAnswer"));
+    field->setFixedHeight(88);
+    field->setPlainText(m_test.typedAnswer(card.index).value_or(QString()));
+    field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:rgba(255,255,255,10);"
+                                        "border:1px solid rgba(128,128,128,120);"
+                                        "border-radius:12px;padding:8px;}"));
+    const int index = card.index;
+    connect(field, &QPlainTextEdit::textChanged, this,
+            [this, field, index] { m_test.setTypedAnswer(index, field->toPlainText()); });
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return box;
+}
+
+QWidget* SoloTestPage::buildEditableTable(const SoloCard& card, QWidget* host)
+{
+    auto* scroll = new QScrollArea(host);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* grid = new QGridLayout(inner);
+    grid->setSpacing(4);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const FlashTable& table = *card.table;
+    SoloTest::TableValues& values = m_test.tableValues(card.index);
+    const int index = card.index;
+    for (std::int64_t r = 0; r < table.rows; ++r) {
+        for (std::int64_t c = 0; c < table.cols; ++c) {
+            const QString key = FlashTable::cellKey(r, c);
+            QWidget* cell = nullptr;
+            if (table.isCellPermanentlyVisible(r, c)) {
+                const QString text = table.getCellValue(r, c);
+                auto* label = new QLabel(text.isEmpty() ? QStringLiteral("-") : text, inner);
+                label->setAlignment(Qt::AlignCenter);
+                label->setStyleSheet(
+                    QStringLiteral("background:#EEEEEE;border:1px solid #BDBDBD;border-radius:8px;"
+                                   "font-weight:600;color:#222;padding:6px;"));
+                cell = label;
+            } else {
+                auto* field = new QLineEdit(values.value(key), inner);
+                field->setObjectName(QStringLiteral("cell_") + key);
+                field->setStyleSheet(QStringLiteral(
+                    "QLineEdit{border:1px solid #9E9E9E;border-radius:8px;padding:4px;"
+                    "color:#222;background:white;}"));
+                connect(field, &QLineEdit::textEdited, this, [this, index, key](const QString& t) {
+                    m_test.tableValues(index).insert(key, t);
+                });
+                cell = field;
+            }
+            cell->setFixedWidth(160);
+            grid->addWidget(cell, int(r), int(c));
+        }
+    }
+    scroll->setWidget(inner);
+    scroll->setMinimumHeight(qMin(int(table.rows) * 44 + 8, 260));
+    return scroll;
+}
+
+QWidget* SoloTestPage::buildAttemptTable(const SoloCard& card, QWidget* host)
+{
+    const SoloTest::TableValues* values = m_test.tableValuesIfAny(card.index);
+    if (!card.table || !values)
+        return nullptr;
+    const SoloTest::TableValues copy = *values;
+    return makeTextGrid(
+        card.table->rows, card.table->cols, [&copy](const QString& key) { return copy.value(key); },
+        false, true, host);
+}
+
+QWidget* SoloTestPage::buildFirstPassButtons(QWidget* host)
+{
+    auto* box = new QWidget(host);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 8, 0, 0);
+    auto* first = new QHBoxLayout;
+    QPushButton* later =
+        makeButton(QStringLiteral("Review later"), QStringLiteral("reviewLater"), false, box);
+    QPushButton* now =
+        makeButton(QStringLiteral("Review now"), QStringLiteral("reviewNow"), true, box);
+    connect(later, &QPushButton::clicked, this, &SoloTestPage::reviewLater);
+    connect(now, &QPushButton::clicked, this, &SoloTestPage::reviewNow);
+    first->addWidget(later, 1);
+    first->addWidget(now, 1);
+    rows->addLayout(first);
+    if (m_test.isRevealed()) {
+        auto* second = new QHBoxLayout;
+        QPushButton* right =
+            makeButton(QStringLiteral("✓ Correct"), QStringLiteral("markCorrect"), true, box);
+        QPushButton* wrong =
+            makeButton(QStringLiteral("✗ Wrong"), QStringLiteral("markWrong"), false, box);
+        wrong->setStyleSheet(QStringLiteral("QPushButton{background:#E0E7FF;color:#3730A3;"
+                                            "border:none;border-radius:20px;font-weight:600;}"));
+        connect(right, &QPushButton::clicked, this, [this] { markAnswer(true); });
+        connect(wrong, &QPushButton::clicked, this, [this] { markAnswer(false); });
+        second->addWidget(right, 1);
+        second->addWidget(wrong, 1);
+        rows->addLayout(second);
+    }
+    return box;
+}
+
+QWidget* SoloTestPage::buildReview(QWidget* host)
+{
+    auto* column = new QWidget(host);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(buildScoreBadge(column));
+    auto* heading = new QLabel(m_test.reviewHeading(), column);
+    heading->setObjectName(QStringLiteral("reviewHeading"));
+    heading->setWordWrap(true);
+    heading->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;color:#111827;"));
+    layout->addWidget(heading);
+    for (const SoloCard& card : m_test.reviewCards()) {
+        SharedLearningCard::Inputs in;
+        in.question = card.question;
+        in.answer = card.answer;
+        in.attachments = card.attachments;
+        in.choices = card.choices;
+        in.table = card.table;
+        in.isFlipped = true;
+        in.showComparison = true;
+        in.onFlip = [] {};
+        in.selectedChoice = m_test.selectedChoice(card.index);
+        if (card.table) {
+            in.attemptTable = buildAttemptTable(card, column);
+            in.correctTable = makeReadOnlyTable(*card.table, false, column);
+        }
+        if (const auto typed = m_test.typedAnswer(card.index)) {
+            auto* box = new QLabel(*typed, column);
+            box->setObjectName(QStringLiteral("typedAttempt"));
+            box->setWordWrap(true);
+            box->setStyleSheet(QStringLiteral(
+                "background:rgba(25,118,210,26);border:2px solid #1976D2;border-radius:12px;"
+                "padding:10px;font-size:16px;font-weight:600;color:#1976D2;"));
+            in.attemptView = box;
+        }
+        in.footer = buildFinalButtons(card, column);
+        auto* face = new SharedLearningCard(column);
+        face->setInputs(std::move(in), backdropId());
+        layout->addWidget(face);
+    }
+    layout->addStretch();
+    QPushButton* finishButton =
+        makeButton(QStringLiteral("Finish"), QStringLiteral("finishTest"), true, column);
+    connect(finishButton, &QPushButton::clicked, this, [this] { finish(true); });
+    layout->addWidget(finishButton);
+    return column;
+}
+
+QWidget* SoloTestPage::buildFinalButtons(const SoloCard& card, QWidget* host)
+{
+    auto* box = new QWidget(host);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 8, 0, 0);
+    const bool mark = m_test.finalMark(card.index);
+    const auto style = [](bool emphasised, const char* fill, const char* border) {
+        return emphasised
+                   ? QStringLiteral("QPushButton{background:%1;border:2px solid %2;"
+                                    "border-radius:20px;font-weight:600;color:#111;}")
+                         .arg(QLatin1String(fill), QLatin1String(border))
+                   : QStringLiteral("QPushButton{background:transparent;border:1px solid #9E9E9E;"
+                                    "border-radius:20px;font-weight:600;color:#444;}");
+    };
+    const QString id = QString::number(card.index);
+    auto* right = new QPushButton(QStringLiteral("✓ Correct"), box);
+    right->setObjectName(QStringLiteral("finalCorrect_") + id);
+    right->setStyleSheet(style(mark, "#E8F5E9", "#2E7D32"));
+    auto* wrong = new QPushButton(QStringLiteral("✗ Wrong"), box);
+    wrong->setObjectName(QStringLiteral("finalWrong_") + id);
+    wrong->setStyleSheet(style(!mark, "#FFEBEE", "#C62828"));
+    for (QPushButton* button : {right, wrong}) {
+        button->setMinimumHeight(40);
+        row->addWidget(button, 1);
+    }
+    const int index = card.index;
+    connect(right, &QPushButton::clicked, this, [this, index] { toggleFinal(index, true); });
+    connect(wrong, &QPushButton::clicked, this, [this, index] { toggleFinal(index, false); });
+    return box;
+}
+
+void SoloTestPage::reviewNow()
+{
+    m_test.reviewNow();
+    rebuild();
+}
+
+void SoloTestPage::reviewLater()
+{
+    m_test.reviewLater();
+    rebuild();
+}
+
+void SoloTestPage::markAnswer(bool correct)
+{
+    if (m_test.markAnswer(correct))
+        triggerBurst();
+    rebuild();
+}
+
+void SoloTestPage::toggleFinal(int index, bool correct)
+{
+    if (m_test.toggleFinal(index, correct))
+        triggerBurst();
+    rebuild();
+}
+
+void SoloTestPage::selectChoice(const QString& choice)
+{
+    if (const SoloCard* card = m_test.current())
+        m_test.selectChoice(card->index, choice);
+    rebuild();
+}
+
+void SoloTestPage::triggerBurst()
+{
+    if (!m_sparkles)
+        return;
+    if (m_burstTimer)
+        m_clock.cancel(m_burstTimer);
+    m_sparkles->burst();
+    m_burstTimer = m_clock.schedule(450ms, this, [this] {
+        m_burstTimer = 0;
+        m_sparkles->fadeOut();
+    });
+}
+
+void SoloTestPage::finish(bool celebrate)
+{
+    if (!celebrate) {
+        close();
+        return;
+    }
+    if (!m_test.requestFinish())
+        return;
+    if (m_finishTimer)
+        m_clock.cancel(m_finishTimer);
+    m_overlay->setGeometry(rect());
+    m_overlay->showScore(m_test.completionText());
+    m_finishTimer = m_clock.schedule(1100ms, this, [this] {
+        m_finishTimer = 0;
+        close();
+    });
+}
+
+void SoloTestPage::confirmExit()
+{
+    if (m_closed)
+        return;
+    if (!m_test.current()) {
+        finish(false);
+        return;
+    }
+    const QPointer<SoloTestPage> self(this);
+    const auto answer = [self](bool leave) {
+        if (leave && self)
+            self->finish(false);
+    };
+    if (m_options.confirmLeave)
+        m_options.confirmLeave(this, answer);
+    else
+        detach(askInDialog(this, answer), QStringLiteral("leave test"));
+}
+
+void SoloTestPage::close()
+{
+    // The finish timer and a late Leave may both arrive; the opener hears of one closing.
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (Clock::TimerId* id : {&m_tickTimer, &m_burstTimer, &m_finishTimer}) {
+        if (*id)
+            m_clock.cancel(*id);
+        *id = 0;
+    }
+    if (m_options.onClose)
+        m_options.onClose();
+}
+
+void SoloTestPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Back)) {
+        if (m_scroll)
+            confirmExit();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SoloTestPage::paintEvent(QPaintEvent*)
+{
+    if (!m_scroll)
+        return;
+    QPainter painter(this);
+    paintLearnBackground(painter, rect(), cardLookFor(backdropId()),
+                         m_home.prefersLightForeground());
+}
+
+void SoloTestPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
+    if (!m_scroll)
+        return;
+    m_scroll->setGeometry(0, kTopBarHeight, width(), height() - kTopBarHeight);
+    m_sparkles->setGeometry(rect());
+    m_sparkles->raise();
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+}
+
+} // namespace tavora::learn
