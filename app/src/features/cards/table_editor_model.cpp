@@ -202,36 +202,25 @@ void TableEditorModel::removeCol()
     });
 }
 
-void TableEditorModel::remapRows(const Remap& f)
+void TableEditorModel::remap(Axis axis, const Remap& f)
 {
-    auto cell = [&f](std::int64_t r,
-                     std::int64_t c) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        if (const auto moved = f(r))
-            return std::pair{*moved, c};
-        return std::nullopt;
+    const bool rows = axis == Axis::rows;
+    auto cell = [&f, rows](std::int64_t r,
+                           std::int64_t c) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        const auto moved = f(rows ? r : c);
+        if (!moved)
+            return std::nullopt;
+        return rows ? std::pair{*moved, c} : std::pair{r, *moved};
     };
     m_cells = rekeyed(m_cells, cell);
     m_styles = rekeyed(m_styles, cell);
     m_permanentCells = rekeyed(m_permanentCells, cell);
-    m_permanentRows = remapped(m_permanentRows, f);
-    m_visibleRows = remapped(m_visibleRows, f);
-    m_rowHeights = remapped(m_rowHeights, f);
-}
-
-void TableEditorModel::remapCols(const Remap& f)
-{
-    auto cell = [&f](std::int64_t r,
-                     std::int64_t c) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        if (const auto moved = f(c))
-            return std::pair{r, *moved};
-        return std::nullopt;
-    };
-    m_cells = rekeyed(m_cells, cell);
-    m_styles = rekeyed(m_styles, cell);
-    m_permanentCells = rekeyed(m_permanentCells, cell);
-    m_permanentCols = remapped(m_permanentCols, f);
-    m_visibleCols = remapped(m_visibleCols, f);
-    m_colWidths = remapped(m_colWidths, f);
+    auto& permanent = rows ? m_permanentRows : m_permanentCols;
+    permanent = remapped(permanent, f);
+    auto& visible = rows ? m_visibleRows : m_visibleCols;
+    visible = remapped(visible, f);
+    auto& sizes = rows ? m_rowHeights : m_colWidths;
+    sizes = remapped(sizes, f);
 }
 
 namespace {
@@ -257,7 +246,7 @@ void TableEditorModel::deleteRow(std::int64_t index)
 {
     if (m_rows <= 1 || index < 0 || index >= m_rows)
         return;
-    remapRows(dropAt(index));
+    remap(Axis::rows, dropAt(index));
     --m_rows;
 }
 
@@ -265,14 +254,14 @@ void TableEditorModel::deleteColumn(std::int64_t index)
 {
     if (m_cols <= 1 || index < 0 || index >= m_cols)
         return;
-    remapCols(dropAt(index));
+    remap(Axis::cols, dropAt(index));
     --m_cols;
 }
 
 void TableEditorModel::insertRow(std::int64_t at)
 {
     at = std::clamp<std::int64_t>(at, 0, m_rows);
-    remapRows(openAt(at));
+    remap(Axis::rows, openAt(at));
     m_rowHeights.insert(at, kDefaultRowHeight);
     m_visibleRows.insert(at);
     ++m_rows;
@@ -281,7 +270,7 @@ void TableEditorModel::insertRow(std::int64_t at)
 void TableEditorModel::insertColumn(std::int64_t at)
 {
     at = std::clamp<std::int64_t>(at, 0, m_cols);
-    remapCols(openAt(at));
+    remap(Axis::cols, openAt(at));
     m_colWidths.insert(at, kDefaultColumnWidth);
     m_visibleCols.insert(at);
     ++m_cols;
@@ -326,28 +315,27 @@ void TableEditorModel::applyStyleToSelection(const std::function<CellStyle(CellS
             m_styles.insert(FlashTable::cellKey(r, c), f(cellStyle(r, c)));
 }
 
-void TableEditorModel::toggleBold()
+void TableEditorModel::flip(bool CellStyle::*flag)
 {
-    applyStyleToSelection([](CellStyle s) {
-        s.bold = !s.bold;
+    applyStyleToSelection([flag](CellStyle s) {
+        s.*flag = !(s.*flag);
         return s;
     });
+}
+
+void TableEditorModel::toggleBold()
+{
+    flip(&CellStyle::bold);
 }
 
 void TableEditorModel::toggleItalic()
 {
-    applyStyleToSelection([](CellStyle s) {
-        s.italic = !s.italic;
-        return s;
-    });
+    flip(&CellStyle::italic);
 }
 
 void TableEditorModel::toggleUnderline()
 {
-    applyStyleToSelection([](CellStyle s) {
-        s.underline = !s.underline;
-        return s;
-    });
+    flip(&CellStyle::underline);
 }
 
 void TableEditorModel::setTextColor(std::uint32_t argb)

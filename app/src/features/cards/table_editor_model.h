@@ -108,8 +108,9 @@ public:
     using Remap = std::function<std::optional<std::int64_t>(std::int64_t)>;
 
 private:
-    void remapRows(const Remap& f);
-    void remapCols(const Remap& f);
+    enum class Axis { rows, cols };
+    void remap(Axis axis, const Remap& f);
+    void flip(bool CellStyle::*flag);
 
     std::int64_t m_rows = 3;
     std::int64_t m_cols = 3;
