@@ -146,6 +146,9 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
         QPushButton* b = tool(label, tip, action);
         b->setToolTip(tip);
         b->setCheckable(true);
+        // The window's button style fills every button alike; an active style must stand out.
+        b->setStyleSheet(QStringLiteral("QPushButton{background:#E3E7F5;color:#1E2742;}"
+                                        "QPushButton:checked{background:#1E2742;color:white;}"));
         m_styleButtons.append(b);
     };
     styleTool(QStringLiteral("B"), QStringLiteral("Bold"), [this] { m_model.toggleBold(); });
