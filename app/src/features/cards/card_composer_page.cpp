@@ -1,5 +1,6 @@
 #include "src/features/cards/card_composer_page.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,12 +12,15 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/core/csv.h"
+#include "src/core/text.h"
 #include "src/features/cards/card_draft_tile.h"
+#include "src/features/cards/composer_csv.h"
 #include "src/features/cards/diagram.h"
 #include "src/features/cards/diagram_creator_sheet.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/cards/page_bar.h"
-#include "src/features/cards/table_dialog.h"
+#include "src/features/cards/table_editor_page.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/dialogs.h"
@@ -140,6 +144,10 @@ DraftActions CardComposerPage::actions()
     a.generatePronunciation = [this](CardDraft& d, AttachmentSide s) {
         detach(askPronunciation(shared(d), s), QStringLiteral("pronunciation"));
     };
+    if (!m_drafts.isEditing()) {
+        a.importCsv = [this] { chooseCsv(); };
+        a.importAnki = m_services.openAnkiImport;
+    }
     return a;
 }
 
@@ -162,6 +170,8 @@ void CardComposerPage::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_dimmer->setGeometry(rect());
     for (QWidget* child : findChildren<DrawingCanvasPage*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+    for (QWidget* child : findChildren<TableEditorPage*>(Qt::FindDirectChildrenOnly))
         child->setGeometry(rect());
 }
 
@@ -296,13 +306,131 @@ void CardComposerPage::pickDiagram(CardDraft& draft, AttachmentSide side)
 
 void CardComposerPage::editTable(CardDraft& draft)
 {
-    TableDialog dialog(draft.table, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::shared_ptr<CardDraft> target = shared(draft);
+    QPointer<CardComposerPage> self(this);
+    auto* editor = new TableEditorPage(
+        draft.table,
+        [self, target](std::optional<FlashTable> table) {
+            if (!self)
+                return;
+            for (auto* page : self->findChildren<TableEditorPage*>(Qt::FindDirectChildrenOnly))
+                page->deleteLater();
+            self->setFocus();
+            if (!table || !target)
+                return;
+            target->table = std::move(*table);
+            target->mode = AnswerMode::table;
+            self->rebuildTile(target.get());
+            self->draftChanged();
+        },
+        this);
+    editor->setGeometry(rect());
+    editor->setAutoFillBackground(true);
+    editor->show();
+    editor->raise();
+}
+
+void CardComposerPage::replaceDrafts(const QList<CardDraft>& drafts)
+{
+    if (!m_drafts.replaceAll(drafts))
         return;
-    draft.table = dialog.table();
-    draft.mode = AnswerMode::table;
-    rebuildTile(&draft);
-    draftChanged();
+    for (const QPointer<CardDraftTile>& tile : std::as_const(m_tiles))
+        if (tile)
+            tile->deleteLater();
+    m_tiles.clear();
+    for (const auto& draft : m_drafts.drafts())
+        addTile(draft);
+    m_save->setEnabled(m_drafts.canSave());
+}
+
+void CardComposerPage::chooseCsv()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("CSV files (*.csv)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    importCsvFile(path);
+}
+
+void CardComposerPage::importCsvFile(const QString& path)
+{
+    if (m_drafts.isEditing())
+        return;
+    std::optional<QString> text;
+    if (QFile file(path); !path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (csv::read(bytes).ok())
+            text = decodeUtf8Strict(bytes);
+    }
+    if (!text || text->trimmed().isEmpty()) {
+        message(QStringLiteral("No CSV selected."));
+        return;
+    }
+    if (!composer_csv::containsMediaPaths(*text)) {
+        importPlainCsv(*text);
+        return;
+    }
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::Accept,
+                        QStringLiteral("Select folder containing audio/images"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    detach(importMediaCsv(*text, dialog.selectedFiles().first()), QStringLiteral("media CSV"));
+}
+
+void CardComposerPage::importPlainCsv(const QString& text)
+{
+    if (m_drafts.isEditing())
+        return;
+    const QList<CardDraft> drafts = composer_csv::parseCards(text);
+    if (drafts.isEmpty()) {
+        message(QStringLiteral("No cards found in CSV."));
+        return;
+    }
+    replaceDrafts(drafts);
+}
+
+QCoro::Task<> CardComposerPage::importMediaCsv(QString text, QString folder)
+{
+    if (m_drafts.isEditing())
+        co_return;
+    setBusy(true);
+    QPointer<CardComposerPage> self(this);
+    FlashRepository& repository = m_services.repository;
+    QList<CardDraft> drafts;
+    for (const composer_csv::MediaLine& line : composer_csv::mediaLines(text)) {
+        CardDraft draft;
+        draft.answer = line.text;
+        draft.question = line.name;
+        const auto type = composer_csv::mediaType(line.name);
+        const auto path = type ? composer_csv::resolveMediaPath(folder, line.name) : std::nullopt;
+        if (path) {
+            try {
+                auto stored = repository.saveAttachment(QFileInfo(*path).fileName(),
+                                                        AttachmentSide::question, *path, *type);
+                CardAttachment attachment = co_await std::move(stored);
+                if (!self)
+                    co_return;
+                draft.attachments.append(attachment);
+                draft.question.clear();
+            } catch (const std::exception& error) {
+                qWarning().noquote()
+                    << QStringLiteral("Media file not stored: ") + QString::fromUtf8(error.what());
+            }
+        }
+        drafts.append(draft);
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (drafts.isEmpty()) {
+        message(QStringLiteral("No cards found in CSV."));
+        co_return;
+    }
+    replaceDrafts(drafts);
+    message(QString::number(drafts.size()) + QStringLiteral(" cards imported"));
 }
 
 QCoro::Task<> CardComposerPage::fillMcqWithAi(std::shared_ptr<CardDraft> draft)

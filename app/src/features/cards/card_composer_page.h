@@ -33,6 +33,8 @@ public:
         AiService* ai = nullptr;
         CardMedia media;
         std::function<qint64()> microsNow;
+        // Opens the Anki package import for the composer's set; unset: no Anki entry.
+        std::function<void()> openAnkiImport;
     };
     using Close = std::function<void(std::optional<CardComposerResult>)>;
 
@@ -58,6 +60,11 @@ public:
                              AttachmentSide side, QString path);
     void attachDiagram(const std::shared_ptr<CardDraft>& draft, AttachmentSide side,
                        const QString& json);
+    // The composer's imports; each replaces every draft, and none runs while editing a card.
+    void importPlainCsv(const QString& text);
+    QCoro::Task<> importMediaCsv(QString text, QString folder);
+    void importCsvFile(const QString& path);
+    void editTable(CardDraft& draft);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,7 +82,8 @@ private:
     void pickFile(CardDraft& draft, AttachmentType type, AttachmentSide side);
     void pickDrawing(CardDraft& draft, AttachmentSide side);
     void pickDiagram(CardDraft& draft, AttachmentSide side);
-    void editTable(CardDraft& draft);
+    void chooseCsv();
+    void replaceDrafts(const QList<CardDraft>& drafts);
     QCoro::Task<> askImage(std::shared_ptr<CardDraft> draft, AttachmentSide side);
     QCoro::Task<> askPronunciation(std::shared_ptr<CardDraft> draft, AttachmentSide side);
 

@@ -1,5 +1,7 @@
 #include "src/features/cards/card_composer_page.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "src/features/cards/card_draft_tile.h"
+#include "src/features/cards/table_editor_page.h"
 #include "src/shared/data/flash_repository_fixture.h"
 
 namespace tavora::cards {
@@ -139,6 +142,99 @@ TEST_F(ComposerPageTest, DiagramAndStoredFilesBecomeAttachments)
     await(page->attachFile(draft, AttachmentType::image, AttachmentSide::question,
                            dir.path() + QStringLiteral("/missing.png")));
     EXPECT_EQ(draft->attachments.size(), 2);
+}
+
+TEST_F(ComposerPageTest, CsvImportReplacesTheDrafts)
+{
+    start();
+    auto page = open();
+    ASSERT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importCsv")), nullptr);
+    type(page->tiles().first(), "questionField", QStringLiteral("typed"));
+    page->importPlainCsv(QStringLiteral("Hund,dog\nQ,A,B,A\n"));
+    ASSERT_EQ(page->drafts().drafts().size(), 3);
+    EXPECT_EQ(page->drafts().drafts()[0]->question, QStringLiteral("Hund"));
+    EXPECT_EQ(page->drafts().drafts()[1]->mode, AnswerMode::mcq);
+    EXPECT_FALSE(page->drafts().drafts()[2]->isTouched());
+    EXPECT_EQ(page->tiles().size(), 3);
+    page->importPlainCsv(QStringLiteral(",,\n"));
+    EXPECT_EQ(page->drafts().drafts().size(), 3);
+}
+
+TEST_F(ComposerPageTest, MediaCsvStoresFilesFromTheFolderOnly)
+{
+    start();
+    auto page = open();
+    const QString folder = dir.path() + QStringLiteral("/media");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path :
+         {folder + QStringLiteral("/heart.png"), dir.path() + QStringLiteral("/outside.png")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG");
+    }
+    await(page->importMediaCsv(QStringLiteral("heart.png,\"The heart, a pump\"\n"
+                                              "../outside.png,Escapes\n"
+                                              "missing.mp3,Gone\n"
+                                              "Hund,dog\n"),
+                               folder));
+    const auto& drafts = page->drafts().drafts();
+    ASSERT_EQ(drafts.size(), 5);
+    EXPECT_EQ(drafts[0]->question, QString());
+    EXPECT_EQ(drafts[0]->answer, QStringLiteral("The heart, a pump"));
+    ASSERT_EQ(drafts[0]->attachments.size(), 1);
+    EXPECT_EQ(drafts[0]->attachments[0].side, AttachmentSide::question);
+    EXPECT_TRUE(drafts[0]->attachments[0].path.startsWith(paths.appSupport));
+    EXPECT_EQ(drafts[1]->question, QStringLiteral("../outside.png"));
+    EXPECT_TRUE(drafts[1]->attachments.isEmpty());
+    EXPECT_EQ(drafts[2]->question, QStringLiteral("missing.mp3"));
+    EXPECT_TRUE(drafts[2]->attachments.isEmpty());
+    EXPECT_EQ(drafts[3]->question, QStringLiteral("Hund"));
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(ComposerPageTest, EditingACardOffersNoImportAndRefusesOne)
+{
+    start();
+    FlashCard card;
+    card.question = QStringLiteral("Q");
+    card.answer = QStringLiteral("A");
+    auto page = open({card});
+    EXPECT_EQ(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importCsv")), nullptr);
+    page->importPlainCsv(QStringLiteral("Hund,dog\nKatze,cat"));
+    ASSERT_EQ(page->drafts().drafts().size(), 1);
+    EXPECT_EQ(page->drafts().drafts()[0]->question, QStringLiteral("Q"));
+}
+
+TEST_F(ComposerPageTest, TableEditorSavesIntoTheDraft)
+{
+    start();
+    auto page = open();
+    const auto draft = page->drafts().drafts().first();
+    draft->question = QStringLiteral("Capitals");
+    page->editTable(*draft);
+    auto* editor = page->findChild<TableEditorPage*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->model().rows(), 3);
+    editor->model().setCellValue(0, 0, QStringLiteral("France"));
+    editor->model().toggleRowPermanentVisibility(0);
+    editor->close(); // back: nothing stored
+    EXPECT_FALSE(draft->table);
+    page->editTable(*draft);
+    editor = nullptr;
+    for (auto* candidate : page->findChildren<TableEditorPage*>())
+        if (candidate->model().cellValue(0, 0).isEmpty())
+            editor = candidate;
+    ASSERT_NE(editor, nullptr);
+    editor->model().setCellValue(1, 0, QStringLiteral("Paris"));
+    editor->save();
+    ASSERT_TRUE(draft->table);
+    EXPECT_EQ(draft->table->getCellValue(1, 0), QStringLiteral("Paris"));
+    EXPECT_EQ(draft->mode, AnswerMode::table);
+    page->save();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->drafts.size(), 1);
+    ASSERT_TRUE(result->drafts[0].table);
+    EXPECT_EQ(result->drafts[0].table->rows, 3);
 }
 
 } // namespace

@@ -154,13 +154,23 @@ void CardDraftTile::rebuild()
     layout->addLayout(answerHeader);
     layout->addWidget(answerArea());
 
-    auto* imports = new QHBoxLayout;
-    auto* excel = new QPushButton(QStringLiteral("Turn Excel into flashcards"), m_content);
-    excel->setEnabled(false);
-    excel->setToolTip(QStringLiteral("Not available yet"));
-    imports->addWidget(excel);
-    imports->addStretch(1);
-    layout->addLayout(imports);
+    if (m_actions.importCsv || m_actions.importAnki) {
+        auto* imports = new QHBoxLayout;
+        if (m_actions.importCsv) {
+            auto* excel = new QPushButton(QStringLiteral("Turn Excel into flashcards"), m_content);
+            excel->setObjectName(QStringLiteral("importCsv"));
+            connect(excel, &QPushButton::clicked, this, [this] { m_actions.importCsv(); });
+            imports->addWidget(excel);
+        }
+        if (m_actions.importAnki) {
+            auto* anki = new QPushButton(QStringLiteral("Import Anki deck"), m_content);
+            anki->setObjectName(QStringLiteral("importAnki"));
+            connect(anki, &QPushButton::clicked, this, [this] { m_actions.importAnki(); });
+            imports->addWidget(anki);
+        }
+        imports->addStretch(1);
+        layout->addLayout(imports);
+    }
 
     m_layout->addWidget(m_content);
 }

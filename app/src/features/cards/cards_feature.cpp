@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/features/cards/card_composer_page.h"
 #include "src/features/cards/image_loader.h"
@@ -54,6 +55,15 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
         .ai = engine.findService<AiService>(),
         .media = cardMedia(engine),
         .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); }};
+    if (initial.isEmpty() && set) {
+        const QPointer<WindowTree> tree(&window);
+        services.openAnkiImport = [tree, setId] {
+            if (tree && tree->app())
+                tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kAnkiImport),
+                                                      QStringLiteral("Import Anki deck"),
+                                                      {{QStringLiteral("setId"), setId}}));
+        };
+    }
     auto onBack = request.onBack;
     // A card asked for by id that is gone is not recreated as a new one.
     const QString editedId = initial.isEmpty() ? QString() : cardId;

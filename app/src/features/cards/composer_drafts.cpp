@@ -26,6 +26,17 @@ void ComposerDrafts::draftChanged()
         m_drafts.append(std::make_shared<CardDraft>());
 }
 
+bool ComposerDrafts::replaceAll(const QList<CardDraft>& drafts)
+{
+    if (m_editing || drafts.isEmpty())
+        return false;
+    m_drafts.clear();
+    for (const CardDraft& draft : drafts)
+        m_drafts.append(std::make_shared<CardDraft>(draft));
+    draftChanged();
+    return true;
+}
+
 bool ComposerDrafts::canSave() const
 {
     for (const auto& draft : m_drafts)

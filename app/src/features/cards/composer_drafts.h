@@ -27,6 +27,9 @@ public:
 
     // After every change: appends a blank draft when the last one became a card.
     void draftChanged();
+    // An import's cards in place of every draft; refused (false) while editing a given card,
+    // whose draft must not be swapped for other cards.
+    bool replaceAll(const QList<CardDraft>& drafts);
     bool canSave() const;
     CardComposerResult selectedDrafts() const;
     // What the embedded composer reports: every touched draft, in page order.

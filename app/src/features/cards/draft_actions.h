@@ -18,6 +18,9 @@ struct DraftActions {
     std::function<void(CardDraft&)> fillMcqWithAi;
     std::function<void(CardDraft&, AttachmentSide)> generateImage;
     std::function<void(CardDraft&, AttachmentSide)> generatePronunciation;
+    // Imports replace every draft, so the page leaves these unset while editing a given card.
+    std::function<void()> importCsv;
+    std::function<void()> importAnki;
 };
 
 } // namespace tavora::cards

@@ -1,0 +1,305 @@
+#include "src/features/cards/table_editor_page.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "src/core/text.h"
+#include "src/features/cards/page_bar.h"
+#include "src/features/cards/table_grid_widget.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::cards {
+
+namespace {
+
+constexpr std::uint32_t kSwatches[] = {0xFF000000, 0xFFFFFFFF, 0xFFF44336, 0xFF4CAF50,
+                                       0xFF2196F3, 0xFFFFEB3B, 0xFFFF9800, 0xFF9C27B0,
+                                       0xFFE91E63, 0xFF9E9E9E, 0xFF009688, 0xFFFFC107};
+
+QString swatchStyle(std::uint32_t colour, bool pending)
+{
+    return QStringLiteral("QPushButton{background:%1;border:%2;border-radius:4px;}")
+        .arg(QColor::fromRgba(colour).name(),
+             pending ? QStringLiteral("3px solid black") : QStringLiteral("1px solid grey"));
+}
+
+// The "Select Text Color" dialog: none when cancelled.
+std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t initial)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Select Text Color"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* swatches = new QGridLayout;
+    swatches->setSpacing(8);
+    std::uint32_t pending = initial;
+    QList<QPushButton*> buttons;
+    auto restyle = [&] {
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->setStyleSheet(swatchStyle(kSwatches[i], kSwatches[i] == pending));
+    };
+    for (int i = 0; i < int(std::size(kSwatches)); ++i) {
+        auto* swatch = new QPushButton(&dialog);
+        swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
+        swatch->setFixedSize(50, 50);
+        QObject::connect(swatch, &QPushButton::clicked, &dialog, [&, i] {
+            pending = kSwatches[i];
+            restyle();
+        });
+        buttons.append(swatch);
+        swatches->addWidget(swatch, i / 6, i % 6);
+    }
+    restyle();
+    layout->addLayout(swatches);
+    auto* actions = new QDialogButtonBox(&dialog);
+    actions->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    actions->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+    QObject::connect(actions, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(actions, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(actions);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return pending;
+}
+
+} // namespace
+
+TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close onClose,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(table), m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("tableEditorPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new PageBar(QStringLiteral("Edit Table"), this);
+    connect(bar, &PageBar::back, this, &TableEditorPage::close);
+    auto* more = new QToolButton(bar);
+    more->setObjectName(QStringLiteral("tableCsvMenu"));
+    more->setText(QStringLiteral("⋮"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    menu->addAction(QStringLiteral("Import CSV"), this, &TableEditorPage::importCsv);
+    menu->addAction(QStringLiteral("Export CSV"), this, &TableEditorPage::exportCsv);
+    more->setMenu(menu);
+    bar->row()->addWidget(more);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), bar);
+    saveButton->setObjectName(QStringLiteral("tableSave"));
+    connect(saveButton, &QPushButton::clicked, this, &TableEditorPage::save);
+    bar->row()->addWidget(saveButton);
+    layout->addWidget(bar);
+
+    auto* toolbarScroll = new QScrollArea(this);
+    toolbarScroll->setFrameShape(QFrame::NoFrame);
+    toolbarScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolbarScroll->setWidgetResizable(true);
+    toolbarScroll->setFixedHeight(52);
+    auto* toolbar = new QWidget(toolbarScroll);
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(12, 6, 12, 6);
+    auto tool = [&](const QString& text, const QString& name, auto action) {
+        auto* b = new QPushButton(text, toolbar);
+        b->setObjectName(name);
+        b->setToolTip(text);
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            action();
+            changed();
+        });
+        tools->addWidget(b);
+        return b;
+    };
+    tool(QStringLiteral("+ Add Row"), QStringLiteral("addRow"), [this] { m_model.addRow(); });
+    tool(QStringLiteral("− Remove Row"), QStringLiteral("removeRow"),
+         [this] { m_model.removeRow(); });
+    tool(QStringLiteral("+ Add Column"), QStringLiteral("addColumn"), [this] { m_model.addCol(); });
+    tool(QStringLiteral("− Remove Column"), QStringLiteral("removeColumn"),
+         [this] { m_model.removeCol(); });
+    tool(QStringLiteral("−"), QStringLiteral("zoomOut"), [this] {
+        m_model.zoomOut();
+    })->setToolTip(QStringLiteral("Zoom Out"));
+    m_zoom = new QLabel(toolbar);
+    m_zoom->setObjectName(QStringLiteral("zoomLevel"));
+    tools->addWidget(m_zoom);
+    tool(QStringLiteral("+"), QStringLiteral("zoomIn"), [this] {
+        m_model.zoomIn();
+    })->setToolTip(QStringLiteral("Zoom In"));
+    tool(QStringLiteral("⟳"), QStringLiteral("resetZoom"), [this] {
+        m_model.resetZoom();
+    })->setToolTip(QStringLiteral("Reset Zoom"));
+    tools->addSpacing(16);
+    auto styleTool = [&](const QString& label, const QString& tip, auto action) {
+        QPushButton* b = tool(label, tip, action);
+        b->setToolTip(tip);
+        b->setCheckable(true);
+        // The window's button style fills every button alike; an active style must stand out.
+        b->setStyleSheet(QStringLiteral("QPushButton{background:#E3E7F5;color:#1E2742;}"
+                                        "QPushButton:checked{background:#1E2742;color:white;}"));
+        m_styleButtons.append(b);
+    };
+    styleTool(QStringLiteral("B"), QStringLiteral("Bold"), [this] { m_model.toggleBold(); });
+    styleTool(QStringLiteral("I"), QStringLiteral("Italic"), [this] { m_model.toggleItalic(); });
+    styleTool(QStringLiteral("U"), QStringLiteral("Underline"),
+              [this] { m_model.toggleUnderline(); });
+    auto* colour = new QPushButton(QStringLiteral("A"), toolbar);
+    colour->setObjectName(QStringLiteral("Text Color"));
+    colour->setToolTip(QStringLiteral("Text Color"));
+    connect(colour, &QPushButton::clicked, this, &TableEditorPage::pickTextColor);
+    tools->addWidget(colour);
+    m_styleButtons.append(colour);
+    tools->addStretch(1);
+    toolbarScroll->setWidget(toolbar);
+    layout->addWidget(toolbarScroll);
+
+    auto* help = new QLabel(
+        QStringLiteral("Double-click a cell to make it always visible during the learning "
+                       "process. Permanently visible cells appear in grey; the active/last-edited "
+                       "cell is highlighted in blue."),
+        this);
+    help->setWordWrap(true);
+    help->setContentsMargins(12, 4, 12, 8);
+    help->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+    layout->addWidget(help);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_grid = new TableGridWidget(m_model, scroll);
+    connect(m_grid, &TableGridWidget::changed, this, &TableEditorPage::changed);
+    scroll->setWidget(m_grid);
+    layout->addWidget(scroll, 1);
+    changed();
+}
+
+void TableEditorPage::changed()
+{
+    m_grid->refresh();
+    m_zoom->setText(m_model.zoomText());
+    const bool selected = m_model.selection().has_value();
+    const CellStyle active = m_model.activeStyle();
+    const bool flags[] = {active.bold, active.italic, active.underline};
+    for (int i = 0; i < m_styleButtons.size(); ++i) {
+        m_styleButtons[i]->setVisible(selected);
+        if (i < 3)
+            m_styleButtons[i]->setChecked(flags[i]);
+    }
+}
+
+void TableEditorPage::message(const QString& text)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(text);
+}
+
+void TableEditorPage::save()
+{
+    m_grid->stopEditing();
+    if (m_onClose)
+        std::exchange(m_onClose, {})(m_model.save());
+}
+
+void TableEditorPage::close()
+{
+    if (m_onClose)
+        std::exchange(m_onClose, {})(std::nullopt);
+}
+
+void TableEditorPage::pickTextColor()
+{
+    const CellStyle active = m_model.activeStyle();
+    if (const auto colour = chooseTextColor(this, active.textColor.value_or(0xFF000000))) {
+        m_model.setTextColor(*colour);
+        changed();
+    }
+}
+
+void TableEditorPage::exportCsv()
+{
+    QGuiApplication::clipboard()->setText(m_model.exportCsv());
+}
+
+void TableEditorPage::importCsv()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("CSV files (*.csv)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    QString text;
+    if (path.isEmpty()) {
+        bool ok = false;
+        text =
+            QInputDialog::getMultiLineText(this, QStringLiteral("Paste CSV contents"),
+                                           QStringLiteral("Paste CSV text here"), QString(), &ok);
+        if (!ok || text.trimmed().isEmpty())
+            return;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            message(QStringLiteral("Error importing CSV: ") + file.errorString());
+            return;
+        }
+        const auto decoded = decodeUtf8Strict(file.readAll());
+        if (!decoded) {
+            message(QStringLiteral("Error importing CSV: the file is not UTF-8 text."));
+            return;
+        }
+        text = *decoded;
+    }
+    m_grid->stopEditing();
+    if (!m_model.applyCsvContent(text)) {
+        message(QStringLiteral("CSV file is empty."));
+        return;
+    }
+    changed();
+}
+
+bool TableEditorPage::gridShortcut(const QKeyEvent* event)
+{
+    if (m_grid->isEditing() || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_A:
+        m_model.selectAll();
+        break;
+    case Qt::Key_C:
+        if (m_model.selection())
+            QGuiApplication::clipboard()->setText(m_model.copySelection());
+        break;
+    case Qt::Key_V:
+        m_model.paste(QGuiApplication::clipboard()->text());
+        break;
+    default:
+        return false;
+    }
+    changed();
+    return true;
+}
+
+void TableEditorPage::keyPressEvent(QKeyEvent* event)
+{
+    if (gridShortcut(event))
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        if (m_grid->isEditing())
+            m_grid->stopEditing();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tavora::cards
