@@ -117,6 +117,30 @@ void SetSharing::recordShare(const QString& setId, const QString& mode, const QS
     m_repository.markAsActiveSharer(setId);
 }
 
+std::shared_ptr<FlashSet> SetSharing::collaborativeCopy(FlashRepository& repository,
+                                                        const QString& setId)
+{
+    const auto received = repository.getAnySetById(setId);
+    if (!received || repository.getSetById(setId) ||
+        !ShareOptions::receiverChangesSync(received->sharedMode.value_or(QString())))
+        return nullptr;
+    const QString deckId = ShareOptions::sharedDeckId(*received);
+    if (auto existing = repository.getSetByOrigin(deckId))
+        return existing;
+    NewSetFields fields;
+    fields.color = received->color;
+    fields.context = received->context;
+    fields.emoji = received->emoji;
+    fields.iconAsset = received->iconAsset;
+    const auto copy = repository.createSet(received->name, fields);
+    SetChanges changes;
+    changes.originSharedId = deckId;
+    changes.sharedMode = QStringLiteral("Collaborate");
+    repository.updateSet(copy->id, changes);
+    repository.requestSync();
+    return repository.getSetById(copy->id);
+}
+
 QString SetSharing::setFromCardsName(const FlashSet& set)
 {
     return QStringLiteral("Shared ") + set.name;

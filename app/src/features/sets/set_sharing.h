@@ -40,6 +40,10 @@ public:
     // none when the set is gone or holds none of them.
     std::shared_ptr<FlashSet> makeSetFromCards(const QString& setId, const QSet<QString>& cardIds);
     static QString setFromCardsName(const FlashSet& set);
+    // The user's own copy of a set shared with him for collaboration, made (empty; the next
+    // sync run fills it) when he has none. None for any other set.
+    static std::shared_ptr<FlashSet> collaborativeCopy(FlashRepository& repository,
+                                                       const QString& setId);
 
 private:
     // The set names the share's mode and deck from now on, and counts as shared by the user.

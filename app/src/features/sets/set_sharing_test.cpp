@@ -170,13 +170,17 @@ TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTh
         await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), kBob)).shared);
     a->runSync();
 
-    // Bob's copy of the deck, filled by his sync run.
+    // Bob opens the set shared with him: his own copy of the deck, filled by his sync run.
     b->start();
-    const QString copy = b->repo().createSet(QStringLiteral("Biology"))->id;
-    SetChanges copyChanges;
-    copyChanges.originSharedId = deck;
-    copyChanges.sharedMode = QStringLiteral("Collaborate");
-    b->repo().updateSet(copy, copyChanges);
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    const QString received = b->repo().sharedSets()[0]->id;
+    const auto made = SetSharing::collaborativeCopy(b->repo(), received);
+    ASSERT_TRUE(made);
+    const QString copy = made->id;
+    EXPECT_EQ(SetSharing::collaborativeCopy(b->repo(), received)->id, copy);
+    EXPECT_FALSE(SetSharing::collaborativeCopy(b->repo(), copy));
+    EXPECT_EQ(b->repo().collaborativeCopies().size(), 1);
     b->idle();
     b->runSync();
     ASSERT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));

@@ -11,6 +11,7 @@
 #include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_detail_page.h"
+#include "src/features/sets/set_sharing.h"
 #include "src/features/sets/share_flow.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
@@ -49,8 +50,12 @@ QWidget* makeSetPage(WindowTree& window, const ScreenRequest& request)
             return tree ? tree->authService().userEmail() : std::nullopt;
         },
     };
+    // A set shared for collaboration is worked on in the user's own copy of it.
+    QString setId = request.text(QStringLiteral("setId"));
+    if (const auto copy = SetSharing::collaborativeCopy(services.repository, setId))
+        setId = copy->id;
     return new SetDetailPage(
-        request.text(QStringLiteral("setId")), services,
+        setId, services,
         [tree](ScreenRequest next) {
             if (tree && tree->app())
                 tree->app()->openScreen(std::move(next));
