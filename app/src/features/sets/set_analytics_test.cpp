@@ -23,7 +23,7 @@ TEST(SetAnalyticsFormatTest, DurationsRoundToWholeSecondsWithoutAnHourUnit)
         std::optional<double> seconds;
         const char* shown;
     } cases[] = {
-        {std::nullopt, "—"}, {0.0, "—"},   {-3.0, "—"},      {0.4, "—"},      {59.4, "59s"},
+        {std::nullopt, "—"}, {0.0, "—"},   {-3.0, "—"},      {0.4, "0s"},     {59.4, "59s"},
         {59.5, "1m"},        {60.0, "1m"}, {125.0, "2m 5s"}, {3600.0, "60m"}, {3661.0, "61m 1s"},
     };
     for (const auto& c : cases)

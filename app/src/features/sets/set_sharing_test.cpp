@@ -156,9 +156,11 @@ TEST_F(SetSharingTest, AnInvitationLinkIsAcceptedByTheOtherUser)
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->originSharedId, deck);
     EXPECT_EQ(accepted->cards.size(), 2);
+    // The link stays open for others; Bob now holds a share of his own.
     const auto holders = await(analytics.fetchDeckAnalytics(deck)).byMode(QStringLiteral("share"));
-    ASSERT_EQ(holders.size(), 1);
-    EXPECT_EQ(holders[0].receiverId, b->sync().userId());
+    EXPECT_TRUE(std::any_of(holders.cbegin(), holders.cend(), [&](const ShareReceiver& r) {
+        return r.receiverId == b->sync().userId() && r.receiverEmail == kBob;
+    }));
 }
 
 TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTheAnalytics)

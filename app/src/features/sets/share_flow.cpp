@@ -78,7 +78,7 @@ Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeF
     content->setObjectName(QStringLiteral("shareSheet"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 4, 16, 16);
-    auto* sheet = new Sheet(anchor, content);
+    auto* sheet = new Sheet(anchor);
     auto* title =
         new QLabel(madeFromCards ? QStringLiteral("Share ") + set.name
                                  : QStringLiteral("Share \"") + set.name + QStringLiteral("\""),
@@ -95,6 +95,8 @@ Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeF
     }
     for (const ShareModeOption& option : ShareOptions::offeredModes(set))
         column->addWidget(modeTile(option, sheet, content));
+    // Given once filled: a plain sheet takes its content's height.
+    sheet->setContent(content);
     sheet->open();
     return sheet;
 }
