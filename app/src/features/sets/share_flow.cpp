@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,7 +58,8 @@ QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, QWidget* parent)
         dialog->open();
     });
     row->addWidget(about);
-    tile->setMinimumHeight(row->sizeHint().height());
+    // A button's size ignores its layout's wrapped lines: room for three of them.
+    tile->setMinimumHeight(84);
     QObject::connect(tile, &QPushButton::clicked, sheet,
                      [sheet, title = option.title] { sheet->done(title); });
     return tile;
@@ -161,13 +163,12 @@ QCoro::Task<> ShareFlow::performShare(QString setId, QString mode)
     }
     QString method = QStringLiteral("email");
     if (lower != u"collaborate") {
-        auto* dialog =
-            new DialogCard(m_anchor, QStringLiteral("How do you want to share?"), QString());
+        auto* dialog = new DialogCard(m_anchor, QStringLiteral("How do you want to share?"),
+                                      QStringLiteral("Share with link: Anyone with the link\n"
+                                                     "Share via email: Enter recipient's email"));
         dialog->setObjectName(QStringLiteral("shareMethodDialog"));
-        dialog->addButton(QStringLiteral("Share with link\nAnyone with the link"),
-                          QStringLiteral("link"), false);
-        dialog->addButton(QStringLiteral("Share via email\nEnter recipient's email"),
-                          QStringLiteral("email"), false);
+        dialog->addButton(QStringLiteral("Share with link"), QStringLiteral("link"), false);
+        dialog->addButton(QStringLiteral("Share via email"), QStringLiteral("email"), false);
         dialog->addButton(QStringLiteral("Cancel"), QVariant(), false);
         dialog->open();
         const QVariant picked = co_await dialog->result();
@@ -259,10 +260,16 @@ QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
         clipboard->setText(outcome.link);
     else
         copied = QStringLiteral("Tap “Copy link” to copy it.");
-    QString body = outcome.note.isEmpty() ? QString() : outcome.note + QStringLiteral("\n\n");
-    body += outcome.link + QStringLiteral("\n\n") + copied;
+    const QString body =
+        outcome.note.isEmpty() ? copied : outcome.note + QStringLiteral("\n\n") + copied;
     auto* dialog = new DialogCard(m_anchor, outcome.title, body);
     dialog->setObjectName(QStringLiteral("shareLinkDialog"));
+    // A long token does not wrap: the link sits in a field of its own.
+    auto* shown = new QLineEdit(outcome.link, dialog->card());
+    shown->setObjectName(QStringLiteral("shareLink"));
+    shown->setReadOnly(true);
+    shown->setCursorPosition(0);
+    dialog->body()->addWidget(shown);
     const QString link = outcome.link;
     QPushButton* copy = dialog->addButton(QStringLiteral("Copy link"), QVariant(), false);
     // Copying again keeps the dialog open.
