@@ -86,6 +86,13 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     connect(&m_engine.service<CaptureEventBus>(), &CaptureEventBus::events, this,
             &ZendroApp::onCaptureEvent);
 
+    // An invitation link opened while the App runs adds its set to this window's library.
+    m_auth.setInvitationLinkHandler([this](const QUrl& url) {
+        const AppRouteInformation route = m_routeInformationParser.parseRouteInformation(url);
+        detach(m_routerDelegate->setNewRoutePath(route), QStringLiteral("invitation link"));
+        return true;
+    });
+
     // A desktop window starts at the root route.
     const AppRouteInformation start =
         m_routeInformationParser.parseRouteInformation(QUrl(QStringLiteral("/")));
@@ -112,7 +119,10 @@ bool ZendroApp::event(QEvent* event)
     return QWidget::event(event);
 }
 
-ZendroApp::~ZendroApp() = default;
+ZendroApp::~ZendroApp()
+{
+    m_auth.setInvitationLinkHandler({});
+}
 
 void ZendroApp::applySystemLocale()
 {

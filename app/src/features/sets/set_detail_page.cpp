@@ -15,6 +15,7 @@
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
+#include "src/features/sets/language_app_toggle.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/floating_blobs.h"
@@ -617,7 +618,9 @@ void SetDetailPage::runChip(SetChip chip)
         break;
     case SetChip::languageApp:
         if (m_set && !flags().viewOnly)
-            detach(m_services.repository.setShowInLanguageApp(m_setId, !m_set->showInLanguageApp),
+            detach(LanguageAppToggle::toggle(this, m_services.repository, m_setId,
+                                             m_services.userEmail ? m_services.userEmail()
+                                                                  : std::nullopt),
                    QStringLiteral("language app"));
         break;
     case SetChip::editSet:

@@ -45,6 +45,8 @@ public:
         SupabaseSync* sync = nullptr;
         // The AI quality tier's stored name; none: always "Standard".
         std::function<QCoro::Task<QString>()> readTier;
+        // The signed-in user's address, for the language-app question.
+        std::function<std::optional<QString>()> userEmail;
     };
 
     SetDetailPage(QString setId, Services services, ScreenOpener openScreen,

@@ -2,14 +2,23 @@
 
 #include <QPointer>
 
+#include "src/core/async.h"
+#include "src/shared/widgets/snack_bar.h"
+
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_ai_feature.h"
+#include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_detail_page.h"
+#include "src/features/sets/set_sharing.h"
+#include "src/features/sets/share_flow.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/analytics_service.h"
+#include "src/shared/data/auth_service.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/services/ai_service.h"
@@ -38,14 +47,52 @@ QWidget* makeSetPage(WindowTree& window, const ScreenRequest& request)
                 co_return co_await guardedAi->getTier();
             })
                : std::function<QCoro::Task<QString>()>(),
+        .userEmail = [tree]() -> std::optional<QString> {
+            return tree ? tree->authService().userEmail() : std::nullopt;
+        },
     };
+    // A set shared for collaboration is worked on in the user's own copy of it.
+    QString setId = request.text(QStringLiteral("setId"));
+    if (const auto copy = SetSharing::collaborativeCopy(services.repository, setId))
+        setId = copy->id;
     return new SetDetailPage(
-        request.text(QStringLiteral("setId")), services,
+        setId, services,
         [tree](ScreenRequest next) {
             if (tree && tree->app())
                 tree->app()->openScreen(std::move(next));
         },
         request.onBack);
+}
+
+QWidget* makeAnalyticsPage(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    return new SetAnalyticsPage(
+        request.text(QStringLiteral("setId")), engine.service<FlashRepository>(),
+        engine.service<AnalyticsService>(), engine.preferences(), request.onBack);
+}
+
+void openShareFlow(WindowTree& window, PageStack& navigator, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    auto* sync = engine.optionalService<SupabaseSync>();
+    if (!sync) {
+        if (SnackBarHost* snacks = SnackBarHost::of(&navigator))
+            snacks->showMessage(QStringLiteral("You must be logged in to share."));
+        return;
+    }
+    auto* flow =
+        new ShareFlow(&navigator, engine.service<FlashRepository>(), *sync,
+                      engine.service<BackendClient>().settings().siteUrl, engine.preferences());
+    const QStringList cardIds = request.args.value(QStringLiteral("cardIds")).toStringList();
+    detach(
+        [](QPointer<ShareFlow> flow, QString setId, QStringList cardIds) -> QCoro::Task<> {
+            auto running = flow->run(std::move(setId), std::move(cardIds));
+            co_await running;
+            if (flow)
+                flow->deleteLater();
+        }(QPointer<ShareFlow>(flow), request.text(QStringLiteral("setId")), cardIds),
+        QStringLiteral("share set"));
 }
 
 } // namespace
@@ -58,6 +105,8 @@ void registerFeature(FeatureRegistry& registry)
             [](EngineContext&) { return std::make_unique<DialogFilePicker>(); });
     registry.addPage(QString::fromLatin1(screens::kSet), makeSetPage);
     registerSetAiScreens(registry);
+    registry.addPage(QString::fromLatin1(screens::kSetAnalytics), makeAnalyticsPage);
+    registry.addOpener(QString::fromLatin1(screens::kShareSet), openShareFlow);
 }
 
 } // namespace tavora::sets

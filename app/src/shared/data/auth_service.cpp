@@ -1,6 +1,7 @@
 #include "auth_service.h"
 
 #include <QDesktopServices>
+#include <QUrlQuery>
 
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
@@ -43,6 +44,10 @@ void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
     const QVariantMap arguments = call.arguments.toMap();
     const QUrl url(arguments.value(QStringLiteral("url")).toString());
     const bool fallback = arguments.value(QStringLiteral("fallback")).toBool();
+    if (isInvitationLink(url)) {
+        reply(MethodResult::success(m_invitationLinks && m_invitationLinks(url)));
+        return;
+    }
     // Only the window that started the sign-in takes its callback, unless none claims it.
     if (!m_awaitingCallback && !fallback) {
         reply(MethodResult::success(false));
@@ -62,6 +67,11 @@ void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
             reply(MethodResult::success(true));
         }
     }(this, url, std::move(reply));
+}
+
+bool AuthService::isInvitationLink(const QUrl& url)
+{
+    return QUrlQuery(url).hasQueryItem(QStringLiteral("invite_token"));
 }
 
 QCoro::Task<> AuthService::initialize()

@@ -62,6 +62,13 @@ public:
     BackendClient& client() { return m_client; }
     // How sign-in pages are opened: the user's browser unless a test says otherwise.
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+    // Takes the invitation links handed to the program (true when taken); sign-in callbacks
+    // stay with this service.
+    void setInvitationLinkHandler(std::function<bool(const QUrl&)> handler)
+    {
+        m_invitationLinks = std::move(handler);
+    }
+    static bool isInvitationLink(const QUrl& url);
 
 signals:
     void changed();
@@ -84,6 +91,7 @@ private:
     bool m_awaitingCallback = false; // this window started a sign-in or reset
     bool m_initialized = false;
     std::function<bool(const QUrl&)> m_openUrl;
+    std::function<bool(const QUrl&)> m_invitationLinks;
 };
 
 } // namespace tavora

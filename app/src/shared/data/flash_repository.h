@@ -187,7 +187,7 @@ public:
     // (keeping the local flag, and the local status over a neutral one) or are appended;
     // cards removed here are not brought back by a pull older than their removal; cards
     // removed in the origin go, unless edited here since the pass planned. The number of
-    // cards changed; notifies when any.
+    // cards changed; saves and notifies when any.
     int applyCollaborateCards(const QString& setId, const QList<FlashCard>& pulled,
                               const QHash<QString, std::optional<Timestamp>>& deletedInOrigin);
     // Whether any own set holds the card, or its deletion is queued.

@@ -677,5 +677,32 @@ TEST_F(CollaboratorMergeTest, APullDoesNotBringBackWhatWasRemovedHereNorDropUnse
     EXPECT_EQ(questions(copyId), QStringList{QStringLiteral("File (mine)")});
 }
 
+TEST_F(CollaboratorMergeTest, AMergedPullIsOnFileForTheNextStart)
+{
+    const QString copyId = repo().createSet(QStringLiteral("Copy"))->id;
+    SetChanges copy;
+    copy.originSharedId = QStringLiteral("origin-deck");
+    copy.sharedMode = QStringLiteral("Collaborate");
+    repo().updateSet(copyId, copy);
+    FlashCard card = repo().addCardToSet(copyId, QStringLiteral("Cell"), QStringLiteral("a"));
+    settle();
+
+    FlashCard pulled = card;
+    pulled.question = QStringLiteral("Cell (theirs)");
+    pulled.updatedAt = at(10);
+    FlashCard added = card;
+    added.id = QStringLiteral("their-card");
+    added.question = QStringLiteral("Gene");
+    added.updatedAt = at(10);
+    ASSERT_EQ(repo().applyCollaborateCards(copyId, {pulled, added}, {}), 2);
+    settle();
+
+    engine.reset();
+    engine = makeEngine(QStringLiteral("restarted"));
+    start();
+    EXPECT_EQ(questions(copyId),
+              (QStringList{QStringLiteral("Cell (theirs)"), QStringLiteral("Gene")}));
+}
+
 } // namespace
 } // namespace tavora::test

@@ -264,8 +264,9 @@ int SharingMerge::applyCollaborateCards(
         *local = OwnDataMerge::mergePulledCard(*local, card);
         ++count;
     }
+    // Saved at once: the run's own save may never come when the App quits first.
     if (count > 0)
-        m_state.notify();
+        m_state.saveLocalOnly();
     return count;
 }
 

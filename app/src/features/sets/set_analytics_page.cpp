@@ -1,0 +1,460 @@
+#include "src/features/sets/set_analytics_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "src/core/async.h"
+#include "src/core/log.h"
+#include "src/features/ai/ai_feature.h"
+#include "src/features/sets/rating_donut.h"
+#include "src/features/sets/set_analytics_format.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::sets {
+
+namespace {
+
+const QString kBlue = QStringLiteral("#1C4B82");
+
+QLabel* label(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* made = new QLabel(text, parent);
+    made->setStyleSheet(style);
+    made->setWordWrap(true);
+    return made;
+}
+
+QLabel* hint(const QString& text, QWidget* parent)
+{
+    return label(text, QStringLiteral("color: #7A8296; font-size: 12px;"), parent);
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: rgba(28, 75, 130, 40);"));
+    return line;
+}
+
+void addStat(QVBoxLayout* column, const QString& name, const QString& value, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(label(
+        name, QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(kBlue), parent));
+    auto* shown = label(value, QStringLiteral("color: %1; font-size: 13px;").arg(kBlue), parent);
+    shown->setObjectName(QStringLiteral("stat_") + name);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(shown);
+    column->addLayout(row);
+}
+
+// The frosted panel the content lies on.
+class GlassPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -10);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(20, 40, 90, 18));
+        painter.drawRoundedRect(box.translated(0, 5), 32, 32);
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, QColor(255, 255, 255, 217));
+        fill.setColorAt(1, QColor(255, 255, 255, 166));
+        painter.setBrush(fill);
+        painter.setPen(QPen(QColor(255, 255, 255, 89), 1));
+        painter.drawRoundedRect(box, 32, 32);
+    }
+};
+
+// The page's diagonal backdrop.
+class Backdrop final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient fill(rect().topLeft(), rect().bottomRight());
+        fill.setColorAt(0, QColor(0xFFF5F7FF));
+        fill.setColorAt(1, QColor(0xFFE8EEFF));
+        painter.fillRect(rect(), fill);
+    }
+};
+
+} // namespace
+
+SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
+                                   AnalyticsService& analytics, Preferences& preferences,
+                                   std::function<void()> back, QWidget* parent)
+    : QWidget(parent), m_setId(std::move(setId)), m_repository(repository), m_analytics(analytics),
+      m_preferences(preferences)
+{
+    setObjectName(QStringLiteral("setAnalyticsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(QStringLiteral("background: #F5F0FF;"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 8, 6);
+    auto* backButton =
+        new QPushButton(makeIcon(u"arrow_back", QColor(0xFF1E2742), 22), QString(), bar);
+    backButton->setObjectName(QStringLiteral("analyticsBackButton"));
+    backButton->setFlat(true);
+    backButton->setAccessibleName(QStringLiteral("Back"));
+    if (back)
+        connect(backButton, &QPushButton::clicked, this, std::move(back));
+    barRow->addWidget(backButton);
+    m_title = new QLabel(bar);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #1E2742;"));
+    barRow->addWidget(m_title, 1);
+    barRow->addSpacing(backButton->sizeHint().width());
+    outer->addWidget(bar);
+
+    auto* backdrop = new Backdrop(this);
+    auto* backdropColumn = new QVBoxLayout(backdrop);
+    backdropColumn->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(backdrop);
+    scroll->setObjectName(QStringLiteral("analyticsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    auto* holder = new QWidget(scroll);
+    auto* centred = new QHBoxLayout(holder);
+    centred->setContentsMargins(16, 16, 16, 24);
+    m_panel = new GlassPanel(holder);
+    m_panel->setObjectName(QStringLiteral("analyticsPanel"));
+    m_panel->setMaximumWidth(460);
+    auto* panelColumn = new QVBoxLayout(m_panel);
+    panelColumn->setContentsMargins(28, 24, 28, 30);
+    panelColumn->setSpacing(8);
+    centred->addStretch();
+    centred->addWidget(m_panel, 10);
+    centred->addStretch();
+    centred->setAlignment(m_panel, Qt::AlignTop);
+    scroll->setWidget(holder);
+    backdropColumn->addWidget(scroll);
+    outer->addWidget(backdrop, 1);
+
+    rebuild();
+    detach(load(), QStringLiteral("set analytics"));
+}
+
+QCoro::Task<> SetAnalyticsPage::load()
+{
+    const QPointer<SetAnalyticsPage> self(this);
+    auto fetching = m_analytics.fetchDeckAnalytics(m_setId);
+    DeckAnalyticsData data = co_await fetching;
+    if (!self)
+        co_return;
+    m_data = std::move(data);
+    m_loading = false;
+    rebuild();
+    emit loaded();
+}
+
+bool SetAnalyticsPage::isOpen(Section section) const
+{
+    return m_open.contains(section);
+}
+
+void SetAnalyticsPage::toggleSection(Section section)
+{
+    if (!m_open.remove(section))
+        m_open.insert(section);
+    rebuild();
+}
+
+void SetAnalyticsPage::rebuild()
+{
+    const auto set = m_repository.getAnySetById(m_setId);
+    m_title->setText(set ? set->name : QString());
+    auto* column = static_cast<QVBoxLayout*>(m_panel->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout* inner = item->layout()) {
+            while (QLayoutItem* child = inner->takeAt(0)) {
+                if (child->widget())
+                    child->widget()->deleteLater();
+                delete child;
+            }
+        }
+        delete item;
+    }
+    if (m_loading) {
+        auto* spinner = hint(QStringLiteral("Loading…"), m_panel);
+        spinner->setObjectName(QStringLiteral("analyticsLoading"));
+        spinner->setAlignment(Qt::AlignCenter);
+        column->addWidget(spinner);
+        return;
+    }
+    const QList<FlashCard> cards = set ? set->cards : QList<FlashCard>();
+    const RatingCounts counts = RatingCounts::of(cards);
+
+    addStat(column, QStringLiteral("Avg time per card"),
+            SetAnalyticsFormat::duration(m_data.avgSecondsPerCard), m_panel);
+    addStat(column, QStringLiteral("Total time spent"),
+            SetAnalyticsFormat::duration(double(m_data.totalSeconds)), m_panel);
+    addStat(column, QStringLiteral("Expected remaining"),
+            SetAnalyticsFormat::expectedRemaining(m_data.avgSecondsPerCard, counts), m_panel);
+
+    if (cards.isEmpty()) {
+        auto* none = hint(QStringLiteral("No cards yet"), m_panel);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+    } else {
+        auto* donut = new RatingDonut(m_panel);
+        donut->setCounts(counts);
+        column->addWidget(donut, 0, Qt::AlignHCenter);
+    }
+
+    addSection(column, Section::selfTest, QStringLiteral("Self-Test"),
+               SetAnalyticsFormat::selfTestValue(counts));
+    if (isOpen(Section::selfTest)) {
+        if (cards.isEmpty())
+            column->addWidget(hint(QStringLiteral("Add cards to see results here."), m_panel));
+        else
+            addCardGrid(column, cards);
+    }
+
+    column->addWidget(divider(m_panel));
+    const QString test = QStringLiteral("test");
+    addSection(column, Section::sharedTest, QStringLiteral("Shared Test"),
+               QString::number(m_data.countByMode(test)));
+    if (isOpen(Section::sharedTest)) {
+        if (m_data.countByMode(test) > 0) {
+            addReceivers(column, test, QString());
+            column->addWidget(
+                hint(QStringLiteral("Scores appear once test mode is live."), m_panel));
+        } else {
+            column->addWidget(hint(QStringLiteral("No one has test access yet."), m_panel));
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(label(QStringLiteral("Self review?"),
+                             QStringLiteral("color: #1E2742; font-size: 13px;"), m_panel));
+        auto* pill =
+            new QPushButton(m_selfReview ? QStringLiteral("ON") : QStringLiteral("OFF"), m_panel);
+        pill->setObjectName(QStringLiteral("selfReviewPill"));
+        pill->setCursor(Qt::PointingHandCursor);
+        pill->setStyleSheet(m_selfReview ? QStringLiteral("QPushButton { color: #2B8A55; "
+                                                          "background: rgba(70, 192, 123, 38); "
+                                                          "border: none; border-radius: 10px; "
+                                                          "padding: 3px 12px; }")
+                                         : QStringLiteral("QPushButton { color: #1E2742; "
+                                                          "background: #E6E9F2; border: none; "
+                                                          "border-radius: 10px; "
+                                                          "padding: 3px 12px; }"));
+        connect(pill, &QPushButton::clicked, this, [this] {
+            m_selfReview = !m_selfReview;
+            rebuild();
+        });
+        row->addStretch();
+        row->addWidget(pill);
+        column->addLayout(row);
+    }
+
+    column->addWidget(divider(m_panel));
+    const std::tuple<Section, const char*, const char*> shares[] = {
+        {Section::view, "View", "No active view links."},
+        {Section::collaborate, "Collaborate", "No active collaborate links."},
+        {Section::share, "Share", "No active share links."},
+    };
+    for (const auto& [section, title, empty] : shares) {
+        const QString mode = QString::fromLatin1(title).toLower();
+        addSection(column, section, QString::fromLatin1(title),
+                   QString::number(m_data.countByMode(mode)));
+        if (isOpen(section))
+            addReceivers(column, mode, QString::fromUtf8(empty));
+    }
+
+    column->addWidget(divider(m_panel));
+    auto* publish = new QHBoxLayout;
+    publish->addWidget(label(QStringLiteral("Publish"),
+                             QStringLiteral("color: #1E2742; font-size: 14px; font-weight: 600;"),
+                             m_panel));
+    publish->addStretch();
+    auto* copies = label(QString::number(m_data.copyCount),
+                         QStringLiteral("color: %1; font-size: 14px;").arg(kBlue), m_panel);
+    copies->setObjectName(QStringLiteral("publishCopies"));
+    publish->addWidget(copies);
+    auto* chevron = new QLabel(m_panel);
+    chevron->setPixmap(makeIcon(u"expand_more", QColor(0xFF7A8296), 16).pixmap(16, 16));
+    publish->addWidget(chevron);
+    column->addLayout(publish);
+    const QString impressions = SetAnalyticsFormat::impressions(m_data.viewCount);
+    if (!impressions.isEmpty()) {
+        auto* line = hint(impressions, m_panel);
+        line->setObjectName(QStringLiteral("impressions"));
+        column->addWidget(line);
+    }
+    column->addWidget(
+        hint(QStringLiteral("Publish shows how many users added your deck from the public store."),
+             m_panel));
+}
+
+void SetAnalyticsPage::addSection(QVBoxLayout* column, Section section, const QString& title,
+                                  const QString& value)
+{
+    auto* header = new QPushButton(m_panel);
+    header->setObjectName(QStringLiteral("section_") + title);
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 0; }"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto* name =
+        label(title, QStringLiteral("color: #1E2742; font-size: 14px; font-weight: 600;"), header);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(name, 1);
+    auto* shown = label(value, QStringLiteral("color: %1; font-size: 14px;").arg(kBlue), header);
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(shown);
+    auto* chevron = new QLabel(header);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setPixmap(
+        makeIcon(isOpen(section) ? u"expand_less" : u"expand_more", QColor(0xFF7A8296), 18)
+            .pixmap(18, 18));
+    row->addWidget(chevron);
+    header->setMinimumHeight(34);
+    connect(header, &QPushButton::clicked, this, [this, section] { toggleSection(section); });
+    column->addWidget(header);
+}
+
+void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
+                                    const QString& emptyHint)
+{
+    const QList<ShareReceiver> receivers = m_data.byMode(mode);
+    if (receivers.isEmpty()) {
+        column->addWidget(hint(emptyHint, m_panel));
+        return;
+    }
+    for (const ShareReceiver& receiver : receivers) {
+        auto* row = new QWidget(m_panel);
+        row->setObjectName(QStringLiteral("receiver_") + receiver.shareId);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 2, 0, 2);
+        auto* texts = new QVBoxLayout;
+        auto* who = new QLabel(receiver.receiverEmail, row);
+        who->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 13px;"));
+        texts->addWidget(who);
+        if (!receiver.receiverId)
+            texts->addWidget(hint(QStringLiteral("Link not yet accepted"), row));
+        line->addLayout(texts, 1);
+        if (m_busy.contains(receiver.shareId)) {
+            line->addWidget(hint(QStringLiteral("Removing…"), row));
+        } else {
+            auto* remove = new QPushButton(QStringLiteral("Remove access"), row);
+            remove->setObjectName(QStringLiteral("removeAccess"));
+            remove->setFlat(true);
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setStyleSheet(QStringLiteral("QPushButton { color: #D94F4F; border: none; "
+                                                 "font-size: 13px; padding: 4px 6px; }"));
+            connect(remove, &QPushButton::clicked, this, [this, receiver] {
+                detach(revoke(receiver), QStringLiteral("remove access"));
+            });
+            line->addWidget(remove);
+        }
+        column->addWidget(row);
+    }
+}
+
+void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& cards)
+{
+    auto* grid = new QWidget(m_panel);
+    grid->setObjectName(QStringLiteral("analyticsCardGrid"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const FlashCard& card = cards.at(i);
+        auto* cell = new QFrame(grid);
+        cell->setObjectName(QStringLiteral("analyticsCell"));
+        cell->setStyleSheet(QStringLiteral("#analyticsCell { background: rgba(255,255,255,204); "
+                                           "border: 1px solid rgba(48,84,255,64); "
+                                           "border-radius: 12px; }"));
+        cell->setMinimumHeight(90);
+        auto* inside = new QVBoxLayout(cell);
+        inside->setContentsMargins(10, 8, 10, 8);
+        auto* question = new QLabel(cell);
+        question->setWordWrap(true);
+        question->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 12px; border: none;"));
+        const QFontMetrics metrics(question->font());
+        const QString oneLine = QString(card.question).replace(u'\n', u' ');
+        question->setText(metrics.elidedText(oneLine, Qt::ElideRight, 2 * 150));
+        question->setMaximumHeight(2 * metrics.lineSpacing() + 4);
+        inside->addWidget(question);
+        inside->addStretch();
+        auto* dot = new QLabel(cell);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 5px; border: none;")
+                .arg(QColor::fromRgba(SetAnalyticsFormat::statusColor(card.status)).name()));
+        inside->addWidget(dot);
+        layout->addWidget(cell, int(i / 2), int(i % 2));
+    }
+    column->addWidget(grid);
+}
+
+QCoro::Task<bool> SetAnalyticsPage::revoke(ShareReceiver receiver)
+{
+    const QPointer<SetAnalyticsPage> self(this);
+    ai::WarningOptions options;
+    options.cancelLabel = QStringLiteral("Cancel");
+    options.confirmLabel = QStringLiteral("Remove");
+    options.destructive = true;
+    auto asking = ai::showDismissibleWarning(
+        this, m_preferences, SetAnalyticsFormat::removeAccessMessage(receiver.receiverEmail),
+        QStringLiteral("tv_warn_remove_access"), QStringLiteral("Remove access?"), options);
+    const bool yes = co_await asking;
+    if (!yes || !self)
+        co_return false;
+    m_busy.insert(receiver.shareId);
+    rebuild();
+    bool removed = false;
+    try {
+        auto revoking = m_analytics.revokeShare(receiver.shareId);
+        co_await revoking;
+        removed = true;
+    } catch (...) {
+        logLine(LogKind::Failure,
+                QStringLiteral("Remove access failed: ") + rest_requests::caughtErrorText());
+    }
+    if (!self)
+        co_return removed;
+    if (removed) {
+        auto reloading = load();
+        co_await reloading;
+        if (!self)
+            co_return removed;
+    }
+    m_busy.remove(receiver.shareId);
+    rebuild();
+    if (!removed)
+        if (SnackBarHost* snacks = SnackBarHost::of(this))
+            snacks->showMessage(QStringLiteral("Failed to remove access. Try again."));
+    co_return removed;
+}
+
+} // namespace tavora::sets

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "src/features/sets/set_analytics_format.h"
+
+namespace tavora::sets {
+namespace {
+
+QList<FlashCard> cards(std::initializer_list<CardStatus> statuses)
+{
+    QList<FlashCard> list;
+    for (const CardStatus status : statuses) {
+        FlashCard made;
+        made.id = QString::number(list.size());
+        made.status = status;
+        list.append(made);
+    }
+    return list;
+}
+
+TEST(SetAnalyticsFormatTest, DurationsRoundToWholeSecondsWithoutAnHourUnit)
+{
+    const struct {
+        std::optional<double> seconds;
+        const char* shown;
+    } cases[] = {
+        {std::nullopt, "—"}, {0.0, "—"},   {-3.0, "—"},      {0.4, "0s"},     {59.4, "59s"},
+        {59.5, "1m"},        {60.0, "1m"}, {125.0, "2m 5s"}, {3600.0, "60m"}, {3661.0, "61m 1s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetAnalyticsFormat::duration(c.seconds), QString::fromUtf8(c.shown))
+            << c.seconds.value_or(-99);
+}
+
+TEST(SetAnalyticsFormatTest, ExpectedRemainingCountsTheCardsNotYetGood)
+{
+    using S = CardStatus;
+    const RatingCounts allGood = RatingCounts::of(cards({S::good, S::good}));
+    EXPECT_EQ(SetAnalyticsFormat::expectedRemaining(30.0, allGood), QStringLiteral("—"));
+    const RatingCounts mixed = RatingCounts::of(cards({S::good, S::bad, S::average, S::neutral}));
+    EXPECT_EQ(mixed.notGood(), 3);
+    EXPECT_EQ(SetAnalyticsFormat::expectedRemaining(25.0, mixed), QStringLiteral("1m 15s"));
+    EXPECT_EQ(SetAnalyticsFormat::expectedRemaining(std::nullopt, mixed), QStringLiteral("—"));
+}
+
+TEST(SetAnalyticsFormatTest, TheRingStartsAtTheTopWithGoodAndLabelsWholePercents)
+{
+    using S = CardStatus;
+    const auto full =
+        SetAnalyticsFormat::donutSegments(RatingCounts::of(cards({S::good, S::good})));
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_DOUBLE_EQ(full[0].spanDegrees, 360.0);
+    EXPECT_EQ(full[0].label, QStringLiteral("100%"));
+    EXPECT_EQ(full[0].color, 0xFF3D9970u);
+
+    const auto third =
+        SetAnalyticsFormat::donutSegments(RatingCounts::of(cards({S::bad, S::good, S::neutral})));
+    ASSERT_EQ(third.size(), 3);
+    EXPECT_DOUBLE_EQ(third[0].startDegrees, 0.0);
+    EXPECT_DOUBLE_EQ(third[0].spanDegrees, 120.0);
+    EXPECT_EQ(third[0].label, QStringLiteral("33%"));
+    // Good, average, neutral, bad: the empty average part is left out.
+    EXPECT_EQ(third[1].color, SetAnalyticsFormat::statusColor(S::neutral));
+    EXPECT_DOUBLE_EQ(third[1].startDegrees, 120.0);
+    EXPECT_EQ(third[2].color, 0xFFD94F4Fu);
+    EXPECT_DOUBLE_EQ(third[2].startDegrees + third[2].spanDegrees, 360.0);
+
+    EXPECT_TRUE(SetAnalyticsFormat::donutSegments(RatingCounts::of({})).isEmpty());
+}
+
+TEST(SetAnalyticsFormatTest, CountersAndImpressions)
+{
+    const RatingCounts none = RatingCounts::of({});
+    EXPECT_EQ(SetAnalyticsFormat::selfTestValue(none), QStringLiteral("0 / 0"));
+    EXPECT_EQ(SetAnalyticsFormat::selfTestValue(
+                  RatingCounts::of(cards({CardStatus::good, CardStatus::bad}))),
+              QStringLiteral("1 / 2"));
+    EXPECT_EQ(SetAnalyticsFormat::impressions(0), QString());
+    EXPECT_EQ(SetAnalyticsFormat::impressions(1), QStringLiteral("1 search impression"));
+    EXPECT_EQ(SetAnalyticsFormat::impressions(7), QStringLiteral("7 search impressions"));
+    EXPECT_TRUE(
+        SetAnalyticsFormat::removeAccessMessage(QStringLiteral("bob@example.com"))
+            .startsWith(QStringLiteral("bob@example.com will lose access to this deck.\n\n")));
+}
+
+} // namespace
+} // namespace tavora::sets

@@ -1,0 +1,255 @@
+// Sharing a set with a second user of the local backend, working on it together and taking
+// the share back from the set's analytics.
+
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "src/core/preferences.h"
+#include "src/features/sets/set_analytics_page.h"
+#include "src/features/sets/set_sharing.h"
+#include "src/shared/data/analytics_service.h"
+#include "src/shared/data/sync_device_fixture.h"
+
+namespace tavora::sets {
+namespace {
+
+using test::await;
+using test::SyncDevice;
+
+const QString kPassword = QStringLiteral("pass-word-1");
+const QString kAlice = QStringLiteral("alice@example.com");
+const QString kBob = QStringLiteral("bob@example.com");
+const QString kNobody = QStringLiteral("nobody@example.com");
+
+class SetSharingTest : public test::BackendClientTestBase {
+protected:
+    std::unique_ptr<SyncDevice> device(const QString& email)
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const AppPaths devicePaths = AppPaths::under(folder->path());
+        EXPECT_TRUE(devicePaths.ensureExist());
+        folders.push_back(std::move(folder));
+        auto made = std::make_unique<SyncDevice>(email.section(u'@', 0, 0), devicePaths, settings);
+        await(made->engine.client->signUp(email, kPassword));
+        devices.push_back(made.get());
+        return made;
+    }
+
+    // Later edits carry later times on every device.
+    void tick()
+    {
+        for (SyncDevice* d : devices)
+            d->clock().advance(std::chrono::seconds(10));
+    }
+
+    // Alice's pushed set "Biology" with the given cards.
+    QString aliceSet(SyncDevice& a, const QStringList& questions)
+    {
+        a.start();
+        const QString id = a.repo().createSet(QStringLiteral("Biology"))->id;
+        for (const QString& question : questions)
+            a.repo().addCardToSet(id, question, QStringLiteral("answer"));
+        a.idle();
+        a.runSync();
+        return id;
+    }
+
+    static QStringList questions(SyncDevice& d, const QString& setId)
+    {
+        QStringList list;
+        if (const auto set = d.repo().getSetById(setId))
+            for (const FlashCard& card : set->cards)
+                list << card.question;
+        list.sort();
+        return list;
+    }
+
+    static QString cardId(SyncDevice& d, const QString& setId, const QString& question)
+    {
+        for (const FlashCard& card : d.repo().getSetById(setId)->cards)
+            if (card.question == question)
+                return card.id;
+        ADD_FAILURE() << "no card " << question.toStdString();
+        return {};
+    }
+
+    SetSharing sharingOf(SyncDevice& d) { return SetSharing(d.repo(), d.sync(), settings.siteUrl); }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<SyncDevice*> devices;
+};
+
+TEST_F(SetSharingTest, AnEmailShareAnswersAlikeWhetherOrNotTheAddressHasAnAccount)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell")});
+    SetSharing sharing = sharingOf(*a);
+
+    const ShareOutcome known =
+        await(sharing.shareByEmail(deck, QStringLiteral("View"), QStringLiteral("  ") + kBob));
+    const ShareOutcome unknown = await(sharing.shareByEmail(deck, QStringLiteral("View"), kNobody));
+    for (const ShareOutcome* outcome : {&known, &unknown}) {
+        EXPECT_TRUE(outcome->shared);
+        EXPECT_TRUE(outcome->message.isEmpty());
+        EXPECT_EQ(outcome->link, QStringLiteral("https://tavora.test/set/") + deck);
+        EXPECT_FALSE(outcome->note.contains(QStringLiteral("not found")));
+    }
+    const auto anonymous = [](QString text, const QString& address) {
+        return text.replace(address, QStringLiteral("<address>"));
+    };
+    EXPECT_EQ(anonymous(known.title, kBob), anonymous(unknown.title, kNobody));
+    EXPECT_EQ(anonymous(known.note, kBob), anonymous(unknown.note, kNobody));
+
+    const auto set = a->repo().getSetById(deck);
+    EXPECT_EQ(set->sharedMode, QStringLiteral("View"));
+    EXPECT_EQ(set->originSharedId, deck);
+    EXPECT_TRUE(set->isActiveSharer);
+
+    const ShareOutcome self = await(sharing.shareByEmail(deck, QStringLiteral("View"), kAlice));
+    EXPECT_FALSE(self.shared);
+    EXPECT_FALSE(self.message.isEmpty());
+    EXPECT_FALSE(
+        await(sharing.shareByEmail(deck, QStringLiteral("View"), QStringLiteral("  "))).shared);
+
+    // Only the known address got a share.
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    EXPECT_EQ(b->repo().sharedSets()[0]->sharedMode, QStringLiteral("view"));
+    const DeckAnalyticsData data =
+        await(a->engine.context.service<AnalyticsService>().fetchDeckAnalytics(deck));
+    EXPECT_EQ(data.countByMode(QStringLiteral("view")), 1);
+}
+
+TEST_F(SetSharingTest, AnInvitationLinkIsAcceptedByTheOtherUser)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
+    SetSharing sharing = sharingOf(*a);
+
+    const ShareOutcome refused = await(sharing.shareByLink(deck, QStringLiteral("Collaborate")));
+    EXPECT_FALSE(refused.shared);
+    EXPECT_EQ(refused.message,
+              QStringLiteral("Link sharing is disabled for collaborate. Please share via email."));
+    EXPECT_FALSE(a->repo().getSetById(deck)->sharedMode.has_value());
+
+    const ShareOutcome link = await(sharing.shareByLink(deck, QStringLiteral("Share")));
+    ASSERT_TRUE(link.shared);
+    EXPECT_EQ(link.title, QStringLiteral("Invitation link ready"));
+    const QUrl url(link.link);
+    EXPECT_EQ(url.path(), QStringLiteral("/set/") + deck);
+    const QString token =
+        QUrlQuery(url).queryItemValue(QStringLiteral("invite_token"), QUrl::FullyDecoded);
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(a->repo().getSetById(deck)->sharedMode, QStringLiteral("Share"));
+
+    // Not accepted yet: the analytics show a pending receiver.
+    AnalyticsService& analytics = a->engine.context.service<AnalyticsService>();
+    const auto pending = await(analytics.fetchDeckAnalytics(deck)).byMode(QStringLiteral("share"));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_FALSE(pending[0].receiverId.has_value());
+
+    const auto accepted = await(b->sync().acceptShareInvitation(token));
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->originSharedId, deck);
+    EXPECT_EQ(accepted->cards.size(), 2);
+    // The link stays open for others; Bob now holds a share of his own.
+    const auto holders = await(analytics.fetchDeckAnalytics(deck)).byMode(QStringLiteral("share"));
+    EXPECT_TRUE(std::any_of(holders.cbegin(), holders.cend(), [&](const ShareReceiver& r) {
+        return r.receiverId == b->sync().userId() && r.receiverEmail == kBob;
+    }));
+}
+
+TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTheAnalytics)
+{
+    auto a = device(kAlice);
+    auto b = device(kBob);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
+    ASSERT_TRUE(
+        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), kBob)).shared);
+    a->runSync();
+
+    // Bob opens the set shared with him: his own copy of the deck, filled by his sync run.
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    const QString received = b->repo().sharedSets()[0]->id;
+    const auto made = SetSharing::collaborativeCopy(b->repo(), received);
+    ASSERT_TRUE(made);
+    const QString copy = made->id;
+    EXPECT_EQ(SetSharing::collaborativeCopy(b->repo(), received)->id, copy);
+    EXPECT_FALSE(SetSharing::collaborativeCopy(b->repo(), copy));
+    EXPECT_EQ(b->repo().collaborativeCopies().size(), 1);
+    b->idle();
+    b->runSync();
+    ASSERT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));
+
+    tick();
+    b->repo().updateCard(copy, cardId(*b, copy, QStringLiteral("Cell")), QStringLiteral("Cell (B)"),
+                         QStringLiteral("answer"));
+    b->idle();
+    b->runSync();
+    a->runSync();
+    EXPECT_EQ(questions(*a, deck), (QStringList{"Cell (B)", "Gene"}));
+
+    tick();
+    a->repo().addCardToSet(deck, QStringLiteral("Enzyme"), QStringLiteral("answer"));
+    a->idle();
+    a->runSync();
+    b->runSync();
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell (B)", "Enzyme", "Gene"}));
+
+    // Alice takes the share back from the set's analytics.
+    a->engine.context.preferences().setBool(QStringLiteral("tv_warn_remove_access"), true);
+    SetAnalyticsPage page(deck, a->repo(), a->engine.context.service<AnalyticsService>(),
+                          a->engine.context.preferences(), {});
+    ASSERT_TRUE(test::runUntil([&] { return !page.isLoading(); }));
+    const auto collaborators = page.data().byMode(QStringLiteral("collaborate"));
+    ASSERT_EQ(collaborators.size(), 1);
+    EXPECT_EQ(collaborators[0].receiverEmail, kBob);
+    EXPECT_TRUE(await(page.revoke(collaborators[0])));
+    EXPECT_EQ(page.data().countByMode(QStringLiteral("collaborate")), 0);
+
+    // Bob keeps his copy, but his edits no longer reach Alice's deck.
+    tick();
+    b->repo().updateCard(copy, cardId(*b, copy, QStringLiteral("Gene")), QStringLiteral("Gene (B)"),
+                         QStringLiteral("answer"));
+    b->idle();
+    b->runSync();
+    a->runSync();
+    EXPECT_EQ(questions(*a, deck), (QStringList{"Cell (B)", "Enzyme", "Gene"}));
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell (B)", "Enzyme", "Gene (B)"}));
+}
+
+TEST_F(SetSharingTest, SelectedCardsBecomeANewSetInTheirOrder)
+{
+    auto a = device(kAlice);
+    const QString deck =
+        aliceSet(*a, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    const auto source = a->repo().getSetById(deck);
+    QSet<QString> picked;
+    QStringList expected;
+    for (const FlashCard& card : source->cards)
+        if (card.question != u"Two") {
+            picked.insert(card.id);
+            expected << card.question;
+        }
+    SetSharing sharing = sharingOf(*a);
+    const auto made = sharing.makeSetFromCards(deck, picked);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, QStringLiteral("Shared Biology"));
+    QStringList got;
+    for (const FlashCard& card : made->cards) {
+        got << card.question;
+        EXPECT_FALSE(picked.contains(card.id));
+        EXPECT_EQ(card.status, CardStatus::neutral);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(sharing.makeSetFromCards(deck, {QStringLiteral("none")}));
+}
+
+} // namespace
+} // namespace tavora::sets

@@ -1,0 +1,321 @@
+#include "src/features/sets/share_flow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "src/core/log.h"
+#include "src/features/ai/ai_feature.h"
+#include "src/features/sets/share_options.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::sets {
+
+namespace {
+
+QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, QWidget* parent)
+{
+    auto* tile = new QPushButton(parent);
+    tile->setObjectName(QStringLiteral("shareMode_") + option.title);
+    tile->setFlat(true);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; "
+                                       "border-radius: 12px; padding: 0; } "
+                                       "QPushButton:hover { background: rgba(84, 98, 214, 20); }"));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 4, 8);
+    auto* icon = new QLabel(tile);
+    icon->setPixmap(makeIcon(u"share", QColor(0xFF5462D6), 22).pixmap(22, 22));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(option.title, tile);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1E2742;"));
+    auto* description = new QLabel(option.description, tile);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("font-size: 12px; color: #5A6885;"));
+    for (QLabel* text : {title, description}) {
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(text);
+    }
+    row->addLayout(texts, 1);
+    auto* about = new QPushButton(makeIcon(u"info", QColor(0xFF7A8296), 18), QString(), tile);
+    about->setObjectName(QStringLiteral("shareModeInfo"));
+    about->setFlat(true);
+    about->setToolTip(QStringLiteral("What \"") + option.title + QStringLiteral("\" does"));
+    QObject::connect(about, &QPushButton::clicked, sheet, [sheet, option] {
+        auto* dialog = new DialogCard(sheet, option.title, option.description);
+        dialog->addButton(QStringLiteral("Got it"), true, true);
+        dialog->open();
+    });
+    row->addWidget(about);
+    // A button's size ignores its layout's wrapped lines: room for three of them.
+    tile->setMinimumHeight(84);
+    QObject::connect(tile, &QPushButton::clicked, sheet,
+                     [sheet, title = option.title] { sheet->done(title); });
+    return tile;
+}
+
+} // namespace
+
+ShareFlow::ShareFlow(QWidget* anchor, FlashRepository& repository, SupabaseSync& sync, QUrl site,
+                     Preferences& preferences)
+    : QObject(anchor), m_anchor(anchor), m_repository(repository),
+      m_sharing(repository, sync, std::move(site)), m_preferences(preferences)
+{
+}
+
+Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeFromCards)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("shareSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 4, 16, 16);
+    auto* sheet = new Sheet(anchor);
+    auto* title =
+        new QLabel(madeFromCards ? QStringLiteral("Share ") + set.name
+                                 : QStringLiteral("Share \"") + set.name + QStringLiteral("\""),
+                   content);
+    title->setObjectName(QStringLiteral("shareSheetTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1E2742;"));
+    column->addWidget(title);
+    if (madeFromCards) {
+        auto* line = new QLabel(QStringLiteral("Choose how you want to share “") + set.name +
+                                    QStringLiteral("”."),
+                                content);
+        line->setStyleSheet(QStringLiteral("color: #5A6885;"));
+        column->addWidget(line);
+    }
+    for (const ShareModeOption& option : ShareOptions::offeredModes(set))
+        column->addWidget(modeTile(option, sheet, content));
+    // Given once filled: a plain sheet takes its content's height.
+    sheet->setContent(content);
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<> ShareFlow::run(QString setId, QStringList cardIds)
+{
+    const QPointer<ShareFlow> self(this);
+    bool madeFromCards = false;
+    if (!cardIds.isEmpty()) {
+        const auto source = m_repository.getAnySetById(setId);
+        if (!source || !m_anchor)
+            co_return;
+        const qsizetype count = cardIds.size();
+        ConfirmOptions options;
+        options.title = QStringLiteral("Create shared set?");
+        options.message = QStringLiteral("Create \"") + SetSharing::setFromCardsName(*source) +
+                          QStringLiteral("\" with ") + QString::number(count) +
+                          QStringLiteral(" selected card") +
+                          (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("?");
+        options.confirmLabel = QStringLiteral("Create set");
+        auto asking = confirm(m_anchor, options);
+        const bool yes = co_await asking;
+        if (!yes || !self || !m_anchor)
+            co_return;
+        const auto made =
+            m_sharing.makeSetFromCards(setId, QSet<QString>(cardIds.cbegin(), cardIds.cend()));
+        if (!made)
+            co_return;
+        setId = made->id;
+        madeFromCards = true;
+    }
+    const auto set = m_repository.getAnySetById(setId);
+    if (!set || !m_anchor)
+        co_return;
+    logLine(LogKind::Info, QStringLiteral("Share sheet for deck ") + set->id);
+    Sheet* sheet = openModeSheet(m_anchor, *set, madeFromCards);
+    const QVariant chosen = co_await sheet->result();
+    if (!self || !chosen.isValid())
+        co_return;
+    auto sharing = performShare(setId, chosen.toString());
+    co_await sharing;
+}
+
+QCoro::Task<> ShareFlow::performShare(QString setId, QString mode)
+{
+    const QPointer<ShareFlow> self(this);
+    logLine(LogKind::Info,
+            QStringLiteral("Share of deck ") + setId + QStringLiteral(" in mode ") + mode);
+    if (!m_sharing.isSignedIn()) {
+        showMessage(QStringLiteral("You must be logged in to share."));
+        co_return;
+    }
+    auto pushing = m_sharing.pushSet(setId);
+    co_await pushing;
+    if (!self || !m_anchor)
+        co_return;
+    const QString lower = mode.toLower();
+    if (lower == u"publish") {
+        auto toggling = togglePublish(setId);
+        co_await toggling;
+        co_return;
+    }
+    QString method = QStringLiteral("email");
+    if (lower != u"collaborate") {
+        auto* dialog = new DialogCard(m_anchor, QStringLiteral("How do you want to share?"),
+                                      QStringLiteral("Share with link: Anyone with the link\n"
+                                                     "Share via email: Enter recipient's email"));
+        dialog->setObjectName(QStringLiteral("shareMethodDialog"));
+        dialog->addButton(QStringLiteral("Share with link"), QStringLiteral("link"), false);
+        dialog->addButton(QStringLiteral("Share via email"), QStringLiteral("email"), false);
+        dialog->addButton(QStringLiteral("Cancel"), QVariant(), false);
+        dialog->open();
+        const QVariant picked = co_await dialog->result();
+        if (!self || !m_anchor)
+            co_return;
+        if (!picked.isValid() || picked.toString().isEmpty()) {
+            logLine(LogKind::Info, QStringLiteral("Share method dialog cancelled"));
+            co_return;
+        }
+        method = picked.toString();
+    }
+    if (method == u"link") {
+        auto sharing = shareByLink(setId, mode);
+        co_await sharing;
+    } else {
+        auto sharing = shareByEmail(setId, mode);
+        co_await sharing;
+    }
+}
+
+QCoro::Task<> ShareFlow::shareByEmail(QString setId, QString mode)
+{
+    const QPointer<ShareFlow> self(this);
+    PromptOptions options;
+    options.title = QStringLiteral("Share with whom?");
+    options.message =
+        QStringLiteral("Enter the email address of the person you want to share with:");
+    options.placeholder = QStringLiteral("friend@example.com");
+    options.confirmLabel = QStringLiteral("Share");
+    options.allowEmpty = true;
+    auto asking = prompt(m_anchor, options);
+    const std::optional<QString> address = co_await asking;
+    if (!self || !m_anchor || !address || address->trimmed().isEmpty())
+        co_return;
+    QPointer<ProgressDialog> progress = new ProgressDialog(m_anchor, QString(), QString());
+    progress->setDismissible(false);
+    progress->open();
+    auto sharing = m_sharing.shareByEmail(setId, mode, *address);
+    ShareOutcome outcome = co_await sharing;
+    if (progress)
+        progress->finish();
+    if (!self || !m_anchor)
+        co_return;
+    auto presenting = present(std::move(outcome));
+    co_await presenting;
+}
+
+QCoro::Task<> ShareFlow::shareByLink(QString setId, QString mode)
+{
+    const QPointer<ShareFlow> self(this);
+    QPointer<ProgressDialog> progress;
+    if (!ShareOptions::receiverChangesSync(mode)) {
+        progress = new ProgressDialog(m_anchor, QString(), QString());
+        progress->setDismissible(false);
+        progress->open();
+    }
+    auto sharing = m_sharing.shareByLink(setId, mode);
+    ShareOutcome outcome = co_await sharing;
+    if (progress)
+        progress->finish();
+    if (!self || !m_anchor)
+        co_return;
+    const bool shared = outcome.shared;
+    auto presenting = present(std::move(outcome));
+    co_await presenting;
+    if (!shared || !self || !m_anchor)
+        co_return;
+    ai::WarningOptions warning;
+    warning.confirmLabel = QStringLiteral("Got it");
+    auto warning_ = ai::showDismissibleWarning(
+        m_anchor, m_preferences,
+        QStringLiteral("Anyone you send this link to can add their own copy of the set. The app "
+                       "only tracks the most recent person who opens a given link — to manage "
+                       "people individually, create a separate link for each.\n\nRemoving "
+                       "access later won't delete copies people have already added."),
+        QStringLiteral("tv_warn_share_link"), QStringLiteral("About this share link"), warning);
+    co_await warning_;
+}
+
+QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
+{
+    if (!outcome.shared) {
+        if (!outcome.message.isEmpty())
+            showMessage(outcome.message);
+        co_return;
+    }
+    QString copied = QStringLiteral("The link is copied to the clipboard.");
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(outcome.link);
+    else
+        copied = QStringLiteral("Tap “Copy link” to copy it.");
+    const QString body =
+        outcome.note.isEmpty() ? copied : outcome.note + QStringLiteral("\n\n") + copied;
+    auto* dialog = new DialogCard(m_anchor, outcome.title, body);
+    dialog->setObjectName(QStringLiteral("shareLinkDialog"));
+    // A long token does not wrap: the link sits in a field of its own.
+    auto* shown = new QLineEdit(outcome.link, dialog->card());
+    shown->setObjectName(QStringLiteral("shareLink"));
+    shown->setReadOnly(true);
+    shown->setCursorPosition(0);
+    dialog->body()->addWidget(shown);
+    const QString link = outcome.link;
+    QPushButton* copy = dialog->addButton(QStringLiteral("Copy link"), QVariant(), false);
+    // Copying again keeps the dialog open.
+    copy->disconnect();
+    connect(copy, &QPushButton::clicked, dialog, [link] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(link);
+    });
+    dialog->addButton(QStringLiteral("Done"), true, true);
+    dialog->open();
+    co_await dialog->result();
+}
+
+QCoro::Task<> ShareFlow::togglePublish(QString setId)
+{
+    const QPointer<ShareFlow> self(this);
+    const auto set = m_repository.getAnySetById(setId);
+    if (!set)
+        co_return;
+    const QString name = set->name;
+    if (!set->isPublic) {
+        // Publishing first asks the public-content check, which this App does not have yet.
+        auto telling = info(m_anchor, QStringLiteral("Publishing is not available yet"),
+                            QStringLiteral("Tavora cannot check public content yet, so sets "
+                                           "cannot be published for now. \"") +
+                                name + QStringLiteral("\" stays private."));
+        co_await telling;
+        co_return;
+    }
+    try {
+        auto unpublishing = m_repository.publishSet(setId, false);
+        co_await unpublishing;
+        if (self)
+            showMessage(QStringLiteral("\"") + name + QStringLiteral("\" is no longer public."));
+    } catch (...) {
+        if (self)
+            showMessage(QStringLiteral("Failed to update: ") + rest_requests::caughtErrorText());
+    }
+}
+
+void ShareFlow::showMessage(const QString& text)
+{
+    if (!m_anchor)
+        return;
+    if (SnackBarHost* snacks = SnackBarHost::of(m_anchor))
+        snacks->showMessage(text);
+}
+
+} // namespace tavora::sets
