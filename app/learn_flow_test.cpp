@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include "src/features/cards/attachment_viewer.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/session_celebrations.h"
 #include "src/features/learn/session_page.h"
@@ -172,6 +173,26 @@ TEST_F(LearnFlowTest, ASessionWritesEveryRatingAndRecordsTheReviews)
             });
         },
         std::chrono::seconds(20)));
+}
+
+TEST_F(LearnFlowTest, AStoredPictureIsShownByTheSharedAttachmentViewer)
+{
+    auto window = signedIn(QStringLiteral("main"), QStringLiteral("pic@example.com"));
+    FlashRepository& repository = repo(*window);
+    const QString setId = repository.createSet(QStringLiteral("Elements"))->id;
+    CardAttachment picture;
+    picture.path = setId + QStringLiteral("/card/carbon.jpg");
+    picture.storageKey = picture.path;
+    picture.isUploaded = true;
+    picture.side = AttachmentSide::answer;
+    repository.addCardToSet(setId, QStringLiteral("Carbon"), QStringLiteral("C"), {picture});
+    SoloSessionPage* page = openSession(*window, setId);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->findChild<cards::AttachmentViewer*>());
+    page->setFocus();
+    key(*window, page, Qt::Key_Space);
+    ASSERT_TRUE(page->isFlipped());
+    EXPECT_TRUE(page->findChild<cards::AttachmentViewer*>());
 }
 
 TEST_F(LearnFlowTest, ReversedChoicesSwipesAndGoingBack)

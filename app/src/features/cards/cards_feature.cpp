@@ -18,8 +18,6 @@
 
 namespace tavora::cards {
 
-namespace {
-
 CardMedia cardMedia(EngineContext& engine)
 {
     CardMedia media;
@@ -36,6 +34,8 @@ CardMedia cardMedia(EngineContext& engine)
     media.speech = [] { return createSpeechEngine(); };
     return media;
 }
+
+namespace {
 
 QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
 {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "src/features/cards/attachment_viewer.h"
+
 namespace tavora {
+class EngineContext;
 class FeatureRegistry;
 } // namespace tavora
 
 namespace tavora::cards {
+
+// The engine's media for the attachment views: stored files, downloads and speech.
+CardMedia cardMedia(EngineContext& engine);
 
 // Card making: the composer page for `screens::kCardComposer`.
 void registerFeature(FeatureRegistry& registry);

@@ -105,9 +105,12 @@ AttachmentStrip::AttachmentStrip(const QList<CardAttachment>& attachments, Attac
     row->addStretch();
 }
 
-QWidget* makeAttachmentView(const QList<CardAttachment>& attachments, AttachmentSide side,
+QWidget* makeAttachmentView(const AttachmentViewMaker& maker,
+                            const QList<CardAttachment>& attachments, AttachmentSide side,
                             bool dark, bool heading, QWidget* parent)
 {
+    if (maker)
+        return maker(attachments, side, dark, heading, parent);
     auto* strip = new AttachmentStrip(attachments, side, dark, heading, parent);
     if (strip->shownCount() == 0) {
         delete strip;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 #include "src/shared/models/flash_entities.h"
 
@@ -22,8 +23,15 @@ private:
     int m_shown = 0;
 };
 
-// None when no attachment of the side (or of both sides) is left to show.
-QWidget* makeAttachmentView(const QList<CardAttachment>& attachments, AttachmentSide side,
+// Builds the view of one side's attachments; none when nothing of the side is shown.
+using AttachmentViewMaker =
+    std::function<QWidget*(const QList<CardAttachment>& attachments, AttachmentSide side, bool dark,
+                           bool heading, QWidget* parent)>;
+
+// With `maker` (the shared attachment viewer) when given, else the strip. None when no
+// attachment of the side (or of both sides) is left to show.
+QWidget* makeAttachmentView(const AttachmentViewMaker& maker,
+                            const QList<CardAttachment>& attachments, AttachmentSide side,
                             bool dark, bool heading, QWidget* parent = nullptr);
 
 } // namespace tavora::learn

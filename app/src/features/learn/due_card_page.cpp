@@ -238,8 +238,8 @@ void DueCardPage::rebuild()
         rack->addStretch();
         column->addLayout(rack);
     }
-    if (QWidget* view = makeAttachmentView(card->attachments, AttachmentSide::question, false, true,
-                                           m_panelContent))
+    if (QWidget* view = makeAttachmentView(m_services.attachmentViews, card->attachments,
+                                           AttachmentSide::question, false, true, m_panelContent))
         column->addWidget(view);
     const auto aiButton = [this](const QString& text, bool busy) {
         auto* button = new QPushButton(text, m_panelContent);
@@ -279,8 +279,8 @@ void DueCardPage::rebuild()
         column->addWidget(wrapped(
             card->answer, QStringLiteral("font-size:20px;font-weight:600;color:%1;").arg(ink),
             m_panelContent));
-        if (QWidget* view = makeAttachmentView(card->attachments, AttachmentSide::answer, false,
-                                               true, m_panelContent))
+        if (QWidget* view = makeAttachmentView(m_services.attachmentViews, card->attachments,
+                                               AttachmentSide::answer, false, true, m_panelContent))
             column->addWidget(view);
         if (ai.explanation) {
             QString html = ai.explanation->explanation.toHtmlEscaped();

@@ -5,6 +5,8 @@
 #include "src/app.h"
 #include "src/core/clock.h"
 #include "src/core/engine_context.h"
+#include "src/features/cards/attachment_viewer.h"
+#include "src/features/cards/cards_feature.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/due_summary_page.h"
 #include "src/features/learn/learning_experience_page.h"
@@ -24,6 +26,18 @@
 namespace tavora::learn {
 
 namespace {
+
+// The composer's attachment viewer, so studied cards show stored and downloaded media.
+AttachmentViewMaker attachmentViews(EngineContext& engine)
+{
+    return [media = cards::cardMedia(engine)](const QList<CardAttachment>& attachments,
+                                              AttachmentSide side, bool dark, bool heading,
+                                              QWidget* parent) -> QWidget* {
+        if (cards::AttachmentViewer::filtered(attachments, side).isEmpty())
+            return nullptr;
+        return new cards::AttachmentViewer(attachments, side, dark, heading, media, parent);
+    };
+}
 
 std::function<void(const QString&, const QString&)> composerOpener(WindowTree& window)
 {
@@ -51,9 +65,9 @@ QWidget* makeSessionPage(WindowTree& window, const ScreenRequest& request)
     options.reversed = request.args.value(QStringLiteral("reversed")).toBool();
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
     options.onClose = request.onBack;
-    SoloSessionPage::Services services{{repository, engine.service<ReviewEvents>(),
-                                        engine.service<AiService>(), window.homeState(),
-                                        engine.clock(), composerOpener(window)}};
+    SoloSessionPage::Services services{
+        {repository, engine.service<ReviewEvents>(), engine.service<AiService>(),
+         window.homeState(), engine.clock(), composerOpener(window), attachmentViews(engine)}};
     services.audio = engine.optionalService<MirelAudioService>();
     services.typing = engine.optionalService<typing::TypingObserver>();
     services.tempDir = engine.paths().temp;
@@ -92,6 +106,7 @@ QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
             engine.service<FlashRepository>().getAnySetById(request.text(QStringLiteral("setId"))))
         options.cards = set->cards;
     options.onClose = request.onBack;
+    options.attachmentViews = attachmentViews(engine);
     return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
 }
 
@@ -116,11 +131,11 @@ void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)
         if (nav)
             nav->pop();
     };
-    navigator.push(
-        new DueCardPage(DueCardPage::Services{repository, engine.service<ReviewEvents>(),
-                                              engine.service<AiService>(), window.homeState(),
-                                              engine.clock(), composerOpener(window)},
-                        std::move(options)));
+    navigator.push(new DueCardPage(
+        DueCardPage::Services{repository, engine.service<ReviewEvents>(),
+                              engine.service<AiService>(), window.homeState(), engine.clock(),
+                              composerOpener(window), attachmentViews(engine)},
+        std::move(options)));
 }
 
 void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenRequest& request)

@@ -258,6 +258,7 @@ void SoloSessionPage::rebuildCard()
     in.onFlip = [this] { flip(); };
     in.isDark = darkForeground();
     in.attachments = card.attachments;
+    in.attachmentViews = m_services.attachmentViews;
     in.choices = m_choices;
     in.table = m_options.reversed ? std::nullopt : card.table;
     in.selectedChoice = m_selectedChoice;
@@ -311,7 +312,8 @@ void SoloSessionPage::rebuildCard()
                 yours->setStyleSheet(QStringLiteral("font-weight:600;"));
                 column->addWidget(yours);
                 if (QWidget* view =
-                        makeAttachmentView(attempts, AttachmentSide::answer, false, false, attempt))
+                        makeAttachmentView(m_services.attachmentViews, attempts,
+                                           AttachmentSide::answer, false, false, attempt))
                     column->addWidget(view);
             }
             column->addWidget(buildAiAnswerExtras(*m_help, typed, dark, attempt));
@@ -802,8 +804,8 @@ void SoloSessionPage::refreshAttempts()
     const FlashCard* card = m_session.current();
     if (!card)
         return;
-    if (QWidget* view = makeAttachmentView(m_attempts.value(card->id), AttachmentSide::answer,
-                                           false, false, m_attemptsHost))
+    if (QWidget* view = makeAttachmentView(m_services.attachmentViews, m_attempts.value(card->id),
+                                           AttachmentSide::answer, false, false, m_attemptsHost))
         m_attemptsHost->layout()->addWidget(view);
 }
 

@@ -123,7 +123,8 @@ void SharedLearningCard::build()
         m_in.isReversed ? AttachmentSide::answer : AttachmentSide::question;
     const AttachmentSide backSide =
         m_in.isReversed ? AttachmentSide::question : AttachmentSide::answer;
-    if (QWidget* view = makeAttachmentView(m_in.attachments, titleSide, contentDark, true, body))
+    if (QWidget* view = makeAttachmentView(m_in.attachmentViews, m_in.attachments, titleSide,
+                                           contentDark, true, body))
         column->addWidget(view);
 
     if (!m_in.isFlipped) {
@@ -168,7 +169,8 @@ void SharedLearningCard::build()
         }
         column->addWidget(both);
     } else {
-        if (QWidget* view = makeAttachmentView(m_in.attachments, backSide, contentDark, true, body))
+        if (QWidget* view = makeAttachmentView(m_in.attachmentViews, m_in.attachments, backSide,
+                                               contentDark, true, body))
             column->addWidget(view);
         if (!m_in.table) {
             if (!m_in.choices.isEmpty())

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "src/features/learn/attachment_strip.h"
 #include "src/features/learn/learn_look.h"
 #include "src/shared/models/flash_entities.h"
 
@@ -42,6 +43,7 @@ public:
         std::function<void()> onEdit;
         bool isReversed = false;
         QPointer<QWidget> hint;
+        AttachmentViewMaker attachmentViews;
     };
 
     explicit SharedLearningCard(QWidget* parent = nullptr);

@@ -222,6 +222,7 @@ QWidget* SoloTestPage::buildQuestions(QWidget* host)
     in.question = card.question;
     in.answer = card.answer;
     in.attachments = card.attachments;
+    in.attachmentViews = m_options.attachmentViews;
     in.choices = card.choices;
     in.table = card.table;
     in.isFlipped = m_test.isRevealed();
@@ -376,6 +377,7 @@ QWidget* SoloTestPage::buildReview(QWidget* host)
         in.question = card.question;
         in.answer = card.answer;
         in.attachments = card.attachments;
+        in.attachmentViews = m_options.attachmentViews;
         in.choices = card.choices;
         in.table = card.table;
         in.isFlipped = true;

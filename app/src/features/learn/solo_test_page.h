@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "src/core/clock.h"
+#include "src/features/learn/attachment_strip.h"
 #include "src/features/learn/solo_test.h"
 
 class QLabel;
@@ -30,6 +31,7 @@ public:
         std::function<void()> onClose;
         // Asks whether to leave mid-test and answers through the callback; none: a dialog.
         std::function<void(QWidget* page, std::function<void(bool leave)>)> confirmLeave;
+        AttachmentViewMaker attachmentViews;
     };
 
     SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent = nullptr);

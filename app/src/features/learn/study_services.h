@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "src/features/learn/attachment_strip.h"
+
 namespace tavora {
 class AiService;
 class Clock;
@@ -22,6 +24,8 @@ struct StudyServices {
     Clock& clock;
     // Opens the composer on a card; the page follows the repository's change.
     std::function<void(const QString& setId, const QString& cardId)> editCard;
+    // Shows a card's pictures, sounds and files, stored or downloaded; none: the plain strip.
+    AttachmentViewMaker attachmentViews;
 };
 
 } // namespace tavora::learn
