@@ -1,5 +1,7 @@
 // The backend's copy meeting local work: the full load and the own-data channel's rows.
 
+#include <algorithm>
+
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/data/library_rows.h"
 
@@ -183,6 +185,44 @@ TEST_F(CloudMergeTest, CloudLoadWithNothingLocalToKeepAsksNoPush)
 
     EXPECT_FALSE(repo().installCloudLibrary({}, {cloud}));
     EXPECT_EQ(questions(setId), QStringList{QStringLiteral("Cell")});
+}
+
+TEST_F(CloudMergeTest, CloudLoadKeepsTheCardOrderMadeHereAndPutsCardsFromElsewhereOnTop)
+{
+    const QString setId = repo().createSet(QStringLiteral("Elements"))->id;
+    repo().addCardsToSet({{.question = QStringLiteral("H")},
+                          {.question = QStringLiteral("He")},
+                          {.question = QStringLiteral("Li")}},
+                         setId);
+    FlashSet cloud = *repo().getSetById(setId);
+    clock().advance(seconds(1));
+    repo().markPushed({setId}, clock().now());
+    const auto order = [&] {
+        QStringList list;
+        for (const FlashCard& card : repo().getSetById(setId)->cards)
+            list << card.question;
+        return list;
+    };
+    const QStringList made = order();
+    ASSERT_EQ(made, (QStringList{QStringLiteral("Li"), QStringLiteral("He"), QStringLiteral("H")}));
+
+    // The backend answers in its storage order, whether its deck is as new as ours or newer.
+    std::reverse(cloud.cards.begin(), cloud.cards.end());
+    for (const int deckAge : {0, 30}) {
+        SCOPED_TRACE(deckAge);
+        cloud.updatedAt = at(deckAge);
+        repo().installCloudLibrary({}, {cloud});
+        EXPECT_EQ(order(), made);
+    }
+
+    // A card added on another device comes first, as a card added here would.
+    FlashCard elsewhere = cloud.cards.first();
+    elsewhere.id = QStringLiteral("from-elsewhere");
+    elsewhere.question = QStringLiteral("Be");
+    cloud.cards.append(elsewhere);
+    repo().installCloudLibrary({}, {cloud});
+    EXPECT_EQ(order(), (QStringList{QStringLiteral("Be"), QStringLiteral("Li"),
+                                    QStringLiteral("He"), QStringLiteral("H")}));
 }
 
 TEST_F(CloudMergeTest, PulledCardsDoNotRevertEditsMadeWhileThePushRan)

@@ -161,9 +161,10 @@ FlashSet CloudMerge::mergeCloudSet(const FlashSet& loaded, const FlashSet& local
         }
         return OwnDataMerge::mergePulledCard(*mine, *cloud);
     };
-    // The winner's order; the other side's extra cards are the newer ones, on top.
-    const QList<FlashCard>& primary = localWins ? local.cards : loaded.cards;
-    const QList<FlashCard>& secondary = localWins ? loaded.cards : local.cards;
+    // The backend keeps no card order (its rows come in storage order), so the order made
+    // here leads whichever side won; cards only the other side has are newer, on top.
+    const QList<FlashCard>& primary = local.cards;
+    const QList<FlashCard>& secondary = loaded.cards;
     const auto primaryIds = [&primary] {
         QSet<QString> ids;
         for (const FlashCard& c : primary)
