@@ -327,6 +327,9 @@ std::optional<QString> detectMimeFromBytes(QByteArrayView bytes)
         return QStringLiteral("image/gif");
     if (startsWith(bytes, 0, {'R', 'I', 'F', 'F'}) && startsWith(bytes, 8, {'W', 'E', 'B', 'P'}))
         return QStringLiteral("image/webp");
+    // The composer takes WAV recordings; without this row they would never leave the device.
+    if (startsWith(bytes, 0, {'R', 'I', 'F', 'F'}) && startsWith(bytes, 8, {'W', 'A', 'V', 'E'}))
+        return QStringLiteral("audio/wav");
     if (startsWith(bytes, 0, {'%', 'P', 'D', 'F'}))
         return QStringLiteral("application/pdf");
     if (startsWith(bytes, 0, {'I', 'D', '3'}) ||
@@ -346,7 +349,7 @@ QString extFromMime(QStringView mimeType)
         const char16_t* part;
         const char16_t* extension;
     };
-    static constexpr std::array<Row, 10> kRows = {{
+    static constexpr std::array<Row, 11> kRows = {{
         {u"png", u".png"},
         {u"jpeg", u".jpg"},
         {u"jpg", u".jpg"},
@@ -357,6 +360,7 @@ QString extFromMime(QStringView mimeType)
         {u"mp3", u".mp3"},
         {u"mp4", u".m4a"},
         {u"webm", u".webm"},
+        {u"wav", u".wav"},
     }};
     for (const Row& row : kRows)
         if (mimeType.contains(QStringView(row.part)))

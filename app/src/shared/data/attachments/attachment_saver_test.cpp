@@ -99,7 +99,8 @@ TEST(AttachmentMime, DetectsContentByLeadingBytes)
         {"gif", QByteArray("GIF89a"), "image/gif"},
         {"webp", webpHeader, "image/webp"},
         {"webp cut short", webpHeader.left(11), std::nullopt},
-        {"riff wave", QByteArray("RIFF") + bytesOf({1, 2, 3, 4}) + "WAVE", std::nullopt},
+        {"riff wave", QByteArray("RIFF") + bytesOf({1, 2, 3, 4}) + "WAVE", "audio/wav"},
+        {"riff of another kind", QByteArray("RIFF") + bytesOf({1, 2, 3, 4}) + "AVI ", std::nullopt},
         {"pdf", QByteArray("%PDF-1.7"), "application/pdf"},
         {"mp3 with tag", QByteArray("ID3\x04"), "audio/mpeg"},
         {"mp3 frame FF FB", bytesOf({0xFF, 0xFB, 0x90, 0x00}), "audio/mpeg"},
@@ -147,7 +148,7 @@ TEST(AttachmentMime, MapsExtensionsAndTypes)
         {"image/png", ".png"},   {"image/jpeg", ".jpg"},  {"image/jpg", ".jpg"},
         {"image/gif", ".gif"},   {"image/webp", ".webp"}, {"application/pdf", ".pdf"},
         {"audio/mpeg", ".mp3"},  {"audio/mp3", ".mp3"},   {"audio/mp4", ".m4a"},
-        {"video/webm", ".webm"}, {"text/plain", ""},
+        {"video/webm", ".webm"}, {"audio/wav", ".wav"},   {"text/plain", ""},
     };
     for (const auto& [mime, extension] : extensions)
         EXPECT_EQ(extFromMime(QString::fromUtf8(mime)), QString::fromUtf8(extension)) << mime;

@@ -206,6 +206,8 @@ TEST_F(AttachmentUploaderTest, EachTypeGoesToItsBucketAndReadsBackPubliclyByteFo
         {AttachmentType::audio, "1765868400000002.m4a", mp4Bytes(), audio, "audio/mp4"},
         {AttachmentType::drawing, "1765868400000003.png", pngBytes(), images, "image/png"},
         {AttachmentType::document, "1765868400000004.pdf", pdfBytes(), images, "application/pdf"},
+        {AttachmentType::audio, "1765868400000005.wav",
+         QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16) + "samples", audio, "audio/wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
