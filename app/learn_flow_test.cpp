@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "src/features/cards/attachment_viewer.h"
+#include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/session_celebrations.h"
 #include "src/features/learn/session_page.h"
@@ -193,6 +194,52 @@ TEST_F(LearnFlowTest, AStoredPictureIsShownByTheSharedAttachmentViewer)
     key(*window, page, Qt::Key_Space);
     ASSERT_TRUE(page->isFlipped());
     EXPECT_TRUE(page->findChild<cards::AttachmentViewer*>());
+}
+
+TEST_F(LearnFlowTest, ADrawnAnswerIsLinkedToTheCardWhenItIsRated)
+{
+    auto window = signedIn(QStringLiteral("main"), QStringLiteral("draw@example.com"));
+    FlashRepository& repository = repo(*window);
+    const QString setId = repository.createSet(QStringLiteral("Shapes"))->id;
+    repository.addCardToSet(setId, QStringLiteral("Draw a triangle"), QStringLiteral("▲"));
+    SoloSessionPage* page = openSession(*window, setId);
+    ASSERT_TRUE(page);
+    auto* brush = page->findChild<QPushButton*>(QStringLiteral("drawButton"));
+    ASSERT_TRUE(brush);
+
+    // Cancelled: nothing is kept, and keys meanwhile do not reach the card.
+    brush->click();
+    auto* canvas = page->findChild<cards::DrawingCanvasPage*>();
+    ASSERT_TRUE(canvas);
+    QTest::keyClick(canvas, Qt::Key_Space);
+    EXPECT_FALSE(page->isFlipped());
+    canvas->back();
+    drainEvents();
+    EXPECT_FALSE(page->findChild<cards::DrawingCanvasPage*>());
+
+    brush->click();
+    drainEvents();
+    canvas = page->findChild<cards::DrawingCanvasPage*>();
+    ASSERT_TRUE(canvas);
+    QWidget* area = canvas->area();
+    ASSERT_FALSE(area->size().isEmpty());
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(area, QPoint(80, 60));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(80, 60));
+    canvas->save();
+    drainEvents();
+    ASSERT_FALSE(page->findChild<cards::DrawingCanvasPage*>());
+
+    page->setFocus();
+    key(*window, page, Qt::Key_Space);
+    key(*window, page, Qt::Key_3);
+    ASSERT_TRUE(runUntil([&] {
+        const auto set = repository.getSetById(setId);
+        return set && !set->cards.isEmpty() && !set->cards.first().attachments.isEmpty();
+    }));
+    const CardAttachment drawn = repository.getSetById(setId)->cards.first().attachments.first();
+    EXPECT_EQ(drawn.type, AttachmentType::drawing);
+    EXPECT_EQ(drawn.side, AttachmentSide::answer);
 }
 
 TEST_F(LearnFlowTest, ReversedChoicesSwipesAndGoingBack)

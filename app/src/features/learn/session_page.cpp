@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAudioInput>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/ai_help_views.h"
 #include "src/features/learn/attachment_strip.h"
 #include "src/features/learn/learn_look.h"
@@ -152,6 +154,12 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     connect(m_mic, &QPushButton::clicked, this,
             [this] { detach(handleAudioRecording(), QStringLiteral("attempt recording")); });
     tools->addWidget(m_mic);
+    m_brush = new QPushButton(QStringLiteral("🖌"), m_answerPanel);
+    m_brush->setObjectName(QStringLiteral("drawButton"));
+    m_brush->setToolTip(QStringLiteral("Draw answer"));
+    m_brush->setFixedSize(40, 32);
+    connect(m_brush, &QPushButton::clicked, this, &SoloSessionPage::openDrawing);
+    tools->addWidget(m_brush);
     m_recordingLabel = new QLabel(QStringLiteral("Recording… tap to stop"), m_answerPanel);
     m_recordingLabel->setStyleSheet(QStringLiteral("color:red;font-size:12px;font-weight:600;"));
     m_recordingLabel->hide();
@@ -650,6 +658,11 @@ void SoloSessionPage::onRepositoryChanged()
 
 void SoloSessionPage::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the open canvas leaves must not rate or flip the card under it.
+    if (findChild<cards::DrawingCanvasPage*>(QString(), Qt::FindDirectChildrenOnly)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         close();
         return;
@@ -715,6 +728,9 @@ void SoloSessionPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
+    for (QWidget* canvas :
+         findChildren<cards::DrawingCanvasPage*>(QString(), Qt::FindDirectChildrenOnly))
+        canvas->setGeometry(rect());
     if (!m_card)
         return;
     m_celebrations->setGeometry(rect());
@@ -827,6 +843,55 @@ void SoloSessionPage::persistSessionAttachments(const QString& cardId)
     }
     m_services.repository.updateCard(m_options.setId, cardId, stored->question, stored->answer,
                                      attachments, stored->options, stored->table);
+}
+
+void SoloSessionPage::openDrawing()
+{
+    const FlashCard* current = m_session.current();
+    if (!current || findChild<cards::DrawingCanvasPage*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    const QString cardId = current->id;
+    const QPointer<SoloSessionPage> self(this);
+    Clock& clock = m_services.clock;
+    auto* canvas = new cards::DrawingCanvasPage(
+        [&clock] { return qint64(clock.now().microsecondsSinceEpoch()); },
+        [self, cardId](std::optional<cards::DrawingExport> exported) {
+            if (!self)
+                return;
+            for (auto* page : self->findChildren<cards::DrawingCanvasPage*>(
+                     QString(), Qt::FindDirectChildrenOnly))
+                page->deleteLater();
+            self->setFocus();
+            if (!exported) {
+                self->snack(QStringLiteral("Drawing canceled."));
+                return;
+            }
+            detach(self->storeDrawing(cardId, exported->path, exported->fileName),
+                   QStringLiteral("store drawing"));
+        },
+        this);
+    canvas->setGeometry(rect());
+    canvas->show();
+    canvas->raise();
+    canvas->setFocus();
+}
+
+QCoro::Task<> SoloSessionPage::storeDrawing(QString cardId, QString path, QString fileName)
+{
+    const QPointer<SoloSessionPage> self(this);
+    try {
+        auto saving = m_services.repository.saveAttachment(fileName, AttachmentSide::answer, path,
+                                                           AttachmentType::drawing);
+        const CardAttachment attachment = co_await std::move(saving);
+        if (!self)
+            co_return;
+        addAttempt(cardId, attachment);
+        snack(QStringLiteral("Drawing saved as ") + fileName);
+    } catch (const std::exception& error) {
+        // A drawing that cannot be stored is not linked.
+        qWarning().noquote() << QStringLiteral("Drawing not stored: ") +
+                                    QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<> SoloSessionPage::handleAudioRecording()

@@ -105,6 +105,9 @@ private:
     QWidget* buildInteractiveTable(const FlashCard& card);
     void placeCard(double slide);
     QCoro::Task<> handleAudioRecording();
+    // The drawn answer: a canvas over the page, its picture linked like a recording.
+    void openDrawing();
+    QCoro::Task<> storeDrawing(QString cardId, QString path, QString fileName);
     void persistSessionAttachments(const QString& cardId);
     void refreshAttempts();
     void snack(const QString& text);
@@ -140,6 +143,7 @@ private:
     QMediaRecorder* m_recorder = nullptr;
     bool m_recording = false;
     QPushButton* m_mic = nullptr;
+    QPushButton* m_brush = nullptr;
     QLabel* m_recordingLabel = nullptr;
     QWidget* m_attemptsHost = nullptr;
     QHash<QString, QList<CardAttachment>> m_attempts;
