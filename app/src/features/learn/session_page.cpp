@@ -41,6 +41,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/services/mirel_audio_service.h"
+#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::learn {
@@ -147,17 +148,25 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     answerColumn->addWidget(answerLabel);
     answerColumn->addWidget(m_answerField);
     auto* tools = new QHBoxLayout;
-    m_mic = new QPushButton(QStringLiteral("🎤"), m_answerPanel);
+    m_mic = new QPushButton(m_answerPanel);
+    m_mic->setIcon(makeIcon(u"mic", Qt::white, 20));
     m_mic->setObjectName(QStringLiteral("recordButton"));
     m_mic->setToolTip(QStringLiteral("Record audio answer"));
     m_mic->setFixedSize(40, 32);
     connect(m_mic, &QPushButton::clicked, this,
             [this] { detach(handleAudioRecording(), QStringLiteral("attempt recording")); });
     tools->addWidget(m_mic);
-    m_brush = new QPushButton(QStringLiteral("🖌"), m_answerPanel);
+    m_brush = new QPushButton(m_answerPanel);
+    m_brush->setIcon(makeIcon(u"brush", Qt::white, 20));
     m_brush->setObjectName(QStringLiteral("drawButton"));
     m_brush->setToolTip(QStringLiteral("Draw answer"));
     m_brush->setFixedSize(40, 32);
+    // The App's button style sets a text font; these two show icon glyphs.
+    for (QPushButton* button : {m_mic, m_brush})
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{font-family:'Material Icons';font-size:20px;color:white;"
+                           "background:#3D6BFF;border:none;border-radius:10px;}"
+                           "QPushButton:hover{background:#2F5BEB;}"));
     connect(m_brush, &QPushButton::clicked, this, &SoloSessionPage::openDrawing);
     tools->addWidget(m_brush);
     m_recordingLabel = new QLabel(QStringLiteral("Recording… tap to stop"), m_answerPanel);
@@ -870,6 +879,11 @@ void SoloSessionPage::openDrawing()
                    QStringLiteral("store drawing"));
         },
         this);
+    // The canvas covers the card and the page's own bar.
+    canvas->setAutoFillBackground(true);
+    QPalette palette = canvas->palette();
+    palette.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFF));
+    canvas->setPalette(palette);
     canvas->setGeometry(rect());
     canvas->show();
     canvas->raise();
@@ -928,14 +942,14 @@ QCoro::Task<> SoloSessionPage::handleAudioRecording()
                 co_return;
             }
             m_recording = true;
-            m_mic->setText(QStringLiteral("■"));
+            m_mic->setIcon(makeIcon(u"stop", Qt::white, 20));
             m_mic->setToolTip(QStringLiteral("Stop recording"));
             m_recordingLabel->show();
             snack(QStringLiteral("Recording… tap the stop button to finish."));
             co_return;
         }
         m_recording = false;
-        m_mic->setText(QStringLiteral("🎤"));
+        m_mic->setIcon(makeIcon(u"mic", Qt::white, 20));
         m_mic->setToolTip(QStringLiteral("Record audio answer"));
         m_recordingLabel->hide();
         m_recorder->stop();

@@ -135,6 +135,7 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"sort", 0xe164},
     {"sort_by_alpha", 0xe053},
     {"star", 0xe838},
+    {"stop", 0xe047},
     {"style", 0xe41d},
     {"swap_vert", 0xe8d5},
     {"sync", 0xe627},
