@@ -1,4 +1,5 @@
 #include "src/features/learn/learning_experience_page.h"
+#include "src/features/learn/backdrop_menu.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -150,23 +151,7 @@ QWidget* LearningExperiencePage::buildTopBar()
     titles->addWidget(small);
     titles->addWidget(name);
     row->addLayout(titles, 1);
-    auto* menuButton = new QToolButton(bar);
-    menuButton->setObjectName(QStringLiteral("backdropMenu"));
-    menuButton->setText(QStringLiteral("🖼"));
-    menuButton->setToolTip(QStringLiteral("Change background"));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuButton);
-    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-        menu->clear();
-        for (const HomeBackdropOption& option : m_home.backdropOptions()) {
-            QAction* action = menu->addAction(option.title);
-            action->setCheckable(true);
-            action->setChecked(option.id == m_home.backdrop().id);
-            connect(action, &QAction::triggered, this,
-                    [this, id = option.id] { m_home.selectBackdrop(id); });
-        }
-    });
-    menuButton->setMenu(menu);
+    auto* menuButton = makeBackdropMenuButton(m_home, bar);
     row->addWidget(menuButton);
     return bar;
 }

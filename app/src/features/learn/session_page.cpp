@@ -1,4 +1,5 @@
 #include "src/features/learn/session_page.h"
+#include "src/features/learn/backdrop_menu.h"
 
 #include <QApplication>
 #include <QAudioInput>
@@ -95,23 +96,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     bar->addWidget(back);
     m_title = new QLabel(m_session.hasCards() ? m_options.setName : QString(), m_topBar);
     bar->addWidget(m_title, 1);
-    auto* menuButton = new QToolButton(m_topBar);
-    menuButton->setObjectName(QStringLiteral("backdropMenu"));
-    menuButton->setText(QStringLiteral("🖼"));
-    menuButton->setToolTip(QStringLiteral("Change background"));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuButton);
-    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-        menu->clear();
-        for (const HomeBackdropOption& option : m_services.home.backdropOptions()) {
-            QAction* action = menu->addAction(option.title);
-            action->setCheckable(true);
-            action->setChecked(option.id == backdropId());
-            connect(action, &QAction::triggered, this,
-                    [this, id = option.id] { m_services.home.selectBackdrop(id); });
-        }
-    });
-    menuButton->setMenu(menu);
+    auto* menuButton = makeBackdropMenuButton(m_services.home, m_topBar);
     if (m_session.hasCards())
         bar->addWidget(menuButton);
     else

@@ -1,4 +1,5 @@
 #include "src/features/learn/solo_test_page.h"
+#include "src/features/learn/backdrop_menu.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,23 +138,7 @@ void SoloTestPage::buildTopBar(bool withClock)
     m_title = new QLabel(titleText(), m_topBar);
     m_title->setObjectName(QStringLiteral("testTitle"));
     bar->addWidget(m_title, 1);
-    auto* menuButton = new QToolButton(m_topBar);
-    menuButton->setObjectName(QStringLiteral("backdropMenu"));
-    menuButton->setText(QStringLiteral("🖼"));
-    menuButton->setToolTip(QStringLiteral("Change background"));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuButton);
-    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-        menu->clear();
-        for (const HomeBackdropOption& option : m_home.backdropOptions()) {
-            QAction* action = menu->addAction(option.title);
-            action->setCheckable(true);
-            action->setChecked(option.id == backdropId());
-            connect(action, &QAction::triggered, this,
-                    [this, id = option.id] { m_home.selectBackdrop(id); });
-        }
-    });
-    menuButton->setMenu(menu);
+    auto* menuButton = makeBackdropMenuButton(m_home, m_topBar);
     bar->addWidget(menuButton);
 }
 

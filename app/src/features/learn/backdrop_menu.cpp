@@ -1,0 +1,38 @@
+#include "src/features/learn/backdrop_menu.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+#include "src/providers/home_state.h"
+
+namespace tavora::learn {
+
+QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("backdropMenu"));
+    button->setText(QStringLiteral("🖼"));
+    button->setToolTip(QStringLiteral("Change background"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    const QPointer<HomeState> state(&home);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [state, menu] {
+        menu->clear();
+        if (!state)
+            return;
+        for (const HomeBackdropOption& option : state->backdropOptions()) {
+            QAction* action = menu->addAction(option.title);
+            action->setCheckable(true);
+            action->setChecked(option.id == state->backdrop().id);
+            QObject::connect(action, &QAction::triggered, menu, [state, id = option.id] {
+                if (state)
+                    state->selectBackdrop(id);
+            });
+        }
+    });
+    button->setMenu(menu);
+    return button;
+}
+
+} // namespace tavora::learn
