@@ -1,8 +1,10 @@
 #include "src/features/learn/backdrop_menu.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "src/providers/home_state.h"
 
@@ -33,6 +35,17 @@ QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent)
     });
     button->setMenu(menu);
     return button;
+}
+
+void showEmptyDeckHint(QWidget* page, const QString& objectName, int topBarHeight)
+{
+    auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), page);
+    empty->setObjectName(objectName);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, topBarHeight, 0, 0);
+    layout->addWidget(empty);
 }
 
 } // namespace tavora::learn

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QToolButton;
 class QWidget;
 
@@ -12,5 +13,8 @@ namespace tavora::learn {
 // The learning pages' background menu: the home's backdrops, the current one ticked, a pick
 // selects it.
 QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent);
+
+// Fills a learning page that has no cards with the hint to add some, below its top bar.
+void showEmptyDeckHint(QWidget* page, const QString& objectName, int topBarHeight);
 
 } // namespace tavora::learn

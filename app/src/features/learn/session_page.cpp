@@ -103,13 +103,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
         menuButton->hide();
 
     if (!m_session.hasCards()) {
-        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), this);
-        empty->setObjectName(QStringLiteral("emptySession"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, kTopBarHeight, 0, 0);
-        layout->addWidget(empty);
+        showEmptyDeckHint(this, QStringLiteral("emptySession"), kTopBarHeight);
         return;
     }
 

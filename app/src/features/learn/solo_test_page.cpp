@@ -71,13 +71,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     const bool hasCards = m_test.total() > 0;
     buildTopBar(hasCards);
     if (!hasCards) {
-        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), this);
-        empty->setObjectName(QStringLiteral("emptyTest"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, kTopBarHeight, 0, 0);
-        layout->addWidget(empty);
+        showEmptyDeckHint(this, QStringLiteral("emptyTest"), kTopBarHeight);
         return;
     }
     m_scroll = new QScrollArea(this);
