@@ -183,7 +183,7 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("organizerCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{color:#356CFF;border:1px solid #356CFF;"
+    cancel->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#356CFF;border:1px solid #356CFF;"
                                          "border-radius:12px;padding:8px 18px;}"));
     connect(cancel, &QPushButton::clicked, this, &OrganizerSheet::closeRequested);
     auto* applyButton = new QPushButton(QStringLiteral("Apply changes"), this);
