@@ -259,7 +259,8 @@ void SharedLearningCard::build()
     }
     column->addLayout(actions);
     addExternal(column, m_in.footer);
-    column->addStretch();
+    // Spare height stays below the content instead of spreading it apart.
+    column->addStretch(1);
 }
 
 void SharedLearningCard::addChoiceRack(QVBoxLayout* column, bool reveal)

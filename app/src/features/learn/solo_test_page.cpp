@@ -224,8 +224,8 @@ QWidget* SoloTestPage::buildQuestions(QWidget* host)
     auto* face = new SharedLearningCard(column);
     face->setObjectName(QStringLiteral("testCard"));
     face->setInputs(std::move(in), backdropId());
-    layout->addWidget(face);
-    layout->addStretch();
+    // The card takes the height left, so its grading buttons stay in view.
+    layout->addWidget(face, 1);
     return column;
 }
 

@@ -174,6 +174,21 @@ TEST_F(SoloTestPageTest, TheReviewShowsWhatTheLearnerAnswered)
     EXPECT_EQ(page->sparkles()->targetOpacity(), 0);
 }
 
+TEST_F(SoloTestPageTest, TheGradingButtonsOfALongAnswerStayInView)
+{
+    QList<FlashCard> list = cards(1);
+    list[0].answer = QStringList(8, QStringLiteral("a line of the answer")).join(u'\n');
+    auto page = open(list);
+    click(*page, QStringLiteral("reviewNow"));
+    QCoreApplication::processEvents();
+    for (const QString name : {QStringLiteral("markCorrect"), QStringLiteral("markWrong")}) {
+        QPushButton* target = button(*page, name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        // Clipped by the card's own scroll area, the buttons would be cut or hidden.
+        EXPECT_EQ(target->visibleRegion().boundingRect(), target->rect()) << name.toStdString();
+    }
+}
+
 TEST_F(SoloTestPageTest, TableEntriesSurviveRebuildsAndFillTheAttempt)
 {
     QList<FlashCard> list = cards(2);
