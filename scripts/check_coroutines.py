@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Keeps braced temporaries out of co_await expressions.
+"""Keeps braced temporaries out of co_await expressions, and coroutine lambdas alive.
 
 GCC 12 destroys an aggregate or lambda temporary that is created inside a co_await
 expression twice (the callee's copy and the caller's temporary share their members), which
@@ -8,9 +8,16 @@ frees strings still in use. Awaiting a task held in a named variable is safe:
     auto asking = confirm(anchor, ConfirmOptions{...});
     const bool yes = co_await asking;
 
+A capturing lambda that is a coroutine and is called where it is written dies at the end of
+that statement, while the coroutine it started still reads its captures. Name the lambda
+first, so that it lives as long as its task:
+
+    auto body = [&]() -> QCoro::Task<> { ... };
+    auto running = body();
+
     scripts/check_coroutines.py [--root DIR]
 
-Prints one line per co_await statement that holds a brace and exits with 1 when there is any.
+Prints one line per fault found and exits with 1 when there is any.
 """
 
 import argparse
@@ -44,6 +51,21 @@ def statement_after(text, start):
     return text[start:]
 
 
+CORO_LAMBDA = re.compile(r"\[([^\]]*)\]\s*\([^)]*\)\s*(?:mutable\s*)?->\s*QCoro::Task\b[^{;]*\{")
+
+
+def closing_brace(text, opening):
+    depth = 0
+    for index in range(opening, len(text)):
+        if text[index] == "{":
+            depth += 1
+        elif text[index] == "}":
+            depth -= 1
+            if depth == 0:
+                return index
+    return len(text) - 1
+
+
 def check(path, shown):
     with open(path, encoding="utf-8") as handle:
         text = COMMENT_OR_TEXT.sub(blank, handle.read())
@@ -52,6 +74,11 @@ def check(path, shown):
         if "{" in statement_after(text, match.start()):
             line = text.count("\n", 0, match.start()) + 1
             problems.append(f"{shown}:{line}: a braced temporary inside co_await; await a named task")
+    for match in CORO_LAMBDA.finditer(text):
+        end = closing_brace(text, match.end() - 1)
+        if match.group(1).strip() and text[end + 1 : end + 2] == "(":
+            line = text.count("\n", 0, match.start()) + 1
+            problems.append(f"{shown}:{line}: a capturing coroutine lambda called where it is written; name it first")
     return problems
 
 

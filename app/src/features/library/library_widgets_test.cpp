@@ -285,10 +285,12 @@ TEST_F(LibraryWidgetsTest, MovingAFolderOffersNeitherItselfNorItsSubfolders)
     home->moveFolder(child->id, only->id);
     const auto other = home->createFolder({.name = u"Other"_s});
     bool done = false;
-    auto moving = [&]() -> QCoro::Task<> {
+    // Named, so that its captures outlive the coroutine that reads them.
+    auto body = [&]() -> QCoro::Task<> {
         co_await commands.showFolderMoveDialog(&window, only->id);
         done = true;
-    }();
+    };
+    auto moving = body();
     auto* dialog = openOverlay<FinderMoveDialog>(&window);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->entries().size(), 1);
@@ -311,10 +313,11 @@ TEST_F(LibraryWidgetsTest, MovingASetNeedsAFolderAndRootMovesGoToTheWorkspace)
 
     const auto bio = home->createFolder({.name = u"Bio"_s});
     bool done = false;
-    auto moving = [&]() -> QCoro::Task<> {
+    auto body = [&]() -> QCoro::Task<> {
         co_await commands.showSetMoveDialog(&window, set->id);
         done = true;
-    }();
+    };
+    auto moving = body();
     auto* dialog = openOverlay<FinderMoveDialog>(&window);
     EXPECT_EQ(dialog->selected(), QString());
     dialog->select(bio->id);
