@@ -163,7 +163,8 @@ QWidget* DocumentImportPage::makePickView()
         auto* paste =
             iconTextButton(QStringLiteral("Paste text instead"), u"content_paste", false, view);
         paste->setObjectName(QStringLiteral("documentImportPaste"));
-        paste->setFlat(false);
+        paste->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;padding:6px 14px;}")
+                                 .arg(theme.palette.primary.name()));
         connect(paste, &QPushButton::clicked, this,
                 [this] { detach(pasteText(), QStringLiteral("document import paste")); });
         column->addWidget(paste, 0, Qt::AlignHCenter);

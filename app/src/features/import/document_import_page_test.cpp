@@ -15,6 +15,7 @@
 #include "src/features/import/fake_file_chooser.h"
 #include "src/features/import/import_options_view.h"
 #include "src/features/import/paste_notes_dialog.h"
+#include "src/shared/widgets/cross_fade.h"
 #include "src/shared/widgets/snack_bar.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,26 +61,25 @@ protected:
         return path;
     }
 
-    import::PasteNotesDialog* openDialog()
-    {
-        for (auto* dialog : window.findChildren<import::PasteNotesDialog*>())
-            if (!dialog->isDone())
-                return dialog;
-        return nullptr;
-    }
+    import::PasteNotesDialog* openDialog() {
+        for (auto* dialog:window.findChildren<import::PasteNotesDialog*>()) if (
+            !dialog->isDone()) return dialog;
+    return nullptr;
+}
 
-    QString snackText() const
-    {
-        const auto* current = snacks->queue().current();
-        return current ? current->message.text : QString();
-    }
+QString
+snackText() const
+{
+    const auto* current = snacks->queue().current();
+    return current ? current->message.text : QString();
+}
 
-    QWidget window;
-    SnackBarHost* snacks = nullptr;
-    FakeFileChooser chooser;
-    QTemporaryDir files;
-    QList<bool> closes;
-};
+QWidget window;
+SnackBarHost* snacks = nullptr;
+FakeFileChooser chooser;
+QTemporaryDir files;
+QList<bool> closes;
+}; // namespace
 
 TEST_F(DocumentImportPageTest, CancellingThePickerOrThePasteDialogLeavesThePickStep)
 {
@@ -128,6 +128,12 @@ TEST_F(DocumentImportPageTest, APickedFileGoesFromOptionsToPreviewAndIntoTheSet)
     EXPECT_EQ(page->titleLabel()->text(), u"2 cards generated"_s);
     EXPECT_EQ(page->actionButton()->text(), u"Add 2"_s);
     ASSERT_EQ(page->tiles().size(), 2);
+    // For looking at the preview: TAVORA_IMPORT_PREVIEW_PNG names the picture's file.
+    if (const QString path = qEnvironmentVariable("TAVORA_IMPORT_PREVIEW_PNG"); !path.isEmpty()) {
+        page->findChild<CrossFade*>()->skipAnimation();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->grab().save(path));
+    }
     auto* toggle = page->findChild<QPushButton*>(u"documentImportSelectToggle"_s);
     EXPECT_EQ(toggle->text(), u"Deselect all"_s);
 
@@ -178,5 +184,5 @@ TEST_F(DocumentImportPageTest, TheScanEntryAsksForImagesAndPdfs)
     EXPECT_EQ(page->findChild<QPushButton*>(u"documentImportPaste"_s), nullptr);
 }
 
-} // namespace
+} // namespace tavora::test
 } // namespace tavora::test

@@ -106,6 +106,11 @@ public:
     bool isReadingDocument() const { return m_readingDocument; }
     const std::optional<QString>& documentText() const { return m_documentText; }
     bool documentTextFailed() const { return m_documentTextFailed; }
+    // What the scan entry read from the picture.
+    std::optional<QString> recognizedText() const
+    {
+        return m_mode == ImportMode::images ? m_sourceText : std::nullopt;
+    }
     // The scan entry's progress and failure on the pick step.
     bool isRecognizing() const { return m_recognizing; }
     const std::optional<QString>& pickError() const { return m_pickError; }

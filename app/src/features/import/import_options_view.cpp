@@ -282,19 +282,22 @@ void ImportOptionsView::refresh()
     m_audioNotes->setVisible(audio);
     m_imageNote->setVisible(image);
 
+    const std::optional<QString> shownText =
+        m_state.documentText() ? m_state.documentText() : m_state.recognizedText();
     if (m_state.isReadingDocument()) {
         m_documentStatus->setText(QStringLiteral("Reading the document's text…"));
-    } else if (m_state.documentText()) {
-        const QString& text = *m_state.documentText();
-        m_documentStatus->setText(
-            QStringLiteral("Text found in the document: %1 characters").arg(text.size()));
-        m_documentText->setPlainText(text.left(kShownDocumentChars));
+    } else if (shownText) {
+        m_documentStatus->setText((m_state.documentText()
+                                       ? QStringLiteral("Text found in the document: %1 characters")
+                                       : QStringLiteral("Text found in the image: %1 characters"))
+                                      .arg(shownText->size()));
+        m_documentText->setPlainText(shownText->left(kShownDocumentChars));
     } else if (m_state.documentTextFailed()) {
         m_documentStatus->setText(QStringLiteral("The document's text could not be read here."));
     }
-    m_documentStatus->setVisible(m_state.isReadingDocument() || m_state.documentText() ||
+    m_documentStatus->setVisible(m_state.isReadingDocument() || shownText ||
                                  m_state.documentTextFailed());
-    m_documentText->setVisible(!m_state.isReadingDocument() && m_state.documentText());
+    m_documentText->setVisible(!m_state.isReadingDocument() && shownText);
 
     m_error->setText(m_state.error().value_or(QString()));
     m_error->setVisible(m_state.error().has_value());
