@@ -13,8 +13,6 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* dialog)
 {
     const QPointer<QFileDialog> guard(dialog);
     dialog->setWindowModality(Qt::WindowModal);
-    // The platform's own dialog may never paint without a desktop session (it stays black).
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
