@@ -181,7 +181,7 @@ QList<QJsonObject> readOutbox(const QString& outboxDir)
     return mails;
 }
 
-LocalBackend::LocalBackend()
+LocalBackend::LocalBackend(AiOptions ai) : m_ai(std::move(ai))
 {
     if (!m_files.isValid()) {
         throw std::runtime_error("cannot make a temporary directory");
@@ -204,6 +204,7 @@ BackendOptions LocalBackend::options() const
     options.outboxDir = m_files.filePath(QStringLiteral("outbox"));
     options.storageDir = m_files.filePath(QStringLiteral("storage"));
     options.passwordIterations = 1000;
+    options.ai = m_ai;
     options.clock = [offset = m_offsetSeconds] {
         return QDateTime::currentDateTimeUtc().addSecs(*offset);
     };

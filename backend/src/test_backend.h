@@ -71,7 +71,8 @@ protected:
 // meets in use, on a free loopback port, with mails in a temporary outbox.
 class LocalBackend {
 public:
-    LocalBackend();
+    // `ai` names the model provider, if any, that the AI function sends its model actions to.
+    explicit LocalBackend(AiOptions ai = {});
     ~LocalBackend();
 
     const QString& url() const { return m_url; }
@@ -91,6 +92,7 @@ private:
     BackendOptions options() const;
 
     QTemporaryDir m_files;
+    AiOptions m_ai;
     std::unique_ptr<TestCluster> m_cluster;
     std::unique_ptr<Backend> m_backend;
     quint16 m_port = 0;

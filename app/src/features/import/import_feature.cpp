@@ -5,12 +5,17 @@
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/features/cards/image_loader.h"
 #include "src/features/import/anki_import_command.h"
+#include "src/features/import/backend_lecture_uploader.h"
 #include "src/features/import/capture_feature.h"
 #include "src/features/import/dialog_file_chooser.h"
+#include "src/features/import/document_import_page.h"
 #include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
 
@@ -22,6 +27,33 @@ std::optional<QString> optionalArg(const ScreenRequest& request, const QString& 
 {
     const QString value = request.text(key);
     return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+void addDocumentImportPage(FeatureRegistry& registry, const char* screen, ImportMode mode)
+{
+    registry.addPage(
+        QString::fromLatin1(screen),
+        [mode](WindowTree& window, const ScreenRequest& request) -> QWidget* {
+            EngineContext& e = window.engine();
+            FlashRepository& repository = e.service<FlashRepository>();
+            const QString setId = request.text(QStringLiteral("setId"));
+            const std::shared_ptr<FlashSet> set = repository.getSetById(setId);
+            DocumentImportServices services{
+                .ai = e.service<AiService>(),
+                .repository = repository,
+                .chooser = e.service<FileChooser>(),
+                .uploader =
+                    std::make_unique<BackendLectureUploader>(e.service<BackendClient>(), e.clock()),
+                .images = e.findService<cards::ImageLoader>(),
+            };
+            const std::function<void()> back = request.onBack;
+            return new DocumentImportPage(std::move(services), setId, set ? set->name : QString(),
+                                          optionalArg(request, QStringLiteral("initialText")), mode,
+                                          [back](bool) {
+                                              if (back)
+                                                  back();
+                                          });
+        });
 }
 
 } // namespace
@@ -63,6 +95,8 @@ void registerFeature(FeatureRegistry& registry)
                              e.service<FileChooser>(),
                              optionalArg(request, QStringLiteral("folderId")), request.onBack);
                      });
+    addDocumentImportPage(registry, screens::kDocumentImport, ImportMode::documents);
+    addDocumentImportPage(registry, screens::kOcrImport, ImportMode::images);
     registerCaptureScreen(registry);
 }
 

@@ -42,12 +42,15 @@ protected:
         ASSERT_TRUE(dir.isValid());
         paths = AppPaths::under(dir.path());
         ASSERT_TRUE(paths.ensureExist());
-        backend = std::make_unique<backend::test::LocalBackend>();
+        backend = std::make_unique<backend::test::LocalBackend>(backendAi());
         settings.projectUrl = QUrl(backend->url());
         settings.anonKey = backend->anonKey();
         settings.callbackUrl = QStringLiteral("tavora://login-callback");
         settings.siteUrl = QUrl(QStringLiteral("https://tavora.test"));
     }
+
+    // The model provider the backend's AI function talks to; none by default.
+    virtual backend::AiOptions backendAi() { return {}; }
 
     std::unique_ptr<ClientEngine> makeEngine(const QString& name = QStringLiteral("main"))
     {
