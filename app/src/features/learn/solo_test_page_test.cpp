@@ -181,7 +181,7 @@ TEST_F(SoloTestPageTest, TheGradingButtonsOfALongAnswerStayInView)
     auto page = open(list);
     click(*page, QStringLiteral("reviewNow"));
     QCoreApplication::processEvents();
-    for (const QString name : {QStringLiteral("markCorrect"), QStringLiteral("markWrong")}) {
+    for (const QString& name : {QStringLiteral("markCorrect"), QStringLiteral("markWrong")}) {
         QPushButton* target = button(*page, name);
         ASSERT_NE(target, nullptr) << name.toStdString();
         // Clipped by the card's own scroll area, the buttons would be cut or hidden.
