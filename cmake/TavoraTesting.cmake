@@ -13,8 +13,11 @@ function(tavora_add_tests)
   # Qt's test module defines a per-folder macro, so each test program has its own header.
   target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
   include(GoogleTest)
+  # Listing the cases starts the program; a sanitized build on a busy machine needs longer
+  # than the default five seconds for that.
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LC_ALL=C.UTF-8"
                TIMEOUT 120)
 endfunction()
