@@ -18,24 +18,7 @@ QJsonObject action(const char* name, QJsonObject fields = {})
     return fields;
 }
 
-QByteArray pdfWithPages(const QStringList& pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (i > 0) {
-                writer.newPage();
-            }
-            painter.drawText(QPointF(200, 400), pages[i]);
-        }
-    }
-    return bytes;
-}
+using tavora::test::pdfWithPages;
 
 QByteArray slide(const QString& title, const QString& body)
 {

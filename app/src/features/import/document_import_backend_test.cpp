@@ -1,21 +1,16 @@
 // The AI import against the local backend: documents read by the backend itself, cards made by
 // a stand-in model provider, lecture recordings kept private to their owner.
 
-#include <QBuffer>
-#include <QFont>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "backend/src/stub_provider.h"
-#include "src/features/import/anki_package_fixture.h"
 #include "src/features/import/backend_lecture_uploader.h"
 #include "src/features/import/document_import_state.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/services/ai_service.h"
+#include "tests/support/document_fixtures.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,35 +20,6 @@ namespace {
 using import::ImportStep;
 
 const QString kAda = u"ada@example.com"_s;
-
-QByteArray docxWith(const QStringList& paragraphs)
-{
-    QByteArray xml =
-        R"(<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
-    for (const QString& paragraph : paragraphs)
-        xml += "<w:p><w:r><w:t>" + paragraph.toUtf8() + "</w:t></w:r></w:p>";
-    xml += "</w:body></w:document>";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"file.docx"_s);
-    writeZip(path, {{u"[Content_Types].xml"_s, "<Types/>"}, {u"word/document.xml"_s, xml}});
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-QByteArray pdfWith(const QString& text)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.setFont(QFont(u"DejaVu Sans"_s, 14));
-        painter.drawText(QPointF(200, 400), text);
-    }
-    return bytes;
-}
 
 class DocumentImportBackendTest : public AccountDataTest {
 protected:
@@ -108,9 +74,10 @@ TEST_F(DocumentImportBackendTest, WithoutAProviderDocumentsAreReadButNoCardsAreM
         QString text;
     };
     const Row rows[] = {
-        {u"cells.docx"_s, docxWith({u"Cells divide by mitosis."_s, u"DNA copies itself."_s}),
+        {u"cells.docx"_s, docx({u"Cells divide by mitosis."_s, u"DNA copies itself."_s}),
          u"Cells divide by mitosis.\nDNA copies itself."_s},
-        {u"cells.pdf"_s, pdfWith(u"Ribosomes make proteins."_s), u"Ribosomes make proteins."_s},
+        {u"cells.pdf"_s, pdfWithPages({u"Ribosomes make proteins."_s}),
+         u"Ribosomes make proteins."_s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
@@ -134,7 +101,7 @@ TEST_F(DocumentImportBackendTest, ADocumentBecomesCardsInTheSet)
         {"type":"mcq","prompt":"What copies itself?","answer":"DNA","options":["DNA","RNA"]}]})"));
     auto state = makeState();
     await(state->takeFile(u"cells.docx"_s,
-                          docxWith({u"Cells divide by mitosis."_s, u"DNA copies itself."_s})));
+                          docx({u"Cells divide by mitosis."_s, u"DNA copies itself."_s})));
     state->options().cardCount = 10;
     await(state->generate());
     ASSERT_EQ(state->step(), ImportStep::preview)
