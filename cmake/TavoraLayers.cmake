@@ -8,23 +8,46 @@ set(TAVORA_APP_DIR ${PROJECT_SOURCE_DIR}/app)
 
 # Precompiled headers: the Qt classes nearly every file uses. The module umbrella headers
 # would make a 400 MB header that costs more to load than it saves. Core has no widgets.
+# Each header is compiled once, by the first layer that uses it, and reused by the others
+# (tavora_core's by the layers without widgets, tavora_kit's by the rest): every compiled
+# header costs about 15 s and 190 MB.
 set(TAVORA_CORE_PCH_HEADERS
   <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>
   <functional> <memory> <optional> <vector> <qcoro/qcorotask.h> <nlohmann/json.hpp>)
 set(TAVORA_WIDGET_PCH_HEADERS ${TAVORA_CORE_PCH_HEADERS} <QWidget>)
 
+# tavora_use_pch(<target> CORE|WIDGETS): the target compiles with the shared precompiled
+# header; position-independent code, as the header was compiled so. GCC uses a precompiled
+# header only where every macro it was compiled with is defined alike, so a target reusing one
+# must link at least the Qt modules of its donor.
+function(tavora_use_pch NAME KIND)
+  set_target_properties(${NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(KIND STREQUAL "CORE")
+    set(donor tavora_core)
+    set(headers ${TAVORA_CORE_PCH_HEADERS})
+  else()
+    set(donor tavora_kit)
+    set(headers ${TAVORA_WIDGET_PCH_HEADERS})
+  endif()
+  if(NAME STREQUAL donor)
+    target_precompile_headers(${NAME} PRIVATE ${headers})
+  else()
+    target_precompile_headers(${NAME} REUSE_FROM ${donor})
+  endif()
+endfunction()
+
 # tavora_add_layer(<target> [NO_WIDGETS] [LINKS <targets>...])
 function(tavora_add_layer NAME)
   cmake_parse_arguments(ARG "NO_WIDGETS" "" "SOURCES;LINKS" ${ARGN})
   add_library(${NAME} OBJECT ${ARG_SOURCES})
-  set_target_properties(${NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${NAME} PUBLIC ${TAVORA_APP_DIR})
   target_link_libraries(${NAME} PUBLIC ${ARG_LINKS} PRIVATE tavora_warnings)
   if(ARG_NO_WIDGETS)
-    target_precompile_headers(${NAME} PRIVATE ${TAVORA_CORE_PCH_HEADERS})
+    tavora_use_pch(${NAME} CORE)
   else()
-    target_precompile_headers(${NAME} PRIVATE ${TAVORA_WIDGET_PCH_HEADERS})
+    tavora_use_pch(${NAME} WIDGETS)
   endif()
+  tavora_batch_sources(${NAME})
   set_property(GLOBAL APPEND PROPERTY TAVORA_APP_LAYERS ${NAME})
 endfunction()
 

@@ -10,8 +10,11 @@ function(tavora_add_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE tavora_test_main ${ARG_LIBS} tavora_warnings)
-  # Qt's test module defines a per-folder macro, so each test program has its own header.
-  target_precompile_headers(${ARG_NAME} PRIVATE ${TAVORA_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
+  # One precompiled header for every test program (tests/support compiles it).
+  target_precompile_headers(${ARG_NAME} REUSE_FROM tavora_test_main)
+  tavora_batch_sources(${ARG_NAME})
+  # Test code declares no Qt objects of its own; moc would compile an empty file per program.
+  set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC OFF)
   include(GoogleTest)
   # Listing the cases starts the program; a sanitized build on a busy machine needs longer
   # than the default five seconds for that.

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kArTexts{
     .add = u"إضافة",
     .addCardsFirst = u"أضف بعض البطاقات إلى هذه المجموعة أولًا.",
     .addMnemonicHooks = u"إضافة وسائل للتذكّر",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsAr::AppLocalizationsAr() : TableLocalizations(kTexts)
+AppLocalizationsAr::AppLocalizationsAr() : TableLocalizations(kArTexts)
 {
 }
 

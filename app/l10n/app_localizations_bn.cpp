@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kBnTexts{
     .add = u"যোগ করুন",
     .addCardsFirst = u"প্রথমে এই ডেকে কিছু কার্ড যোগ করুন।",
     .addMnemonicHooks = u"মনে রাখার কৌশল যোগ করুন",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsBn::AppLocalizationsBn() : TableLocalizations(kTexts)
+AppLocalizationsBn::AppLocalizationsBn() : TableLocalizations(kBnTexts)
 {
 }
 

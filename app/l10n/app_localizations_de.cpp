@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kDeTexts{
     .add = u"Hinzufügen",
     .addCardsFirst = u"Fügen Sie diesem Stapel zuerst einige Karten hinzu.",
     .addMnemonicHooks = u"Eselsbrücken hinzufügen",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsDe::AppLocalizationsDe() : TableLocalizations(kTexts)
+AppLocalizationsDe::AppLocalizationsDe() : TableLocalizations(kDeTexts)
 {
 }
 

@@ -4,7 +4,7 @@ namespace tavora {
 namespace {
 
 // Each text with where it shows, for translators.
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kEnTexts{
     // Confirm button of the mind-map editor's add-node dialog and of the node properties panel's
     // add-tag dialog.
     .add = u"Add",
@@ -193,7 +193,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsEn::AppLocalizationsEn() : TableLocalizations(kTexts)
+AppLocalizationsEn::AppLocalizationsEn() : TableLocalizations(kEnTexts)
 {
 }
 

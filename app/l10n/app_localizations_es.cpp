@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kEsTexts{
     .add = u"Añadir",
     .addCardsFirst = u"Primero añade algunas tarjetas a este mazo.",
     .addMnemonicHooks = u"Añadir reglas mnemotécnicas",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsEs::AppLocalizationsEs() : TableLocalizations(kTexts)
+AppLocalizationsEs::AppLocalizationsEs() : TableLocalizations(kEsTexts)
 {
 }
 

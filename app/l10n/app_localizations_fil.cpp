@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kFilTexts{
     .add = u"Idagdag",
     .addCardsFirst = u"Magdagdag muna ng ilang card sa deck na ito.",
     .addMnemonicHooks = u"Magdagdag ng mga pantulong sa pag-alala",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsFil::AppLocalizationsFil() : TableLocalizations(kTexts)
+AppLocalizationsFil::AppLocalizationsFil() : TableLocalizations(kFilTexts)
 {
 }
 

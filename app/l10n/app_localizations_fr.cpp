@@ -4,7 +4,7 @@ namespace tavora {
 namespace {
 
 // French sets a no-break space before "!" and "?", so the mark never wraps alone.
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kFrTexts{
     .add = u"Ajouter",
     .addCardsFirst = u"Ajoutez d'abord des cartes à ce jeu.",
     .addMnemonicHooks = u"Ajouter des moyens mnémotechniques",
@@ -100,7 +100,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsFr::AppLocalizationsFr() : TableLocalizations(kTexts)
+AppLocalizationsFr::AppLocalizationsFr() : TableLocalizations(kFrTexts)
 {
 }
 

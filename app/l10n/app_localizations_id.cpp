@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kIdTexts{
     .add = u"Tambah",
     .addCardsFirst = u"Tambahkan beberapa kartu ke dek ini terlebih dahulu.",
     .addMnemonicHooks = u"Tambahkan jembatan keledai",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsId::AppLocalizationsId() : TableLocalizations(kTexts)
+AppLocalizationsId::AppLocalizationsId() : TableLocalizations(kIdTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kItTexts{
     .add = u"Aggiungi",
     .addCardsFirst = u"Aggiungi prima alcune carte a questo mazzo.",
     .addMnemonicHooks = u"Aggiungi agganci mnemonici",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsIt::AppLocalizationsIt() : TableLocalizations(kTexts)
+AppLocalizationsIt::AppLocalizationsIt() : TableLocalizations(kItTexts)
 {
 }
 

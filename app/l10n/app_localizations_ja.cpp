@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kJaTexts{
     .add = u"追加",
     .addCardsFirst = u"まずこのデッキにカードを追加してください。",
     .addMnemonicHooks = u"暗記のヒントを追加",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsJa::AppLocalizationsJa() : TableLocalizations(kTexts)
+AppLocalizationsJa::AppLocalizationsJa() : TableLocalizations(kJaTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kKoTexts{
     .add = u"추가",
     .addCardsFirst = u"먼저 이 덱에 카드를 추가하세요.",
     .addMnemonicHooks = u"암기 요령 추가",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsKo::AppLocalizationsKo() : TableLocalizations(kTexts)
+AppLocalizationsKo::AppLocalizationsKo() : TableLocalizations(kKoTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kMyTexts{
     .add = u"ထည့်ပါ",
     .addCardsFirst = u"ဤကတ်တွဲထဲသို့ ကတ်အချို့ အရင်ထည့်ပါ။",
     .addMnemonicHooks = u"မှတ်မိလွယ်စေမည့် နည်းလမ်းများ ထည့်ပါ",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsMy::AppLocalizationsMy() : TableLocalizations(kTexts)
+AppLocalizationsMy::AppLocalizationsMy() : TableLocalizations(kMyTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kNeTexts{
     .add = u"थप्नुहोस्",
     .addCardsFirst = u"पहिले यो डेकमा केही कार्डहरू थप्नुहोस्।",
     .addMnemonicHooks = u"सम्झने उपायहरू थप्नुहोस्",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsNe::AppLocalizationsNe() : TableLocalizations(kTexts)
+AppLocalizationsNe::AppLocalizationsNe() : TableLocalizations(kNeTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kPlTexts{
     .add = u"Dodaj",
     .addCardsFirst = u"Najpierw dodaj kilka kart do tej talii.",
     .addMnemonicHooks = u"Dodaj skojarzenia mnemoniczne",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsPl::AppLocalizationsPl() : TableLocalizations(kTexts)
+AppLocalizationsPl::AppLocalizationsPl() : TableLocalizations(kPlTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kPtTexts{
     .add = u"Adicionar",
     .addCardsFirst = u"Adicione alguns cartões a este baralho primeiro.",
     .addMnemonicHooks = u"Adicionar recursos mnemônicos",
@@ -99,7 +99,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsPt::AppLocalizationsPt() : TableLocalizations(kTexts)
+AppLocalizationsPt::AppLocalizationsPt() : TableLocalizations(kPtTexts)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace tavora {
 namespace {
 
-constexpr AppLocalizationTexts kTexts{
+constexpr AppLocalizationTexts kViTexts{
     .add = u"Thêm",
     .addCardsFirst = u"Hãy thêm vài thẻ vào bộ thẻ này trước.",
     .addMnemonicHooks = u"Thêm mẹo ghi nhớ",
@@ -98,7 +98,7 @@ constexpr AppLocalizationTexts kTexts{
 
 } // namespace
 
-AppLocalizationsVi::AppLocalizationsVi() : TableLocalizations(kTexts)
+AppLocalizationsVi::AppLocalizationsVi() : TableLocalizations(kViTexts)
 {
 }
 

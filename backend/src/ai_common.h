@@ -23,6 +23,12 @@ private:
     int m_status;
 };
 
+// The model answered, but not in a form the action can use.
+inline AiFailure unusableAnswer()
+{
+    return AiFailure(QStringLiteral("The AI model's answer could not be used"));
+}
+
 // Reading the fields of a request; a field of the wrong type is a 400.
 QString textField(const QJsonObject& object, const QString& key, bool required = true);
 QJsonArray arrayField(const QJsonObject& object, const QString& key);

@@ -17,11 +17,6 @@ constexpr qsizetype kMaxChatCards = 300;
 constexpr qsizetype kMaxAttachmentChars = 20000;
 constexpr int kMaxCards = 100;
 
-AiFailure unusable()
-{
-    return AiFailure(QStringLiteral("The AI model's answer could not be used"));
-}
-
 QString compact(const QJsonValue& value)
 {
     return QString::fromUtf8(value.isArray()
@@ -34,7 +29,7 @@ QString requiredText(const QJsonObject& reply, const QString& key)
 {
     const QString text = reply.value(key).toString().trimmed();
     if (text.isEmpty()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     return text;
 }
@@ -93,7 +88,7 @@ QJsonObject checkCards(const QJsonObject& reply, const QJsonObject& request)
 {
     const QJsonValue cards = reply.value(QStringLiteral("cards"));
     if (!cards.isArray()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     const int quantity = std::clamp(request.value(QStringLiteral("preferences"))
                                         .toObject()
@@ -219,7 +214,7 @@ QJsonObject checkFactCheck(const QJsonObject& reply, const QJsonObject& request)
     }
     const QJsonValue results = reply.value(QStringLiteral("results"));
     if (!results.isArray()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     static const QStringList kVerdicts{QStringLiteral("correct"), QStringLiteral("imprecise"),
                                        QStringLiteral("false")};
@@ -241,7 +236,7 @@ QJsonObject checkFactCheck(const QJsonObject& reply, const QJsonObject& request)
                         {QStringLiteral("note"), optionalText(result, QStringLiteral("note"))}});
     }
     if (checked.isEmpty() && !sent.isEmpty()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     return {{QStringLiteral("results"), checked}};
 }

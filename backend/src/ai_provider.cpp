@@ -15,11 +15,6 @@ namespace tavora::backend {
 
 namespace {
 
-AiFailure unusable()
-{
-    return AiFailure(QStringLiteral("The AI model's answer could not be used"));
-}
-
 // One POST to the provider; its JSON object answer.
 QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
                               QString path, QByteArray body, QByteArray contentType)
@@ -61,7 +56,7 @@ QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, Ai
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer);
     if (!document.isObject()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     co_return document.object();
 }
@@ -89,7 +84,7 @@ QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, Ai
                                    .value(QStringLiteral("content"));
     const std::optional<QJsonObject> object = jsonObjectIn(content.toString());
     if (!object) {
-        throw unusable();
+        throw unusableAnswer();
     }
     co_return *object;
 }
@@ -111,7 +106,7 @@ QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, A
     const QJsonObject first = answer.value(QStringLiteral("data")).toArray().at(0).toObject();
     if (first.value(QStringLiteral("b64_json")).toString().isEmpty() &&
         first.value(QStringLiteral("url")).toString().isEmpty()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     co_return first;
 }
@@ -139,7 +134,7 @@ QCoro::Task<QString> transcription(std::shared_ptr<QNetworkAccessManager> networ
     const QJsonObject answer = co_await posting;
     const QJsonValue text = answer.value(QStringLiteral("text"));
     if (!text.isString()) {
-        throw unusable();
+        throw unusableAnswer();
     }
     co_return text.toString().trimmed();
 }

@@ -12,7 +12,7 @@
 namespace tavora::backend::test {
 namespace {
 
-QJsonObject action(const char* name, QJsonObject fields = {})
+QJsonObject serviceAction(const char* name, QJsonObject fields = {})
 {
     fields.insert(QStringLiteral("action"), QLatin1String(name));
     return fields;
@@ -61,17 +61,17 @@ TEST_F(AiTest, ExtractsTheTextOfPdfDocxAndPptxFiles)
          QStringLiteral("First\nMitochondria\n\nSecond\nChloroplasts\n\nThird\nRibosomes")},
     };
     for (const Case& c : cases) {
-        const Reply reply =
-            ai(ada, action("extract_text", {{QStringLiteral("file_base64"), base64(c.file)},
-                                            {QStringLiteral("kind"), QLatin1String(c.kind)}}));
+        const Reply reply = ai(
+            ada, serviceAction("extract_text", {{QStringLiteral("file_base64"), base64(c.file)},
+                                                {QStringLiteral("kind"), QLatin1String(c.kind)}}));
         EXPECT_EQ(reply.status, 200) << c.kind << reply.body.toStdString();
         EXPECT_EQ(reply.json.value(QStringLiteral("text")).toString(), c.expected) << c.kind;
     }
 
     // A file that is not what it claims is the caller's mistake, not the server's.
     const Reply broken =
-        ai(ada, action("extract_text", {{QStringLiteral("file_base64"), base64("not a zip")},
-                                        {QStringLiteral("kind"), QStringLiteral("docx")}}));
+        ai(ada, serviceAction("extract_text", {{QStringLiteral("file_base64"), base64("not a zip")},
+                                               {QStringLiteral("kind"), QStringLiteral("docx")}}));
     EXPECT_EQ(broken.status, 400) << broken.body.toStdString();
     EXPECT_EQ(errorOf(broken), QStringLiteral("The DOCX file could not be read"));
 }
@@ -110,14 +110,14 @@ TEST_F(AiTest, RuleBasedActionsAnswerWithoutAProvider)
                            {QStringLiteral("answer"), QLatin1String(answer)}};
     };
     const Reply duplicates = ai(
-        ada,
-        action("find_duplicates",
-               {{QStringLiteral("cards"),
-                 QJsonArray{card("What is the capital of France?", "Paris"),
-                            card("Who wrote Hamlet?", "Shakespeare"),
-                            card("What's the capital of France", "Paris"),
-                            card("What is the capital of France called?", "Paris is the capital"),
-                            QStringLiteral("not a card")}}}));
+        ada, serviceAction(
+                 "find_duplicates",
+                 {{QStringLiteral("cards"),
+                   QJsonArray{card("What is the capital of France?", "Paris"),
+                              card("Who wrote Hamlet?", "Shakespeare"),
+                              card("What's the capital of France", "Paris"),
+                              card("What is the capital of France called?", "Paris is the capital"),
+                              QStringLiteral("not a card")}}}));
     ASSERT_EQ(duplicates.status, 200) << duplicates.body.toStdString();
     const QJsonArray pairs = duplicates.json.value(QStringLiteral("duplicates")).toArray();
     ASSERT_GE(pairs.size(), 2) << duplicates.body.toStdString();
@@ -138,31 +138,32 @@ TEST_F(AiTest, RuleBasedActionsAnswerWithoutAProvider)
         }
     }
 
-    const Reply insight =
-        ai(ada, action("session_insights",
-                       {{QStringLiteral("stats"),
-                         QJsonObject{{QStringLiteral("total_cards"), 20},
-                                     {QStringLiteral("perfect"), 10},
-                                     {QStringLiteral("average"), 3},
-                                     {QStringLiteral("bad"), 7},
-                                     {QStringLiteral("duration_minutes"), 12},
-                                     {QStringLiteral("deck"), QStringLiteral("Biology")}}}}));
+    const Reply insight = ai(
+        ada, serviceAction("session_insights",
+                           {{QStringLiteral("stats"),
+                             QJsonObject{{QStringLiteral("total_cards"), 20},
+                                         {QStringLiteral("perfect"), 10},
+                                         {QStringLiteral("average"), 3},
+                                         {QStringLiteral("bad"), 7},
+                                         {QStringLiteral("duration_minutes"), 12},
+                                         {QStringLiteral("deck"), QStringLiteral("Biology")}}}}));
     EXPECT_EQ(insight.json.value(QStringLiteral("insight")).toString(),
               QStringLiteral("You reviewed 20 cards of Biology in 12 minutes: 10 perfect (50%), 3 "
                              "average and 7 to go over again. The cards you missed come back "
                              "first: a short review tomorrow will make them stick."));
 
     const Reply distractors =
-        ai(ada, action("generate_distractors",
-                       {{QStringLiteral("prompt"), QStringLiteral("Largest planet?")},
-                        {QStringLiteral("answer"), QStringLiteral("Jupiter")},
-                        {QStringLiteral("context_cards"),
-                         QJsonArray{QStringLiteral("Ringed planet?: Saturn"),
-                                    QStringLiteral("Also largest?: jupiter"),
-                                    QStringLiteral("Red planet?: Mars"),
-                                    QStringLiteral("Who discovered its moons?: Galileo Galilei"),
-                                    QStringLiteral("Our planet?: Earth"),
-                                    QStringLiteral("Ringed planet again?: Saturn")}}}));
+        ai(ada,
+           serviceAction("generate_distractors",
+                         {{QStringLiteral("prompt"), QStringLiteral("Largest planet?")},
+                          {QStringLiteral("answer"), QStringLiteral("Jupiter")},
+                          {QStringLiteral("context_cards"),
+                           QJsonArray{QStringLiteral("Ringed planet?: Saturn"),
+                                      QStringLiteral("Also largest?: jupiter"),
+                                      QStringLiteral("Red planet?: Mars"),
+                                      QStringLiteral("Who discovered its moons?: Galileo Galilei"),
+                                      QStringLiteral("Our planet?: Earth"),
+                                      QStringLiteral("Ringed planet again?: Saturn")}}}));
     // The answer itself and repeats are left out; options shaped like the answer come first.
     EXPECT_EQ(
         distractors.json.value(QStringLiteral("distractors")).toArray(),
@@ -179,7 +180,7 @@ TEST_F(AiTest, HintsShowMoreOfTheAnswerAtEachLevel)
         if (!saved.isEmpty()) {
             body.insert(QStringLiteral("saved_hints"), saved);
         }
-        const Reply reply = ai(ada, action("smart_hint", body));
+        const Reply reply = ai(ada, serviceAction("smart_hint", body));
         EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
         return reply.json.value(QStringLiteral("hint")).toString();
     };
@@ -216,10 +217,10 @@ TEST_F(AiTest, GradingGivesTheThreeRatingsWithFeedback)
     };
     for (const Case& c : cases) {
         const Reply reply =
-            ai(ada, action("grade_answer",
-                           {{QStringLiteral("prompt"), QStringLiteral("?")},
-                            {QStringLiteral("expected_answer"), QLatin1String(c.expected)},
-                            {QStringLiteral("user_answer"), QLatin1String(c.given)}}));
+            ai(ada, serviceAction("grade_answer",
+                                  {{QStringLiteral("prompt"), QStringLiteral("?")},
+                                   {QStringLiteral("expected_answer"), QLatin1String(c.expected)},
+                                   {QStringLiteral("user_answer"), QLatin1String(c.given)}}));
         EXPECT_EQ(reply.json.value(QStringLiteral("grade")).toString(), QLatin1String(c.grade))
             << c.given;
         EXPECT_EQ(reply.json.value(QStringLiteral("rating")).toString(), QLatin1String(c.rating))
@@ -237,9 +238,9 @@ TEST_F(AiTest, PronunciationIsSpeechStoredInTheUsersAudioFolder)
     }
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const Reply reply =
-        ai(ada, action("generate_pronunciation",
-                       {{QStringLiteral("text"), QStringLiteral("Bonjour tout le monde")},
-                        {QStringLiteral("tier"), QStringLiteral("standard")}}));
+        ai(ada, serviceAction("generate_pronunciation",
+                              {{QStringLiteral("text"), QStringLiteral("Bonjour tout le monde")},
+                               {QStringLiteral("tier"), QStringLiteral("standard")}}));
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     const QString address = reply.json.value(QStringLiteral("audio_url")).toString();
     const QString prefix = m_backend->publicUrl() +
@@ -282,11 +283,12 @@ TEST_F(AiTest, OcrReadsPrintedTextFromAnImage)
     ASSERT_TRUE(image.save(&buffer, "PNG"));
 
     const RestUser ada = userNamed(QStringLiteral("ada"));
-    const Reply reply = ai(
-        ada, action("understand_image", {{QStringLiteral("image_base64"), base64(png)},
-                                         {QStringLiteral("mime_type"), QStringLiteral("image/png")},
-                                         {QStringLiteral("tier"), QStringLiteral("standard")},
-                                         {QStringLiteral("purpose"), QStringLiteral("ocr")}}));
+    const Reply reply =
+        ai(ada, serviceAction("understand_image",
+                              {{QStringLiteral("image_base64"), base64(png)},
+                               {QStringLiteral("mime_type"), QStringLiteral("image/png")},
+                               {QStringLiteral("tier"), QStringLiteral("standard")},
+                               {QStringLiteral("purpose"), QStringLiteral("ocr")}}));
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_EQ(reply.json.value(QStringLiteral("content")).toString(),
               QStringLiteral("Mitochondria 42"));
@@ -296,21 +298,22 @@ TEST_F(AiTest, ModelActionsSayAiIsNotConfigured)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const QJsonObject requests[] = {
-        action("generate_cards", {{QStringLiteral("text"), QStringLiteral("Cells")}}),
-        action("explain_card", {{QStringLiteral("prompt"), QStringLiteral("?")},
-                                {QStringLiteral("answer"), QStringLiteral("!")}}),
-        action("find_mnemonic", {{QStringLiteral("prompt"), QStringLiteral("?")},
-                                 {QStringLiteral("answer"), QStringLiteral("!")}}),
-        action("fact_check", {{QStringLiteral("cards"), QJsonArray{}}}),
-        action("chat_rag", {{QStringLiteral("message"), QStringLiteral("hi")}}),
-        action("translate", {{QStringLiteral("text"), QStringLiteral("hola")},
-                             {QStringLiteral("target_lang"), QStringLiteral("EN")}}),
-        action("start_transcription",
-               {{QStringLiteral("audio_url"), QStringLiteral("http://x/y")}}),
-        action("generate_image", {{QStringLiteral("prompt"), QStringLiteral("a cell")}}),
-        action("understand_image", {{QStringLiteral("image_base64"), QStringLiteral("AAAA")},
-                                    {QStringLiteral("purpose"), QStringLiteral("understand")}}),
-        action("agent_act", {{QStringLiteral("message"), QStringLiteral("hi")}}),
+        serviceAction("generate_cards", {{QStringLiteral("text"), QStringLiteral("Cells")}}),
+        serviceAction("explain_card", {{QStringLiteral("prompt"), QStringLiteral("?")},
+                                       {QStringLiteral("answer"), QStringLiteral("!")}}),
+        serviceAction("find_mnemonic", {{QStringLiteral("prompt"), QStringLiteral("?")},
+                                        {QStringLiteral("answer"), QStringLiteral("!")}}),
+        serviceAction("fact_check", {{QStringLiteral("cards"), QJsonArray{}}}),
+        serviceAction("chat_rag", {{QStringLiteral("message"), QStringLiteral("hi")}}),
+        serviceAction("translate", {{QStringLiteral("text"), QStringLiteral("hola")},
+                                    {QStringLiteral("target_lang"), QStringLiteral("EN")}}),
+        serviceAction("start_transcription",
+                      {{QStringLiteral("audio_url"), QStringLiteral("http://x/y")}}),
+        serviceAction("generate_image", {{QStringLiteral("prompt"), QStringLiteral("a cell")}}),
+        serviceAction("understand_image",
+                      {{QStringLiteral("image_base64"), QStringLiteral("AAAA")},
+                       {QStringLiteral("purpose"), QStringLiteral("understand")}}),
+        serviceAction("agent_act", {{QStringLiteral("message"), QStringLiteral("hi")}}),
     };
     for (const QJsonObject& request : requests) {
         const Reply reply = ai(ada, request);
@@ -324,7 +327,7 @@ TEST_F(AiTest, RefusesStrangersBadRequestsAndOversizedBodies)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const QJsonObject insight =
-        action("session_insights", {{QStringLiteral("stats"), QJsonObject{}}});
+        serviceAction("session_insights", {{QStringLiteral("stats"), QJsonObject{}}});
     const RestUser anonymous;
     const RestUser forged{ada.id, QStringLiteral("not-a-token"), {}, {}};
     for (const RestUser& stranger : {anonymous, forged}) {
@@ -369,7 +372,7 @@ TEST_F(AiRateLimitTest, EachUserHasHisOwnShareOfAMinute)
     const RestUser ada = userNamed(QStringLiteral("ada"));
     const RestUser bob = userNamed(QStringLiteral("bob"));
     const QJsonObject insight =
-        action("session_insights", {{QStringLiteral("stats"), QJsonObject{}}});
+        serviceAction("session_insights", {{QStringLiteral("stats"), QJsonObject{}}});
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(ai(ada, insight).status, 200) << i;
     }

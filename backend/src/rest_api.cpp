@@ -17,11 +17,6 @@ namespace {
 const QString kRestPrefix = QStringLiteral("/rest/v1/");
 const QString kRpcPrefix = QStringLiteral("rpc/");
 
-QString tableRef(const QString& name)
-{
-    return QStringLiteral("public.") + quotedName(name);
-}
-
 // Several preferences come comma-separated in one header.
 QStringList preferences(const HttpRequest& request)
 {

@@ -404,12 +404,12 @@ QString quotedName(const QString& name)
            QLatin1Char('"');
 }
 
-namespace {
-
 QString tableRef(const QString& name)
 {
     return QStringLiteral("public.") + quotedName(name);
 }
+
+namespace {
 
 const RestColumn& checkedColumn(const RestTable& table, const QString& name)
 {

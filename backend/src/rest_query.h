@@ -143,6 +143,8 @@ private:
 
 // Names reach SQL only after the catalogue knew them; quoting keeps odd ones literal anyway.
 QString quotedName(const QString& name);
+// A table of the public schema, quoted.
+QString tableRef(const QString& name);
 
 // Every statement builder below checks each name against the schema and throws RestQueryError.
 

@@ -13,11 +13,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr auto kReadOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                           QFile::ReadOther | QFile::ExeOther;
-constexpr auto kWritable = kReadOnly | QFile::WriteOwner;
+constexpr auto kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr auto kWritableFolder = kReadOnlyFolder | QFile::WriteOwner;
 
-bool writeFile(const QString& path, const QByteArray& data)
+bool writeBytes(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
@@ -40,7 +40,7 @@ protected:
     {
         // Let QTemporaryDir clean up folders a test made read-only.
         for (const QString& name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QFile::setPermissions(m_root + u'/' + name, kWritable);
+            QFile::setPermissions(m_root + u'/' + name, kWritableFolder);
     }
 
     QString filePath(const QString& listId, const QString& id) const
@@ -144,7 +144,7 @@ TEST_F(ReminderStoreTest, MovingToAnotherListLeavesOneFile)
     EXPECT_TRUE(m_store.reminders(from).isEmpty());
 
     // Leaving a read-only list would delete from it: refused, nothing changes.
-    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + to->id, kReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + to->id, kReadOnlyFolder));
     reminder.listId = from;
     EXPECT_FALSE(m_store.save(reminder, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -157,7 +157,7 @@ TEST_F(ReminderStoreTest, SaveFailsReadablyAndWritesNothing)
     const QString writable = m_store.defaultList()->id;
     const auto readOnly = m_store.createList(u"Archiv"_s);
     ASSERT_TRUE(readOnly);
-    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + readOnly->id, kReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + readOnly->id, kReadOnlyFolder));
     EXPECT_TRUE(m_store.list(readOnly->id)->readOnly);
 
     struct Case {
@@ -195,8 +195,8 @@ TEST_F(ReminderStoreTest, IdsNeverReachOutsideTheRoot)
     Reminder reminder = newReminder(listId);
     ASSERT_TRUE(m_store.save(reminder));
     const QByteArray content = readFile(filePath(listId, reminder.id));
-    ASSERT_TRUE(writeFile(m_root + u"/loose.ics"_s, content));
-    ASSERT_TRUE(writeFile(m_tmp.path() + u"/outside.ics"_s, content));
+    ASSERT_TRUE(writeBytes(m_root + u"/loose.ics"_s, content));
+    ASSERT_TRUE(writeBytes(m_tmp.path() + u"/outside.ics"_s, content));
     ASSERT_TRUE(QDir(m_tmp.path()).mkdir(u"outside"_s));
 
     const QStringList badIds = {
@@ -221,7 +221,7 @@ TEST_F(ReminderStoreTest, IdsNeverReachOutsideTheRoot)
     EXPECT_TRUE(QFile::exists(m_root + u"/loose.ics"_s));
 
     // Nor through the default file.
-    ASSERT_TRUE(writeFile(m_root + u"/default"_s, "../outside\n"));
+    ASSERT_TRUE(writeBytes(m_root + u"/default"_s, "../outside\n"));
     EXPECT_FALSE(m_store.defaultList());
 }
 
@@ -251,7 +251,7 @@ TEST_F(ReminderStoreTest, RemovesOnlyFromWritableLists)
     EXPECT_FALSE(m_store.remove(removed.id));
     EXPECT_FALSE(m_store.remove(newUuidV4()));
 
-    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + listId, kReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + listId, kReadOnlyFolder));
     EXPECT_FALSE(m_store.remove(kept.id));
     EXPECT_TRUE(QFile::exists(filePath(listId, kept.id)));
     // A read-only list is never the default.
@@ -265,7 +265,7 @@ TEST_F(ReminderStoreTest, ListsAreSortedAndDamagedFilesSkipped)
     const auto alpha = m_store.createList(u"Alpha"_s);
     const auto alphaToo = m_store.createList(u"Alpha"_s);
     ASSERT_TRUE(zed && alpha && alphaToo);
-    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + zed->id, kReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(m_root + u'/' + zed->id, kReadOnlyFolder));
     // Folders that are not lists.
     ASSERT_TRUE(QDir(m_root).mkdir(u"not-a-list"_s));
     ASSERT_TRUE(QDir(m_root).mkdir(newUuidV4().toUpper() + u"-x"_s));
@@ -283,7 +283,7 @@ TEST_F(ReminderStoreTest, ListsAreSortedAndDamagedFilesSkipped)
     Reminder good = newReminder(defaultId);
     ASSERT_TRUE(m_store.save(good));
     const QString brokenId = newUuidV4();
-    ASSERT_TRUE(writeFile(filePath(defaultId, brokenId), "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n"));
+    ASSERT_TRUE(writeBytes(filePath(defaultId, brokenId), "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\n"));
     EXPECT_FALSE(m_store.reminder(brokenId));
     const QList<Reminder> reminders = m_store.reminders(defaultId);
     ASSERT_EQ(reminders.size(), 1);

@@ -4,15 +4,15 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
-#include <ostream>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <chrono>
 #include <exception>
-#include <optional>
-#include <vector>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 // Readable failure messages for QString values.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -21,6 +21,10 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace tavora::test {
+
+// The addresses of the accounts that tests sign up.
+inline const QString kAda = QStringLiteral("ada@example.com");
+inline const QString kBob = QStringLiteral("bob@example.com");
 
 // The message of the exception the task ends with, or an empty text when it ends normally.
 template <typename T>
@@ -53,9 +57,9 @@ public:
 
     std::vector<Line> entries() const;
     QStringList lines() const;
-    bool has(const QString& line) const;        // a line exactly so
-    bool contains(const QString& text) const;   // a line containing the text
-    bool hasStart(const QString& start) const;  // a line beginning so
+    bool has(const QString& line) const;       // a line exactly so
+    bool contains(const QString& text) const;  // a line containing the text
+    bool hasStart(const QString& start) const; // a line beginning so
     void clear();
 
 private:
@@ -69,14 +73,14 @@ T await(QCoro::Task<T>&& task)
 {
     std::exception_ptr error;
     std::optional<T> value;
-    QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e,
-                      std::optional<T>& v) -> QCoro::Task<> {
-        try {
-            v.emplace(co_await std::move(t));
-        } catch (...) {
-            e = std::current_exception();
-        }
-    }(std::move(task), error, value));
+    QCoro::waitFor(
+        [](QCoro::Task<T> t, std::exception_ptr& e, std::optional<T>& v) -> QCoro::Task<> {
+            try {
+                v.emplace(co_await std::move(t));
+            } catch (...) {
+                e = std::current_exception();
+            }
+        }(std::move(task), error, value));
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);

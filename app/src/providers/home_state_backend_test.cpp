@@ -12,9 +12,6 @@
 namespace tavora::test {
 namespace {
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
-
 // A window's home state against the local backend.
 class HomeStateBackendTest : public AccountDataTest {
 protected:

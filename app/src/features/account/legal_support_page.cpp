@@ -28,7 +28,7 @@ QLabel* header(const QString& text, QWidget* parent)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* legalDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -82,7 +82,7 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
     connect(addEntry(QStringLiteral("help"), QStringLiteral("Contact Support"),
                      QStringLiteral("Get help or report a problem"), QStringLiteral("open_in_new")),
             &QPushButton::clicked, this, [this, link = links.support] { open(link); });
-    items->addWidget(divider(list));
+    items->addWidget(legalDivider(list));
     items->addWidget(header(QStringLiteral("AI & Data"), list));
     m_aiEntry = addEntry(QStringLiteral("block"), QStringLiteral("AI data sharing"), QString(),
                          QStringLiteral("chevron_right"));
@@ -90,7 +90,7 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
     m_aiIcon = m_aiEntry->findChild<QLabel*>(QStringLiteral("entryIcon"));
     connect(m_aiEntry, &QPushButton::clicked, this,
             [this] { detach(manageAiChoice(), QStringLiteral("AI data sharing")); });
-    items->addWidget(divider(list));
+    items->addWidget(legalDivider(list));
     items->addWidget(header(QStringLiteral("Legal"), list));
     connect(addEntry(QStringLiteral("lock"), QStringLiteral("Privacy Policy"), QString(),
                      QStringLiteral("open_in_new")),

@@ -41,7 +41,7 @@ QLabel* caption(const QString& text, QWidget* parent)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* plainDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -79,7 +79,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
             detach(chooseModel(chosen.first()), QStringLiteral("AI tier"));
     });
     column->addWidget(m_models);
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
 
     column->addWidget(sectionLabel(QStringLiteral("My native language"), content));
     column->addWidget(
@@ -92,7 +92,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     connect(m_languages, &QComboBox::activated, this,
             [this](int index) { chooseLanguage(m_languages->itemData(index).toString()); });
     column->addWidget(m_languages);
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
 
     column->addWidget(sectionLabel(QStringLiteral("Email for receiving shared decks"), content));
     column->addWidget(caption(QStringLiteral("Others use this address to share decks with you. "
@@ -127,11 +127,11 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
             [this] { detach(saveEmail(), QStringLiteral("sharing email")); });
     connect(m_clearEmail, &QPushButton::clicked, this,
             [this] { detach(clearEmail(), QStringLiteral("sharing email")); });
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
 
     m_school = new SchoolPickerSection(services.schools, services.clock, content);
     column->addWidget(m_school);
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
 
     QPushButton* games =
         addLinkButton(QStringLiteral("🧠  Mind Games"), QStringLiteral("mindGamesButton"));
@@ -140,7 +140,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
         closeAndOpen(
             screenRequest(QString::fromLatin1(screens::kMindGames), QStringLiteral("Mind Games")));
     });
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
     QPushButton* legal =
         addLinkButton(QStringLiteral("Help && Legal"), QStringLiteral("legalButton"));
     legal->setIcon(makeIcon(u"help", QColor(0xFF356CFF), 18));
@@ -149,7 +149,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
         closeAndOpen(screenRequest(QString::fromLatin1(screens::kLegalSupport),
                                    QStringLiteral("Help & Legal")));
     });
-    column->addWidget(divider(content));
+    column->addWidget(plainDivider(content));
     // The story opens as a page of the navigator, whose way back gives it a close button.
     m_preview = addLinkButton(QStringLiteral("Preview welcome page"),
                               QStringLiteral("previewWelcomeButton"));

@@ -21,15 +21,13 @@ namespace {
 
 using test::await;
 
-const QString kAda = QStringLiteral("ada@example.com");
-
 // The dialog of one signed-in account against the local backend.
 class ProfileSettingsDialogTest : public test::AccountDataTest {
 protected:
     void SetUp() override
     {
         test::AccountDataTest::SetUp();
-        ada = account(kAda);
+        ada = account(tavora::test::kAda);
         host.resize(900, 900);
         host.show();
     }
@@ -47,7 +45,10 @@ protected:
         return dialog;
     }
 
-    QString storedPublicEmail() { return readString(storedMetadata(kAda), "public_email"); }
+    QString storedPublicEmail()
+    {
+        return readString(storedMetadata(tavora::test::kAda), "public_email");
+    }
 
     std::unique_ptr<test::Account> ada;
     QWidget host;
@@ -93,7 +94,7 @@ TEST_F(ProfileSettingsDialogTest, AnotherAddressIsOnlyMailedALinkWhileTheOwnOneI
     await(dialog->saveEmail());
     EXPECT_EQ(dialog->emailSuccess()->text(), "Email saved!");
     EXPECT_EQ(dialog->storedEmail(), QStringLiteral("Ada@Example.com"));
-    EXPECT_EQ(storedPublicEmail(), kAda);
+    EXPECT_EQ(storedPublicEmail(), tavora::test::kAda);
     EXPECT_TRUE(dialog->clearEmailButton()->isVisibleTo(dialog));
 }
 

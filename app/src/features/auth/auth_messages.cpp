@@ -2,9 +2,15 @@
 
 #include <array>
 
+#include "src/core/log.h"
 #include "src/core/text.h"
 
 namespace tavora::auth {
+
+void logLoginPage(const QString& text)
+{
+    logLine(LogKind::Upload, QStringLiteral("LoginPage: ") + text);
+}
 
 QString friendlyAuthError(const QString& errorText, const QString& action)
 {

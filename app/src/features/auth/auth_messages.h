@@ -25,6 +25,9 @@ inline constexpr auto kUpdateFailed = "Could not update your password. Try the l
 // "Apple sign-in"), from the failure's text.
 QString friendlyAuthError(const QString& errorText, const QString& action);
 
+// One line of the login screens' log.
+void logLoginPage(const QString& text);
+
 // Runs an account operation: none when it succeeded, else its failure's text (never empty).
 QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> operation);
 

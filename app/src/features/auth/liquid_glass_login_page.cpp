@@ -10,17 +10,13 @@
 
 #include "l10n/app_localizations.h"
 #include "src/core/log.h"
+#include "src/features/auth/auth_messages.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/widgets/page_stack.h"
 
 namespace tavora::auth {
 
 namespace {
-
-void logPage(const QString& text)
-{
-    logLine(LogKind::Upload, QStringLiteral("LoginPage: ") + text);
-}
 
 PageStack* navigatorOf(QWidget* page)
 {
@@ -75,7 +71,7 @@ void LiquidGlassLoginPage::showEvent(QShowEvent* event)
     // Someone already signed in never stays on this page.
     QTimer::singleShot(0, this, [this] {
         if (!m_exited && m_auth.isSignedIn()) {
-            logPage(QStringLiteral("postFrame saw signed-in, skipping tutorial"));
+            logLoginPage(QStringLiteral("postFrame saw signed-in, skipping tutorial"));
             skipTutorial();
         }
     });
@@ -85,7 +81,7 @@ void LiquidGlassLoginPage::onAuthChanged()
 {
     if (m_exited || !m_auth.isSignedIn())
         return;
-    logPage(QStringLiteral("auth listener detected sign-in"));
+    logLoginPage(QStringLiteral("auth listener detected sign-in"));
     skipTutorial();
 }
 
@@ -93,11 +89,11 @@ void LiquidGlassLoginPage::skipTutorial()
 {
     if (m_exited)
         return;
-    logPage(QStringLiteral("_skipTutorial called (mounted=true)"));
+    logLoginPage(QStringLiteral("_skipTutorial called (mounted=true)"));
     m_exited = true;
     const bool signedIn = m_auth.isSignedIn();
     const QPointer<LiquidGlassLoginPage> self(this);
-    logPage(QStringLiteral("delegate.skipTutorial()"));
+    logLoginPage(QStringLiteral("delegate.skipTutorial()"));
     if (m_enterApp)
         m_enterApp();
     if (!self)

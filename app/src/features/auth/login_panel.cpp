@@ -21,11 +21,6 @@ namespace tavora::auth {
 
 namespace {
 
-void logPage(const QString& text)
-{
-    logLine(LogKind::Upload, QStringLiteral("LoginPage: ") + text);
-}
-
 QWidget* dividerLabel(QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -194,7 +189,7 @@ QCoro::Task<> LoginPanel::runCreateAccount()
     }
     setBusy(true);
     setError(std::nullopt);
-    logPage(QStringLiteral("Email sign-up start"));
+    logLoginPage(QStringLiteral("Email sign-up start"));
     const QPointer<LoginPanel> self(this);
     auto signUp = failureOf(m_auth.signUp(credentials.email, credentials.password));
     const std::optional<QString> failure = co_await signUp;
@@ -215,7 +210,7 @@ QCoro::Task<> LoginPanel::runBrowserSignIn(bool google)
         google ? QStringLiteral("Google sign-in") : QStringLiteral("Apple sign-in");
     setBusy(true);
     setError(std::nullopt);
-    logPage(action + QStringLiteral(" start"));
+    logLoginPage(action + QStringLiteral(" start"));
     const QPointer<LoginPanel> self(this);
     auto start = failureOf(google ? m_auth.signInWithGoogle() : m_auth.signInWithApple());
     const std::optional<QString> failure = co_await start;
@@ -236,18 +231,18 @@ QCoro::Task<> LoginPanel::runBrowserSignIn(bool google)
 QCoro::Task<> LoginPanel::runEmailDialog()
 {
     const QPointer<LoginPanel> self(this);
-    logPage(QStringLiteral("email dialog open"));
+    logLoginPage(QStringLiteral("email dialog open"));
     auto* dialog = new EmailAuthDialog(this, m_auth, m_texts);
     m_dialog = dialog;
     dialog->open();
     auto finished = dialog->result();
     const QVariant result = co_await finished;
     const bool success = result.isValid() && result.toBool();
-    logPage(QStringLiteral("email dialog closed result=") +
-            (result.isValid() ? (success ? QStringLiteral("true") : QStringLiteral("false"))
-                              : QStringLiteral("null")));
+    logLoginPage(QStringLiteral("email dialog closed result=") +
+                 (result.isValid() ? (success ? QStringLiteral("true") : QStringLiteral("false"))
+                                   : QStringLiteral("null")));
     if (success && self) {
-        logPage(QStringLiteral("email dialog success"));
+        logLoginPage(QStringLiteral("email dialog success"));
         self->m_exit();
     }
 }

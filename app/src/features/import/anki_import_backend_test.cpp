@@ -17,8 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::test {
 namespace {
 
-const QString kAda = u"ada@example.com"_s;
-
 class AnkiImportBackendTest : public AccountDataTest {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& name, const AppPaths& devicePaths,

@@ -19,8 +19,6 @@ namespace {
 
 using import::ImportStep;
 
-const QString kAda = u"ada@example.com"_s;
-
 class DocumentImportBackendTest : public AccountDataTest {
 protected:
     void start(bool withProvider)

@@ -8,10 +8,10 @@ namespace tavora::learn {
 namespace {
 
 constexpr std::int64_t kSecond = 1000000;
-constexpr std::int64_t kDay = 24 * 3600 * kSecond;
+constexpr std::int64_t kQueueDay = 24 * 3600 * kSecond;
 
-FlashCard card(const QString& id, std::int64_t interval = 0,
-               std::optional<Timestamp> next = std::nullopt)
+FlashCard queueCard(const QString& id, std::int64_t interval = 0,
+                    std::optional<Timestamp> next = std::nullopt)
 {
     FlashCard c;
     c.id = id;
@@ -26,7 +26,7 @@ QList<FlashCard> cards(int n)
 {
     QList<FlashCard> out;
     for (int i = 1; i <= n; ++i)
-        out.append(card(QStringLiteral("c%1").arg(i)));
+        out.append(queueCard(QStringLiteral("c%1").arg(i)));
     return out;
 }
 
@@ -47,12 +47,13 @@ protected:
 TEST_F(SessionQueueTest, QueueHoldsTheDueCardsOrEveryCardWhenNoneIsDue)
 {
     const Timestamp t = now();
-    const QList<FlashCard> mixed = {card("a", 1, t.addMicroseconds(kDay)), card("b", 0, t),
-                                    card("c"), card("d", 1, t.addMicroseconds(1))};
+    const QList<FlashCard> mixed = {queueCard("a", 1, t.addMicroseconds(kQueueDay)),
+                                    queueCard("b", 0, t), queueCard("c"),
+                                    queueCard("d", 1, t.addMicroseconds(1))};
     EXPECT_EQ(ids(SessionQueue(mixed, t).queue()), (QStringList{"b", "c"}));
 
-    const QList<FlashCard> future = {card("a", 1, t.addMicroseconds(kDay)),
-                                     card("b", 1, t.addMicroseconds(kSecond))};
+    const QList<FlashCard> future = {queueCard("a", 1, t.addMicroseconds(kQueueDay)),
+                                     queueCard("b", 1, t.addMicroseconds(kSecond))};
     EXPECT_EQ(ids(SessionQueue(future, t).queue()), (QStringList{"a", "b"}));
     EXPECT_FALSE(SessionQueue({}, t).hasCards());
 }
@@ -66,19 +67,19 @@ TEST_F(SessionQueueTest, PerfectClimbsTheLadder)
     for (const Case& c :
          {Case{0, 1}, Case{1, 3}, Case{3, 7}, Case{7, 28}, Case{28, 84}, Case{84, 168},
           Case{168, 168}, Case{2, 168}, Case{14, 168}, Case{500, 168}}) {
-        SessionQueue session({card("a", c.from)}, now());
+        SessionQueue session({queueCard("a", c.from)}, now());
         const ReviewWrite write = session.rate(Rating::perfect, now());
         EXPECT_EQ(write.intervalDays, c.to) << c.from;
         EXPECT_EQ(write.status, CardStatus::good);
         EXPECT_TRUE(write.isCorrect);
         EXPECT_EQ(write.nextReview.microsecondsSinceEpoch(),
-                  now().microsecondsSinceEpoch() + c.to * kDay);
+                  now().microsecondsSinceEpoch() + c.to * kQueueDay);
     }
 }
 
 TEST_F(SessionQueueTest, ALapseInTheSessionRestartsTheLadder)
 {
-    SessionQueue session({card("a", 28), card("b", 28)}, now());
+    SessionQueue session({queueCard("a", 28), queueCard("b", 28)}, now());
     const ReviewWrite bad = session.rate(Rating::bad, now());
     EXPECT_EQ(bad.intervalDays, 0);
     EXPECT_EQ(bad.status, CardStatus::bad);
@@ -95,7 +96,7 @@ TEST_F(SessionQueueTest, ALapseInTheSessionRestartsTheLadder)
 
 TEST_F(SessionQueueTest, GoingBackAfterPerfectClimbsFromTheWrittenStep)
 {
-    SessionQueue session({card("a", 3), card("b")}, now());
+    SessionQueue session({queueCard("a", 3), queueCard("b")}, now());
     EXPECT_EQ(session.rate(Rating::perfect, now()).intervalDays, 7);
     session.next(now());
     ASSERT_TRUE(session.previous());

@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 namespace tavora::learn {
 namespace {
 
-QList<FlashCard> cards(int n)
+QList<FlashCard> soloCards(int n)
 {
     QList<FlashCard> out;
     for (int i = 0; i < n; ++i) {
@@ -81,7 +81,7 @@ TEST(SoloTest, ScoreCountsOnlyTheLearnersOwnGrades)
         {"grading after the pass does nothing", 1, {right, right, wrong, later}, 1, {}},
     };
     for (const auto& c : cases) {
-        SoloTest test(cards(c.cards));
+        SoloTest test(soloCards(c.cards));
         for (const auto& step : c.steps)
             step(test);
         EXPECT_EQ(test.score(), c.score) << c.name;
@@ -95,7 +95,7 @@ TEST(SoloTest, ScoreCountsOnlyTheLearnersOwnGrades)
 
 TEST(SoloTest, SavedCardsStartTheReviewGradedWrongAndTheRevealEndsWithTheCard)
 {
-    SoloTest test(cards(2));
+    SoloTest test(soloCards(2));
     EXPECT_FALSE(test.isRevealed());
     test.reviewNow();
     EXPECT_TRUE(test.isRevealed());
@@ -115,7 +115,7 @@ TEST(SoloTest, SavedCardsStartTheReviewGradedWrongAndTheRevealEndsWithTheCard)
 
 TEST(SoloTest, ResultTexts)
 {
-    SoloTest test(cards(3));
+    SoloTest test(soloCards(3));
     test.markAnswer(true);
     EXPECT_EQ(test.scoreText(), "Score: 1 / 3");
     test.markAnswer(false);
@@ -123,7 +123,7 @@ TEST(SoloTest, ResultTexts)
     EXPECT_EQ(test.completionText(), "Score 2 / 3");
     EXPECT_EQ(test.reviewHeading(), "No cards were saved for later. Nice work!");
 
-    SoloTest saved(cards(1));
+    SoloTest saved(soloCards(1));
     saved.reviewLater();
     EXPECT_EQ(saved.reviewHeading(), "Review your answers. Mark each card as correct or wrong.");
     EXPECT_EQ(saved.scoreText(), "Score: 0 / 1");
@@ -149,7 +149,7 @@ TEST(SoloTest, TheClockReadsMinutesThenHours)
 
 TEST(SoloTest, OnlyTheFirstFinishCounts)
 {
-    SoloTest test(cards(1));
+    SoloTest test(soloCards(1));
     test.reviewLater();
     EXPECT_FALSE(test.isFinishing());
     EXPECT_TRUE(test.requestFinish());
@@ -159,7 +159,7 @@ TEST(SoloTest, OnlyTheFirstFinishCounts)
 
 TEST(SoloTest, CardsKeepTheirOrderChoicesAndTheLearnersEntries)
 {
-    QList<FlashCard> list = cards(2);
+    QList<FlashCard> list = soloCards(2);
     list[0].answer = QStringLiteral(" Paris ");
     list[0].options = {QStringLiteral("Rome"), QStringLiteral("Paris"), QStringLiteral("")};
     FlashTable table;

@@ -13,8 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::test {
 namespace {
 
-const QString kAda = u"ada@example.com"_s;
-
 class LibraryBackendTest : public AccountDataTest {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& name, bool signUp)

@@ -20,7 +20,7 @@ namespace {
 constexpr int kTailHeight = 12;
 constexpr int kTailWidth = 28;
 constexpr int kShadow = 10; // room for the soft shadow below the card
-const QColor kBlue(0x3A, 0x6D, 0xFF);
+const QColor kBubbleBlue(0x3A, 0x6D, 0xFF);
 
 } // namespace
 
@@ -123,7 +123,7 @@ void TutorialBubble::paintEvent(QPaintEvent*)
     painter.fillPath(shape, Qt::white);
     // The gradient strip along the top, inside the rounded corners.
     QLinearGradient strip(card.left(), 0, card.right(), 0);
-    strip.setColorAt(0, kBlue);
+    strip.setColorAt(0, kBubbleBlue);
     strip.setColorAt(1, QColor(0x8B, 0x5C, 0xF6));
     painter.save();
     painter.setClipPath(shape);

@@ -16,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::test {
 namespace {
 
-const QString kAda = u"ada@example.com"_s;
-
 // Where the model's audio lies: the sync fetches it from there into the backend's storage.
 class AudioHost : public QObject {
 public:

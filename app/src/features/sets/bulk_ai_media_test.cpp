@@ -8,7 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::sets {
 namespace {
 
-using test::await;
+using tavora::test::await;
 
 class BulkAiMediaTest : public test::SetAiTest {};
 

@@ -25,23 +25,23 @@ TEST(DialogFilePicker, GivesTheChosenFileAndNothingWhenCancelled)
     DialogFilePicker picker;
     auto picking = picker.pickFile(&window, QStringLiteral("CSV"), QStringLiteral("*.csv"));
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(test::runUntil([&] {
+    ASSERT_TRUE(tavora::test::runUntil([&] {
         dialog = window.findChild<QFileDialog*>();
         return dialog && dialog->isVisible();
     }));
     dialog->selectFile(path);
     QMetaObject::invokeMethod(dialog, "accept");
-    const std::optional<QString> chosen = test::await(std::move(picking));
+    const std::optional<QString> chosen = tavora::test::await(std::move(picking));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
 
     auto cancelled = picker.pickFile(&window, QStringLiteral("CSV"), QStringLiteral("*.csv"));
-    ASSERT_TRUE(test::runUntil([&] {
+    ASSERT_TRUE(tavora::test::runUntil([&] {
         dialog = window.findChild<QFileDialog*>();
         return dialog && dialog->isVisible();
     }));
     QMetaObject::invokeMethod(dialog, "reject");
-    EXPECT_FALSE(test::await(std::move(cancelled)).has_value());
+    EXPECT_FALSE(tavora::test::await(std::move(cancelled)).has_value());
 }
 
 } // namespace

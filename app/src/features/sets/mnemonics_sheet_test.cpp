@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::sets {
 namespace {
 
-using test::await;
+using tavora::test::await;
 
 class MnemonicsSheetTest : public test::SetAiTest {};
 

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::sets {
 namespace {
 
-using test::await;
+using tavora::test::await;
 
 class SetAiToolsTest : public test::SetAiTest {
 protected:

@@ -23,9 +23,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::sets {
 namespace {
 
-using test::await;
-using test::drainEvents;
-using test::runUntil;
+using tavora::test::await;
+using tavora::test::drainEvents;
+using tavora::test::runUntil;
 
 // The system's file dialogs cannot be driven offscreen; these answer what the test chose.
 class ChosenFiles : public FilePicker {
@@ -44,13 +44,13 @@ public:
     }
 };
 
-class SetPageTest : public test::FlashRepositoryTest {
+class SetPageTest : public tavora::test::FlashRepositoryTest {
 protected:
     void SetUp() override
     {
         FlashRepositoryTest::SetUp();
         start();
-        home = test::makeHomeState(engine->context);
+        home = tavora::test::makeHomeState(engine->context);
         ASSERT_TRUE(runUntil([&] { return home->isReady(); }));
         set = home->createSet(u"Biology"_s);
         other = home->createSet(u"Chemistry"_s);

@@ -14,15 +14,14 @@
 namespace tavora::sets {
 namespace {
 
-using test::await;
-using test::SyncDevice;
+using tavora::test::await;
+using tavora::test::SyncDevice;
 
 const QString kPassword = QStringLiteral("pass-word-1");
 const QString kAlice = QStringLiteral("alice@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
 const QString kNobody = QStringLiteral("nobody@example.com");
 
-class SetSharingTest : public test::BackendClientTestBase {
+class SetSharingTest : public tavora::test::BackendClientTestBase {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& email)
     {
@@ -83,12 +82,12 @@ protected:
 TEST_F(SetSharingTest, AnEmailShareAnswersAlikeWhetherOrNotTheAddressHasAnAccount)
 {
     auto a = device(kAlice);
-    auto b = device(kBob);
+    auto b = device(tavora::test::kBob);
     const QString deck = aliceSet(*a, {QStringLiteral("Cell")});
     SetSharing sharing = sharingOf(*a);
 
-    const ShareOutcome known =
-        await(sharing.shareByEmail(deck, QStringLiteral("View"), QStringLiteral("  ") + kBob));
+    const ShareOutcome known = await(sharing.shareByEmail(
+        deck, QStringLiteral("View"), QStringLiteral("  ") + tavora::test::kBob));
     const ShareOutcome unknown = await(sharing.shareByEmail(deck, QStringLiteral("View"), kNobody));
     for (const ShareOutcome* outcome : {&known, &unknown}) {
         EXPECT_TRUE(outcome->shared);
@@ -99,8 +98,8 @@ TEST_F(SetSharingTest, AnEmailShareAnswersAlikeWhetherOrNotTheAddressHasAnAccoun
     const auto anonymous = [](QString text, const QString& address) {
         return text.replace(address, QStringLiteral("<address>"));
     };
-    EXPECT_EQ(anonymous(known.title, kBob), anonymous(unknown.title, kNobody));
-    EXPECT_EQ(anonymous(known.note, kBob), anonymous(unknown.note, kNobody));
+    EXPECT_EQ(anonymous(known.title, tavora::test::kBob), anonymous(unknown.title, kNobody));
+    EXPECT_EQ(anonymous(known.note, tavora::test::kBob), anonymous(unknown.note, kNobody));
 
     const auto set = a->repo().getSetById(deck);
     EXPECT_EQ(set->sharedMode, QStringLiteral("View"));
@@ -126,7 +125,7 @@ TEST_F(SetSharingTest, AnEmailShareAnswersAlikeWhetherOrNotTheAddressHasAnAccoun
 TEST_F(SetSharingTest, AnInvitationLinkIsAcceptedByTheOtherUser)
 {
     auto a = device(kAlice);
-    auto b = device(kBob);
+    auto b = device(tavora::test::kBob);
     const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
     SetSharing sharing = sharingOf(*a);
 
@@ -159,17 +158,18 @@ TEST_F(SetSharingTest, AnInvitationLinkIsAcceptedByTheOtherUser)
     // The link stays open for others; Bob now holds a share of his own.
     const auto holders = await(analytics.fetchDeckAnalytics(deck)).byMode(QStringLiteral("share"));
     EXPECT_TRUE(std::any_of(holders.cbegin(), holders.cend(), [&](const ShareReceiver& r) {
-        return r.receiverId == b->sync().userId() && r.receiverEmail == kBob;
+        return r.receiverId == b->sync().userId() && r.receiverEmail == tavora::test::kBob;
     }));
 }
 
 TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTheAnalytics)
 {
     auto a = device(kAlice);
-    auto b = device(kBob);
+    auto b = device(tavora::test::kBob);
     const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
     ASSERT_TRUE(
-        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), kBob)).shared);
+        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), tavora::test::kBob))
+            .shared);
     a->runSync();
 
     // Bob opens the set shared with him: his own copy of the deck, filled by his sync run.
@@ -206,10 +206,10 @@ TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTh
     a->engine.context.preferences().setBool(QStringLiteral("tv_warn_remove_access"), true);
     SetAnalyticsPage page(deck, a->repo(), a->engine.context.service<AnalyticsService>(),
                           a->engine.context.preferences(), {});
-    ASSERT_TRUE(test::runUntil([&] { return !page.isLoading(); }));
+    ASSERT_TRUE(tavora::test::runUntil([&] { return !page.isLoading(); }));
     const auto collaborators = page.data().byMode(QStringLiteral("collaborate"));
     ASSERT_EQ(collaborators.size(), 1);
-    EXPECT_EQ(collaborators[0].receiverEmail, kBob);
+    EXPECT_EQ(collaborators[0].receiverEmail, tavora::test::kBob);
     EXPECT_TRUE(await(page.revoke(collaborators[0])));
     EXPECT_EQ(page.data().countByMode(QStringLiteral("collaborate")), 0);
 

@@ -6,8 +6,6 @@
 namespace tavora::test {
 namespace {
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
 const QString kCy = QStringLiteral("cy@example.com");
 
 class AnalyticsServiceTest : public AccountDataTest {

@@ -26,8 +26,8 @@ namespace {
 
 using std::chrono::seconds;
 
-const QString kEmail = QStringLiteral("mara@example.com");
-const QString kPassword = QStringLiteral("pass-word-1");
+const QString kMaraEmail = QStringLiteral("mara@example.com");
+const QString kMaraPassword = QStringLiteral("pass-word-1");
 // Generous: a loaded CI machine is slow, and a wait ends as soon as its condition holds.
 constexpr seconds kLimit{60};
 
@@ -206,10 +206,10 @@ protected:
         folders.push_back(std::move(folder));
         auto made = std::make_unique<Machine>(name, machinePaths, settings);
         if (!accountMade) {
-            await(made->client->signUp(kEmail, kPassword));
+            await(made->client->signUp(kMaraEmail, kMaraPassword));
             accountMade = true;
         } else {
-            await(made->client->signInWithPassword(kEmail, kPassword));
+            await(made->client->signInWithPassword(kMaraEmail, kMaraPassword));
         }
         made->start();
         return made;

@@ -10,9 +10,6 @@ namespace {
 
 using std::chrono::seconds;
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
-
 class FailingUnpublisher final : public ArtifactUnpublisher {
 public:
     QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) override

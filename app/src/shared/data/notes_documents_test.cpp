@@ -10,9 +10,6 @@ namespace {
 
 using std::chrono::seconds;
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
-
 Json docContent(const QString& text)
 {
     return Json{{"version", 5}, {"blocks", Json::array({Json{{"text", toJson(text)}}})}};

@@ -5,8 +5,6 @@
 namespace tavora::test {
 namespace {
 
-const QString kAda = QStringLiteral("ada@example.com");
-
 class ProfileServiceTest : public AccountDataTest {
 protected:
     // An account whose metadata already holds other keys.

@@ -5,9 +5,6 @@
 namespace tavora::test {
 namespace {
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
-
 QStringList namesOf(const QList<School>& schools)
 {
     QStringList names;

@@ -22,7 +22,6 @@ using std::chrono::seconds;
 
 const QString kPassword = QStringLiteral("pass-word-1");
 const QString kAlice = QStringLiteral("alice@example.com");
-const QString kBob = QStringLiteral("bob@example.com");
 const QString kCarl = QStringLiteral("carl@example.com");
 
 // One user's program with the helpers these tests read it by.

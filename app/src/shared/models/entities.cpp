@@ -1,43 +1,11 @@
 #include "src/shared/models/entities.h"
 
 #include "src/shared/models/assign_if_given.h"
+#include "src/shared/models/entity_json.h"
 
 namespace tavora {
 
-namespace {
-
-void requireObject(const Json& value, const char* what)
-{
-    if (!value.is_object())
-        throw JsonTypeError(std::string(what) + " must be an object, found " + value.type_name());
-}
-
-// Missing and null read alike; `obj` is known to be an object.
-const Json* field(const Json& obj, std::string_view key)
-{
-    const auto it = obj.find(key);
-    return it == obj.end() || it->is_null() ? nullptr : &*it;
-}
-
-// Keys are unique by construction, so fields are appended without ordered_map's key search.
-Json::object_t& fieldsOf(Json& object, std::size_t capacity)
-{
-    auto& fields = object.get_ref<Json::object_t&>();
-    fields.reserve(capacity);
-    return fields;
-}
-
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? toJson(*text) : Json();
-}
-
-Json timeJson(const Timestamp& time)
-{
-    return toJson(time.toIsoText());
-}
-
-} // namespace
+using namespace entity_json;
 
 // ---- StoredFile
 

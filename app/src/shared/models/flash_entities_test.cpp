@@ -7,7 +7,7 @@
 namespace tavora {
 namespace {
 
-Json parse(std::string_view text)
+Json parsed(std::string_view text)
 {
     return parseJson(QByteArrayView(text.data(), qsizetype(text.size())));
 }
@@ -87,7 +87,7 @@ TEST(FlashSetJson, ReadsColoursByTheirLow32Bits)
         {R"({"color":16711680})", 0x00FF0000},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FlashSet::fromJson(parse(c.json)).color, c.color) << c.json;
+        EXPECT_EQ(FlashSet::fromJson(parsed(c.json)).color, c.color) << c.json;
 }
 
 // Only "updatedAt" and "status" forgive bad values; every other mistyped value fails the read.
@@ -132,7 +132,7 @@ TEST(RecordJson, MistypedValuesFailTheRead)
         {R"({"id":"c","aiVerdict":false})", true, true},
     };
     for (const Case& c : cases) {
-        const Json json = parse(c.json);
+        const Json json = parsed(c.json);
         const auto read = [&] {
             if (c.card)
                 FlashCard::fromJson(json);
@@ -163,19 +163,19 @@ TEST(FlashCardJson, ReadsStatusByExactName)
         {R"({"id":"c"})", CardStatus::neutral},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FlashCard::fromJson(parse(c.json)).status, c.status) << c.json;
+        EXPECT_EQ(FlashCard::fromJson(parsed(c.json)).status, c.status) << c.json;
 }
 
 TEST(FlashCardJson, LenientUpdatedAtButStrictReviewDate)
 {
-    const FlashCard card = FlashCard::fromJson(parse(R"({"id":"c","updatedAt":"Tuesday"})"));
+    const FlashCard card = FlashCard::fromJson(parsed(R"({"id":"c","updatedAt":"Tuesday"})"));
     EXPECT_EQ(card.updatedAt, std::nullopt);
     EXPECT_EQ(card.question, "");
     EXPECT_EQ(card.answer, "");
 
     const FlashCard timed =
-        FlashCard::fromJson(parse(R"({"id":"c","nextReviewDate":"2024-05-01T09:30:00.000250Z",)"
-                                  R"("updatedAt":"2024-05-01 09:30"})"));
+        FlashCard::fromJson(parsed(R"({"id":"c","nextReviewDate":"2024-05-01T09:30:00.000250Z",)"
+                                   R"("updatedAt":"2024-05-01 09:30"})"));
     EXPECT_EQ(timed.nextReviewDate, Timestamp::fromParts(2024, 5, 1, 9, 30, 0, 0, 250, true));
     EXPECT_EQ(timed.updatedAt, localMay1At0930());
 }
@@ -324,27 +324,27 @@ TEST(CardAttachmentJson, ReadsLooseFlagsAndSizes)
         {R"({"path":"p"})", false, std::nullopt},
     };
     for (const Case& c : cases) {
-        const CardAttachment a = CardAttachment::fromMap(parse(c.json));
+        const CardAttachment a = CardAttachment::fromMap(parsed(c.json));
         EXPECT_EQ(a.isUploaded, c.isUploaded) << c.json;
         EXPECT_EQ(a.byteSize, c.byteSize) << c.json;
     }
-    EXPECT_EQ(CardAttachment::fromMap(parse(R"({"path":"p","durationMs":"1500"})")).durationMs,
+    EXPECT_EQ(CardAttachment::fromMap(parsed(R"({"path":"p","durationMs":"1500"})")).durationMs,
               1500);
 }
 
 TEST(CardAttachmentJson, TypeAndSideFallBackAndPathIsRequired)
 {
-    const CardAttachment bare = CardAttachment::fromMap(parse(R"({"path":"p"})"));
+    const CardAttachment bare = CardAttachment::fromMap(parsed(R"({"path":"p"})"));
     EXPECT_EQ(bare.type, AttachmentType::image);
     EXPECT_EQ(bare.side, AttachmentSide::answer);
 
     const CardAttachment odd =
-        CardAttachment::fromMap(parse(R"({"path":"p","type":"video","side":"back"})"));
+        CardAttachment::fromMap(parsed(R"({"path":"p","type":"video","side":"back"})"));
     EXPECT_EQ(odd.type, AttachmentType::image);
     EXPECT_EQ(odd.side, AttachmentSide::answer);
 
     const CardAttachment named = CardAttachment::fromMap(
-        parse(R"({"path":"p","type":"diagram","side":"both","lastFetchedAt":"never"})"));
+        parsed(R"({"path":"p","type":"diagram","side":"both","lastFetchedAt":"never"})"));
     EXPECT_EQ(named.type, AttachmentType::diagram);
     EXPECT_EQ(named.side, AttachmentSide::both);
     EXPECT_EQ(named.lastFetchedAt, std::nullopt);
@@ -352,7 +352,7 @@ TEST(CardAttachmentJson, TypeAndSideFallBackAndPathIsRequired)
     for (const char* json :
          {R"({})", R"({"path":null})", R"({"path":3})", R"({"path":"p","type":1})",
           R"({"path":"p","label":false})", R"({"path":"p","lastFetchedAt":5})", R"("p")"}) {
-        EXPECT_THROW(CardAttachment::fromMap(parse(json)), JsonTypeError) << json;
+        EXPECT_THROW(CardAttachment::fromMap(parsed(json)), JsonTypeError) << json;
     }
 }
 
@@ -423,11 +423,11 @@ TEST(CardAttachment, Filename)
 
 TEST(FlashTableJson, RowsAndColsAreRequiredAndTheRestDefaults)
 {
-    EXPECT_THROW(FlashTable::fromJson(parse(R"({"rows":2})")), JsonTypeError);
-    EXPECT_THROW(FlashTable::fromJson(parse(R"({"cols":2})")), JsonTypeError);
-    EXPECT_THROW(FlashTable::fromJson(parse(R"({"rows":2.0,"cols":2})")), JsonTypeError);
+    EXPECT_THROW(FlashTable::fromJson(parsed(R"({"rows":2})")), JsonTypeError);
+    EXPECT_THROW(FlashTable::fromJson(parsed(R"({"cols":2})")), JsonTypeError);
+    EXPECT_THROW(FlashTable::fromJson(parsed(R"({"rows":2.0,"cols":2})")), JsonTypeError);
 
-    const FlashTable table = FlashTable::fromJson(parse(R"({"rows":2,"cols":3})"));
+    const FlashTable table = FlashTable::fromJson(parsed(R"({"rows":2,"cols":3})"));
     EXPECT_EQ(table, (FlashTable{.rows = 2, .cols = 3}));
     EXPECT_EQ(table.zoomLevel, 1.0);
     EXPECT_TRUE(table.cells.isEmpty() && table.cellStyles.isEmpty() &&
@@ -436,7 +436,7 @@ TEST(FlashTableJson, RowsAndColsAreRequiredAndTheRestDefaults)
 
 TEST(FlashTableJson, StrictAndLooseMembers)
 {
-    const FlashTable table = FlashTable::fromJson(parse(R"({"rows":3,"cols":3,
+    const FlashTable table = FlashTable::fromJson(parsed(R"({"rows":3,"cols":3,
         "permanentlyVisibleRows":[1,"2","two",1,2.5,null],
         "permanentlyVisibleCols":["0"],
         "visibleRows":[2,0,2],
@@ -450,7 +450,7 @@ TEST(FlashTableJson, StrictAndLooseMembers)
     EXPECT_EQ(table.columnWidths.value(0), 120.0);
     EXPECT_EQ(table.columnWidths.value(2), 33.5);
     ASSERT_EQ(table.cellStyles.size(), 1);
-    EXPECT_EQ(*table.cellStyles.find("0,0"), parse(R"({"bold":true})"));
+    EXPECT_EQ(*table.cellStyles.find("0,0"), parsed(R"({"bold":true})"));
     EXPECT_EQ(table.zoomLevel, 2.0);
 
     for (const char* json : {
@@ -464,7 +464,7 @@ TEST(FlashTableJson, StrictAndLooseMembers)
              R"({"rows":1,"cols":1,"cellStyles":[]})",
              R"({"rows":1,"cols":1,"zoomLevel":"1"})",
          }) {
-        EXPECT_THROW(FlashTable::fromJson(parse(json)), JsonTypeError) << json;
+        EXPECT_THROW(FlashTable::fromJson(parsed(json)), JsonTypeError) << json;
     }
 }
 
@@ -508,7 +508,7 @@ TEST(FlashTableJson, WritesAllKeysAndReadsBackTheSameTable)
               R"("fontSize":13.0,"textColor":null,"backgroundColor":null,"alignment":0}},)"
               R"("zoomLevel":1.5,"permanentlyVisibleCells":["2,1"],)"
               R"("permanentlyVisibleRows":[0],"permanentlyVisibleCols":[1]})");
-    EXPECT_EQ(FlashTable::fromJson(parse(dumpJson(table.toJson()))), table);
+    EXPECT_EQ(FlashTable::fromJson(parsed(dumpJson(table.toJson()))), table);
     EXPECT_EQ(dumpJson(FlashTable{.rows = 0, .cols = 0}.toJson()),
               R"({"rows":0,"cols":0,"cells":{},"visibleRows":[],"visibleCols":[],)"
               R"("boldCells":[],"italicCells":[],"columnWidths":{},"rowHeights":{},)"
@@ -520,7 +520,7 @@ TEST(CellStyleJson, ReadsDefaultsAndFallsBackToPlain)
 {
     EXPECT_EQ(CellStyle::fromJson(Json::object()), CellStyle{});
 
-    const CellStyle style = CellStyle::fromJson(parse(
+    const CellStyle style = CellStyle::fromJson(parsed(
         R"({"bold":true,"fontSize":16,"textColor":-65536,"backgroundColor":null,"alignment":2})"));
     EXPECT_TRUE(style.bold);
     EXPECT_EQ(style.fontSize, 16.0);
@@ -533,8 +533,8 @@ TEST(CellStyleJson, ReadsDefaultsAndFallsBackToPlain)
 
     for (const char* json : {R"({"alignment":6})", R"({"alignment":-1})", R"({"alignment":1.0})",
                              R"({"bold":"yes"})", R"({"fontSize":"big"})", R"([])"}) {
-        EXPECT_THROW(CellStyle::fromJson(parse(json)), JsonTypeError) << json;
-        EXPECT_EQ(CellStyle::fromJsonOrPlain(parse(json)), CellStyle{}) << json;
+        EXPECT_THROW(CellStyle::fromJson(parsed(json)), JsonTypeError) << json;
+        EXPECT_EQ(CellStyle::fromJsonOrPlain(parsed(json)), CellStyle{}) << json;
     }
 }
 

@@ -6,10 +6,10 @@
 namespace tavora::test {
 namespace {
 
-const QString kAda = QStringLiteral("ada@example.com");
-const QString kUnavailable =
+const QString kBackendUnavailable =
     QStringLiteral("The AI service is temporarily unavailable. Please try again.");
-const QString kSessionExpired = QStringLiteral("Your session has expired. Please sign in again.");
+const QString kExpiredSessionText =
+    QStringLiteral("Your session has expired. Please sign in again.");
 
 // The engine's own services against a real local backend, with the requests that leave the
 // engine counted.
@@ -41,7 +41,7 @@ TEST_F(AiServiceBackendTest, ASignedInCallReachesTheFunctionAndEndsInTheFailureT
     AiService& ai = ada->context().service<AiService>();
     LogCapture log;
     EXPECT_EQ(await(ai.explainCard("Q", "A", "pro", std::nullopt)), std::nullopt);
-    EXPECT_EQ(ai.lastError(), kUnavailable);
+    EXPECT_EQ(ai.lastError(), kBackendUnavailable);
     EXPECT_TRUE(log.contains(QStringLiteral("AiService.explain_card ")));
 }
 
@@ -63,7 +63,7 @@ TEST_F(AiServiceBackendTest, SignedOutTheChoiceIsTheMachinesOwnAndTheServerRefus
     EXPECT_EQ(await(ai->findMnemonic("Q", "A", "pro")), std::nullopt);
     EXPECT_EQ(requests, 1);
     ASSERT_TRUE(ai->lastError());
-    EXPECT_TRUE(*ai->lastError() == kSessionExpired || *ai->lastError() == kUnavailable)
+    EXPECT_TRUE(*ai->lastError() == kExpiredSessionText || *ai->lastError() == kBackendUnavailable)
         << ai->lastError()->toStdString();
 }
 
