@@ -43,8 +43,7 @@ TEST_F(ShellTest, SignedOutOpensTheLandingPageAndSigningInOpensHome)
     auto window = openWindow(QStringLiteral("main"));
     EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Landing);
     QSignalSpy rebuilt(&window->app(), &ZendroApp::rebuilt);
-    await(window->auth().signUp(QStringLiteral("ana@example.com"), QStringLiteral("pass-word-1")));
-    drainEvents();
+    signUp(*window, QStringLiteral("ana@example.com"));
     EXPECT_EQ(topPageKind(window->app()), RouterPage::Kind::Home);
     EXPECT_GE(rebuilt.count(), 1);
 
@@ -162,8 +161,7 @@ TEST_F(ShellTest, WidgetGalleryOnlyBehindTheDeveloperFlag)
 TEST_F(ShellTest, NavigatingToATabLeavesFolderAndSetPagesForHome)
 {
     auto window = openWindow(QStringLiteral("main"));
-    await(window->auth().signUp(QStringLiteral("cy@example.com"), QStringLiteral("pass-word-1")));
-    drainEvents();
+    signUp(*window, QStringLiteral("cy@example.com"));
     AppRouterDelegate& router = window->app().routerDelegate();
     await(router.setNewRoutePath({QStringLiteral("/f/folder-1"), std::nullopt}));
     drainEvents();

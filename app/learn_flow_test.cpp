@@ -35,8 +35,7 @@ protected:
     std::unique_ptr<Window> signedIn(const QString& name, const QString& email)
     {
         auto window = openWindow(name);
-        await(window->auth().signUp(email, QStringLiteral("pass-word-1")));
-        drainEvents();
+        signUp(*window, email);
         return window;
     }
 

@@ -47,6 +47,21 @@ protected:
         return window;
     }
 
+    // Signs the window's user up, then waits for what the sign-up starts in the background:
+    // the account's public address is stored, and that update notifies the window once more
+    // (which selects the Today tab again).
+    static void signUp(Window& window, const QString& email)
+    {
+        await(window.auth().signUp(email, QStringLiteral("pass-word-1")));
+        ASSERT_TRUE(runUntil(
+            [&window] {
+                const auto user = window.auth().currentUser();
+                return user && user->metadata.contains("public_email");
+            },
+            std::chrono::seconds(30)));
+        drainEvents();
+    }
+
     // A new account's first home page asks about AI data sharing before anything else.
     static void answerAiConsent(Window& window)
     {

@@ -61,11 +61,6 @@ public:
             throw std::runtime_error("backend unreachable");
         co_return;
     }
-    QCoro::Task<> deleteFolder(QString folderId) override
-    {
-        calls << QStringLiteral("deleteFolder:") + folderId;
-        co_return;
-    }
     QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) override
     {
         calls << QStringLiteral("deleteCardCollaborate:") + cardId + u',' + originDeckId;

@@ -337,6 +337,11 @@ void FlashRepository::dropPendingDeckDelete(const QString& setId)
     m_cloud->dropPendingDeckDelete(setId);
 }
 
+void FlashRepository::dropPendingFolderDelete(const QString& folderId)
+{
+    m_cloud->dropPendingFolderDelete(folderId);
+}
+
 QStringList FlashRepository::syncedOwnSetIds() const
 {
     return m_cloud->syncedOwnSetIds();

@@ -110,6 +110,7 @@ public:
 
     const OrderedSet<QString>& pendingCardDeletes() const { return m_state.pendingCardDeletes; }
     const OrderedSet<QString>& pendingDeckDeletes() const { return m_state.pendingDeckDeletes; }
+    const OrderedSet<QString>& pendingFolderDeletes() const { return m_state.pendingFolderDeletes; }
     const OrderedMap<QString, bool>& pendingFlagChanges() const
     {
         return m_state.pendingFlagChanges;
@@ -171,6 +172,7 @@ public:
     void dropSentFlagChanges(const OrderedMap<QString, bool>& sent);
     void dropPendingCardDelete(const QString& cardId);
     void dropPendingDeckDelete(const QString& setId);
+    void dropPendingFolderDelete(const QString& folderId);
     // Own sets that were pushed once; the others cannot have been deleted elsewhere.
     QStringList syncedOwnSetIds() const;
     // Removes sets whose rows are gone, with their folder links and synced marks. True when

@@ -1,6 +1,7 @@
 // Folder operations and the mind-map index.
 
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/library_rows.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -154,7 +155,8 @@ TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsSetsToTheRootAndItsSub
     EXPECT_EQ(deeper->parentId, sub->id); // its own contents stay below it
     EXPECT_EQ(elsewhere->folderId, sub->id);
     EXPECT_EQ(writes(), before + 1); // one save for all of it
-    EXPECT_EQ(backend().calls, QStringList{u"deleteFolder:"_s + doomed->id});
+    // Signed out, the library was never pushed: there is no row to delete.
+    EXPECT_TRUE(repo().pendingFolderDeletes().isEmpty());
 
     repo().deleteFolder(outer->id);
     settle();
@@ -164,6 +166,38 @@ TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsSetsToTheRootAndItsSub
         if (stored["id"] == toJson(sub->id)) {
             EXPECT_TRUE(stored["parentId"].is_null());
         }
+}
+
+TEST_F(FlashRepositoryFoldersTest, ADeletedFolderStaysDeletedUntilTheBackendHasDeletedIt)
+{
+    backend().user = u"u1"_s;
+    const auto doomed = folder(u"Chemistry"_s);
+    const auto kept = folder(u"Physics"_s);
+    const Timestamp pushed = clock().now();
+    clock().advance(1s);
+    repo().deleteFolder(doomed->id);
+    settle();
+    EXPECT_EQ(repo().pendingFolderDeletes().items(), QStringList{doomed->id});
+    // The queue is on file, so a restart still deletes the row.
+    EXPECT_EQ(fileJson()["pendingFolderDeletes"], Json::array({doomed->id.toStdString()}));
+
+    // Neither a load that read the row before it went, nor the channel's late echo of an
+    // earlier write, brings the folder back.
+    FlashFolder stale = *kept;
+    stale.id = doomed->id;
+    stale.name = u"Chemistry"_s;
+    stale.updatedAt = pushed;
+    repo().installCloudLibrary({stale, *kept}, {});
+    EXPECT_FALSE(repo().getFolderById(doomed->id));
+    repo().applyOwnFolderRow(LibraryRows::folderRow(stale, u"u1"_s, pushed));
+    EXPECT_FALSE(repo().getFolderById(doomed->id));
+    EXPECT_TRUE(repo().getFolderById(kept->id));
+
+    // Once the backend has deleted it, the sync run empties the queue and saves.
+    repo().dropPendingFolderDelete(doomed->id);
+    await(repo().save());
+    EXPECT_TRUE(repo().pendingFolderDeletes().isEmpty());
+    EXPECT_FALSE(fileJson().contains("pendingFolderDeletes"));
 }
 
 TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsMindMapsToTheRootWithItsSets)

@@ -46,11 +46,6 @@ QCoro::Task<> SignedOutBackend::deleteDeck(QString)
     co_return;
 }
 
-QCoro::Task<> SignedOutBackend::deleteFolder(QString)
-{
-    co_return;
-}
-
 QCoro::Task<bool> SignedOutBackend::deleteCardCollaborate(QString, QString)
 {
     co_return false;

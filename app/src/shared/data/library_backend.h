@@ -37,8 +37,6 @@ public:
 
     // Deletes a deck with its cards. Fails when signed out or when the backend refuses.
     virtual QCoro::Task<> deleteDeck(QString deckId) = 0;
-    // Withdraws the folder's publication and deletes its row. Never fails.
-    virtual QCoro::Task<> deleteFolder(QString folderId) = 0;
     // Marks a card of another user's deck deleted; false when signed out or on failure.
     virtual QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) = 0;
 
@@ -110,7 +108,6 @@ public:
     std::optional<QString> userId() const override { return std::nullopt; }
     void requestSync() override {}
     QCoro::Task<> deleteDeck(QString deckId) override;
-    QCoro::Task<> deleteFolder(QString folderId) override;
     QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) override;
     QCoro::Task<> setCardMnemonicImage(QString cardId, std::optional<QString> url) override;
     QCoro::Task<> setCardSavedHints(QString cardId, QStringList hints) override;

@@ -1,6 +1,7 @@
 #include "src/shared/data/supabase_library_backend.h"
 
 #include <algorithm>
+#include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
@@ -118,6 +119,7 @@ QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
         co_return;
     m_inFlight = false;
     m_rerun = false;
+    emit runsEnded();
     repo = m_repository.data();
     if (!repo)
         co_return;
@@ -218,6 +220,22 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
                                                   id + QStringLiteral(" (will retry): ") +
                                                   rest_requests::caughtErrorText());
                 }
+            }
+            auto saving = repo->save();
+            co_await saving;
+            if (gone())
+                co_return;
+        }
+
+        if (!repo->pendingFolderDeletes().isEmpty()) {
+            const QList<QString> ids = repo->pendingFolderDeletes().items();
+            for (const QString& id : ids) {
+                auto deleting = m_sync.deleteFolder(id);
+                const bool deleted = co_await deleting;
+                if (gone())
+                    co_return;
+                if (deleted)
+                    repo->dropPendingFolderDelete(id);
             }
             auto saving = repo->save();
             co_await saving;
@@ -512,6 +530,15 @@ QCoro::Task<> SupabaseLibraryBackend::loadLibrary()
     bool pushKept = false;
     std::exception_ptr failure;
     try {
+        // The backend's copy is read once this device's pushes are in: a set a run is pushing
+        // meanwhile would be missing from an earlier read, and taken for deleted elsewhere.
+        // Requests made while loading run after the load.
+        while (m_inFlight) {
+            auto ended = qCoro(this, &SupabaseLibraryBackend::runsEnded);
+            co_await ended;
+            if (!alive)
+                co_return;
+        }
         auto loading = m_sync.loadFromCloud();
         const CloudLibrary library = co_await loading;
         if (alive) {
@@ -653,12 +680,6 @@ SupabaseLibraryBackend::uploadAttachment(CardAttachment attachment, QString card
 QCoro::Task<> SupabaseLibraryBackend::deleteDeck(QString deckId)
 {
     auto deleting = m_sync.deleteDeck(deckId);
-    co_await deleting;
-}
-
-QCoro::Task<> SupabaseLibraryBackend::deleteFolder(QString folderId)
-{
-    auto deleting = m_sync.deleteFolder(folderId);
     co_await deleting;
 }
 

@@ -43,7 +43,6 @@ public:
     void requestSync() override;
 
     QCoro::Task<> deleteDeck(QString deckId) override;
-    QCoro::Task<> deleteFolder(QString folderId) override;
     QCoro::Task<bool> deleteCardCollaborate(QString cardId, QString originDeckId) override;
     QCoro::Task<> setCardMnemonicImage(QString cardId, std::optional<QString> url) override;
     QCoro::Task<> setCardSavedHints(QString cardId, QStringList hints) override;
@@ -71,8 +70,9 @@ public:
                      std::optional<QString> checksum) override;
     AuthEvent lastAuthEvent() const override { return m_lastAuthEvent; }
 
-    // A request is being handled (runs, or the wait for its second run).
-    bool isSyncing() const { return m_inFlight; }
+    // A request is being handled (runs, or the wait for its second run), or the library is
+    // loading from the backend (a request made meanwhile runs after the load).
+    bool isSyncing() const { return m_inFlight || m_loading; }
     // The wait before the next retry after a failure.
     std::chrono::seconds retryDelay() const { return m_retryDelay; }
     bool isRetryScheduled() const { return m_retryTimer != 0; }
@@ -80,6 +80,8 @@ public:
 signals:
     // After every single run, with whether it succeeded.
     void runFinished(bool succeeded);
+    // The runs of a request are over (the extra runs included).
+    void runsEnded();
 
 private:
     QCoro::Task<> syncToCloud();

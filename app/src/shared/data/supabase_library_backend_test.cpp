@@ -161,6 +161,20 @@ TEST_F(SyncRunnerTest, ASetDeletedWhileTheBackendIsDownIsDeletedThereOnceItIsBac
     EXPECT_EQ(a->library().keys(), QStringList{QStringLiteral("Chemistry")});
 }
 
+TEST_F(SyncRunnerTest, ALoadDuringAPushKeepsWhatThePushSends)
+{
+    auto a = device(QStringLiteral("a"));
+    a->start();
+    // The new set's run is on its way when the load starts; the load must not read the backend
+    // before the set is there and then take the set for deleted elsewhere.
+    const QString id = a->repo().createSet(QStringLiteral("Fresh"))->id;
+    ASSERT_TRUE(a->backend->isSyncing());
+    await(a->repo().loadFromCloud());
+    a->idle();
+    EXPECT_TRUE(a->repo().getSetById(id));
+    EXPECT_EQ(backendDeckNames(*a), QStringList{QStringLiteral("Fresh")});
+}
+
 TEST_F(SyncRunnerTest, RequestsDuringARunCauseExactlyOneMoreRun)
 {
     auto a = device(QStringLiteral("a"));

@@ -82,7 +82,7 @@ QCoro::Task<> SupabaseSync::deleteCard(QString cardId)
     return m_parts->edits.deleteCard(std::move(cardId));
 }
 
-QCoro::Task<> SupabaseSync::deleteFolder(QString folderId)
+QCoro::Task<bool> SupabaseSync::deleteFolder(QString folderId)
 {
     return m_parts->edits.deleteFolder(std::move(folderId));
 }

@@ -72,8 +72,8 @@ public:
     // on a refusal.
     QCoro::Task<> deleteDeck(QString deckId);
     QCoro::Task<> deleteCard(QString cardId);
-    // Never fails; signed out it does nothing.
-    QCoro::Task<> deleteFolder(QString folderId);
+    // Never fails; true once the row is gone, false signed out or when the delete failed.
+    QCoro::Task<bool> deleteFolder(QString folderId);
 
     // Throws on a refusal; signed out it does nothing.
     QCoro::Task<> setCardFlag(QString cardId, bool flagged);

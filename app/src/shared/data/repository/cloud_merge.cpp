@@ -59,6 +59,11 @@ void CloudMerge::dropPendingDeckDelete(const QString& setId)
     m_state.pendingDeckDeletes.remove(setId);
 }
 
+void CloudMerge::dropPendingFolderDelete(const QString& folderId)
+{
+    m_state.pendingFolderDeletes.remove(folderId);
+}
+
 QStringList CloudMerge::syncedOwnSetIds() const
 {
     QStringList ids;
@@ -221,6 +226,8 @@ bool CloudMerge::installCloudLibrary(const QList<FlashFolder>& folders, const QL
 
     OrderedMap<QString, std::shared_ptr<FlashFolder>> installedFolders;
     for (const FlashFolder& loaded : folders) {
+        if (m_state.pendingFolderDeletes.contains(loaded.id))
+            continue;
         const auto local = m_state.folders.value(loaded.id);
         const bool localWins =
             local && LibraryState::strictlyNewer(local->updatedAt, loaded.updatedAt);
@@ -292,7 +299,7 @@ int CloudMerge::stampRatedCards(const Timestamp& now)
 void CloudMerge::applyOwnFolderRow(const Json& row)
 {
     const auto id = textAt(row, "id");
-    if (!id)
+    if (!id || m_state.pendingFolderDeletes.contains(*id))
         return;
     const auto local = m_state.folders.value(*id);
     auto folder = OwnDataMerge::folderFromRow(row, local.get());

@@ -39,6 +39,7 @@ public:
     void dropSentFlagChanges(const OrderedMap<QString, bool>& sent);
     void dropPendingCardDelete(const QString& cardId);
     void dropPendingDeckDelete(const QString& setId);
+    void dropPendingFolderDelete(const QString& folderId);
     int applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled);
     bool setCardAttachments(const QString& setId, const QString& cardId,
                             const QList<CardAttachment>& attachments);

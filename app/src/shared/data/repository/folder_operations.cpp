@@ -104,8 +104,11 @@ void FolderOperations::deleteFolder(const QString& folderId)
         const FlashMindmap* map = m_state.mindmaps.find(id);
         m_state.mindmaps.insert(id, map->copyWith({.folderId = QString(), .updatedAt = stamp}));
     }
+    // The backend's row goes in the next sync run, after any run still sending the folder; a
+    // failed delete stays queued and is tried again.
+    if (m_backend.isAuthenticated())
+        m_state.pendingFolderDeletes.insert(folderId);
     m_state.saveAndNotify();
-    detach(m_backend.deleteFolder(folderId), QStringLiteral("deleteFolder"));
 }
 
 void FolderOperations::reorderFolders(const QStringList& folderIds)

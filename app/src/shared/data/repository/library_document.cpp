@@ -33,6 +33,8 @@ Json LibraryDocument::toJson(const std::optional<QString>& userId, const Library
         document["pendingCardDeletes"] = idArray(records.pendingCardDeletes);
     if (!records.pendingDeckDeletes.isEmpty())
         document["pendingDeckDeletes"] = idArray(records.pendingDeckDeletes);
+    if (!records.pendingFolderDeletes.isEmpty())
+        document["pendingFolderDeletes"] = idArray(records.pendingFolderDeletes);
     if (!records.pendingFlagChanges.isEmpty()) {
         Json flags = Json::object();
         for (const auto& [cardId, flag] : records.pendingFlagChanges)
@@ -52,6 +54,7 @@ FileContent LibraryDocument::encode(const std::optional<QString>& userId,
     LibraryRecords queues;
     queues.pendingCardDeletes = records.pendingCardDeletes;
     queues.pendingDeckDeletes = records.pendingDeckDeletes;
+    queues.pendingFolderDeletes = records.pendingFolderDeletes;
     queues.pendingFlagChanges = records.pendingFlagChanges;
     queues.syncedDeckIds = records.syncedDeckIds;
     const Json outline = toJson(userId, queues);
@@ -104,6 +107,7 @@ LibraryRecords LibraryDocument::fromJson(const Json& document)
     };
     records.pendingCardDeletes = idSet("pendingCardDeletes");
     records.pendingDeckDeletes = idSet("pendingDeckDeletes");
+    records.pendingFolderDeletes = idSet("pendingFolderDeletes");
     records.syncedDeckIds = idSet("syncedDeckIds");
     if (const Json* flags = optObject(document, "pendingFlagChanges")) {
         for (const auto& [cardId, flag] : flags->items()) {

@@ -180,6 +180,8 @@ LibraryRecords LibraryFileMerge::merge(const LibraryRecords& base, const Library
         mergeIdSets(base.pendingCardDeletes, local.pendingCardDeletes, file.pendingCardDeletes);
     merged.pendingDeckDeletes =
         mergeIdSets(base.pendingDeckDeletes, local.pendingDeckDeletes, file.pendingDeckDeletes);
+    merged.pendingFolderDeletes = mergeIdSets(base.pendingFolderDeletes, local.pendingFolderDeletes,
+                                              file.pendingFolderDeletes);
     merged.pendingFlagChanges = mergeFlagChanges(base.pendingFlagChanges, local.pendingFlagChanges,
                                                  file.pendingFlagChanges);
     merged.syncedDeckIds = mergeIdSets(base.syncedDeckIds, local.syncedDeckIds, file.syncedDeckIds);

@@ -56,6 +56,7 @@ enum DocumentMember {
     kSets,
     kPendingCardDeletes,
     kPendingDeckDeletes,
+    kPendingFolderDeletes,
     kPendingFlagChanges,
     kSyncedDeckIds,
 };
@@ -290,8 +291,9 @@ private:
     std::size_t m_reported = 0;
     LocalZoneCache m_zone;
     std::vector<FlashCard> m_cards;
-    Members<7> m_documentMembers{{"userId", "folders", "sets", "pendingCardDeletes",
-                                  "pendingDeckDeletes", "pendingFlagChanges", "syncedDeckIds"}};
+    Members<8> m_documentMembers{{"userId", "folders", "sets", "pendingCardDeletes",
+                                  "pendingDeckDeletes", "pendingFolderDeletes",
+                                  "pendingFlagChanges", "syncedDeckIds"}};
     Members<12> m_folderMembers{{"id", "name", "subtitle", "color", "icon", "iconFontFamily",
                                  "setIds", "files", "sortOrder", "parentId", "updatedAt",
                                  "isCaptureInbox"}};
@@ -355,6 +357,9 @@ LibraryFileContent Reader::document()
             break;
         case kPendingDeckDeletes:
             records.pendingDeckDeletes = textSet();
+            break;
+        case kPendingFolderDeletes:
+            records.pendingFolderDeletes = textSet();
             break;
         case kSyncedDeckIds:
             records.syncedDeckIds = textSet();

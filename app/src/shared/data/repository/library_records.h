@@ -16,6 +16,7 @@ struct LibraryRecords {
     QList<FlashSet> sets;       // map order
     OrderedSet<QString> pendingCardDeletes;
     OrderedSet<QString> pendingDeckDeletes;
+    OrderedSet<QString> pendingFolderDeletes;
     OrderedMap<QString, bool> pendingFlagChanges;
     OrderedSet<QString> syncedDeckIds;
 

@@ -16,6 +16,7 @@ LibraryRecords LibraryState::snapshot() const
     });
     records.pendingCardDeletes = pendingCardDeletes;
     records.pendingDeckDeletes = pendingDeckDeletes;
+    records.pendingFolderDeletes = pendingFolderDeletes;
     records.pendingFlagChanges = pendingFlagChanges;
     records.syncedDeckIds = syncedDeckIds;
     return records;
@@ -49,6 +50,7 @@ void LibraryState::install(const LibraryRecords& records)
     sets = std::move(installedSets);
     pendingCardDeletes = records.pendingCardDeletes;
     pendingDeckDeletes = records.pendingDeckDeletes;
+    pendingFolderDeletes = records.pendingFolderDeletes;
     pendingFlagChanges = records.pendingFlagChanges;
     syncedDeckIds = records.syncedDeckIds;
 }
@@ -63,6 +65,7 @@ void LibraryState::clear()
     collaborateRemovedAt.clear();
     pendingCardDeletes.clear();
     pendingDeckDeletes.clear();
+    pendingFolderDeletes.clear();
     pendingFlagChanges.clear();
     syncedDeckIds.clear();
 }

@@ -28,6 +28,9 @@ struct LibraryState {
     QSet<QString> seededFolderIds;
     OrderedSet<QString> pendingCardDeletes;
     OrderedSet<QString> pendingDeckDeletes;
+    // Folders deleted here that the backend still has to delete. Until it has, neither a load
+    // nor a row from the channel brings them back.
+    OrderedSet<QString> pendingFolderDeletes;
     OrderedMap<QString, bool> pendingFlagChanges;
     OrderedSet<QString> syncedDeckIds;
     // Cards removed here from collaborative copies, with the time of removal (memory only).

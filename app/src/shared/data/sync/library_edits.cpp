@@ -38,18 +38,18 @@ QCoro::Task<> LibraryEdits::deleteCard(QString cardId)
     co_await pending;
 }
 
-QCoro::Task<> LibraryEdits::deleteFolder(QString folderId)
+QCoro::Task<bool> LibraryEdits::deleteFolder(QString folderId)
 {
     const auto uid = m_context.userId();
     if (!uid)
-        co_return;
+        co_return false;
     const ObjectGuard alive = m_context.guard();
     {
         auto withdrawing = unpublishBeforeDelete(
             m_context.unpublisher(), folderId, QStringLiteral("folder"), QStringLiteral("folder"));
         co_await withdrawing;
         if (!alive)
-            co_return;
+            co_return false;
     }
     // Its notes and mind maps go to the library's root, as its sets do; otherwise they would
     // hang under a folder id that no longer exists.
@@ -63,7 +63,7 @@ QCoro::Task<> LibraryEdits::deleteFolder(QString folderId)
                 QByteArrayLiteral(R"({"folder_id":null})"), {{"Prefer", "return=minimal"}});
             co_await pending;
             if (!alive)
-                co_return;
+                co_return false;
         } catch (...) {
             logLine(LogKind::Failure,
                     QStringLiteral("deleteFolder: moving %1 FAILED: id=%2 %3")
@@ -76,10 +76,12 @@ QCoro::Task<> LibraryEdits::deleteFolder(QString folderId)
         addParam(query, QStringLiteral("user_id"), eq(*uid));
         auto pending = deleteRows(m_context.client(), QStringLiteral("folders"), query);
         co_await pending;
+        co_return true;
     } catch (...) {
         logLine(LogKind::Failure,
                 QStringLiteral("deleteFolder FAILED: id=%1 %2").arg(folderId, caughtErrorText()));
     }
+    co_return false;
 }
 
 // ---- flags

@@ -31,8 +31,9 @@ public:
     // Never fails.
     QCoro::Task<> syncCardAttachments(QList<FlashSet> sets);
 
-    // Withdraws the folder's publication first. Never fails; signed out it does nothing.
-    QCoro::Task<> deleteFolder(QString folderId);
+    // Withdraws the folder's publication first. Never fails; true once the row is gone (or
+    // was), false signed out or when the delete failed.
+    QCoro::Task<bool> deleteFolder(QString folderId);
     // Throws signed out ("deleteCard: not authenticated") and on a refusal.
     QCoro::Task<> deleteCard(QString cardId);
 
