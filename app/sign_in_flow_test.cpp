@@ -86,8 +86,8 @@ protected:
     // The design check-in a new user meets on home: answered with the first design.
     static void answerDesignCheckIn(Window& window)
     {
-        runUntil([&window] { return window.view.findChild<home::DesignChoiceDialog*>(); },
-                 std::chrono::seconds(2));
+        ASSERT_TRUE(
+            runUntil([&window] { return window.view.findChild<home::DesignChoiceDialog*>(); }));
         for (auto* dialog : window.view.findChildren<home::DesignChoiceDialog*>())
             if (!dialog->isDone() && !dialog->tiles().isEmpty())
                 QTest::mouseClick(dialog->tiles().first(), Qt::LeftButton);

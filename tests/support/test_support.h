@@ -100,9 +100,10 @@ inline void await(QCoro::Task<>&& task)
         std::rethrow_exception(error);
 }
 
-// Processes events until `done` holds or `limit` passes; returns whether it held.
+// Processes events until `done` holds or `limit` passes; returns whether it held. The limit is
+// generous so that a busy machine passes too; a run that holds returns at once.
 bool runUntil(const std::function<bool()>& done,
-              std::chrono::milliseconds limit = std::chrono::seconds(10));
+              std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Processes the events that are ready now, including deferred deletions.
 void drainEvents();
