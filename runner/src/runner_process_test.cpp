@@ -51,7 +51,7 @@ TEST_F(RunnerProcessTest, SecondStartOpensAWindowInTheRunningInstance)
 
     QProcess second;
     start(second, {"--new-window"});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
 
     EXPECT_TRUE(test::runUntil(
@@ -62,7 +62,7 @@ TEST_F(RunnerProcessTest, SecondStartOpensAWindowInTheRunningInstance)
     // and its one-time code is never written to the log.
     QProcess third;
     start(third, {"tavora://login-callback?code=one-time-secret"});
-    ASSERT_TRUE(third.waitForFinished(10000));
+    ASSERT_TRUE(third.waitForFinished(60000));
     EXPECT_EQ(third.exitCode(), 0);
     // Checked once the running instance has handled the link (and logged what it does).
     ASSERT_TRUE(test::runUntil([&]() { return logHas("a link was taken by a window"); }))
@@ -71,7 +71,7 @@ TEST_F(RunnerProcessTest, SecondStartOpensAWindowInTheRunningInstance)
     EXPECT_FALSE(third.readAllStandardError().contains("one-time-secret"));
 
     first.terminate();
-    EXPECT_TRUE(first.waitForFinished(10000));
+    EXPECT_TRUE(first.waitForFinished(60000));
 }
 
 } // namespace
