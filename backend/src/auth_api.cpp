@@ -1,6 +1,7 @@
 #include "auth_api.h"
 
 #include "database.h"
+#include "database_pool.h"
 #include "jwt.h"
 #include "password_hash.h"
 #include "router.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -256,8 +258,8 @@ HttpError invalidCredentials()
 
 } // namespace
 
-AuthApi::AuthApi(Database& database, const BackendOptions& options, QString outboxDir)
-    : m_database(database), m_options(options), m_outboxDir(std::move(outboxDir)),
+AuthApi::AuthApi(DatabasePool& pool, const BackendOptions& options, QString outboxDir)
+    : m_pool(pool), m_options(options), m_outboxDir(std::move(outboxDir)),
       m_decoyHash(hashPassword(QString::fromLatin1(randomToken(16)), options.passwordIterations))
 {
     // A few sign-ins at once even on a small machine.
@@ -295,7 +297,13 @@ HttpResponse AuthApi::health(const HttpRequest&)
 {
     // For start-up scripts and monitors; tells nothing about accounts. Without the database
     // every other request would fail, so its absence is the server's.
-    if (!m_database.ping()) {
+    bool answers = false;
+    try {
+        answers = m_pool.connection().ping();
+    } catch (const DatabaseError&) {
+        // Not even a connection to be had.
+    }
+    if (!answers) {
         return HttpResponse::json(
             503, {{QStringLiteral("name"), QStringLiteral("tavora-backend")},
                   {QStringLiteral("status"), QStringLiteral("unavailable")},
@@ -305,7 +313,35 @@ HttpResponse AuthApi::health(const HttpRequest&)
                                     {QStringLiteral("status"), QStringLiteral("ok")}});
 }
 
+bool AuthApi::EventWindow::admit(const QString& key, qint64 nowMs, qint64 windowMs, qsizetype limit)
+{
+    const std::lock_guard lock(m_mutex);
+    if (countLocked(key, nowMs, windowMs) >= limit) {
+        return false;
+    }
+    addLocked(key, nowMs, windowMs);
+    return true;
+}
+
 qsizetype AuthApi::EventWindow::count(const QString& key, qint64 nowMs, qint64 windowMs)
+{
+    const std::lock_guard lock(m_mutex);
+    return countLocked(key, nowMs, windowMs);
+}
+
+void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs)
+{
+    const std::lock_guard lock(m_mutex);
+    addLocked(key, nowMs, windowMs);
+}
+
+void AuthApi::EventWindow::clear(const QString& key)
+{
+    const std::lock_guard lock(m_mutex);
+    m_times.remove(key);
+}
+
+qsizetype AuthApi::EventWindow::countLocked(const QString& key, qint64 nowMs, qint64 windowMs)
 {
     const auto found = m_times.find(key);
     if (found == m_times.end()) {
@@ -319,7 +355,7 @@ qsizetype AuthApi::EventWindow::count(const QString& key, qint64 nowMs, qint64 w
     return found->size();
 }
 
-void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs)
+void AuthApi::EventWindow::addLocked(const QString& key, qint64 nowMs, qint64 windowMs)
 {
     if (m_times.size() >= kSweepKeys) {
         m_times.removeIf(
@@ -330,6 +366,7 @@ void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs
 
 void AuthApi::EventWindow::remove(const QString& key, qint64 atMs)
 {
+    const std::lock_guard lock(m_mutex);
     const auto found = m_times.find(key);
     if (found != m_times.end()) {
         found->removeOne(atMs);
@@ -386,10 +423,12 @@ void AuthApi::signInSucceeded(const QString& email, const QString& address, qint
 QCoro::Task<QString> AuthApi::checkPassword(QString email, QString password, QString address)
 {
     const qint64 startedMs = startSignIn(email, address);
-    const SqlResult row =
-        m_database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
-                                       "where lower(email) = lower($1)"),
-                        {email});
+    QCoro::Task<SqlResult> looking = m_pool.run<SqlResult>([email](Database& database) {
+        return database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
+                                            "where lower(email) = lower($1)"),
+                             {email});
+    });
+    const SqlResult row = co_await looking;
     const QString stored = row.isEmpty() ? m_decoyHash : row.text(0, u"password_hash");
     QCoro::Task<bool> verifying = verifyOffThread(password, stored);
     const bool matches = co_await verifying;
@@ -479,7 +518,7 @@ AuthApi::Caller AuthApi::requireUser(const HttpRequest& request)
                   claims.value(QStringLiteral("session_id")).toString()};
     // A signed-out session ends its access tokens too, not only its refresh tokens.
     if (QUuid::fromString(caller.userId).isNull() || QUuid::fromString(caller.sessionId).isNull() ||
-        m_database
+        m_pool.connection()
             .exec(QStringLiteral("select 1 from auth.sessions where id = $1::uuid and "
                                  "user_id = $2::uuid"),
                   {caller.sessionId, caller.userId})
@@ -508,7 +547,7 @@ QString AuthApi::createUser(const QString& email, const QString& passwordHash,
                                   {QStringLiteral("providers"), QJsonArray{provider}}};
     const QString stamp = isoTime(now());
     try {
-        return m_database
+        return m_pool.connection()
             .exec(QStringLiteral(
                       "insert into auth.users (email, password_hash, raw_user_meta_data, "
                       "raw_app_meta_data, email_confirmed_at, created_at, updated_at) "
@@ -527,7 +566,7 @@ QString AuthApi::createUser(const QString& email, const QString& passwordHash,
 
 QJsonObject AuthApi::userJson(const QString& userId)
 {
-    const SqlResult row = m_database.exec(
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select %1 from auth.users where id = $1::uuid").arg(kUserColumns),
         {userId});
     if (row.isEmpty()) {
@@ -557,18 +596,18 @@ QJsonObject AuthApi::openSession(const QString& userId, const QString& signInMet
 {
     const QDateTime issuedAt = now();
     const QByteArray refreshToken = randomToken();
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     const QString sessionId =
-        m_database
+        m_pool.connection()
             .exec(QStringLiteral("insert into auth.sessions (user_id, sign_in_method, created_at) "
                                  "values ($1::uuid, $2, $3::timestamptz) returning id::text as id"),
                   {userId, signInMethod, isoTime(issuedAt)})
             .text(0, u"id");
-    m_database.exec(QStringLiteral("insert into auth.refresh_tokens "
-                                   "(token_hash, user_id, session_id, created_at) "
-                                   "values ($1, $2::uuid, $3::uuid, $4::timestamptz)"),
-                    {tokenDigest(refreshToken), userId, sessionId, isoTime(issuedAt)});
-    m_database.exec(
+    m_pool.connection().exec(QStringLiteral("insert into auth.refresh_tokens "
+                                            "(token_hash, user_id, session_id, created_at) "
+                                            "values ($1, $2::uuid, $3::uuid, $4::timestamptz)"),
+                             {tokenDigest(refreshToken), userId, sessionId, isoTime(issuedAt)});
+    m_pool.connection().exec(
         QStringLiteral(
             "update auth.users set last_sign_in_at = $2::timestamptz where id = $1::uuid"),
         {userId, isoTime(issuedAt)});
@@ -580,11 +619,11 @@ QJsonObject AuthApi::sessionJson(const QString& userId, const QString& sessionId
                                  const QByteArray& refreshToken, const QDateTime& issuedAt)
 {
     const QJsonObject user = userJson(userId);
-    const SqlResult session =
-        m_database.exec(QStringLiteral("select sign_in_method, %1 as created_ms from auth.sessions "
-                                       "where id = $1::uuid")
-                            .arg(milliseconds(QStringLiteral("created_at"))),
-                        {sessionId});
+    const SqlResult session = m_pool.connection().exec(
+        QStringLiteral("select sign_in_method, %1 as created_ms from auth.sessions "
+                       "where id = $1::uuid")
+            .arg(milliseconds(QStringLiteral("created_at"))),
+        {sessionId});
     const qint64 iat = issuedAt.toSecsSinceEpoch();
     const qint64 exp = iat + m_options.accessTokenSeconds;
     const QJsonObject claims{
@@ -640,8 +679,13 @@ QCoro::Task<HttpResponse> AuthApi::signUp(HttpRequest request)
     }
     QCoro::Task<QString> hashing = hashOffThread(password);
     const QString hash = co_await hashing;
-    const QString userId = createUser(email, hash, metadata, QStringLiteral("email"));
-    co_return HttpResponse::json(200, openSession(userId, QStringLiteral("password")));
+    QCoro::Task<QJsonObject> creating =
+        m_pool.run<QJsonObject>([this, email, hash, metadata](Database&) {
+            const QString userId = createUser(email, hash, metadata, QStringLiteral("email"));
+            return openSession(userId, QStringLiteral("password"));
+        });
+    const QJsonObject session = co_await creating;
+    co_return HttpResponse::json(200, session);
 }
 
 QCoro::Task<HttpResponse> AuthApi::token(HttpRequest request)
@@ -654,11 +698,13 @@ QCoro::Task<HttpResponse> AuthApi::token(HttpRequest request)
         HttpResponse response = co_await grant;
         co_return response;
     }
-    if (grant == QLatin1String("refresh_token")) {
-        co_return refreshGrant(body);
-    }
-    if (grant == QLatin1String("pkce")) {
-        co_return pkceGrant(body);
+    if (grant == QLatin1String("refresh_token") || grant == QLatin1String("pkce")) {
+        QCoro::Task<HttpResponse> granting =
+            m_pool.run<HttpResponse>([this, body, grant](Database&) {
+                return grant == QLatin1String("pkce") ? pkceGrant(body) : refreshGrant(body);
+            });
+        HttpResponse response = co_await granting;
+        co_return response;
     }
     throw HttpError(400, QStringLiteral("unsupported_grant_type"),
                     QStringLiteral("unsupported_grant_type"));
@@ -674,7 +720,10 @@ QCoro::Task<HttpResponse> AuthApi::passwordGrant(QJsonObject body, QString addre
     }
     QCoro::Task<QString> checking = checkPassword(email, password, address);
     const QString userId = co_await checking;
-    co_return HttpResponse::json(200, openSession(userId, QStringLiteral("password")));
+    QCoro::Task<QJsonObject> opening = m_pool.run<QJsonObject>(
+        [this, userId](Database&) { return openSession(userId, QStringLiteral("password")); });
+    const QJsonObject session = co_await opening;
+    co_return HttpResponse::json(200, session);
 }
 
 HttpResponse AuthApi::refreshGrant(const QJsonObject& body)
@@ -685,9 +734,9 @@ HttpResponse AuthApi::refreshGrant(const QJsonObject& body)
                         QStringLiteral("refresh_token is required"));
     }
     const QDateTime current = now();
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     // The row lock makes two refreshes with one token take turns instead of both rotating.
-    const SqlResult row = m_database.exec(
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select id, user_id::text as user_id, session_id::text as session_id, "
                        "revoked, %1 as revoked_ms from auth.refresh_tokens "
                        "where token_hash = $1 for update")
@@ -702,21 +751,23 @@ HttpResponse AuthApi::refreshGrant(const QJsonObject& body)
     const QString sessionId = row.text(0, u"session_id");
     const QByteArray child = childToken(presented);
     if (!row.boolean(0, u"revoked")) {
-        m_database.exec(QStringLiteral("insert into auth.refresh_tokens (token_hash, user_id, "
-                                       "session_id, parent_id, created_at) values "
-                                       "($1, $2::uuid, $3::uuid, $4::bigint, $5::timestamptz)"),
-                        {tokenDigest(child), userId, sessionId, tokenId, isoTime(current)});
-        m_database.exec(QStringLiteral("update auth.refresh_tokens set revoked = true, "
-                                       "revoked_at = $2::timestamptz where id = $1::bigint"),
-                        {tokenId, isoTime(current)});
+        m_pool.connection().exec(
+            QStringLiteral("insert into auth.refresh_tokens (token_hash, user_id, "
+                           "session_id, parent_id, created_at) values "
+                           "($1, $2::uuid, $3::uuid, $4::bigint, $5::timestamptz)"),
+            {tokenDigest(child), userId, sessionId, tokenId, isoTime(current)});
+        m_pool.connection().exec(
+            QStringLiteral("update auth.refresh_tokens set revoked = true, "
+                           "revoked_at = $2::timestamptz where id = $1::bigint"),
+            {tokenId, isoTime(current)});
         transaction.commit();
         return HttpResponse::json(200, sessionJson(userId, sessionId, child, current));
     }
-    const SqlResult next =
-        m_database.exec(QStringLiteral("select revoked, %1 as created_ms from auth.refresh_tokens "
-                                       "where parent_id = $1::bigint")
-                            .arg(milliseconds(QStringLiteral("created_at"))),
-                        {tokenId});
+    const SqlResult next = m_pool.connection().exec(
+        QStringLiteral("select revoked, %1 as created_ms from auth.refresh_tokens "
+                       "where parent_id = $1::bigint")
+            .arg(milliseconds(QStringLiteral("created_at"))),
+        {tokenId});
     const qint64 revokedMs = row.integer(0, u"revoked_ms");
     const bool inWindow =
         current.toMSecsSinceEpoch() - revokedMs <= qint64(m_options.refreshReuseSeconds) * 1000;
@@ -727,7 +778,8 @@ HttpResponse AuthApi::refreshGrant(const QJsonObject& body)
         return HttpResponse::json(200, sessionJson(userId, sessionId, child, issuedAt));
     }
     // A used token coming back late means it may have leaked: end the whole session.
-    m_database.exec(QStringLiteral("delete from auth.sessions where id = $1::uuid"), {sessionId});
+    m_pool.connection().exec(QStringLiteral("delete from auth.sessions where id = $1::uuid"),
+                             {sessionId});
     transaction.commit();
     throw HttpError(400, QStringLiteral("refresh_token_already_used"),
                     QStringLiteral("Invalid Refresh Token: Already Used"));
@@ -743,8 +795,8 @@ HttpResponse AuthApi::pkceGrant(const QJsonObject& body)
                                        "be non-empty"));
     }
     const QDateTime current = now();
-    Transaction transaction(m_database);
-    const SqlResult flow = m_database.exec(
+    Transaction transaction(m_pool.connection());
+    const SqlResult flow = m_pool.connection().exec(
         QStringLiteral("select id::text as id, user_id::text as user_id, code_challenge, "
                        "code_challenge_method, sign_in_method, %1 as created_ms "
                        "from auth.flow_states where auth_code_hash = $1 and used_at is null "
@@ -756,9 +808,9 @@ HttpResponse AuthApi::pkceGrant(const QJsonObject& body)
                         QStringLiteral("invalid flow state, no valid flow state found"));
     }
     // One attempt per code, right or wrong, so a stolen code cannot be tried against verifiers.
-    m_database.exec(QStringLiteral("update auth.flow_states set used_at = $2::timestamptz "
-                                   "where id = $1::uuid"),
-                    {flow.text(0, u"id"), isoTime(current)});
+    m_pool.connection().exec(QStringLiteral("update auth.flow_states set used_at = $2::timestamptz "
+                                            "where id = $1::uuid"),
+                             {flow.text(0, u"id"), isoTime(current)});
     transaction.commit();
     if (current.toMSecsSinceEpoch() - flow.integer(0, u"created_ms") >
         qint64(m_options.authCodeSeconds) * 1000) {
@@ -783,7 +835,7 @@ QByteArray AuthApi::createFlow(const QString& userId, const QString& challenge,
                                const QString& method, const QString& signInMethod)
 {
     const QByteArray code = randomToken();
-    m_database.exec(
+    m_pool.connection().exec(
         QStringLiteral("insert into auth.flow_states (auth_code_hash, user_id, "
                        "code_challenge, code_challenge_method, sign_in_method, "
                        "created_at) values ($1, $2::uuid, $3, $4, $5, $6::timestamptz)"),
@@ -808,27 +860,35 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
     // Counted whether or not the address has an account, so that the limit tells nothing.
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
-    if (m_recoveryMails.count(email.toLower(), nowMs, intervalMs) > 0) {
+    if (!m_recoveryMails.admit(email.toLower(), nowMs, intervalMs, 1)) {
         throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
                         QStringLiteral("For security purposes, you can only request this after "
                                        "%1 seconds.")
                             .arg(m_options.recoveryIntervalSeconds));
     }
-    m_recoveryMails.add(email.toLower(), nowMs, intervalMs);
-    QTimer::singleShot(0, &m_context, [this, email, redirectTo, challenge, method] {
-        try {
-            sendRecoveryMail(email, redirectTo, challenge, method);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "cannot send a recovery mail:" << error.what();
-        }
-    });
-    return HttpResponse::json(200, {});
+    // The answer leaves first; the lookup and the mail follow after a random short wait, so
+    // that neither the answer nor its timing tells whether the address has an account.
+    HttpResponse response = HttpResponse::json(200, {});
+    response.afterSent = [this, email, redirectTo, challenge, method] {
+        const int delayMs =
+            int(QRandomGenerator::global()->bounded(quint32(m_options.recoveryDelayMaxMs) + 1));
+        QTimer::singleShot(delayMs, &m_context, [this, email, redirectTo, challenge, method] {
+            m_pool.post([this, email, redirectTo, challenge, method](Database&) {
+                try {
+                    sendRecoveryMail(email, redirectTo, challenge, method);
+                } catch (const std::exception& error) {
+                    qWarning().noquote() << "cannot send a recovery mail:" << error.what();
+                }
+            });
+        });
+    };
+    return response;
 }
 
 void AuthApi::sendRecoveryMail(const QString& email, const QString& redirectTo,
                                const QString& challenge, const QString& method)
 {
-    const SqlResult user = m_database.exec(
+    const SqlResult user = m_pool.connection().exec(
         QStringLiteral(
             "select id::text as id, email from auth.users where lower(email) = lower($1)"),
         {email});
@@ -836,7 +896,7 @@ void AuthApi::sendRecoveryMail(const QString& email, const QString& redirectTo,
         return;
     }
     const QByteArray token = randomToken();
-    m_database.exec(
+    m_pool.connection().exec(
         QStringLiteral("insert into auth.recovery_tokens (token_hash, user_id, code_challenge, "
                        "code_challenge_method, redirect_to, created_at) values "
                        "($1, $2::uuid, $3, $4, $5, $6::timestamptz)"),
@@ -885,8 +945,8 @@ void AuthApi::writeMail(const QString& kind, const QString& email, const QString
 AuthApi::Recovery AuthApi::consumeRecoveryToken(const QString& token)
 {
     const QDateTime current = now();
-    Transaction transaction(m_database);
-    const SqlResult row = m_database.exec(
+    Transaction transaction(m_pool.connection());
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select id::text as id, user_id::text as user_id, redirect_to, "
                        "code_challenge, code_challenge_method, %1 as created_ms "
                        "from auth.recovery_tokens where token_hash = $1 and used_at is null "
@@ -900,9 +960,10 @@ AuthApi::Recovery AuthApi::consumeRecoveryToken(const QString& token)
     if (token.isEmpty() || row.isEmpty()) {
         throw expired();
     }
-    m_database.exec(QStringLiteral("update auth.recovery_tokens set used_at = $2::timestamptz "
-                                   "where id = $1::uuid"),
-                    {row.text(0, u"id"), isoTime(current)});
+    m_pool.connection().exec(
+        QStringLiteral("update auth.recovery_tokens set used_at = $2::timestamptz "
+                       "where id = $1::uuid"),
+        {row.text(0, u"id"), isoTime(current)});
     transaction.commit();
     if (current.toMSecsSinceEpoch() - row.integer(0, u"created_ms") >
         qint64(m_options.recoverySeconds) * 1000) {
@@ -976,17 +1037,17 @@ HttpResponse AuthApi::requestSharingEmail(const HttpRequest& request)
         validatedEmail(stringField(request.jsonBody(), QStringLiteral("email"))).toLower();
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
-    if (m_sharingMails.count(email, nowMs, intervalMs) > 0) {
+    if (!m_sharingMails.admit(email, nowMs, intervalMs, 1)) {
         throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
                         QStringLiteral("For security purposes, you can only request this after "
                                        "%1 seconds.")
                             .arg(m_options.recoveryIntervalSeconds));
     }
-    m_sharingMails.add(email, nowMs, intervalMs);
     const QByteArray token = randomToken();
-    m_database.exec(QStringLiteral("insert into auth.sharing_email_tokens (token_hash, user_id, "
-                                   "email, created_at) values ($1, $2::uuid, $3, $4::timestamptz)"),
-                    {tokenDigest(token), caller.userId, email, isoTime(now())});
+    m_pool.connection().exec(
+        QStringLiteral("insert into auth.sharing_email_tokens (token_hash, user_id, "
+                       "email, created_at) values ($1, $2::uuid, $3, $4::timestamptz)"),
+        {tokenDigest(token), caller.userId, email, isoTime(now())});
     QUrl link(m_publicUrl + QStringLiteral("/auth/v1/sharing-email/confirm"));
     link.setQuery(QStringLiteral("token=") + QString::fromLatin1(token));
     const QString linkText = link.toString(QUrl::FullyEncoded);
@@ -1003,8 +1064,8 @@ HttpResponse AuthApi::confirmSharingEmail(const HttpRequest& request)
     // Opened from the mail in a browser: no API key; the token is the proof.
     const QString token = request.queryValue(QStringLiteral("token"));
     const QDateTime current = now();
-    Transaction transaction(m_database);
-    const SqlResult row = m_database.exec(
+    Transaction transaction(m_pool.connection());
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select id::text as id, user_id::text as user_id, email, %1 as created_ms "
                        "from auth.sharing_email_tokens where token_hash = $1 and used_at is null "
                        "for update")
@@ -1017,18 +1078,18 @@ HttpResponse AuthApi::confirmSharingEmail(const HttpRequest& request)
             403, QStringLiteral("<!doctype html><title>Tavora</title><p>This link is invalid or "
                                 "has expired.</p>"));
     }
-    m_database.exec(QStringLiteral("update auth.sharing_email_tokens set used_at = "
-                                   "$2::timestamptz where id = $1::uuid"),
-                    {row.text(0, u"id"), isoTime(current)});
-    const SqlResult user =
-        m_database.exec(QStringLiteral("select raw_user_meta_data::text as meta from auth.users "
-                                       "where id = $1::uuid for update"),
-                        {row.text(0, u"user_id")});
+    m_pool.connection().exec(QStringLiteral("update auth.sharing_email_tokens set used_at = "
+                                            "$2::timestamptz where id = $1::uuid"),
+                             {row.text(0, u"id"), isoTime(current)});
+    const SqlResult user = m_pool.connection().exec(
+        QStringLiteral("select raw_user_meta_data::text as meta from auth.users "
+                       "where id = $1::uuid for update"),
+        {row.text(0, u"user_id")});
     QJsonObject metadata = parseObject(user.text(0, u"meta"));
     metadata.insert(QStringLiteral("public_email"), row.text(0, u"email"));
-    m_database.exec(QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
-                                   "updated_at = $3::timestamptz where id = $1::uuid"),
-                    {row.text(0, u"user_id"), compact(metadata), isoTime(current)});
+    m_pool.connection().exec(QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
+                                            "updated_at = $3::timestamptz where id = $1::uuid"),
+                             {row.text(0, u"user_id"), compact(metadata), isoTime(current)});
     transaction.commit();
     return HttpResponse::html(
         200, QStringLiteral("<!doctype html><title>Tavora</title><p>Your address is confirmed: "
@@ -1041,7 +1102,7 @@ void AuthApi::checkPublicEmail(const QJsonObject& data, const QString& userId)
     if (value == data.end() || value->isNull())
         return;
     const QString wanted = value->toString().trimmed();
-    const SqlResult row = m_database.exec(
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select email, raw_user_meta_data->>'public_email' as current, "
                        "exists (select 1 from auth.sharing_email_tokens t where t.user_id = "
                        "u.id and t.used_at is not null and lower(t.email) = lower($2)) as proved "
@@ -1059,40 +1120,57 @@ void AuthApi::checkPublicEmail(const QJsonObject& data, const QString& userId)
 
 QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
 {
-    const Caller caller = requireUser(request);
+    QCoro::Task<Caller> identifying = m_pool.run<Caller>([this, request](Database&) {
+        const Caller caller = requireUser(request);
+        const QString email = stringField(request.jsonBody(), QStringLiteral("email"));
+        if (!email.isEmpty() &&
+            email.compare(userJson(caller.userId).value(QStringLiteral("email")).toString(),
+                          Qt::CaseInsensitive) != 0) {
+            throw HttpError(422, QStringLiteral("email_change_not_supported"),
+                            QStringLiteral("Changing the email address is not supported"));
+        }
+        return caller;
+    });
+    const Caller caller = co_await identifying;
     const QJsonObject body = request.jsonBody();
-    const QString email = stringField(body, QStringLiteral("email"));
-    if (!email.isEmpty() &&
-        email.compare(userJson(caller.userId).value(QStringLiteral("email")).toString(),
-                      Qt::CaseInsensitive) != 0) {
-        throw HttpError(422, QStringLiteral("email_change_not_supported"),
-                        QStringLiteral("Changing the email address is not supported"));
-    }
     const std::optional<QJsonObject> data = metadataField(body);
     const bool passwordGiven = body.contains(QStringLiteral("password"));
     const QString password = stringField(body, QStringLiteral("password"));
     QString hash;
     if (passwordGiven) {
         checkPasswordStrength(password);
-        // Before the transaction: other requests use the connection while this one waits.
+        // Before the transaction, which would hold its rows locked meanwhile.
         QCoro::Task<QString> hashing = hashOffThread(password);
         hash = co_await hashing;
     }
+    QCoro::Task<QJsonObject> updating = m_pool.run<QJsonObject>([this, caller, data, passwordGiven,
+                                                                 hash](Database&) {
+        return storeUserUpdate(caller, data, passwordGiven ? std::optional(hash) : std::nullopt);
+    });
+    const QJsonObject user = co_await updating;
+    co_return HttpResponse::json(200, user);
+}
+
+QJsonObject AuthApi::storeUserUpdate(const Caller& caller, const std::optional<QJsonObject>& data,
+                                     const std::optional<QString>& hash)
+{
+    const bool passwordGiven = hash.has_value();
     const QString stamp = isoTime(now());
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     if (passwordGiven) {
-        m_database.exec(QStringLiteral("update auth.users set password_hash = $2, "
-                                       "updated_at = $3::timestamptz where id = $1::uuid"),
-                        {caller.userId, hash, stamp});
+        m_pool.connection().exec(QStringLiteral("update auth.users set password_hash = $2, "
+                                                "updated_at = $3::timestamptz where id = $1::uuid"),
+                                 {caller.userId, *hash, stamp});
         // Whoever else held a session may have learnt the old password; only this one stays.
-        m_database.exec(QStringLiteral("delete from auth.sessions where user_id = $1::uuid and "
-                                       "id <> $2::uuid"),
-                        {caller.userId, caller.sessionId});
+        m_pool.connection().exec(
+            QStringLiteral("delete from auth.sessions where user_id = $1::uuid and "
+                           "id <> $2::uuid"),
+            {caller.userId, caller.sessionId});
     }
     if (data) {
         checkPublicEmail(*data, caller.userId);
         // Keys sent replace those stored; keys not sent stay.
-        const SqlResult row = m_database.exec(
+        const SqlResult row = m_pool.connection().exec(
             QStringLiteral("select raw_user_meta_data::text as meta from auth.users "
                            "where id = $1::uuid for update"),
             {caller.userId});
@@ -1102,12 +1180,13 @@ QCoro::Task<HttpResponse> AuthApi::updateUser(HttpRequest request)
         }
         const QString merged = compact(metadata);
         checkMetadataSize(merged);
-        m_database.exec(QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
-                                       "updated_at = $3::timestamptz where id = $1::uuid"),
-                        {caller.userId, merged, stamp});
+        m_pool.connection().exec(
+            QStringLiteral("update auth.users set raw_user_meta_data = $2::json, "
+                           "updated_at = $3::timestamptz where id = $1::uuid"),
+            {caller.userId, merged, stamp});
     }
     transaction.commit();
-    co_return HttpResponse::json(200, userJson(caller.userId));
+    return userJson(caller.userId);
 }
 
 HttpResponse AuthApi::logout(const HttpRequest& request)
@@ -1116,13 +1195,13 @@ HttpResponse AuthApi::logout(const HttpRequest& request)
     const QString scope = request.queryValue(QStringLiteral("scope"));
     // Deleting a session takes its refresh tokens with it.
     if (scope.isEmpty() || scope == QLatin1String("global")) {
-        m_database.exec(QStringLiteral("delete from auth.sessions where user_id = $1::uuid"),
-                        {caller.userId});
+        m_pool.connection().exec(
+            QStringLiteral("delete from auth.sessions where user_id = $1::uuid"), {caller.userId});
     } else if (scope == QLatin1String("local")) {
-        m_database.exec(QStringLiteral("delete from auth.sessions where id = $1::uuid"),
-                        {caller.sessionId});
+        m_pool.connection().exec(QStringLiteral("delete from auth.sessions where id = $1::uuid"),
+                                 {caller.sessionId});
     } else if (scope == QLatin1String("others")) {
-        m_database.exec(
+        m_pool.connection().exec(
             QStringLiteral("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid"),
             {caller.userId, caller.sessionId});
     } else {
@@ -1197,16 +1276,23 @@ QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
     try {
         const QString email = validatedEmail(value("email"));
         const QString password = value("password");
-        const bool known =
-            !m_database
-                 .exec(QStringLiteral("select 1 from auth.users where lower(email) = lower($1)"),
-                       {email})
-                 .isEmpty();
+        QCoro::Task<bool> looking = m_pool.run<bool>([email](Database& database) {
+            return !database
+                        .exec(QStringLiteral("select 1 from auth.users where lower(email) = "
+                                             "lower($1)"),
+                              {email})
+                        .isEmpty();
+        });
+        const bool known = co_await looking;
         if (!known) {
             checkPasswordStrength(password);
             QCoro::Task<QString> hashing = hashOffThread(password);
             const QString hash = co_await hashing;
-            userId = createUser(email, hash, {}, provider);
+            QCoro::Task<QString> creating =
+                m_pool.run<QString>([this, email, hash, provider](Database&) {
+                    return createUser(email, hash, {}, provider);
+                });
+            userId = co_await creating;
         } else {
             QCoro::Task<QString> checking =
                 checkPassword(email, password, request.remoteAddress.toString());
@@ -1219,13 +1305,19 @@ QCoro::Task<HttpResponse> AuthApi::authorizeSubmit(HttpRequest request)
         co_return HttpResponse::html(
             problem->status(), authorizeForm(fields, QString::fromStdString(problem->what())));
     }
-    if (!challenge.isEmpty()) {
-        const QByteArray code = createFlow(userId, challenge, method, QStringLiteral("oauth"));
-        co_return HttpResponse::redirect(
-            withQueryItem(redirectTo, QStringLiteral("code"), QString::fromLatin1(code)));
-    }
-    const QJsonObject session = openSession(userId, QStringLiteral("oauth"));
-    co_return HttpResponse::redirect(withSession(redirectTo, session, {}));
+    QCoro::Task<HttpResponse> finishing =
+        m_pool.run<HttpResponse>([this, userId, challenge, method, redirectTo](Database&) {
+            if (!challenge.isEmpty()) {
+                const QByteArray code =
+                    createFlow(userId, challenge, method, QStringLiteral("oauth"));
+                return HttpResponse::redirect(
+                    withQueryItem(redirectTo, QStringLiteral("code"), QString::fromLatin1(code)));
+            }
+            const QJsonObject session = openSession(userId, QStringLiteral("oauth"));
+            return HttpResponse::redirect(withSession(redirectTo, session, {}));
+        });
+    HttpResponse response = co_await finishing;
+    co_return response;
 }
 
 } // namespace tavora::backend

@@ -9,19 +9,21 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <mutex>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace tavora::backend {
 
 class Database;
+class DatabasePool;
 class Router;
 
 // The account endpoints under /auth/v1: sign-up, the token grants (password, refresh_token,
 // pkce), recovery by mail, the user record, sign-out and the local OAuth sign-in page.
 class AuthApi {
 public:
-    AuthApi(Database& database, const BackendOptions& options, QString outboxDir);
+    AuthApi(DatabasePool& pool, const BackendOptions& options, QString outboxDir);
 
     void addRoutes(Router& router);
     // Base of the links put in mails; known once the server listens.
@@ -42,15 +44,22 @@ public:
 
 private:
     // Times of recent events per key, forgotten once they leave the window.
+    // Used from the workers and the event loop alike.
     class EventWindow {
     public:
+        // Adds an event for `key` unless it had `limit` in the window already.
+        bool admit(const QString& key, qint64 nowMs, qint64 windowMs, qsizetype limit);
         // How many events `key` had in the window before `nowMs`.
         qsizetype count(const QString& key, qint64 nowMs, qint64 windowMs);
         void add(const QString& key, qint64 nowMs, qint64 windowMs);
         void remove(const QString& key, qint64 atMs);
-        void clear(const QString& key) { m_times.remove(key); }
+        void clear(const QString& key);
 
     private:
+        qsizetype countLocked(const QString& key, qint64 nowMs, qint64 windowMs);
+        void addLocked(const QString& key, qint64 nowMs, qint64 windowMs);
+
+        std::mutex m_mutex;
         QHash<QString, QList<qint64>> m_times;
     };
 
@@ -73,6 +82,10 @@ private:
     HttpResponse requestSharingEmail(const HttpRequest& request);
     HttpResponse confirmSharingEmail(const HttpRequest& request);
     QCoro::Task<HttpResponse> updateUser(HttpRequest request);
+    // The password (its hash, when given) and metadata of an update, in one transaction; the
+    // user as answered.
+    QJsonObject storeUserUpdate(const Caller& caller, const std::optional<QJsonObject>& data,
+                                const std::optional<QString>& hash);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse authorizePage(const HttpRequest& request);
     QCoro::Task<HttpResponse> authorizeSubmit(HttpRequest request);
@@ -116,7 +129,7 @@ private:
     QString validatedRedirect(const QString& redirectTo) const;
     QString authorizeForm(const QUrlQuery& fields, const QString& problem) const;
 
-    Database& m_database;
+    DatabasePool& m_pool;
     const BackendOptions& m_options;
     QString m_outboxDir;
     QString m_publicUrl;

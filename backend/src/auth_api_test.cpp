@@ -495,7 +495,7 @@ TEST_F(AuthApiTest, WithoutPkceTheSessionReturnsInTheFragment)
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);
-    ASSERT_EQ(outbox().size(), 1);
+    ASSERT_EQ(waitForMails(1).size(), 1);
     const QUrl link(str(outbox()[0], "link"));
     const Reply recovered =
         send("GET", link.path() + QLatin1Char('?') + link.query(QUrl::FullyEncoded));
@@ -563,7 +563,7 @@ TEST_F(AuthApiTest, RecoveryMailLetsThePasswordChange)
          {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}});
     ASSERT_EQ(requested.status, 200) << requested.body.toStdString();
 
-    const QList<QJsonObject> mails = outbox();
+    const QList<QJsonObject> mails = waitForMails(1);
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(str(mails[0], "to"), kEmail);
     EXPECT_EQ(str(mails[0], "kind"), QStringLiteral("recovery"));
@@ -620,7 +620,9 @@ TEST_F(AuthApiTest, RecoveryTokenWorksOnceAndNotForStrangers)
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);
-    ASSERT_EQ(outbox().size(), 1);
+    // The stranger's request, made first, left no mail.
+    ASSERT_EQ(waitForMails(1).size(), 1);
+    EXPECT_EQ(str(outbox()[0], "to"), kEmail);
     const QString token = str(outbox()[0], "token");
     const QJsonObject body{{QStringLiteral("type"), QStringLiteral("recovery")},
                            {QStringLiteral("token"), token}};
@@ -636,6 +638,7 @@ TEST_F(AuthApiTest, RecoveryTokenWorksOnceAndNotForStrangers)
     ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);
+    ASSERT_EQ(waitForMails(2).size(), 2);
     advanceClock(3601);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/v1/verify"),
                    {{QStringLiteral("type"), QStringLiteral("recovery")},
@@ -803,12 +806,12 @@ TEST_F(AuthLimitsTest, RecoveryMailsAreLimitedPerAddressWhetherItHasAnAccountOrN
         EXPECT_EQ(again.status, 429) << email.toStdString();
         EXPECT_EQ(again.errorCode(), QStringLiteral("over_email_send_rate_limit"));
     }
-    EXPECT_EQ(outbox().size(), 1);
+    EXPECT_EQ(waitForMails(1).size(), 1);
     advanceClock(61);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), kEmail}})
                   .status,
               200);
-    EXPECT_EQ(outbox().size(), 2);
+    EXPECT_EQ(waitForMails(2).size(), 2);
 }
 
 TEST_F(AuthApiTest, RecoveryAnswersAlikeWhenTheMailCannotBeSent)

@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "database.h"
+#include "database_pool.h"
 #include "functions_api.h"
 #include "http_server.h"
 #include "migrations.h"
@@ -38,13 +39,17 @@ Backend::Backend(BackendOptions options) : m_options(std::move(options))
 
 Backend::~Backend()
 {
+    // Work under way on the workers finishes while everything it uses is still there.
+    if (m_pool) {
+        m_pool->stop();
+    }
     // Stop taking requests before the database goes away under them.
     m_realtime.reset();
     m_server.reset();
     m_functions.reset();
     m_storage.reset();
     m_auth.reset();
-    m_database.reset();
+    m_pool.reset();
     m_cluster.reset();
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
@@ -69,7 +74,14 @@ void Backend::lockDataDir(const QString& dataDir)
 
 void Backend::checkDatabase()
 {
-    if (m_database->ping()) {
+    Database& control = m_pool->control();
+    const int reconnects = control.reconnects();
+    const bool answers = control.ping();
+    if (control.reconnects() != reconnects) {
+        // The server went away and came back: so did the workers' connections.
+        m_pool->renewConnections();
+    }
+    if (answers) {
         m_restartFailures = 0;
         return;
     }
@@ -83,7 +95,8 @@ void Backend::checkDatabase()
     try {
         m_cluster->restart();
         m_restartFailures = 0;
-        m_database->ping();
+        m_pool->control().ping();
+        m_pool->renewConnections();
     } catch (const std::exception& error) {
         qWarning().noquote() << "cannot start the database again:" << error.what();
         if (++m_restartFailures < kMaxRestartFailures) {
@@ -133,8 +146,12 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     if (settings.jwtSecret.isEmpty()) {
         throw std::runtime_error("no JWT secret was given");
     }
-    backend->m_database = Database::connect(connectionInfo);
-    backend->m_appliedMigrations = applyMigrations(*backend->m_database, bundledMigrations());
+    std::unique_ptr<Database> control = Database::connect(connectionInfo);
+    backend->m_appliedMigrations = applyMigrations(*control, bundledMigrations());
+    backend->m_pool =
+        std::make_unique<DatabasePool>(std::move(control), connectionInfo,
+                                       settings.databaseConnections, settings.statementTimeoutMs);
+    backend->m_router.runOn(*backend->m_pool);
 
     if (settings.outboxDir.isEmpty()) {
         settings.outboxDir = QDir::current().filePath(QStringLiteral("outbox"));
@@ -144,23 +161,21 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
         throw std::runtime_error("cannot create the outbox " + backend->m_outboxDir.toStdString());
     }
 
-    backend->m_auth =
-        std::make_unique<AuthApi>(*backend->m_database, settings, backend->m_outboxDir);
+    backend->m_auth = std::make_unique<AuthApi>(*backend->m_pool, settings, backend->m_outboxDir);
     backend->m_auth->addRoutes(backend->m_router);
-    backend->m_rest = std::make_unique<RestApi>(*backend->m_database, *backend->m_auth);
+    backend->m_rest = std::make_unique<RestApi>(*backend->m_pool, *backend->m_auth);
     backend->m_rest->addRoutes(backend->m_router);
     // Storage and the account deletion must agree on where objects are.
     if (settings.storageDir.isEmpty()) {
         settings.storageDir = QDir::current().filePath(QStringLiteral("storage"));
     }
-    backend->m_storage =
-        std::make_unique<StorageApi>(*backend->m_database, *backend->m_auth, settings);
+    backend->m_storage = std::make_unique<StorageApi>(*backend->m_pool, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
-    backend->m_functions = std::make_unique<FunctionsApi>(*backend->m_database, *backend->m_auth,
+    backend->m_functions = std::make_unique<FunctionsApi>(*backend->m_pool, *backend->m_auth,
                                                           *backend->m_storage, settings);
     backend->m_functions->addRoutes(backend->m_router);
-    backend->m_realtime = std::make_unique<RealtimeApi>(*backend->m_database, *backend->m_auth,
-                                                        settings, connectionInfo);
+    backend->m_realtime =
+        std::make_unique<RealtimeApi>(*backend->m_pool, *backend->m_auth, settings, connectionInfo);
     backend->m_server = std::make_unique<HttpServer>(
         backend->m_router, HttpLimits{settings.maxBodyBytes, settings.requestTimeoutMs});
     backend->m_realtime->attach(*backend->m_server);

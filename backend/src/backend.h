@@ -13,6 +13,7 @@ namespace tavora::backend {
 
 class AuthApi;
 class Database;
+class DatabasePool;
 class FunctionsApi;
 class HttpServer;
 class PgCluster;
@@ -55,7 +56,7 @@ private:
     BackendOptions m_options;
     int m_lockFd = -1;
     std::unique_ptr<PgCluster> m_cluster;
-    std::unique_ptr<Database> m_database;
+    std::unique_ptr<DatabasePool> m_pool;
     QStringList m_appliedMigrations;
     QString m_outboxDir;
     std::unique_ptr<AuthApi> m_auth;

@@ -42,6 +42,15 @@ QString usageText()
         "  --max-body-bytes N      largest request body accepted (default 8 MiB)\n"
         "  --request-timeout-seconds N\n"
         "                          time a request may take to arrive whole (default 30)\n"
+        "  --idle-timeout-seconds N\n"
+        "                          an idle kept-alive connection is closed then (default 60)\n"
+        "  --connections-per-address N\n"
+        "                          open connections from one client address (default 256)\n"
+        "  --database-connections N\n"
+        "                          database connections, as many requests at once (default 4)\n"
+        "  --statement-timeout-seconds N\n"
+        "                          longest database statement (default 10)\n"
+        "  --max-rows-per-write N  rows in one insert or upsert (default 10000)\n"
         "  --sign-in-failures-per-account N\n"
         "                          failed sign-ins per account in 5 minutes (default 10)\n"
         "  --sign-in-failures-per-address N\n"
@@ -90,6 +99,11 @@ ParsedOptions parseOptions(const QStringList& arguments, const QProcessEnvironme
     };
     const QHash<QString, Count> counts{
         {QStringLiteral("--request-timeout-seconds"), {&options.requestTimeoutMs, 1, 1000}},
+        {QStringLiteral("--idle-timeout-seconds"), {&options.idleTimeoutMs, 1, 1000}},
+        {QStringLiteral("--connections-per-address"), {&options.connectionsPerAddress, 1, 1}},
+        {QStringLiteral("--database-connections"), {&options.databaseConnections, 1, 1}},
+        {QStringLiteral("--statement-timeout-seconds"), {&options.statementTimeoutMs, 1, 1000}},
+        {QStringLiteral("--max-rows-per-write"), {&options.maxRowsPerWrite, 1, 1}},
         {QStringLiteral("--sign-in-failures-per-account"),
          {&options.signInFailuresPerAccount, 1, 1}},
         {QStringLiteral("--sign-in-failures-per-address"),

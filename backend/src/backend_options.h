@@ -50,6 +50,16 @@ struct BackendOptions {
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     // A request must arrive whole within this time of its first byte (else 408).
     int requestTimeoutMs = 30000;
+    // A kept-alive connection with no request under way is closed after this long.
+    int idleTimeoutMs = 60000;
+    // Open connections (websockets included) from one client address; more are closed at once.
+    int connectionsPerAddress = 256;
+    // Database connections, each on a worker thread of its own: as many requests run at once.
+    int databaseConnections = 4;
+    // A statement running longer is cancelled and its request answered with a 500 (57014).
+    int statementTimeoutMs = 10000;
+    // Rows one insert or upsert may carry; more are refused with 413.
+    int maxRowsPerWrite = 10000;
     // Failed password sign-ins allowed per account and per client address in the window;
     // more are refused with 429 until the oldest leaves the window.
     int signInFailuresPerAccount = 10;
@@ -57,6 +67,9 @@ struct BackendOptions {
     int signInWindowSeconds = 300;
     // At most one recovery mail per address in this time.
     int recoveryIntervalSeconds = 60;
+    // The lookup and mail of a recovery start a random 0 to this many milliseconds after its
+    // answer has left.
+    int recoveryDelayMaxMs = 250;
     // How often the database is checked while nothing else notices it is gone.
     int databaseCheckMs = 2000;
     int accessTokenSeconds = 3600;

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -107,7 +108,7 @@ qint64 SqlResult::integer(int row, QStringView column) const
     return value(row, column).value_or(QStringLiteral("0")).toLongLong();
 }
 
-std::unique_ptr<Database> Database::connect(const QString& connectionInfo)
+std::unique_ptr<Database> Database::connect(const QString& connectionInfo, int statementTimeoutMs)
 {
     PGconn* connection = PQconnectdb(connectionInfo.toUtf8().constData());
     if (PQstatus(connection) != CONNECTION_OK) {
@@ -116,13 +117,16 @@ std::unique_ptr<Database> Database::connect(const QString& connectionInfo)
         throw DatabaseError(QStringLiteral("cannot connect to the database: ") + message, {});
     }
     PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
-    auto database = std::unique_ptr<Database>(new Database(connection));
     // Times leave the server as UTC so that the texts we hand out need no conversion.
-    database->exec(QStringLiteral("set time zone 'UTC'"));
+    QByteArray setup = "set time zone 'UTC'";
+    setup += "; set statement_timeout = " + QByteArray::number(std::max(0, statementTimeoutMs));
+    auto database = std::unique_ptr<Database>(new Database(connection, setup));
+    database->execScript(QString::fromLatin1(setup));
     return database;
 }
 
-Database::Database(pg_conn* connection) : m_connection(connection)
+Database::Database(pg_conn* connection, QByteArray setup)
+    : m_connection(connection), m_setup(std::move(setup))
 {
 }
 
@@ -135,11 +139,12 @@ void Database::ensureConnected()
 {
     if (PQstatus(m_connection) != CONNECTION_OK) {
         PQreset(m_connection);
+        ++m_reconnects;
         if (PQstatus(m_connection) != CONNECTION_OK) {
             throw DatabaseError(
                 QStringLiteral("database connection lost: ") + errorText(m_connection), {});
         }
-        takeResult(PQexec(m_connection, "set time zone 'UTC'"), m_connection);
+        takeResult(PQexec(m_connection, m_setup.constData()), m_connection);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     DatabaseError(const QString& message, QByteArray sqlState);
     const QByteArray& sqlState() const { return m_sqlState; }
     bool isUniqueViolation() const { return m_sqlState == "23505"; }
+    // Cancelled by the statement time-out (or by an operator).
+    bool isCancelled() const { return m_sqlState == "57014"; }
 
 private:
     QByteArray m_sqlState;
@@ -54,7 +56,10 @@ private:
 // One libpq connection, used from one thread. Statements are always parameterised.
 class Database {
 public:
-    static std::unique_ptr<Database> connect(const QString& connectionInfo);
+    // A statement running longer than `statementTimeoutMs` is cancelled by the server (SQLSTATE
+    // 57014); 0 lets statements run as long as they take (migrations).
+    static std::unique_ptr<Database> connect(const QString& connectionInfo,
+                                             int statementTimeoutMs = 0);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -67,12 +72,17 @@ public:
     void execScript(const QString& sql);
     // Whether the server answers, reconnecting once when the connection was lost.
     bool ping();
+    // How often the connection was opened again.
+    int reconnects() const { return m_reconnects; }
 
 private:
-    explicit Database(pg_conn* connection);
+    Database(pg_conn* connection, QByteArray setup);
     void ensureConnected();
 
     pg_conn* m_connection;
+    // Session settings, made again on every new connection.
+    QByteArray m_setup;
+    int m_reconnects = 0;
 };
 
 // Rolls back unless committed, so that an exception anywhere leaves nothing half-written.

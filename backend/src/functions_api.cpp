@@ -3,6 +3,7 @@
 #include "ai_service.h"
 #include "auth_api.h"
 #include "database.h"
+#include "database_pool.h"
 #include "router.h"
 #include "storage_keys.h"
 
@@ -21,9 +22,9 @@ bool isInside(const QString& path, const QString& dir)
 
 } // namespace
 
-FunctionsApi::FunctionsApi(Database& database, AuthApi& auth, StorageApi& storage,
+FunctionsApi::FunctionsApi(DatabasePool& pool, AuthApi& auth, StorageApi& storage,
                            const BackendOptions& options)
-    : m_database(database), m_auth(auth),
+    : m_pool(pool), m_auth(auth),
       m_storageDir(QDir::cleanPath(QDir(options.storageDir).absolutePath())),
       m_ai(std::make_unique<AiService>(auth, storage, options))
 {
@@ -49,10 +50,10 @@ void FunctionsApi::addRoutes(Router& router)
 HttpResponse FunctionsApi::deleteAccount(const HttpRequest& request)
 {
     const AuthApi::Caller caller = m_auth.requireUser(request);
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     // His objects: those he uploaded, those under his own folder and those of his decks.
     // Their rows go first, as the user's deletion would only clear their owner.
-    const SqlResult objects = m_database.exec(
+    const SqlResult objects = m_pool.connection().exec(
         QStringLiteral("delete from storage.objects o where o.owner = $1::uuid "
                        "or (o.bucket_id in ('public-artifacts', 'lecture-transcriptions') "
                        "    and split_part(o.name, '/', 1) = $2::text) "
@@ -62,7 +63,8 @@ HttpResponse FunctionsApi::deleteAccount(const HttpRequest& request)
                        "returning o.bucket_id, o.name"),
         {caller.userId, caller.userId});
     // Sessions, refresh tokens and every row he owns go with him.
-    m_database.exec(QStringLiteral("delete from auth.users where id = $1::uuid"), {caller.userId});
+    m_pool.connection().exec(QStringLiteral("delete from auth.users where id = $1::uuid"),
+                             {caller.userId});
     transaction.commit();
     for (int row = 0; row < objects.rowCount(); ++row) {
         removeObjectFile(objects.text(row, u"bucket_id"), objects.text(row, u"name"));

@@ -11,6 +11,7 @@ namespace tavora::backend {
 class AiService;
 class AuthApi;
 class Database;
+class DatabasePool;
 class Router;
 class StorageApi;
 
@@ -20,7 +21,7 @@ class FunctionsApi {
 public:
     // `options.storageDir` is the folder that holds one folder per bucket, as the storage
     // endpoints keep it.
-    FunctionsApi(Database& database, AuthApi& auth, StorageApi& storage,
+    FunctionsApi(DatabasePool& pool, AuthApi& auth, StorageApi& storage,
                  const BackendOptions& options);
     ~FunctionsApi();
 
@@ -32,7 +33,7 @@ private:
     // Removes an object's file and the folders it leaves empty, never leaving its bucket.
     void removeObjectFile(const QString& bucket, const QString& key) const;
 
-    Database& m_database;
+    DatabasePool& m_pool;
     AuthApi& m_auth;
     QString m_storageDir;
     std::unique_ptr<AiService> m_ai;

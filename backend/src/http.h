@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
+#include <functional>
 #include <stdexcept>
 
 namespace tavora::backend {
@@ -32,6 +33,9 @@ struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Runs on the server's thread once the answer has been handed to the network, for work
+    // whose duration must not show in the answer's timing.
+    std::function<void()> afterSent;
 
     static HttpResponse json(int status, const QJsonObject& object);
     static HttpResponse noContent();

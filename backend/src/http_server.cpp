@@ -489,6 +489,9 @@ void HttpConnection::write(const HttpResponse& response, bool close)
     out += "\r\n";
     out += response.body;
     m_socket->write(out);
+    if (response.afterSent) {
+        whenSent(response.afterSent);
+    }
     if (!close) {
         return;
     }
@@ -504,6 +507,27 @@ void HttpConnection::write(const HttpResponse& response, bool close)
     m_socket->flush();
     closeOurSide();
     m_linger.start(kLingerMs);
+}
+
+void HttpConnection::whenSent(const std::function<void()>& work)
+{
+    m_socket->flush();
+    if (m_socket->bytesToWrite() == 0) {
+        work();
+        return;
+    }
+    auto* watch = new QObject(this);
+    connect(m_socket, &QTcpSocket::bytesWritten, watch, [this, watch, work] {
+        if (m_socket->bytesToWrite() == 0) {
+            delete watch;
+            work();
+        }
+    });
+    // A client that never reads its answer does not hold the work back for ever.
+    connect(m_socket, &QTcpSocket::disconnected, watch, [watch, work] {
+        delete watch;
+        work();
+    });
 }
 
 } // namespace tavora::backend

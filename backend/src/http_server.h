@@ -62,6 +62,8 @@ private:
     void refuse(int status, const QString& errorCode, const QString& message);
     void next();
     void write(const HttpResponse& response, bool close);
+    // Runs `work` once everything written so far has left for the client.
+    void whenSent(const std::function<void()>& work);
 
     QTcpSocket* m_socket;
     HttpLimits m_limits;

@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "database.h"
+#include "database_pool.h"
 #include "http.h"
 #include "jwt.h"
 #include "rest_query.h"
@@ -308,9 +309,9 @@ private:
     QString m_lastError;
 };
 
-RealtimeApi::RealtimeApi(Database& database, AuthApi& auth, const BackendOptions& options,
+RealtimeApi::RealtimeApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options,
                          const QString& connectionInfo)
-    : m_database(database), m_auth(auth), m_options(options)
+    : m_pool(pool), m_auth(auth), m_options(options)
 {
     loadTables();
     m_listener = std::make_unique<Listener>(
@@ -329,7 +330,7 @@ RealtimeApi::~RealtimeApi()
 
 void RealtimeApi::loadTables()
 {
-    const SqlResult tables = m_database.exec(QStringLiteral(
+    const SqlResult tables = m_pool.connection().exec(QStringLiteral(
         "select c.relname as name, "
         "(select json_agg(a.attname order by a.attnum) from pg_attribute a "
         " where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped)::text as columns, "
@@ -735,7 +736,7 @@ std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& no
 {
     Json parsed = Json::parse(notification.toStdString(), nullptr, false);
     if (parsed.is_object() && parsed.contains("large")) {
-        const SqlResult parked = m_database.exec(
+        const SqlResult parked = m_pool.connection().exec(
             QStringLiteral("select payload from realtime.large_changes where id = $1::bigint"),
             {qtext(parsed.at("large").dump())});
         if (parked.isEmpty()) {
@@ -826,7 +827,7 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
                          {qtext(keys.dump())}});
                 }
             }
-            Transaction transaction(m_database, true);
+            Transaction transaction(m_pool.connection(), true);
             const QList<SqlResult> results = transaction.run(statements, true);
             for (auto read = reads.cbegin(); read != reads.cend(); ++read) {
                 const SqlResult& rows = results[read.key()];
@@ -918,7 +919,7 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
     // A signed-out session ends delivery as it ends the session's access tokens elsewhere.
     QSet<QString> liveSessions;
     if (!sessions.isEmpty()) {
-        const SqlResult live = m_database.exec(
+        const SqlResult live = m_pool.connection().exec(
             QStringLiteral("select id::text as id from auth.sessions where id in "
                            "(select value::uuid from json_array_elements_text($1::json))"),
             {qtext(jsonArrayOf(sessions).dump())});
@@ -972,7 +973,7 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
     // Deletes: the row is gone, so ownership of the old row decides.
     QHash<QString, QString> deckOwners;
     if (!deletedDecks.isEmpty() && m_tables.contains(QStringLiteral("decks"))) {
-        const SqlResult owners = m_database.exec(
+        const SqlResult owners = m_pool.connection().exec(
             QStringLiteral("select id, user_id::text as owner from public.decks where id in "
                            "(select json_array_elements_text($1::json))"),
             {qtext(jsonArrayOf(deletedDecks).dump())});
@@ -984,7 +985,7 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
     if (!deletedSessions.isEmpty()) {
         const QString ids = qtext(jsonArrayOf(deletedSessions).dump());
         if (m_tables.value(QStringLiteral("game_sessions")).columns.contains(u"host_id")) {
-            const SqlResult hosts = m_database.exec(
+            const SqlResult hosts = m_pool.connection().exec(
                 QStringLiteral("select id::text as s, host_id::text as u from public.game_sessions "
                                "where id::text in (select json_array_elements_text($1::json))"),
                 {ids});
@@ -994,7 +995,7 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
         }
         const QStringList playerColumns = m_tables.value(QStringLiteral("game_players")).columns;
         if (playerColumns.contains(u"session_id") && playerColumns.contains(u"user_id")) {
-            const SqlResult players = m_database.exec(
+            const SqlResult players = m_pool.connection().exec(
                 QStringLiteral("select session_id::text as s, user_id::text as u "
                                "from public.game_players where user_id is not null and "
                                "session_id::text in (select json_array_elements_text($1::json))"),

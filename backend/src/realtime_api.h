@@ -23,6 +23,7 @@ namespace tavora::backend {
 
 class AuthApi;
 class Database;
+class DatabasePool;
 
 // Row changes over /realtime/v1/websocket in Phoenix channel messages. A channel's
 // postgres_changes subscriptions receive the changes of followed tables (migration
@@ -37,7 +38,7 @@ public:
 
     // `connectionInfo` opens the second connection that LISTENs; `database` is shared with the
     // other endpoints and only used between their requests.
-    RealtimeApi(Database& database, AuthApi& auth, const BackendOptions& options,
+    RealtimeApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options,
                 const QString& connectionInfo);
     ~RealtimeApi() override;
 
@@ -98,7 +99,7 @@ private:
     // The changes each reader may read, by index.
     QHash<QString, QSet<int>> readBack(const ReadBack& wanted, const std::vector<Change>& changes);
 
-    Database& m_database;
+    DatabasePool& m_pool;
     AuthApi& m_auth;
     const BackendOptions& m_options;
     QHash<QString, TableInfo> m_tables;

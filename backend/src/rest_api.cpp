@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "database.h"
+#include "database_pool.h"
 #include "router.h"
 
 #include <QJsonArray>
@@ -252,9 +253,9 @@ HttpResponse restErrorResponse(const HttpError& error)
                                {QStringLiteral("message"), error.message()}});
 }
 
-RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_auth(auth)
+RestApi::RestApi(DatabasePool& pool, AuthApi& auth) : m_pool(pool), m_auth(auth)
 {
-    const SqlResult columns = m_database.exec(QStringLiteral(
+    const SqlResult columns = m_pool.connection().exec(QStringLiteral(
         "select c.table_name, c.column_name, format_type(a.atttypid, a.atttypmod) as type "
         "from information_schema.columns c "
         "join pg_attribute a on a.attrelid = format('public.%I', c.table_name)::regclass "
@@ -266,7 +267,7 @@ RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_au
         table.name = columns.text(row, u"table_name");
         table.columns.append({columns.text(row, u"column_name"), columns.text(row, u"type")});
     }
-    const SqlResult keys = m_database.exec(QStringLiteral(
+    const SqlResult keys = m_pool.connection().exec(QStringLiteral(
         "select k.table_name, k.column_name from information_schema.table_constraints t "
         "join information_schema.key_column_usage k on k.constraint_schema = t.constraint_schema "
         "and k.constraint_name = t.constraint_name "
@@ -280,7 +281,7 @@ RestApi::RestApi(Database& database, AuthApi& auth) : m_database(database), m_au
     }
     // Only plain functions with named input arguments can be called by name; overloads would
     // make the choice depend on the JSON types, so they are left out.
-    const SqlResult functions = m_database.exec(QStringLiteral(
+    const SqlResult functions = m_pool.connection().exec(QStringLiteral(
         "select p.proname as name, p.proretset as returns_set, "
         "format_type(p.prorettype, null) as return_type, "
         "coalesce(array_to_json(p.proargnames), '[]')::text as argument_names, "
@@ -323,7 +324,7 @@ void RestApi::loadRelations()
         }
         return list;
     };
-    const SqlResult keys = m_database.exec(QStringLiteral(
+    const SqlResult keys = m_pool.connection().exec(QStringLiteral(
         "select c.conname as name, src.relname as source, dst.relname as target, "
         "(select json_agg(a.attname order by k.i) from unnest(c.conkey) with ordinality "
         " as k(n, i) join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.n)::text "
@@ -350,7 +351,7 @@ void RestApi::loadRelations()
     }
     // Functions taking a row of one table and giving rows of another, for links that a foreign
     // key cannot carry.
-    const SqlResult functions = m_database.exec(QStringLiteral(
+    const SqlResult functions = m_pool.connection().exec(QStringLiteral(
         "select p.proname as name, src.relname as source, dst.relname as target, "
         "p.proretset as returns_set from pg_proc p "
         "join pg_type arg on arg.oid = p.proargtypes[0] "
@@ -445,7 +446,7 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
                                  bool withBody)
 {
     const bool single = wantsObject(request);
-    Transaction transaction(m_database, true);
+    Transaction transaction(m_pool.connection(), true);
     // Only an answer of one object has to be looked at before the commit.
     const SqlResult result =
         runAs(transaction, user,
@@ -505,7 +506,7 @@ HttpResponse RestApi::write(const HttpRequest& request, const User& user, const 
         for (qsizetype i = 0; i < statements.size(); ++i) {
             steps.append(QStringLiteral("_w%1 as (%2)").arg(i).arg(statements[i]));
         }
-        Transaction transaction(m_database, true);
+        Transaction transaction(m_pool.connection(), true);
         runAs(transaction, user, QStringLiteral("with %1 select").arg(steps.join(u", ")), params,
               true);
         return jsonText(status == 200 ? 204 : status, {});
@@ -709,7 +710,7 @@ HttpResponse RestApi::callFunction(const HttpRequest& request, const User& user,
                           params, 200, true);
     }
     const bool isVoid = function.returnType == QLatin1String("void");
-    Transaction transaction(m_database, true);
+    Transaction transaction(m_pool.connection(), true);
     const SqlResult result =
         runAs(transaction, user,
               isVoid ? QStringLiteral("select %1").arg(call)

@@ -13,6 +13,7 @@ namespace tavora::backend {
 
 class AuthApi;
 class Database;
+class DatabasePool;
 class Router;
 class SqlResult;
 class Transaction;
@@ -27,7 +28,7 @@ HttpResponse restErrorResponse(const HttpError& error);
 class RestApi {
 public:
     // Reads the tables and functions from the catalogue; later schema changes need a new one.
-    RestApi(Database& database, AuthApi& auth);
+    RestApi(DatabasePool& pool, AuthApi& auth);
 
     void addRoutes(Router& router);
 
@@ -68,7 +69,7 @@ private:
     SqlResult runAs(Transaction& transaction, const User& user, const QString& sql,
                     const RestParams& params, bool commit);
 
-    Database& m_database;
+    DatabasePool& m_pool;
     AuthApi& m_auth;
     RestSchema m_tables;
     QHash<QString, Function> m_functions;

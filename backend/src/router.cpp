@@ -1,6 +1,7 @@
 #include "router.h"
 
 #include "database.h"
+#include "database_pool.h"
 
 #include <QDebug>
 
@@ -20,6 +21,12 @@ HttpResponse failure(const HttpRequest& request, ErrorShape shape, const std::ex
     } catch (const HttpError& error) {
         return shaped(shape, error);
     } catch (const DatabaseError& error) {
+        if (error.isCancelled()) {
+            // Said as the database says it, in the route's shape.
+            return shaped(shape, HttpError(500, QString::fromLatin1(error.sqlState()),
+                                           QStringLiteral("canceling statement due to "
+                                                          "statement timeout")));
+        }
         // The statement text may hold request values; the state code is enough to find it.
         qWarning().noquote() << "database error" << error.sqlState() << "on" << request.method
                              << request.path;
@@ -99,7 +106,19 @@ QCoro::Task<HttpResponse> Router::dispatchAsync(HttpRequest request) const
         co_return missing;
     }
     if (!route->asyncHandler) {
-        co_return dispatch(request);
+        if (m_pool == nullptr) {
+            co_return dispatch(request);
+        }
+        QCoro::Task<HttpResponse> running =
+            m_pool->call<HttpResponse>([route, request]() -> HttpResponse {
+                try {
+                    return route->handler(request);
+                } catch (...) {
+                    return failure(request, route->shape, std::current_exception());
+                }
+            });
+        HttpResponse response = co_await running;
+        co_return response;
     }
     std::exception_ptr thrown;
     try {

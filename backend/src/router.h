@@ -8,6 +8,8 @@
 
 namespace tavora::backend {
 
+class DatabasePool;
+
 // Maps method and path to a handler. Paths match exactly; a path ending in "/*" matches
 // everything below it. Handlers may throw HttpError; any other exception becomes a 500. Errors
 // of a route, its 405 included, take the route's shape (the accounts API's unless given).
@@ -20,6 +22,9 @@ public:
 
     void add(const QByteArray& method, const QString& path, Handler handler,
              ErrorShape shape = nullptr);
+    // From now on handlers added with add() run on the pool's workers, each request on one
+    // connection of its own, while the event loop goes on.
+    void runOn(DatabasePool& pool) { m_pool = &pool; }
     void addAsync(const QByteArray& method, const QString& path, AsyncHandler handler,
                   ErrorShape shape = nullptr);
     // Only for routes added with add().
@@ -40,6 +45,7 @@ private:
     const Route* find(const HttpRequest& request, HttpResponse* missing) const;
 
     std::vector<Route> m_routes;
+    DatabasePool* m_pool = nullptr;
 };
 
 } // namespace tavora::backend

@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "database.h"
+#include "database_pool.h"
 #include "router.h"
 #include "storage_keys.h"
 
@@ -127,8 +128,8 @@ HttpError notFound()
 
 } // namespace
 
-StorageApi::StorageApi(Database& database, AuthApi& auth, const BackendOptions& options)
-    : m_database(database), m_auth(auth)
+StorageApi::StorageApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options)
+    : m_pool(pool), m_auth(auth)
 {
     if (!options.storageDir.isEmpty()) {
         m_rootDir = options.storageDir;
@@ -192,11 +193,12 @@ bool StorageApi::mayWrite(const QString& userId, const Target& target)
     }
     // The deck's owner and its active collaborators, by the same rule as its card rows. Asked
     // as the caller; the transaction is never committed and only scopes the role.
-    Transaction transaction(m_database);
-    m_database.exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-                    {userId});
-    m_database.exec(QStringLiteral("set local role authenticated"));
-    return m_database.exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
+    Transaction transaction(m_pool.connection());
+    m_pool.connection().exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+                             {userId});
+    m_pool.connection().exec(QStringLiteral("set local role authenticated"));
+    return m_pool.connection()
+        .exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
         .boolean(0, u"allowed");
 }
 
@@ -265,9 +267,9 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
     const bool upsert =
         update || request.header("x-upsert").trimmed().toLower() == QByteArrayLiteral("true");
 
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     const bool exists =
-        !m_database
+        !m_pool.connection()
              .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
                                   "name = $2 for update"),
                    {target.bucket, target.key})
@@ -294,7 +296,7 @@ QString StorageApi::write(const Target& target, const QString& ownerId, const QS
                           int maxAge, const QByteArray& bytes)
 {
     const QString id =
-        m_database
+        m_pool.connection()
             .exec(QStringLiteral(
                       "insert into storage.objects (bucket_id, name, owner, content_type, "
                       "cache_max_age, size) values ($1, $2, $3::uuid, $4, $5::integer, "
@@ -313,7 +315,7 @@ void StorageApi::storeObject(const QString& bucket, const QString& key, const QS
                              const QString& contentType, const QByteArray& bytes)
 {
     const Target target = parseTarget(bucket + QLatin1Char('/') + key);
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     write(target, ownerId, contentType, kDefaultMaxAge, bytes);
     transaction.commit();
 }
@@ -355,7 +357,7 @@ HttpResponse StorageApi::download(const HttpRequest& request)
 
 HttpResponse StorageApi::serve(const Target& target)
 {
-    const SqlResult row = m_database.exec(
+    const SqlResult row = m_pool.connection().exec(
         QStringLiteral("select content_type, cache_max_age from storage.objects where "
                        "bucket_id = $1 and name = $2"),
         {target.bucket, target.key});
@@ -413,9 +415,9 @@ HttpResponse StorageApi::remove(const HttpRequest& request)
     }
     QJsonArray removed;
     QStringList files;
-    Transaction transaction(m_database);
+    Transaction transaction(m_pool.connection());
     for (const Target& target : allowed) {
-        const SqlResult row = m_database.exec(
+        const SqlResult row = m_pool.connection().exec(
             QStringLiteral("delete from storage.objects where bucket_id = $1 and name = $2 "
                            "returning id::text as id, content_type, size"),
             {target.bucket, target.key});

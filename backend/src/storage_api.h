@@ -10,6 +10,7 @@ namespace tavora::backend {
 
 class AuthApi;
 class Database;
+class DatabasePool;
 class Router;
 
 // An error as the storage API spells it: {"statusCode": "404", "error", "message"}.
@@ -20,7 +21,7 @@ HttpResponse storageErrorResponse(const HttpError& error);
 // with their metadata in storage.objects.
 class StorageApi {
 public:
-    StorageApi(Database& database, AuthApi& auth, const BackendOptions& options);
+    StorageApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options);
 
     void addRoutes(Router& router);
 
@@ -56,7 +57,7 @@ private:
     QString write(const Target& target, const QString& ownerId, const QString& contentType,
                   int maxAge, const QByteArray& bytes);
 
-    Database& m_database;
+    DatabasePool& m_pool;
     AuthApi& m_auth;
     QString m_rootDir;
 };

@@ -168,6 +168,18 @@ QList<QJsonObject> BackendTest::outbox() const
     return readOutbox(m_backend->outboxDir());
 }
 
+QList<QJsonObject> BackendTest::waitForMails(qsizetype count) const
+{
+    tavora::test::runUntil([&] { return outbox().size() >= count; });
+    return outbox();
+}
+
+QList<QJsonObject> LocalBackend::waitForMails(qsizetype count) const
+{
+    tavora::test::runUntil([&] { return outbox().size() >= count; });
+    return outbox();
+}
+
 QList<QJsonObject> readOutbox(const QString& outboxDir)
 {
     QList<QJsonObject> mails;

@@ -58,6 +58,8 @@ protected:
     QJsonObject signIn(const QString& email, const QString& password);
     QJsonObject refresh(const QString& refreshToken, int* status = nullptr);
     QList<QJsonObject> outbox() const;
+    // The outbox once it holds `count` mails (recovery mails follow their answer).
+    QList<QJsonObject> waitForMails(qsizetype count) const;
     void advanceClock(qint64 seconds) { m_now = m_now.addSecs(seconds); }
 
     std::unique_ptr<TestCluster> m_cluster;
@@ -78,6 +80,8 @@ public:
     const QString& url() const { return m_url; }
     const QByteArray& anonKey() const { return m_anonKey; }
     QList<QJsonObject> outbox() const;
+    // The outbox once it holds `count` mails (recovery mails follow their answer).
+    QList<QJsonObject> waitForMails(qsizetype count) const;
     // Stops the server (the database stays), as an unreachable backend looks to the App.
     void stop();
     // Starts it again on the same port and database.

@@ -31,7 +31,7 @@ protected:
         await(auth->signUp(kEmail, kOldPassword));
         await(auth->signOut());
         await(auth->resetPassword(kEmail));
-        const auto mails = backend->outbox();
+        const auto mails = backend->waitForMails(1);
         ASSERT_EQ(mails.size(), 1);
         const QUrl callback =
             followMailLink(mails.first().value(QStringLiteral("link")).toString());

@@ -210,7 +210,7 @@ TEST_F(SignInPageTest, ForgotPasswordSendsTheMailOrSaysWhyNot)
     EXPECT_EQ(dialog->information(), QString::fromLatin1(messages::kResetSent));
     EXPECT_EQ(dialog->error(), std::nullopt);
     EXPECT_FALSE(dialog->isDone());
-    EXPECT_EQ(backend->outbox().size(), 1);
+    EXPECT_EQ(backend->waitForMails(1).size(), 1);
 
     backend->stop();
     click("forgotPasswordButton");

@@ -112,7 +112,7 @@ TEST_F(AuthServiceTest, PasswordResetThroughTheMailEndsWithANewPassword)
     EXPECT_TRUE(window->preferences().getBool(kRecoveryKey).value_or(false));
     EXPECT_FALSE(window->auth->passwordRecoveryMode());
 
-    const auto mails = backend->outbox();
+    const auto mails = backend->waitForMails(1);
     ASSERT_EQ(mails.size(), 1);
     const QUrl callback = followMailLink(mails.first().value(QStringLiteral("link")).toString());
 

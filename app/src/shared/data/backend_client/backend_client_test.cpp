@@ -141,7 +141,7 @@ TEST_F(BackendClientTest, RecoveryMailLinkSignsInInRecoveryMode)
     await(engine->client->signOut(SignOutScope::local));
 
     await(engine->client->resetPasswordForEmail(QStringLiteral("fay@example.com")));
-    const auto mails = backend->outbox();
+    const auto mails = backend->waitForMails(1);
     ASSERT_EQ(mails.size(), 1);
     const QUrl callback = followMailLink(mails.first().value(QStringLiteral("link")).toString());
     ASSERT_EQ(callback.scheme(), QStringLiteral("tavora")) << callback.toString().toStdString();
