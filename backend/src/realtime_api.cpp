@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <deque>
 #include <libpq-fe.h>
 
 namespace tavora::backend {
@@ -195,6 +196,8 @@ struct RealtimeApi::Subscription {
 };
 
 struct RealtimeApi::Channel {
+    // Tells a channel from a later join of the same topic.
+    quint64 serial = 0;
     std::string topic;
     Json joinRef;
     Identity identity;
@@ -206,6 +209,10 @@ struct RealtimeApi::Channel {
 };
 
 struct RealtimeApi::Client {
+    quint64 id = 0;
+    // A join or token refresh waits for the database; messages after it wait for it.
+    bool busy = false;
+    std::deque<QString> waiting;
     std::unique_ptr<QWebSocket> socket;
     QByteArray apiKey;
     FrameShape shape = FrameShape::Object;
@@ -338,14 +345,21 @@ void RealtimeApi::loadTables()
         " cross join lateral unnest(i.indkey) with ordinality as k(attnum, ord) "
         " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum "
         " where i.indrelid = c.oid and i.indisprimary)::text as key, "
+        "(select json_agg(json_build_object('name', a.attname, 'type', t.typname) "
+        "  order by a.attnum) from pg_attribute a join pg_type t on t.oid = a.atttypid "
+        " where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped)::text as types, "
         "has_table_privilege('anon', c.oid, 'select') as anon_reads, "
         "has_table_privilege('authenticated', c.oid, 'select') as user_reads "
         "from pg_class c join pg_trigger t on t.tgrelid = c.oid and t.tgname = 'realtime_changes' "
         "where c.relnamespace = 'public'::regnamespace"));
     for (int row = 0; row < tables.rowCount(); ++row) {
-        m_tables.insert(tables.text(row, u"name"),
-                        {nameList(tables.text(row, u"columns")), nameList(tables.text(row, u"key")),
-                         tables.boolean(row, u"anon_reads"), tables.boolean(row, u"user_reads")});
+        TableInfo info{nameList(tables.text(row, u"columns")), nameList(tables.text(row, u"key")),
+                       Json::parse(utf8(tables.text(row, u"types")), nullptr, false),
+                       tables.boolean(row, u"anon_reads"), tables.boolean(row, u"user_reads")};
+        if (!info.columnTypes.is_array()) {
+            info.columnTypes = Json::array();
+        }
+        m_tables.insert(tables.text(row, u"name"), std::move(info));
     }
 }
 
@@ -363,6 +377,7 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
 {
     QWebSocket* raw = socket.get();
     auto client = std::make_unique<Client>();
+    client->id = ++m_lastClientId;
     client->socket = std::move(socket);
     client->lastSeen = m_options.clock();
     const QUrlQuery query(raw->requestUrl());
@@ -516,6 +531,10 @@ void RealtimeApi::receive(Client& client, const QString& text)
     if (client.closing) {
         return;
     }
+    if (client.busy) {
+        client.waiting.push_back(text);
+        return;
+    }
     client.lastSeen = m_options.clock();
     const Json message = decodeFrame(client.shape, text);
     if (!message.is_object() || !message.value("topic", Json()).is_string() ||
@@ -545,7 +564,7 @@ void RealtimeApi::handle(Client& client, const Json& message)
         return;
     }
     if (event == "phx_join") {
-        join(client, message);
+        identifyThen(client, message);
         return;
     }
     const bool joined = std::any_of(client.channels.begin(), client.channels.end(),
@@ -555,13 +574,68 @@ void RealtimeApi::handle(Client& client, const Json& message)
     } else if (event == "phx_leave") {
         leave(client, message);
     } else if (event == "access_token") {
-        refreshToken(client, message);
+        identifyThen(client, message);
     } else {
         reply(client, message, false, Json{{"reason", "unsupported event"}});
     }
 }
 
-void RealtimeApi::join(Client& client, const Json& message)
+void RealtimeApi::identifyThen(Client& client, const Json& message)
+{
+    const Json payload = message.value("payload", Json::object());
+    const Json token = payload.is_object() ? payload.value("access_token", Json()) : Json();
+    client.busy = true;
+    finishIdentified(this, client.id, message, client.apiKey,
+                     token.is_string() ? qtext(token.get<std::string>()) : QString(), m_alive);
+}
+
+RealtimeApi::Background RealtimeApi::finishIdentified(RealtimeApi* self, quint64 clientId,
+                                                      Json message, QByteArray apiKey,
+                                                      QString token, std::weak_ptr<int> alive)
+{
+    Identified identified;
+    try {
+        QCoro::Task<Identified> identifying =
+            self->m_pool.call<Identified>([self, apiKey, token]() -> Identified {
+                try {
+                    return {self->identify(apiKey, token), {}};
+                } catch (const HttpError& error) {
+                    return {std::nullopt, QString::fromUtf8(error.what())};
+                }
+            });
+        identified = co_await identifying;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: a token could not be checked:" << error.what();
+        identified.refusal = QStringLiteral("the token could not be checked");
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    const auto found = std::find_if(self->m_clients.begin(), self->m_clients.end(),
+                                    [clientId](const auto& c) { return c->id == clientId; });
+    if (found == self->m_clients.end()) {
+        co_return;
+    }
+    Client& client = **found;
+    try {
+        if (message.at("event") == "phx_join") {
+            self->join(client, message, identified);
+        } else {
+            self->refreshToken(client, message, identified);
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: message failed:" << error.what();
+        self->reply(client, message, false, Json{{"reason", "internal error"}});
+    }
+    client.busy = false;
+    while (!client.busy && !client.waiting.empty() && !client.closing) {
+        const QString text = std::move(client.waiting.front());
+        client.waiting.pop_front();
+        self->receive(client, text);
+    }
+}
+
+void RealtimeApi::join(Client& client, const Json& message, const Identified& identified)
 {
     const std::string topic = message.at("topic").get<std::string>();
     // A join replaces an earlier one of the same topic, also when it is refused.
@@ -593,19 +667,18 @@ void RealtimeApi::join(Client& client, const Json& message)
     }
 
     Channel channel;
+    channel.serial = ++m_lastChannelSerial;
     channel.topic = topic;
     // Without a join_ref the join's own ref names the channel.
     channel.joinRef = message.value("join_ref", Json());
     if (channel.joinRef.is_null()) {
         channel.joinRef = message.value("ref", Json());
     }
-    try {
-        channel.identity = identify(
-            client.apiKey, token.is_string() ? qtext(token.get<std::string>()) : QString());
-    } catch (const HttpError& error) {
-        refuse(QString::fromStdString(error.what()));
+    if (!identified.identity) {
+        refuse(identified.refusal);
         return;
     }
+    channel.identity = *identified.identity;
     if (const QString refusal = socketCapRefusal(client, channel.identity, nullptr);
         !refusal.isEmpty()) {
         refuse(refusal);
@@ -699,7 +772,7 @@ void RealtimeApi::leave(Client& client, const Json& message)
     send(client, topic, "phx_close", Json::object(), message.value("ref", Json()), joinRef);
 }
 
-void RealtimeApi::refreshToken(Client& client, const Json& message)
+void RealtimeApi::refreshToken(Client& client, const Json& message, const Identified& identified)
 {
     const std::string topic = message.at("topic").get<std::string>();
     Channel* channel = nullptr;
@@ -708,18 +781,18 @@ void RealtimeApi::refreshToken(Client& client, const Json& message)
             channel = &candidate;
         }
     }
-    const Json payload = message.value("payload", Json::object());
-    const std::string token = payload.is_object() ? stringField(payload, "access_token") : "";
-    QString refusal;
-    try {
-        const Identity identity = identify(client.apiKey, qtext(token));
+    if (channel == nullptr) {
+        // Left while the token was checked.
+        reply(client, message, false, Json{{"reason", "unmatched topic"}});
+        return;
+    }
+    QString refusal = identified.refusal;
+    if (identified.identity) {
         // Else moving channels to another user would get round the cap on his sockets.
-        refusal = socketCapRefusal(client, identity, channel);
+        refusal = socketCapRefusal(client, *identified.identity, channel);
         if (refusal.isEmpty()) {
-            channel->identity = identity;
+            channel->identity = *identified.identity;
         }
-    } catch (const HttpError& error) {
-        refusal = QString::fromUtf8(error.what());
     }
     if (!refusal.isEmpty()) {
         // A bad refresh must not leave the old identity in force.
@@ -732,11 +805,12 @@ void RealtimeApi::refreshToken(Client& client, const Json& message)
     reply(client, message, true, Json::object());
 }
 
-std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& notification)
+std::optional<RealtimeApi::Change> RealtimeApi::parseChange(Database& database,
+                                                            const QByteArray& notification) const
 {
     Json parsed = Json::parse(notification.toStdString(), nullptr, false);
     if (parsed.is_object() && parsed.contains("large")) {
-        const SqlResult parked = m_pool.connection().exec(
+        const SqlResult parked = database.exec(
             QStringLiteral("select payload from realtime.large_changes where id = $1::bigint"),
             {qtext(parsed.at("large").dump())});
         if (parked.isEmpty()) {
@@ -755,10 +829,13 @@ std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& no
     change.key = parsed.value("key", Json());
     change.record = parsed.value("record", Json());
     change.oldRecord = parsed.value("old_record", Json());
+    const auto table = m_tables.find(change.table);
+    // Stock clients convert each value by its column's type and cannot do without the list.
     Json data{{"schema", parsed.value("schema", Json())},
               {"table", parsed.value("table", Json())},
               {"commit_timestamp", parsed.value("commit_timestamp", Json())},
-              {"type", parsed.value("type", Json())}};
+              {"type", parsed.value("type", Json())},
+              {"columns", table != m_tables.end() ? table->columnTypes : Json::array()}};
     if (!change.record.is_null()) {
         data["record"] = change.record;
     }
@@ -770,71 +847,76 @@ std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const QByteArray& no
     return change;
 }
 
-QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
-                                                const std::vector<Change>& changes)
+std::vector<RealtimeApi::Change>
+RealtimeApi::parseChanges(Database& database, const std::vector<QByteArray>& notifications) const
 {
-    QHash<QString, QSet<int>> visible;
-    for (const bool anonymous : {false, true}) {
-        QStringList readers;
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-            if (it.key().isEmpty() == anonymous) {
-                readers.append(it.key());
-            }
-        }
-        if (readers.isEmpty()) {
-            continue;
-        }
-        // One transaction per role, sent in one round trip; only the reader's claim changes
-        // between its statements.
+    std::vector<Change> changes;
+    for (const QByteArray& notification : notifications) {
         try {
-            const QString role =
-                anonymous ? QStringLiteral("anon") : QStringLiteral("authenticated");
-            QList<SqlStatement> statements{
-                {QStringLiteral("select set_config('request.jwt.claim.role', $1, true), "
-                                "set_config('role', $1, true)"),
-                 {role}}};
-            // The reader and the changes of each read, by its statement's index.
-            QHash<qsizetype, std::pair<QString, const std::vector<int>*>> reads;
-            for (const QString& reader : readers) {
-                statements.append(
-                    {QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-                     {reader}});
-                const QHash<QString, std::vector<int>>& tables = *wanted.find(reader);
-                for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
-                    const TableInfo info = m_tables.value(table.key());
-                    if (info.primaryKey.isEmpty() ||
-                        !(anonymous ? info.anonReads : info.userReads)) {
-                        continue;
-                    }
-                    const std::vector<int>& indexes = *table;
-                    Json keys = Json::array();
-                    for (const int index : indexes) {
-                        keys.push_back(changes[size_t(index)].key);
-                    }
-                    QStringList sameKey;
-                    for (const QString& column : info.primaryKey) {
-                        sameKey.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
-                    }
-                    reads.insert(statements.size(), {reader, &indexes});
-                    statements.append(
-                        {QStringLiteral(
-                             "select (_k.i - 1)::int as i "
-                             "from json_array_elements($1::json) with ordinality as _k(v, i) "
-                             "cross join lateral json_populate_record(null::%1, _k.v) as _r "
-                             "where exists (select 1 from %1 as _t where %2)")
-                             .arg(QStringLiteral("public.") + quoted(table.key()),
-                                  sameKey.join(u" and ")),
-                         {qtext(keys.dump())}});
+            if (std::optional<Change> change = parseChange(database, notification)) {
+                if (change->schema == QLatin1String("public")) {
+                    changes.push_back(std::move(*change));
                 }
             }
-            Transaction transaction(m_pool.connection(), true);
-            const QList<SqlResult> results = transaction.run(statements, true);
-            for (auto read = reads.cbegin(); read != reads.cend(); ++read) {
-                const SqlResult& rows = results[read.key()];
-                const auto& [reader, indexes] = read.value();
-                for (int row = 0; row < rows.rowCount(); ++row) {
-                    visible[reader].insert((*indexes)[size_t(rows.integer(row, u"i"))]);
-                }
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "realtime: a change could not be read:" << error.what();
+        }
+    }
+    return changes;
+}
+
+QHash<QString, QSet<int>> RealtimeApi::readBack(Database& database, const ReadBack& wanted,
+                                                const std::vector<Change>& changes) const
+{
+    // Readers of each table and role, with every change of that table any of them wants: one
+    // statement reads them all back, as each reader in turn.
+    struct TableRead {
+        QStringList readers;
+        std::vector<int> indexes;
+    };
+    QHash<QString, TableRead> reads; // "role\ntable"
+    for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {
+        const bool anonymous = reader.key().isEmpty();
+        for (auto table = reader->cbegin(); table != reader->cend(); ++table) {
+            const TableInfo info = m_tables.value(table.key());
+            if (info.primaryKey.isEmpty() || !(anonymous ? info.anonReads : info.userReads)) {
+                continue;
+            }
+            TableRead& read =
+                reads[(anonymous ? QStringLiteral("anon\n") : QStringLiteral("authenticated\n")) +
+                      table.key()];
+            read.readers.append(reader.key());
+            read.indexes.insert(read.indexes.end(), table->begin(), table->end());
+        }
+    }
+    QHash<QString, QSet<int>> visible;
+    for (auto read = reads.begin(); read != reads.end(); ++read) {
+        const QString role = read.key().section(QLatin1Char('\n'), 0, 0);
+        const QString table = read.key().section(QLatin1Char('\n'), 1);
+        std::vector<int>& indexes = read->indexes;
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        Json keys = Json::array();
+        for (const int index : indexes) {
+            keys.push_back(changes[size_t(index)].key);
+        }
+        Json keyColumns = Json::array();
+        for (const QString& column : m_tables.value(table).primaryKey) {
+            keyColumns.push_back(utf8(column));
+        }
+        Json readers = Json::array();
+        for (const QString& reader : std::as_const(read->readers)) {
+            readers.push_back(utf8(reader));
+        }
+        try {
+            const SqlResult rows = database.exec(
+                QStringLiteral("select reader, i from realtime.visible_to($1::regclass, "
+                               "array(select json_array_elements_text($2::json)), $3::json, $4, "
+                               "array(select json_array_elements_text($5::json)))"),
+                {QStringLiteral("public.") + quoted(table), qtext(keyColumns.dump()),
+                 qtext(keys.dump()), role, qtext(readers.dump())});
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                visible[rows.text(row, u"reader")].insert(indexes[size_t(rows.integer(row, u"i"))]);
             }
         } catch (const DatabaseError& error) {
             qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
@@ -845,60 +927,87 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(const ReadBack& wanted,
 
 void RealtimeApi::deliver(const std::vector<QByteArray>& notifications)
 {
-    std::vector<Change> changes;
-    for (const QByteArray& notification : notifications) {
-        try {
-            if (std::optional<Change> change = parseChange(notification)) {
-                if (change->schema == QLatin1String("public")) {
-                    changes.push_back(std::move(*change));
-                }
-            }
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "realtime: a change could not be read:" << error.what();
-        }
-    }
-    if (changes.empty() || m_clients.empty()) {
-        return;
-    }
-    try {
-        fanOut(changes);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "realtime: delivery failed:" << error.what();
+    m_pending.insert(m_pending.end(), notifications.begin(), notifications.end());
+    if (!m_delivering) {
+        m_delivering = true;
+        deliverPending(this, m_alive);
     }
 }
 
-void RealtimeApi::fanOut(const std::vector<Change>& changes)
+RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak_ptr<int> alive)
 {
-    struct Target {
-        Client* client;
-        Channel* channel;
-        Json ids;
-    };
+    // One batch at a time, so that changes reach every socket in commit order; what arrives
+    // meanwhile makes the next batch.
+    while (!self->m_pending.empty()) {
+        std::vector<QByteArray> notifications = std::move(self->m_pending);
+        self->m_pending.clear();
+        try {
+            QCoro::Task<std::vector<Change>> parsing =
+                self->m_pool.run<std::vector<Change>>([self, notifications](Database& database) {
+                    return self->parseChanges(database, notifications);
+                });
+            std::vector<Change> changes = co_await parsing;
+            if (alive.expired()) {
+                co_return;
+            }
+            if (changes.empty() || self->m_clients.empty()) {
+                continue;
+            }
+            Plan plan = self->plan(std::move(changes));
+            if (plan.targetCount == 0) {
+                continue;
+            }
+            const Question question = plan.question;
+            QCoro::Task<Verdicts> judging = self->m_pool.run<Verdicts>(
+                [self, question, changes = plan.changes](Database& database) {
+                    return self->judge(database, question, changes);
+                });
+            const Verdicts verdicts = co_await judging;
+            if (alive.expired()) {
+                co_return;
+            }
+            self->send(plan, verdicts);
+        } catch (const std::exception& error) {
+            if (alive.expired()) {
+                co_return;
+            }
+            qWarning().noquote() << "realtime: delivery failed:" << error.what();
+        }
+    }
+    self->m_delivering = false;
+}
+
+RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)
+{
+    Plan plan;
+    plan.changes = std::move(changes);
+    const std::vector<Change>& all = plan.changes;
     const QDateTime now = m_options.clock();
-    std::vector<std::vector<Target>> targets(changes.size());
-    QSet<QString> sessions;
-    for (size_t index = 0; index < changes.size(); ++index) {
-        const Change& change = changes[index];
+    plan.targets.resize(all.size());
+    for (size_t index = 0; index < all.size(); ++index) {
+        const Change& change = all[index];
+        const bool deleted = change.type == QLatin1String("DELETE");
+        const Json& row = deleted ? change.oldRecord : change.record;
         for (const auto& client : m_clients) {
             if (client->closing) {
                 continue;
             }
             for (Channel& channel : client->channels) {
+                if (!channel.authorized) {
+                    continue;
+                }
                 Json ids = Json::array();
                 for (const Subscription& subscription : channel.subscriptions) {
                     const bool matches =
                         (subscription.event == QLatin1String("*") ||
                          subscription.event == change.type) &&
                         (subscription.table.isEmpty() || subscription.table == change.table) &&
-                        (!subscription.filter ||
-                         filterMatches(*subscription.filter, change.type == QLatin1String("DELETE")
-                                                                 ? change.oldRecord
-                                                                 : change.record));
+                        (!subscription.filter || filterMatches(*subscription.filter, row));
                     if (matches) {
                         ids.push_back(subscription.id);
                     }
                 }
-                if (ids.empty() || !channel.authorized) {
+                if (ids.empty()) {
                     continue;
                 }
                 if (channel.identity.expiresAt <= now) {
@@ -909,102 +1018,92 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
                     continue;
                 }
                 if (channel.identity.userId) {
-                    sessions.insert(channel.identity.sessionId);
+                    plan.question.sessions.insert(channel.identity.sessionId);
                 }
-                targets[index].push_back({client.get(), &channel, std::move(ids)});
+                if (!deleted) {
+                    std::vector<int>& list =
+                        plan.question
+                            .wanted[channel.identity.userId.value_or(QString())][change.table];
+                    if (list.empty() || list.back() != int(index)) {
+                        list.push_back(int(index));
+                    }
+                }
+                plan.targets[index].push_back(
+                    {client->id, channel.serial, ids.dump(), channel.identity.userId});
+                ++plan.targetCount;
             }
         }
-    }
-
-    // A signed-out session ends delivery as it ends the session's access tokens elsewhere.
-    QSet<QString> liveSessions;
-    if (!sessions.isEmpty()) {
-        const SqlResult live = m_pool.connection().exec(
-            QStringLiteral("select id::text as id from auth.sessions where id in "
-                           "(select value::uuid from json_array_elements_text($1::json))"),
-            {qtext(jsonArrayOf(sessions).dump())});
-        for (int row = 0; row < live.rowCount(); ++row) {
-            liveSessions.insert(live.text(row, u"id"));
-        }
-    }
-    const auto sessionLive = [&](Client& client, Channel& channel) {
-        if (!channel.identity.userId || liveSessions.contains(channel.identity.sessionId)) {
-            return true;
-        }
-        channel.authorized = false;
-        if (!channel.problemReported) {
-            channel.problemReported = true;
-            systemMessage(client, channel, false, QStringLiteral("Session has ended"));
-        }
-        return false;
-    };
-
-    // Inserts and updates: read back by key as each reader, one statement per reader and table.
-    ReadBack wanted;
-    QSet<QString> deletedDecks;
-    QSet<QString> deletedSessions;
-    for (size_t index = 0; index < changes.size(); ++index) {
-        const Change& change = changes[index];
-        if (targets[index].empty()) {
-            continue;
-        }
-        if (change.type == QLatin1String("DELETE")) {
+        if (deleted && !plan.targets[index].empty()) {
             if (const auto deck = textOf(change.oldRecord, QStringLiteral("deck_id"))) {
-                deletedDecks.insert(*deck);
+                plan.question.deletedDecks.insert(*deck);
             }
             const QString sessionColumn = change.table == QLatin1String("game_sessions")
                                               ? QStringLiteral("id")
                                               : QStringLiteral("session_id");
             if (const auto session = textOf(change.oldRecord, sessionColumn)) {
-                deletedSessions.insert(*session);
-            }
-            continue;
-        }
-        for (const Target& target : targets[index]) {
-            std::vector<int>& list =
-                wanted[target.channel->identity.userId.value_or(QString())][change.table];
-            if (list.empty() || list.back() != int(index)) {
-                list.push_back(int(index));
+                plan.question.deletedSessions.insert(*session);
             }
         }
     }
-    const QHash<QString, QSet<int>> visible = readBack(wanted, changes);
+    return plan;
+}
 
+RealtimeApi::Verdicts RealtimeApi::judge(Database& database, const Question& question,
+                                         const std::vector<Change>& changes) const
+{
+    Verdicts verdicts;
+    // A signed-out session ends delivery as it ends the session's access tokens elsewhere.
+    if (!question.sessions.isEmpty()) {
+        const SqlResult live = database.exec(
+            QStringLiteral("select id::text as id from auth.sessions where id in "
+                           "(select value::uuid from json_array_elements_text($1::json))"),
+            {qtext(jsonArrayOf(question.sessions).dump())});
+        for (int row = 0; row < live.rowCount(); ++row) {
+            verdicts.liveSessions.insert(live.text(row, u"id"));
+        }
+    }
+    // Inserts and updates: read back by key as each reader.
+    verdicts.visible = readBack(database, question.wanted, changes);
     // Deletes: the row is gone, so ownership of the old row decides.
-    QHash<QString, QString> deckOwners;
-    if (!deletedDecks.isEmpty() && m_tables.contains(QStringLiteral("decks"))) {
-        const SqlResult owners = m_pool.connection().exec(
+    if (!question.deletedDecks.isEmpty() && m_tables.contains(QStringLiteral("decks"))) {
+        const SqlResult owners = database.exec(
             QStringLiteral("select id, user_id::text as owner from public.decks where id in "
                            "(select json_array_elements_text($1::json))"),
-            {qtext(jsonArrayOf(deletedDecks).dump())});
+            {qtext(jsonArrayOf(question.deletedDecks).dump())});
         for (int row = 0; row < owners.rowCount(); ++row) {
-            deckOwners.insert(owners.text(row, u"id"), owners.text(row, u"owner"));
+            verdicts.deckOwners.insert(owners.text(row, u"id"), owners.text(row, u"owner"));
         }
     }
-    QSet<QString> sessionMembers; // "session\nuser"
-    if (!deletedSessions.isEmpty()) {
-        const QString ids = qtext(jsonArrayOf(deletedSessions).dump());
+    if (!question.deletedSessions.isEmpty()) {
+        const QString ids = qtext(jsonArrayOf(question.deletedSessions).dump());
         if (m_tables.value(QStringLiteral("game_sessions")).columns.contains(u"host_id")) {
-            const SqlResult hosts = m_pool.connection().exec(
+            const SqlResult hosts = database.exec(
                 QStringLiteral("select id::text as s, host_id::text as u from public.game_sessions "
                                "where id::text in (select json_array_elements_text($1::json))"),
                 {ids});
             for (int row = 0; row < hosts.rowCount(); ++row) {
-                sessionMembers.insert(hosts.text(row, u"s") + u'\n' + hosts.text(row, u"u"));
+                verdicts.sessionMembers.insert(hosts.text(row, u"s") + u'\n' +
+                                               hosts.text(row, u"u"));
             }
         }
         const QStringList playerColumns = m_tables.value(QStringLiteral("game_players")).columns;
         if (playerColumns.contains(u"session_id") && playerColumns.contains(u"user_id")) {
-            const SqlResult players = m_pool.connection().exec(
+            const SqlResult players = database.exec(
                 QStringLiteral("select session_id::text as s, user_id::text as u "
                                "from public.game_players where user_id is not null and "
                                "session_id::text in (select json_array_elements_text($1::json))"),
                 {ids});
             for (int row = 0; row < players.rowCount(); ++row) {
-                sessionMembers.insert(players.text(row, u"s") + u'\n' + players.text(row, u"u"));
+                verdicts.sessionMembers.insert(players.text(row, u"s") + u'\n' +
+                                               players.text(row, u"u"));
             }
         }
     }
+    return verdicts;
+}
+
+void RealtimeApi::send(const Plan& plan, const Verdicts& verdicts)
+{
     const auto ownsDeleted = [&](const Change& change, const std::optional<QString>& userId) {
         if (!userId) {
             return false;
@@ -1016,34 +1115,57 @@ void RealtimeApi::fanOut(const std::vector<Change>& changes)
             }
         }
         if (const auto deck = textOf(old, QStringLiteral("deck_id"));
-            deck && deckOwners.value(*deck) == *userId) {
+            deck && verdicts.deckOwners.value(*deck) == *userId) {
             return true;
         }
         const auto session = textOf(old, change.table == QLatin1String("game_sessions")
                                              ? QStringLiteral("id")
                                              : QStringLiteral("session_id"));
-        return session && sessionMembers.contains(*session + u'\n' + *userId);
+        return session && verdicts.sessionMembers.contains(*session + u'\n' + *userId);
     };
-
-    for (size_t index = 0; index < changes.size(); ++index) {
-        const Change& change = changes[index];
-        for (const Target& target : targets[index]) {
-            Channel& channel = *target.channel;
-            if (!channel.authorized || !sessionLive(*target.client, channel)) {
+    // Sockets and channels may have gone or been joined again while the database was asked.
+    QHash<quint64, Client*> clients;
+    for (const auto& client : m_clients) {
+        if (!client->closing) {
+            clients.insert(client->id, client.get());
+        }
+    }
+    for (size_t index = 0; index < plan.changes.size(); ++index) {
+        const Change& change = plan.changes[index];
+        const bool deleted = change.type == QLatin1String("DELETE");
+        for (const Target& target : plan.targets[index]) {
+            Client* client = clients.value(target.clientId);
+            if (client == nullptr) {
                 continue;
             }
-            const bool allowed = change.type == QLatin1String("DELETE")
-                                     ? ownsDeleted(change, channel.identity.userId)
-                                     : visible.value(channel.identity.userId.value_or(QString()))
-                                           .contains(int(index));
+            const auto channel =
+                std::find_if(client->channels.begin(), client->channels.end(),
+                             [&](const Channel& c) { return c.serial == target.channelSerial; });
+            if (channel == client->channels.end() || !channel->authorized ||
+                channel->identity.userId != target.reader) {
+                continue;
+            }
+            if (channel->identity.userId &&
+                !verdicts.liveSessions.contains(channel->identity.sessionId)) {
+                channel->authorized = false;
+                if (!channel->problemReported) {
+                    channel->problemReported = true;
+                    systemMessage(*client, *channel, false, QStringLiteral("Session has ended"));
+                }
+                continue;
+            }
+            const bool allowed =
+                deleted ? ownsDeleted(change, channel->identity.userId)
+                        : verdicts.visible.value(channel->identity.userId.value_or(QString()))
+                              .contains(int(index));
             if (!allowed) {
                 continue;
             }
             const std::string payload =
-                R"({"ids":)" + target.ids.dump() + R"(,"data":)" + change.data + '}';
-            target.client->socket->sendTextMessage(
-                qtext(frame(target.client->shape, channel.topic, "postgres_changes", payload,
-                            nullptr, channel.joinRef)));
+                R"({"ids":)" + target.ids + R"(,"data":)" + change.data + '}';
+            client->socket->sendTextMessage(
+                qtext(frame(client->shape, channel->topic, "postgres_changes", payload, nullptr,
+                            channel->joinRef)));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <coroutine>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -59,6 +60,8 @@ private:
     struct TableInfo {
         QStringList columns;
         QStringList primaryKey;
+        // [{"name", "type"}] in table order, types as the catalogue names them ("int8", "_text").
+        nlohmann::ordered_json columnTypes;
         // Whether the role may select at all; without the right a read back would fail.
         bool anonReads = false;
         bool userReads = false;
@@ -70,19 +73,39 @@ private:
     void drop(QWebSocket* socket);
     void receive(Client& client, const QString& text);
     void handle(Client& client, const Json& message);
-    void join(Client& client, const Json& message);
-    void leave(Client& client, const Json& message);
-    void refreshToken(Client& client, const Json& message);
-    void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
-              const Json& ref, const Json& joinRef);
-    void reply(Client& client, const Json& message, bool ok, Json response);
-    void systemMessage(Client& client, const Channel& channel, bool ok, const QString& text);
-
+    // A coroutine nobody waits for.
+    struct Background {
+        struct promise_type {
+            Background get_return_object() noexcept { return {}; }
+            std::suspend_never initial_suspend() noexcept { return {}; }
+            std::suspend_never final_suspend() noexcept { return {}; }
+            void return_void() noexcept {}
+            void unhandled_exception() noexcept {}
+        };
+    };
     struct Identity {
         std::optional<QString> userId; // none: the project key's anonymous role
         QString sessionId;
         QDateTime expiresAt;
     };
+    // The user of a join's or a token refresh's token, or why there is none.
+    struct Identified {
+        std::optional<Identity> identity;
+        QString refusal;
+    };
+    // Joins and token refreshes look the session up on a worker; the socket's later messages
+    // wait meanwhile, so that they keep their order.
+    void identifyThen(Client& client, const Json& message);
+    static Background finishIdentified(RealtimeApi* self, quint64 clientId, Json message,
+                                       QByteArray apiKey, QString token, std::weak_ptr<int> alive);
+    void join(Client& client, const Json& message, const Identified& identified);
+    void leave(Client& client, const Json& message);
+    void refreshToken(Client& client, const Json& message, const Identified& identified);
+    void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
+              const Json& ref, const Json& joinRef);
+    void reply(Client& client, const Json& message, bool ok, Json response);
+    void systemMessage(Client& client, const Channel& channel, bool ok, const QString& text);
+
     // Throws HttpError when the key or token is not accepted.
     Identity identify(const QByteArray& apiKey, const QString& token);
     // Why `client` may not carry a channel of `identity`, when its user (or, anonymous, its
@@ -91,13 +114,51 @@ private:
     QString socketCapRefusal(const Client& client, const Identity& identity,
                              const Channel* replaced) const;
 
-    void deliver(const std::vector<QByteArray>& notifications);
-    void fanOut(const std::vector<Change>& changes);
-    std::optional<Change> parseChange(const QByteArray& notification);
     // Reader (a user id; empty for the anonymous role) -> table -> changes to read back.
     using ReadBack = QHash<QString, QHash<QString, std::vector<int>>>;
-    // The changes each reader may read, by index.
-    QHash<QString, QSet<int>> readBack(const ReadBack& wanted, const std::vector<Change>& changes);
+    // What the database must tell before a batch is sent.
+    struct Question {
+        QSet<QString> sessions;
+        ReadBack wanted;
+        QSet<QString> deletedDecks;
+        QSet<QString> deletedSessions;
+    };
+    struct Verdicts {
+        QSet<QString> liveSessions;
+        // The changes each reader may read, by index.
+        QHash<QString, QSet<int>> visible;
+        QHash<QString, QString> deckOwners;
+        QSet<QString> sessionMembers; // "session\nuser"
+    };
+    struct Target {
+        quint64 clientId;
+        quint64 channelSerial;
+        std::string ids;
+        std::optional<QString> reader;
+    };
+    struct Plan {
+        std::vector<Change> changes;
+        std::vector<std::vector<Target>> targets; // by change
+        qsizetype targetCount = 0;
+        Question question;
+    };
+
+    // On the event loop: queues the notifications and starts a delivery unless one runs.
+    void deliver(const std::vector<QByteArray>& notifications);
+    static Background deliverPending(RealtimeApi* self, std::weak_ptr<int> alive);
+    // On a worker: the changes of the notifications, large ones read back from their table.
+    std::vector<Change> parseChanges(Database& database,
+                                     const std::vector<QByteArray>& notifications) const;
+    std::optional<Change> parseChange(Database& database, const QByteArray& notification) const;
+    // On the event loop: the channels each change matches, and what to ask the database.
+    Plan plan(std::vector<Change> changes);
+    // On a worker: the answers, in one statement per table for all its readers.
+    Verdicts judge(Database& database, const Question& question,
+                   const std::vector<Change>& changes) const;
+    QHash<QString, QSet<int>> readBack(Database& database, const ReadBack& wanted,
+                                       const std::vector<Change>& changes) const;
+    // On the event loop: to the channels that are still there and may read each change.
+    void send(const Plan& plan, const Verdicts& verdicts);
 
     DatabasePool& m_pool;
     AuthApi& m_auth;
@@ -107,6 +168,12 @@ private:
     std::unique_ptr<Listener> m_listener;
     QTimer m_idleTimer;
     int m_nextSubscriptionId = 1;
+    quint64 m_lastClientId = 0;
+    quint64 m_lastChannelSerial = 0;
+    std::vector<QByteArray> m_pending;
+    bool m_delivering = false;
+    // Gone with the API: a delivery waiting for the database stops there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace tavora::backend

@@ -362,6 +362,21 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
     EXPECT_EQ(inserted.value(QStringLiteral("user_id")), ada.id);
     EXPECT_EQ(inserted.value(QStringLiteral("options")), QJsonArray());
     EXPECT_TRUE(inserted.contains(QStringLiteral("updated_at")));
+    // Every column with its type, in table order, as stock clients convert values by it.
+    const QJsonArray columns = dataOf(changes[0]).value(QStringLiteral("columns")).toArray();
+    ASSERT_EQ(columns.size(), inserted.size());
+    QStringList names;
+    for (const QJsonValue& column : columns) {
+        names.append(column.toObject().value(QStringLiteral("name")).toString());
+    }
+    EXPECT_EQ(names.first(), QStringLiteral("id"));
+    EXPECT_TRUE(names.contains(QStringLiteral("prompt")));
+    const auto typeOfColumn = [&](const QString& name) {
+        return columns[names.indexOf(name)].toObject().value(QStringLiteral("type")).toString();
+    };
+    EXPECT_EQ(typeOfColumn(QStringLiteral("prompt")), QStringLiteral("text"));
+    EXPECT_EQ(typeOfColumn(QStringLiteral("updated_at")), QStringLiteral("timestamptz"));
+    EXPECT_EQ(dataOf(changes[2]).value(QStringLiteral("columns")), QJsonValue(columns));
 
     EXPECT_EQ(typeOf(changes[1]), QStringLiteral("UPDATE"));
     EXPECT_EQ(changes[1].value(QStringLiteral("payload")).toObject().value(QStringLiteral("ids")),
