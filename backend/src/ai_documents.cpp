@@ -2,16 +2,16 @@
 
 #include "ai_common.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
-#include <QThread>
 #include <QXmlStreamReader>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <poppler/qt6/poppler-qt6.h>
-#include <qcoro/qcorothread.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace tavora::backend {
 
@@ -35,8 +35,59 @@ void appendCapped(QString& text, const QString& part, const DocumentLimits& limi
     }
 }
 
+// Inflates every deflated stream of a PDF under the budget before the reader sees the file:
+// a few kilobytes can hold gigabytes of page content, which the reader would inflate whole.
+void checkPdfStreams(const QByteArray& file, const DocumentLimits& limits)
+{
+    qint64 budget = limits.maxInflatedBytes;
+    std::vector<char> buffer(64 * 1024);
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype start = file.indexOf("stream", from);
+        if (start < 0) {
+            return;
+        }
+        start += 6;
+        if (start < file.size() && file[start] == '\r') {
+            ++start;
+        }
+        if (start >= file.size() || file[start] != '\n') {
+            from = start;
+            continue; // "endstream", or the word inside some text
+        }
+        ++start;
+        const qsizetype end = file.indexOf("endstream", start);
+        const qsizetype stop = end < 0 ? file.size() : end;
+        from = stop;
+        z_stream zip{};
+        if (inflateInit(&zip) != Z_OK) {
+            continue;
+        }
+        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData() + start));
+        zip.avail_in = uInt(stop - start);
+        int status = Z_OK;
+        while (status == Z_OK) {
+            zip.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            zip.avail_out = uInt(buffer.size());
+            status = inflate(&zip, Z_NO_FLUSH);
+            budget -= qint64(buffer.size() - zip.avail_out);
+            if (budget < 0) {
+                inflateEnd(&zip);
+                throw tooLarge();
+            }
+            if (status == Z_BUF_ERROR && zip.avail_in == 0) {
+                break; // cut short: the reader will say so
+            }
+        }
+        inflateEnd(&zip); // not deflated (images, other filters): the reader's affair
+    }
+}
+
 QString pdfText(const QByteArray& file, const DocumentLimits& limits)
 {
+    QElapsedTimer clock;
+    clock.start();
+    checkPdfStreams(file, limits);
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
     if (!document || document->isLocked()) {
         throw unreadable(QStringLiteral("pdf"));
@@ -46,6 +97,9 @@ QString pdfText(const QByteArray& file, const DocumentLimits& limits)
     }
     QString text;
     for (int index = 0; index < document->numPages(); ++index) {
+        if (clock.elapsed() > limits.deadlineMs) {
+            throw AiFailure(QStringLiteral("The document took too long to read"), 413);
+        }
         const std::unique_ptr<Poppler::Page> page = document->page(index);
         if (page) {
             appendCapped(text, page->text(QRectF()).trimmed() + QLatin1Char('\n'), limits);
@@ -210,25 +264,6 @@ QString extractDocumentText(const QByteArray& file, const QString& kind,
     // Blank lines from empty paragraphs and pages say nothing.
     static const QRegularExpression kBlankLines(QStringLiteral("\n[ \t]*\n(?:[ \t]*\n)+"));
     return text.replace(kBlankLines, QStringLiteral("\n\n")).trimmed();
-}
-
-QCoro::Task<QString> readDocumentText(QByteArray file, QString kind)
-{
-    std::optional<QString> text;
-    std::exception_ptr failure;
-    const std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            text = extractDocumentText(file, kind);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return *text;
 }
 
 } // namespace tavora::backend

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 namespace tavora::backend {
 
@@ -10,8 +9,10 @@ namespace tavora::backend {
 struct DocumentLimits {
     int maxPdfPages = 2000;
     qint64 maxZipEntries = 5000;
-    qint64 maxInflatedBytes = 64 * 1024 * 1024; // over every entry read
+    qint64 maxInflatedBytes = 64 * 1024 * 1024; // over every entry or PDF stream read
     qsizetype maxTextChars = 2 * 1024 * 1024;
+    // A PDF's pages are read until then; a document still being read is refused.
+    int deadlineMs = 30000;
 };
 
 // The text of a PDF, DOCX or PPTX file (`kind` "pdf", "docx" or "pptx"): pages, paragraphs and
@@ -19,8 +20,5 @@ struct DocumentLimits {
 // limits.
 QString extractDocumentText(const QByteArray& file, const QString& kind,
                             const DocumentLimits& limits = {});
-// The same on a thread of its own: a large document must not hold up the server's other
-// requests.
-QCoro::Task<QString> readDocumentText(QByteArray file, QString kind);
 
 } // namespace tavora::backend

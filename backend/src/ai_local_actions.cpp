@@ -14,12 +14,17 @@ namespace {
 
 // Beyond this the pairs of a set would take too long to compare.
 constexpr qsizetype kMaxDuplicateCards = 2000;
+// Every card is compared with every other, so the work grows with the cards times their text.
+constexpr qsizetype kMaxDuplicateChars = 100000;
 constexpr qsizetype kMaxDuplicatePairs = 500;
 constexpr double kSimilarFrom = 0.7;
 constexpr int kDistractorCount = 3;
 // Longer answers are graded by their words only.
 constexpr qsizetype kMaxEditDistanceChars = 2000;
 constexpr qsizetype kMaxFuzzyWordPairs = 40000;
+// No word of a language is longer; longer ones are matched exactly, as their edit distance would
+// cost the square of their length.
+constexpr qsizetype kMaxFuzzyWordChars = 64;
 
 // The letter pairs of a normalised text, for a similarity that cost does not grow with the
 // square of the text.
@@ -181,6 +186,18 @@ QJsonObject findDuplicates(const QJsonObject& request)
         QHash<QString, int> prompt;
         QHash<QString, int> answer;
     };
+    qsizetype characters = 0;
+    for (const QJsonValue& value : cards) {
+        const QJsonObject card = value.toObject();
+        characters += card.value(QStringLiteral("prompt")).toString().size() +
+                      card.value(QStringLiteral("answer")).toString().size();
+    }
+    if (characters > kMaxDuplicateChars) {
+        throw AiFailure(QStringLiteral("The cards are too long to compare at once (at most %1 "
+                                       "characters of questions and answers)")
+                            .arg(kMaxDuplicateChars),
+                        413);
+    }
     std::vector<Card> compared;
     for (qsizetype index = 0; index < cards.size(); ++index) {
         const QJsonObject card = cards[index].toObject();
@@ -362,8 +379,9 @@ QJsonObject gradeAnswer(const QJsonObject& request)
     for (const QString& key : keys) {
         const bool near =
             givenSet.contains(key) ||
-            (fuzzy && std::any_of(givenWords.begin(), givenWords.end(), [&](const QString& word) {
-                 return textSimilarity(word, key) >= 0.8;
+            (fuzzy && key.size() <= kMaxFuzzyWordChars &&
+             std::any_of(givenWords.begin(), givenWords.end(), [&](const QString& word) {
+                 return word.size() <= kMaxFuzzyWordChars && textSimilarity(word, key) >= 0.8;
              }));
         found += near ? 1 : 0;
     }

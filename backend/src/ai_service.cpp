@@ -7,6 +7,7 @@
 #include "ai_model_actions.h"
 #include "ai_tools.h"
 #include "auth_api.h"
+#include "database_pool.h"
 #include "storage_api.h"
 
 #include <QDebug>
@@ -82,9 +83,12 @@ void requireRunning(const std::weak_ptr<int>& alive)
 
 } // namespace
 
-AiService::AiService(AuthApi& auth, StorageApi& storage, const BackendOptions& options)
-    : m_auth(auth), m_storage(storage), m_options(options), m_provider(options.ai)
+AiService::AiService(DatabasePool& pool, AuthApi& auth, StorageApi& storage,
+                     const BackendOptions& options)
+    : m_pool(pool), m_auth(auth), m_storage(storage), m_options(options), m_provider(options.ai)
 {
+    m_ruleThreads.setMaxThreadCount(2);
+    m_documentThreads.setMaxThreadCount(2);
 }
 
 AiService::~AiService() = default;
@@ -109,7 +113,9 @@ bool AiService::admit(const QString& userId)
 
 QCoro::Task<HttpResponse> AiService::handle(HttpRequest request)
 {
-    const AuthApi::Caller caller = m_auth.requireUser(request);
+    QCoro::Task<AuthApi::Caller> identifying =
+        m_pool.call<AuthApi::Caller>([this, request] { return m_auth.requireUser(request); });
+    const AuthApi::Caller caller = co_await identifying;
     if (request.body.size() > m_options.ai.maxBodyBytes) {
         co_return errorReply(413, QStringLiteral("The request is too large for the AI service"));
     }
@@ -139,25 +145,23 @@ QCoro::Task<QJsonObject> AiService::answer(QString action, QJsonObject request, 
 {
     if (action == QLatin1String("extract_text")) {
         QCoro::Task<QString> reading =
-            readDocumentText(base64Field(request, QStringLiteral("file_base64")),
-                             textField(request, QStringLiteral("kind")));
+            readDocument(base64Field(request, QStringLiteral("file_base64")),
+                         textField(request, QStringLiteral("kind")));
         const QString text = co_await reading;
         co_return QJsonObject{{QStringLiteral("text"), text}};
     }
-    if (action == QLatin1String("find_duplicates")) {
-        co_return findDuplicates(request);
-    }
-    if (action == QLatin1String("session_insights")) {
-        co_return sessionInsights(request);
-    }
-    if (action == QLatin1String("generate_distractors")) {
-        co_return generateDistractors(request);
-    }
-    if (action == QLatin1String("smart_hint")) {
-        co_return smartHint(request);
-    }
-    if (action == QLatin1String("grade_answer")) {
-        co_return gradeAnswer(request);
+    using RuleAction = QJsonObject (*)(const QJsonObject&);
+    const QHash<QString, RuleAction> ruleActions{
+        {QStringLiteral("find_duplicates"), &findDuplicates},
+        {QStringLiteral("session_insights"), &sessionInsights},
+        {QStringLiteral("generate_distractors"), &generateDistractors},
+        {QStringLiteral("smart_hint"), &smartHint},
+        {QStringLiteral("grade_answer"), &gradeAnswer},
+    };
+    if (const RuleAction rule = ruleActions.value(action)) {
+        QCoro::Task<QJsonObject> answering =
+            answerOffThread([rule, request] { return rule(request); });
+        co_return co_await answering;
     }
     // Named tasks: GCC 12 mishandles temporaries inside co_await expressions.
     if (action == QLatin1String("generate_pronunciation")) {
@@ -185,7 +189,7 @@ QCoro::Task<QJsonObject> AiService::answer(QString action, QJsonObject request, 
         requireProvider();
         QString documentText;
         if (!textField(request, QStringLiteral("docx_base64"), false).isEmpty()) {
-            QCoro::Task<QString> reading = readDocumentText(
+            QCoro::Task<QString> reading = readDocument(
                 base64Field(request, QStringLiteral("docx_base64")), cardDocumentKind(request));
             const std::weak_ptr<int> alive = m_alive;
             documentText = co_await reading;
@@ -238,17 +242,47 @@ QCoro::Task<QJsonObject> AiService::pronounce(QJsonObject request, QString userI
         speak(textField(request, QStringLiteral("text")), m_options.ai);
     const QByteArray wav = co_await speaking;
     requireRunning(alive);
-    co_return QJsonObject{
-        {QStringLiteral("audio_url"), store(kAudioBucket, userId, QStringLiteral("pronunciation"),
-                                            QStringLiteral("audio/wav"), wav)}};
+    QCoro::Task<QString> storing = store(kAudioBucket, userId, QStringLiteral("pronunciation"),
+                                         QStringLiteral("audio/wav"), wav);
+    const QString address = co_await storing;
+    co_return QJsonObject{{QStringLiteral("audio_url"), address}};
 }
 
 QCoro::Task<QJsonObject> AiService::readImageText(QJsonObject request)
 {
-    QCoro::Task<QString> reading =
-        recognizeText(base64Field(request, QStringLiteral("image_base64")), m_options.ai);
+    const QByteArray image = base64Field(request, QStringLiteral("image_base64"));
+    const std::weak_ptr<int> alive = m_alive;
+    AsyncGate::Waiting extraction = m_extractions.acquire();
+    co_await extraction;
+    requireRunning(alive);
+    GatePlace extracting(m_extractions);
+    AsyncGate::Waiting recognition = m_recognitions.acquire();
+    co_await recognition;
+    requireRunning(alive);
+    GatePlace recognizing(m_recognitions);
+    QCoro::Task<QString> reading = recognizeText(image, m_options.ai);
     const QString text = co_await reading;
     co_return QJsonObject{{QStringLiteral("content"), text}};
+}
+
+QCoro::Task<QJsonObject> AiService::answerOffThread(std::function<QJsonObject()> work)
+{
+    QCoro::Task<QJsonObject> answering = runOffThread<QJsonObject>(m_ruleThreads, m_context, work);
+    QJsonObject reply = co_await answering;
+    co_return reply;
+}
+
+QCoro::Task<QString> AiService::readDocument(QByteArray file, QString kind)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    AsyncGate::Waiting extraction = m_extractions.acquire();
+    co_await extraction;
+    requireRunning(alive);
+    GatePlace extracting(m_extractions);
+    QCoro::Task<QString> reading = runOffThread<QString>(
+        m_documentThreads, m_context, [file, kind] { return extractDocumentText(file, kind); });
+    QString text = co_await reading;
+    co_return text;
 }
 
 QCoro::Task<QJsonObject> AiService::makeImage(QJsonObject request, QString userId)
@@ -268,10 +302,10 @@ QCoro::Task<QJsonObject> AiService::makeImage(QJsonObject request, QString userI
         // Hosted providers may answer with an address of their own instead.
         co_return QJsonObject{{QStringLiteral("image_url"), image.value(QStringLiteral("url"))}};
     }
-    const QString contentType = imageType(bytes);
-    co_return QJsonObject{
-        {QStringLiteral("image_url"),
-         store(kImageBucket, userId, QStringLiteral("generated"), contentType, bytes)}};
+    QCoro::Task<QString> storing =
+        store(kImageBucket, userId, QStringLiteral("generated"), imageType(bytes), bytes);
+    const QString address = co_await storing;
+    co_return QJsonObject{{QStringLiteral("image_url"), address}};
 }
 
 QCoro::Task<QJsonObject> AiService::transcribe(QJsonObject request, QString userId)
@@ -286,8 +320,10 @@ QCoro::Task<QJsonObject> AiService::transcribe(QJsonObject request, QString user
                     !object->second.startsWith(userId + QLatin1Char('/')))) {
         throw AiFailure(QStringLiteral("The recording is not one stored on this server"), 400);
     }
-    const std::optional<StorageApi::StoredObject> recording =
-        m_storage.readObject(object->first, object->second);
+    QCoro::Task<std::optional<StorageApi::StoredObject>> fetching =
+        m_pool.call<std::optional<StorageApi::StoredObject>>(
+            [this, object] { return m_storage.readObject(object->first, object->second); });
+    const std::optional<StorageApi::StoredObject> recording = co_await fetching;
     if (!recording) {
         throw AiFailure(QStringLiteral("The recording was not found"), 404);
     }
@@ -297,16 +333,21 @@ QCoro::Task<QJsonObject> AiService::transcribe(QJsonObject request, QString user
     co_return QJsonObject{{QStringLiteral("transcript"), transcript}};
 }
 
-QString AiService::store(const QString& bucket, const QString& userId, const QString& folder,
-                         const QString& contentType, const QByteArray& bytes)
+QCoro::Task<QString> AiService::store(QString bucket, QString userId, QString folder,
+                                      QString contentType, QByteArray bytes)
 {
     const QString extension = contentType.section(QLatin1Char('/'), 1);
     const QString key =
         QStringLiteral("%1/%2/%3.%4")
             .arg(userId, folder, QUuid::createUuid().toString(QUuid::WithoutBraces),
                  extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension);
-    m_storage.storeObject(bucket, key, userId, contentType, bytes);
-    return m_publicUrl + kObjectPath + QStringLiteral("public/") + bucket + QLatin1Char('/') + key;
+    QCoro::Task<bool> storing = m_pool.call<bool>([this, bucket, key, userId, contentType, bytes] {
+        m_storage.storeObject(bucket, key, userId, contentType, bytes);
+        return true;
+    });
+    co_await storing;
+    co_return m_publicUrl + kObjectPath + QStringLiteral("public/") + bucket + QLatin1Char('/') +
+        key;
 }
 
 } // namespace tavora::backend

@@ -1,6 +1,7 @@
 #include "ai_common.h"
 #include "ai_documents.h"
 #include "ai_test_fixture.h"
+#include "ai_tools.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -386,6 +387,124 @@ TEST_F(AiRateLimitTest, EachUserHasHisOwnShareOfAMinute)
     EXPECT_EQ(ai(ada, insight).status, 429);
     advanceClock(31);
     EXPECT_EQ(ai(ada, insight).status, 200);
+}
+
+TEST(AiDocumentsTest, PdfStreamsInflatingPastTheBudgetAreRefused)
+{
+    // Page text is deflated in the file: a page of one repeated line inflates far beyond it.
+    const QByteArray pdf = pdfWithPages({QString(3000, QLatin1Char('a'))});
+    DocumentLimits limits;
+    EXPECT_FALSE(extractDocumentText(pdf, QStringLiteral("pdf"), limits).isEmpty());
+    limits.maxInflatedBytes = 1000;
+    try {
+        extractDocumentText(pdf, QStringLiteral("pdf"), limits);
+        ADD_FAILURE() << "no refusal";
+    } catch (const AiFailure& failure) {
+        EXPECT_EQ(failure.status(), 413);
+    }
+    // A reading past its deadline stops at the next page.
+    limits = DocumentLimits();
+    limits.deadlineMs = -1;
+    try {
+        extractDocumentText(pdf, QStringLiteral("pdf"), limits);
+        ADD_FAILURE() << "no refusal";
+    } catch (const AiFailure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("The document took too long to read"));
+    }
+}
+
+TEST(AiToolsTest, ImageSizesAreReadFromTheirHeaders)
+{
+    const auto saved = [](const char* format) {
+        QImage image(321, 123, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const auto bytesOf = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int value : values) {
+            bytes.append(char(value));
+        }
+        return bytes;
+    };
+    const auto little16 = [&](int value) { return bytesOf({value & 0xFF, (value >> 8) & 0xFF}); };
+    const QByteArray gif = "GIF89a" + little16(321) + little16(123) + QByteArray(20, '\0');
+    // VP8X: width and height less one, in three bytes each.
+    const QByteArray webp = "RIFF" + QByteArray(4, '\0') + "WEBPVP8X" + QByteArray(8, '\0') +
+                            bytesOf({320 & 0xFF, 320 >> 8, 0, 122, 0, 0}) + QByteArray(10, '\0');
+    // Little-endian TIFF: one directory of two entries, width (256) and height (257) as shorts.
+    const QByteArray tiff = bytesOf({'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0}) +
+                            bytesOf({0, 1, 3, 0, 1, 0, 0, 0}) + little16(321) + little16(0) +
+                            bytesOf({1, 1, 3, 0, 1, 0, 0, 0}) + little16(123) + little16(0);
+    struct Case {
+        const char* what;
+        QByteArray image;
+        std::optional<qint64> pixels;
+    };
+    const Case cases[] = {
+        {"png", saved("PNG"), 321 * 123},
+        {"jpeg", saved("JPEG"), 321 * 123},
+        {"bmp", saved("BMP"), 321 * 123},
+        {"gif", gif, 321 * 123},
+        {"webp", webp, 321 * 123},
+        {"tiff", tiff, 321 * 123},
+        {"not an image", "hello, world", std::nullopt},
+        {"a header cut short", saved("PNG").left(12), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(imagePixelCount(c.image), c.pixels) << c.what;
+    }
+}
+
+TEST_F(AiTest, LocalActionsStayBoundedOnHugeInput)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    // Words longer than any of a language are matched exactly, not by their edit distance.
+    const QString word(60000, QLatin1Char('a'));
+    const QString other = QString(59999, QLatin1Char('a')) + QLatin1Char('b');
+    const auto grade = [&](const QString& expected, const QString& given) {
+        return ai(ada,
+                  serviceAction("grade_answer", {{QStringLiteral("prompt"), QStringLiteral("?")},
+                                                 {QStringLiteral("expected_answer"), expected},
+                                                 {QStringLiteral("user_answer"), given}}))
+            .json.value(QStringLiteral("grade"))
+            .toString();
+    };
+    EXPECT_EQ(grade(word + QStringLiteral(" cell"), other + QStringLiteral(" cell")),
+              QStringLiteral("partial"));
+    EXPECT_EQ(grade(word, word), QStringLiteral("correct"));
+
+    QJsonArray cards;
+    for (int i = 0; i < 20; ++i) {
+        cards.append(QJsonObject{{QStringLiteral("prompt"), QString(3000, QChar(u'a' + i))},
+                                 {QStringLiteral("answer"), QString(3000, QChar(u'b' + i))}});
+    }
+    const Reply duplicates =
+        ai(ada, serviceAction("find_duplicates", {{QStringLiteral("cards"), cards}}));
+    EXPECT_EQ(duplicates.status, 413) << duplicates.body.toStdString();
+    EXPECT_TRUE(errorOf(duplicates).contains(u"too long")) << errorOf(duplicates).toStdString();
+}
+
+TEST_F(AiTest, OcrRefusesImagesByTheirHeaderBeforeReadingThem)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    // A PNG header claiming 20,000 by 20,000 pixels, with no pixels behind it.
+    QByteArray huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    huge += QByteArray("\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00\x00", 13);
+    const auto ocr = [&](const QByteArray& image) {
+        return ai(ada, serviceAction("understand_image",
+                                     {{QStringLiteral("image_base64"), base64(image)},
+                                      {QStringLiteral("purpose"), QStringLiteral("ocr")}}));
+    };
+    const Reply refused = ocr(huge);
+    EXPECT_EQ(refused.status, 413) << refused.body.toStdString();
+    EXPECT_TRUE(errorOf(refused).contains(u"too large")) << errorOf(refused).toStdString();
+    const Reply unknown = ocr("%!PS-Adobe-3.0 not an image");
+    EXPECT_EQ(unknown.status, 400) << unknown.body.toStdString();
 }
 
 } // namespace

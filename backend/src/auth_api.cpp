@@ -3,6 +3,7 @@
 #include "database.h"
 #include "database_pool.h"
 #include "jwt.h"
+#include "off_thread.h"
 #include "password_hash.h"
 #include "router.h"
 #include "secrets.h"
@@ -110,44 +111,6 @@ void checkMetadataSize(const QString& json)
                         QStringLiteral("User metadata must not exceed %1 bytes of JSON")
                             .arg(kMaxUserMetadataBytes));
     }
-}
-
-// Hands its work to a thread pool and resumes the waiting coroutine on the thread of
-// `context`; when the context is gone by then, the coroutine is never resumed.
-template <typename T>
-class OffThread {
-public:
-    OffThread(QThreadPool& pool, QObject& context, std::function<T()> work)
-        : m_pool(pool), m_context(context), m_work(std::move(work))
-    {
-    }
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        QObject* context = &m_context;
-        m_pool.start([this, waiting, context] {
-            m_result = m_work();
-            QMetaObject::invokeMethod(
-                context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-        });
-    }
-    T await_resume() { return std::move(*m_result); }
-
-private:
-    QThreadPool& m_pool;
-    QObject& m_context;
-    std::function<T()> m_work;
-    std::optional<T> m_result;
-};
-
-// GCC 12 mishandles temporaries inside co_await expressions, so awaited things are named.
-template <typename T>
-QCoro::Task<T> runOffThread(QThreadPool& pool, QObject& context, std::function<T()> work)
-{
-    OffThread<T> waiting(pool, context, std::move(work));
-    T result = co_await waiting;
-    co_return result;
 }
 
 HttpError tooManySignIns()

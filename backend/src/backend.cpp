@@ -163,7 +163,8 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
 
     backend->m_auth = std::make_unique<AuthApi>(*backend->m_pool, settings, backend->m_outboxDir);
     backend->m_auth->addRoutes(backend->m_router);
-    backend->m_rest = std::make_unique<RestApi>(*backend->m_pool, *backend->m_auth);
+    backend->m_rest =
+        std::make_unique<RestApi>(*backend->m_pool, *backend->m_auth, settings.maxRowsPerWrite);
     backend->m_rest->addRoutes(backend->m_router);
     // Storage and the account deletion must agree on where objects are.
     if (settings.storageDir.isEmpty()) {

@@ -28,6 +28,10 @@ struct AiOptions {
     QString speechProgram = QStringLiteral("espeak-ng");
     QString ocrProgram = QStringLiteral("tesseract");
     int toolTimeoutMs = 60000;
+    // Larger images are refused before OCR; the OCR program's address space is held to
+    // ocrMemoryBytes.
+    qint64 maxOcrPixels = 25'000'000;
+    qint64 ocrMemoryBytes = qint64(2) * 1024 * 1024 * 1024;
 
     bool configured() const { return !baseUrl.isEmpty() && !chatModel.isEmpty(); }
 };

@@ -26,7 +26,7 @@ FunctionsApi::FunctionsApi(DatabasePool& pool, AuthApi& auth, StorageApi& storag
                            const BackendOptions& options)
     : m_pool(pool), m_auth(auth),
       m_storageDir(QDir::cleanPath(QDir(options.storageDir).absolutePath())),
-      m_ai(std::make_unique<AiService>(auth, storage, options))
+      m_ai(std::make_unique<AiService>(pool, auth, storage, options))
 {
 }
 

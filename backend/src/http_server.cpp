@@ -126,11 +126,12 @@ struct Detached {
 };
 
 // Keeps the task alive until it is done; the connection may be gone by then.
-Detached respond(QPointer<HttpConnection> connection, QCoro::Task<HttpResponse> task, bool close)
+Detached respond(QPointer<HttpConnection> connection, QCoro::Task<HttpResponse> task, bool close,
+                 bool head)
 {
-    const HttpResponse response = co_await task;
+    HttpResponse response = co_await task;
     if (connection) {
-        connection->finish(response, close);
+        connection->finish(response, close, head);
     }
 }
 
@@ -461,19 +462,20 @@ void HttpConnection::next()
     m_busy = true;
     HttpRequest request = m_waiting.takeFirst();
     const bool close = hasToken(request.header("connection"), "close");
-    respond(this, m_router->dispatchAsync(std::move(request)), close);
+    const bool head = request.method == "HEAD";
+    respond(this, m_router->dispatchAsync(std::move(request)), close, head);
 }
 
-void HttpConnection::finish(const HttpResponse& response, bool close)
+void HttpConnection::finish(const HttpResponse& response, bool close, bool head)
 {
     m_busy = false;
     if (m_stage != Stage::Closed) {
-        write(response, close);
+        write(response, close, head);
         next();
     }
 }
 
-void HttpConnection::write(const HttpResponse& response, bool close)
+void HttpConnection::write(const HttpResponse& response, bool close, bool head)
 {
     QByteArray out;
     out.reserve(256 + response.body.size());
@@ -487,7 +489,9 @@ void HttpConnection::write(const HttpResponse& response, bool close)
         out += "Connection: close\r\n";
     }
     out += "\r\n";
-    out += response.body;
+    if (!head) {
+        out += response.body;
+    }
     m_socket->write(out);
     if (response.afterSent) {
         whenSent(response.afterSent);

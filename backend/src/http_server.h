@@ -47,8 +47,9 @@ public:
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits);
 
     void take(HttpRequest request, const Router& router);
-    // The answer to the request taken first; the next one starts after it.
-    void finish(const HttpResponse& response, bool close);
+    // The answer to the request taken first (without its body for a HEAD, its length kept);
+    // the next one starts after it.
+    void finish(const HttpResponse& response, bool close, bool head);
 
 private:
     enum class Stage { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailer, Handed, Closed };
@@ -61,7 +62,7 @@ private:
     void messageDone();
     void refuse(int status, const QString& errorCode, const QString& message);
     void next();
-    void write(const HttpResponse& response, bool close);
+    void write(const HttpResponse& response, bool close, bool head = false);
     // Runs `work` once everything written so far has left for the client.
     void whenSent(const std::function<void()>& work);
 

@@ -504,6 +504,7 @@ TEST_F(PublishingTest, SearchMatchesTheQueryAndTheFilters)
          {folder, map, room, note, "rome", "verbs"}},
         {"any letter case", search(QStringLiteral("FRENCH")), {room, "verbs"}},
         {"every word", search(QStringLiteral("french  VERBS")), {"verbs"}},
+        {"a word given often", search(QStringLiteral("verbs ").repeated(30)), {"verbs"}},
         {"words anywhere", search(QStringLiteral("grammar french")), {"verbs"}},
         {"non-ASCII case", search(QStringLiteral("éTERNELLE")), {"rome"}},
         {"wildcards are text", search(QStringLiteral("100%")), {"rome"}},
@@ -773,6 +774,9 @@ TEST_F(PublishingTest, BadArgumentsAreRefusedAndChangeNothing)
         {"search_public_content", R"({"p_content_type":"video"})"},
         {"search_public_content", R"({"p_content_type":"deck'; drop table decks; --"})"},
         {"search_public_content", R"({"p_sort":"name"})"},
+        // A query's words and length are bounded: each word costs a pass over every row.
+        {"search_public_content", R"({"p_query":")" + QByteArray(201, 'a') + R"("})"},
+        {"search_public_content", R"({"p_query":"a b c d e f g h i j k"})"},
         {"get_public_artifact", R"({"p_id":null})"},
         {"get_public_artifact", R"({"p_id":" "})"},
         {"get_public_artifact", R"({})"},

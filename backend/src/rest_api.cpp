@@ -253,7 +253,8 @@ HttpResponse restErrorResponse(const HttpError& error)
                                {QStringLiteral("message"), error.message()}});
 }
 
-RestApi::RestApi(DatabasePool& pool, AuthApi& auth) : m_pool(pool), m_auth(auth)
+RestApi::RestApi(DatabasePool& pool, AuthApi& auth, int maxRowsPerWrite)
+    : m_pool(pool), m_auth(auth), m_maxRowsPerWrite(maxRowsPerWrite)
 {
     const SqlResult columns = m_pool.connection().exec(QStringLiteral(
         "select c.table_name, c.column_name, format_type(a.atttypid, a.atttypmod) as type "
@@ -443,19 +444,22 @@ SqlResult RestApi::runAs(Transaction& transaction, const User& user, const QStri
 
 HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, const QString& with,
                                  const QString& rows, const RestParams& params, int status,
-                                 bool withBody)
+                                 bool withBody, const ReadRange* range)
 {
     const bool single = wantsObject(request);
     Transaction transaction(m_pool.connection(), true);
     // Only an answer of one object has to be looked at before the commit.
-    const SqlResult result =
-        runAs(transaction, user,
-              QStringLiteral("%1 select %2 as body, count(*) as n from (%3) as _s")
-                  .arg(with,
-                       withBody ? QStringLiteral("coalesce(json_agg(_s), '[]')::text")
-                                : QStringLiteral("null::text"),
-                       rows),
-              params, !single);
+    const SqlResult result = runAs(
+        transaction, user,
+        QStringLiteral("%1 select %2 as body, count(*) as n, %3 as total from (%4) as _s")
+            .arg(with,
+                 withBody ? QStringLiteral("coalesce(json_agg(_s), '[]')::text")
+                          : QStringLiteral("null::text"),
+                 range && !range->countSql.isEmpty()
+                     ? QStringLiteral("(select count(*) from (%1) as _c)").arg(range->countSql)
+                     : QStringLiteral("null::bigint"),
+                 rows),
+        params, !single);
     if (single && result.integer(0, u"n") != 1) {
         throw HttpError(406, QStringLiteral("PGRST116"),
                         QStringLiteral("Cannot coerce the result to a single JSON object"),
@@ -468,6 +472,18 @@ HttpResponse RestApi::answerRows(const HttpRequest& request, const User& user, c
         return jsonText(status == 200 ? 204 : status, {});
     }
     const QByteArray body = result.text(0, u"body").toUtf8();
+    if (range) {
+        // "first-last/total" as the stock clients read a count; "*" for a total not counted.
+        const qint64 count = result.integer(0, u"n");
+        const QByteArray total =
+            range->countSql.isEmpty() ? QByteArray("*") : result.text(0, u"total").toLatin1();
+        const QByteArray span = count == 0 ? QByteArray("*")
+                                           : QByteArray::number(range->offset) + '-' +
+                                                 QByteArray::number(range->offset + count - 1);
+        HttpResponse response = jsonText(status, single ? body.mid(1, body.size() - 2) : body);
+        response.headers.append({"Content-Range", span + '/' + total});
+        return response;
+    }
     if (single) {
         // The aggregate of one row is "[row]". The row is cut out rather than taken with the
         // database's JSON functions, which would refuse a \u0000 in it.
@@ -482,8 +498,17 @@ HttpResponse RestApi::read(const HttpRequest& request, const User& user)
     const RestQuery query = parsedQuery(request);
     refuseBodyColumns(query);
     RestParams params;
-    return answerRows(request, user, {}, restReadSql(m_tables, target, query, params), params, 200,
-                      true);
+    const QString rows = restReadSql(m_tables, target, query, params);
+    ReadRange range;
+    range.offset = query.offset.value_or(0);
+    if (preferences(request).contains(QStringLiteral("count=exact"))) {
+        RestQuery all = query;
+        all.limit.reset();
+        all.offset.reset();
+        all.order.clear();
+        range.countSql = restReadSql(m_tables, target, all, params);
+    }
+    return answerRows(request, user, {}, rows, params, 200, true, &range);
 }
 
 HttpResponse RestApi::write(const HttpRequest& request, const User& user, const RestQuery& query,
@@ -545,6 +570,13 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
     // keys, each group naming only its own columns.
     const bool defaults = !only || prefer.contains(QStringLiteral("missing=default"));
     const QJsonArray rows = bodyRows(request);
+    if (rows.size() > m_maxRowsPerWrite) {
+        throw HttpError(413, QStringLiteral("54000"),
+                        QStringLiteral("Too many rows in one write: %1 (at most %2)")
+                            .arg(rows.size())
+                            .arg(m_maxRowsPerWrite),
+                        {}, QStringLiteral("Send the rows in several requests"));
+    }
     QList<QPair<QStringList, QJsonArray>> groups;
     for (const QJsonValue& value : rows) {
         QJsonObject row = value.toObject();

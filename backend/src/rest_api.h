@@ -28,7 +28,8 @@ HttpResponse restErrorResponse(const HttpError& error);
 class RestApi {
 public:
     // Reads the tables and functions from the catalogue; later schema changes need a new one.
-    RestApi(DatabasePool& pool, AuthApi& auth);
+    // An insert or upsert of more than `maxRowsPerWrite` rows is refused with 413.
+    RestApi(DatabasePool& pool, AuthApi& auth, int maxRowsPerWrite);
 
     void addRoutes(Router& router);
 
@@ -56,9 +57,14 @@ private:
     void loadRelations();
     // Runs `rows` (after the common table expressions `with`) as the caller and answers with
     // the rows; nothing is kept when the caller asked for one object and there is not one.
+    struct ReadRange {
+        qint64 offset = 0;
+        QString countSql; // the rows of every page, when the caller asked for a count
+    };
+    // With a `range`, a read's answer carries its Content-Range.
     HttpResponse answerRows(const HttpRequest& request, const User& user, const QString& with,
                             const QString& rows, const RestParams& params, int status,
-                            bool withBody);
+                            bool withBody, const ReadRange* range = nullptr);
     // Runs the writes (each without its returning clause, its table aliased _t) and answers
     // with the rows written.
     HttpResponse write(const HttpRequest& request, const User& user, const RestQuery& query,
@@ -71,6 +77,7 @@ private:
 
     DatabasePool& m_pool;
     AuthApi& m_auth;
+    int m_maxRowsPerWrite;
     RestSchema m_tables;
     QHash<QString, Function> m_functions;
 };

@@ -801,5 +801,75 @@ TEST_F(RestApiTest, NulCharactersInFiltersAndArgumentsAreRefused)
               "\"" + bob.id.toUtf8() + "\"");
 }
 
+// A server with a small row cap, so that a refused write is cheap to send.
+class RestLimitsTest : public RestTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = RestTest::options();
+        options.maxRowsPerWrite = 3;
+        return options;
+    }
+};
+
+TEST_F(RestLimitsTest, AWriteOfMoreRowsThanTheCapIsRefusedWhole)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const auto folders = [](int count) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i) {
+            rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("f%1").arg(i)}});
+        }
+        return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    };
+    for (const QPair<QByteArray, QByteArray>& prefer :
+         {QPair<QByteArray, QByteArray>{"Prefer", "return=minimal"}, m_merge, m_representation}) {
+        const Reply refused =
+            rest("POST", QStringLiteral("folders?on_conflict=id"), ada, folders(4), {prefer});
+        EXPECT_EQ(refused.status, 413) << prefer.second.constData();
+        EXPECT_EQ(restCode(refused), QStringLiteral("54000"));
+        EXPECT_TRUE(messageOf(refused).contains(u"at most 3")) << messageOf(refused).toStdString();
+        EXPECT_TRUE(refused.json.contains(QStringLiteral("hint")));
+    }
+    EXPECT_TRUE(ids(QStringLiteral("folders"), ada).isEmpty());
+    EXPECT_EQ(rest("POST", QStringLiteral("folders"), ada, folders(3)).status, 201);
+    EXPECT_EQ(ids(QStringLiteral("folders"), ada).size(), 3);
+}
+
+TEST_F(RestApiTest, ReadsTellTheirRangeAndCountWhenAsked)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada,
+                   R"([{"id":"a1"},{"id":"a2"},{"id":"a3"},{"id":"a4"},{"id":"a5"}])")
+                  .status,
+              201);
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), bob, R"({"id":"b1"})").status, 201);
+    const QPair<QByteArray, QByteArray> exact{"Prefer", "count=exact"};
+    struct Case {
+        const char* what;
+        QString query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray range;
+    };
+    const Case cases[] = {
+        {"all rows, not counted", QStringLiteral("folders?order=id"), {}, "0-4/*"},
+        {"all rows, counted", QStringLiteral("folders?order=id"), {exact}, "0-4/5"},
+        {"a page, counted", QStringLiteral("folders?order=id&limit=2&offset=1"), {exact}, "1-2/5"},
+        {"a filtered page", QStringLiteral("folders?id=gt.a3&limit=1"), {exact}, "0-0/2"},
+        {"past the end", QStringLiteral("folders?offset=9"), {exact}, "*/5"},
+        {"nothing matches", QStringLiteral("folders?id=eq.none"), {exact}, "*/0"},
+        {"with other preferences",
+         QStringLiteral("folders?limit=1"),
+         {{"Prefer", "count=exact, return=representation"}},
+         "0-0/5"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = rest("GET", c.query, ada, {}, c.headers);
+        EXPECT_EQ(reply.status, 200) << c.what;
+        EXPECT_EQ(reply.headers.value("content-range"), c.range) << c.what;
+    }
+}
+
 } // namespace
 } // namespace tavora::backend::test

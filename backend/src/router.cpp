@@ -68,7 +68,8 @@ const Router::Route* Router::find(const HttpRequest& request, HttpResponse* miss
         if (known == nullptr) {
             known = &route;
         }
-        if (route.method == request.method) {
+        // A HEAD is the GET without its body, which the connection leaves out.
+        if (route.method == request.method || (request.method == "HEAD" && route.method == "GET")) {
             return &route;
         }
     }
