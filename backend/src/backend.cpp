@@ -178,7 +178,8 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     backend->m_realtime =
         std::make_unique<RealtimeApi>(*backend->m_pool, *backend->m_auth, settings, connectionInfo);
     backend->m_server = std::make_unique<HttpServer>(
-        backend->m_router, HttpLimits{settings.maxBodyBytes, settings.requestTimeoutMs});
+        backend->m_router, HttpLimits{settings.maxBodyBytes, settings.requestTimeoutMs,
+                                      settings.idleTimeoutMs, settings.connectionsPerAddress});
     backend->m_realtime->attach(*backend->m_server);
     backend->m_port = backend->m_server->listen(settings.host, settings.port);
     if (backend->m_port == 0) {

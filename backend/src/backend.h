@@ -38,6 +38,7 @@ public:
     const QStringList& appliedMigrations() const { return m_appliedMigrations; }
     QString outboxDir() const { return m_outboxDir; }
     RealtimeApi& realtime() { return *m_realtime; }
+    HttpServer& httpServer() { return *m_server; }
 
     // Checks that the database answers; a private cluster whose server died is started again.
     // Runs on a timer; public so that tests need not wait for it.

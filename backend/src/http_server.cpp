@@ -2,6 +2,7 @@
 
 #include "router.h"
 
+#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
@@ -21,6 +22,10 @@ constexpr qsizetype kMaxLineBytes = 1024;
 // After a refusal the rest of the request is read and dropped for a while, so that the client
 // gets to read the answer instead of a reset.
 constexpr int kLingerMs = 2000;
+// While reading is paused, how often the unsent answers are looked at.
+constexpr int kPausedCheckMs = 20;
+// Read ahead while paused: the socket stops taking bytes from the network beyond this.
+constexpr qint64 kPausedReadBuffer = 64 * 1024;
 
 HttpRequest translate(const QHttpServerRequest& request)
 {
@@ -152,6 +157,27 @@ protected:
             delete socket;
             return;
         }
+        // Counted until the socket goes, websockets included (they keep it).
+        const QString address = socket->peerAddress().toString();
+        int& open = m_openByAddress[address];
+        if (open >= m_limits.connectionsPerAddress) {
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                          "Content-Length: 62\r\nConnection: close\r\n\r\n"
+                          "{\"code\":503,\"msg\":\"Too many connections from this address\"}");
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            if (open == 0) {
+                m_openByAddress.remove(address);
+            }
+            return;
+        }
+        ++open;
+        connect(socket, &QObject::destroyed, this, [this, address] {
+            const auto found = m_openByAddress.find(address);
+            if (found != m_openByAddress.end() && --*found <= 0) {
+                m_openByAddress.erase(found);
+            }
+        });
         // Each answer goes out in one write; without this, an answer on a kept-alive connection
         // waits for the acknowledgement that the client delays by tens of milliseconds.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -161,6 +187,7 @@ protected:
 
 private:
     HttpLimits m_limits;
+    QHash<QString, int> m_openByAddress;
 };
 
 } // namespace
@@ -168,6 +195,18 @@ private:
 HttpServer::HttpServer(const Router& router, HttpLimits limits, QObject* parent)
     : QAbstractHttpServer(parent), m_router(router), m_limits(limits)
 {
+}
+
+HttpServer::Pressure HttpServer::pressure() const
+{
+    Pressure pressure;
+    for (const QTcpServer* server : servers()) {
+        for (const HttpConnection* connection : server->findChildren<HttpConnection*>()) {
+            pressure.pausedConnections += connection->isPaused() ? 1 : 0;
+            pressure.unsentBytes += connection->unsentBytes();
+        }
+    }
+    return pressure;
 }
 
 quint16 HttpServer::listen(const QHostAddress& address, quint16 port)
@@ -184,8 +223,10 @@ quint16 HttpServer::listen(const QHostAddress& address, quint16 port)
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     // Qt 6.4 upgrades a websocket request that is taken here without an answer; whoever takes
-    // the socket (the realtime API) checks its path and key.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+    // the socket (the realtime API) checks its path and key. Only a GET without a body gets
+    // here with the header (HttpConnection refuses the others).
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+        request.method() == QHttpServerRequest::Method::Get) {
         return true;
     }
     auto* connection = socket->findChild<HttpConnection*>(QString(), Qt::FindDirectChildrenOnly);
@@ -214,6 +255,100 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits)
     m_linger.setSingleShot(true);
     connect(&m_linger, &QTimer::timeout, m_socket, &QTcpSocket::abort);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::scan);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(m_limits.idleTimeoutMs);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (m_stage == Stage::Head && m_line.isEmpty() && !m_busy && m_waiting.isEmpty()) {
+            m_stage = Stage::Closed;
+            m_socket->disconnectFromHost();
+        }
+    });
+    m_idle.start();
+    m_pausedCheck.setInterval(kPausedCheckMs);
+    connect(&m_pausedCheck, &QTimer::timeout, this, &HttpConnection::checkPaused);
+}
+
+qint64 HttpConnection::unsentBytes() const
+{
+    return m_socket->bytesToWrite();
+}
+
+bool HttpConnection::overloaded() const
+{
+    return m_socket->bytesToWrite() > m_limits.maxUnsentBytes ||
+           m_waiting.size() >= m_limits.maxWaitingRequests;
+}
+
+void HttpConnection::pause()
+{
+    if (m_paused || m_stage == Stage::Closed) {
+        return;
+    }
+    m_paused = true;
+    m_pausedSinceMs = QDateTime::currentMSecsSinceEpoch();
+    m_unsentWhenPaused = m_socket->bytesToWrite();
+    // Qt's parser reads on readyRead like we do; with the socket's signals held back and its
+    // buffer small, the client's further bytes stay in the network.
+    m_socket->setReadBufferSize(kPausedReadBuffer);
+    m_socket->blockSignals(true);
+    m_pausedCheck.start();
+}
+
+void HttpConnection::checkPaused()
+{
+    // The signals are held back, so writing is driven from here.
+    m_socket->flush();
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        resume();
+        return;
+    }
+    const qint64 unsent = m_socket->bytesToWrite();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (unsent < m_unsentWhenPaused) {
+        // Still reading, only slowly.
+        m_unsentWhenPaused = unsent;
+        m_pausedSinceMs = nowMs;
+    }
+    if (!overloaded()) {
+        resume();
+        next();
+        return;
+    }
+    if (nowMs - m_pausedSinceMs > m_limits.requestTimeoutMs) {
+        // A client that reads nothing for so long is not coming back for its answers.
+        resume();
+        m_stage = Stage::Closed;
+        m_waiting.clear();
+        m_socket->abort();
+    }
+}
+
+void HttpConnection::resume()
+{
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    m_pausedCheck.stop();
+    m_socket->blockSignals(false);
+    m_socket->setReadBufferSize(0);
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // Told late: the signal was held back when it happened.
+        emit m_socket->disconnected();
+        return;
+    }
+    if (m_socket->bytesAvailable() > 0) {
+        // What arrived meanwhile waits in the socket; let both readers at it.
+        QMetaObject::invokeMethod(
+            m_socket, [socket = m_socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::restartIdle()
+{
+    if (m_stage == Stage::Head && m_line.isEmpty() && !m_busy && m_waiting.isEmpty()) {
+        m_idle.start();
+    }
 }
 
 void HttpConnection::scan()
@@ -256,6 +391,7 @@ bool HttpConnection::step(const QByteArray& data, qsizetype& offset)
             if (offset == data.size()) {
                 return true;
             }
+            m_idle.stop();
             m_deadline.start();
         }
         const qsizetype before = m_line.size();
@@ -357,11 +493,25 @@ bool HttpConnection::readHead()
             upgrade = !value.isEmpty();
         }
     }
+    const bool hasBody = length.value_or(0) > 0 || !transferEncoding.isEmpty();
+    const bool isGet = lines.first().startsWith("GET ");
     if (upgrade && hasToken(connection, "upgrade")) {
-        // The websocket takes the socket over from here.
-        m_deadline.stop();
-        m_stage = Stage::Handed;
-        return true;
+        if (isGet && !hasBody) {
+            // The websocket takes the socket over from here.
+            m_deadline.stop();
+            m_idle.stop();
+            m_stage = Stage::Handed;
+            return true;
+        }
+        // Anything else would pass Qt's parser unwatched, body and all.
+        if (length.value_or(0) > m_limits.maxBodyBytes) {
+            refuse(413, QStringLiteral("request_too_large"),
+                   QStringLiteral("Request body exceeds %1 bytes").arg(m_limits.maxBodyBytes));
+        } else {
+            refuse(400, QStringLiteral("bad_request"),
+                   QStringLiteral("Only a GET without a body may ask for an upgrade"));
+        }
+        return false;
     }
     if (!transferEncoding.isEmpty()) {
         const QList<QByteArray> codings = transferEncoding.split(',');
@@ -418,6 +568,7 @@ bool HttpConnection::readChunkSize()
 void HttpConnection::messageDone()
 {
     m_deadline.stop();
+    m_idle.stop();
     m_stage = Stage::Head;
     m_line.clear();
     m_bodyBytes = 0;
@@ -426,6 +577,7 @@ void HttpConnection::messageDone()
 void HttpConnection::refuse(int status, const QString& errorCode, const QString& message)
 {
     m_deadline.stop();
+    m_idle.stop();
     const bool answerPending = m_busy;
     m_stage = Stage::Closed;
     m_waiting.clear();
@@ -451,12 +603,25 @@ void HttpConnection::take(HttpRequest request, const Router& router)
     }
     m_router = &router;
     m_waiting.append(std::move(request));
+    m_idle.stop();
     next();
+    if (overloaded()) {
+        pause();
+    }
 }
 
 void HttpConnection::next()
 {
-    if (m_busy || m_waiting.isEmpty() || m_stage == Stage::Closed) {
+    if (m_busy || m_stage == Stage::Closed) {
+        return;
+    }
+    if (m_socket->bytesToWrite() > m_limits.maxUnsentBytes) {
+        // The client is not reading its answers: the next one waits, and so does reading.
+        pause();
+        return;
+    }
+    if (m_waiting.isEmpty()) {
+        restartIdle();
         return;
     }
     m_busy = true;

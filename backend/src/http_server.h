@@ -16,6 +16,14 @@ struct HttpLimits {
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     // A request must arrive whole within this time of its first byte.
     int requestTimeoutMs = 30000;
+    // A connection without a request under way is closed after this long.
+    int idleTimeoutMs = 60000;
+    // Open connections from one address; more are answered 503 and closed.
+    int connectionsPerAddress = 256;
+    // A connection's next request waits while more of its answers than this are unsent, or
+    // while this many requests wait for their turn; its bytes are not read meanwhile.
+    qint64 maxUnsentBytes = 1024 * 1024;
+    int maxWaitingRequests = 16;
 };
 
 // Turns Qt's requests into ours and writes the router's answers, in order, on each connection.
@@ -27,6 +35,12 @@ public:
     // Hides the base's listen: connections go through our server, which watches each request's
     // size and pace before Qt buffers it. Returns the port, 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
+    struct Pressure {
+        // Connections whose reading is paused because their client does not read its answers.
+        int pausedConnections = 0;
+        qint64 unsentBytes = 0; // answers written and not yet taken by the network
+    };
+    Pressure pressure() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -62,6 +76,14 @@ private:
     void messageDone();
     void refuse(int status, const QString& errorCode, const QString& message);
     void next();
+    // Back-pressure: while paused nothing is read from the client (Qt's parser included)
+    // until its answers have gone out.
+    bool overloaded() const;
+    void pause();
+    void checkPaused();
+    void resume();
+    // The idle time-out runs while no request is under way.
+    void restartIdle();
     void write(const HttpResponse& response, bool close, bool head = false);
     // Runs `work` once everything written so far has left for the client.
     void whenSent(const std::function<void()>& work);
@@ -77,6 +99,15 @@ private:
     QTimer m_linger;
     bool m_busy = false;
     QList<HttpRequest> m_waiting;
+    QTimer m_idle;
+    QTimer m_pausedCheck;
+    qint64 m_pausedSinceMs = 0;
+    qint64 m_unsentWhenPaused = 0;
+    bool m_paused = false;
+
+public:
+    bool isPaused() const { return m_paused; }
+    qint64 unsentBytes() const;
 };
 
 } // namespace tavora::backend

@@ -1,0 +1,351 @@
+#include "ai_test_fixture.h"
+#include "database.h"
+#include "http_server.h"
+
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavora::backend::test {
+namespace {
+
+using tavora::test::runUntil;
+
+// A connection that reads nothing until told, with a small receive buffer, so that what the
+// server sends piles up on the server's side.
+class NonReadingClient {
+public:
+    explicit NonReadingClient(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int small = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~NonReadingClient() { ::close(m_fd); }
+    NonReadingClient(const NonReadingClient&) = delete;
+    NonReadingClient& operator=(const NonReadingClient&) = delete;
+
+    bool connected() const { return m_connected; }
+    // Sends what the network takes now, keeping the rest for later calls.
+    void send(const QByteArray& data)
+    {
+        m_unsent += data;
+        const ssize_t sent = ::send(m_fd, m_unsent.constData(), size_t(m_unsent.size()), 0);
+        if (sent > 0) {
+            m_unsent.remove(0, sent);
+        }
+    }
+    // Reads what has arrived, and sends what is left to send.
+    void pump()
+    {
+        send({});
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                break;
+            }
+            m_received.append(buffer, got);
+        }
+    }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+    QByteArray m_unsent;
+    QByteArray m_received;
+};
+
+class RawConnection {
+public:
+    explicit RawConnection(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead,
+                         [this] { m_received += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected();
+    }
+    void write(const QByteArray& data) { m_socket.write(data); }
+    bool waitClosed()
+    {
+        return runUntil([this] { return m_closed; });
+    }
+    bool waitFor(const QByteArray& text)
+    {
+        return runUntil([this, text] { return m_received.contains(text); });
+    }
+    bool closed() const { return m_closed; }
+    int status() const
+    {
+        return m_received.startsWith("HTTP/1.1 ") ? m_received.mid(9, 3).toInt() : 0;
+    }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_closed = false;
+};
+
+class LoadTest : public AiTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = AiTest::options();
+        options.idleTimeoutMs = 1000;
+        options.connectionsPerAddress = 12;
+        options.ai.ocrProgram = m_files.filePath(QStringLiteral("slow-ocr"));
+        return options;
+    }
+
+    void SetUp() override
+    {
+        // Stands in for tesseract: reads the image only once the test lets it.
+        QFile script(m_files.filePath(QStringLiteral("slow-ocr")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nwhile [ ! -e '" +
+                     QFile::encodeName(m_files.filePath(QStringLiteral("ocr-go"))) +
+                     "' ]; do sleep 0.05; done\necho 'Read at last'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        AiTest::SetUp();
+    }
+
+    // Starts a request without waiting for its answer.
+    QNetworkReply* start(const QByteArray& method, const QString& path, const RestUser& caller,
+                         const QByteArray& body = {}, const Headers& extra = {})
+    {
+        QNetworkRequest request(QUrl(m_backend->publicUrl() + path));
+        for (const auto& [name, value] :
+             authHeaders(caller) + Headers{{"Content-Type", "application/json"}} + extra) {
+            request.setRawHeader(name, value);
+        }
+        return m_network.sendCustomRequest(request, method, body);
+    }
+
+    static QByteArray smallPng()
+    {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+};
+
+TEST_F(LoadTest, AReadIsAnsweredWhileALongUpsertAndAnOcrRunAreUnderWay)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"f1","name":"One"})").status,
+              201);
+    // Another transaction holds the row, so the upsert waits inside the database.
+    std::unique_ptr<Database> holder = database();
+    holder->exec(QStringLiteral("begin"));
+    holder->exec(QStringLiteral("select 1 from public.folders where id = 'f1' for update"));
+
+    QJsonArray rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), i == 0 ? QStringLiteral("f1") : QStringLiteral("g%1").arg(i)},
+            {QStringLiteral("name"), QStringLiteral("Row %1").arg(i)}});
+    }
+    QNetworkReply* upsert = start("POST", QStringLiteral("/rest/v1/folders?on_conflict=id"), ada,
+                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), {m_merge});
+    QNetworkReply* ocr = start(
+        "POST", QStringLiteral("/functions/v1/ai-service"), ada,
+        QJsonDocument(QJsonObject{{QStringLiteral("action"), QStringLiteral("understand_image")},
+                                  {QStringLiteral("purpose"), QStringLiteral("ocr")},
+                                  {QStringLiteral("image_base64"),
+                                   QString::fromLatin1(smallPng().toBase64())}})
+            .toJson(QJsonDocument::Compact));
+    // Both are under way: the upsert waits for the row, the OCR program for its go.
+    ASSERT_TRUE(runUntil([&] {
+        const SqlResult waiting = holder->exec(QStringLiteral(
+            "select count(*) as n from pg_stat_activity where wait_event_type = 'Lock'"));
+        return waiting.integer(0, u"n") == 1;
+    }));
+    QNetworkReply* read = start("GET", QStringLiteral("/rest/v1/folders?select=id"), ada);
+    ASSERT_TRUE(runUntil([&] { return read->isFinished(); }));
+    EXPECT_EQ(read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_FALSE(upsert->isFinished());
+    EXPECT_FALSE(ocr->isFinished());
+
+    holder->exec(QStringLiteral("rollback"));
+    QFile go(m_files.filePath(QStringLiteral("ocr-go")));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(runUntil([&] { return upsert->isFinished() && ocr->isFinished(); }));
+    EXPECT_EQ(upsert->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    EXPECT_EQ(QJsonDocument::fromJson(ocr->readAll()).object().value(QStringLiteral("content")),
+              QStringLiteral("Read at last"));
+    EXPECT_EQ(ids(QStringLiteral("folders"), ada).size(), 2000);
+    for (QNetworkReply* reply : {upsert, ocr, read}) {
+        reply->deleteLater();
+    }
+}
+
+TEST_F(LoadTest, UpgradeHeadsOtherThanABodilessGetKeepTheLimits)
+{
+    struct Case {
+        const char* what;
+        QByteArray head;
+        int status;
+    };
+    const QByteArray upgrade = "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+                               "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: "
+                               "dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const Case cases[] = {
+        {"a GET with a body",
+         "GET /realtime/v1/websocket HTTP/1.1\r\nHost: x\r\n" + upgrade +
+             "Content-Length: 5\r\n\r\nhello",
+         400},
+        {"a POST",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\n" + upgrade + "Content-Length: 2\r\n\r\n{}",
+         400},
+        {"a body over the limit",
+         "POST /auth/v1/signup HTTP/1.1\r\nHost: x\r\n" + upgrade +
+             "Content-Length: 1000000000\r\n\r\n",
+         413},
+        {"a chunked body",
+         "GET /realtime/v1/websocket HTTP/1.1\r\nHost: x\r\n" + upgrade +
+             "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n",
+         400},
+    };
+    for (const Case& c : cases) {
+        RawConnection client(m_backend->port());
+        client.write(c.head);
+        ASSERT_TRUE(client.waitClosed()) << c.what;
+        EXPECT_EQ(client.status(), c.status) << c.what << ": " << client.received().toStdString();
+    }
+    // A plain upgrade still becomes a websocket.
+    RawConnection socket(m_backend->port());
+    socket.write("GET /realtime/v1/websocket?apikey=" + m_backend->anonKey() +
+                 "&vsn=1.0.0 HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n");
+    EXPECT_TRUE(socket.waitFor("101 Switching Protocols")) << socket.received().toStdString();
+}
+
+TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    ASSERT_EQ(rest("POST", QStringLiteral("decks"), ada, R"({"id":"d1"})").status, 201);
+    const QByteArray card =
+        QJsonDocument(QJsonObject{{QStringLiteral("id"), QStringLiteral("c1")},
+                                  {QStringLiteral("deck_id"), QStringLiteral("d1")},
+                                  {QStringLiteral("prompt"), QString(60000, QLatin1Char('p'))}})
+            .toJson(QJsonDocument::Compact);
+    ASSERT_EQ(rest("POST", QStringLiteral("cards"), ada, card).status, 201);
+
+    // Each answer is some 60 KB; together far more than the network holds in between.
+    constexpr int kRequests = 200;
+    const QByteArray request =
+        "GET /rest/v1/cards?select=prompt HTTP/1.1\r\nHost: x\r\napikey: " + m_backend->anonKey() +
+        "\r\nAuthorization: Bearer " + ada.token.toUtf8() + "\r\n\r\n";
+    NonReadingClient client(m_backend->port());
+    ASSERT_TRUE(client.connected());
+    client.send(request.repeated(kRequests));
+
+    const HttpLimits bound;
+    HttpServer& server = m_backend->httpServer();
+    ASSERT_TRUE(runUntil([&] {
+        client.send({});
+        const HttpServer::Pressure pressure = server.pressure();
+        return pressure.pausedConnections == 1 && pressure.unsentBytes > bound.maxUnsentBytes;
+    }));
+    // No answer starts while the client does not read: what waits is at most one over.
+    EXPECT_LE(server.pressure().unsentBytes, bound.maxUnsentBytes + 70000);
+
+    // Reading again, the client gets every answer.
+    ASSERT_TRUE(runUntil([&] {
+        client.pump();
+        return client.received().count("HTTP/1.1 200 OK") == kRequests;
+    }));
+    EXPECT_EQ(server.pressure().pausedConnections, 0);
+}
+
+TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
+{
+    // Silent from the start, or after an answer: closed once idle for the time-out.
+    RawConnection silent(m_backend->port());
+    RawConnection answered(m_backend->port());
+    answered.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(answered.waitFor("\"ok\""));
+    EXPECT_TRUE(silent.waitClosed());
+    EXPECT_TRUE(answered.waitClosed());
+
+    // Twelve connections from this address are open; the thirteenth is turned away.
+    std::vector<std::unique_ptr<RawConnection>> open;
+    for (int i = 0; i < 12; ++i) {
+        open.push_back(std::make_unique<RawConnection>(m_backend->port()));
+        open.back()->write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (const auto& connection : open) {
+        ASSERT_TRUE(connection->waitFor("\"ok\""));
+    }
+    RawConnection extra(m_backend->port());
+    ASSERT_TRUE(extra.waitClosed());
+    EXPECT_EQ(extra.status(), 503);
+    open.clear();
+    // Once they are gone, the address may connect again.
+    ASSERT_TRUE(runUntil([&] {
+        RawConnection again(m_backend->port());
+        again.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+        runUntil([&] { return again.closed() || again.received().contains("\"ok\""); });
+        return again.received().contains("\"ok\"");
+    }));
+}
+
+class StatementTimeoutTest : public RestTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = RestTest::options();
+        options.statementTimeoutMs = 300;
+        return options;
+    }
+};
+
+TEST_F(StatementTimeoutTest, AStatementOverTheTimeOutIsCancelledWithTheTableApisError)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada, R"({"id":"f1","name":"One"})").status,
+              201);
+    std::unique_ptr<Database> holder = database();
+    holder->exec(QStringLiteral("begin"));
+    holder->exec(QStringLiteral("select 1 from public.folders where id = 'f1' for update"));
+    const Reply cancelled =
+        rest("PATCH", QStringLiteral("folders?id=eq.f1"), ada, R"({"name":"Two"})");
+    EXPECT_EQ(cancelled.status, 500) << cancelled.body.toStdString();
+    EXPECT_EQ(cancelled.json,
+              (QJsonObject{{QStringLiteral("code"), QStringLiteral("57014")},
+                           {QStringLiteral("details"), QJsonValue()},
+                           {QStringLiteral("hint"), QJsonValue()},
+                           {QStringLiteral("message"),
+                            QStringLiteral("canceling statement due to statement timeout")}}));
+    holder->exec(QStringLiteral("rollback"));
+    // The connection that was cancelled serves the next request.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(rest("GET", QStringLiteral("folders"), ada).status, 200);
+    }
+    EXPECT_EQ(rest("PATCH", QStringLiteral("folders?id=eq.f1"), ada, R"({"name":"Two"})").status,
+              204);
+}
+
+} // namespace
+} // namespace tavora::backend::test
