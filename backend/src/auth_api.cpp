@@ -833,8 +833,9 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
     // that neither the answer nor its timing tells whether the address has an account.
     HttpResponse response = HttpResponse::json(200, {});
     response.afterSent = [this, email, redirectTo, challenge, method] {
-        const int delayMs =
-            int(QRandomGenerator::global()->bounded(quint32(m_options.recoveryDelayMaxMs) + 1));
+        const int spread = std::max(0, m_options.recoveryDelayMaxMs - m_options.recoveryDelayMinMs);
+        const int delayMs = m_options.recoveryDelayMinMs +
+                            int(QRandomGenerator::global()->bounded(quint32(spread) + 1));
         QTimer::singleShot(delayMs, &m_context, [this, email, redirectTo, challenge, method] {
             m_pool.post([this, email, redirectTo, challenge, method](Database&) {
                 try {

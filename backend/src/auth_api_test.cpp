@@ -814,6 +814,30 @@ TEST_F(AuthLimitsTest, RecoveryMailsAreLimitedPerAddressWhetherItHasAnAccountOrN
     EXPECT_EQ(waitForMails(2).size(), 2);
 }
 
+// Recovery work that never comes within the test: its answer cannot have waited for it.
+class SlowRecoveryTest : public AuthApiTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = AuthApiTest::options();
+        options.recoveryDelayMinMs = 3600 * 1000;
+        options.recoveryDelayMaxMs = 3600 * 1000;
+        return options;
+    }
+};
+
+TEST_F(SlowRecoveryTest, RecoveryAnswersBeforeItsLookupAndMail)
+{
+    signUp(kEmail, kPassword);
+    for (const QString& email : {kEmail, QStringLiteral("stranger@example.org")}) {
+        const Reply reply =
+            call("POST", QStringLiteral("/auth/v1/recover"), {{QStringLiteral("email"), email}});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, QByteArray("{}"));
+    }
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
 TEST_F(AuthApiTest, RecoveryAnswersAlikeWhenTheMailCannotBeSent)
 {
     signUp(kEmail, kPassword);

@@ -71,8 +71,9 @@ struct BackendOptions {
     int signInWindowSeconds = 300;
     // At most one recovery mail per address in this time.
     int recoveryIntervalSeconds = 60;
-    // The lookup and mail of a recovery start a random 0 to this many milliseconds after its
-    // answer has left.
+    // The lookup and mail of a recovery start a random time in this range after its answer
+    // has left.
+    int recoveryDelayMinMs = 20;
     int recoveryDelayMaxMs = 250;
     // How often the database is checked while nothing else notices it is gone.
     int databaseCheckMs = 2000;

@@ -311,6 +311,25 @@ TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
     }));
 }
 
+TEST_F(LoadTest, HeadIsAnsweredAsAGetWithoutItsBody)
+{
+    RawConnection client(m_backend->port());
+    client.write("HEAD /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(client.waitFor("\"ok\"")) << client.received().toStdString();
+    // The HEAD's answer tells the GET's length and carries nothing, so the GET's answer
+    // follows straight after its head.
+    const QByteArray received = client.received();
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 200 OK\r\n")) << received.toStdString();
+    const qsizetype firstEnd = received.indexOf("\r\n\r\n") + 4;
+    EXPECT_TRUE(received.mid(firstEnd).startsWith("HTTP/1.1 200 OK\r\n")) << received.toStdString();
+    const QByteArray firstHead = received.left(firstEnd);
+    const QByteArray length =
+        "Content-Length: " +
+        QByteArray::number(received.size() - received.lastIndexOf("\r\n\r\n") - 4);
+    EXPECT_TRUE(firstHead.contains(length)) << received.toStdString();
+}
+
 class StatementTimeoutTest : public RestTest {
 protected:
     BackendOptions options() override

@@ -3,6 +3,7 @@
 #include "auth_api.h"
 #include "database.h"
 #include "database_pool.h"
+#include "jwt.h"
 #include "router.h"
 #include "storage_keys.h"
 
@@ -11,9 +12,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QUuid>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unistd.h>
 
 namespace tavora::backend {
@@ -79,6 +82,11 @@ QString contentTypeOf(const HttpRequest& request)
         throw HttpError(400, QStringLiteral("invalid_mime_type"),
                         QStringLiteral("Content-Type is too long"));
     }
+    // "image/png;a=b,text/html" is HTML to a browser, which reads the last type of a list.
+    if (type.contains(QLatin1Char(','))) {
+        throw HttpError(400, QStringLiteral("invalid_mime_type"),
+                        QStringLiteral("Content-Type must name one type"));
+    }
     return type;
 }
 
@@ -91,7 +99,9 @@ bool isShownInline(const QString& contentType)
         QStringLiteral("image/gif"),  QStringLiteral("image/webp"),  QStringLiteral("image/avif"),
         QStringLiteral("image/bmp"),  QStringLiteral("image/heic"),  QStringLiteral("image/heif"),
         QStringLiteral("image/tiff"), QStringLiteral("image/x-icon")};
-    const QString essence = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    // A list (stored before lists were refused) counts by its last type, as browsers read it.
+    const QString last = contentType.section(QLatin1Char(','), -1);
+    const QString essence = last.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     return kImages.contains(essence) || essence.startsWith(QLatin1String("audio/")) ||
            essence.startsWith(QLatin1String("video/")) ||
            essence == QLatin1String("application/pdf") || essence == QLatin1String("text/plain") ||
@@ -129,7 +139,7 @@ HttpError notFound()
 } // namespace
 
 StorageApi::StorageApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options)
-    : m_pool(pool), m_auth(auth)
+    : m_pool(pool), m_auth(auth), m_secret(options.jwtSecret), m_clock(options.clock)
 {
     if (!options.storageDir.isEmpty()) {
         m_rootDir = options.storageDir;
@@ -153,7 +163,17 @@ void StorageApi::addRoutes(Router& router)
 {
     const QString all = kObjectPrefix + QLatin1Char('*');
     router.add(
-        "POST", all, [this](const HttpRequest& request) { return upload(request, false); },
+        "POST", all,
+        [this](const HttpRequest& request) {
+            const QString rest = request.path.mid(kObjectPrefix.size());
+            if (rest.startsWith(QLatin1String("list/"))) {
+                return list(request, rest.mid(5));
+            }
+            if (rest.startsWith(QLatin1String("sign/"))) {
+                return sign(request, rest.mid(5));
+            }
+            return upload(request, false);
+        },
         storageErrorResponse);
     router.add(
         "PUT", all, [this](const HttpRequest& request) { return upload(request, true); },
@@ -334,6 +354,9 @@ std::optional<StorageApi::StoredObject> StorageApi::readObject(const QString& bu
 HttpResponse StorageApi::download(const HttpRequest& request)
 {
     QString rest = request.path.mid(kObjectPrefix.size());
+    if (rest.startsWith(QLatin1String("sign/"))) {
+        return serveSigned(request, rest.mid(5));
+    }
     const QString publicPrefix = QStringLiteral("public/");
     if (rest.startsWith(publicPrefix)) {
         const Target target = parseTarget(rest.mid(publicPrefix.size()));
@@ -349,8 +372,191 @@ HttpResponse StorageApi::download(const HttpRequest& request)
     }
     const AuthApi::Caller caller = m_auth.requireUser(request);
     const Target target = parseTarget(rest);
+    requireRead(caller, target);
+    return serve(target);
+}
+
+void StorageApi::requireRead(const AuthApi::Caller& caller, const Target& target) const
+{
     if (target.bucket == kLectureTranscriptions && firstSegment(target.key) != caller.userId) {
         throw notFound();
+    }
+}
+
+HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
+{
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    if (!isKnownBucket(bucket)) {
+        throw HttpError(404, QStringLiteral("bucket_not_found"),
+                        QStringLiteral("Bucket not found"));
+    }
+    const QJsonObject body = request.jsonBody();
+    QString prefix = body.value(QStringLiteral("prefix")).toString();
+    while (prefix.endsWith(QLatin1Char('/'))) {
+        prefix.chop(1);
+    }
+    if (!prefix.isEmpty()) {
+        const QString problem = objectKeyProblem(prefix);
+        if (!problem.isEmpty()) {
+            throw HttpError(400, QStringLiteral("invalid_key"),
+                            QStringLiteral("Invalid prefix: ") + problem);
+        }
+        prefix += QLatin1Char('/');
+    }
+    const int limit = body.value(QStringLiteral("limit")).toInt(100);
+    const int offset = body.value(QStringLiteral("offset")).toInt(0);
+    if (limit < 1 || limit > 1000 || offset < 0) {
+        throw HttpError(400, QStringLiteral("invalid_request"),
+                        QStringLiteral("limit must be 1 to 1000 and offset 0 or more"));
+    }
+    const QJsonObject sortBy = body.value(QStringLiteral("sortBy")).toObject();
+    const QString column = sortBy.value(QStringLiteral("column")).toString(QStringLiteral("name"));
+    const QString order = sortBy.value(QStringLiteral("order")).toString(QStringLiteral("asc"));
+    static const QStringList kColumns{QStringLiteral("name"), QStringLiteral("created_at"),
+                                      QStringLiteral("updated_at"),
+                                      QStringLiteral("last_accessed_at")};
+    if (!kColumns.contains(column) ||
+        (order.compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0 &&
+         order.compare(QLatin1String("desc"), Qt::CaseInsensitive) != 0)) {
+        throw HttpError(400, QStringLiteral("invalid_request"),
+                        QStringLiteral("sortBy takes name, created_at, updated_at or "
+                                       "last_accessed_at, asc or desc"));
+    }
+    // Transcriptions are their owner's alone, in listings too.
+    const QString onlyUnder =
+        bucket == kLectureTranscriptions ? caller.userId + QLatin1Char('/') : QString();
+    // Each entry is the next segment of a key below the prefix: a folder when more follow.
+    const QString sortColumn = column == QLatin1String("name") ? QStringLiteral("entry")
+                               : column == QLatin1String("last_accessed_at")
+                                   ? QStringLiteral("updated_at")
+                                   : column;
+    const SqlResult rows = m_pool.connection().exec(
+        QStringLiteral(
+            "select * from (select distinct on (entry) entry, folder, id, size, content_type, "
+            "cache_max_age, created_at, updated_at from (select "
+            "split_part(substr(name, length($2) + 1), '/', 1) as entry, "
+            "strpos(substr(name, length($2) + 1), '/') > 0 as folder, id::text as id, size, "
+            "content_type, cache_max_age, "
+            "to_char(created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') as "
+            "created_at, "
+            "to_char(updated_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') as "
+            "updated_at "
+            "from storage.objects where bucket_id = $1 and left(name, length($2)) = $2 "
+            "and left(name, length($3)) = $3) as _e where entry <> '' "
+            "and ($4 = '' or strpos(lower(entry), lower($4)) > 0) "
+            "order by entry, folder desc) as _l "
+            "order by folder desc, %1 %2 nulls last, entry limit $5::integer offset $6::integer")
+            .arg(sortColumn, order.toLower() == QLatin1String("desc") ? QStringLiteral("desc")
+                                                                      : QStringLiteral("asc")),
+        {bucket, prefix, onlyUnder, body.value(QStringLiteral("search")).toString(),
+         QString::number(limit), QString::number(offset)});
+    QJsonArray entries;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QString name = rows.text(row, u"entry");
+        if (rows.boolean(row, u"folder")) {
+            entries.append(QJsonObject{{QStringLiteral("name"), name},
+                                       {QStringLiteral("id"), QJsonValue()},
+                                       {QStringLiteral("updated_at"), QJsonValue()},
+                                       {QStringLiteral("created_at"), QJsonValue()},
+                                       {QStringLiteral("last_accessed_at"), QJsonValue()},
+                                       {QStringLiteral("metadata"), QJsonValue()}});
+            continue;
+        }
+        const QString updated = rows.text(row, u"updated_at");
+        const qint64 size = rows.integer(row, u"size");
+        entries.append(QJsonObject{
+            {QStringLiteral("name"), name},
+            {QStringLiteral("id"), rows.text(row, u"id")},
+            {QStringLiteral("updated_at"), updated},
+            {QStringLiteral("created_at"), rows.text(row, u"created_at")},
+            {QStringLiteral("last_accessed_at"), updated},
+            {QStringLiteral("metadata"),
+             QJsonObject{{QStringLiteral("size"), size},
+                         {QStringLiteral("mimetype"), rows.text(row, u"content_type")},
+                         {QStringLiteral("cacheControl"),
+                          QStringLiteral("max-age=") + rows.text(row, u"cache_max_age")},
+                         {QStringLiteral("lastModified"), updated},
+                         {QStringLiteral("contentLength"), size},
+                         {QStringLiteral("httpStatusCode"), 200}}}});
+    }
+    return {200,
+            {{"Content-Type", "application/json; charset=utf-8"}},
+            QJsonDocument(entries).toJson(QJsonDocument::Compact)};
+}
+
+HttpResponse StorageApi::sign(const HttpRequest& request, const QString& rest)
+{
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    const QJsonObject body = request.jsonBody();
+    const QJsonValue expiresIn = body.value(QStringLiteral("expiresIn"));
+    const double seconds = expiresIn.toDouble(-1);
+    if (!expiresIn.isDouble() || seconds < 1 || seconds > 365.0 * 24 * 3600 ||
+        seconds != std::floor(seconds)) {
+        throw HttpError(400, QStringLiteral("invalid_request"),
+                        QStringLiteral("expiresIn must be a whole number of seconds, at least 1"));
+    }
+    const QDateTime now = m_clock();
+    // The address of one object, or an error when the caller may not read it or it is gone.
+    const auto signedUrl = [&](const Target& target) -> QString {
+        requireRead(caller, target);
+        if (m_pool.connection()
+                .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
+                                     "name = $2"),
+                      {target.bucket, target.key})
+                .isEmpty()) {
+            throw notFound();
+        }
+        const QString url = target.bucket + QLatin1Char('/') + target.key;
+        const QByteArray token =
+            signJwt({{QStringLiteral("url"), url},
+                     {QStringLiteral("iat"), now.toSecsSinceEpoch()},
+                     {QStringLiteral("exp"), now.toSecsSinceEpoch() + qint64(seconds)}},
+                    m_secret);
+        return QStringLiteral("/object/sign/") +
+               QString::fromLatin1(QUrl::toPercentEncoding(url, "/")) + QStringLiteral("?token=") +
+               QString::fromLatin1(token);
+    };
+    if (rest.contains(QLatin1Char('/'))) {
+        return HttpResponse::json(200,
+                                  {{QStringLiteral("signedURL"), signedUrl(parseTarget(rest))}});
+    }
+    const QJsonValue paths = body.value(QStringLiteral("paths"));
+    if (!paths.isArray() || paths.toArray().size() > 1000) {
+        throw HttpError(400, QStringLiteral("invalid_request"),
+                        QStringLiteral("paths must be an array of at most 1000 keys"));
+    }
+    QJsonArray signedUrls;
+    for (const QJsonValue& path : paths.toArray()) {
+        QJsonObject entry{{QStringLiteral("path"), path}};
+        try {
+            if (!path.isString()) {
+                throw notFound();
+            }
+            entry.insert(QStringLiteral("signedURL"),
+                         signedUrl(parseTarget(rest + QLatin1Char('/') + path.toString())));
+            entry.insert(QStringLiteral("error"), QJsonValue());
+        } catch (const HttpError& error) {
+            entry.insert(QStringLiteral("signedURL"), QJsonValue());
+            entry.insert(QStringLiteral("error"), error.message());
+        }
+        signedUrls.append(entry);
+    }
+    return {200,
+            {{"Content-Type", "application/json; charset=utf-8"}},
+            QJsonDocument(signedUrls).toJson(QJsonDocument::Compact)};
+}
+
+HttpResponse StorageApi::serveSigned(const HttpRequest& request, const QString& rest)
+{
+    const Target target = parseTarget(rest);
+    const JwtCheck check =
+        verifyJwt(request.queryValue(QStringLiteral("token")).toLatin1(), m_secret, m_clock());
+    // A token names the one object it was made for; an access token has no "url".
+    if (!check.claims || check.claims->value(QStringLiteral("url")).toString() !=
+                             target.bucket + QLatin1Char('/') + target.key) {
+        throw HttpError(400, QStringLiteral("InvalidSignature"),
+                        check.claims ? QStringLiteral("The token is for another object")
+                                     : QStringLiteral("Invalid token: ") + check.failure);
     }
     return serve(target);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth_api.h"
 #include "backend_options.h"
 #include "http.h"
 
@@ -45,6 +46,15 @@ private:
     HttpResponse upload(const HttpRequest& request, bool update);
     HttpResponse download(const HttpRequest& request);
     HttpResponse remove(const HttpRequest& request);
+    // POST object/list/<bucket>: one folder level below a prefix, folders and objects.
+    HttpResponse list(const HttpRequest& request, const QString& bucket);
+    // POST object/sign/<bucket>/<key> ({expiresIn}) or object/sign/<bucket> ({expiresIn,
+    // paths}): addresses that read the object without a token until they expire.
+    HttpResponse sign(const HttpRequest& request, const QString& rest);
+    // GET object/sign/<bucket>/<key>?token=...
+    HttpResponse serveSigned(const HttpRequest& request, const QString& rest);
+    // The caller's right to read an object; throws 404 like a missing one.
+    void requireRead(const AuthApi::Caller& caller, const Target& target) const;
 
     // Bucket and key of a path below /storage/v1/object/; 404 or 400 when unusable.
     static Target parseTarget(const QString& rest);
@@ -60,6 +70,8 @@ private:
     DatabasePool& m_pool;
     AuthApi& m_auth;
     QString m_rootDir;
+    QByteArray m_secret; // signs the tokens of signed addresses
+    Clock m_clock;
 };
 
 } // namespace tavora::backend

@@ -492,6 +492,172 @@ TEST_F(StorageApiTest, ActiveContentIsServedAsADownload)
     }
 }
 
+TEST_F(StorageApiTest, AContentTypeListIsRefusedOrServedByItsLastType)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString path = QStringLiteral("public-artifacts/%1/page").arg(ada.id);
+    for (const QByteArray& type :
+         {QByteArray("image/png;a=b,text/html"), QByteArray("image/png, image/jpeg")}) {
+        const Reply refused =
+            upload(path, "<script>alert(1)</script>", ada, {{"Content-Type", type}});
+        EXPECT_EQ(refused.status, 400) << type.constData();
+        EXPECT_EQ(refused.json.value(QStringLiteral("error")), QStringLiteral("invalid_mime_type"));
+    }
+    // One stored before lists were refused is handed over as a download.
+    ASSERT_EQ(
+        upload(path, "<script>alert(1)</script>", ada, {{"Content-Type", "image/png"}}).status,
+        200);
+    database()->exec(QStringLiteral("update storage.objects set content_type = "
+                                    "'image/png;a=b,text/html' where name = $1"),
+                     {path.section(QLatin1Char('/'), 1)});
+    const Reply read = readPublic(path);
+    ASSERT_EQ(read.status, 200);
+    EXPECT_EQ(read.headers.value("content-disposition"), QByteArray("attachment"));
+    EXPECT_EQ(read.headers.value("content-security-policy"), QByteArray("sandbox"));
+}
+
+TEST_F(StorageApiTest, ListingShowsOneFolderLevelAsTheHostedApiDoes)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const QString own = QStringLiteral("public-artifacts/") + ada.id;
+    for (const QString& key :
+         {QStringLiteral("/b.txt"), QStringLiteral("/a.txt"), QStringLiteral("/notes/one.txt"),
+          QStringLiteral("/notes/two.txt")}) {
+        ASSERT_EQ(upload(own + key, "hello", ada, {{"Content-Type", "text/plain"}}).status, 200);
+    }
+    ASSERT_EQ(
+        upload(QStringLiteral("lecture-transcriptions/%1/secret.txt").arg(ada.id), "x", ada).status,
+        200);
+    const auto list = [&](const QString& bucket, const QJsonObject& body, const RestUser& as) {
+        return write("POST", kObject + QStringLiteral("list/") + bucket,
+                     QJsonDocument(body).toJson(), as, {{"Content-Type", "application/json"}});
+    };
+    const auto names = [](const Reply& reply) {
+        QStringList names;
+        for (const QJsonValue& entry : QJsonDocument::fromJson(reply.body).array()) {
+            names.append(entry.toObject().value(QStringLiteral("name")).toString());
+        }
+        return names;
+    };
+    struct Case {
+        const char* what;
+        QJsonObject body;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"the top level",
+         {{QStringLiteral("prefix"), ada.id}},
+         {QStringLiteral("notes"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}},
+        {"a folder",
+         {{QStringLiteral("prefix"), ada.id + QStringLiteral("/notes/")}},
+         {QStringLiteral("one.txt"), QStringLiteral("two.txt")}},
+        {"a page",
+         {{QStringLiteral("prefix"), ada.id},
+          {QStringLiteral("limit"), 1},
+          {QStringLiteral("offset"), 1}},
+         {QStringLiteral("a.txt")}},
+        {"newest first",
+         {{QStringLiteral("prefix"), ada.id + QStringLiteral("/notes")},
+          {QStringLiteral("sortBy"),
+           QJsonObject{{QStringLiteral("column"), QStringLiteral("name")},
+                       {QStringLiteral("order"), QStringLiteral("desc")}}}},
+         {QStringLiteral("two.txt"), QStringLiteral("one.txt")}},
+        {"a search",
+         {{QStringLiteral("prefix"), ada.id}, {QStringLiteral("search"), QStringLiteral("B.")}},
+         {QStringLiteral("b.txt")}},
+        {"nothing there", {{QStringLiteral("prefix"), QStringLiteral("nobody")}}, {}},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = list(QStringLiteral("public-artifacts"), c.body, bob);
+        EXPECT_EQ(reply.status, 200) << c.what << reply.body.toStdString();
+        EXPECT_EQ(names(reply), c.names) << c.what;
+    }
+    const QJsonArray top = QJsonDocument::fromJson(list(QStringLiteral("public-artifacts"),
+                                                        {{QStringLiteral("prefix"), ada.id}}, ada)
+                                                       .body)
+                               .array();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_TRUE(top[0].toObject().value(QStringLiteral("id")).isNull());
+    const QJsonObject metadata = top[1].toObject().value(QStringLiteral("metadata")).toObject();
+    EXPECT_EQ(metadata.value(QStringLiteral("size")).toInt(), 5);
+    EXPECT_EQ(metadata.value(QStringLiteral("mimetype")), QStringLiteral("text/plain"));
+    // Transcriptions stay their owner's; listing needs a user.
+    EXPECT_EQ(names(list(QStringLiteral("lecture-transcriptions"),
+                         {{QStringLiteral("prefix"), ada.id}}, bob)),
+              QStringList());
+    EXPECT_EQ(names(list(QStringLiteral("lecture-transcriptions"),
+                         {{QStringLiteral("prefix"), ada.id}}, ada)),
+              QStringList{QStringLiteral("secret.txt")});
+    EXPECT_EQ(list(QStringLiteral("public-artifacts"), {}, RestUser()).status, 401);
+    EXPECT_EQ(list(QStringLiteral("elsewhere"), {}, ada).status, 404);
+}
+
+TEST_F(StorageApiTest, SignedAddressesReadOneObjectUntilTheyExpire)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    const QString key = ada.id + QStringLiteral("/talk.txt");
+    ASSERT_EQ(upload(QStringLiteral("lecture-transcriptions/") + key, "the talk", ada,
+                     {{"Content-Type", "text/plain"}})
+                  .status,
+              200);
+    const auto sign = [&](const QString& path, const QJsonObject& body, const RestUser& as) {
+        return write("POST", kObject + QStringLiteral("sign/") + path, QJsonDocument(body).toJson(),
+                     as, {{"Content-Type", "application/json"}});
+    };
+    const Reply signedOne = sign(QStringLiteral("lecture-transcriptions/") + key,
+                                 {{QStringLiteral("expiresIn"), 60}}, ada);
+    ASSERT_EQ(signedOne.status, 200) << signedOne.body.toStdString();
+    const QString address = signedOne.json.value(QStringLiteral("signedURL")).toString();
+    ASSERT_TRUE(address.startsWith(QStringLiteral("/object/sign/lecture-transcriptions/")));
+    // Read without a key or a token, by anybody holding the address.
+    const Reply read = send("GET", QStringLiteral("/storage/v1") + address);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, QByteArray("the talk"));
+    // Only that object, and only until it expires.
+    const QString token = address.section(QStringLiteral("token="), 1);
+    EXPECT_EQ(
+        send("GET", kObject + QStringLiteral("sign/lecture-transcriptions/%1/other.txt?token=%2")
+                                  .arg(ada.id, token))
+            .status,
+        400);
+    EXPECT_EQ(send("GET", kObject + QStringLiteral("sign/lecture-transcriptions/") + key +
+                              QStringLiteral("?token=") + ada.token)
+                  .status,
+              400);
+    advanceClock(61);
+    EXPECT_EQ(send("GET", QStringLiteral("/storage/v1") + address).status, 400);
+
+    // Nobody signs what he may not read, or what is not there.
+    EXPECT_EQ(sign(QStringLiteral("lecture-transcriptions/") + key,
+                   {{QStringLiteral("expiresIn"), 60}}, bob)
+                  .status,
+              404);
+    EXPECT_EQ(sign(QStringLiteral("lecture-transcriptions/%1/none.txt").arg(ada.id),
+                   {{QStringLiteral("expiresIn"), 60}}, ada)
+                  .status,
+              404);
+    EXPECT_EQ(sign(QStringLiteral("lecture-transcriptions/") + key,
+                   {{QStringLiteral("expiresIn"), 0}}, ada)
+                  .status,
+              400);
+    // Several at once: each path signed or told why not.
+    const Reply many =
+        sign(QStringLiteral("lecture-transcriptions"),
+             {{QStringLiteral("expiresIn"), 60},
+              {QStringLiteral("paths"), QJsonArray{key, ada.id + QStringLiteral("/none.txt")}}},
+             ada);
+    ASSERT_EQ(many.status, 200) << many.body.toStdString();
+    const QJsonArray entries = QJsonDocument::fromJson(many.body).array();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0].toObject().value(QStringLiteral("error")).isNull());
+    EXPECT_FALSE(entries[0].toObject().value(QStringLiteral("signedURL")).toString().isEmpty());
+    EXPECT_TRUE(entries[1].toObject().value(QStringLiteral("signedURL")).isNull());
+    EXPECT_EQ(entries[1].toObject().value(QStringLiteral("error")),
+              QStringLiteral("Object not found"));
+}
+
 // Storage deep in the file system: keys that fit the key rules can still make a path longer
 // than the system takes.
 class DeepStorageTest : public StorageApiTest {
