@@ -155,7 +155,7 @@ TEST_F(SignInFlowTest, ANewUserSignsUpComesBackSignsOutAndRecoversThePassword)
     find<QLineEdit>(*window, "dialogEmailField")->setText(kEmail);
     click(find<QPushButton>(*window, "forgotPasswordButton"));
     ASSERT_TRUE(runUntil([dialog] { return dialog->information().has_value(); }));
-    const auto mails = backend->outbox();
+    const auto mails = backend->waitForMails(1);
     ASSERT_EQ(mails.size(), 1);
     const QUrl link = followMailLink(mails.first().value(QStringLiteral("link")).toString());
     dialog->dismiss();

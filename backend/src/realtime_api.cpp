@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSocketNotifier>
 #include <QUrlQuery>
+#include <QUuid>
 #include <QWebSocket>
 #include <deque>
 #include <libpq-fe.h>
@@ -28,6 +29,12 @@ constexpr int kIdleSweepMilliseconds = 15000;
 constexpr int kReconnectMilliseconds = 1000;
 // Joins and token refreshes are small; anything near this is not a client of ours.
 constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
+// Broadcast and presence are relayed as they come, so each is bounded: a message's size, a
+// socket's messages per second, the channels on one topic and one presence's state.
+constexpr size_t kMaxBroadcastBytes = 64 * 1024;
+constexpr size_t kMaxPresenceBytes = 4 * 1024;
+constexpr int kMaxMessagesPerSecond = 100;
+constexpr qsizetype kMaxChannelsPerTopic = 1000;
 
 std::string utf8(const QString& text)
 {
@@ -206,6 +213,13 @@ struct RealtimeApi::Channel {
     // Told the client once why delivery stopped; cleared by a refresh.
     bool problemReported = false;
     std::vector<Subscription> subscriptions;
+    // Broadcast: the sender's own messages come back to it; each is acknowledged.
+    bool broadcastSelf = false;
+    // Presence: the key this channel's state goes by, whether it follows the topic's presence,
+    // and its state once tracked (with its phx_ref).
+    std::string presenceKey;
+    bool followsPresence = false;
+    Json presenceMeta;
 };
 
 struct RealtimeApi::Client {
@@ -213,6 +227,8 @@ struct RealtimeApi::Client {
     // A join or token refresh waits for the database; messages after it wait for it.
     bool busy = false;
     std::deque<QString> waiting;
+    qint64 messageWindowStartMs = 0;
+    int messagesInWindow = 0;
     std::unique_ptr<QWebSocket> socket;
     QByteArray apiKey;
     FrameShape shape = FrameShape::Object;
@@ -433,8 +449,12 @@ void RealtimeApi::drop(QWebSocket* socket)
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if ((*it)->socket.get() == socket) {
             QObject::disconnect(socket, nullptr, this, nullptr);
-            (*it)->socket.release()->deleteLater();
+            std::unique_ptr<Client> gone = std::move(*it);
             m_clients.erase(it);
+            gone->socket.release()->deleteLater();
+            for (const Channel& channel : gone->channels) {
+                forgetPresence(channel);
+            }
             return;
         }
     }
@@ -567,10 +587,14 @@ void RealtimeApi::handle(Client& client, const Json& message)
         identifyThen(client, message);
         return;
     }
-    const bool joined = std::any_of(client.channels.begin(), client.channels.end(),
-                                    [&topic](const Channel& c) { return c.topic == topic; });
-    if (!joined) {
+    const auto joined = std::find_if(client.channels.begin(), client.channels.end(),
+                                     [&topic](const Channel& c) { return c.topic == topic; });
+    if (joined == client.channels.end()) {
         reply(client, message, false, Json{{"reason", "unmatched topic"}});
+    } else if (event == "broadcast") {
+        broadcast(client, *joined, message);
+    } else if (event == "presence") {
+        presence(client, *joined, message);
     } else if (event == "phx_leave") {
         leave(client, message);
     } else if (event == "access_token") {
@@ -639,7 +663,17 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
 {
     const std::string topic = message.at("topic").get<std::string>();
     // A join replaces an earlier one of the same topic, also when it is refused.
-    std::erase_if(client.channels, [&topic](const Channel& c) { return c.topic == topic; });
+    std::vector<Channel> replaced;
+    std::erase_if(client.channels, [&](Channel& c) {
+        if (c.topic != topic) {
+            return false;
+        }
+        replaced.push_back(std::move(c));
+        return true;
+    });
+    for (const Channel& channel : replaced) {
+        forgetPresence(channel);
+    }
     const auto refuse = [&](const QString& reason) {
         reply(client, message, false, Json{{"reason", utf8(reason)}});
     };
@@ -666,9 +700,31 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
         return;
     }
 
+    const Json broadcastConfig = config.is_object() ? config.value("broadcast", Json()) : Json();
+    const Json presenceConfig = config.is_object() ? config.value("presence", Json()) : Json();
+    if (config.is_object() && config.value("private", false) == true) {
+        refuse(QStringLiteral("private channels are not served by this server"));
+        return;
+    }
+    if (channelsOn(topic) >= kMaxChannelsPerTopic) {
+        refuse(QStringLiteral("too many channels on this topic (at most %1)")
+                   .arg(kMaxChannelsPerTopic));
+        return;
+    }
+
     Channel channel;
     channel.serial = ++m_lastChannelSerial;
     channel.topic = topic;
+    channel.broadcastSelf =
+        broadcastConfig.is_object() && broadcastConfig.value("self", false) == true;
+    if (presenceConfig.is_object()) {
+        channel.presenceKey = stringField(presenceConfig, "key");
+        channel.followsPresence =
+            !channel.presenceKey.empty() || presenceConfig.value("enabled", false) == true;
+    }
+    if (channel.presenceKey.empty()) {
+        channel.presenceKey = utf8(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
     // Without a join_ref the join's own ref names the channel.
     channel.joinRef = message.value("join_ref", Json());
     if (channel.joinRef.is_null()) {
@@ -749,8 +805,13 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
     }
     m_nextSubscriptionId = nextId;
     const bool subscribed = !channel.subscriptions.empty();
+    const bool followsPresence = channel.followsPresence;
     client.channels.push_back(std::move(channel));
     reply(client, message, true, Json{{"postgres_changes", std::move(accepted)}});
+    if (followsPresence) {
+        send(client, topic, "presence_state", presenceState(topic), nullptr,
+             client.channels.back().joinRef);
+    }
     if (subscribed) {
         systemMessage(client, client.channels.back(), true,
                       QStringLiteral("Subscribed to PostgreSQL"));
@@ -761,13 +822,18 @@ void RealtimeApi::leave(Client& client, const Json& message)
 {
     const std::string topic = message.at("topic").get<std::string>();
     Json joinRef;
-    std::erase_if(client.channels, [&](const Channel& c) {
+    std::vector<Channel> left;
+    std::erase_if(client.channels, [&](Channel& c) {
         if (c.topic != topic) {
             return false;
         }
         joinRef = c.joinRef;
+        left.push_back(std::move(c));
         return true;
     });
+    for (const Channel& channel : left) {
+        forgetPresence(channel);
+    }
     reply(client, message, true, Json::object());
     send(client, topic, "phx_close", Json::object(), message.value("ref", Json()), joinRef);
 }
@@ -803,6 +869,158 @@ void RealtimeApi::refreshToken(Client& client, const Json& message, const Identi
     channel->authorized = true;
     channel->problemReported = false;
     reply(client, message, true, Json::object());
+}
+
+qsizetype RealtimeApi::channelsOn(const std::string& topic) const
+{
+    qsizetype count = 0;
+    for (const auto& client : m_clients) {
+        for (const Channel& channel : client->channels) {
+            count += channel.topic == topic ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool RealtimeApi::admitMessage(Client& client)
+{
+    const qint64 nowMs = m_options.clock().toMSecsSinceEpoch();
+    if (nowMs - client.messageWindowStartMs >= 1000 || nowMs < client.messageWindowStartMs) {
+        client.messageWindowStartMs = nowMs;
+        client.messagesInWindow = 0;
+    }
+    return ++client.messagesInWindow <= kMaxMessagesPerSecond;
+}
+
+void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& message)
+{
+    const Json payload = message.value("payload", Json());
+    if (!payload.is_object() || stringField(payload, "event").empty()) {
+        reply(client, message, false, Json{{"reason", "a broadcast needs an event"}});
+        return;
+    }
+    if (!channel.authorized || channel.identity.expiresAt <= m_options.clock()) {
+        reply(client, message, false, Json{{"reason", "the channel's token is not valid"}});
+        return;
+    }
+    Json relayed{{"type", "broadcast"},
+                 {"event", payload.at("event")},
+                 {"payload", payload.value("payload", Json::object())}};
+    const std::string text = relayed.dump();
+    if (text.size() > kMaxBroadcastBytes) {
+        reply(client, message, false,
+              Json{{"reason",
+                    "a broadcast is at most " + std::to_string(kMaxBroadcastBytes) + " bytes"}});
+        return;
+    }
+    if (!admitMessage(client)) {
+        reply(client, message, false,
+              Json{{"reason", "too many messages (at most " +
+                                  std::to_string(kMaxMessagesPerSecond) + " a second)"}});
+        return;
+    }
+    const QDateTime now = m_options.clock();
+    for (const auto& receiver : m_clients) {
+        if (receiver->closing) {
+            continue;
+        }
+        for (const Channel& other : receiver->channels) {
+            if (other.topic != channel.topic || !other.authorized ||
+                other.identity.expiresAt <= now || (&other == &channel && !channel.broadcastSelf)) {
+                continue;
+            }
+            receiver->socket->sendTextMessage(qtext(
+                frame(receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
+        }
+    }
+    reply(client, message, true, Json::object());
+}
+
+Json RealtimeApi::presenceState(const std::string& topic) const
+{
+    Json state = Json::object();
+    for (const auto& client : m_clients) {
+        for (const Channel& channel : client->channels) {
+            if (channel.topic == topic && !channel.presenceMeta.is_null()) {
+                Json& entry = state[channel.presenceKey];
+                if (!entry.is_object()) {
+                    entry = Json{{"metas", Json::array()}};
+                }
+                entry["metas"].push_back(channel.presenceMeta);
+            }
+        }
+    }
+    return state;
+}
+
+void RealtimeApi::sendPresenceDiff(const std::string& topic, const Json& joins, const Json& leaves)
+{
+    const std::string payload = Json{{"joins", joins}, {"leaves", leaves}}.dump();
+    for (const auto& client : m_clients) {
+        if (client->closing) {
+            continue;
+        }
+        for (const Channel& channel : client->channels) {
+            if (channel.topic == topic && channel.followsPresence && channel.authorized) {
+                client->socket->sendTextMessage(qtext(frame(client->shape, topic, "presence_diff",
+                                                            payload, nullptr, channel.joinRef)));
+            }
+        }
+    }
+}
+
+void RealtimeApi::forgetPresence(const Channel& channel)
+{
+    if (channel.presenceMeta.is_null()) {
+        return;
+    }
+    sendPresenceDiff(
+        channel.topic, Json::object(),
+        Json{{channel.presenceKey, Json{{"metas", Json::array({channel.presenceMeta})}}}});
+}
+
+void RealtimeApi::presence(Client& client, Channel& channel, const Json& message)
+{
+    const Json payload = message.value("payload", Json());
+    const std::string event = payload.is_object() ? stringField(payload, "event") : "";
+    if (event != "track" && event != "untrack") {
+        reply(client, message, false, Json{{"reason", "presence events are track and untrack"}});
+        return;
+    }
+    if (!channel.authorized || channel.identity.expiresAt <= m_options.clock()) {
+        reply(client, message, false, Json{{"reason", "the channel's token is not valid"}});
+        return;
+    }
+    if (!admitMessage(client)) {
+        reply(client, message, false,
+              Json{{"reason", "too many messages (at most " +
+                                  std::to_string(kMaxMessagesPerSecond) + " a second)"}});
+        return;
+    }
+    const Json before = channel.presenceMeta;
+    if (event == "untrack") {
+        channel.presenceMeta = nullptr;
+    } else {
+        const Json state = payload.value("payload", Json::object());
+        if (!state.is_object() || state.dump().size() > kMaxPresenceBytes) {
+            reply(client, message, false,
+                  Json{{"reason", "a presence is an object of at most " +
+                                      std::to_string(kMaxPresenceBytes) + " bytes"}});
+            return;
+        }
+        Json meta = state;
+        meta["phx_ref"] = utf8(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        channel.presenceMeta = std::move(meta);
+        channel.followsPresence = true;
+    }
+    reply(client, message, true, Json::object());
+    const auto entry = [&](const Json& meta) {
+        return meta.is_null() ? Json::object()
+                              : Json{{channel.presenceKey, Json{{"metas", Json::array({meta})}}}};
+    };
+    if (!before.is_null() || !channel.presenceMeta.is_null()) {
+        sendPresenceDiff(channel.topic, entry(channel.presenceMeta), entry(before));
+    }
 }
 
 std::optional<RealtimeApi::Change> RealtimeApi::parseChange(Database& database,

@@ -100,6 +100,19 @@ private:
                                        QByteArray apiKey, QString token, std::weak_ptr<int> alive);
     void join(Client& client, const Json& message, const Identified& identified);
     void leave(Client& client, const Json& message);
+    // Broadcast: a client's message to the other channels of its topic (its own too when it
+    // asked for "self").
+    void broadcast(Client& client, Channel& channel, const Json& message);
+    // Presence: each channel's state, sent whole to a channel that joins and as differences
+    // to every channel of the topic that follows presence.
+    void presence(Client& client, Channel& channel, const Json& message);
+    Json presenceState(const std::string& topic) const;
+    void sendPresenceDiff(const std::string& topic, const Json& joins, const Json& leaves);
+    // Before a channel goes: its presence leaves.
+    void forgetPresence(const Channel& channel);
+    // A socket's own broadcasts and presence changes per second; false once over the cap.
+    bool admitMessage(Client& client);
+    qsizetype channelsOn(const std::string& topic) const;
     void refreshToken(Client& client, const Json& message, const Identified& identified);
     void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
               const Json& ref, const Json& joinRef);

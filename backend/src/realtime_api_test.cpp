@@ -1087,5 +1087,133 @@ TEST_F(RealtimeCapsTest, AUsersChannelsSpanAtMostTheSocketCap)
     EXPECT_EQ(statusOf(joinAs(2, &ada, QStringLiteral("after-close"))), QStringLiteral("ok"));
 }
 
+TEST_F(RealtimeApiTest, BroadcastAndPresenceStayWithinTheirChannel)
+{
+    const auto joinWith = [](Socket& socket, const QString& channel, const QJsonObject& config,
+                             const QString& ref) {
+        socket.send({{QStringLiteral("topic"), QStringLiteral("realtime:") + channel},
+                     {QStringLiteral("event"), QStringLiteral("phx_join")},
+                     {QStringLiteral("payload"), QJsonObject{{QStringLiteral("config"), config}}},
+                     {QStringLiteral("ref"), ref},
+                     {QStringLiteral("join_ref"), ref}});
+        return socket.replyTo(ref);
+    };
+    const QJsonObject quizConfig{
+        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), false}}},
+        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), QStringLiteral("host")}}},
+        {QStringLiteral("postgres_changes"), QJsonArray()}};
+    const QJsonObject playerConfig{
+        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), true}}},
+        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("enabled"), true}}}};
+    std::unique_ptr<Socket> host = connectSocket();
+    std::unique_ptr<Socket> player = connectSocket();
+    std::unique_ptr<Socket> elsewhere = connectSocket();
+    ASSERT_EQ(statusOf(joinWith(*host, QStringLiteral("quiz-1"), quizConfig, QStringLiteral("1"))),
+              QStringLiteral("ok"));
+    ASSERT_EQ(
+        statusOf(joinWith(*player, QStringLiteral("quiz-1"), playerConfig, QStringLiteral("1"))),
+        QStringLiteral("ok"));
+    ASSERT_EQ(
+        statusOf(joinWith(*elsewhere, QStringLiteral("quiz-2"), playerConfig, QStringLiteral("1"))),
+        QStringLiteral("ok"));
+
+    const auto isEvent = [](const char* event) {
+        return [event](const QJsonObject& m) {
+            return m.value(QStringLiteral("event")) == QLatin1String(event);
+        };
+    };
+    // The host tracks its state: everyone on the topic that follows presence hears of it.
+    host->send({{QStringLiteral("topic"), QStringLiteral("realtime:quiz-1")},
+                {QStringLiteral("event"), QStringLiteral("presence")},
+                {QStringLiteral("payload"),
+                 QJsonObject{{QStringLiteral("type"), QStringLiteral("presence")},
+                             {QStringLiteral("event"), QStringLiteral("track")},
+                             {QStringLiteral("payload"),
+                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada")}}}}},
+                {QStringLiteral("ref"), QStringLiteral("2")}});
+    EXPECT_EQ(statusOf(host->replyTo(QStringLiteral("2"))), QStringLiteral("ok"));
+    const QJsonObject diff = player->waitFor(isEvent("presence_diff"));
+    const QJsonArray metas = diff.value(QStringLiteral("payload"))
+                                 .toObject()
+                                 .value(QStringLiteral("joins"))
+                                 .toObject()
+                                 .value(QStringLiteral("host"))
+                                 .toObject()
+                                 .value(QStringLiteral("metas"))
+                                 .toArray();
+    ASSERT_EQ(metas.size(), 1) << QJsonDocument(diff).toJson().toStdString();
+    EXPECT_EQ(metas[0].toObject().value(QStringLiteral("name")), QStringLiteral("Ada"));
+    EXPECT_TRUE(metas[0].toObject().contains(QStringLiteral("phx_ref")));
+    // A late joiner gets the whole state.
+    std::unique_ptr<Socket> late = connectSocket();
+    ASSERT_EQ(
+        statusOf(joinWith(*late, QStringLiteral("quiz-1"), playerConfig, QStringLiteral("1"))),
+        QStringLiteral("ok"));
+    const QJsonObject state = late->waitFor(isEvent("presence_state"));
+    EXPECT_TRUE(state.value(QStringLiteral("payload")).toObject().contains(QStringLiteral("host")));
+
+    // A broadcast reaches the other channels of its topic, and its sender only when it asked.
+    const auto broadcastFrom = [](Socket& socket, const QString& text, const QString& ref) {
+        socket.send({{QStringLiteral("topic"), QStringLiteral("realtime:quiz-1")},
+                     {QStringLiteral("event"), QStringLiteral("broadcast")},
+                     {QStringLiteral("payload"),
+                      QJsonObject{{QStringLiteral("type"), QStringLiteral("broadcast")},
+                                  {QStringLiteral("event"), QStringLiteral("question")},
+                                  {QStringLiteral("payload"),
+                                   QJsonObject{{QStringLiteral("text"), text}}}}},
+                     {QStringLiteral("ref"), ref}});
+        return socket.replyTo(ref);
+    };
+    EXPECT_EQ(statusOf(broadcastFrom(*host, QStringLiteral("Q1"), QStringLiteral("3"))),
+              QStringLiteral("ok"));
+    EXPECT_EQ(statusOf(broadcastFrom(*player, QStringLiteral("A1"), QStringLiteral("4"))),
+              QStringLiteral("ok"));
+    const auto carrying = [](const char* text) {
+        return [text](const QJsonObject& m) {
+            return m.value(QStringLiteral("event")) == QStringLiteral("broadcast") &&
+                   m.value(QStringLiteral("payload"))
+                           .toObject()
+                           .value(QStringLiteral("payload"))
+                           .toObject()
+                           .value(QStringLiteral("text")) == QLatin1String(text);
+        };
+    };
+    const QJsonObject question = player->waitFor(carrying("Q1"));
+    EXPECT_EQ(question.value(QStringLiteral("payload")).toObject().value(QStringLiteral("event")),
+              QStringLiteral("question"));
+    EXPECT_FALSE(host->waitFor(carrying("A1")).isEmpty());
+    EXPECT_FALSE(player->waitFor(carrying("A1")).isEmpty()); // "self"
+    // Once everything sent later has arrived, nothing of quiz-1 reached quiz-2, nor the
+    // host's own message the host.
+    EXPECT_FALSE(late->waitFor(carrying("A1")).isEmpty());
+    for (const QJsonObject& message : elsewhere->messages()) {
+        EXPECT_NE(message.value(QStringLiteral("event")), QStringLiteral("broadcast"));
+        EXPECT_NE(message.value(QStringLiteral("event")), QStringLiteral("presence_diff"));
+    }
+    for (const QJsonObject& message : host->messages()) {
+        EXPECT_FALSE(carrying("Q1")(message));
+    }
+
+    // Too large a broadcast is refused; a leaving host's presence leaves.
+    const QString big(70 * 1024, QLatin1Char('x'));
+    EXPECT_EQ(statusOf(broadcastFrom(*host, big, QStringLiteral("5"))), QStringLiteral("error"));
+    host->close();
+    const QJsonObject left = player->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("presence_diff") &&
+               m.value(QStringLiteral("payload"))
+                   .toObject()
+                   .value(QStringLiteral("leaves"))
+                   .toObject()
+                   .contains(QStringLiteral("host"));
+    });
+    EXPECT_FALSE(left.isEmpty());
+    // Private channels need rights this server does not keep: refused clearly.
+    std::unique_ptr<Socket> closed = connectSocket();
+    const QJsonObject refused = joinWith(*closed, QStringLiteral("quiz-1"),
+                                         {{QStringLiteral("private"), true}}, QStringLiteral("1"));
+    EXPECT_EQ(statusOf(refused), QStringLiteral("error"));
+    EXPECT_EQ(reasonOf(refused), QStringLiteral("private channels are not served by this server"));
+}
+
 } // namespace
 } // namespace tavora::backend::test
