@@ -184,6 +184,44 @@ Json decodeFrame(FrameShape shape, const QString& text)
                 {"join_ref", parsed[0]}};
 }
 
+// A broadcast as vsn 2.0.0 clients send it in a binary frame: kind 3, the lengths of join_ref,
+// ref, topic, event and metadata, the payload's encoding (1 JSON; 0 raw bytes, which are not
+// relayed), those texts, then the payload. The message in the object shape, or null.
+Json binaryBroadcastPush(const QByteArray& data)
+{
+    constexpr int kHeader = 7;
+    if (data.size() < kHeader || quint8(data[0]) != 3 || quint8(data[6]) != 1) {
+        return Json();
+    }
+    qsizetype at = kHeader;
+    std::string texts[5];
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype size = quint8(data[1 + i]);
+        if (at + size > data.size()) {
+            return Json();
+        }
+        texts[i] = data.mid(at, size).toStdString();
+        at += size;
+    }
+    Json payload = Json::parse(data.mid(at).toStdString(), nullptr, false);
+    if (payload.is_discarded()) {
+        return Json();
+    }
+    return Json{{"topic", texts[2]},
+                {"event", "broadcast"},
+                {"payload", Json{{"type", "broadcast"}, {"event", texts[3]}, {"payload", payload}}},
+                {"ref", texts[1].empty() ? Json() : Json(texts[1])},
+                {"join_ref", texts[0].empty() ? Json() : Json(texts[0])}};
+}
+
+// A message in the object shape as the socket frames it.
+std::string frameOf(FrameShape shape, const Json& message)
+{
+    return frame(shape, message.at("topic"), message.at("event").get<std::string>(),
+                 message.at("payload").dump(), message.value("ref", Json()),
+                 message.value("join_ref", Json()));
+}
+
 Json jsonArrayOf(const QSet<QString>& values)
 {
     Json array = Json::array();
@@ -412,10 +450,14 @@ void RealtimeApi::accept(std::unique_ptr<QWebSocket> socket)
             }
         }
     });
-    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray&) {
+    connect(raw, &QWebSocket::binaryMessageReceived, this, [this, raw](const QByteArray& data) {
         for (const auto& candidate : m_clients) {
             if (candidate->socket.get() == raw) {
-                receive(*candidate, QString()); // not a message of ours
+                // Only a broadcast in the binary form of today's clients; else not ours.
+                const Json message =
+                    candidate->shape == FrameShape::Array ? binaryBroadcastPush(data) : Json();
+                receive(*candidate, message.is_object() ? qtext(frameOf(FrameShape::Array, message))
+                                                        : QString());
                 return;
             }
         }

@@ -1215,5 +1215,42 @@ TEST_F(RealtimeApiTest, BroadcastAndPresenceStayWithinTheirChannel)
     EXPECT_EQ(reasonOf(refused), QStringLiteral("private channels are not served by this server"));
 }
 
+TEST_F(RealtimeApiTest, BinaryBroadcastsOfTodaysClientsAreRelayed)
+{
+    std::unique_ptr<Socket> sender = connectSocket({}, 0, QStringLiteral("2.0.0"));
+    std::unique_ptr<Socket> receiver = connectSocket({}, 0, QStringLiteral("2.0.0"));
+    const auto joinRoom = [](Socket& socket) {
+        socket.sendText(QStringLiteral(
+            R"(["1","1","realtime:room","phx_join",{"config":{"broadcast":{"ack":true}}}])"));
+        return socket.replyTo(QStringLiteral("1"));
+    };
+    ASSERT_EQ(statusOf(joinRoom(*sender)), QStringLiteral("ok"));
+    ASSERT_EQ(statusOf(joinRoom(*receiver)), QStringLiteral("ok"));
+    // Kind 3, the lengths of join_ref, ref, topic, event and metadata, JSON encoding, the
+    // texts, then the payload.
+    const QByteArray joinRef = "1", ref = "2", topic = "realtime:room", event = "move";
+    QByteArray frame;
+    for (const qsizetype part : {qsizetype(3), joinRef.size(), ref.size(), topic.size(),
+                                 event.size(), qsizetype(0), qsizetype(1)}) {
+        frame.append(char(part));
+    }
+    frame += joinRef + ref + topic + event + R"({"x":4})";
+    sender->sendBinary(frame);
+    EXPECT_EQ(statusOf(sender->replyTo(QStringLiteral("2"))), QStringLiteral("ok"));
+    const QJsonObject relayed = receiver->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("broadcast");
+    });
+    const QJsonObject payload = relayed.value(QStringLiteral("payload")).toObject();
+    EXPECT_EQ(payload.value(QStringLiteral("event")), QStringLiteral("move"));
+    EXPECT_EQ(payload.value(QStringLiteral("payload")).toObject().value(QStringLiteral("x")), 4);
+    // Other binary frames are not messages of ours.
+    sender->sendBinary(QByteArray("\x01\x02", 2));
+    EXPECT_FALSE(sender
+                     ->waitFor([](const QJsonObject& m) {
+                         return m.value(QStringLiteral("event")) == QStringLiteral("phx_error");
+                     })
+                     .isEmpty());
+}
+
 } // namespace
 } // namespace tavora::backend::test

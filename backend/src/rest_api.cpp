@@ -35,7 +35,11 @@ bool wantsObject(const HttpRequest& request)
 
 RestQuery parsedQuery(const HttpRequest& request)
 {
-    return parseRestQuery(request.query.queryItems(QUrl::FullyDecoded));
+    // A '+' in a query is a space, as form encoding (and so every stock client) writes it; a
+    // plus itself comes as %2B.
+    QString encoded = request.query.query(QUrl::FullyEncoded);
+    encoded.replace(QLatin1Char('+'), QStringLiteral("%20"));
+    return parseRestQuery(QUrlQuery(encoded).queryItems(QUrl::FullyDecoded));
 }
 
 HttpResponse jsonText(int status, const QByteArray& body)

@@ -801,6 +801,18 @@ TEST_F(RestApiTest, NulCharactersInFiltersAndArgumentsAreRefused)
               "\"" + bob.id.toUtf8() + "\"");
 }
 
+TEST_F(RestApiTest, APlusInTheQueryIsASpace)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    ASSERT_EQ(rest("POST", QStringLiteral("folders"), ada,
+                   R"([{"id":"f1","name":"A B"},{"id":"f2","name":"A+B"}])")
+                  .status,
+              201);
+    // Form encoding, as stock clients write their filters: "+" for a space, "%2B" for a plus.
+    EXPECT_EQ(ids(QStringLiteral("folders?name=eq.A+B"), ada), QStringList{QStringLiteral("f1")});
+    EXPECT_EQ(ids(QStringLiteral("folders?name=eq.A%2BB"), ada), QStringList{QStringLiteral("f2")});
+}
+
 // A server with a small row cap, so that a refused write is cheap to send.
 class RestLimitsTest : public RestTest {
 protected:

@@ -131,6 +131,81 @@ void writeObjectFile(const QString& path, const QByteArray& bytes)
     }
 }
 
+// The file of a multipart/form-data upload, as stock clients send a Blob or File: its bytes,
+// its type and the form's cacheControl.
+struct FormUpload {
+    QByteArray bytes;
+    QByteArray contentType;
+    QByteArray cacheControl;
+};
+
+QByteArray formParameter(const QByteArray& header, const QByteArray& name)
+{
+    for (const QByteArray& part : header.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (item.toLower().startsWith(name + '=')) {
+            QByteArray value = item.mid(name.size() + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            return value;
+        }
+    }
+    return {};
+}
+
+std::optional<FormUpload> formUpload(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray boundary = formParameter(contentType, "boundary");
+    if (boundary.isEmpty() || boundary.size() > 200) {
+        return std::nullopt;
+    }
+    const QByteArray delimiter = "\r\n--" + boundary;
+    const QByteArray text = "\r\n" + body;
+    FormUpload upload;
+    bool found = false;
+    qsizetype at = text.indexOf(delimiter);
+    while (at >= 0) {
+        const qsizetype start = at + delimiter.size();
+        if (text.mid(start, 2) == "--") {
+            break; // the closing delimiter
+        }
+        const qsizetype next = text.indexOf(delimiter, start);
+        if (next < 0) {
+            return std::nullopt;
+        }
+        const QByteArray part = text.mid(start, next - start);
+        const qsizetype headEnd = part.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            return std::nullopt;
+        }
+        QByteArray disposition;
+        QByteArray type;
+        for (const QByteArray& line : part.left(headEnd).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            if (name == "content-disposition") {
+                disposition = line.mid(colon + 1).trimmed();
+            } else if (name == "content-type") {
+                type = line.mid(colon + 1).trimmed();
+            }
+        }
+        const QByteArray content = part.mid(headEnd + 4);
+        if (formParameter(disposition, "name") == "cacheControl") {
+            upload.cacheControl = content.trimmed();
+        } else if (disposition.contains("filename=") && !found) {
+            upload.bytes = content;
+            upload.contentType = type;
+            found = true;
+        }
+        at = next;
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return upload;
+}
+
 HttpError notFound()
 {
     return HttpError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
@@ -282,8 +357,23 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
         throw HttpError(403, QStringLiteral("unauthorized"),
                         QStringLiteral("You may not write to this key"));
     }
-    const QString contentType = contentTypeOf(request);
-    const int maxAge = maxAgeOf(request.header("cache-control"));
+    QString contentType = contentTypeOf(request);
+    int maxAge = maxAgeOf(request.header("cache-control"));
+    QByteArray bytes = request.body;
+    if (contentType.startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive)) {
+        std::optional<FormUpload> form = formUpload(request.body, contentType.toLatin1());
+        if (!form) {
+            throw HttpError(400, QStringLiteral("invalid_request"),
+                            QStringLiteral("The form holds no file"));
+        }
+        HttpRequest part;
+        part.headers.insert("content-type", form->contentType);
+        contentType = contentTypeOf(part);
+        if (!form->cacheControl.isEmpty()) {
+            maxAge = maxAgeOf(form->cacheControl);
+        }
+        bytes = std::move(form->bytes);
+    }
     const bool upsert =
         update || request.header("x-upsert").trimmed().toLower() == QByteArrayLiteral("true");
 
@@ -305,7 +395,7 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
     if (!exists && update) {
         throw notFound();
     }
-    const QString id = write(target, caller.userId, contentType, maxAge, request.body);
+    const QString id = write(target, caller.userId, contentType, maxAge, bytes);
     transaction.commit();
     return HttpResponse::json(
         200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},

@@ -492,6 +492,32 @@ TEST_F(StorageApiTest, ActiveContentIsServedAsADownload)
     }
 }
 
+TEST_F(StorageApiTest, AFormUploadStoresItsFileWithItsTypeAndCacheTime)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const QString path = QStringLiteral("public-artifacts/%1/form.txt").arg(ada.id);
+    // As stock clients upload a Blob: the cache time as a field, the file as a nameless one.
+    const QByteArray body = "------b0undary\r\n"
+                            "Content-Disposition: form-data; name=\"cacheControl\"\r\n\r\n"
+                            "120\r\n"
+                            "------b0undary\r\n"
+                            "Content-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+                            "Content-Type: text/plain\r\n\r\n"
+                            "line one\r\nline two\r\n"
+                            "------b0undary--\r\n";
+    const Reply stored =
+        upload(path, body, ada, {{"Content-Type", "multipart/form-data; boundary=----b0undary"}});
+    ASSERT_EQ(stored.status, 200) << stored.body.toStdString();
+    const Reply read = readPublic(path);
+    EXPECT_EQ(read.body, QByteArray("line one\r\nline two"));
+    EXPECT_EQ(read.headers.value("content-type"), QByteArray("text/plain"));
+    EXPECT_EQ(read.headers.value("cache-control"), QByteArray("max-age=120"));
+    const Reply empty = upload(
+        path, "------b0undary--\r\n", ada,
+        {{"Content-Type", "multipart/form-data; boundary=----b0undary"}, {"x-upsert", "true"}});
+    EXPECT_EQ(empty.status, 400) << empty.body.toStdString();
+}
+
 TEST_F(StorageApiTest, AContentTypeListIsRefusedOrServedByItsLastType)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));

@@ -180,6 +180,19 @@ QList<QJsonObject> LocalBackend::waitForMails(qsizetype count) const
     return outbox();
 }
 
+QString conformanceScript()
+{
+    return QStringLiteral(TAVORA_CONFORMANCE_SCRIPT);
+}
+
+QString conformanceModulesDir()
+{
+    const QString dir = QStringLiteral(TAVORA_CONFORMANCE_DIR);
+    return QFile::exists(dir + QStringLiteral("/node_modules/@supabase/supabase-js/package.json"))
+               ? dir
+               : QString();
+}
+
 QList<QJsonObject> readOutbox(const QString& outboxDir)
 {
     QList<QJsonObject> mails;

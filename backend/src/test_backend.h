@@ -107,4 +107,9 @@ private:
 
 QList<QJsonObject> readOutbox(const QString& dir);
 
+// The stock JavaScript client's checks: the script, and the folder where scripts/conformance
+// installs the client (empty when it has not).
+QString conformanceScript();
+QString conformanceModulesDir();
+
 } // namespace tavora::backend::test

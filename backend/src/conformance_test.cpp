@@ -1,0 +1,49 @@
+#include "test_backend.h"
+
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tavora::backend::test {
+namespace {
+
+class ConformanceTest : public BackendTest {
+protected:
+    BackendOptions options() override
+    {
+        BackendOptions options = BackendTest::options();
+        options.storageDir = m_files.filePath(QStringLiteral("storage"));
+        options.maxBodyBytes = 1024 * 1024;
+        return options;
+    }
+};
+
+// The hosted backend's stock JavaScript client, unchanged, through tables, storage and
+// realtime. Node and the client are not part of scripts/setup: scripts/conformance installs the
+// client and runs this test.
+TEST_F(ConformanceTest, TheStockJavaScriptClientPassesItsChecksUnchanged)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString modules = conformanceModulesDir();
+    if (node.isEmpty() || modules.isEmpty()) {
+        GTEST_SKIP() << "node or the stock client is missing; scripts/conformance installs it";
+    }
+    // Beside its modules, where node looks for them.
+    const QString script = modules + QStringLiteral("/conformance.mjs");
+    QFile::remove(script);
+    ASSERT_TRUE(QFile::copy(conformanceScript(), script));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(node,
+                  {script, m_backend->publicUrl(), QString::fromLatin1(m_backend->anonKey())});
+    ASSERT_TRUE(tavora::test::runUntil(
+        [&process] { return process.state() == QProcess::NotRunning; }, std::chrono::minutes(3)));
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String(" passed, 0 failed"))) << output.toStdString();
+}
+
+} // namespace
+} // namespace tavora::backend::test
