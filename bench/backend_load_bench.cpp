@@ -50,8 +50,8 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -83,17 +83,27 @@ double percentile(std::vector<double> values, double share)
     return values[index];
 }
 
-// Runs the server's events until `done` holds.
+// Runs the server's events until `done` holds. The thread sleeps while it has no events (woken
+// every 100 ms to look at `done`, or by wakeServer()), so that its CPU time is the server's.
 bool serveUntil(const std::function<bool()>& done, int seconds = 120)
 {
     QDeadlineTimer deadline(seconds * 1000);
+    QTimer wake;
+    wake.start(100);
     while (!done()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// From a client thread: the server's thread looks at what it waits for now.
+void wakeServer()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 // One blocking HTTP request from a client thread, on that thread's own event loop.
@@ -194,6 +204,7 @@ public:
                             .toString(),
                         session.value(QStringLiteral("access_token")).toString().toUtf8()};
                 done = true;
+                wakeServer();
             });
             serveUntil([&] { return done.load(); });
             client.join();
@@ -320,6 +331,7 @@ void writes(benchmark::State& state, Fixture& fixture, bool direct)
                 const std::lock_guard lock(latenciesLock);
                 latencies.insert(latencies.end(), own.begin(), own.end());
                 ++finished;
+                wakeServer();
             });
         }
         serveUntil([&] { return finished.load() == kWriters; });
@@ -344,6 +356,8 @@ public:
     {
         const auto& users = fixture.users(count);
         m_thread = std::thread([this, &fixture, &users, count] {
+            // First: it gives the thread the event dispatcher that the sockets register with.
+            QEventLoop loop;
             std::vector<std::unique_ptr<QWebSocket>> sockets;
             for (int i = 0; i < count; ++i) {
                 auto socket = std::make_unique<QWebSocket>();
@@ -368,14 +382,18 @@ public:
                     raw->sendTextMessage(
                         QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
                 });
-                QObject::connect(raw, &QWebSocket::textMessageReceived,
-                                 [this](const QString& text) {
-                                     if (text.contains(QLatin1String("\"postgres_changes\""))) {
-                                         ++m_received;
-                                     } else if (text.contains(QLatin1String("phx_reply"))) {
-                                         ++m_joined;
-                                     }
-                                 });
+                QObject::connect(
+                    raw, &QWebSocket::textMessageReceived, [this](const QString& text) {
+                        // A join's answer names postgres_changes too.
+                        if (text.contains(QLatin1String("phx_reply"))) {
+                            ++m_joined;
+                            wakeServer();
+                        } else if (text.contains(QLatin1String("\"event\":\"postgres_changes\""))) {
+                            if (++m_received == m_wakeAt) {
+                                wakeServer();
+                            }
+                        }
+                    });
                 QString address = fixture.url();
                 QUrl url(address.replace(QStringLiteral("http:"), QStringLiteral("ws:")) +
                          QStringLiteral("/realtime/v1/websocket"));
@@ -386,7 +404,6 @@ public:
                 raw->open(url);
                 sockets.push_back(std::move(socket));
             }
-            QEventLoop loop;
             QTimer stop;
             QObject::connect(&stop, &QTimer::timeout, [&] {
                 if (m_stop) {
@@ -405,6 +422,7 @@ public:
 
     std::atomic<int> m_joined = 0;
     std::atomic<qint64> m_received = 0;
+    std::atomic<qint64> m_wakeAt = -1; // the count at which the server's thread is woken
 
 private:
     std::thread m_thread;
@@ -419,15 +437,15 @@ void fanOut(benchmark::State& state, Fixture& fixture)
         "auth.users where email = 'user0@example.org' on conflict (id) do nothing"));
     Subscribers subscribers(fixture, kSubscribers);
     if (!serveUntil([&] { return subscribers.m_joined.load() == kSubscribers; })) {
-        state.SkipWithError(("only " + std::to_string(subscribers.m_joined.load()) +
-                             " sockets joined")
-                                .c_str());
+        state.SkipWithError(
+            ("only " + std::to_string(subscribers.m_joined.load()) + " sockets joined").c_str());
         return;
     }
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {
         const qint64 expected = subscribers.m_received + kSubscribers;
+        subscribers.m_wakeAt = expected;
         QElapsedTimer timer;
         timer.start();
         const double before = threadCpuMs();
@@ -516,6 +534,7 @@ void readP99(benchmark::State& state, Fixture& fixture, Background background)
                     ++backgroundRuns;
                 }
                 ++loadFinished;
+                wakeServer();
             });
         };
         const auto headers = fixture.headersOf(users[1]);
@@ -572,6 +591,7 @@ void readP99(benchmark::State& state, Fixture& fixture, Background background)
                 own.push_back(answer.ms);
             }
             readsDone = true;
+            wakeServer();
         });
         serveUntil([&] { return readsDone.load(); }, 600);
         reader.join();
