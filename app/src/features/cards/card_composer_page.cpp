@@ -27,6 +27,7 @@
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 namespace tavora::cards {
 
@@ -37,11 +38,23 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
 {
     setObjectName(QStringLiteral("cardComposerPage"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget;
+    // A tab chosen in the overlay leaves the page and drops its drafts.
+    outer->addWidget(new AdaptiveNavigationOverlay(
+        1, false,
+        [self = QPointer<CardComposerPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        frame, this));
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, this);
+    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, frame,
+                            PageBar::Leading::navigationAndBack);
     connect(bar, &PageBar::back, this, &CardComposerPage::close);
     m_save = new QPushButton(QStringLiteral("Save"), bar);
     m_save->setObjectName(QStringLiteral("composerSave"));
@@ -49,7 +62,7 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
     bar->row()->addWidget(m_save);
     layout->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* listHost = new QWidget(scroll);

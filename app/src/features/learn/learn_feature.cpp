@@ -88,7 +88,6 @@ QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
     options.initialMode =
         learningModeFromKey(request.text(QStringLiteral("mode"))).value_or(LearningMode::solo);
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
-    options.today = engine.clock().now().date();
     options.onBack = request.onBack;
     const QPointer<WindowTree> tree(&window);
     auto open = [tree](const QString& screen, const QString& title, QVariantMap args) {
