@@ -14,6 +14,7 @@
 #include "src/core/async.h"
 #include "src/core/csv.h"
 #include "src/core/text.h"
+#include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_draft_tile.h"
 #include "src/features/cards/composer_csv.h"
 #include "src/features/cards/diagram.h"
@@ -159,7 +160,8 @@ DraftActions CardComposerPage::actions()
     };
     if (!m_drafts.isEditing()) {
         a.importCsv = [this] { chooseCsv(); };
-        a.importAnki = m_services.openAnkiImport;
+        if (m_services.anki)
+            a.importAnki = [this] { chooseAnki(); };
     }
     return a;
 }
@@ -444,6 +446,46 @@ QCoro::Task<> CardComposerPage::importMediaCsv(QString text, QString folder)
     }
     replaceDrafts(drafts);
     message(QString::number(drafts.size()) + QStringLiteral(" cards imported"));
+}
+
+void CardComposerPage::chooseAnki()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("Anki decks (*.apkg)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        detach(importAnkiFile(path), QStringLiteral("Anki import"));
+}
+
+QCoro::Task<> CardComposerPage::importAnkiFile(QString path)
+{
+    if (m_drafts.isEditing() || !m_services.anki)
+        co_return;
+    setBusy(true);
+    QPointer<CardComposerPage> self(this);
+    QList<CardDraft> drafts;
+    QString failure;
+    try {
+        auto reading = m_services.anki->readDrafts(std::move(path));
+        drafts = co_await reading;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        message(QStringLiteral("Import failed: ") + failure);
+        co_return;
+    }
+    if (drafts.isEmpty()) {
+        message(QStringLiteral("No cards found in Anki file."));
+        co_return;
+    }
+    replaceDrafts(drafts);
+    message(QString::number(drafts.size()) + QStringLiteral(" cards imported from Anki"));
 }
 
 QCoro::Task<> CardComposerPage::fillMcqWithAi(std::shared_ptr<CardDraft> draft)
