@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "src/features/cards/page_bar.h"
 #include "src/features/cards/table_grid_widget.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 namespace tavora::cards {
 
@@ -83,11 +85,24 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
 {
     setObjectName(QStringLiteral("tableEditorPage"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget;
+    // A tab chosen in the overlay leaves the editor, and the page below it, without a table.
+    outer->addWidget(new AdaptiveNavigationOverlay(
+        1, false,
+        [self = QPointer<TableEditorPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        frame, this));
+    // Everything below is added to the frame's layout, which moves it into the frame.
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new PageBar(QStringLiteral("Edit Table"), this);
+    auto* bar =
+        new PageBar(QStringLiteral("Edit Table"), frame, PageBar::Leading::navigationAndBack);
     connect(bar, &PageBar::back, this, &TableEditorPage::close);
     auto* more = new QToolButton(bar);
     more->setObjectName(QStringLiteral("tableCsvMenu"));

@@ -13,8 +13,10 @@ class QLabel;
 class QScrollArea;
 
 namespace tavora {
+class AdaptiveNavigationOverlay;
+class AdaptiveNavToggleButton;
 class HomeState;
-}
+} // namespace tavora
 
 namespace tavora::learn {
 
@@ -58,7 +60,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildTopBar(bool withClock);
+    void buildTopBar(bool withClock, QWidget* parent);
     void rebuild();
     void tick();
     void triggerBurst();
@@ -84,7 +86,10 @@ private:
     Clock::TimerId m_burstTimer = 0;
     Clock::TimerId m_finishTimer = 0;
     bool m_closed = false;
+    AdaptiveNavigationOverlay* m_nav = nullptr; // none without cards
     QWidget* m_topBar = nullptr;
+    QWidget* m_navBox = nullptr;
+    AdaptiveNavToggleButton* m_navToggle = nullptr;
     QLabel* m_title = nullptr;
     QScrollArea* m_scroll = nullptr;
     ScoreSparkles* m_sparkles = nullptr;
