@@ -9,6 +9,7 @@
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::library {
@@ -68,6 +69,15 @@ QString SetFolderTile::masteredText(int good, int count)
 bool SetFolderTile::isViewOnlyShare() const
 {
     return m_summary.isShared && m_summary.sharedMode && m_summary.sharedMode->toLower() == u"view";
+}
+
+QList<ShareBadgeChip> SetFolderTile::shareBadge() const
+{
+    const bool received = m_summary.isShared || m_summary.isReceivedCopy;
+    if (!received && !m_summary.isActiveSharer && !m_summary.isPublic)
+        return {};
+    return shareBadgeChips(m_summary.isActiveSharer, received ? m_summary.sharedMode : std::nullopt,
+                           m_summary.isPublic);
 }
 
 QColor SetFolderTile::accent() const
@@ -269,32 +279,26 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     small.setPixelSize(11);
     const QFontMetricsF smallMetrics(small);
     const double statusTop = content.bottom() - smallMetrics.height();
-    const double chipTop = statusTop - 8 - 28;
+    // The share state: pushed to the right of the counts, or on its own row on parchment.
+    const QList<ShareBadgeChip> badgeChips = shareBadge();
+    const bool badgeRow = papyrus && !badgeChips.isEmpty();
+    const double badgeTop = statusTop - 6 - ShareStatusBadge::kChipHeight;
+    const double chipTop = badgeRow ? badgeTop - 4 - 28 : statusTop - 8 - 28;
     const QColor chipFill = papyrus ? alpha(kPapyrusGold, 0.10) : alpha(ink.rgba(), 0.10);
     const QColor chipBorder = papyrus ? alpha(kPapyrusGold, 0.35) : QColor(255, 255, 255, 153);
     double x = content.left();
     x += paintChip(painter, QPointF(x, chipTop), QString(), cardsText(m_summary.cardCount), ink,
                    chipFill, chipBorder, chipRadius) +
          6;
-    x += paintChip(painter, QPointF(x, chipTop), QString(),
-                   masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill,
-                   chipBorder, chipRadius) +
-         6;
-    // The share state, as text chips.
-    QStringList badges;
-    if (m_summary.isActiveSharer)
-        badges << QStringLiteral("Shared");
-    if (m_summary.isPublic)
-        badges << QStringLiteral("Published");
-    if ((m_summary.isShared || m_summary.isReceivedCopy) && m_summary.sharedMode)
-        badges.prepend(m_summary.sharedMode->toLower());
-    for (const QString& label : badges) {
-        const QColor badgeInk =
-            label == u"Published" ? QColor::fromRgba(0xFF1C7C4A) : QColor::fromRgba(0xFF374151);
-        x += paintChip(painter, QPointF(x, chipTop), QString(), label, badgeInk,
-                       QColor(255, 255, 255, 230), QColor(0, 0, 0, 20), 8, 15, 11) +
-             4;
-    }
+    paintChip(painter, QPointF(x, chipTop), QString(),
+              masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill, chipBorder,
+              chipRadius);
+    if (badgeRow)
+        ShareStatusBadge::paint(painter, QPointF(content.left(), badgeTop), badgeChips);
+    else if (!badgeChips.isEmpty())
+        ShareStatusBadge::paint(
+            painter, QPointF(content.right() - ShareStatusBadge::widthOf(badgeChips), chipTop),
+            badgeChips);
     painter.setFont(small);
     painter.setPen(statusInk);
     painter.drawText(QRectF(content.left(), statusTop, content.width(), smallMetrics.height()),
