@@ -76,7 +76,7 @@ IconPickerDialog::IconPickerDialog(QWidget* anchor, std::optional<QString> curre
         for (const QString& icon : icons) {
             auto* chip = new QToolButton(grid);
             chip->setCheckable(true);
-            chip->setProperty("icon", icon);
+            chip->setProperty("iconValue", icon);
             chip->setAutoRaise(true);
             chip->setFixedSize(40, 40);
             if (pictures) {
@@ -137,7 +137,7 @@ void IconPickerDialog::select(const std::optional<QString>& icon)
 {
     m_selected = icon;
     for (QToolButton* chip : m_chips)
-        chip->setChecked(m_selected && chip->property("icon").toString() == *m_selected);
+        chip->setChecked(m_selected && chip->property("iconValue").toString() == *m_selected);
     m_set->setEnabled(m_selected.has_value());
 }
 

@@ -35,7 +35,7 @@ public:
     QPushButton* setButton() const { return m_set; }
     QPushButton* removeButton() const { return m_remove; }
     const std::optional<QString>& selected() const { return m_selected; }
-    // The chips, suggested emoji first; each chip's property "icon" holds its value.
+    // The chips, suggested emoji first; each chip's property "iconValue" holds its value.
     const QList<QToolButton*>& chips() const { return m_chips; }
     void pick(const QString& icon);
 
