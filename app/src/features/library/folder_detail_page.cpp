@@ -610,8 +610,10 @@ QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
     grid->setObjectName(QStringLiteral("folderItemGrid"));
     for (const FolderGridEntry& entry : m_entries) {
         QWidget* tile = makeEntryTile(entry, grid);
-        const int height =
-            qobject_cast<SetFolderTile*>(tile) ? SetFolderTile::kHeight : kMinTileHeight;
+        // A content tile's tinted sheet peeks out 7 below its card.
+        const int height = qobject_cast<SetFolderTile*>(tile)       ? SetFolderTile::kHeight
+                           : qobject_cast<FolderContentTile*>(tile) ? FolderContentTile::kHeight + 7
+                                                                    : kMinTileHeight;
         tile->setFixedSize(tileWidth, std::max(height, kMinTileHeight));
         grid->addTile(tile);
     }

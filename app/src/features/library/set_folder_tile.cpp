@@ -281,9 +281,12 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     const double statusTop = content.bottom() - smallMetrics.height();
     // The share state: pushed to the right of the counts, or on its own row on parchment.
     const QList<ShareBadgeChip> badgeChips = shareBadge();
+    // On parchment the badge has a row of its own, a slot 24 high between the counts and the
+    // status line; the chips are drawn to fit it.
     const bool badgeRow = papyrus && !badgeChips.isEmpty();
-    const double badgeTop = statusTop - 6 - ShareStatusBadge::kChipHeight;
-    const double chipTop = badgeRow ? badgeTop - 4 - 28 : statusTop - 8 - 28;
+    constexpr double kPapyrusBadgeSlot = 24;
+    const double badgeTop = statusTop - 2 - kPapyrusBadgeSlot;
+    const double chipTop = badgeRow ? badgeTop - 2 - 28 : statusTop - 8 - 28;
     const QColor chipFill = papyrus ? alpha(kPapyrusGold, 0.10) : alpha(ink.rgba(), 0.10);
     const QColor chipBorder = papyrus ? alpha(kPapyrusGold, 0.35) : QColor(255, 255, 255, 153);
     double x = content.left();
@@ -293,9 +296,14 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     paintChip(painter, QPointF(x, chipTop), QString(),
               masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill, chipBorder,
               chipRadius);
-    if (badgeRow)
-        ShareStatusBadge::paint(painter, QPointF(content.left(), badgeTop), badgeChips);
-    else if (!badgeChips.isEmpty())
+    if (badgeRow) {
+        painter.save();
+        painter.translate(content.left(), badgeTop);
+        painter.scale(kPapyrusBadgeSlot / ShareStatusBadge::kChipHeight,
+                      kPapyrusBadgeSlot / ShareStatusBadge::kChipHeight);
+        ShareStatusBadge::paint(painter, QPointF(0, 0), badgeChips);
+        painter.restore();
+    } else if (!badgeChips.isEmpty())
         ShareStatusBadge::paint(
             painter, QPointF(content.right() - ShareStatusBadge::widthOf(badgeChips), chipTop),
             badgeChips);
