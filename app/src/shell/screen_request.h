@@ -50,8 +50,10 @@ inline constexpr char kProfileSettings[] = "profileSettings";
 inline constexpr char kAssistant[] = "assistant"; // args: query
 inline constexpr char kCapture[] = "capture";     // args: quickNote, text
 inline constexpr char kTypingTrainer[] = "typingTrainer";
-inline constexpr char kCreateSheet[] = "createSheet";     // args: folderId (optional)
-inline constexpr char kPublishFolder[] = "publishFolder"; // args: folderId
+inline constexpr char kCreateSheet[] = "createSheet";       // args: folderId (optional)
+inline constexpr char kPublishFolder[] = "publishFolder";   // args: folderId
+inline constexpr char kExportMindmap[] = "exportMindmap";   // args: mindmapId
+inline constexpr char kPublishMindmap[] = "publishMindmap"; // args: mindmapId
 inline constexpr char kMindGames[] = "mindGames";
 inline constexpr char kLegalSupport[] = "legalSupport";
 // A set's own screens; all take the set's id as "setId".

@@ -168,14 +168,8 @@ QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
         co_await showFolderEditor(anchor, *home, m_subjectIcons, std::nullopt, true);
         break;
     case CreateOption::set: {
-        const ScreenOpener open = m_openScreen;
-        auto editing = showSetEditor(
-            anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
-            [open](const QString& setId) {
-                if (open)
-                    open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                                       {{QStringLiteral("setId"), setId}}));
-            });
+        auto editing = showSetEditor(anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
+                                     newSetStepsThrough(m_openScreen));
         co_await editing;
         break;
     }

@@ -45,14 +45,11 @@ LibraryCallbacks LibraryCommands::callbacks()
                            QStringLiteral("folder editor"));
             },
         .onCreateSet =
-            [this, open](const std::optional<QString>& folderId) {
+            [this](const std::optional<QString>& folderId) {
                 if (!m_home)
                     return;
                 detach(showSetEditor(m_anchor, *m_home, m_icons.editorIcons(), folderId, {},
-                                     [open](const QString& setId) {
-                                         open(screens::kSet, QStringLiteral("Set"),
-                                              {{QStringLiteral("setId"), setId}});
-                                     }),
+                                     newSetStepsThrough(m_openScreen)),
                        QStringLiteral("set editor"));
             },
         .onEditFolder =
