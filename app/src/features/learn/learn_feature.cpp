@@ -114,7 +114,8 @@ void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)
 {
     EngineContext& engine = window.engine();
     FlashRepository& repository = engine.service<FlashRepository>();
-    const auto set = repository.getSetById(setId);
+    // A set shared with the user is studied too; the repository keeps no results for it.
+    const auto set = repository.getAnySetById(setId);
     const QList<FlashCard> due =
         set ? DueSession::dueCards(*set, engine.clock().now().date()) : QList<FlashCard>{};
     if (due.isEmpty()) {
