@@ -92,6 +92,7 @@ QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
     }
     m_repository.removeCards(m_setId, QStringList(ids.begin(), ids.end()));
     m_selection.clear();
+    emit cardsRemoved();
 }
 
 QCoro::Task<> CardOperations::promptMoveCards(QSet<QString> ids)

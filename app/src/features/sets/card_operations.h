@@ -43,6 +43,8 @@ public:
 signals:
     // Cards from a CSV file were added to the set.
     void cardsImported();
+    // Cards were deleted from the set.
+    void cardsRemoved();
 
 public:
     // Cards can be added only to the user's own sets; says so for a set shared with them.

@@ -15,6 +15,7 @@
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/language_app_toggle.h"
 #include "src/features/sets/set_ai_menu.h"
 #include "src/features/sets/set_page_backdrop.h"
@@ -98,6 +99,16 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
     m_stack->addWidget(m_loadingView);
     m_stack->addWidget(m_notFoundView);
     m_stack->addWidget(m_readyView);
+    connect(m_ops, &CardOperations::cardsImported, this, [this] {
+        if (flags().collaborate)
+            syncCollaborateChanges();
+        else
+            sync();
+    });
+    connect(m_ops, &CardOperations::cardsRemoved, this, [this] {
+        if (flags().collaborate)
+            syncCollaborateChanges();
+    });
     connect(m_selection, &CardSelection::changed, this, [this] {
         rebuildChrome();
         rebuildSelectionBar();
@@ -143,8 +154,53 @@ QCoro::Task<> SetDetailPage::init()
             m_services.repository.updateSet(m_setId, changes);
         }
         m_isCollaborate = true;
-        m_services.repository.requestSync();
+        logLine(LogKind::Info,
+                QStringLiteral("🔄 Collaborate set detected, triggering initial sync..."));
+        syncCollaborateChanges();
     }
+}
+
+void SetDetailPage::syncCollaborateChanges()
+{
+    logLine(LogKind::Info, QStringLiteral("🔄 _syncCollaborateChanges called for set: ") + m_setId);
+    detach(pushAndPullCollaborate(), QStringLiteral("collaborate sync"));
+}
+
+QCoro::Task<CollaborateRunReport> SetDetailPage::pushAndPullCollaborate()
+{
+    const QPointer<SetDetailPage> self(this);
+    // The run keeps what it needs in its own frame: it completes after the page has gone.
+    CollaborateSync collab(m_services.repository, m_services.sync);
+    auto running = collab.run(m_setId);
+    const CollaborateRunReport report = co_await running;
+    if (!self)
+        co_return report;
+    sync();
+    if (report.ran)
+        showMessage(report.error ? QStringLiteral("Sync error: ") + *report.error
+                                 : CollaborateSync::completeText(report));
+    co_return report;
+}
+
+QCoro::Task<> SetDetailPage::manualCollaborateSync()
+{
+    const QPointer<SetDetailPage> self(this);
+    if (!m_set)
+        co_return;
+    logLine(LogKind::Info,
+            QStringLiteral("🔵 User triggered manual collaborate sync for set: ") + m_setId);
+    showMessage(QStringLiteral("Syncing with cloud..."));
+    const int before = int(m_set->cards.size());
+    auto running = pushAndPullCollaborate();
+    const CollaborateRunReport report = co_await running;
+    if (!self)
+        co_return;
+    const auto now = m_services.repository.getAnySetById(m_setId);
+    if (report.succeeded())
+        showMessage(CollaborateSync::manualSummary(before, now ? int(now->cards.size()) : 0));
+    else
+        showMessage(QStringLiteral("Sync failed: ") +
+                    report.error.value_or(QStringLiteral("you are not signed in.")));
 }
 
 QCoro::Task<> SetDetailPage::loadTier()
@@ -620,7 +676,7 @@ void SetDetailPage::runChip(SetChip chip)
         runCommand(SetCommand::share);
         break;
     case SetChip::syncCloud:
-        m_services.repository.requestSync();
+        detach(manualCollaborateSync(), QStringLiteral("manual collaborate sync"));
         break;
     case SetChip::learn:
         if (m_set && !m_set->cards.isEmpty())

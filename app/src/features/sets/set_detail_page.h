@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/set_page_rules.h"
 #include "src/shell/screen_request.h"
 
@@ -79,6 +80,12 @@ public:
     // The wide layout's "AI +" sheet: generate, OCR or a spreadsheet.
     void openAiTools();
     void sync();
+    // The collaboration run of a collaborate set, started without waiting; it reports on
+    // the page when it ends.
+    void syncCollaborateChanges();
+    QCoro::Task<CollaborateRunReport> pushAndPullCollaborate();
+    // "Sync with Cloud": the run, then how the card count changed.
+    QCoro::Task<> manualCollaborateSync();
     // The pure text of the AI tier pill.
     static QString tierLabel(const QString& storedTier);
 

@@ -399,6 +399,32 @@ TEST_F(SetPageTest, AiPlusOffersTheThreeWaysToMakeCards)
     EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kSetAiTools));
 }
 
+TEST_F(SetPageTest, SyncWithCloudSaysWhatItDoesAndHowItEnded)
+{
+    SetChanges changes;
+    changes.sharedMode = u"Collaborate"_s;
+    repo().updateSet(set->id, changes);
+    makePage(set->id);
+    // The owner's copy names itself as the deck shared.
+    ASSERT_TRUE(runUntil([&] { return repo().getSetById(set->id)->originSharedId == set->id; }));
+    ASSERT_TRUE(page->flags().collaborate);
+    QStringList labels;
+    for (const ChipSpec& chip : page->chips())
+        labels << chip.label;
+    ASSERT_TRUE(labels.contains(u"Sync with Cloud"_s));
+    // Signed out, the run at opening did nothing and said nothing.
+    drainEvents();
+    EXPECT_FALSE(snacks->isVisible());
+
+    page->runChip(SetChip::syncCloud);
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), u"Syncing with cloud..."_s);
+    snacks->dismissCurrent();
+    ASSERT_TRUE(runUntil([&] {
+        return snacks->isVisible() && snacks->textLabel()->text().startsWith(u"Sync failed: "_s);
+    }));
+}
+
 TEST_F(SetPageTest, LargeSetPaintsOnlyTheRowsInView)
 {
     QList<CardRecord> records;

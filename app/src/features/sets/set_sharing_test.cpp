@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/preferences.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_sharing.h"
 #include "src/shared/data/analytics_service.h"
@@ -222,6 +223,98 @@ TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTh
     a->runSync();
     EXPECT_EQ(questions(*a, deck), (QStringList{"Cell (B)", "Enzyme", "Gene"}));
     EXPECT_EQ(questions(*b, copy), (QStringList{"Cell (B)", "Enzyme", "Gene (B)"}));
+}
+
+TEST_F(SetSharingTest, ACollaborationRunPushesPullsAndCountsWhatItMerged)
+{
+    auto a = device(kAlice);
+    auto b = device(tavora::test::kBob);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
+    ASSERT_TRUE(
+        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), tavora::test::kBob))
+            .shared);
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    const QString copy =
+        SetSharing::collaborativeCopy(b->repo(), b->repo().sharedSets()[0]->id)->id;
+    b->idle();
+    CollaborateSync bobs(b->repo(), &b->sync());
+    CollaborateSync alices(a->repo(), &a->sync());
+
+    // The copy takes every card of the deck (its own sync run may have begun the same).
+    CollaborateRunReport report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded()) << report.error.value_or(QString()).toStdString();
+    EXPECT_EQ(report.added + report.updated, 2);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));
+    b->idle();
+
+    // A card another collaborator wrote into the deck arrives as new; nothing goes back.
+    FlashCard written;
+    written.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    written.question = QStringLiteral("Enzyme");
+    written.answer = QStringLiteral("answer");
+    await(a->sync().pushCardChanges({written}, deck));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.pushed, 0);
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(report.updated, 2);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Enzyme", "Gene"}));
+    EXPECT_EQ(CollaborateSync::completeText(report),
+              QStringLiteral("Collaborate sync complete: 1 new, 2 updated."));
+
+    // A card removed from the deck leaves the copy.
+    ASSERT_TRUE(await(a->sync().deleteCardCollaborate(written.id, deck)));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.removed, 1);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));
+
+    // A card made here reaches the deck, and the owner's run brings it to his set.
+    tick();
+    b->repo().addCardToSet(copy, QStringLiteral("Ribosome"), QStringLiteral("answer"));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene", "Ribosome"}));
+    report = await(alices.run(deck));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.added + report.updated, 3);
+    EXPECT_EQ(questions(*a, deck), (QStringList{"Cell", "Gene", "Ribosome"}));
+
+    // A deck that cannot be read fails the run and leaves the cards alone.
+    const QString lost = b->repo().createSet(QStringLiteral("Lost"))->id;
+    b->repo().addCardToSet(lost, QStringLiteral("Kept"), QStringLiteral("answer"));
+    SetChanges changes;
+    changes.sharedMode = QStringLiteral("Collaborate");
+    changes.originSharedId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    b->repo().updateSet(lost, changes);
+    report = await(bobs.run(lost));
+    EXPECT_TRUE(report.ran);
+    ASSERT_TRUE(report.error.has_value());
+    EXPECT_FALSE(report.succeeded());
+    EXPECT_EQ(questions(*b, lost), QStringList{"Kept"});
+
+    // Signed out, a run does nothing at all.
+    await(b->engine.client->signOut(SignOutScope::local));
+    report = await(bobs.run(copy));
+    EXPECT_FALSE(report.ran);
+    EXPECT_FALSE(report.error.has_value());
+}
+
+TEST(CollaborateSyncTextTest, ManualSummary)
+{
+    EXPECT_EQ(CollaborateSync::manualSummary(3, 5),
+              QStringLiteral("✓ Sync complete!\nLocal: 3 cards → Cloud: 5 cards\n"
+                             "+2 cards added from cloud"));
+    for (const auto& [before, after] : {std::pair{5, 5}, std::pair{5, 3}})
+        EXPECT_EQ(CollaborateSync::manualSummary(before, after),
+                  QStringLiteral("✓ Sync complete!\nLocal: %1 cards → Cloud: %2 cards\n"
+                                 "Already in sync")
+                      .arg(before)
+                      .arg(after));
 }
 
 TEST_F(SetSharingTest, SelectedCardsBecomeANewSetInTheirOrder)
