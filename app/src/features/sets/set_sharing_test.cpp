@@ -470,6 +470,11 @@ TEST_F(SetSharingTest, AReceivedCollaborateCopyIsSyncedBeforeItIsSharedAgain)
     buttonOf(shown, QStringLiteral("Done"))->click();
     ASSERT_TRUE(runUntil([&] { return ended; }));
 
+    // Passing the copy on did not change what it is to Bob: it still collaborates.
+    EXPECT_EQ(b->repo().getSetById(copy)->sharedMode, QStringLiteral("Collaborate"));
+    EXPECT_EQ(b->repo().getSetById(copy)->originSharedId, deck);
+    EXPECT_EQ(b->repo().collaborativeCopies().size(), 1);
+
     // The card made in the copy reached the deck before Carol's share named it.
     const QList<FlashCard> inDeck = await(a->sync().pullCollaborateChanges(deck));
     QStringList names;

@@ -100,7 +100,7 @@ DialogCard* ShareFlow::openMethodDialog(QWidget* anchor)
         const char* subtitle;
     } methods[] = {
         {"link", "link", "Share with link", "Anyone with the link"},
-        {"email", "email", "Share via email", "Enter recipient's email"},
+        {"email", "mail", "Share via email", "Enter recipient's email"},
     };
     for (const auto& entry : methods) {
         auto* tile = new QPushButton(dialog->card());
