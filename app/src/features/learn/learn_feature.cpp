@@ -120,7 +120,8 @@ void openStudyDueCards(WindowTree& window, PageStack& navigator, const ScreenReq
     EngineContext& engine = window.engine();
     FlashRepository& repository = engine.service<FlashRepository>();
     const QString setId = request.text(QStringLiteral("setId"));
-    const auto set = repository.getSetById(setId);
+    // A set shared with the user is studied too; the repository keeps no results for it.
+    const auto set = repository.getAnySetById(setId);
     if (!set)
         return;
     const QList<FlashCard> due = DueSession::dueCards(*set, engine.clock().now().date());
