@@ -114,6 +114,7 @@ QList<CardDraftTile*> CardComposerPage::tiles() const
 void CardComposerPage::addTile(const std::shared_ptr<CardDraft>& draft)
 {
     auto* tile = new CardDraftTile(draft, actions(), m_services.media, this);
+    tile->fitScreenWidth(width());
     m_list->insertWidget(m_list->count() - 1, tile);
     m_tiles.insert(draft.get(), tile);
 }
@@ -183,6 +184,8 @@ void CardComposerPage::setBusy(bool busy)
 void CardComposerPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    for (CardDraftTile* tile : tiles())
+        tile->fitScreenWidth(width());
     m_dimmer->setGeometry(rect());
     for (QWidget* child : findChildren<DrawingCanvasPage*>(Qt::FindDirectChildrenOnly))
         child->setGeometry(rect());

@@ -247,6 +247,17 @@ TEST_F(ComposerPageTest, AnkiImportReplacesTheDraftsWithThePackagesCards)
     auto* page = open({});
     ASSERT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
               nullptr);
+    // Only a tile of 600 or more offers the Anki import; the spreadsheet one stays.
+    page->show();
+    page->resize(CardDraftTile::kAnkiImportRow - 40, 700);
+    tavora::test::drainEvents();
+    EXPECT_EQ(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
+    EXPECT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importCsv")), nullptr);
+    page->resize(900, 700);
+    tavora::test::drainEvents();
+    ASSERT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
     type(page->tiles().first(), "questionField", QStringLiteral("typed"));
 
     CardDraft heart;
