@@ -57,7 +57,7 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
     auto* bar = new PageBar(QStringLiteral("New card • ") + setName, frame,
                             PageBar::Leading::navigationAndBack);
     connect(bar, &PageBar::back, this, &CardComposerPage::close);
-    m_save = new QPushButton(QStringLiteral("Save"), bar);
+    m_save = new QPushButton(m_services.texts->save(), bar);
     m_save->setObjectName(QStringLiteral("composerSave"));
     connect(m_save, &QPushButton::clicked, this, &CardComposerPage::save);
     bar->row()->addWidget(m_save);

@@ -10,6 +10,7 @@
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/composer_drafts.h"
 #include "src/features/cards/draft_actions.h"
+#include "src/shared/l10n_ext.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -36,6 +37,7 @@ public:
         std::function<qint64()> microsNow;
         // Reads Anki packages into drafts; none: no Anki import.
         AnkiPackageReader* anki = nullptr;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
     using Close = std::function<void(std::optional<CardComposerResult>)>;
 

@@ -12,6 +12,7 @@
 #include "src/shared/data/attachments/attachment_uploader_io.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/feature_registry.h"
@@ -54,7 +55,8 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
         .repository = repository,
         .ai = engine.findService<AiService>(),
         .media = cardMedia(engine),
-        .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); }};
+        .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); },
+        .texts = l10n(&window)};
     // Imports replace every draft, so a page editing one card offers none.
     if (initial.isEmpty())
         services.anki = engine.optionalService<AnkiPackageReader>();

@@ -21,6 +21,7 @@
 #include "src/core/text.h"
 #include "src/features/cards/page_bar.h"
 #include "src/features/cards/table_grid_widget.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
 
@@ -67,7 +68,7 @@ std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t init
     restyle();
     layout->addLayout(swatches);
     auto* actions = new QDialogButtonBox(&dialog);
-    actions->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    actions->addButton(l10n(parent)->cancel(), QDialogButtonBox::RejectRole);
     actions->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
     QObject::connect(actions, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(actions, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

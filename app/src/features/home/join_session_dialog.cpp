@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "src/features/home/join_code.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -299,7 +300,7 @@ JoinSessionDialog::JoinSessionDialog(QWidget* anchor) : ModalOverlay(anchor)
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), body);
+    m_cancel = new QPushButton(l10n(this)->cancel(), body);
     m_cancel->setObjectName(QStringLiteral("joinCancelButton"));
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);

@@ -46,6 +46,7 @@ void addDocumentImportPage(FeatureRegistry& registry, const char* screen, Import
                 .uploader =
                     std::make_unique<BackendLectureUploader>(e.service<BackendClient>(), e.clock()),
                 .images = e.findService<cards::ImageLoader>(),
+                .texts = l10n(&window),
             };
             const std::function<void()> back = request.onBack;
             return new DocumentImportPage(std::move(services), setId, set ? set->name : QString(),

@@ -205,16 +205,16 @@ void DueCardPage::rebuild()
     const StudyCard* card = m_session.current();
     if (!card) {
         column->addWidget(wrapped(
-            QStringLiteral("Session complete"),
+            m_services.texts->sessionComplete(),
             QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(ink), m_panelContent));
         column->addWidget(wrapped(QStringLiteral("You’ve marked every card as “good” for today. "
                                                  "Come back tomorrow for a fresh round."),
                                   QStringLiteral("color:%1;").arg(ink), m_panelContent));
-        auto* done = new QPushButton(QStringLiteral("Return to deck"), m_panelContent);
+        auto* done = new QPushButton(m_services.texts->returnToDeck(), m_panelContent);
         connect(done, &QPushButton::clicked, this, &DueCardPage::finish);
         column->addWidget(done, 0, Qt::AlignLeft);
         column->addStretch();
-        auto* ret = new QPushButton(QStringLiteral("Return to deck"), m_bottom);
+        auto* ret = new QPushButton(m_services.texts->returnToDeck(), m_bottom);
         ret->setObjectName(QStringLiteral("returnToDeck"));
         ret->setFixedHeight(44);
         connect(ret, &QPushButton::clicked, this, &DueCardPage::finish);

@@ -18,6 +18,7 @@
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/review_events.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/page_stack.h"
@@ -57,7 +58,7 @@ SoloSessionPage* makeSession(WindowTree& window, SoloSessionPage::Options option
     SoloSessionPage::Services services{{engine.service<FlashRepository>(),
                                         engine.service<ReviewEvents>(), engine.service<AiService>(),
                                         window.homeState(), engine.clock(), composerOpener(window),
-                                        attachmentViews(engine)}};
+                                        attachmentViews(engine), l10n(&window)}};
     services.audio = engine.optionalService<MirelAudioService>();
     services.typing = engine.optionalService<typing::TypingObserver>();
     services.tempDir = engine.paths().temp;
@@ -94,6 +95,7 @@ QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
         learningModeFromKey(request.text(QStringLiteral("mode"))).value_or(LearningMode::solo);
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
     options.onBack = request.onBack;
+    options.texts = l10n(&window);
     const QPointer<WindowTree> tree(&window);
     auto open = [tree](const QString& screen, const QString& title, QVariantMap args) {
         if (tree && tree->app())
@@ -111,6 +113,7 @@ QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
         options.cards = set->cards;
     options.onClose = request.onBack;
     options.attachmentViews = attachmentViews(engine);
+    options.texts = l10n(&window);
     return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
 }
 
@@ -142,7 +145,7 @@ void openStudyDueCards(WindowTree& window, PageStack& navigator, const ScreenReq
     navigator.push(new DueCardPage(
         DueCardPage::Services{repository, engine.service<ReviewEvents>(),
                               engine.service<AiService>(), window.homeState(), engine.clock(),
-                              composerOpener(window), attachmentViews(engine)},
+                              composerOpener(window), attachmentViews(engine), l10n(&window)},
         std::move(options)));
 }
 

@@ -68,7 +68,8 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     m_topBar->setFixedHeight(kLearningSpaceBarHeight);
     frameColumn->addWidget(m_topBar);
     if (!m_rules.hasCards()) {
-        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), frame);
+        auto* empty =
+            new QLabel(QStringLiteral("🗂\n") + m_options.texts->addCardsFirst(), frame);
         empty->setObjectName(QStringLiteral("emptyLearningSpace"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));

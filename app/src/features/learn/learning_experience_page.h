@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "src/features/learn/learning_mode_rules.h"
+#include "src/shared/l10n_ext.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -36,6 +37,7 @@ public:
         LearningMode initialMode = LearningMode::solo;
         bool dark = false;
         std::function<void()> onBack;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
     LearningExperiencePage(HomeState& home, OpenScreen open, Options options,

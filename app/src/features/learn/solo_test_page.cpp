@@ -23,6 +23,7 @@
 #include "src/features/learn/shared_learning_card.h"
 #include "src/features/learn/table_grids.h"
 #include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shell/adaptive_navigation.h"
 
@@ -37,10 +38,11 @@ constexpr int kTestBarHeight = 56;
 QCoro::Task<> askInDialog(QWidget* page, std::function<void(bool)> answer)
 {
     ConfirmOptions options;
-    options.title = QStringLiteral("Leave session?");
+    const auto texts = l10n(page);
+    options.title = texts->leaveSessionTitle();
     options.message = QStringLiteral("Your test results won't be saved.");
     options.confirmLabel = QStringLiteral("Leave");
-    options.cancelLabel = QStringLiteral("Keep going");
+    options.cancelLabel = texts->keepGoing();
     auto asked = confirm(page, std::move(options));
     const bool leave = co_await std::move(asked);
     answer(leave);
@@ -72,7 +74,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     const bool hasCards = m_test.total() > 0;
     if (!hasCards) {
         buildTopBar(false, this);
-        showEmptyDeckHint(this, QStringLiteral("emptyTest"), kTestBarHeight);
+        showEmptyDeckHint(this, *m_options.texts, QStringLiteral("emptyTest"), kTestBarHeight);
         return;
     }
     // A tab chosen in the overlay leaves at once, without asking.
@@ -91,7 +93,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_sparkles = new ScoreSparkles(frame);
-    m_overlay = new CompletionOverlay(frame);
+    m_overlay = new CompletionOverlay(*m_options.texts, frame);
     connect(&m_home, &HomeState::changed, this, [this] {
         rebuild();
         update();
@@ -354,8 +356,8 @@ QWidget* SoloTestPage::buildFirstPassButtons(QWidget* host)
     rows->addLayout(first);
     if (m_test.isRevealed()) {
         auto* second = new QHBoxLayout;
-        QPushButton* right =
-            makeButton(QStringLiteral("✓ Correct"), QStringLiteral("markCorrect"), true, box);
+        QPushButton* right = makeButton(QStringLiteral("✓ ") + m_options.texts->correct(),
+                                        QStringLiteral("markCorrect"), true, box);
         QPushButton* wrong =
             makeButton(QStringLiteral("✗ Wrong"), QStringLiteral("markWrong"), false, box);
         wrong->setStyleSheet(QStringLiteral("QPushButton{background:#E0E7FF;color:#3730A3;"
@@ -413,7 +415,7 @@ QWidget* SoloTestPage::buildReview(QWidget* host)
     }
     layout->addStretch();
     QPushButton* finishButton =
-        makeButton(QStringLiteral("Finish"), QStringLiteral("finishTest"), true, column);
+        makeButton(m_options.texts->finish(), QStringLiteral("finishTest"), true, column);
     connect(finishButton, &QPushButton::clicked, this, [this] { finish(true); });
     layout->addWidget(finishButton);
     return column;
@@ -434,7 +436,7 @@ QWidget* SoloTestPage::buildFinalButtons(const SoloCard& card, QWidget* host)
                                     "border-radius:20px;font-weight:600;color:#444;}");
     };
     const QString id = QString::number(card.index);
-    auto* right = new QPushButton(QStringLiteral("✓ Correct"), box);
+    auto* right = new QPushButton(QStringLiteral("✓ ") + m_options.texts->correct(), box);
     right->setObjectName(QStringLiteral("finalCorrect_") + id);
     right->setStyleSheet(style(mark, "#E8F5E9", "#2E7D32"));
     auto* wrong = new QPushButton(QStringLiteral("✗ Wrong"), box);

@@ -8,6 +8,7 @@
 #include "src/core/clock.h"
 #include "src/features/learn/attachment_strip.h"
 #include "src/features/learn/solo_test.h"
+#include "src/shared/l10n_ext.h"
 
 class QLabel;
 class QScrollArea;
@@ -34,6 +35,7 @@ public:
         // Asks whether to leave mid-test and answers through the callback; none: a dialog.
         std::function<void(QWidget* page, std::function<void(bool leave)>)> confirmLeave;
         AttachmentViewMaker attachmentViews;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
     SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent = nullptr);

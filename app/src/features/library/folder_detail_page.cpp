@@ -225,7 +225,7 @@ void FolderDetailPage::runAction(FolderAction action)
             m_actions.openNewMindmap(m_folderId);
         break;
     case FolderAction::addSubfolder:
-        showMessage(QStringLiteral("Sub-folders are not yet supported."));
+        showMessage(m_services.texts->subFoldersNotSupported());
         break;
     case FolderAction::editFolder:
         if (cb.onEditFolder)
@@ -374,7 +374,7 @@ void FolderDetailPage::rebuild()
         break;
     }
     case State::notFound: {
-        auto* label = new QLabel(QStringLiteral("Folder not found."), page);
+        auto* label = new QLabel(m_services.texts->folderNotFound(), page);
         label->setObjectName(QStringLiteral("folderNotFound"));
         label->setAlignment(Qt::AlignCenter);
         body = label;
@@ -715,8 +715,7 @@ QCoro::Task<> FolderDetailPage::renameMindmap(FlashMindmap map)
     const QPointer<FolderDetailPage> self(this);
     PromptOptions options{.title = QStringLiteral("Rename mindmap"),
                           .initialText = map.title,
-                          .confirmLabel = QStringLiteral("Save"),
-                          .cancelLabel = QStringLiteral("Cancel"),
+                          .confirmLabel = m_services.texts->save(),
                           .allowEmpty = true};
     auto asking = prompt(this, std::move(options));
     const std::optional<QString> text = co_await asking;

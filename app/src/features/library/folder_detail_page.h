@@ -11,6 +11,7 @@
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/library/folder_page_rules.h"
 #include "src/features/library/folders_view.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/models/flash_entities.h"
 
 class QLabel;
@@ -43,6 +44,7 @@ public:
         PaletteContextService& palette;
         CalendarSyncService* calendar = nullptr;
         Clock* clock = nullptr; // the mind maps' relative dates
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
     // `callbacks` open the editors, dialogs and pages; `openNewNote` and `openNewMindmap`
     // start the notes and mind-map flows for a folder id; `publish` toggles publication.

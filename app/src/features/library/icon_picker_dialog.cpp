@@ -11,6 +11,7 @@
 #include "src/core/text.h"
 #include "src/features/library/icon_picker_section.h"
 #include "src/features/library/library_rules.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shared/widgets/wrap_grid.h"
@@ -112,7 +113,7 @@ IconPickerDialog::IconPickerDialog(QWidget* anchor, std::optional<QString> curre
         m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }")
                                     .arg(Theme::of(anchor).palette.danger.name()));
     }
-    addButton(QStringLiteral("Cancel"), QVariant(), false);
+    addButton(l10n(this)->cancel(), QVariant(), false);
     m_set = addButton(QStringLiteral("Set"), QVariant(), true);
     m_set->setObjectName(QStringLiteral("iconPickerSet"));
     // "Set" answers with the selection as it is when pressed.

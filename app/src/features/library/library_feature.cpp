@@ -28,6 +28,7 @@
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/review_events.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
@@ -165,13 +166,14 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
             if (guardedTour)
                 guardedTour->startFolderTour();
         };
-    auto* page = new FolderDetailPage(
-        request.text(QStringLiteral("folderId")),
-        request.args.value(QStringLiteral("dark")).toBool(),
-        FolderDetailPage::Services{home, engine.service<FlashRepository>(),
-                                   engine.service<PaletteContextService>(),
-                                   &engine.service<CalendarSyncService>(), &engine.clock()},
-        std::move(actions));
+    auto* page =
+        new FolderDetailPage(request.text(QStringLiteral("folderId")),
+                             request.args.value(QStringLiteral("dark")).toBool(),
+                             FolderDetailPage::Services{home, engine.service<FlashRepository>(),
+                                                        engine.service<PaletteContextService>(),
+                                                        &engine.service<CalendarSyncService>(),
+                                                        &engine.clock(), l10n(&window)},
+                             std::move(actions));
     commands->setAnchor(page);
     if (!tour)
         return page;

@@ -6,6 +6,7 @@
 #include "src/core/async.h"
 #include "src/features/library/calendar_sync_service.h"
 #include "src/features/library/tile_painter.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
@@ -151,7 +152,7 @@ QCoro::Task<> SetFolderTile::confirmDelete()
                                              "re-add it from Shared with me.")
                             : QStringLiteral("This will permanently delete the set and all its "
                                              "cards."),
-        .confirmLabel = received ? QStringLiteral("Remove") : QStringLiteral("Delete"),
+        .confirmLabel = received ? QStringLiteral("Remove") : l10n(this)->delete_(),
         .destructive = true,
     };
     auto asking = confirm(window(), options);

@@ -11,6 +11,7 @@
 #include "src/features/sets/set_page_rules.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
     auto asking =
         confirm(m_anchor, ConfirmOptions{.title = QStringLiteral("Delete cards"),
                                          .message = deleteCardsText(int(ids.size()), current->name),
-                                         .confirmLabel = QStringLiteral("Delete"),
+                                         .confirmLabel = l10n(m_anchor)->delete_(),
                                          .destructive = true});
     const bool yes = co_await asking;
     if (!yes || !self)

@@ -21,6 +21,7 @@
 #include "src/features/sets/set_page_backdrop.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shared/widgets/icon_button.h"
@@ -518,7 +519,8 @@ void SetDetailPage::rebuildSelectionBar()
         button->adjustSize();
         bar->addTile(button);
     };
-    add(QStringLiteral("share"), QStringLiteral("Share"), false, [this] {
+    const auto texts = l10n(this);
+    add(QStringLiteral("share"), texts->share(), false, [this] {
         open(screens::kShareSet, QStringLiteral("Share"),
              {{QStringLiteral("cardIds"), QStringList(m_selection->selectedIds())}});
     });
@@ -530,7 +532,7 @@ void SetDetailPage::rebuildSelectionBar()
             detach(copy ? m_ops->promptCopyCards(ids) : m_ops->promptMoveCards(ids),
                    QStringLiteral("move cards"));
         });
-    add(QStringLiteral("delete"), QStringLiteral("Delete"), true, [this] {
+    add(QStringLiteral("delete"), texts->delete_(), true, [this] {
         detach(m_ops->confirmDeleteCards(m_selection->snapshot()), QStringLiteral("delete cards"));
     });
     m_selectionHost->layout()->addWidget(bar);

@@ -15,6 +15,7 @@
 #include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
@@ -91,7 +92,8 @@ ShareFlow::ShareFlow(QWidget* anchor, FlashRepository& repository, SupabaseSync&
 
 DialogCard* ShareFlow::openMethodDialog(QWidget* anchor)
 {
-    auto* dialog = new DialogCard(anchor, QStringLiteral("How do you want to share?"), QString());
+    const auto l10nTexts = l10n(anchor);
+    auto* dialog = new DialogCard(anchor, l10nTexts->shareHowTitle(), QString());
     dialog->setObjectName(QStringLiteral("shareMethodDialog"));
     const struct {
         const char* method;
@@ -135,7 +137,7 @@ DialogCard* ShareFlow::openMethodDialog(QWidget* anchor)
             [dialog, method = QString::fromLatin1(entry.method)] { dialog->done(method); });
         dialog->body()->addWidget(tile);
     }
-    dialog->addButton(QStringLiteral("Cancel"), QVariant(), false);
+    dialog->addButton(l10nTexts->cancel(), QVariant(), false);
     dialog->open();
     return dialog;
 }
@@ -182,12 +184,12 @@ QCoro::Task<> ShareFlow::run(QString setId, QStringList cardIds)
             co_return;
         const qsizetype count = cardIds.size();
         ConfirmOptions options;
-        options.title = QStringLiteral("Create shared set?");
+        options.title = l10n(m_anchor)->createSharedSetTitle();
         options.message = QStringLiteral("Create \"") + SetSharing::setFromCardsName(*source) +
                           QStringLiteral("\" with ") + QString::number(count) +
                           QStringLiteral(" selected card") +
                           (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("?");
-        options.confirmLabel = QStringLiteral("Create set");
+        options.confirmLabel = l10n(m_anchor)->createSet();
         auto asking = confirm(m_anchor, options);
         const bool yes = co_await asking;
         if (!yes || !self || !m_anchor)
@@ -255,11 +257,11 @@ QCoro::Task<> ShareFlow::shareByEmail(QString setId, QString mode)
 {
     const QPointer<ShareFlow> self(this);
     PromptOptions options;
-    options.title = QStringLiteral("Share with whom?");
+    options.title = l10n(m_anchor)->shareWithWhomTitle();
     options.message =
         QStringLiteral("Enter the email address of the person you want to share with:");
     options.placeholder = QStringLiteral("friend@example.com");
-    options.confirmLabel = QStringLiteral("Share");
+    options.confirmLabel = l10n(m_anchor)->share();
     options.allowEmpty = true;
     auto asking = prompt(m_anchor, options);
     const std::optional<QString> address = co_await asking;
@@ -379,7 +381,7 @@ QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
         if (!self)
             return;
         if (copyToClipboard(link))
-            self->showMessage(QStringLiteral("Link copied"));
+            self->showMessage(l10n(self->m_anchor)->linkCopied());
         else if (self->m_anchor)
             if (SnackBarHost* snacks = SnackBarHost::of(self->m_anchor))
                 snacks->showMessage(SnackBarMessage{
