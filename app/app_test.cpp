@@ -9,7 +9,6 @@
 #include "l10n/app_localizations_scope.h"
 #include "src/app.h"
 #include "src/features/home/design_choice_dialog.h"
-#include "src/features/home/mirel_owl_scatter.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -21,6 +20,7 @@
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/mirel_owl_scatter.h"
 #include "whole_window_fixture.h"
 
 namespace tavora::test {
@@ -28,7 +28,6 @@ namespace {
 
 using home::DesignChoiceDialog;
 using home::DesignOptionTile;
-using home::MirelOwlScatter;
 
 RouterPage::Kind topPageKind(ZendroApp& app)
 {

@@ -326,7 +326,7 @@ TEST_F(LearnFlowTest, TheDuePageStoresRatedCardsOnlyAndKeepsKeysForTheRecallFiel
     const QString firstDue = set->cards[1].id;
     const auto before = *repository.getSetById(setId)->findCard(set->cards[4].id);
 
-    window->app().openScreen(screenRequest(QString::fromLatin1(screens::kDueSummary),
+    window->app().openScreen(screenRequest(QString::fromLatin1(screens::kStudyDueCards),
                                            QStringLiteral("Due"),
                                            {{QStringLiteral("setId"), setId}}));
     drainEvents();

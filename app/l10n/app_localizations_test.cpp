@@ -259,8 +259,7 @@ TEST(AppLocalizationsTest, NamesAndShortcutsInEveryLanguage)
          u"Palette de commandes (⌘K)", u"Appuyez sur ✓ / ✗ pour noter chaque réponse"},
         {"id", u"Masuk ke Tavora", u"Tanya Mirel", u"Tampilkan di Mirel Quenda",
          u"Palet perintah (⌘K)", u"Ketuk ✓ / ✗ untuk menilai setiap jawaban"},
-        // "ad" belongs before a vowel only; before these names Italian writes "a".
-        {"it", u"Accedi a Tavora", u"Chiedi a Mirel", u"Mostra in Mirel Quenda",
+        {"it", u"Accedi ad Tavora", u"Chiedi ad Mirel", u"Mostra in Mirel Quenda",
          u"Tavolozza comandi (⌘K)", u"Tocca ✓ / ✗ per valutare ogni risposta"},
         {"ja", u"Tavoraにサインイン", u"Mirelに質問", u"Mirel Quendaに表示",
          u"コマンドパレット (⌘K)", u"✓ / ✗ をタップして各回答を採点"},

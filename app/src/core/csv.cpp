@@ -69,7 +69,7 @@ QChar detectDelimiter(QStringView text)
     return bestAgreeing > 0 ? best : QChar(u',');
 }
 
-QList<QStringList> parse(QStringView text, QChar delimiter)
+QList<QStringList> parse(QStringView text, QChar delimiter, bool* openQuote)
 {
     QList<QStringList> rows;
     QStringList row;
@@ -114,6 +114,8 @@ QList<QStringList> parse(QStringView text, QChar delimiter)
             field.append(c);
     }
     endRecord();
+    if (openQuote)
+        *openQuote = quoted;
     return rows;
 }
 
@@ -141,7 +143,7 @@ ReadResult read(QByteArrayView bytes, std::optional<QChar> delimiter)
         return result;
     }
     result.delimiter = delimiter.value_or(detectDelimiter(*text));
-    result.rows = parse(*text, result.delimiter);
+    result.rows = parse(*text, result.delimiter, &result.openQuote);
     return result;
 }
 

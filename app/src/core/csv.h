@@ -18,8 +18,9 @@ inline constexpr QChar kCandidateDelimiters[] = {u',', u';', u'\t', u'|'};
 // The candidate that splits the first records most consistently; ',' when none does.
 QChar detectDelimiter(QStringView text);
 
-// Records of `text`. Blank lines are skipped; a quote left open runs to the end of the text.
-QList<QStringList> parse(QStringView text, QChar delimiter);
+// Records of `text`. Blank lines are skipped; a quote left open runs to the end of the text
+// (and `openQuote`, when given, says so).
+QList<QStringList> parse(QStringView text, QChar delimiter, bool* openQuote = nullptr);
 
 enum class ReadError { None, Binary, NotUtf8 };
 
@@ -28,6 +29,8 @@ struct ReadResult {
     QChar delimiter = u',';
     ReadError error = ReadError::None;
     int errorLine = 0; // 1-based line of the first invalid byte, for NotUtf8
+    // A quoted field never closed: the rest of the text went into it.
+    bool openQuote = false;
     bool ok() const { return error == ReadError::None; }
 };
 

@@ -28,6 +28,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     int selectedIndex() const { return m_selectedIndex; }
+    bool isDark() const { return m_isDark; }
     // The page's destination and backdrop changed: the panel opens with them from now on.
     void setSelection(int selectedIndex, bool isDark);
     QWidget* child() const { return m_child; }

@@ -131,17 +131,16 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
     root.append(parent(QStringLiteral("Open"), QStringLiteral("open_in_new"),
                        words({"go to", "jump", "navigate", "open"}), openCommands(env, true)));
 
-    root.append(
-        parent(QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
-               words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
-               perItem(env, sets(), QStringLiteral("Spaced repetition: "), QStringLiteral("repeat"),
-                       words({"start", "sr", "spaced", "repetition", "review"}),
-                       screens::kSpacedRepetition, QStringLiteral("setId"),
-                       QStringLiteral("Spaced repetition"))));
+    root.append(parent(
+        QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
+        words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
+        perItem(env, sets(), QStringLiteral("Spaced repetition: "), QStringLiteral("repeat"),
+                words({"start", "sr", "spaced", "repetition", "review"}), screens::kStudyDueCards,
+                QStringLiteral("setId"), QStringLiteral("Spaced repetition"))));
     root.append(parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
                        words({"start", "test", "exam", "quiz"}),
                        perItem(env, sets(), QStringLiteral("Test: "), QStringLiteral("quiz"),
-                               words({"start", "test", "exam", "quiz"}), screens::kTest,
+                               words({"start", "test", "exam", "quiz"}), screens::kStartTest,
                                QStringLiteral("setId"), QStringLiteral("Test"))));
     root.append(parent(
         QStringLiteral("Start multiplayer"), QStringLiteral("groups"),

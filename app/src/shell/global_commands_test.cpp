@@ -136,6 +136,7 @@ TEST(GlobalCommands, ActionsGoThroughTheWindow)
     opener.folders = {{"f1", "Term 1"}};
     const auto root = buildGlobalPaletteCommands(opener.env());
 
+    find(root, "Spaced repetition: Spanish")->action();
     find(root, "Test: Spanish")->action();
     find(root, "Search shared & public decks")->action();
     find(root, "Go to Library")->action();
@@ -143,12 +144,12 @@ TEST(GlobalCommands, ActionsGoThroughTheWindow)
     find(root, "Open folder: Term 1")->action();
     find(root, "Create mindmap in: Term 1")->action();
     find(root, "Profile & settings")->action();
-    EXPECT_EQ(opener.calls,
-              (QStringList{"open test s1", "popToFirst", "tab 2", "tab 1", "open set s1",
-                           "open folder f1", "open newMindmap f1", "open profileSettings"}));
+    EXPECT_EQ(opener.calls, (QStringList{"open studyDueCards s1", "open startTest s1", "popToFirst",
+                                         "tab 2", "tab 1", "open set s1", "open folder f1",
+                                         "open newMindmap f1", "open profileSettings"}));
     // What a placeholder would be titled while no feature provides the screen.
-    EXPECT_EQ(opener.placeholderTitles,
-              (QStringList{"Test", "Set", "Folder", "Mind-map editor", "Profile & settings"}));
+    EXPECT_EQ(opener.placeholderTitles, (QStringList{"Spaced repetition", "Test", "Set", "Folder",
+                                                     "Mind-map editor", "Profile & settings"}));
 
     EXPECT_EQ(find(root, "Start focus session")->shortcutHint, "F");
     EXPECT_FALSE(find(root, "Go to Today")->primary);

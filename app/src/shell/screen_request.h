@@ -33,20 +33,27 @@ inline constexpr char kNewMindmap[] = "newMindmap";       // args: folderId
 inline constexpr char kMindmapEditor[] = "mindmapEditor"; // args: request (MindmapEditorRequest)
 inline constexpr char kSpacedRepetition[] = "spacedRepetition"; // args: setId
 inline constexpr char kTest[] = "test";                         // args: setId
+// The library's study commands on one own set (args: setId). The first opens the due-card page
+// over the cards due today, or says none is due, and stores what the page returns; the second
+// opens the learning space in test mode, for a set with cards only.
+inline constexpr char kStudyDueCards[] = "studyDueCards";
+inline constexpr char kStartTest[] = "startTest";
 inline constexpr char kMultiplayerLobby[] = "multiplayerLobby"; // args: setId
 inline constexpr char kAnkiImport[] = "ankiImport";             // args: setId (optional)
 inline constexpr char kVovavaCsvImport[] = "vovavaCsvImport";
 inline constexpr char kDuplicateSet[] = "duplicateSet";     // args: setId
 inline constexpr char kGenerateAudio[] = "generateAudio";   // args: setId
 inline constexpr char kGenerateImages[] = "generateImages"; // args: setId
-inline constexpr char kDueSummary[] = "dueSummary";
+inline constexpr char kDueSummary[] = "dueSummary"; // the dialog of the cards due by tomorrow
 inline constexpr char kFocus[] = "focus";
 inline constexpr char kProfileSettings[] = "profileSettings";
 inline constexpr char kAssistant[] = "assistant"; // args: query
 inline constexpr char kCapture[] = "capture";     // args: quickNote, text
 inline constexpr char kTypingTrainer[] = "typingTrainer";
-inline constexpr char kCreateSheet[] = "createSheet";     // args: folderId (optional)
-inline constexpr char kPublishFolder[] = "publishFolder"; // args: folderId
+inline constexpr char kCreateSheet[] = "createSheet";       // args: folderId (optional)
+inline constexpr char kPublishFolder[] = "publishFolder";   // args: folderId
+inline constexpr char kExportMindmap[] = "exportMindmap";   // args: mindmapId
+inline constexpr char kPublishMindmap[] = "publishMindmap"; // args: mindmapId
 inline constexpr char kMindGames[] = "mindGames";
 inline constexpr char kLegalSupport[] = "legalSupport";
 // A set's own screens; all take the set's id as "setId".

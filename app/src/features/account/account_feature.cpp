@@ -13,6 +13,7 @@
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
+#include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
@@ -44,11 +45,14 @@ QWidget* makeProfileTab(WindowTree& window)
     const QPointer<WindowTree> tree(&window);
     ProfileCreatorPanel::Actions actions;
     actions.openScreen = screenOpener(window);
+    // The home tour points at the Today tab: it is selected first.
     actions.startTour = [tree] {
         if (!tree)
             return;
-        if (onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(*tree))
+        if (onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(*tree)) {
+            tree->homeState().selectTab(0);
             tour->start();
+        }
     };
     return new ProfileCreatorPanel(
         ProfileCreatorPanel::Services{window.homeState(), window.authService(),

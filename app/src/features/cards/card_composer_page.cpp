@@ -14,6 +14,7 @@
 #include "src/core/async.h"
 #include "src/core/csv.h"
 #include "src/core/text.h"
+#include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_draft_tile.h"
 #include "src/features/cards/composer_csv.h"
 #include "src/features/cards/diagram.h"
@@ -27,6 +28,7 @@
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 namespace tavora::cards {
 
@@ -37,19 +39,31 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
 {
     setObjectName(QStringLiteral("cardComposerPage"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget;
+    // A tab chosen in the overlay leaves the page and drops its drafts.
+    outer->addWidget(new AdaptiveNavigationOverlay(
+        1, false,
+        [self = QPointer<CardComposerPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        frame, this));
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, this);
+    auto* bar = new PageBar(QStringLiteral("New card • ") + setName, frame,
+                            PageBar::Leading::navigationAndBack);
     connect(bar, &PageBar::back, this, &CardComposerPage::close);
-    m_save = new QPushButton(QStringLiteral("Save"), bar);
+    m_save = new QPushButton(m_services.texts->save(), bar);
     m_save->setObjectName(QStringLiteral("composerSave"));
     connect(m_save, &QPushButton::clicked, this, &CardComposerPage::save);
     bar->row()->addWidget(m_save);
     layout->addWidget(bar);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* listHost = new QWidget(scroll);
@@ -100,6 +114,7 @@ QList<CardDraftTile*> CardComposerPage::tiles() const
 void CardComposerPage::addTile(const std::shared_ptr<CardDraft>& draft)
 {
     auto* tile = new CardDraftTile(draft, actions(), m_services.media, this);
+    tile->fitScreenWidth(width());
     m_list->insertWidget(m_list->count() - 1, tile);
     m_tiles.insert(draft.get(), tile);
 }
@@ -146,7 +161,8 @@ DraftActions CardComposerPage::actions()
     };
     if (!m_drafts.isEditing()) {
         a.importCsv = [this] { chooseCsv(); };
-        a.importAnki = m_services.openAnkiImport;
+        if (m_services.anki)
+            a.importAnki = [this] { chooseAnki(); };
     }
     return a;
 }
@@ -168,6 +184,8 @@ void CardComposerPage::setBusy(bool busy)
 void CardComposerPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    for (CardDraftTile* tile : tiles())
+        tile->fitScreenWidth(width());
     m_dimmer->setGeometry(rect());
     for (QWidget* child : findChildren<DrawingCanvasPage*>(Qt::FindDirectChildrenOnly))
         child->setGeometry(rect());
@@ -431,6 +449,46 @@ QCoro::Task<> CardComposerPage::importMediaCsv(QString text, QString folder)
     }
     replaceDrafts(drafts);
     message(QString::number(drafts.size()) + QStringLiteral(" cards imported"));
+}
+
+void CardComposerPage::chooseAnki()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("Anki decks (*.apkg)"),
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        detach(importAnkiFile(path), QStringLiteral("Anki import"));
+}
+
+QCoro::Task<> CardComposerPage::importAnkiFile(QString path)
+{
+    if (m_drafts.isEditing() || !m_services.anki)
+        co_return;
+    setBusy(true);
+    QPointer<CardComposerPage> self(this);
+    QList<CardDraft> drafts;
+    QString failure;
+    try {
+        auto reading = m_services.anki->readDrafts(std::move(path));
+        drafts = co_await reading;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        message(QStringLiteral("Import failed: ") + failure);
+        co_return;
+    }
+    if (drafts.isEmpty()) {
+        message(QStringLiteral("No cards found in Anki file."));
+        co_return;
+    }
+    replaceDrafts(drafts);
+    message(QString::number(drafts.size()) + QStringLiteral(" cards imported from Anki"));
 }
 
 QCoro::Task<> CardComposerPage::fillMcqWithAi(std::shared_ptr<CardDraft> draft)

@@ -10,6 +10,7 @@
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/composer_drafts.h"
 #include "src/features/cards/draft_actions.h"
+#include "src/shared/l10n_ext.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -21,6 +22,7 @@ class FlashRepository;
 
 namespace tavora::cards {
 
+class AnkiPackageReader;
 class CardDraftTile;
 
 // The full-screen composer: a column of draft tiles. It closes with the complete drafts on
@@ -33,8 +35,9 @@ public:
         AiService* ai = nullptr;
         CardMedia media;
         std::function<qint64()> microsNow;
-        // Opens the Anki package import for the composer's set; unset: no Anki entry.
-        std::function<void()> openAnkiImport;
+        // Reads Anki packages into drafts; none: no Anki import.
+        AnkiPackageReader* anki = nullptr;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
     using Close = std::function<void(std::optional<CardComposerResult>)>;
 
@@ -64,6 +67,7 @@ public:
     void importPlainCsv(const QString& text);
     QCoro::Task<> importMediaCsv(QString text, QString folder);
     void importCsvFile(const QString& path);
+    QCoro::Task<> importAnkiFile(QString path);
     void editTable(CardDraft& draft);
 
 protected:
@@ -83,6 +87,7 @@ private:
     void pickDrawing(CardDraft& draft, AttachmentSide side);
     void pickDiagram(CardDraft& draft, AttachmentSide side);
     void chooseCsv();
+    void chooseAnki();
     void replaceDrafts(const QList<CardDraft>& drafts);
     QCoro::Task<> askImage(std::shared_ptr<CardDraft> draft, AttachmentSide side);
     QCoro::Task<> askPronunciation(std::shared_ptr<CardDraft> draft, AttachmentSide side);

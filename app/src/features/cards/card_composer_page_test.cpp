@@ -8,14 +8,32 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_draft_tile.h"
 #include "src/features/cards/table_editor_page.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::cards {
 namespace {
 
 using test::await;
+
+// Hands back what it was given for any package, or fails with its message.
+class FakeAnkiReader : public AnkiPackageReader {
+public:
+    QList<CardDraft> drafts;
+    QString failure;
+    QStringList paths;
+
+    QCoro::Task<QList<CardDraft>> readDrafts(QString path) override
+    {
+        paths.append(path);
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        co_return drafts;
+    }
+};
 
 class ComposerPageTest : public test::FlashRepositoryTest {
 protected:
@@ -203,6 +221,106 @@ TEST_F(ComposerPageTest, EditingACardOffersNoImportAndRefusesOne)
     page->importPlainCsv(QStringLiteral("Hund,dog\nKatze,cat"));
     ASSERT_EQ(page->drafts().drafts().size(), 1);
     EXPECT_EQ(page->drafts().drafts()[0]->question, QStringLiteral("Q"));
+}
+
+TEST_F(ComposerPageTest, AnkiImportReplacesTheDraftsWithThePackagesCards)
+{
+    start();
+    FakeAnkiReader reader;
+    QWidget window;
+    auto* snacks = new SnackBarHost(&window, clock());
+    const auto open = [&](const QList<FlashCard>& cards) {
+        CardComposerPage::Services services{.repository = repo(), .anki = &reader};
+        auto* page =
+            new CardComposerPage(QStringLiteral("Words"), cards, std::move(services), {}, &window);
+        page->resize(900, 700);
+        return page;
+    };
+    const auto snackText = [snacks] {
+        const auto* current = snacks->queue().current();
+        const QString text = current ? current->message.text : QString();
+        snacks->dismissCurrent();
+        return text;
+    };
+    window.resize(900, 700);
+    window.show();
+    auto* page = open({});
+    ASSERT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
+    // Only a tile of 600 or more offers the Anki import; the spreadsheet one stays.
+    page->show();
+    page->resize(CardDraftTile::kAnkiImportRow - 40, 700);
+    tavora::test::drainEvents();
+    EXPECT_EQ(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
+    EXPECT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importCsv")), nullptr);
+    page->resize(900, 700);
+    tavora::test::drainEvents();
+    ASSERT_NE(page->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
+    type(page->tiles().first(), "questionField", QStringLiteral("typed"));
+
+    CardDraft heart;
+    heart.question = QStringLiteral("Heart");
+    heart.answer = QStringLiteral("Pumps blood");
+    CardAttachment picture;
+    picture.path = QStringLiteral("/data/heart.png");
+    picture.side = AttachmentSide::question;
+    heart.attachments = {picture};
+    CardDraft lung;
+    lung.question = QStringLiteral("Lung");
+    lung.answer = QStringLiteral("Breathes");
+
+    // Failures and empty packages leave the typed draft in place.
+    const struct {
+        const char* name;
+        QList<CardDraft> drafts;
+        QString failure;
+        QString message;
+        QStringList questions;
+    } cases[] = {
+        {"unreadable",
+         {},
+         QStringLiteral("No Anki database found inside the .apkg file."),
+         QStringLiteral("Import failed: No Anki database found inside the .apkg file."),
+         {QStringLiteral("typed")}},
+        {"empty",
+         {},
+         {},
+         QStringLiteral("No cards found in Anki file."),
+         {QStringLiteral("typed")}},
+        {"two cards",
+         {heart, lung},
+         {},
+         QStringLiteral("2 cards imported from Anki"),
+         {QStringLiteral("Heart"), QStringLiteral("Lung"), QString()}},
+    };
+    for (const auto& c : cases) {
+        reader.drafts = c.drafts;
+        reader.failure = c.failure;
+        await(page->importAnkiFile(QStringLiteral("/decks/body.apkg")));
+        EXPECT_FALSE(page->isBusy()) << c.name;
+        EXPECT_EQ(snackText(), c.message) << c.name;
+        QStringList questions;
+        for (const auto& draft : page->drafts().drafts())
+            questions << draft->question;
+        EXPECT_EQ(questions, c.questions) << c.name;
+        EXPECT_EQ(page->tiles().size(), c.questions.size()) << c.name;
+    }
+    EXPECT_EQ(page->drafts().drafts()[0]->attachments.size(), 1);
+    EXPECT_EQ(page->drafts().drafts()[0]->mode, AnswerMode::text);
+
+    // A page editing one card offers no import and refuses one.
+    reader.paths.clear();
+    FlashCard card;
+    card.question = QStringLiteral("Q");
+    card.answer = QStringLiteral("A");
+    auto* editing = open({card});
+    EXPECT_EQ(editing->tiles().first()->findChild<QPushButton*>(QStringLiteral("importAnki")),
+              nullptr);
+    await(editing->importAnkiFile(QStringLiteral("/decks/body.apkg")));
+    EXPECT_TRUE(reader.paths.isEmpty());
+    EXPECT_EQ(editing->drafts().drafts()[0]->question, QStringLiteral("Q"));
 }
 
 TEST_F(ComposerPageTest, TableEditorSavesIntoTheDraft)

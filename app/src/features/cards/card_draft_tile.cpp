@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,12 +85,13 @@ void CardDraftTile::changedAndRebuild()
     changed();
 }
 
-void CardDraftTile::resizeEvent(QResizeEvent* event)
+void CardDraftTile::fitScreenWidth(int width)
 {
-    QFrame::resizeEvent(event);
-    const bool wide = event->size().width() >= kWideRow;
-    if (wide != m_wide) {
+    const bool wide = width >= kWideRow;
+    const bool ankiRoom = width >= kAnkiImportRow;
+    if (wide != m_wide || ankiRoom != m_ankiRoom) {
         m_wide = wide;
+        m_ankiRoom = ankiRoom;
         rebuild();
     }
 }
@@ -154,7 +154,7 @@ void CardDraftTile::rebuild()
     layout->addLayout(answerHeader);
     layout->addWidget(answerArea());
 
-    if (m_actions.importCsv || m_actions.importAnki) {
+    if (m_actions.importCsv || (m_actions.importAnki && m_ankiRoom)) {
         auto* imports = new QHBoxLayout;
         if (m_actions.importCsv) {
             auto* excel = new QPushButton(QStringLiteral("Turn Excel into flashcards"), m_content);
@@ -162,7 +162,7 @@ void CardDraftTile::rebuild()
             connect(excel, &QPushButton::clicked, this, [this] { m_actions.importCsv(); });
             imports->addWidget(excel);
         }
-        if (m_actions.importAnki) {
+        if (m_actions.importAnki && m_ankiRoom) {
             auto* anki = new QPushButton(QStringLiteral("Import Anki deck"), m_content);
             anki->setObjectName(QStringLiteral("importAnki"));
             connect(anki, &QPushButton::clicked, this, [this] { m_actions.importAnki(); });

@@ -32,15 +32,17 @@ class CardDraftTile : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kWideRow = 500;
+    // Narrower tiles offer no Anki import.
+    static constexpr int kAnkiImportRow = 600;
 
     CardDraftTile(std::shared_ptr<CardDraft> draft, DraftActions actions, CardMedia media,
                   QWidget* parent = nullptr);
 
     CardDraft& draft() const { return *m_draft; }
     void rebuild();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The rows and imports follow the width of the screen that shows the tile (its host's),
+    // not the tile's own, which its widest row holds up.
+    void fitScreenWidth(int width);
 
 private:
     QWidget* attachmentRow(AttachmentSide side);
@@ -54,6 +56,7 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
     bool m_wide = true;
+    bool m_ankiRoom = true;
 };
 
 } // namespace tavora::cards

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_composer_page.h"
 #include "src/features/cards/image_loader.h"
 #include "src/features/cards/media_source.h"
@@ -12,6 +12,7 @@
 #include "src/shared/data/attachments/attachment_uploader_io.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/feature_registry.h"
@@ -54,16 +55,11 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
         .repository = repository,
         .ai = engine.findService<AiService>(),
         .media = cardMedia(engine),
-        .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); }};
-    if (initial.isEmpty() && set) {
-        const QPointer<WindowTree> tree(&window);
-        services.openAnkiImport = [tree, setId] {
-            if (tree && tree->app())
-                tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kAnkiImport),
-                                                      QStringLiteral("Import Anki deck"),
-                                                      {{QStringLiteral("setId"), setId}}));
-        };
-    }
+        .microsNow = [&clock] { return clock.nowUtc().microsecondsSinceEpoch(); },
+        .texts = l10n(&window)};
+    // Imports replace every draft, so a page editing one card offers none.
+    if (initial.isEmpty())
+        services.anki = engine.optionalService<AnkiPackageReader>();
     auto onBack = request.onBack;
     // A card asked for by id that is gone is not recreated as a new one.
     const QString editedId = initial.isEmpty() ? QString() : cardId;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "src/features/cards/page_bar.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -74,7 +75,7 @@ std::optional<QColor> askColor(QWidget* parent, const QColor& initial)
     }
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(l10n(parent)->cancel(), QDialogButtonBox::RejectRole);
     buttons->addButton(QStringLiteral("Select"), QDialogButtonBox::AcceptRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -195,7 +196,7 @@ DrawingCanvasPage::DrawingCanvasPage(std::function<qint64()> microsNow, Done onD
     auto* bar = new PageBar(QStringLiteral("Add drawing"), this);
     auto* barLayout = bar->row();
     auto* clearButton = new IconButton(QStringLiteral("delete"), QStringLiteral("Clear"), bar);
-    auto* saveButton = new IconButton(QStringLiteral("check"), QStringLiteral("Save"), bar);
+    auto* saveButton = new IconButton(QStringLiteral("check"), l10n(this)->save(), bar);
     saveButton->setObjectName(QStringLiteral("drawingSave"));
     barLayout->addWidget(clearButton);
     barLayout->addWidget(saveButton);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -20,7 +21,9 @@
 #include "src/core/text.h"
 #include "src/features/cards/page_bar.h"
 #include "src/features/cards/table_grid_widget.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/adaptive_navigation.h"
 
 namespace tavora::cards {
 
@@ -65,7 +68,7 @@ std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t init
     restyle();
     layout->addLayout(swatches);
     auto* actions = new QDialogButtonBox(&dialog);
-    actions->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    actions->addButton(l10n(parent)->cancel(), QDialogButtonBox::RejectRole);
     actions->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
     QObject::connect(actions, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(actions, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -83,11 +86,24 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
 {
     setObjectName(QStringLiteral("tableEditorPage"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget;
+    // A tab chosen in the overlay leaves the editor, and the page below it, without a table.
+    outer->addWidget(new AdaptiveNavigationOverlay(
+        1, false,
+        [self = QPointer<TableEditorPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        frame, this));
+    // Everything below is added to the frame's layout, which moves it into the frame.
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new PageBar(QStringLiteral("Edit Table"), this);
+    auto* bar =
+        new PageBar(QStringLiteral("Edit Table"), frame, PageBar::Leading::navigationAndBack);
     connect(bar, &PageBar::back, this, &TableEditorPage::close);
     auto* more = new QToolButton(bar);
     more->setObjectName(QStringLiteral("tableCsvMenu"));

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "src/features/home/crystalline_glass_wallpaper.h"
-#include "src/features/home/mirel_owl_scatter.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/floating_blobs.h"
+#include "src/shell/mirel_owl_scatter.h"
 
 namespace tavora::home {
 namespace {

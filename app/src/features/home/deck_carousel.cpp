@@ -8,6 +8,7 @@
 
 #include "src/features/home/tap_frame.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/share_status_badge.h"
 
 namespace tavora::home {
 
@@ -107,6 +108,11 @@ DeckCarousel::DeckCarousel(const QList<DeckInfo>& items, bool showProgress,
             label->setStyleSheet(
                 QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(accent)));
             column->addWidget(label);
+        }
+        if (deck.isActiveSharer || deck.sharedMode) {
+            auto* badge = new ShareStatusBadge(deck.isActiveSharer, deck.sharedMode, false, card);
+            badge->move(card->width() - 14 - badge->width(), card->height() - 14 - badge->height());
+            badge->raise();
         }
         row->addWidget(card);
         m_cards.append(card);

@@ -10,6 +10,7 @@
 #include "src/core/async.h"
 #include "src/features/focus/focus_session_provider.h"
 #include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/chips.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -51,7 +52,7 @@ FocusLaunchDialog::FocusLaunchDialog(QWidget* anchor, focus::FocusSessionProvide
         refreshShield();
     }
 
-    m_cancel = addButton(QStringLiteral("Cancel"), false, false);
+    m_cancel = addButton(l10n(this)->cancel(), false, false);
     m_start = addButton(QStringLiteral("Start"), true, true);
     m_start->setObjectName(QStringLiteral("focusStartButton"));
 }

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -90,7 +91,19 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
     picture->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 46); border: 1px "
                                           "solid rgba(255, 255, 255, 71); border-radius: %1px;")
                                .arg(compact ? 14 : 18));
-    picture->setPixmap(makeIcon(u"groups", joinInk, box - 16).pixmap(box - 16, box - 16));
+    // The picture fitted inside a margin of 6; the group glyph stands in if it is missing.
+    const QPixmap multiplayer(QStringLiteral(":/lib/assets/share_modes/multiplayer.png"));
+    const int inner = box - 12 - 2;
+    if (multiplayer.isNull()) {
+        picture->setPixmap(makeIcon(u"groups", joinInk, inner).pixmap(inner, inner));
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap fitted = multiplayer.scaled(QSize(inner, inner) * ratio, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(ratio);
+        picture->setPixmap(fitted);
+    }
+    picture->setObjectName(QStringLiteral("joinTilePicture"));
     joinRow->addWidget(picture);
     auto* joinTexts = new QVBoxLayout;
     joinTexts->setSpacing(compact ? 3 : 6);

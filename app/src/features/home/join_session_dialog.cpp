@@ -1,58 +1,327 @@
 #include "src/features/home/join_session_dialog.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "src/features/home/join_code.h"
+#include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::home {
 
-JoinSessionDialog::JoinSessionDialog(QWidget* anchor)
-    : DialogCard(anchor, QStringLiteral("Join a game"),
-                 QStringLiteral("Enter the 6-character code from the host"))
+namespace {
+
+const QColor kJoinBlue(0xFF5E8BFF);
+const QColor kJoinCyan(0xFF70E1F5);
+constexpr int kJoinCardRadius = 28;
+constexpr auto kMultiplayerPicture = ":/lib/assets/share_modes/multiplayer.png";
+
+bool isDarkTheme(const QWidget* widget)
+{
+    return Theme::of(widget).palette.surface.lightnessF() < 0.5;
+}
+
+QColor blendColour(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// The card the dialog's content lies on: white, or dark in a dark theme.
+class JoinCard : public QWidget {
+public:
+    JoinCard(bool dark, QWidget* parent) : QWidget(parent), m_dark(dark) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_dark ? QColor(0xFF1A1E2E) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(rect()), kJoinCardRadius, kJoinCardRadius);
+    }
+
+private:
+    bool m_dark;
+};
+
+// The blue-to-cyan band across the top of the card.
+class JoinBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath band;
+        // Rounded at the top only: the lower corners run square under the body.
+        band.addRoundedRect(r.adjusted(0, 0, 0, kJoinCardRadius), kJoinCardRadius, kJoinCardRadius);
+        QPainterPath clip;
+        clip.addRect(r);
+        QLinearGradient fill(r.topLeft(), r.bottomRight());
+        fill.setColorAt(0, kJoinBlue);
+        fill.setColorAt(1, kJoinCyan);
+        p.fillPath(band.intersected(clip), fill);
+    }
+};
+
+QLabel* whiteText(const QString& text, double opacity, int size, QFont::Weight weight,
+                  QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, %1); background: transparent;")
+                             .arg(int(std::lround(opacity * 255))));
+    return label;
+}
+
+} // namespace
+
+JoinCodeBox::JoinCodeBox(bool dark, QWidget* parent)
+    : QWidget(parent), m_dark(dark), m_from(lookOf(State::empty)),
+      m_blend(new QVariantAnimation(this))
+{
+    setFixedSize(46, 56);
+    m_blend->setStartValue(0.0);
+    m_blend->setEndValue(1.0);
+    m_blend->setDuration(120);
+    connect(m_blend, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+JoinCodeBox::Look JoinCodeBox::lookOf(State state) const
+{
+    switch (state) {
+    case State::filled:
+        return {withAlpha(kJoinBlue, 0.08), withAlpha(kJoinBlue, 0.4), 1.5};
+    case State::active:
+        return {m_dark ? QColor(255, 255, 255, 15) : QColor(0xFFF5F7FF), kJoinBlue, 2.5};
+    case State::empty:
+        break;
+    }
+    return {m_dark ? QColor(255, 255, 255, 15) : QColor(0xFFF5F7FF),
+            m_dark ? QColor(255, 255, 255, 31) : QColor(0xFFDDE3FF), 1.5};
+}
+
+void JoinCodeBox::setCharacter(const QString& character, State state)
+{
+    m_text = character;
+    if (state != m_state) {
+        // From wherever the last change had got to.
+        const double t = m_blend->state() == QAbstractAnimation::Running
+                             ? m_blend->currentValue().toDouble()
+                             : 1.0;
+        const Look to = lookOf(m_state);
+        m_from = {blendColour(m_from.fill, to.fill, t), blendColour(m_from.border, to.border, t),
+                  m_from.width + (to.width - m_from.width) * t};
+        m_state = state;
+        m_blend->stop();
+        m_blend->start();
+    }
+    update();
+}
+
+void JoinCodeBox::paintEvent(QPaintEvent*)
+{
+    const double t =
+        m_blend->state() == QAbstractAnimation::Running ? m_blend->currentValue().toDouble() : 1.0;
+    const Look to = lookOf(m_state);
+    const QColor fill = blendColour(m_from.fill, to.fill, t);
+    const QColor border = blendColour(m_from.border, to.border, t);
+    const double width = m_from.width + (to.width - m_from.width) * t;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, width));
+    p.setBrush(fill);
+    const double inset = width / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
+    if (!m_text.isEmpty()) {
+        QFont font = p.font();
+        font.setPixelSize(24);
+        font.setWeight(QFont::ExtraBold);
+        p.setFont(font);
+        p.setPen(m_dark ? QColor(Qt::white) : QColor(0xFF1A2040));
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+}
+
+JoinGameButton::JoinGameButton(QWidget* parent)
+    : QAbstractButton(parent), m_opacity(1.0), m_fade(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("joinGameButton"));
+    setText(QStringLiteral("Join game"));
+    setCursor(Qt::PointingHandCursor);
+    m_fade->setDuration(200);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_opacity = value.toDouble();
+        update();
+    });
+}
+
+QSize JoinGameButton::sizeHint() const
+{
+    QFont font = this->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Bold);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    return {24 + textWidth + 8 + 18 + 24, 14 + std::max(QFontMetrics(font).height(), 18) + 14};
+}
+
+void JoinGameButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    const double target = isEnabled() ? 1.0 : 0.4;
+    m_fade->stop();
+    if (!isVisible()) {
+        m_opacity = target;
+        return;
+    }
+    m_fade->setStartValue(m_opacity);
+    m_fade->setEndValue(target);
+    m_fade->start();
+}
+
+void JoinGameButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_opacity);
+    const QRectF r(rect());
+    QLinearGradient fill(r.topLeft(), r.topRight());
+    fill.setColorAt(0, kJoinBlue);
+    fill.setColorAt(1, kJoinCyan);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 14, 14);
+    QFont font = p.font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Bold);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    const double left = (r.width() - (textWidth + 8 + 18)) / 2;
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(left, 0, textWidth, r.height()), Qt::AlignCenter, text());
+    p.setFont(iconFont(18));
+    p.drawText(QRectF(left + textWidth + 8, 0, 18, r.height()), Qt::AlignCenter,
+               iconText(u"arrow_forward"));
+}
+
+JoinSessionDialog::JoinSessionDialog(QWidget* anchor) : ModalOverlay(anchor)
 {
     setObjectName(QStringLiteral("joinSessionDialog"));
-    auto* entry = new QWidget(card());
+    const bool dark = isDarkTheme(anchor);
+    m_card = new JoinCard(dark, this);
+    m_card->setObjectName(QStringLiteral("joinDialogCard"));
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* band = new JoinBand(m_card);
+    auto* bandColumn = new QVBoxLayout(band);
+    bandColumn->setContentsMargins(24, 28, 24, 24);
+    bandColumn->setSpacing(0);
+    auto* circle = new QLabel(band);
+    circle->setFixedSize(60, 60);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setStyleSheet(
+        QStringLiteral("background: rgba(255, 255, 255, 56); border-radius: 30px;"));
+    const QPixmap picture(QString::fromLatin1(kMultiplayerPicture));
+    if (!picture.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap scaled =
+            picture.scaled(QSize(36, 36) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        circle->setPixmap(scaled);
+    }
+    bandColumn->addWidget(circle, 0, Qt::AlignHCenter);
+    bandColumn->addSpacing(12);
+    auto* title = whiteText(QStringLiteral("Join a game"), 1.0, 20, QFont::ExtraBold, band);
+    title->setObjectName(QStringLiteral("joinDialogTitle"));
+    bandColumn->addWidget(title);
+    bandColumn->addSpacing(4);
+    bandColumn->addWidget(whiteText(QStringLiteral("Enter the 6-character code from the host"), 0.8,
+                                    13, QFont::Normal, band));
+    column->addWidget(band);
+
+    auto* body = new QWidget(m_card);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(24, 28, 24, 24);
+    bodyColumn->setSpacing(0);
+    auto* entry = new QWidget(body);
     auto* stack = new QGridLayout(entry);
-    stack->setContentsMargins(0, 8, 0, 8);
+    stack->setContentsMargins(0, 0, 0, 0);
     auto* boxesRow = new QWidget(entry);
     auto* row = new QHBoxLayout(boxesRow);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // Evenly spread: equal room before, between and after the boxes.
+    row->addStretch(1);
     for (int i = 0; i < kJoinCodeLength; ++i) {
-        auto* box = new QLabel(boxesRow);
+        auto* box = new JoinCodeBox(dark, boxesRow);
         box->setObjectName(QStringLiteral("joinCodeBox%1").arg(i));
-        box->setFixedSize(46, 56);
-        box->setAlignment(Qt::AlignCenter);
-        QFont font = box->font();
-        font.setPixelSize(24);
-        font.setWeight(QFont::ExtraBold);
-        box->setFont(font);
         row->addWidget(box);
+        row->addStretch(1);
         m_boxes.append(box);
     }
     stack->addWidget(boxesRow, 0, 0);
     m_field = new QLineEdit(entry);
     m_field->setObjectName(QStringLiteral("joinCodeField"));
     m_field->setFrame(false);
-    m_field->setMinimumHeight(56);
+    m_field->setFixedHeight(56);
     auto* unseen = new QGraphicsOpacityEffect(m_field);
     unseen->setOpacity(0.01);
     m_field->setGraphicsEffect(unseen);
     stack->addWidget(m_field, 0, 0);
-    body()->addWidget(entry);
+    bodyColumn->addWidget(entry);
+    bodyColumn->addSpacing(28);
 
-    addButton(QStringLiteral("Cancel"), QVariant(), false);
-    m_join = addButton(QStringLiteral("Join game"), QVariant(), true);
-    m_join->setObjectName(QStringLiteral("joinGameButton"));
-    // The button's own done() would end without the code: submit instead.
-    m_join->disconnect(this);
-    connect(m_join, &QPushButton::clicked, this, &JoinSessionDialog::submit);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_cancel = new QPushButton(l10n(this)->cancel(), body);
+    m_cancel->setObjectName(QStringLiteral("joinCancelButton"));
+    m_cancel->setFlat(true);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    const QColor cancelInk =
+        dark ? QColor(255, 255, 255, 128) : withAlpha(Theme::of(anchor).palette.text, 0.5);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(%1, %2, %3, %4); background: "
+                                           "transparent; border: none; padding: 10px 12px; "
+                                           "font-weight: 600; }")
+                                .arg(cancelInk.red())
+                                .arg(cancelInk.green())
+                                .arg(cancelInk.blue())
+                                .arg(cancelInk.alpha()));
+    connect(m_cancel, &QPushButton::clicked, this, &JoinSessionDialog::dismiss);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    m_join = new JoinGameButton(body);
+    connect(m_join, &QAbstractButton::clicked, this, &JoinSessionDialog::submit);
+    buttons->addWidget(m_join);
+    bodyColumn->addLayout(buttons);
+    column->addWidget(body);
+
     connect(m_field, &QLineEdit::textEdited, this, &JoinSessionDialog::onEdited);
     connect(m_field, &QLineEdit::returnPressed, this, &JoinSessionDialog::submit);
     refresh();
@@ -88,19 +357,41 @@ void JoinSessionDialog::refresh()
 {
     const QString text = code();
     for (int i = 0; i < kJoinCodeLength; ++i) {
-        QLabel* box = m_boxes[i];
-        box->setText(i < text.size() ? QString(text[i]) : QString());
-        QString look;
-        if (i < text.size())
-            look = QStringLiteral("background: rgba(94, 139, 255, 20); border: 1.5px solid "
-                                  "rgba(94, 139, 255, 102);");
-        else if (i == text.size())
-            look = QStringLiteral("background: #F5F7FF; border: 2.5px solid #5E8BFF;");
-        else
-            look = QStringLiteral("background: #F5F7FF; border: 1.5px solid #DDE3FF;");
-        box->setStyleSheet(look + QStringLiteral(" border-radius: 14px; color: #1A2040;"));
+        const JoinCodeBox::State state = i < text.size()    ? JoinCodeBox::State::filled
+                                         : i == text.size() ? JoinCodeBox::State::active
+                                                            : JoinCodeBox::State::empty;
+        m_boxes[i]->setCharacter(i < text.size() ? QString(text[i]) : QString(), state);
     }
     m_join->setEnabled(isCompleteJoinCode(text));
+}
+
+QRect JoinSessionDialog::contentRect() const
+{
+    return m_card->geometry();
+}
+
+void JoinSessionDialog::layoutContent()
+{
+    const int w = std::min(kMaxWidth, width() - 64);
+    const int wanted = m_card->layout()->hasHeightForWidth() ? m_card->layout()->heightForWidth(w)
+                                                             : m_card->sizeHint().height();
+    const int h = std::min(wanted, height() - 48);
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void JoinSessionDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 89));
+    // A soft shadow under the card.
+    const QRectF card(m_card->geometry());
+    p.setPen(Qt::NoPen);
+    for (int i = 1; i <= 8; ++i) {
+        p.setBrush(QColor(0, 0, 0, 6));
+        p.drawRoundedRect(card.adjusted(-i, -i + 6, i, i + 6), kJoinCardRadius + i,
+                          kJoinCardRadius + i);
+    }
 }
 
 } // namespace tavora::home

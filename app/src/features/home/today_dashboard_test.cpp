@@ -17,6 +17,7 @@
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/chips.h"
+#include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/sheet.h"
 #include "tests/support/test_support.h"
 
@@ -186,6 +187,41 @@ TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
     EXPECT_EQ(opened, QStringList{named->id});
 }
 
+TEST_F(TodayDashboardTest, CarouselCardsOfSharedSetsCarryTheShareBadgeInTheirCorner)
+{
+    const auto deck = [](const char* title, bool sharer, std::optional<QString> mode) {
+        DeckInfo info;
+        info.title = QString::fromLatin1(title);
+        info.setId = QString::fromLatin1(title);
+        info.icon = QStringLiteral("style");
+        info.isActiveSharer = sharer;
+        info.sharedMode = std::move(mode);
+        return info;
+    };
+    const QList<DeckInfo> items{deck("own", false, std::nullopt),
+                                deck("shared by me", true, std::nullopt),
+                                deck("received", false, QStringLiteral("collaborate")),
+                                deck("odd mode", false, QStringLiteral("other"))};
+    DeckCarousel carousel(items, false, DashboardLook(DashboardStyle::glass), false, {}, {}, &host);
+    ASSERT_EQ(carousel.cards().size(), 4);
+    const auto badgeOf = [&](int i) { return carousel.cards()[i]->findChild<ShareStatusBadge*>(); };
+    EXPECT_EQ(badgeOf(0), nullptr);
+    ASSERT_NE(badgeOf(1), nullptr);
+    EXPECT_EQ(badgeOf(1)->chips().size(), 1);
+    EXPECT_EQ(badgeOf(1)->chips()[0].label, QStringLiteral("Shared"));
+    ASSERT_NE(badgeOf(2), nullptr);
+    EXPECT_EQ(badgeOf(2)->chips()[0].asset,
+              QStringLiteral("lib/assets/share_modes/collaborate.png"));
+    // A mode without a picture is still given a badge, which shows nothing.
+    ASSERT_NE(badgeOf(3), nullptr);
+    EXPECT_TRUE(badgeOf(3)->isEmpty());
+    // 14 from the card's right and bottom edges.
+    const QWidget* card = carousel.cards()[2];
+    const QRect badge = badgeOf(2)->geometry();
+    EXPECT_EQ(card->width() - (badge.x() + badge.width()), 14);
+    EXPECT_EQ(card->height() - (badge.y() + badge.height()), 14);
+}
+
 TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
 {
     HeroGlassActions* hero = open().hero();
@@ -200,7 +236,10 @@ TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
     QTest::keyClicks(dialog->field(), QStringLiteral("2c"));
     EXPECT_EQ(dialog->code(), "AB12C");
     EXPECT_EQ(dialog->activeBox(), 5);
+    EXPECT_EQ(dialog->boxes()[4]->state(), JoinCodeBox::State::filled);
+    EXPECT_EQ(dialog->boxes()[5]->state(), JoinCodeBox::State::active);
     EXPECT_FALSE(dialog->joinButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(dialog->joinButton()->opacity(), 0.4);
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     EXPECT_FALSE(dialog->isDone());
 
@@ -208,11 +247,41 @@ TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
     EXPECT_EQ(dialog->code(), "AB12CD");
     EXPECT_EQ(dialog->activeBox(), -1);
     EXPECT_EQ(dialog->boxes()[5]->text(), "D");
+    EXPECT_EQ(dialog->boxes()[5]->state(), JoinCodeBox::State::filled);
     EXPECT_TRUE(dialog->joinButton()->isEnabled());
+    // The button comes to full strength over its fade.
+    EXPECT_TRUE(test::runUntil([&] { return dialog->joinButton()->opacity() == 1.0; }));
     EXPECT_TRUE(joined.isEmpty());
     dialog->joinButton()->click();
     EXPECT_TRUE(dialog->isDone());
     EXPECT_EQ(joined, QStringList{"AB12CD"});
+}
+
+TEST_F(TodayDashboardTest, JoinDialogIsAtMost380WideWithItsTextsAndAFaintButton)
+{
+    HeroGlassActions* hero = open().hero();
+    hero->openJoinDialog();
+    auto* dialog = overlay<JoinSessionDialog>(QStringLiteral("joinSessionDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->card()->width(), JoinSessionDialog::kMaxWidth);
+    EXPECT_EQ(dialog->joinButton()->text(), QStringLiteral("Join game"));
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+    QStringList texts;
+    for (const QLabel* label : dialog->card()->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Join a game")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Enter the 6-character code from the host")));
+    // Faint from the start, and clicking it then does nothing.
+    EXPECT_DOUBLE_EQ(dialog->joinButton()->opacity(), 0.4);
+    QTest::mouseClick(dialog->joinButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isDone());
+    // A narrow window leaves 32 on either side.
+    host.resize(300, 900);
+    EXPECT_TRUE(test::runUntil([&] { return dialog->card()->width() == 300 - 64; }));
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(dialog->isDone());
+    EXPECT_TRUE(joined.isEmpty());
 }
 
 TEST_F(TodayDashboardTest, CancelledJoinDialogJoinsNothing)

@@ -105,7 +105,7 @@ DocumentImportPage::DocumentImportPage(DocumentImportServices services, QString 
     m_body->setDuration(200);
     m_pickView = makePickView();
     m_body->addWidget(m_pickView);
-    m_options = new ImportOptionsView(*m_state, this);
+    m_options = new ImportOptionsView(*m_state, *m_services.texts, this);
     connect(m_options, &ImportOptionsView::generateRequested, this, [this] { startGeneration(); });
     m_body->addWidget(m_options);
     m_progressView = makeProgressView();
@@ -147,7 +147,7 @@ QWidget* DocumentImportPage::makePickView()
     supports->setAlignment(Qt::AlignCenter);
     setTextTone(supports, TextTone::Muted);
     column->addWidget(supports);
-    m_chooseButton = iconTextButton(QStringLiteral("Choose file"), u"folder_open", true, view);
+    m_chooseButton = iconTextButton(m_services.texts->chooseFile(), u"folder_open", true, view);
     m_chooseButton->setObjectName(QStringLiteral("documentImportChoose"));
     connect(m_chooseButton, &QPushButton::clicked, this,
             [this] { detach(pickFile(), QStringLiteral("document import pick")); });
@@ -265,7 +265,7 @@ QCoro::Task<> DocumentImportPage::pickFile()
     const QPointer<DocumentImportPage> self(this);
     const bool scan = m_state->mode() == ImportMode::images;
     auto choosing =
-        m_services.chooser.chooseFile(this, QStringLiteral("Choose file"),
+        m_services.chooser.chooseFile(this, m_services.texts->chooseFile(),
                                       QString::fromUtf8(scan ? kScanFilter : kDocumentFilter));
     const std::optional<QString> path = co_await std::move(choosing);
     if (!self || !path)
@@ -313,7 +313,7 @@ void DocumentImportPage::refresh()
     m_title->setText(m_state->title());
     m_action->setVisible(step == ImportStep::options || step == ImportStep::preview);
     if (step == ImportStep::options) {
-        m_action->setText(QStringLiteral("Generate"));
+        m_action->setText(m_services.texts->generate());
         m_action->setEnabled(!m_state->isRunning());
     } else if (step == ImportStep::preview) {
         m_action->setText(QStringLiteral("Add ") + QString::number(m_state->selection().size()));

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/features/import/document_import_state.h"
+#include "src/shared/l10n_ext.h"
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,7 @@ struct DocumentImportServices {
     FileChooser& chooser;
     std::unique_ptr<LectureUploader> uploader;
     cards::ImageLoader* images = nullptr;
+    std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
 };
 
 // The AI import page over one set: pick a source, set the options, wait for the cards,

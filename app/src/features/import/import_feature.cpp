@@ -6,6 +6,7 @@
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/cards/image_loader.h"
+#include "src/features/import/anki_draft_reader.h"
 #include "src/features/import/anki_import_command.h"
 #include "src/features/import/backend_lecture_uploader.h"
 #include "src/features/import/capture_feature.h"
@@ -45,6 +46,7 @@ void addDocumentImportPage(FeatureRegistry& registry, const char* screen, Import
                 .uploader =
                     std::make_unique<BackendLectureUploader>(e.service<BackendClient>(), e.clock()),
                 .images = e.findService<cards::ImageLoader>(),
+                .texts = l10n(&window),
             };
             const std::function<void()> back = request.onBack;
             return new DocumentImportPage(std::move(services), setId, set ? set->name : QString(),
@@ -64,6 +66,12 @@ void registerFeature(FeatureRegistry& registry)
     if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
         engine.define<FileChooser>(
             [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
+
+    if (!engine.isDefined<cards::AnkiPackageReader>() &&
+        !engine.findService<cards::AnkiPackageReader>())
+        engine.define<cards::AnkiPackageReader>([](EngineContext& e) {
+            return std::make_unique<AnkiDraftReader>(e.service<FlashRepository>(), e.paths().temp);
+        });
 
     registry.addOpener(QString::fromLatin1(screens::kAnkiImport), [](WindowTree& window,
                                                                      PageStack& navigator,

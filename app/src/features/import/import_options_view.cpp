@@ -71,7 +71,8 @@ QWidget* checkRow(const QString& title, const QString& subtitle, bool checked,
 
 } // namespace
 
-ImportOptionsView::ImportOptionsView(DocumentImportState& state, QWidget* parent)
+ImportOptionsView::ImportOptionsView(DocumentImportState& state, const AppLocalizations& texts,
+                                     QWidget* parent)
     : QScrollArea(parent), m_state(state)
 {
     setObjectName(QStringLiteral("importOptions"));
@@ -161,7 +162,7 @@ ImportOptionsView::ImportOptionsView(DocumentImportState& state, QWidget* parent
     });
     column->addWidget(m_count);
 
-    column->addWidget(heading(QStringLiteral("Difficulty"), content));
+    column->addWidget(heading(texts.difficulty(), content));
     auto* difficulty = new ChipGroup(ChipMode::Choice, content);
     difficulty->setObjectName(QStringLiteral("importDifficulty"));
     const QStringList difficulties{QStringLiteral("introductory"), QStringLiteral("exam"),
@@ -177,11 +178,11 @@ ImportOptionsView::ImportOptionsView(DocumentImportState& state, QWidget* parent
             });
     column->addWidget(difficulty);
 
-    column->addWidget(heading(QStringLiteral("Card emphasis"), content));
+    column->addWidget(heading(texts.cardEmphasis(), content));
     column->addWidget(checkRow(
-        QStringLiteral("Prioritise cloze / exact recall"),
-        QStringLiteral("Best for case names, dates, formulas"), options.exactRecall,
-        [this](bool on) { m_state.options().exactRecall = on; }, nullptr, content));
+        QStringLiteral("Prioritise cloze / exact recall"), texts.bestForCaseNames(),
+        options.exactRecall, [this](bool on) { m_state.options().exactRecall = on; }, nullptr,
+        content));
     column->addWidget(checkRow(
         QStringLiteral("Include MCQ questions"),
         QStringLiteral("Multiple-choice for distinctions and application"), options.includeMcq,
@@ -192,13 +193,12 @@ ImportOptionsView::ImportOptionsView(DocumentImportState& state, QWidget* parent
                                       {QStringLiteral("No images or diagrams generated."),
                                        QStringLiteral("AI generates visuals where they help."),
                                        QStringLiteral("Every card gets a diagram or image.")}));
-    column->addWidget(makeModeChooser(QStringLiteral("Audio notes"), &options.audioMode,
-                                      &m_audioModeLine,
+    column->addWidget(makeModeChooser(texts.audioNotes(), &options.audioMode, &m_audioModeLine,
                                       {QStringLiteral("No pronunciation notes generated."),
                                        QStringLiteral("AI notes pronunciation for key terms."),
                                        QStringLiteral("Every card gets pronunciation guidance.")}));
 
-    auto* mnemonics = new QCheckBox(QStringLiteral("Add mnemonic hooks"), content);
+    auto* mnemonics = new QCheckBox(texts.addMnemonicHooks(), content);
     mnemonics->setObjectName(QStringLiteral("importMnemonics"));
     mnemonics->setChecked(options.mnemonics);
     connect(mnemonics, &QCheckBox::toggled, this,

@@ -9,8 +9,9 @@ class QPushButton;
 class QSlider;
 
 namespace tavora {
+class AppLocalizations;
 class ChipGroup;
-}
+} // namespace tavora
 
 namespace tavora::import {
 
@@ -21,7 +22,8 @@ class DocumentImportState;
 class ImportOptionsView : public QScrollArea {
     Q_OBJECT
 public:
-    ImportOptionsView(DocumentImportState& state, QWidget* parent = nullptr);
+    ImportOptionsView(DocumentImportState& state, const AppLocalizations& texts,
+                      QWidget* parent = nullptr);
 
     // Shows what the state holds now (source, errors, tier-dependent parts).
     void refresh();

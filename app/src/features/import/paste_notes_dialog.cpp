@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/shared/l10n_ext.h"
+
 namespace tavora::import {
 
 PasteNotesDialog::PasteNotesDialog(QWidget* anchor)
@@ -12,13 +14,14 @@ PasteNotesDialog::PasteNotesDialog(QWidget* anchor)
 {
     setObjectName(QStringLiteral("pasteNotesDialog"));
     m_field->setObjectName(QStringLiteral("pasteNotesField"));
-    m_field->setPlaceholderText(QStringLiteral("Paste lecture notes, outlines, or any text here…"));
+    const auto texts = l10n(this);
+    m_field->setPlaceholderText(texts->pasteLectureNotes());
     const int lineHeight = m_field->fontMetrics().lineSpacing();
     m_field->setMinimumHeight(lineHeight * 4);
     m_field->setMaximumHeight(lineHeight * kMaxLines + 12);
     body()->addWidget(m_field);
-    addButton(QStringLiteral("Cancel"), QVariant(), false);
-    QPushButton* next = addButton(QStringLiteral("Continue"), QVariant(), true);
+    addButton(texts->cancel(), QVariant(), false);
+    QPushButton* next = addButton(texts->continueAction(), QVariant(), true);
     next->setObjectName(QStringLiteral("pasteNotesContinue"));
     disconnect(next, &QPushButton::clicked, this, nullptr);
     connect(next, &QPushButton::clicked, this, [this] { done(m_field->toPlainText()); });

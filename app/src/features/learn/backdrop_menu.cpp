@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "src/providers/home_state.h"
 
 namespace tavora::learn {
@@ -37,9 +38,10 @@ QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent)
     return button;
 }
 
-void showEmptyDeckHint(QWidget* page, const QString& objectName, int topBarHeight)
+void showEmptyDeckHint(QWidget* page, const AppLocalizations& texts, const QString& objectName,
+                       int topBarHeight)
 {
-    auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), page);
+    auto* empty = new QLabel(QStringLiteral("🗂\n") + texts.addCardsFirst(), page);
     empty->setObjectName(objectName);
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));

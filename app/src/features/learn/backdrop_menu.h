@@ -5,6 +5,7 @@ class QToolButton;
 class QWidget;
 
 namespace tavora {
+class AppLocalizations;
 class HomeState;
 } // namespace tavora
 
@@ -15,6 +16,7 @@ namespace tavora::learn {
 QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent);
 
 // Fills a learning page that has no cards with the hint to add some, below its top bar.
-void showEmptyDeckHint(QWidget* page, const QString& objectName, int topBarHeight);
+void showEmptyDeckHint(QWidget* page, const AppLocalizations& texts, const QString& objectName,
+                       int topBarHeight);
 
 } // namespace tavora::learn

@@ -6,9 +6,11 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "l10n/app_localizations.h"
+
 namespace tavora::learn {
 
-CompletionOverlay::CompletionOverlay(QWidget* parent)
+CompletionOverlay::CompletionOverlay(const AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_score(new QLabel(this)), m_fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("completionOverlay"));
@@ -16,7 +18,8 @@ CompletionOverlay::CompletionOverlay(QWidget* parent)
     column->addStretch();
     auto* trophy = new QLabel(QStringLiteral("🏆"), this);
     trophy->setStyleSheet(QStringLiteral("font-size:96px;color:#6366F1;"));
-    auto* title = new QLabel(QStringLiteral("Session complete"), this);
+    auto* title = new QLabel(texts.sessionComplete(), this);
+    title->setObjectName(QStringLiteral("completionTitle"));
     title->setStyleSheet(QStringLiteral("font-size:24px;font-weight:800;color:#0F172A;"));
     m_score->setObjectName(QStringLiteral("completionScore"));
     m_score->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:#4B5563;"));

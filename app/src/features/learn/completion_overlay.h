@@ -5,13 +5,17 @@
 class QLabel;
 class QVariantAnimation;
 
+namespace tavora {
+class AppLocalizations;
+} // namespace tavora
+
 namespace tavora::learn {
 
 // The veil that closes a finished test with its score. It takes clicks only while shown.
 class CompletionOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit CompletionOverlay(QWidget* parent = nullptr);
+    explicit CompletionOverlay(const AppLocalizations& texts, QWidget* parent = nullptr);
 
     void showScore(const QString& scoreLine);
     QString scoreLine() const;

@@ -22,6 +22,7 @@
 #include "src/features/learn/table_study_widget.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shell/adaptive_navigation.h"
 
 namespace tavora::learn {
 
@@ -64,22 +65,37 @@ DueCardPage::DueCardPage(Services services, Options options, QWidget* parent)
 {
     setObjectName(QStringLiteral("dueCardPage"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_frame = new QWidget;
+    // A tab chosen in the overlay leaves without a result; the ratings stay stored.
+    outer->addWidget(new AdaptiveNavigationOverlay(
+        1, true,
+        [self = QPointer<DueCardPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        m_frame, this));
+    auto* layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(16, 8, 16, 16);
     auto* bar = new QHBoxLayout;
-    auto* back = new QToolButton(this);
+    bar->addWidget(new AdaptiveNavToggleButton(Qt::white, m_frame));
+    auto* back = new QToolButton(m_frame);
     back->setObjectName(QStringLiteral("dueBack"));
     back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
     back->setFixedSize(44, 32);
+    back->setStyleSheet(QStringLiteral(
+        "QToolButton{color:white;background:transparent;border:none;font-size:20px;}"));
     connect(back, &QToolButton::clicked, this, &DueCardPage::finish);
     bar->addWidget(back);
-    m_title = new QLabel(this);
+    m_title = new QLabel(m_frame);
     m_title->setObjectName(QStringLiteral("dueTitle"));
     m_title->setStyleSheet(QStringLiteral("color:white;font-weight:700;font-size:17px;"));
     bar->addWidget(m_title, 1);
     layout->addLayout(bar);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(m_frame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
@@ -180,25 +196,25 @@ void DueCardPage::rebuild()
     const QString ink = QStringLiteral("#1E2742");
     const SessionAiHelp::State& ai = m_help->state();
 
-    m_bottom = new QWidget(this);
+    m_bottom = new QWidget(m_frame);
     auto* bottom = new QVBoxLayout(m_bottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(12);
-    static_cast<QVBoxLayout*>(layout())->addWidget(m_bottom);
+    static_cast<QVBoxLayout*>(m_frame->layout())->addWidget(m_bottom);
 
     const StudyCard* card = m_session.current();
     if (!card) {
         column->addWidget(wrapped(
-            QStringLiteral("Session complete"),
+            m_services.texts->sessionComplete(),
             QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(ink), m_panelContent));
         column->addWidget(wrapped(QStringLiteral("You’ve marked every card as “good” for today. "
                                                  "Come back tomorrow for a fresh round."),
                                   QStringLiteral("color:%1;").arg(ink), m_panelContent));
-        auto* done = new QPushButton(QStringLiteral("Return to deck"), m_panelContent);
+        auto* done = new QPushButton(m_services.texts->returnToDeck(), m_panelContent);
         connect(done, &QPushButton::clicked, this, &DueCardPage::finish);
         column->addWidget(done, 0, Qt::AlignLeft);
         column->addStretch();
-        auto* ret = new QPushButton(QStringLiteral("Return to deck"), m_bottom);
+        auto* ret = new QPushButton(m_services.texts->returnToDeck(), m_bottom);
         ret->setObjectName(QStringLiteral("returnToDeck"));
         ret->setFixedHeight(44);
         connect(ret, &QPushButton::clicked, this, &DueCardPage::finish);

@@ -76,6 +76,8 @@ private:
     QTimer m_ticker;
     bool m_showAnswer = false;
     bool m_closed = false;
+    // Everything inside the navigation overlay.
+    QWidget* m_frame = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_panel = nullptr;
     QVBoxLayout* m_panelColumn = nullptr;

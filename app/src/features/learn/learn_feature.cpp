@@ -8,7 +8,8 @@
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/cards_feature.h"
 #include "src/features/learn/due_card_page.h"
-#include "src/features/learn/due_summary_page.h"
+#include "src/features/learn/due_summary.h"
+#include "src/features/learn/due_summary_dialog.h"
 #include "src/features/learn/learning_experience_page.h"
 #include "src/features/learn/session_page.h"
 #include "src/features/learn/solo_test_page.h"
@@ -17,6 +18,7 @@
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/review_events.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/page_stack.h"
@@ -50,28 +52,32 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
     };
 }
 
-QWidget* makeSessionPage(WindowTree& window, const ScreenRequest& request)
+SoloSessionPage* makeSession(WindowTree& window, SoloSessionPage::Options options)
 {
     EngineContext& engine = window.engine();
-    FlashRepository& repository = engine.service<FlashRepository>();
+    SoloSessionPage::Services services{{engine.service<FlashRepository>(),
+                                        engine.service<ReviewEvents>(), engine.service<AiService>(),
+                                        window.homeState(), engine.clock(), composerOpener(window),
+                                        attachmentViews(engine), l10n(&window)}};
+    services.audio = engine.optionalService<MirelAudioService>();
+    services.typing = engine.optionalService<typing::TypingObserver>();
+    services.tempDir = engine.paths().temp;
+    return new SoloSessionPage(std::move(services), std::move(options));
+}
+
+QWidget* makeSessionPage(WindowTree& window, const ScreenRequest& request)
+{
     const QString setId = request.text(QStringLiteral("setId"));
-    const auto set = repository.getAnySetById(setId);
     SoloSessionPage::Options options;
     options.setId = setId;
-    if (set) {
+    if (const auto set = window.engine().service<FlashRepository>().getAnySetById(setId)) {
         options.cards = set->cards;
         options.setName = set->name;
     }
     options.reversed = request.args.value(QStringLiteral("reversed")).toBool();
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
     options.onClose = request.onBack;
-    SoloSessionPage::Services services{
-        {repository, engine.service<ReviewEvents>(), engine.service<AiService>(),
-         window.homeState(), engine.clock(), composerOpener(window), attachmentViews(engine)}};
-    services.audio = engine.optionalService<MirelAudioService>();
-    services.typing = engine.optionalService<typing::TypingObserver>();
-    services.tempDir = engine.paths().temp;
-    return new SoloSessionPage(std::move(services), std::move(options));
+    return makeSession(window, std::move(options));
 }
 
 QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
@@ -88,8 +94,8 @@ QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
     options.initialMode =
         learningModeFromKey(request.text(QStringLiteral("mode"))).value_or(LearningMode::solo);
     options.dark = request.args.value(QStringLiteral("dark")).toBool();
-    options.today = engine.clock().now().date();
     options.onBack = request.onBack;
+    options.texts = l10n(&window);
     const QPointer<WindowTree> tree(&window);
     auto open = [tree](const QString& screen, const QString& title, QVariantMap args) {
         if (tree && tree->app())
@@ -107,16 +113,21 @@ QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
         options.cards = set->cards;
     options.onClose = request.onBack;
     options.attachmentViews = attachmentViews(engine);
+    options.texts = l10n(&window);
     return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
 }
 
-void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)
+// The due-card page over the set's cards due today; its result is stored when it comes back.
+void openStudyDueCards(WindowTree& window, PageStack& navigator, const ScreenRequest& request)
 {
     EngineContext& engine = window.engine();
     FlashRepository& repository = engine.service<FlashRepository>();
-    const auto set = repository.getSetById(setId);
-    const QList<FlashCard> due =
-        set ? DueSession::dueCards(*set, engine.clock().now().date()) : QList<FlashCard>{};
+    const QString setId = request.text(QStringLiteral("setId"));
+    // A set shared with the user is studied too; the repository keeps no results for it.
+    const auto set = repository.getAnySetById(setId);
+    if (!set)
+        return;
+    const QList<FlashCard> due = DueSession::dueCards(*set, engine.clock().now().date());
     if (due.isEmpty()) {
         if (auto* host = SnackBarHost::of(&navigator))
             host->showMessage(QStringLiteral("No cards due today — check back tomorrow!"));
@@ -134,37 +145,52 @@ void openDuePage(WindowTree& window, PageStack& navigator, const QString& setId)
     navigator.push(new DueCardPage(
         DueCardPage::Services{repository, engine.service<ReviewEvents>(),
                               engine.service<AiService>(), window.homeState(), engine.clock(),
-                              composerOpener(window), attachmentViews(engine)},
+                              composerOpener(window), attachmentViews(engine), l10n(&window)},
         std::move(options)));
 }
 
-void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenRequest& request)
+// The learning space in test mode, light, for an own set with cards; nothing otherwise.
+void openStartTest(WindowTree& window, PageStack& navigator, const ScreenRequest& request)
 {
     const QString setId = request.text(QStringLiteral("setId"));
-    if (!setId.isEmpty()) {
-        openDuePage(window, navigator, setId);
+    const auto set = window.engine().service<FlashRepository>().getSetById(setId);
+    if (!set || set->cards.isEmpty())
         return;
-    }
+    window.features().open(window, navigator,
+                           screenRequest(QString::fromLatin1(screens::kLearningModes),
+                                         QStringLiteral("Learning space"),
+                                         {{QStringLiteral("setId"), setId},
+                                          {QStringLiteral("mode"), QStringLiteral("test")},
+                                          {QStringLiteral("dark"), false}}));
+}
+
+// The cards due by tomorrow per set; a row starts a session over that set's due cards.
+void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenRequest&)
+{
+    EngineContext& engine = window.engine();
+    FlashRepository& repository = engine.service<FlashRepository>();
+    const DueSummary summary = DueSummary::build(repository.sets(), engine.clock().now().date());
+    auto* dialog = new DueSummaryDialog(&navigator, summary);
     const QPointer<PageStack> nav(&navigator);
     const QPointer<WindowTree> tree(&window);
-    DueSummaryPage::Actions actions;
-    actions.studyDue = [nav, tree](const QString& id) {
-        if (nav && tree)
-            openDuePage(*tree, *nav, id);
-    };
-    actions.startSession = [tree](const QString& id) {
-        if (tree && tree->app())
-            tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kSpacedRepetition),
-                                                  QStringLiteral("Spaced repetition"),
-                                                  {{QStringLiteral("setId"), id}}));
-    };
-    actions.back = [nav] {
-        if (nav)
-            nav->pop();
-    };
-    EngineContext& engine = window.engine();
-    navigator.push(new DueSummaryPage(engine.service<FlashRepository>(),
-                                      engine.clock().now().date(), QString(), std::move(actions)));
+    const Timestamp cutOff = summary.cutOff;
+    QObject::connect(dialog, &ModalOverlay::finished, &navigator,
+                     [nav, tree, &repository, cutOff](const QVariant& result) {
+                         const QString setId = result.toString();
+                         const auto set = setId.isEmpty() ? nullptr : repository.getSetById(setId);
+                         if (!nav || !tree || !set)
+                             return;
+                         SoloSessionPage::Options options;
+                         options.setId = set->id;
+                         options.setName = set->name;
+                         options.cards = DueSummary::dueCards(*set, cutOff);
+                         options.onClose = [nav] {
+                             if (nav)
+                                 nav->pop();
+                         };
+                         nav->push(makeSession(*tree, std::move(options)));
+                     });
+    dialog->open();
 }
 
 } // namespace
@@ -172,6 +198,8 @@ void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenReques
 void registerFeature(FeatureRegistry& registry)
 {
     registry.addPage(QString::fromLatin1(screens::kSpacedRepetition), makeSessionPage);
+    registry.addOpener(QString::fromLatin1(screens::kStudyDueCards), openStudyDueCards);
+    registry.addOpener(QString::fromLatin1(screens::kStartTest), openStartTest);
     registry.addOpener(QString::fromLatin1(screens::kDueSummary), openDueSummary);
     registry.addPage(QString::fromLatin1(screens::kLearningModes), makeLearningSpace);
     registry.addPage(QString::fromLatin1(screens::kTest), makeTestPage);

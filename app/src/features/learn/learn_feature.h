@@ -6,7 +6,8 @@ class FeatureRegistry;
 
 namespace tavora::learn {
 
-// The learning screens: the spaced-repetition session and the due-card study page.
+// The learning screens: the learning space, the spaced-repetition session, the self-graded test,
+// the due-card study page and the due summary, with the library's study commands.
 void registerFeature(FeatureRegistry& registry);
 
 } // namespace tavora::learn

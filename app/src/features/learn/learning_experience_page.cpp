@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -17,13 +18,14 @@
 
 #include "src/features/learn/learn_look.h"
 #include "src/providers/home_state.h"
+#include "src/shell/adaptive_navigation.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::learn {
 
 namespace {
 
-constexpr int kTopBarHeight = 64;
+constexpr int kLearningSpaceBarHeight = 64;
 constexpr int kMaxColumnWidth = 1040;
 
 QPushButton* startButton(const QString& text, const QString& name, QWidget* parent)
@@ -43,22 +45,40 @@ QPushButton* startButton(const QString& text, const QString& name, QWidget* pare
 LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
                                                QWidget* parent)
     : QWidget(parent), m_home(home), m_open(std::move(open)), m_options(std::move(options)),
-      m_rules(m_options.cards, m_options.today, m_options.initialMode)
+      m_rules(m_options.cards, m_options.initialMode)
 {
     setObjectName(QStringLiteral("learningExperiencePage"));
     setFocusPolicy(Qt::StrongFocus);
-    m_topBar = buildTopBar();
+    auto* frame = new QWidget(this);
+    auto* frameColumn = new QVBoxLayout(frame);
+    frameColumn->setContentsMargins(0, 0, 0, 0);
+    frameColumn->setSpacing(0);
+    m_outer = frame;
+    if (m_rules.hasCards()) {
+        // The bar lies inside the overlay so that its menu button finds the panel.
+        m_outer = new AdaptiveNavigationOverlay(
+            1, false,
+            [self = QPointer<LearningExperiencePage>(this)](int index) {
+                if (self)
+                    navigateToTab(self, index);
+            },
+            frame, this);
+    }
+    m_topBar = buildTopBar(frame);
+    m_topBar->setFixedHeight(kLearningSpaceBarHeight);
+    frameColumn->addWidget(m_topBar);
     if (!m_rules.hasCards()) {
-        auto* empty = new QLabel(QStringLiteral("🗂\nAdd some cards to this deck first."), this);
+        auto* empty =
+            new QLabel(QStringLiteral("🗂\n") + m_options.texts->addCardsFirst(), frame);
         empty->setObjectName(QStringLiteral("emptyLearningSpace"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
-        m_body = empty;
+        frameColumn->addWidget(empty, 1);
         restyle();
         return;
     }
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(frame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
@@ -118,7 +138,7 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     scroll->setWidget(host);
     // setWidget turns filling on, which would hide the backdrop behind the column.
     host->setAutoFillBackground(false);
-    m_body = scroll;
+    frameColumn->addWidget(scroll, 1);
     connect(&m_home, &HomeState::changed, this, [this] {
         restyle();
         update();
@@ -126,28 +146,43 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     restyle();
 }
 
-QWidget* LearningExperiencePage::buildTopBar()
+QWidget* LearningExperiencePage::buildTopBar(QWidget* parent)
 {
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(parent);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
-    auto* back = new QToolButton(bar);
+    auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("learningBack"));
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setFixedSize(44, 32);
     connect(back, &QToolButton::clicked, this, &LearningExperiencePage::back);
-    row->addWidget(back);
     if (!m_rules.hasCards()) {
+        back->setParent(bar);
+        row->addWidget(back);
         row->addStretch();
         return bar;
     }
+    // The menu button and the back arrow share one small rounded box.
+    m_navBox = new QWidget(bar);
+    m_navBox->setObjectName(QStringLiteral("learningNavBox"));
+    m_navBox->setAttribute(Qt::WA_StyledBackground);
+    auto* box = new QHBoxLayout(m_navBox);
+    box->setContentsMargins(2, 0, 2, 0);
+    box->setSpacing(0);
+    m_navToggle = new AdaptiveNavToggleButton(QColor(), m_navBox);
+    box->addWidget(m_navToggle);
+    back->setParent(m_navBox);
+    box->addWidget(back);
+    row->addWidget(m_navBox, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* small = new QLabel(QStringLiteral("Learning space"), bar);
     small->setObjectName(QStringLiteral("learningSpaceLabel"));
     auto* name = new QLabel(m_options.setName, bar);
     name->setObjectName(QStringLiteral("learningSetName"));
+    name->setTextFormat(Qt::PlainText);
     titles->addWidget(small);
     titles->addWidget(name);
     row->addLayout(titles, 1);
@@ -184,16 +219,7 @@ QWidget* LearningExperiencePage::buildSoloPanel()
     QPushButton* start = startButton(QStringLiteral("▶  Start spaced repetition"),
                                      QStringLiteral("startSpacedRepetition"), actions);
     connect(start, &QPushButton::clicked, this, &LearningExperiencePage::startSolo);
-    const int due = m_rules.dueCount();
-    QPushButton* dueButton = startButton(due > 0 ? QStringLiteral("Study due cards (%1)").arg(due)
-                                                 : QStringLiteral("Study due cards"),
-                                         QStringLiteral("studyDueCards"), actions);
-    dueButton->setEnabled(m_rules.canStudyDue());
-    if (!m_rules.canStudyDue())
-        dueButton->setToolTip(QStringLiteral("No cards due today — check back tomorrow!"));
-    connect(dueButton, &QPushButton::clicked, this, &LearningExperiencePage::startDue);
     row->addWidget(start);
-    row->addWidget(dueButton);
     row->addStretch();
     return buildPanel(QStringLiteral("Spaced Repetition"),
                       QStringLiteral("Rate Bad (reappear after 4 cards), Average (end of "
@@ -263,7 +289,14 @@ void LearningExperiencePage::restyle()
     for (auto* button : m_topBar->findChildren<QToolButton*>())
         button->setStyleSheet(
             QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
-                .arg(fg, surface));
+                .arg(fg,
+                     button->parentWidget() == m_navBox ? QStringLiteral("transparent") : surface));
+    if (m_navBox) {
+        m_navBox->setStyleSheet(
+            QStringLiteral("QWidget#learningNavBox{background:%1;border-radius:10px;}")
+                .arg(surface));
+        m_navToggle->setColor(light ? QColor(Qt::white) : QColor::fromRgba(0xFF1E2742));
+    }
     m_topBar->setStyleSheet(
         QStringLiteral("QLabel{color:%1;}QLabel#learningSpaceLabel{font-size:12px;}"
                        "QLabel#learningSetName{font-size:22px;font-weight:700;}")
@@ -347,14 +380,6 @@ void LearningExperiencePage::startTest()
            {{QStringLiteral("setId"), m_options.setId}});
 }
 
-void LearningExperiencePage::startDue()
-{
-    if (!m_rules.canStudyDue())
-        return;
-    m_open(QString::fromLatin1(screens::kDueSummary), QStringLiteral("Due cards"),
-           {{QStringLiteral("setId"), m_options.setId}});
-}
-
 void LearningExperiencePage::openLobby()
 {
     if (!m_rules.canStart(LearningMode::multiplayer))
@@ -391,8 +416,7 @@ void LearningExperiencePage::paintEvent(QPaintEvent*)
 void LearningExperiencePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
-    m_body->setGeometry(0, kTopBarHeight, width(), height() - kTopBarHeight);
+    m_outer->setGeometry(rect());
     if (m_column) {
         const bool wide = width() > 900;
         m_column->layout()->setContentsMargins(wide ? 48 : 24, wide ? 36 : 24, wide ? 48 : 24,

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QDate>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
 
 #include "src/features/learn/learning_mode_rules.h"
+#include "src/shared/l10n_ext.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -16,8 +16,9 @@ class QSlider;
 class QStackedWidget;
 
 namespace tavora {
+class AdaptiveNavToggleButton;
 class HomeState;
-}
+} // namespace tavora
 
 namespace tavora::learn {
 
@@ -35,8 +36,8 @@ public:
         QList<FlashCard> cards;
         LearningMode initialMode = LearningMode::solo;
         bool dark = false;
-        QDate today;
         std::function<void()> onBack;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
     LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
@@ -49,7 +50,6 @@ public:
     // The start buttons.
     void startSolo();
     void startTest();
-    void startDue();
     void openLobby();
 
 protected:
@@ -58,7 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildTopBar();
+    QWidget* buildTopBar(QWidget* parent);
     QWidget* buildPanel(const QString& heading, const QString& text, QWidget* action);
     QWidget* buildSoloPanel();
     QWidget* buildTestPanel();
@@ -71,8 +71,11 @@ private:
     OpenScreen m_open;
     Options m_options;
     LearningModeRules m_rules;
+    // The navigation overlay around the bar and the body; without cards, their plain frame.
+    QWidget* m_outer = nullptr;
     QWidget* m_topBar = nullptr;
-    QWidget* m_body = nullptr;
+    QWidget* m_navBox = nullptr;
+    AdaptiveNavToggleButton* m_navToggle = nullptr;
     QWidget* m_column = nullptr;
     QButtonGroup* m_segments = nullptr;
     QCheckBox* m_reversed = nullptr;

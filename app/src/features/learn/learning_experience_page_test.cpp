@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "src/providers/home_state.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/adaptive_navigation.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::learn {
@@ -37,7 +39,6 @@ protected:
         options.cards = std::move(cards);
         options.initialMode = mode;
         options.dark = dark;
-        options.today = QDate(2024, 5, 1);
         options.onBack = [this] { ++backs; };
         auto page = std::make_unique<LearningExperiencePage>(
             *home,
@@ -89,10 +90,9 @@ TEST_F(LearningExperiencePageTest, EveryModeOpensItsPageWithItsArguments)
     QTest::mouseClick(child<QPushButton>(*page, "createLobby"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(*page, "segmentSolo"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(*page, "startSpacedRepetition"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(*page, "studyDueCards"), Qt::LeftButton);
 
     const QVariantMap set{{QStringLiteral("setId"), QStringLiteral("set-1")}};
-    ASSERT_EQ(opened.size(), 5);
+    ASSERT_EQ(opened.size(), 4);
     EXPECT_EQ(opened[0].screen, screens::kTest);
     EXPECT_EQ(opened[0].args, set); // the switch does not reach the test
     EXPECT_EQ(opened[1].screen, screens::kMultiplayerLobby);
@@ -102,20 +102,43 @@ TEST_F(LearningExperiencePageTest, EveryModeOpensItsPageWithItsArguments)
     EXPECT_EQ(opened[3].screen, screens::kSpacedRepetition);
     EXPECT_EQ(opened[3].args.value(QStringLiteral("setId")), "set-1");
     EXPECT_EQ(opened[3].args.value(QStringLiteral("reversed")), true);
-    EXPECT_EQ(opened[4].screen, screens::kDueSummary);
-    EXPECT_EQ(opened[4].args, set);
 }
 
-TEST_F(LearningExperiencePageTest, DueCardsCanBeStudiedOnlyWhenSomeAreDue)
+TEST_F(LearningExperiencePageTest, SpacedRepetitionIsTheSoloPanelsOnlyStartAndRunsWithNothingDue)
 {
     auto page = open(cards(Timestamp::fromParts(2024, 5, 20, 9, 0)), LearningMode::solo);
-    auto* due = child<QPushButton>(*page, "studyDueCards");
-    EXPECT_FALSE(due->isEnabled());
-    page->startDue();
-    EXPECT_TRUE(opened.isEmpty());
+    QStringList buttons;
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->isVisibleTo(page.get()) && !button->isCheckable())
+            buttons << button->objectName();
+    EXPECT_EQ(buttons, QStringList{"startSpacedRepetition"});
     QTest::mouseClick(child<QPushButton>(*page, "startSpacedRepetition"), Qt::LeftButton);
-    ASSERT_EQ(opened.size(), 1); // the whole set still runs in a session
+    ASSERT_EQ(opened.size(), 1); // the whole set runs in a session
     EXPECT_EQ(opened[0].screen, screens::kSpacedRepetition);
+}
+
+TEST_F(LearningExperiencePageTest, TheBarsBoxHoldsTheMenuButtonOfALightLibraryOverlay)
+{
+    auto page = open(cards(), LearningMode::solo, true);
+    auto* box = child<QWidget>(*page, "learningNavBox");
+    ASSERT_NE(box, nullptr);
+    auto* toggle = box->findChild<AdaptiveNavToggleButton*>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(child<QToolButton>(*box, "learningBack")->parentWidget(), box);
+    auto* overlay = AdaptiveNavigationOverlay::maybeOf(toggle);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->selectedIndex(), 1);
+    EXPECT_FALSE(overlay->isDark()); // light even when the opener is dark
+    EXPECT_GT(toggle->width(), 0);
+    toggle->click();
+    EXPECT_TRUE(overlay->isExpanded());
+    QTest::mouseClick(child<QToolButton>(*box, "learningBack"), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+
+    // Without cards there is only the plain back button.
+    auto empty = open({}, LearningMode::solo);
+    EXPECT_EQ(empty->findChild<AdaptiveNavToggleButton*>(), nullptr);
+    EXPECT_NE(child<QToolButton>(*empty, "learningBack"), nullptr);
 }
 
 TEST_F(LearningExperiencePageTest, ASetWithoutCardsOffersNoMode)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/features/learn/due_session.h"
-
 namespace tavora::learn {
 
 std::optional<LearningMode> learningModeFromKey(const QString& key)
@@ -18,13 +16,9 @@ std::optional<LearningMode> learningModeFromKey(const QString& key)
     return std::nullopt;
 }
 
-LearningModeRules::LearningModeRules(QList<FlashCard> cards, const QDate& today,
-                                     LearningMode initialMode)
+LearningModeRules::LearningModeRules(QList<FlashCard> cards, LearningMode initialMode)
     : m_cards(std::move(cards)), m_mode(initialMode)
 {
-    m_dueCount = int(std::count_if(m_cards.begin(), m_cards.end(), [&today](const FlashCard& c) {
-        return DueSession::isDue(c, today);
-    }));
 }
 
 bool LearningModeRules::canStart(LearningMode) const

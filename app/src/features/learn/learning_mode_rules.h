@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -23,13 +22,11 @@ public:
     static constexpr int kSecondsStep = 10;
     static constexpr double kStartSeconds = 45;
 
-    LearningModeRules(QList<FlashCard> cards, const QDate& today, LearningMode initialMode);
+    LearningModeRules(QList<FlashCard> cards, LearningMode initialMode);
 
     // Without cards the page offers no mode at all.
     bool hasCards() const { return !m_cards.isEmpty(); }
-    int dueCount() const { return m_dueCount; }
     bool canStart(LearningMode mode) const;
-    bool canStudyDue() const { return hasCards() && m_dueCount > 0; }
 
     LearningMode mode() const { return m_mode; }
     void setMode(LearningMode mode) { m_mode = mode; }
@@ -44,7 +41,6 @@ public:
 
 private:
     QList<FlashCard> m_cards;
-    int m_dueCount = 0;
     LearningMode m_mode;
     bool m_reversed = false;
     double m_seconds = kStartSeconds;

@@ -5,8 +5,6 @@
 namespace tavora::learn {
 namespace {
 
-const QDate kToday(2024, 5, 1);
-
 FlashCard card(const char* question, std::optional<Timestamp> next = std::nullopt)
 {
     FlashCard c;
@@ -17,27 +15,21 @@ FlashCard card(const char* question, std::optional<Timestamp> next = std::nullop
     return c;
 }
 
-TEST(LearningModeRules, WhatIsOfferedFollowsTheCardsAndWhatIsDue)
+TEST(LearningModeRules, EveryModeIsOfferedOnlyForASetWithCards)
 {
     const auto later = Timestamp::fromParts(2024, 5, 9, 9, 0);
-    const auto earlier = Timestamp::fromParts(2024, 4, 20, 9, 0);
-    const auto todayLate = Timestamp::fromParts(2024, 5, 1, 23, 0);
     const struct {
         const char* name;
         QList<FlashCard> cards;
         bool hasCards;
-        int due;
     } cases[] = {
-        {"empty set", {}, false, 0},
-        {"never scheduled is due", {card("q1"), card("q2")}, true, 2},
-        {"nothing due", {card("q1", later), card("q2", later)}, true, 0},
-        {"mixed", {card("q1", earlier), card("q2", later), card("q3", todayLate)}, true, 2},
+        {"empty set", {}, false},
+        {"never scheduled", {card("q1"), card("q2")}, true},
+        {"nothing due still studies", {card("q1", later), card("q2", later)}, true},
     };
     for (const auto& c : cases) {
-        const LearningModeRules rules(c.cards, kToday, LearningMode::solo);
+        const LearningModeRules rules(c.cards, LearningMode::solo);
         EXPECT_EQ(rules.hasCards(), c.hasCards) << c.name;
-        EXPECT_EQ(rules.dueCount(), c.due) << c.name;
-        EXPECT_EQ(rules.canStudyDue(), c.due > 0) << c.name;
         for (LearningMode mode :
              {LearningMode::solo, LearningMode::test, LearningMode::multiplayer})
             EXPECT_EQ(rules.canStart(mode), c.hasCards) << c.name;
@@ -46,7 +38,7 @@ TEST(LearningModeRules, WhatIsOfferedFollowsTheCardsAndWhatIsDue)
 
 TEST(LearningModeRules, TheSliderStartsBetweenStepsAndSnapsOnceMoved)
 {
-    LearningModeRules rules({card("q")}, kToday, LearningMode::test);
+    LearningModeRules rules({card("q")}, LearningMode::test);
     EXPECT_EQ(rules.mode(), LearningMode::test);
     EXPECT_FALSE(rules.reversed());
     EXPECT_EQ(rules.secondsPerQuestion(), 45);

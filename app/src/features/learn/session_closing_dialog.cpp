@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 
 namespace tavora::learn {
@@ -27,8 +28,9 @@ QLabel* statChip(const QString& label, int count, const QString& colour, QWidget
 QCoro::Task<> showClosingDialog(QWidget* anchor, bool scrollLook, int perfect, int average, int bad,
                                 QString insight)
 {
+    const auto texts = l10n(anchor);
     auto* dialog = new DialogCard(
-        anchor, scrollLook ? QStringLiteral("Vault mastered") : QStringLiteral("Session complete"),
+        anchor, scrollLook ? QStringLiteral("Vault mastered") : texts->sessionComplete(),
         QString());
     dialog->setObjectName(QStringLiteral("sessionClosingDialog"));
     if (scrollLook)
@@ -49,8 +51,7 @@ QCoro::Task<> showClosingDialog(QWidget* anchor, bool scrollLook, int perfect, i
     text->setStyleSheet(scrollLook ? QStringLiteral("color:white;") : QString());
     dialog->body()->addSpacing(16);
     dialog->body()->addWidget(text);
-    dialog->addButton(scrollLook ? QStringLiteral("Close vault") : QStringLiteral("Done"), true,
-                      true);
+    dialog->addButton(scrollLook ? texts->closeVault() : texts->done(), true, true);
     dialog->open();
     auto closing = dialog->result();
     co_await std::move(closing);

@@ -103,7 +103,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
         menuButton->hide();
 
     if (!m_session.hasCards()) {
-        showEmptyDeckHint(this, QStringLiteral("emptySession"), kTopBarHeight);
+        showEmptyDeckHint(this, *m_services.texts, QStringLiteral("emptySession"), kTopBarHeight);
         return;
     }
 
@@ -346,7 +346,8 @@ QWidget* SoloSessionPage::buildFooter()
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 4, 0, 0);
     if (!m_flipped) {
-        auto* knew = new QPushButton(QStringLiteral("I knew this — next  →"), footer);
+        auto* knew =
+            new QPushButton(m_services.texts->iKnewThisNext() + QStringLiteral("  →"), footer);
         knew->setObjectName(QStringLiteral("knewThis"));
         knew->setFlat(true);
         knew->setStyleSheet(

@@ -23,7 +23,9 @@
 #include "src/features/learn/shared_learning_card.h"
 #include "src/features/learn/table_grids.h"
 #include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shell/adaptive_navigation.h"
 
 using namespace std::chrono_literals;
 
@@ -31,15 +33,16 @@ namespace tavora::learn {
 
 namespace {
 
-constexpr int kTopBarHeight = 56;
+constexpr int kTestBarHeight = 56;
 
 QCoro::Task<> askInDialog(QWidget* page, std::function<void(bool)> answer)
 {
     ConfirmOptions options;
-    options.title = QStringLiteral("Leave session?");
+    const auto texts = l10n(page);
+    options.title = texts->leaveSessionTitle();
     options.message = QStringLiteral("Your test results won't be saved.");
     options.confirmLabel = QStringLiteral("Leave");
-    options.cancelLabel = QStringLiteral("Keep going");
+    options.cancelLabel = texts->keepGoing();
     auto asked = confirm(page, std::move(options));
     const bool leave = co_await std::move(asked);
     answer(leave);
@@ -69,18 +72,28 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     setObjectName(QStringLiteral("soloTestPage"));
     setFocusPolicy(Qt::StrongFocus);
     const bool hasCards = m_test.total() > 0;
-    buildTopBar(hasCards);
     if (!hasCards) {
-        showEmptyDeckHint(this, QStringLiteral("emptyTest"), kTopBarHeight);
+        buildTopBar(false, this);
+        showEmptyDeckHint(this, *m_options.texts, QStringLiteral("emptyTest"), kTestBarHeight);
         return;
     }
-    m_scroll = new QScrollArea(this);
+    // A tab chosen in the overlay leaves at once, without asking.
+    auto* frame = new QWidget;
+    m_nav = new AdaptiveNavigationOverlay(
+        1, false,
+        [self = QPointer<SoloTestPage>(this)](int index) {
+            if (self)
+                navigateToTab(self, index);
+        },
+        frame, this);
+    buildTopBar(true, frame);
+    m_scroll = new QScrollArea(frame);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_sparkles = new ScoreSparkles(this);
-    m_overlay = new CompletionOverlay(this);
+    m_sparkles = new ScoreSparkles(frame);
+    m_overlay = new CompletionOverlay(*m_options.texts, frame);
     connect(&m_home, &HomeState::changed, this, [this] {
         rebuild();
         update();
@@ -111,23 +124,37 @@ QString SoloTestPage::foreground() const
     return m_home.prefersLightForeground() ? QStringLiteral("white") : QStringLiteral("#111111");
 }
 
-void SoloTestPage::buildTopBar(bool withClock)
+void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
 {
-    m_topBar = new QWidget(this);
+    m_topBar = new QWidget(parent);
     auto* bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(12, 8, 12, 8);
-    auto* back = new QToolButton(m_topBar);
+    auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("testBack"));
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setFixedSize(44, 32);
-    bar->addWidget(back);
     if (!withClock) {
         // Nothing to lose yet, so the plain way back.
+        back->setParent(m_topBar);
+        bar->addWidget(back);
         connect(back, &QToolButton::clicked, this, [this] { close(); });
         bar->addStretch();
         return;
     }
+    // The menu button and the back arrow share one pill.
+    m_navBox = new QWidget(m_topBar);
+    m_navBox->setObjectName(QStringLiteral("testNavBox"));
+    m_navBox->setAttribute(Qt::WA_StyledBackground);
+    auto* box = new QHBoxLayout(m_navBox);
+    box->setContentsMargins(2, 0, 2, 0);
+    box->setSpacing(0);
+    m_navToggle = new AdaptiveNavToggleButton(QColor(), m_navBox);
+    box->addWidget(m_navToggle);
+    back->setParent(m_navBox);
+    box->addWidget(back);
+    bar->addWidget(m_navBox, 0, Qt::AlignVCenter);
+    bar->addSpacing(8);
     connect(back, &QToolButton::clicked, this, &SoloTestPage::confirmExit);
     m_title = new QLabel(titleText(), m_topBar);
     m_title->setObjectName(QStringLiteral("testTitle"));
@@ -151,11 +178,16 @@ void SoloTestPage::rebuild()
         return;
     const QString fg = foreground();
     m_title->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;color:%1;").arg(fg));
+    const QString surface = m_home.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
+                                                            : QStringLiteral("rgba(0,0,0,20)");
     for (auto* button : m_topBar->findChildren<QToolButton*>())
         button->setStyleSheet(
             QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
-                .arg(fg, m_home.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
-                                                         : QStringLiteral("rgba(0,0,0,20)")));
+                .arg(fg,
+                     button->parentWidget() == m_navBox ? QStringLiteral("transparent") : surface));
+    m_navBox->setStyleSheet(
+        QStringLiteral("QWidget#testNavBox{background:%1;border-radius:10px;}").arg(surface));
+    m_navToggle->setColor(QColor(fg));
     const int keep = m_scroll->verticalScrollBar()->value();
     auto* host = new QWidget;
     host->setAttribute(Qt::WA_TranslucentBackground);
@@ -324,8 +356,8 @@ QWidget* SoloTestPage::buildFirstPassButtons(QWidget* host)
     rows->addLayout(first);
     if (m_test.isRevealed()) {
         auto* second = new QHBoxLayout;
-        QPushButton* right =
-            makeButton(QStringLiteral("✓ Correct"), QStringLiteral("markCorrect"), true, box);
+        QPushButton* right = makeButton(QStringLiteral("✓ ") + m_options.texts->correct(),
+                                        QStringLiteral("markCorrect"), true, box);
         QPushButton* wrong =
             makeButton(QStringLiteral("✗ Wrong"), QStringLiteral("markWrong"), false, box);
         wrong->setStyleSheet(QStringLiteral("QPushButton{background:#E0E7FF;color:#3730A3;"
@@ -383,7 +415,7 @@ QWidget* SoloTestPage::buildReview(QWidget* host)
     }
     layout->addStretch();
     QPushButton* finishButton =
-        makeButton(QStringLiteral("Finish"), QStringLiteral("finishTest"), true, column);
+        makeButton(m_options.texts->finish(), QStringLiteral("finishTest"), true, column);
     connect(finishButton, &QPushButton::clicked, this, [this] { finish(true); });
     layout->addWidget(finishButton);
     return column;
@@ -404,7 +436,7 @@ QWidget* SoloTestPage::buildFinalButtons(const SoloCard& card, QWidget* host)
                                     "border-radius:20px;font-weight:600;color:#444;}");
     };
     const QString id = QString::number(card.index);
-    auto* right = new QPushButton(QStringLiteral("✓ Correct"), box);
+    auto* right = new QPushButton(QStringLiteral("✓ ") + m_options.texts->correct(), box);
     right->setObjectName(QStringLiteral("finalCorrect_") + id);
     right->setStyleSheet(style(mark, "#E8F5E9", "#2E7D32"));
     auto* wrong = new QPushButton(QStringLiteral("✗ Wrong"), box);
@@ -542,10 +574,13 @@ void SoloTestPage::paintEvent(QPaintEvent*)
 void SoloTestPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_topBar->setGeometry(0, 0, width(), kTopBarHeight);
+    // The overlay's frame lies exactly over the page, so its children take page coordinates.
+    if (m_nav)
+        m_nav->setGeometry(rect());
+    m_topBar->setGeometry(0, 0, width(), kTestBarHeight);
     if (!m_scroll)
         return;
-    m_scroll->setGeometry(0, kTopBarHeight, width(), height() - kTopBarHeight);
+    m_scroll->setGeometry(0, kTestBarHeight, width(), height() - kTestBarHeight);
     m_sparkles->setGeometry(rect());
     m_sparkles->raise();
     m_overlay->setGeometry(rect());

@@ -8,13 +8,16 @@
 #include "src/core/clock.h"
 #include "src/features/learn/attachment_strip.h"
 #include "src/features/learn/solo_test.h"
+#include "src/shared/l10n_ext.h"
 
 class QLabel;
 class QScrollArea;
 
 namespace tavora {
+class AdaptiveNavigationOverlay;
+class AdaptiveNavToggleButton;
 class HomeState;
-}
+} // namespace tavora
 
 namespace tavora::learn {
 
@@ -32,6 +35,7 @@ public:
         // Asks whether to leave mid-test and answers through the callback; none: a dialog.
         std::function<void(QWidget* page, std::function<void(bool leave)>)> confirmLeave;
         AttachmentViewMaker attachmentViews;
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
     SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent = nullptr);
@@ -58,7 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildTopBar(bool withClock);
+    void buildTopBar(bool withClock, QWidget* parent);
     void rebuild();
     void tick();
     void triggerBurst();
@@ -84,7 +88,10 @@ private:
     Clock::TimerId m_burstTimer = 0;
     Clock::TimerId m_finishTimer = 0;
     bool m_closed = false;
+    AdaptiveNavigationOverlay* m_nav = nullptr; // none without cards
     QWidget* m_topBar = nullptr;
+    QWidget* m_navBox = nullptr;
+    AdaptiveNavToggleButton* m_navToggle = nullptr;
     QLabel* m_title = nullptr;
     QScrollArea* m_scroll = nullptr;
     ScoreSparkles* m_sparkles = nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "src/features/learn/attachment_strip.h"
+#include "src/shared/l10n_ext.h"
 
 namespace tavora {
 class AiService;
@@ -26,6 +27,7 @@ struct StudyServices {
     std::function<void(const QString& setId, const QString& cardId)> editCard;
     // Shows a card's pictures, sounds and files, stored or downloaded; none: the plain strip.
     AttachmentViewMaker attachmentViews;
+    std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
 };
 
 } // namespace tavora::learn

@@ -10,6 +10,7 @@
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/set_editor.h"
 #include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
@@ -132,7 +133,7 @@ Sheet* CreateFlows::openSheet(QWidget* anchor, bool hasSets)
 {
     QVBoxLayout* rows = nullptr;
     Sheet* sheet = listSheet(anchor, QString::fromLatin1(screens::kCreateSheet), QString(), rows);
-    for (const CreateSheetRow& spec : createSheetRows(hasSets)) {
+    for (const CreateSheetRow& spec : createSheetRows(hasSets, *l10n(anchor))) {
         QPushButton* row = sheetRow(spec.icon, spec.title, spec.subtitle, spec.subtitleIsWarning,
                                     sheet->content());
         row->setEnabled(spec.enabled);
@@ -168,14 +169,8 @@ QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
         co_await showFolderEditor(anchor, *home, m_subjectIcons, std::nullopt, true);
         break;
     case CreateOption::set: {
-        const ScreenOpener open = m_openScreen;
-        auto editing = showSetEditor(
-            anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
-            [open](const QString& setId) {
-                if (open)
-                    open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                                       {{QStringLiteral("setId"), setId}}));
-            });
+        auto editing = showSetEditor(anchor, *home, m_subjectIcons, std::nullopt, std::nullopt,
+                                     newSetStepsThrough(m_openScreen));
         co_await editing;
         break;
     }

@@ -24,7 +24,8 @@ namespace tavora::library {
 // open by screen id.
 class CreateFlows {
 public:
-    using ScreenOpener = std::function<void(ScreenRequest request)>;
+    // Opens a screen; answers the page it pushed, if any.
+    using ScreenOpener = std::function<QWidget*(ScreenRequest request)>;
 
     CreateFlows(HomeState& home, QStringList subjectIcons, ScreenOpener openScreen);
 

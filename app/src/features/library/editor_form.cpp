@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/library/accent_swatches.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 
 namespace tavora::library {
@@ -39,7 +40,7 @@ void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swat
     form.scroll->setWidget(form.content);
     form.scroll->setMinimumHeight(minHeight);
     dialog.body()->addWidget(form.scroll);
-    dialog.addButton(QStringLiteral("Cancel"), false, false);
+    dialog.addButton(l10n(&dialog)->cancel(), false, false);
     dialog.addButton(existing ? QStringLiteral("Save changes") : QStringLiteral("Create"), true,
                      true);
 }

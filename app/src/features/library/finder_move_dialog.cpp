@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/library/tile_painter.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::library {
@@ -114,7 +115,7 @@ FinderMoveDialog::FinderMoveDialog(QWidget* anchor, const QString& title,
     scroll->setWidget(list);
     scroll->setMinimumHeight(std::min<int>(int(m_entries.size()) * 68, 360));
     body()->addWidget(scroll);
-    addButton(QStringLiteral("Cancel"), QVariant(), false);
+    addButton(l10n(this)->cancel(), QVariant(), false);
     m_confirm = addButton(confirmLabel, QVariant(), true);
     disconnect(m_confirm, &QPushButton::clicked, this, nullptr);
     connect(m_confirm, &QPushButton::clicked, this, [this] {

@@ -3,15 +3,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/async.h"
 #include "src/features/library/tile_painter.h"
+#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/menu.h"
 
 namespace tavora::library {
 
 namespace {
+
+constexpr double kContentFooterHeight = 52;
 
 QRgb accentOf(FolderContentKind kind)
 {
@@ -40,6 +46,24 @@ FolderContentTile::FolderContentTile(FolderContentKind kind, QString title,
       m_actions(std::move(actions))
 {
     setMinimumHeight(kHeight + 7);
+    setCursor(Qt::PointingHandCursor);
+    if (m_actions) {
+        m_menuButton = new IconButton(QStringLiteral("settings"), QStringLiteral("Options"), this);
+        m_menuButton->setObjectName(QStringLiteral("contentTileOptions"));
+        m_menuButton->setColor(QColor::fromRgba(0xFF9CA3AF));
+        m_menuButton->setGlyphSize(18);
+        m_menuButton->setFixedSize(28, 28);
+        connect(m_menuButton, &QAbstractButton::clicked, this,
+                [this] { detach(openMenu(), QStringLiteral("content tile menu")); });
+    }
+}
+
+void FolderContentTile::resizeEvent(QResizeEvent*)
+{
+    if (m_menuButton)
+        m_menuButton->move(width() - 6 - m_menuButton->width(),
+                           int(kHeight - kContentFooterHeight +
+                               (kContentFooterHeight - 2 - m_menuButton->height()) / 2));
 }
 
 QString FolderContentTile::shownTitle() const
@@ -62,6 +86,56 @@ QStringList FolderContentTile::menuLabels() const
                                                      : QStringLiteral("Publish");
     return {QStringLiteral("Change icon"), QStringLiteral("Rename"), QStringLiteral("Export"),
             publish, QStringLiteral("Delete")};
+}
+
+QStringList FolderContentTile::menuValues()
+{
+    return {QStringLiteral("icon"), QStringLiteral("rename"), QStringLiteral("export"),
+            QStringLiteral("publish"), QStringLiteral("delete")};
+}
+
+void FolderContentTile::chooseMenuValue(const QString& value)
+{
+    if (!m_actions)
+        return;
+    const FolderContentTileActions& a = *m_actions;
+    const std::function<void()>* action = value == u"icon"      ? &a.onChangeIcon
+                                          : value == u"rename"  ? &a.onRename
+                                          : value == u"export"  ? &a.onExport
+                                          : value == u"publish" ? &a.onTogglePublish
+                                          : value == u"delete"  ? &a.onDelete
+                                                                : nullptr;
+    if (!action || !*action || (value == u"publish" && a.isPublishing))
+        return;
+    // The action may rebuild the grid and so remove this tile: run a copy.
+    const std::function<void()> run = *action;
+    run();
+}
+
+QCoro::Task<> FolderContentTile::openMenu()
+{
+    if (!m_actions)
+        co_return;
+    const QPointer<FolderContentTile> self(this);
+    const QStringList labels = menuLabels();
+    const QStringList values = menuValues();
+    const bool published = m_actions->isPublished;
+    const QString glyphs[] = {QStringLiteral("insert_emoticon"), QStringLiteral("edit"),
+                              QStringLiteral("share"),
+                              published ? QStringLiteral("public_off") : QStringLiteral("public"),
+                              QStringLiteral("delete_outline")};
+    auto* menu = new PopupMenu(window());
+    for (int i = 0; i < labels.size(); ++i)
+        menu->addItem(MenuItem{.text = labels[i],
+                               .iconName = glyphs[i],
+                               .destructive = values[i] == u"delete",
+                               .enabled = values[i] != u"publish" || !m_actions->isPublishing});
+    auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    const std::optional<int> chosen = co_await choosing;
+    menu->deleteLater();
+    if (!self || !chosen || *chosen < 0 || *chosen >= values.size())
+        co_return;
+    chooseMenuValue(values[*chosen]);
 }
 
 void FolderContentTile::mouseReleaseEvent(QMouseEvent* event)
@@ -96,7 +170,7 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         painter.fillRect(QRectF(0, 0, width(), 6), stripe);
         top = 6;
     }
-    const double footer = 52;
+    const double footer = kContentFooterHeight;
     const QRectF cover(0, top, width(), kHeight - top - footer);
     const QString icon = m_icon ? m_icon->trimmed() : QString();
     if (!icon.isEmpty()) {
@@ -130,7 +204,7 @@ void FolderContentTile::paintEvent(QPaintEvent*)
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(QColor::fromRgba(0xFF1E2742));
-    const double textWidth = width() - 36 - (m_actions ? 30 : 16);
+    const double textWidth = width() - 36 - (m_actions ? 6 + 28 + 4 : 16);
     painter.drawText(QRectF(36, footerTop + 8, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(title).elidedText(shownTitle(), Qt::ElideRight, textWidth));
     if (m_subtitle && !m_subtitle->isEmpty()) {

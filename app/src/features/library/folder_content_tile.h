@@ -3,6 +3,11 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace tavora {
+class IconButton;
+}
 
 namespace tavora::library {
 
@@ -38,15 +43,23 @@ public:
     QString shownTitle() const;
     // The cover's text for a note without icon: its preview, or "Empty document".
     QString coverText() const;
-    // The menu rows, in order.
+    // The menu rows, in order, with the value each one runs.
     QStringList menuLabels() const;
+    static QStringList menuValues();
     bool hasMenu() const { return m_actions.has_value(); }
+    IconButton* menuButton() const { return m_menuButton; }
+    // Runs the action of a menu value ("icon", "rename", "export", "publish", "delete");
+    // "publish" does nothing while the publication is changing.
+    void chooseMenuValue(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<> openMenu();
+
     FolderContentKind m_kind;
     QString m_title;
     std::optional<QString> m_subtitle;
@@ -54,6 +67,7 @@ private:
     std::optional<QString> m_icon;
     std::function<void()> m_onTap;
     std::optional<FolderContentTileActions> m_actions;
+    IconButton* m_menuButton = nullptr;
 };
 
 } // namespace tavora::library

@@ -10,15 +10,19 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/core/clock.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/core/log.h"
 #include "src/features/library/add_shadow_tile.h"
 #include "src/features/library/finder_move_dialog.h"
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_tile.h"
+#include "src/features/library/icon_picker_dialog.h"
+#include "src/features/library/library_rules.h"
 #include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/page_stack.h"
@@ -221,7 +225,7 @@ void FolderDetailPage::runAction(FolderAction action)
             m_actions.openNewMindmap(m_folderId);
         break;
     case FolderAction::addSubfolder:
-        showMessage(QStringLiteral("Sub-folders are not yet supported."));
+        showMessage(m_services.texts->subFoldersNotSupported());
         break;
     case FolderAction::editFolder:
         if (cb.onEditFolder)
@@ -291,6 +295,7 @@ void FolderDetailPage::rebuild()
     if (m_content)
         m_content->deleteLater();
     m_grid = nullptr;
+    m_actionsRow = nullptr;
     m_builtWidth = width();
     const QColor foreground = m_isDark ? Qt::white : QColor::fromRgba(0xFF1E2742);
 
@@ -321,7 +326,19 @@ void FolderDetailPage::rebuild()
         QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(foreground.name()));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     barRow->addWidget(m_title, 1);
-    barRow->addSpacing(88);
+    // As wide as the buttons on the left, so that the name stays centred.
+    barRow->addSpacing(40);
+    auto* tour = new IconButton(QStringLiteral("help_outline"), QStringLiteral("Folder tour"), bar);
+    tour->setObjectName(QStringLiteral("folderTourButton"));
+    tour->setColor(foreground);
+    tour->setVisible(bool(m_actions.startFolderTour));
+    connect(tour, &IconButton::clicked, this, [this] {
+        if (m_actions.startFolderTour)
+            m_actions.startFolderTour();
+    });
+    barRow->addWidget(tour);
+    barRow->addSpacing(8);
+    m_tourButton = tour;
     column->addWidget(bar);
 
     QWidget* body = nullptr;
@@ -357,7 +374,7 @@ void FolderDetailPage::rebuild()
         break;
     }
     case State::notFound: {
-        auto* label = new QLabel(QStringLiteral("Folder not found."), page);
+        auto* label = new QLabel(m_services.texts->folderNotFound(), page);
         label->setObjectName(QStringLiteral("folderNotFound"));
         label->setAlignment(Qt::AlignCenter);
         body = label;
@@ -386,6 +403,7 @@ void FolderDetailPage::rebuild()
     column->addWidget(overlay, 1);
     m_root->addWidget(page);
     m_content = page;
+    emit rebuilt();
 }
 
 QWidget* FolderDetailPage::buildReady()
@@ -443,6 +461,7 @@ QWidget* FolderDetailPage::buildActions(QWidget* parent)
         button->adjustSize();
         row->addTile(button);
     }
+    m_actionsRow = row;
     return row;
 }
 
@@ -591,8 +610,10 @@ QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
     grid->setObjectName(QStringLiteral("folderItemGrid"));
     for (const FolderGridEntry& entry : m_entries) {
         QWidget* tile = makeEntryTile(entry, grid);
-        const int height =
-            qobject_cast<SetFolderTile*>(tile) ? SetFolderTile::kHeight : kMinTileHeight;
+        // A content tile's tinted sheet peeks out 7 below its card.
+        const int height = qobject_cast<SetFolderTile*>(tile)       ? SetFolderTile::kHeight
+                           : qobject_cast<FolderContentTile*>(tile) ? FolderContentTile::kHeight + 7
+                                                                    : kMinTileHeight;
         tile->setFixedSize(tileWidth, std::max(height, kMinTileHeight));
         grid->addTile(tile);
     }
@@ -621,9 +642,9 @@ QWidget* FolderDetailPage::makeEntryTile(const FolderGridEntry& entry, QWidget* 
         }
     }
     if (entry.kind == FolderItemKind::mindmap) {
-        const QString id = entry.item.id;
-        return new FolderContentTile(FolderContentKind::mindmap, entry.item.name, std::nullopt,
-                                     std::nullopt, std::nullopt, {}, std::nullopt, parent);
+        for (const FlashMindmap& map : m_mindmaps)
+            if (map.id == entry.item.id)
+                return makeMindmapTile(map, parent);
     }
     SetSummary summary;
     for (const SetSummary& s : m_sets)
@@ -644,6 +665,83 @@ QWidget* FolderDetailPage::makeEntryTile(const FolderGridEntry& entry, QWidget* 
     };
     return new SetFolderTile(summary, set ? set->iconAsset : std::nullopt, TileLook::Glass, actions,
                              m_services.calendar, false, parent);
+}
+
+QWidget* FolderDetailPage::makeMindmapTile(const FlashMindmap& map, QWidget* parent)
+{
+    const QPointer<FolderDetailPage> self(this);
+    const auto withMap = [self, map](auto run) {
+        return [self, map, run] {
+            if (self)
+                run(*self, map);
+        };
+    };
+    FolderContentTileActions actions{
+        .onRename = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+            detach(page.renameMindmap(m), QStringLiteral("rename mindmap"));
+        }),
+        .onChangeIcon = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+            detach(page.changeMindmapIcon(m), QStringLiteral("mindmap icon"));
+        }),
+        .onExport = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+            if (page.m_actions.exportMindmap)
+                page.m_actions.exportMindmap(m);
+        }),
+        .onTogglePublish = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+            if (page.m_actions.togglePublishMindmap)
+                page.m_actions.togglePublishMindmap(m);
+        }),
+        .onDelete = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+            detach(page.deleteMindmap(m.id), QStringLiteral("delete mindmap"));
+        }),
+        .isPublished = false,
+        .isPublishing = false,
+    };
+    std::optional<QString> subtitle;
+    if (m_services.clock)
+        subtitle = relativeDate(map.updatedAt, m_services.clock->now());
+    return new FolderContentTile(FolderContentKind::mindmap, map.title, subtitle, std::nullopt,
+                                 map.icon,
+                                 withMap([](FolderDetailPage& page, const FlashMindmap& m) {
+                                     if (page.m_actions.openMindmap)
+                                         page.m_actions.openMindmap(m);
+                                 }),
+                                 actions, parent);
+}
+
+// An empty or blank name never reaches the repository.
+QCoro::Task<> FolderDetailPage::renameMindmap(FlashMindmap map)
+{
+    const QPointer<FolderDetailPage> self(this);
+    PromptOptions options{.title = QStringLiteral("Rename mindmap"),
+                          .initialText = map.title,
+                          .confirmLabel = m_services.texts->save(),
+                          .allowEmpty = true};
+    auto asking = prompt(this, std::move(options));
+    const std::optional<QString> text = co_await asking;
+    if (!self || !text || text->trimmed().isEmpty())
+        co_return;
+    auto renaming = m_services.repository.renameMindmap(map.id, text->trimmed());
+    co_await renaming;
+}
+
+QCoro::Task<> FolderDetailPage::changeMindmapIcon(FlashMindmap map)
+{
+    const QPointer<FolderDetailPage> self(this);
+    auto picking = showIconPickerDialog(this, map.icon, QStringLiteral("Choose a mindmap icon"),
+                                        m_actions.pickerIcons);
+    const std::optional<IconPickResult> picked = co_await picking;
+    if (!self || !picked)
+        co_return;
+    auto storing = m_services.repository.setMindmapIcon(map.id, picked->cleared ? std::nullopt
+                                                                                : picked->value);
+    co_await storing;
+}
+
+QCoro::Task<> FolderDetailPage::deleteMindmap(QString mindmapId)
+{
+    auto deleting = m_services.repository.deleteMindmap(std::move(mindmapId));
+    co_await deleting;
 }
 
 QCoro::Task<> FolderDetailPage::moveSet(QString setId)

@@ -11,6 +11,7 @@
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/library/folder_page_rules.h"
 #include "src/features/library/folders_view.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/models/flash_entities.h"
 
 class QLabel;
@@ -18,6 +19,7 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace tavora {
+class Clock;
 class FlashRepository;
 class HomeState;
 class PaletteContextService;
@@ -41,6 +43,8 @@ public:
         FlashRepository& repository;
         PaletteContextService& palette;
         CalendarSyncService* calendar = nullptr;
+        Clock* clock = nullptr; // the mind maps' relative dates
+        std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
     // `callbacks` open the editors, dialogs and pages; `openNewNote` and `openNewMindmap`
     // start the notes and mind-map flows for a folder id; `publish` toggles publication.
@@ -50,6 +54,14 @@ public:
         std::function<void(const QString& folderId)> openNewMindmap;
         std::function<void(const QString& folderId)> publish;
         std::function<void()> back;
+        // The help button's folder tour.
+        std::function<void()> startFolderTour;
+        // A mind map's editor, its export and its publication.
+        std::function<void(const FlashMindmap& map)> openMindmap;
+        std::function<void(const FlashMindmap& map)> exportMindmap;
+        std::function<void(const FlashMindmap& map)> togglePublishMindmap;
+        // The subject icons the icon picker offers.
+        QStringList pickerIcons;
     };
 
     FolderDetailPage(QString folderId, bool isDark, Services services, Actions actions,
@@ -65,6 +77,8 @@ public:
     // The grid's entries as last built, for tests and the benchmark.
     const QList<FolderGridEntry>& gridEntries() const { return m_entries; }
     QWidget* itemGrid() const { return m_grid; }
+    QWidget* actionsRow() const { return m_actionsRow; }
+    QWidget* tourButton() const { return m_tourButton; }
     QList<PaletteCommand> paletteCommands();
     QString paletteTitle() const;
     // Runs one of the actions row's (and palette's) actions.
@@ -74,6 +88,15 @@ public:
     void sync();
     // The opening sequence; "Retry" runs it again.
     QCoro::Task<> init();
+
+    // A mind map's menu actions.
+    QCoro::Task<> renameMindmap(FlashMindmap map);
+    QCoro::Task<> changeMindmapIcon(FlashMindmap map);
+    QCoro::Task<> deleteMindmap(QString mindmapId);
+
+signals:
+    // The actions row and the item grid were made anew.
+    void rebuilt();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +115,7 @@ private:
     QWidget* buildGrid(QWidget* parent, int tileWidth);
     QWidget* makeEntryTile(const FolderGridEntry& entry, QWidget* parent);
     QCoro::Task<> moveSet(QString setId);
+    QWidget* makeMindmapTile(const FlashMindmap& map, QWidget* parent);
     void showMessage(const QString& text);
 
     QString m_folderId;
@@ -110,6 +134,8 @@ private:
     QVBoxLayout* m_root;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_grid;
+    QPointer<QWidget> m_actionsRow;
+    QPointer<QWidget> m_tourButton;
     QLabel* m_title = nullptr;
     int m_builtWidth = -1;
 };

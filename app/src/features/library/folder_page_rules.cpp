@@ -153,12 +153,12 @@ QList<FinderMoveEntry> folderPageSetMoveEntries(const QList<std::shared_ptr<Flas
     return entries;
 }
 
-QList<CreateSheetRow> createSheetRows(bool hasSets)
+QList<CreateSheetRow> createSheetRows(bool hasSets, const AppLocalizations& texts)
 {
     return {
-        {CreateOption::folder, QStringLiteral("folder"), QStringLiteral("Create folder"), {}},
-        {CreateOption::set, QStringLiteral("style"), QStringLiteral("Create set"), {}},
-        {CreateOption::card, QStringLiteral("note_add"), QStringLiteral("Create card"),
+        {CreateOption::folder, QStringLiteral("folder"), texts.createFolder(), {}},
+        {CreateOption::set, QStringLiteral("style"), texts.createSet(), {}},
+        {CreateOption::card, QStringLiteral("note_add"), texts.createCard(),
          hasSets ? QString() : QStringLiteral("Create a set first"), hasSets, !hasSets},
         {CreateOption::notesDoc, QStringLiteral("article"), QStringLiteral("New notes document"),
          QStringLiteral("Rich text editor with AI card export")},

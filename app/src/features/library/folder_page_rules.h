@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "l10n/app_localizations.h"
 #include "src/core/timestamp.h"
 #include "src/features/library/library_rules.h"
 
@@ -106,7 +107,7 @@ struct CreateSheetRow {
     bool subtitleIsWarning = false;
 };
 // In the sheet's order; the card row only with sets.
-QList<CreateSheetRow> createSheetRows(bool hasSets);
+QList<CreateSheetRow> createSheetRows(bool hasSets, const AppLocalizations& texts);
 
 struct PickableSet {
     QString id;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "l10n/app_localizations_en.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tavora::library {
@@ -109,7 +111,8 @@ TEST(FolderCommandsTest, TitlesFollowTheFolderName)
 
 TEST(CreateSheetTest, CardRowNeedsASet)
 {
-    const QList<CreateSheetRow> without = createSheetRows(false);
+    const AppLocalizationsEn english;
+    const QList<CreateSheetRow> without = createSheetRows(false, english);
     ASSERT_EQ(without.size(), 6);
     QStringList titles;
     for (const CreateSheetRow& r : without)
@@ -119,8 +122,8 @@ TEST(CreateSheetTest, CardRowNeedsASet)
                            u"New notes document"_s, u"New mindmap"_s, u"Import Vovava CSV"_s}));
     EXPECT_FALSE(without[2].enabled);
     EXPECT_EQ(without[2].subtitle, u"Create a set first"_s);
-    EXPECT_TRUE(createSheetRows(true)[2].enabled);
-    EXPECT_TRUE(createSheetRows(true)[2].subtitle.isEmpty());
+    EXPECT_TRUE(createSheetRows(true, english)[2].enabled);
+    EXPECT_TRUE(createSheetRows(true, english)[2].subtitle.isEmpty());
 }
 
 TEST(CreateSheetTest, SetPickerSortsCaseInsensitivelyAndNamesFolders)

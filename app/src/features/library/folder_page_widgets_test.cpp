@@ -6,10 +6,12 @@
 
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/library/create_sheet.h"
+#include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
@@ -95,6 +97,74 @@ TEST_F(FolderPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
     EXPECT_TRUE(overlay->isExpanded());
 }
 
+TEST_F(FolderPageTest, TheHelpButtonShowsOnlyWithATourAndStartsIt)
+{
+    makePage();
+    ASSERT_TRUE(page->tourButton());
+    EXPECT_TRUE(page->tourButton()->isHidden());
+    delete page;
+    int started = 0;
+    makePage(FolderDetailPage::Actions{.startFolderTour = [&] { ++started; }});
+    ASSERT_TRUE(page->tourButton());
+    EXPECT_FALSE(page->tourButton()->isHidden());
+    EXPECT_EQ(page->tourButton()->toolTip(), u"Folder tour"_s);
+    static_cast<IconButton*>(page->tourButton())->click();
+    EXPECT_EQ(started, 1);
+    // The tour's two targets are the page's own.
+    EXPECT_TRUE(page->actionsRow() && page->actionsRow()->objectName() == u"folderActions"_s);
+    EXPECT_TRUE(page->itemGrid());
+}
+
+TEST_F(FolderPageTest, ContentTileMenuRunsTheChosenActionAndHoldsPublishingBack)
+{
+    QStringList ran;
+    const auto record = [&ran](const char* what) {
+        return [&ran, what] { ran << QString::fromLatin1(what); };
+    };
+    struct Case {
+        const char* name;
+        bool published, publishing;
+        QString publishLabel;
+        bool publishRuns;
+    };
+    const QList<Case> cases{
+        {"unpublished", false, false, u"Publish"_s, true},
+        {"published", true, false, u"Unpublish"_s, true},
+        {"changing", false, true, u"Publishing…"_s, false},
+        {"published and changing", true, true, u"Publishing…"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ran.clear();
+        FolderContentTileActions actions{.onRename = record("rename"),
+                                         .onChangeIcon = record("icon"),
+                                         .onExport = record("export"),
+                                         .onTogglePublish = record("publish"),
+                                         .onDelete = record("delete"),
+                                         .isPublished = c.published,
+                                         .isPublishing = c.publishing};
+        FolderContentTile tile(FolderContentKind::mindmap, u"Map"_s, std::nullopt, std::nullopt,
+                               std::nullopt, {}, actions, &window);
+        EXPECT_EQ(tile.menuLabels(), (QStringList{u"Change icon"_s, u"Rename"_s, u"Export"_s,
+                                                  c.publishLabel, u"Delete"_s}));
+        for (const QString& value : FolderContentTile::menuValues())
+            tile.chooseMenuValue(value);
+        QStringList expected{u"icon"_s, u"rename"_s, u"export"_s};
+        if (c.publishRuns)
+            expected << u"publish"_s;
+        expected << u"delete"_s;
+        EXPECT_EQ(ran, expected);
+        ASSERT_TRUE(tile.menuButton());
+        EXPECT_EQ(tile.menuButton()->toolTip(), u"Options"_s);
+    }
+    // Without actions: no menu button (the published preview).
+    FolderContentTile bare(FolderContentKind::note, u"  "_s, std::nullopt, std::nullopt,
+                           std::nullopt, {}, std::nullopt, &window);
+    EXPECT_FALSE(bare.menuButton());
+    EXPECT_TRUE(bare.menuLabels().isEmpty());
+    EXPECT_EQ(bare.shownTitle(), u"Untitled"_s);
+}
+
 TEST_F(FolderPageTest, OrderChoiceResetsTheKindTab)
 {
     makePage();
@@ -150,7 +220,10 @@ TEST_F(FolderPageTest, CreateSheetDisablesCardsWithoutSets)
 TEST_F(FolderPageTest, CardFlowWithPresetSetOpensTheComposer)
 {
     QList<ScreenRequest> requests;
-    CreateFlows flows(*home, {}, [&](ScreenRequest r) { requests << r; });
+    CreateFlows flows(*home, {}, [&](ScreenRequest r) -> QWidget* {
+        requests << r;
+        return nullptr;
+    });
     await(flows.createCardFlow(&window, u"set-1"_s));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].screen, QString::fromLatin1(screens::kCardComposer));

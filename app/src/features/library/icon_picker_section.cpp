@@ -67,7 +67,7 @@ IconPickerSection::IconPickerSection(std::optional<QString> value, QStringList a
         for (const QString& icon : icons) {
             auto* chip = new QToolButton(grid);
             chip->setCheckable(true);
-            chip->setProperty("icon", icon);
+            chip->setProperty("iconValue", icon);
             chip->setAutoRaise(true);
             chip->setFixedSize(40, 40);
             if (pictures) {
@@ -121,7 +121,7 @@ void IconPickerSection::report(const std::optional<QString>& value)
 void IconPickerSection::refreshChips()
 {
     for (QToolButton* chip : m_chips)
-        chip->setChecked(m_value && chip->property("icon").toString() == *m_value);
+        chip->setChecked(m_value && chip->property("iconValue").toString() == *m_value);
 }
 
 } // namespace tavora::library

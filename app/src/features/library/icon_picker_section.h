@@ -25,7 +25,7 @@ public:
     void setValue(const std::optional<QString>& value);
     const std::optional<QString>& value() const { return m_value; }
     QLineEdit* emojiField() const { return m_field; }
-    // The chips, subject icons first; each chip's property "icon" holds its value.
+    // The chips, subject icons first; each chip's property "iconValue" holds its value.
     const QList<QToolButton*>& chips() const { return m_chips; }
     void pick(const QString& icon);
 

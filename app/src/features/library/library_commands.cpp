@@ -11,6 +11,7 @@
 #include "src/features/library/set_editor.h"
 #include "src/features/library/subject_icon_catalog.h"
 #include "src/providers/home_state.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/overlay_toast.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -45,14 +46,11 @@ LibraryCallbacks LibraryCommands::callbacks()
                            QStringLiteral("folder editor"));
             },
         .onCreateSet =
-            [this, open](const std::optional<QString>& folderId) {
+            [this](const std::optional<QString>& folderId) {
                 if (!m_home)
                     return;
                 detach(showSetEditor(m_anchor, *m_home, m_icons.editorIcons(), folderId, {},
-                                     [open](const QString& setId) {
-                                         open(screens::kSet, QStringLiteral("Set"),
-                                              {{QStringLiteral("setId"), setId}});
-                                     }),
+                                     newSetStepsThrough(m_openScreen)),
                        QStringLiteral("set editor"));
             },
         .onEditFolder =
@@ -111,7 +109,7 @@ QCoro::Task<> LibraryCommands::showFolderMoveDialog(QWidget* context, QString fo
     const QList<std::shared_ptr<FlashFolder>> folders = m_home->folderEntities();
     const QList<FinderMoveEntry> entries = folderMoveEntries(folders, folderId);
     if (entries.isEmpty()) {
-        showMessage(screen, QStringLiteral("No other folders to move into."));
+        showMessage(screen, l10n(screen)->noOtherFolders());
         co_return;
     }
     std::shared_ptr<FlashFolder> moving = m_home->getFolderById(folderId);
@@ -173,6 +171,8 @@ Sheet* LibraryCommands::openOrganizer()
         if (!summary.folderId || summary.folderId->isEmpty())
             rootSets << summary;
     const QPointer<HomeState> home = m_home;
+    // Made inside its sheet, so that it finds its window's texts.
+    auto* sheet = new Sheet(m_anchor);
     auto* organizer = new OrganizerSheet(
         m_home->folderNodes(), rootSets,
         [home](const QList<library::FolderNode>& folders, const QList<SetSummary>& sets) {
@@ -187,8 +187,9 @@ Sheet* LibraryCommands::openOrganizer()
                     setIds << *set.id;
             home->reorderFolders(folderIds);
             home->reorderSets(setIds);
-        });
-    auto* sheet = new Sheet(m_anchor, organizer);
+        },
+        sheet);
+    sheet->setContent(organizer);
     sheet->setObjectName(QStringLiteral("organizerSheetOverlay"));
     organizer->setMinimumHeight(int(m_anchor->window()->height() * 0.85) - Sheet::kHandleHeight);
     connect(organizer, &OrganizerSheet::closeRequested, sheet, [sheet] { sheet->dismiss(); });

@@ -25,7 +25,8 @@ class SubjectIconCatalog;
 class LibraryCommands : public QObject {
     Q_OBJECT
 public:
-    using ScreenOpener = std::function<void(ScreenRequest request)>;
+    // Opens a screen; answers the page it pushed, if any.
+    using ScreenOpener = std::function<QWidget*(ScreenRequest request)>;
 
     // `anchor`: the widget dialogs and sheets open over; it owns the commands.
     LibraryCommands(QWidget* anchor, HomeState& home, SubjectIconCatalog& icons, Clock& clock,

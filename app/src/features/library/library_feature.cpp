@@ -20,6 +20,7 @@
 #include "src/features/library/subject_icon_catalog.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tutorial_steps.h"
+#include "src/features/onboarding/zendro_tutorial_layer.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/features/typing/typing_observer.h"
 #include "src/features/typing/typing_trainer_tile.h"
@@ -27,8 +28,10 @@
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/review_events.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/nav_commands.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::library {
@@ -46,9 +49,10 @@ std::optional<QString> optionalArg(const ScreenRequest& request, const QString& 
 LibraryCommands::ScreenOpener screenOpener(WindowTree& window)
 {
     const QPointer<WindowTree> tree(&window);
-    return [tree](ScreenRequest request) {
+    return [tree](ScreenRequest request) -> QWidget* {
         if (tree && tree->app())
-            tree->app()->openScreen(std::move(request));
+            return tree->app()->openScreen(std::move(request));
+        return nullptr;
     };
 }
 
@@ -119,22 +123,68 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
                                {{QStringLiteral("folderId"), folderId}}));
         };
     };
+    const auto openForMap = [open](const char* screen, const QString& title) {
+        return [open, screen, title](const FlashMindmap& map) {
+            open(screenRequest(QString::fromLatin1(screen), title,
+                               {{QStringLiteral("mindmapId"), map.id}}));
+        };
+    };
+    const QPointer<WindowTree> tree(&window);
+    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window);
+    const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
         .openNewNote = openFor(screens::kNewNote, QStringLiteral("New note")),
         .openNewMindmap = openFor(screens::kNewMindmap, QStringLiteral("New mindmap")),
         .publish = openFor(screens::kPublishFolder, QStringLiteral("Publish folder")),
         .back = request.onBack,
+        .startFolderTour = {},
+        .openMindmap =
+            [tree](const FlashMindmap& map) {
+                if (tree && tree->app())
+                    detach(openMindmap(tree->app()->commandEnvironment(), map),
+                           QStringLiteral("open mindmap"));
+            },
+        .exportMindmap = openForMap(screens::kExportMindmap, QStringLiteral("Export mindmap")),
+        .togglePublishMindmap =
+            openForMap(screens::kPublishMindmap, QStringLiteral("Publish mindmap")),
+        .pickerIcons = engine.service<SubjectIconCatalog>().pickerIcons(),
     };
+    // The page the tour belongs to; known once it is made.
+    auto pageHolder = std::make_shared<QPointer<FolderDetailPage>>();
+    const auto pointTour = [guardedTour](FolderDetailPage* page) {
+        if (!guardedTour || !page)
+            return;
+        guardedTour->setTarget(QString::fromLatin1(onboarding::targets::kFolderActions),
+                               page->actionsRow());
+        guardedTour->setTarget(QString::fromLatin1(onboarding::targets::kFolderItemGrid),
+                               page->itemGrid());
+    };
+    if (tour)
+        actions.startFolderTour = [guardedTour, pageHolder, pointTour] {
+            pointTour(*pageHolder);
+            if (guardedTour)
+                guardedTour->startFolderTour();
+        };
     auto* page =
         new FolderDetailPage(request.text(QStringLiteral("folderId")),
                              request.args.value(QStringLiteral("dark")).toBool(),
                              FolderDetailPage::Services{home, engine.service<FlashRepository>(),
                                                         engine.service<PaletteContextService>(),
-                                                        &engine.service<CalendarSyncService>()},
+                                                        &engine.service<CalendarSyncService>(),
+                                                        &engine.clock(), l10n(&window)},
                              std::move(actions));
     commands->setAnchor(page);
-    return page;
+    if (!tour)
+        return page;
+    *pageHolder = page;
+    // The tour points at the actions row and the item grid, which each rebuild makes anew; a
+    // page covered by another folder's page leaves the targets to that one.
+    QObject::connect(page, &FolderDetailPage::rebuilt, page, [page, pointTour] {
+        if (page->isVisible())
+            pointTour(page);
+    });
+    return new onboarding::ZendroTutorialLayer(*tour, page, true);
 }
 
 } // namespace
@@ -198,11 +248,7 @@ void registerFeature(FeatureRegistry& registry)
                                  window.engine().service<SubjectIconCatalog>().editorIcons(),
                                  optionalArg(request, QStringLiteral("folderId")),
                                  optionalArg(request, QStringLiteral("setId")),
-                                 [open](const QString& setId) {
-                                     open(screenRequest(QString::fromLatin1(screens::kSet),
-                                                        QStringLiteral("Set"),
-                                                        {{QStringLiteral("setId"), setId}}));
-                                 }),
+                                 newSetStepsThrough(open)),
                    QStringLiteral("set editor"));
         });
 }

@@ -227,11 +227,19 @@ QStringList subjects()
 
 QStringList suggestedEmoji()
 {
-    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 🎓 "
+    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 "
+                          "🎓 "
                           "💼 "
                           "🧪 "
                           "🩺 🇫🇷 🇩🇪 🇯🇵 "
                           "🇺🇸 🇪🇸 🌱 ⚽ 🚀")
+        .split(u' ');
+}
+
+QStringList iconPickerEmoji()
+{
+    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 🎓 "
+                          "💼 🧪 🩺 🌱 ⚽ 🚀 📊 📈 🔑 ⭐ ❤️ 🔥 🌟 📎")
         .split(u' ');
 }
 

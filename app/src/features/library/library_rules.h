@@ -99,6 +99,8 @@ inline constexpr std::uint32_t kAccentPalette[] = {0xFF5E8BFF, 0xFFFF8C42, 0xFF3
                                                    0xFF9C6BFF, 0xFFE85A71, 0xFF1E2742};
 QStringList subjects();
 QStringList suggestedEmoji();
+// The stand-alone icon picker's suggestions (notes and mind maps).
+QStringList iconPickerEmoji();
 QString defaultSetEmoji();
 
 QString newFolderName(int folderCount);

@@ -181,6 +181,14 @@ TEST(LibraryRulesTest, EditorDefaultsAndTags)
     ASSERT_EQ(emoji.size(), 30);
     for (int at : {7, 11, 15, 16})
         EXPECT_TRUE(emoji[at].endsWith(QChar(0xFE0F))) << at;
+    // The stand-alone picker's 38: temple, alembic, map, swords and heart carry U+FE0F.
+    const QStringList picker = iconPickerEmoji();
+    ASSERT_EQ(picker.size(), 38);
+    EXPECT_EQ(picker.first(), u"📘"_s);
+    EXPECT_EQ(picker.last(), u"📎"_s);
+    for (int at = 0; at < picker.size(); ++at)
+        EXPECT_EQ(picker[at].endsWith(QChar(0xFE0F)), QList<int>({12, 16, 20, 21, 34}).contains(at))
+            << at;
     const QList<std::shared_ptr<FlashFolder>> folders{folder(u"f"_s, u"F"_s)};
     EXPECT_EQ(initialSetFolder(u"gone"_s, u"f"_s, folders), u"f"_s);
     EXPECT_EQ(initialSetFolder(u"f"_s, u"x"_s, folders), u"f"_s);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "src/core/async.h"
 #include "src/features/library/accent_swatches.h"
 #include "src/features/library/calendar_device.h"
 #include "src/features/library/calendar_sync_service.h"
@@ -18,6 +19,7 @@
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/folder_tile.h"
 #include "src/features/library/folders_view.h"
+#include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/icon_picker_section.h"
 #include "src/features/library/library_calendar_bar.h"
 #include "src/features/library/library_commands.h"
@@ -226,6 +228,113 @@ TEST_F(LibraryWidgetsTest, SetTilesTellTheirCountsAndToggleReminders)
     EXPECT_EQ(snacks->queue().current()->message.text, u"Set preview only; no detail available."_s);
 }
 
+TEST_F(LibraryWidgetsTest, SetTilesShowTheModePictureOnlyForReceivedSets)
+{
+    struct Case {
+        const char* name;
+        bool shared, copy, sharer, isPublic;
+        std::optional<QString> mode;
+        QStringList chips;
+    };
+    const QList<Case> cases{
+        {"own set", false, false, false, false, u"view"_s, {}},
+        {"received collaborate",
+         true,
+         false,
+         false,
+         false,
+         u"collaborate"_s,
+         {u"collaborate.png"_s}},
+        {"received copy for a test", false, true, false, false, u"test"_s, {u"Eyes.png"_s}},
+        {"own set shared and published",
+         false,
+         false,
+         true,
+         true,
+         u"view"_s,
+         {u"Shared"_s, u"Published"_s}},
+        {"received without a known mode", true, false, false, false, u"other"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSummary summary;
+        summary.id = u"s1"_s;
+        summary.name = u"Cells"_s;
+        summary.isShared = c.shared;
+        summary.isReceivedCopy = c.copy;
+        summary.isActiveSharer = c.sharer;
+        summary.isPublic = c.isPublic;
+        summary.sharedMode = c.mode;
+        SetFolderTile tile(summary, std::nullopt, TileLook::Glass, {}, nullptr, false, &window);
+        QStringList chips;
+        for (const ShareBadgeChip& chip : tile.shareBadge())
+            chips << (chip.asset.isEmpty() ? chip.label : chip.asset.section(u'/', -1));
+        EXPECT_EQ(chips, c.chips);
+    }
+}
+
+TEST_F(LibraryWidgetsTest, TheIconPickerSetsOnlyAChoiceAndRemovesOnlyAnExistingIcon)
+{
+    const QStringList assets{u"lib/assets/subject_icons/missing.png"_s};
+    std::optional<std::optional<IconPickResult>> answer;
+    const auto pick = [&](std::optional<QString> current) -> IconPickerDialog* {
+        answer.reset();
+        detach(
+            [](QWidget* anchor, std::optional<QString> icon, QStringList offered,
+               std::optional<std::optional<IconPickResult>>* out) -> QCoro::Task<> {
+                *out = co_await showIconPickerDialog(anchor, icon, u"Choose a mindmap icon"_s,
+                                                     offered);
+            }(&window, std::move(current), assets, &answer),
+            u"icon picker"_s);
+        IconPickerDialog* shown = nullptr;
+        for (auto* dialog : window.findChildren<IconPickerDialog*>())
+            if (!dialog->isDone())
+                shown = dialog;
+        return shown;
+    };
+
+    // No icon yet: no "Remove"; "Set" waits for a choice; typing chooses.
+    IconPickerDialog* dialog = pick(std::nullopt);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->removeButton());
+    EXPECT_FALSE(dialog->setButton()->isEnabled());
+    EXPECT_EQ(dialog->chips().size(), 38 + 1);
+    QTest::sendKeyEvent(QTest::Click, dialog->emojiField(), Qt::Key_unknown, u"🦉"_s,
+                        Qt::NoModifier);
+    EXPECT_EQ(dialog->selected(), u"🦉"_s);
+    ASSERT_TRUE(dialog->setButton()->isEnabled());
+    dialog->setButton()->click();
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, (IconPickResult{.value = u"🦉"_s, .cleared = false}));
+
+    // A subject icon clears the typed emoji; an emoji chip fills the field.
+    dialog = pick(u"📘"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->emojiField()->text(), u"📘"_s);
+    EXPECT_TRUE(dialog->chips().first()->isChecked());
+    dialog->chips().last()->click();
+    EXPECT_TRUE(dialog->emojiField()->text().isEmpty());
+    EXPECT_EQ(dialog->selected(), assets.first());
+    dialog->chips().at(1)->click();
+    EXPECT_EQ(dialog->emojiField()->text(), u"📗"_s);
+    // Emptying the field leaves nothing to set.
+    dialog->emojiField()->clear();
+    QTest::keyClicks(dialog->emojiField(), u" "_s);
+    EXPECT_FALSE(dialog->selected());
+    EXPECT_FALSE(dialog->setButton()->isEnabled());
+    ASSERT_TRUE(dialog->removeButton());
+    dialog->removeButton()->click();
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, (IconPickResult{.value = std::nullopt, .cleared = true}));
+
+    // Cancel and a click outside answer nothing.
+    dialog = pick(u"📘"_s);
+    ASSERT_TRUE(dialog);
+    dialog->dismiss();
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
+}
+
 TEST_F(LibraryWidgetsTest, TheMoveDialogConfirmsOnlyOfferedDestinations)
 {
     const QList<FinderMoveEntry> entries{{.id = QString(), .title = u"No folder"_s},
@@ -420,7 +529,17 @@ TEST_F(LibraryWidgetsTest, TheSetEditorKeepsAnEmojiAndPlacesNewSets)
 
     // Picking an emoji in place of a subject icon removes the icon; "No folder" moves it out.
     SetEditorDialog again(&window, *home, made, std::nullopt, subjectIcons);
+    // The section marks exactly the chip of its value: the set's subject icon, then the pick.
+    const auto checked = [&again] {
+        QStringList icons;
+        for (const QToolButton* chip : again.iconSection()->chips())
+            if (chip->isChecked())
+                icons << chip->property("iconValue").toString();
+        return icons;
+    };
+    EXPECT_EQ(checked(), QStringList{subjectIcons.first()});
     again.iconSection()->pick(u"🔭"_s);
+    EXPECT_EQ(checked(), QStringList{u"🔭"_s});
     again.folderBox()->setCurrentIndex(0);
     again.saver()(*home);
     EXPECT_FALSE(made->iconAsset.has_value());

@@ -11,6 +11,7 @@
 
 #include "src/features/library/library_rules.h"
 #include "src/features/library/tile_painter.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -181,10 +182,11 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     column->addLayout(lists, 1);
 
     auto* actions = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(l10n(this)->cancel(), this);
     cancel->setObjectName(QStringLiteral("organizerCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#356CFF;border:1px solid #356CFF;"
-                                         "border-radius:12px;padding:8px 18px;}"));
+    cancel->setStyleSheet(
+        QStringLiteral("QPushButton{background:white;color:#356CFF;border:1px solid #356CFF;"
+                       "border-radius:12px;padding:8px 18px;}"));
     connect(cancel, &QPushButton::clicked, this, &OrganizerSheet::closeRequested);
     auto* applyButton = new QPushButton(QStringLiteral("Apply changes"), this);
     applyButton->setObjectName(QStringLiteral("organizerApply"));

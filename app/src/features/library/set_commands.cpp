@@ -6,6 +6,7 @@
 #include "src/features/library/library_rules.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -39,7 +40,7 @@ QCoro::Task<> renameSetCommand(QWidget* anchor, HomeState& home, QString setId)
     const auto set = home.getSetById(setId);
     auto asking = prompt(anchor, PromptOptions{.title = QStringLiteral("Rename set"),
                                                .initialText = set ? set->name : QString(),
-                                               .confirmLabel = QStringLiteral("Save"),
+                                               .confirmLabel = l10n(anchor)->save(),
                                                .allowEmpty = true});
     const std::optional<QString> name = co_await asking;
     if (!screen || !state || !name || name->trimmed().isEmpty() || !state->getSetById(setId))
@@ -76,7 +77,7 @@ QCoro::Task<> deleteSetCommand(QWidget* anchor, HomeState& home, QString setId,
         confirm(anchor, ConfirmOptions{.title = deleteSetTitle(set ? &set->name : nullptr),
                                        .message = QStringLiteral(
                                            "This permanently deletes the set and all its cards."),
-                                       .confirmLabel = QStringLiteral("Delete"),
+                                       .confirmLabel = l10n(anchor)->delete_(),
                                        .destructive = true});
     const bool confirmed = co_await asking;
     if (!confirmed || !screen || !state)

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/core/async.h"
 #include "src/features/library/accent_swatches.h"
 #include "src/features/library/editor_form.h"
 #include "src/features/library/icon_picker_section.h"
@@ -108,9 +109,40 @@ std::function<QString(HomeState&)> SetEditorDialog::saver() const
     };
 }
 
+namespace {
+
+QCoro::Task<> composeCardsThrough(std::function<QWidget*(ScreenRequest)> open, QString setId)
+{
+    if (!open)
+        co_return;
+    const QPointer<QWidget> composer =
+        open(screenRequest(QString::fromLatin1(screens::kCardComposer),
+                           QStringLiteral("Card composer"), {{QStringLiteral("setId"), setId}}));
+    if (!composer)
+        co_return;
+    // Closing the composer takes its page off the navigator, which deletes it.
+    Completer<bool> closed;
+    QObject::connect(composer, &QObject::destroyed, [closed]() mutable { closed.complete(true); });
+    co_await closed.wait();
+}
+
+} // namespace
+
+NewSetSteps newSetStepsThrough(std::function<QWidget*(ScreenRequest)> open)
+{
+    NewSetSteps steps;
+    steps.composeCards = [open](QString setId) { return composeCardsThrough(open, setId); };
+    steps.openSet = [open](const QString& setId) {
+        if (open)
+            open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                               {{QStringLiteral("setId"), setId}}));
+    };
+    return steps;
+}
+
 QCoro::Task<> showSetEditor(QWidget* anchor, HomeState& home, QStringList subjectIcons,
                             std::optional<QString> presetFolderId, std::optional<QString> setId,
-                            std::function<void(const QString&)> openSet)
+                            NewSetSteps newSet)
 {
     const QPointer<QWidget> screen(anchor);
     const QPointer<HomeState> state(&home);
@@ -128,9 +160,15 @@ QCoro::Task<> showSetEditor(QWidget* anchor, HomeState& home, QStringList subjec
     if (!*save || !state || !screen)
         co_return;
     const QString savedId = (*save)(*state);
+    if (!set && newSet.composeCards) {
+        auto composing = newSet.composeCards(savedId);
+        co_await composing;
+        if (!state)
+            co_return;
+    }
     co_await state->refresh();
-    if (!set && screen && openSet)
-        openSet(savedId);
+    if (!set && screen && newSet.openSet)
+        newSet.openSet(savedId);
 }
 
 } // namespace tavora::library

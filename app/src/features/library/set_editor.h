@@ -9,6 +9,7 @@
 
 #include "src/features/library/library_rules.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shell/screen_request.h"
 
 class QComboBox;
 class QLineEdit;
@@ -55,11 +56,18 @@ private:
     AccentSwatches* m_swatches;
 };
 
-// Edits the own set with that id, or creates one in the preset folder; a new set's page
-// opens through `openSet` once it is stored.
+// What follows the creation of a set: its card composer, awaited until it closes (the
+// composer stores the cards it made, all at once), then the set's page.
+struct NewSetSteps {
+    std::function<QCoro::Task<>(QString setId)> composeCards;
+    std::function<void(const QString& setId)> openSet;
+};
+// The composer and the set page as screens; `open` answers the page it pushed, if any.
+NewSetSteps newSetStepsThrough(std::function<QWidget*(ScreenRequest)> open);
+
+// Edits the own set with that id, or creates one in the preset folder and runs `newSet`.
 QCoro::Task<> showSetEditor(QWidget* anchor, HomeState& home, QStringList subjectIcons,
                             std::optional<QString> presetFolderId = {},
-                            std::optional<QString> setId = {},
-                            std::function<void(const QString&)> openSet = {});
+                            std::optional<QString> setId = {}, NewSetSteps newSet = {});
 
 } // namespace tavora::library

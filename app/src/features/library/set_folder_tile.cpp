@@ -6,9 +6,11 @@
 #include "src/core/async.h"
 #include "src/features/library/calendar_sync_service.h"
 #include "src/features/library/tile_painter.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::library {
@@ -68,6 +70,15 @@ QString SetFolderTile::masteredText(int good, int count)
 bool SetFolderTile::isViewOnlyShare() const
 {
     return m_summary.isShared && m_summary.sharedMode && m_summary.sharedMode->toLower() == u"view";
+}
+
+QList<ShareBadgeChip> SetFolderTile::shareBadge() const
+{
+    const bool received = m_summary.isShared || m_summary.isReceivedCopy;
+    if (!received && !m_summary.isActiveSharer && !m_summary.isPublic)
+        return {};
+    return shareBadgeChips(m_summary.isActiveSharer, received ? m_summary.sharedMode : std::nullopt,
+                           m_summary.isPublic);
 }
 
 QColor SetFolderTile::accent() const
@@ -141,7 +152,7 @@ QCoro::Task<> SetFolderTile::confirmDelete()
                                              "re-add it from Shared with me.")
                             : QStringLiteral("This will permanently delete the set and all its "
                                              "cards."),
-        .confirmLabel = received ? QStringLiteral("Remove") : QStringLiteral("Delete"),
+        .confirmLabel = received ? QStringLiteral("Remove") : l10n(this)->delete_(),
         .destructive = true,
     };
     auto asking = confirm(window(), options);
@@ -269,32 +280,34 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     small.setPixelSize(11);
     const QFontMetricsF smallMetrics(small);
     const double statusTop = content.bottom() - smallMetrics.height();
-    const double chipTop = statusTop - 8 - 28;
+    // The share state: pushed to the right of the counts, or on its own row on parchment.
+    const QList<ShareBadgeChip> badgeChips = shareBadge();
+    // On parchment the badge has a row of its own, a slot 24 high between the counts and the
+    // status line; the chips are drawn to fit it.
+    const bool badgeRow = papyrus && !badgeChips.isEmpty();
+    constexpr double kPapyrusBadgeSlot = 24;
+    const double badgeTop = statusTop - 2 - kPapyrusBadgeSlot;
+    const double chipTop = badgeRow ? badgeTop - 2 - 28 : statusTop - 8 - 28;
     const QColor chipFill = papyrus ? alpha(kPapyrusGold, 0.10) : alpha(ink.rgba(), 0.10);
     const QColor chipBorder = papyrus ? alpha(kPapyrusGold, 0.35) : QColor(255, 255, 255, 153);
     double x = content.left();
     x += paintChip(painter, QPointF(x, chipTop), QString(), cardsText(m_summary.cardCount), ink,
                    chipFill, chipBorder, chipRadius) +
          6;
-    x += paintChip(painter, QPointF(x, chipTop), QString(),
-                   masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill,
-                   chipBorder, chipRadius) +
-         6;
-    // The share state, as text chips.
-    QStringList badges;
-    if (m_summary.isActiveSharer)
-        badges << QStringLiteral("Shared");
-    if (m_summary.isPublic)
-        badges << QStringLiteral("Published");
-    if ((m_summary.isShared || m_summary.isReceivedCopy) && m_summary.sharedMode)
-        badges.prepend(m_summary.sharedMode->toLower());
-    for (const QString& label : badges) {
-        const QColor badgeInk =
-            label == u"Published" ? QColor::fromRgba(0xFF1C7C4A) : QColor::fromRgba(0xFF374151);
-        x += paintChip(painter, QPointF(x, chipTop), QString(), label, badgeInk,
-                       QColor(255, 255, 255, 230), QColor(0, 0, 0, 20), 8, 15, 11) +
-             4;
-    }
+    paintChip(painter, QPointF(x, chipTop), QString(),
+              masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill, chipBorder,
+              chipRadius);
+    if (badgeRow) {
+        painter.save();
+        painter.translate(content.left(), badgeTop);
+        painter.scale(kPapyrusBadgeSlot / ShareStatusBadge::kChipHeight,
+                      kPapyrusBadgeSlot / ShareStatusBadge::kChipHeight);
+        ShareStatusBadge::paint(painter, QPointF(0, 0), badgeChips);
+        painter.restore();
+    } else if (!badgeChips.isEmpty())
+        ShareStatusBadge::paint(
+            painter, QPointF(content.right() - ShareStatusBadge::widthOf(badgeChips), chipTop),
+            badgeChips);
     painter.setFont(small);
     painter.setPen(statusInk);
     painter.drawText(QRectF(content.left(), statusTop, content.width(), smallMetrics.height()),

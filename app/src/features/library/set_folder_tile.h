@@ -8,6 +8,7 @@
 
 #include "src/features/library/library_rules.h"
 #include "src/shared/models/models.h"
+#include "src/shared/widgets/share_status_badge.h"
 
 namespace tavora {
 class IconButton;
@@ -45,6 +46,8 @@ public:
     // "n cards" (also for one) and "Mastered g/n".
     static QString cardsText(int count);
     static QString masteredText(int good, int count);
+    // The share badge's chips: the mode's picture only for a received share or copy.
+    QList<ShareBadgeChip> shareBadge() const;
     // The menu's labels, in order, for this tile.
     QStringList menuLabels() const;
     void chooseMenuEntry(const QString& label);

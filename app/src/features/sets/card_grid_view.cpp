@@ -104,6 +104,14 @@ int CardGridView::contentHeight() const
                kBottomPadding);
 }
 
+QRectF CardGridView::verdictRect(int index) const
+{
+    if (!m_set || index < 0 || index >= m_set->cards.size())
+        return {};
+    const FlashCard& card = m_set->cards[index];
+    return verdictMarkRect(cellRect(index), card, lookFor(card));
+}
+
 int CardGridView::cellAt(const QPoint& pos) const
 {
     const QPointF content(pos.x(), pos.y() + verticalScrollBar()->value());
@@ -226,6 +234,10 @@ void CardGridView::mouseReleaseEvent(QMouseEvent* event)
         emit cardMenuRequested(id, event->globalPosition().toPoint());
         return;
     }
+    if (verdictRect(cell).contains(content)) {
+        emit verdictTapped(id);
+        return;
+    }
     if (look.selectionMode && checkboxRect(rect, look).contains(content)) {
         emit cardLongPressed(id);
         return;
@@ -240,9 +252,16 @@ bool CardGridView::viewportEvent(QEvent* event)
         const int cell = cellAt(help->pos());
         if (!cardIdAt(cell).isEmpty()) {
             const QPointF content(help->pos().x(), help->pos().y() + verticalScrollBar()->value());
-            if (menuButtonRect(cellRect(cell), lookFor(m_set->cards[cell])).contains(content)) {
+            const FlashCard& card = m_set->cards[cell];
+            if (menuButtonRect(cellRect(cell), lookFor(card)).contains(content)) {
                 QToolTip::showText(help->globalPos(), QStringLiteral("Card actions"), this);
                 return true;
+            }
+            if (verdictMarkRect(cellRect(cell), card, lookFor(card)).contains(content)) {
+                if (const auto notice = verdictNotice(card.aiVerdict, card.aiVerdictNote)) {
+                    QToolTip::showText(help->globalPos(), notice->title, this);
+                    return true;
+                }
             }
         }
         QToolTip::hideText();

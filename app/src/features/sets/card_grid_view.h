@@ -36,6 +36,8 @@ public:
     QRectF cellRect(int index) const; // in content coordinates
     int cellAt(const QPoint& viewportPos) const;
     int contentHeight() const;
+    // Where a card's fact-check mark lies, in content coordinates (empty when it has none).
+    QRectF verdictRect(int index) const;
     // The cells painted by the last paint, for tests and the benchmark.
     int lastPaintedCells() const { return m_lastPainted; }
 
@@ -43,6 +45,8 @@ signals:
     void cardTapped(const QString& cardId);
     void cardLongPressed(const QString& cardId);
     void cardMenuRequested(const QString& cardId, const QPoint& globalPos);
+    // The card's fact-check mark was tapped (not the tile itself).
+    void verdictTapped(const QString& cardId);
     void addTapped();
 
 protected:

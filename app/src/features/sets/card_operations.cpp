@@ -11,6 +11,7 @@
 #include "src/features/sets/set_page_rules.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
     auto asking =
         confirm(m_anchor, ConfirmOptions{.title = QStringLiteral("Delete cards"),
                                          .message = deleteCardsText(int(ids.size()), current->name),
-                                         .confirmLabel = QStringLiteral("Delete"),
+                                         .confirmLabel = l10n(m_anchor)->delete_(),
                                          .destructive = true});
     const bool yes = co_await asking;
     if (!yes || !self)
@@ -92,6 +93,7 @@ QCoro::Task<> CardOperations::confirmDeleteCards(QSet<QString> ids)
     }
     m_repository.removeCards(m_setId, QStringList(ids.begin(), ids.end()));
     m_selection.clear();
+    emit cardsRemoved();
 }
 
 QCoro::Task<> CardOperations::promptMoveCards(QSet<QString> ids)
@@ -161,7 +163,7 @@ void CardOperations::reverseCards(const QSet<QString>& ids)
 QCoro::Task<> CardOperations::importCardsFromCsv()
 {
     const QPointer<CardOperations> self(this);
-    if (!set() || refuseIfViewOnly() || refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
+    if (!set() || refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
         co_return;
     const std::optional<QString> path = co_await m_picker.pickFile(
         m_anchor, QStringLiteral("Choose a CSV file"), QStringLiteral("CSV files (*.csv)"));
@@ -183,13 +185,17 @@ QCoro::Task<> CardOperations::importFile(QString path)
         co_return;
     }
     const QByteArray bytes = file.readAll();
-    const CsvCards cards = readCsvCards(bytes);
-    if (const QString failure = readFailureText(cards); !failure.isEmpty()) {
-        showMessage(failure);
+    QByteArray blank = bytes;
+    if (blank.startsWith("\xEF\xBB\xBF"))
+        blank.remove(0, 3);
+    if (blank.trimmed().isEmpty()) {
+        showMessage(QStringLiteral("No CSV selected."));
         co_return;
     }
-    if (bytes.trimmed().isEmpty()) {
-        showMessage(QStringLiteral("No CSV selected."));
+    const CsvCards cards = readCsvCards(bytes);
+    if (isFormatError(cards)) {
+        logLine(LogKind::Failure, QStringLiteral("[CSV import] ") + formatErrorDetail(cards));
+        showMessage(QString::fromUtf8(kInvalidCsvText));
         co_return;
     }
     if (cards.drafts.isEmpty()) {
@@ -213,24 +219,15 @@ QCoro::Task<> CardOperations::importFile(QString path)
             if (!self)
                 co_return;
         }
-        const CsvRecords records = csvRecords(cards.drafts, images);
-        if (records.records.isEmpty()) {
-            showMessage(QStringLiteral("No cards imported: no images were chosen for the "
-                                       "image lines."));
-            co_return;
-        }
-        m_repository.addCardsToSet(records.records, m_setId);
-        if (const auto current = set(); current && isCollaborateMode(*current))
-            m_repository.requestSync();
-        showMessage(importedText(int(records.records.size())));
-        if (records.skippedImageLines > 0)
-            showMessage(countNoun(records.skippedImageLines, QStringLiteral("image line")) +
-                        QStringLiteral(" skipped: no image was chosen for them."));
+        const QList<CardRecord> records = csvRecords(cards.drafts, images);
+        m_repository.addCardsToSet(records, m_setId);
+        emit cardsImported();
+        showMessage(importedText(int(records.size())));
     } catch (const std::exception& error) {
         logLine(LogKind::Failure,
                 QStringLiteral("[CSV import] ") + QString::fromUtf8(error.what()));
         if (self)
-            showMessage(QStringLiteral("Import failed — try a different file."));
+            showMessage(QString::fromUtf8(kCsvImportFailedText));
     }
 }
 

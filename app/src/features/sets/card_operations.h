@@ -23,7 +23,7 @@ class FilePicker;
 
 // What the set page does to its cards: delete, move, copy, reverse and the CSV import. Each
 // works on the ids it was handed, talks to the user over the anchor and changes the library
-// only through the repository. A view-only set refuses every change with a message.
+// only through the repository. A view-only set refuses changes to its cards with a message.
 class CardOperations : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +40,13 @@ public:
 
     // Whether the set may be changed; says why not when it may not.
     bool refuseIfViewOnly();
+signals:
+    // Cards from a CSV file were added to the set.
+    void cardsImported();
+    // Cards were deleted from the set.
+    void cardsRemoved();
+
+public:
     // Cards can be added only to the user's own sets; says so for a set shared with them.
     bool refuseIfNotOwn(const QString& message);
 

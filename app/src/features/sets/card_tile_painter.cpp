@@ -115,7 +115,79 @@ void drawIcon(QPainter& p, const QRectF& box, const QString& name, const QColor&
     p.drawText(box, Qt::AlignCenter, iconText(name));
 }
 
+QFont chipFont()
+{
+    return textFont(12, true);
+}
+
+QRectF tileContent(const QRectF& r, const CardTileLook& look)
+{
+    const bool edged = look.style != TileStyle::aurora;
+    const qreal pad = look.compact ? 10 : 16;
+    return r.adjusted(pad + (edged ? 4 : 0), pad, -pad, -pad);
+}
+
+// Where the top row's status chip, flag and verdict go (empty rectangles for what is not
+// drawn); the taps on the verdict mark are found with the same geometry.
+struct TopRow {
+    QRectF chip;
+    qreal marksLeft = 0;
+    QRectF flag;
+    QRectF verdict;
+};
+
+TopRow topRow(const QRectF& r, const FlashCard& card, const CardTileLook& look)
+{
+    const bool mirel = look.style == TileStyle::mirel;
+    const QRectF content = tileContent(r, look);
+    const qreal rowH = look.compact ? 22 : 28;
+    TopRow row;
+    qreal x = content.left() + (look.selectionMode ? 32 : 0);
+    if (!look.compact && look.style == TileStyle::aurora && card.status != CardStatus::neutral) {
+        const qreal w =
+            QFontMetricsF(chipFont()).horizontalAdvance(statusChipText(card.status)) + 16;
+        row.chip = QRectF(x, content.top() + 2, w, 22);
+        x += w + 6;
+    }
+    row.marksLeft = x;
+    // The compact aurora tile shows neither mark.
+    if (look.compact && !mirel)
+        return row;
+    if (card.isFlagged) {
+        row.flag = QRectF(x, content.top(), 18, rowH);
+        x += 18;
+    }
+    if (verdictNotice(card.aiVerdict, card.aiVerdictNote))
+        row.verdict = QRectF(x, content.top() + 3, 20, 20);
+    return row;
+}
+
 } // namespace
+
+std::optional<VerdictNotice> verdictNotice(const std::optional<QString>& verdict,
+                                           const std::optional<QString>& note)
+{
+    const QString value = verdict.value_or(QString());
+    const bool incorrect = value == u"false";
+    if (!incorrect && value != u"imprecise")
+        return std::nullopt;
+    VerdictNotice notice;
+    notice.icon = incorrect ? QStringLiteral("cancel") : QStringLiteral("warning");
+    notice.color = incorrect ? QColor(Qt::red) : QColor::fromRgba(0xFFFF9800);
+    notice.title = incorrect ? QStringLiteral("Fact check: incorrect")
+                             : QStringLiteral("Fact check: imprecise");
+    // An empty note is the AI's own (empty) word; only a missing one takes the fallback.
+    notice.text = note
+                      ? *note
+                      : (incorrect ? QStringLiteral("This answer may be factually incorrect.")
+                                   : QStringLiteral("This answer may be imprecise or misleading."));
+    return notice;
+}
+
+QRectF verdictMarkRect(const QRectF& tile, const FlashCard& card, const CardTileLook& look)
+{
+    return topRow(tile, card, look).verdict;
+}
 
 TileStyle tileStyleFor(const QString& backdropId)
 {
@@ -241,46 +313,32 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
 
-    const qreal pad = look.compact ? 10 : 16;
-    QRectF content = r.adjusted(pad + (mirel || flat ? 4 : 0), pad, -pad, -pad);
+    const QRectF content = tileContent(r, look);
     // Top row: chip, marks, menu.
-    qreal x = content.left() + (look.selectionMode ? 32 : 0);
     const qreal rowH = look.compact ? 22 : 28;
-    if (!look.compact && !mirel && !flat && card.status != CardStatus::neutral) {
-        const QString chip = statusChipText(card.status);
-        const QFont font = textFont(12, true);
-        const qreal w = QFontMetricsF(font).horizontalAdvance(chip) + 16;
-        const QRectF chipRect(x, content.top() + 2, w, 22);
+    const TopRow row = topRow(r, card, look);
+    if (!row.chip.isEmpty()) {
         p.setPen(Qt::NoPen);
         p.setBrush(alpha(statusChipColor(card.status), 0.12));
-        p.drawRoundedRect(chipRect, 11, 11);
+        p.drawRoundedRect(row.chip, 11, 11);
         p.setPen(statusChipColor(card.status));
-        p.setFont(font);
-        p.drawText(chipRect, Qt::AlignCenter, chip);
-        x += w + 6;
+        p.setFont(chipFont());
+        p.drawText(row.chip, Qt::AlignCenter, statusChipText(card.status));
     }
     if (look.compact && !mirel && card.status != CardStatus::neutral) {
         p.setPen(Qt::NoPen);
         p.setBrush(look.accent);
-        p.drawEllipse(QRectF(x, content.top() + 7, 7, 7));
+        p.drawEllipse(QRectF(row.marksLeft, content.top() + 7, 7, 7));
     }
-    if (!look.compact || mirel) {
-        if (card.isFlagged) {
-            drawIcon(p, QRectF(x, content.top(), 18, rowH), QStringLiteral("flag"),
-                     QColor::fromRgba(mirel ? 0xFFAA4820 : 0xFFFF6B35), look.compact ? 10 : 14);
-            x += 18;
-        }
-        const QString verdict = card.aiVerdict.value_or(QString());
-        if (verdict == u"false" || verdict == u"imprecise") {
-            const QColor color =
-                verdict == u"false" ? QColor(Qt::red) : QColor::fromRgba(0xFFFF9800);
-            p.setPen(Qt::NoPen);
-            p.setBrush(alpha(color, 0.12));
-            p.drawRoundedRect(QRectF(x, content.top() + 3, 20, 20), 6, 6);
-            drawIcon(p, QRectF(x, content.top() + 3, 20, 20),
-                     verdict == u"false" ? QStringLiteral("cancel") : QStringLiteral("warning"),
-                     color, look.compact ? 10 : 14);
-        }
+    if (!row.flag.isEmpty())
+        drawIcon(p, row.flag, QStringLiteral("flag"),
+                 QColor::fromRgba(mirel ? 0xFFAA4820 : 0xFFFF6B35), look.compact ? 10 : 14);
+    if (const auto notice = verdictNotice(card.aiVerdict, card.aiVerdictNote);
+        notice && !row.verdict.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(notice->color, 0.12));
+        p.drawRoundedRect(row.verdict, 6, 6);
+        drawIcon(p, row.verdict, notice->icon, notice->color, look.compact ? 10 : 14);
     }
     // Menu button.
     const QRectF menu = menuButtonRect(r, look);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
 #include "src/shared/models/flash_entities.h"
 
@@ -36,6 +37,19 @@ void paintCardTile(QPainter& painter, const QRectF& rect, const FlashCard& card,
                    const CardTileLook& look);
 void paintAddCardTile(QPainter& painter, const QRectF& rect, TileStyle style);
 QRectF menuButtonRect(const QRectF& tile, const CardTileLook& look);
+// The card's AI fact-check mark, empty when the tile draws none.
+QRectF verdictMarkRect(const QRectF& tile, const FlashCard& card, const CardTileLook& look);
+
+// What the fact-check mark of a card shows and says when tapped; none for a verdict that
+// draws no mark ("correct", none or any other text).
+struct VerdictNotice {
+    QString icon;
+    QColor color;
+    QString title;
+    QString text;
+};
+std::optional<VerdictNotice> verdictNotice(const std::optional<QString>& verdict,
+                                           const std::optional<QString>& note);
 QRectF checkboxRect(const QRectF& tile, const CardTileLook& look);
 
 } // namespace tavora::sets

@@ -96,22 +96,27 @@ CsvCards readCsvCards(QByteArrayView bytes)
         failed.errorLine = read.errorLine;
         return failed;
     }
-    return draftsFromRows(read.rows);
+    CsvCards cards = draftsFromRows(read.rows);
+    cards.openQuote = read.openQuote;
+    return cards;
 }
 
-QString readFailureText(const CsvCards& cards)
+bool isFormatError(const CsvCards& cards)
+{
+    return cards.error != csv::ReadError::None || cards.openQuote;
+}
+
+QString formatErrorDetail(const CsvCards& cards)
 {
     switch (cards.error) {
-    case csv::ReadError::None:
-        return {};
     case csv::ReadError::Binary:
-        return QStringLiteral("This file is not a text file. Save the sheet as CSV and try again.");
+        return QStringLiteral("not a text file");
     case csv::ReadError::NotUtf8:
-        return QStringLiteral("This file is not UTF-8 text (line ") +
-               QString::number(cards.errorLine) +
-               QStringLiteral("). Save it as CSV UTF-8 and try again.");
+        return QStringLiteral("not UTF-8 text (line %1)").arg(cards.errorLine);
+    case csv::ReadError::None:
+        break;
     }
-    return {};
+    return cards.openQuote ? QStringLiteral("a quoted field is never closed") : QString();
 }
 
 QString imageKey(const QString& pathOrName)
@@ -119,10 +124,10 @@ QString imageKey(const QString& pathOrName)
     return pathOrName.section(u'/', -1).toLower();
 }
 
-CsvRecords csvRecords(const QList<CsvCardDraft>& drafts,
-                      const QHash<QString, CardAttachment>& imagesByLowerName)
+QList<CardRecord> csvRecords(const QList<CsvCardDraft>& drafts,
+                             const QHash<QString, CardAttachment>& imagesByLowerName)
 {
-    CsvRecords out;
+    QList<CardRecord> records;
     for (const CsvCardDraft& draft : drafts) {
         CardRecord record{.question = draft.question,
                           .answer = draft.answer,
@@ -131,15 +136,12 @@ CsvRecords csvRecords(const QList<CsvCardDraft>& drafts,
                           .table = std::nullopt};
         if (draft.imageFileName) {
             const auto found = imagesByLowerName.constFind(imageKey(*draft.imageFileName));
-            if (found == imagesByLowerName.constEnd()) {
-                ++out.skippedImageLines;
-                continue;
-            }
-            record.attachments << *found;
+            if (found != imagesByLowerName.constEnd())
+                record.attachments << *found;
         }
-        out.records << record;
+        records << record;
     }
-    return out;
+    return records;
 }
 
 } // namespace tavora::sets

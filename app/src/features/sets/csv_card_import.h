@@ -28,6 +28,7 @@ struct CsvCards {
     bool skippedHeader = false;
     csv::ReadError error = csv::ReadError::None;
     int errorLine = 0;
+    bool openQuote = false;
 };
 
 // Reads and parses a whole file.
@@ -39,17 +40,20 @@ bool isHeaderRow(const QStringList& fields);
 bool hasImageExtension(const QString& name);
 bool hasImageLines(const QList<CsvCardDraft>& drafts);
 
-// What to tell the user about a file that could not be read; empty when it was read.
-QString readFailureText(const CsvCards& cards);
+inline constexpr auto kInvalidCsvText = "Invalid CSV — check column headers and formatting.";
+inline constexpr auto kCsvImportFailedText = "Import failed — try a different file.";
+
+// A file that is not the text it should be: not text at all, not UTF-8, or a quoted field
+// that never closes (which would swallow every line after it).
+bool isFormatError(const CsvCards& cards);
+// What the log says about a format error; empty when there is none.
+QString formatErrorDetail(const CsvCards& cards);
 
 // The records to add, in draft order. An image line takes the chosen image of its file name
-// (compared in lower case, the last path part); an image line without its image is left out.
-struct CsvRecords {
-    QList<CardRecord> records;
-    int skippedImageLines = 0;
-};
-CsvRecords csvRecords(const QList<CsvCardDraft>& drafts,
-                      const QHash<QString, CardAttachment>& imagesByLowerName);
+// (compared in lower case, the last path part); without one it becomes a card with an empty
+// question and no attachment.
+QList<CardRecord> csvRecords(const QList<CsvCardDraft>& drafts,
+                             const QHash<QString, CardAttachment>& imagesByLowerName);
 // The key under which a chosen or named image is looked up.
 QString imageKey(const QString& pathOrName);
 

@@ -57,17 +57,28 @@ TEST(CsvCardImportTest, HeaderOnlyFirstLine)
     EXPECT_TRUE(readCsvCards("term;definition\nx;y\n").skippedHeader);
 }
 
-TEST(CsvCardImportTest, RefusesBinaryAndNotUtf8WithTheLine)
+TEST(CsvCardImportTest, FormatErrors)
 {
-    const CsvCards latin1 = readCsvCards("q,a\nq2,caf\xE9\n");
-    EXPECT_EQ(latin1.error, csv::ReadError::NotUtf8);
-    EXPECT_EQ(readFailureText(latin1),
-              u"This file is not UTF-8 text (line 2). Save it as CSV UTF-8 and try again."_s);
-    QByteArray binary("PK\x03\x04", 4);
-    binary.append(QByteArray(64, '\0'));
-    const CsvCards zip = readCsvCards(binary);
-    EXPECT_EQ(zip.error, csv::ReadError::Binary);
-    EXPECT_FALSE(readFailureText(zip).isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool formatError;
+        const char* detail;
+    };
+    QByteArray zip("PK\x03\x04", 4);
+    zip.append(QByteArray(64, '\0'));
+    const Case cases[] = {
+        {"Latin-1 on line 2", "q,a\nq2,caf\xE9\n", true, "not UTF-8 text (line 2)"},
+        {"binary", zip, true, "not a text file"},
+        {"quote never closed", "q,a\n\"open,b\nq3,a3\n", true, "a quoted field is never closed"},
+        {"quotes closed", "\"q\",\"a\"\n", false, ""},
+        {"quote inside a field is text", "5\" nail,a\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        const CsvCards cards = readCsvCards(c.bytes);
+        EXPECT_EQ(isFormatError(cards), c.formatError) << c.name;
+        EXPECT_EQ(formatErrorDetail(cards), QString::fromUtf8(c.detail)) << c.name;
+    }
 }
 
 TEST(CsvCardImportTest, TenThousandLines)
@@ -80,7 +91,7 @@ TEST(CsvCardImportTest, TenThousandLines)
     EXPECT_EQ(all.last().question, u"q9999"_s);
 }
 
-TEST(CsvCardImportTest, ImageLinesNeedTheirImage)
+TEST(CsvCardImportTest, ImageLinesTakeTheirImageOrStayWithoutOne)
 {
     const QList<CsvCardDraft> list{
         text(u"q"_s, u"a"_s),
@@ -89,13 +100,18 @@ TEST(CsvCardImportTest, ImageLinesNeedTheirImage)
     };
     CardAttachment cat;
     cat.path = u"/att/1.jpg"_s;
-    const CsvRecords records = csvRecords(list, {{imageKey(u"/pick/cat.png"_s), cat}});
-    ASSERT_EQ(records.records.size(), 2);
-    EXPECT_EQ(records.records[1].attachments.size(), 1);
-    EXPECT_EQ(records.records[1].answer, u"cat"_s);
-    EXPECT_EQ(records.skippedImageLines, 1);
-    // No images chosen: nothing from the image lines.
-    EXPECT_EQ(csvRecords(list, {}).records.size(), 1);
+    const QList<CardRecord> records = csvRecords(list, {{imageKey(u"/pick/cat.png"_s), cat}});
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[1].question, QString());
+    EXPECT_EQ(records[1].answer, u"cat"_s);
+    ASSERT_EQ(records[1].attachments.size(), 1);
+    EXPECT_EQ(records[1].attachments[0].path, u"/att/1.jpg"_s);
+    // No image of that name: the card keeps its answer, with an empty question.
+    EXPECT_EQ(records[2].question, QString());
+    EXPECT_EQ(records[2].answer, u"dog"_s);
+    EXPECT_TRUE(records[2].attachments.isEmpty());
+    // No images chosen at all: every line still becomes a card.
+    EXPECT_EQ(csvRecords(list, {}).size(), 3);
 }
 
 } // namespace

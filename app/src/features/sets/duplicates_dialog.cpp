@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 
 namespace tavora::sets {
@@ -30,7 +31,7 @@ DuplicatesDialog::DuplicatesDialog(QWidget* anchor, FlashRepository& repository,
     m_rows->setSpacing(10);
     scroll->setWidget(m_list);
     body()->addWidget(scroll);
-    addButton(QStringLiteral("Done"), true, true);
+    addButton(l10n(this)->done(), true, true);
     rebuild();
 }
 

@@ -32,12 +32,8 @@ public:
     std::optional<QList<FactCheckVerdict>>
     verdicts(const QList<FactCheckCardResult>& results) const;
 
+    // "All cards look correct!" and the failure are the window's texts.
     static QString flaggedMessage(qsizetype count);
-    static QString allCorrectMessage() { return QStringLiteral("All cards look correct!"); }
-    static QString failedMessage()
-    {
-        return QStringLiteral("Fact-check failed. Please try again.");
-    }
 
 private:
     QList<Json> m_items;

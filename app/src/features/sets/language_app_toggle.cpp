@@ -3,6 +3,7 @@
 #include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -30,7 +31,7 @@ QCoro::Task<> LanguageAppToggle::toggle(QPointer<QWidget> anchor, FlashRepositor
     const QString name = set->name;
     if (show) {
         ConfirmOptions options;
-        options.title = QStringLiteral("Show in Mirel Quenda");
+        options.title = l10n(anchor)->showInMirelQuenda();
         options.message = ShareOptions::languageAppMessage(email);
         options.confirmLabel = QStringLiteral("Show it there");
         auto asking = confirm(anchor, options);

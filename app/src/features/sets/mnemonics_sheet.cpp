@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/sheet.h"
 
@@ -41,7 +42,7 @@ MnemonicsSheet::MnemonicsSheet(AiService& ai, FlashSet set, QWidget* parent)
 
     auto* pages = new QWidget(this);
     m_stack = new QStackedLayout(pages);
-    auto* empty = new QLabel(QStringLiteral("No mnemonics generated."), pages);
+    auto* empty = new QLabel(l10n(this)->noMnemonics(), pages);
     empty->setObjectName(QStringLiteral("noMnemonics"));
     empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(empty);
@@ -147,8 +148,10 @@ QWidget* MnemonicsSheet::resultRow(const Entry& entry, QWidget* parent)
 
 void showMnemonicsSheet(QWidget* anchor, AiService& ai, FlashSet set)
 {
-    auto* content = new MnemonicsSheet(ai, std::move(set));
-    auto* sheet = new Sheet(anchor, content);
+    // Made inside its sheet, so that it finds its window's texts.
+    auto* sheet = new Sheet(anchor);
+    auto* content = new MnemonicsSheet(ai, std::move(set), sheet);
+    sheet->setContent(content);
     sheet->setObjectName(QStringLiteral("mnemonicsSheetOverlay"));
     sheet->setSnapFractions({0.4, 0.75, 0.95});
     sheet->setFraction(0.75);

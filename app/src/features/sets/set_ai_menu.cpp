@@ -1,5 +1,6 @@
 #include "src/features/sets/set_ai_menu.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -62,6 +63,69 @@ void SetAiMenu::show(QWidget* anchor, const FlashSet& set,
             if (guard)
                 guard->dismiss();
             open(entry);
+        });
+        rows->addWidget(row);
+    }
+    panel->setMinimumHeight(panel->sizeHint().height());
+    sheet->open();
+}
+
+QList<SetAiToolEntry> SetAiMenu::toolEntries()
+{
+    return {
+        {SetAiTool::generate, QStringLiteral("auto_awesome"), QStringLiteral("Generate with AI"),
+         QStringLiteral("From notes, a PDF, a document or images")},
+        {SetAiTool::ocr, QStringLiteral("document_scanner"), QStringLiteral("OCR image → cards"),
+         QStringLiteral("Extract text from a photo or scan")},
+        {SetAiTool::excel, QStringLiteral("grid_on"), QStringLiteral("Convert Excel → cards"),
+         QStringLiteral("Import a spreadsheet or CSV")},
+    };
+}
+
+void SetAiMenu::showTools(QWidget* anchor, std::function<void(SetAiTool)> start)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("setAiToolsSheet"));
+    panel->setStyleSheet(QStringLiteral("#setAiToolsSheet{background:white;}"));
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(16, 4, 16, 24);
+    rows->setSpacing(4);
+    auto* sheet = new Sheet(anchor, panel);
+    sheet->setObjectName(QStringLiteral("setAiToolsOverlay"));
+    const QPointer<Sheet> guard(sheet);
+    for (const SetAiToolEntry& entry : toolEntries()) {
+        auto* row = new QPushButton(panel);
+        row->setObjectName(QStringLiteral("setAiToolRow"));
+        row->setAccessibleName(entry.title);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:12px;"
+                                          "background:transparent;}"
+                                          "QPushButton:hover{background:#EEF2FF;}"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 10, 10, 10);
+        line->setSpacing(14);
+        auto* icon = new QLabel(iconText(entry.icon), row);
+        icon->setFont(iconFont(24));
+        icon->setStyleSheet(QStringLiteral("color:#5462D6;"));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(entry.title, row);
+        title->setStyleSheet(QStringLiteral("font-size:15px;font-weight:600;color:#1E2742;"));
+        auto* subtitle = new QLabel(entry.subtitle, row);
+        subtitle->setObjectName(QStringLiteral("setAiToolSubtitle"));
+        subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#5A6885;"));
+        for (QLabel* label : {icon, title, subtitle})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        line->addWidget(icon);
+        line->addLayout(texts, 1);
+        // A button does not take its layout's height by itself.
+        row->setMinimumHeight(line->sizeHint().height());
+        QObject::connect(row, &QPushButton::clicked, panel, [guard, tool = entry.tool, start] {
+            if (guard)
+                guard->dismiss();
+            start(tool);
         });
         rows->addWidget(row);
     }

@@ -8,6 +8,7 @@
 #include "src/features/sets/fact_check_run.h"
 #include "src/features/sets/local_duplicate_finder.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -56,6 +57,7 @@ QCoro::Task<> SetAiTools::runFactCheck(QString setId, QPointer<QWidget> anchor)
     emit runningChanged(setId);
 
     const FactCheckRun run(set->cards);
+    const auto texts = l10n(anchor);
     QString message;
     try {
         auto asking = m_ai.factCheckCards(run.items());
@@ -63,9 +65,9 @@ QCoro::Task<> SetAiTools::runFactCheck(QString setId, QPointer<QWidget> anchor)
         if (!alive)
             co_return;
         if (!results) {
-            message = FactCheckRun::failedMessage();
+            message = texts->factCheckFailed();
         } else if (const auto flagged = run.verdicts(*results); !flagged) {
-            message = FactCheckRun::failedMessage();
+            message = texts->factCheckFailed();
         } else {
             qsizetype stored = 0;
             for (const FactCheckVerdict& verdict : *flagged) {
@@ -80,13 +82,13 @@ QCoro::Task<> SetAiTools::runFactCheck(QString setId, QPointer<QWidget> anchor)
                     co_return;
                 ++stored;
             }
-            message = stored > 0 ? FactCheckRun::flaggedMessage(stored)
-                                 : FactCheckRun::allCorrectMessage();
+            message =
+                stored > 0 ? FactCheckRun::flaggedMessage(stored) : texts->allCardsLookCorrect();
         }
     } catch (const std::exception& e) {
         logLine(LogKind::Failure,
                 QStringLiteral("Fact check failed: ") + QString::fromUtf8(e.what()));
-        message = FactCheckRun::failedMessage();
+        message = texts->factCheckFailed();
     }
     if (!alive)
         co_return;

@@ -1,5 +1,8 @@
 #include "src/features/sets/set_ai_tools.h"
 
+#include "l10n/app_localizations_de.h"
+#include "l10n/app_localizations_scope.h"
+#include "src/core/engine_context.h"
 #include "src/features/sets/fact_check_run.h"
 #include "src/features/sets/local_duplicate_finder.h"
 #include "src/features/sets/set_ai_fixture.h"
@@ -118,6 +121,25 @@ TEST_F(SetAiToolsTest, AFailedFactCheckSaysSoAndAnEmptyOneSaysAllCorrect)
     await(tools->runFactCheck(set->id, &window));
     EXPECT_EQ(snack(), u"Fact-check failed. Please try again."_s);
     EXPECT_FALSE(cards()[0].aiVerdict);
+}
+
+TEST_F(SetAiToolsTest, FactCheckMessagesSpeakTheWindowsLanguage)
+{
+    EngineContext engine("window", AppPaths::under(dir.filePath(u"engine"_s)));
+    engine.attachView(&window);
+    engine.service<AppLocalizationsScope>().setLocale(AppLocale(u"de"_s));
+    const AppLocalizationsDe german;
+    addCards({{u"France?"_s, u"Paris"_s}});
+
+    function.failWith(u"Connection refused"_s);
+    await(tools->runFactCheck(set->id, &window));
+    EXPECT_EQ(snack(), german.factCheckFailed());
+
+    snacks->dismissCurrent();
+    function.replyJson(
+        Json{{"results", Json::array({Json{{"index", 0}, {"verdict", "correct"}}})}});
+    await(tools->runFactCheck(set->id, &window));
+    EXPECT_EQ(snack(), german.allCardsLookCorrect());
 }
 
 TEST_F(SetAiToolsTest, AFailedDuplicateSearchSaysSo)

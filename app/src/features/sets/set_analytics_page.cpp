@@ -16,6 +16,7 @@
 #include "src/features/sets/set_analytics_format.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -421,7 +422,7 @@ QCoro::Task<bool> SetAnalyticsPage::revoke(ShareReceiver receiver)
 {
     const QPointer<SetAnalyticsPage> self(this);
     ai::WarningOptions options;
-    options.cancelLabel = QStringLiteral("Cancel");
+    options.cancelLabel = l10n(this)->cancel();
     options.confirmLabel = QStringLiteral("Remove");
     options.destructive = true;
     auto asking = ai::showDismissibleWarning(

@@ -15,9 +15,14 @@
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/language_app_toggle.h"
+#include "src/features/sets/set_ai_menu.h"
+#include "src/features/sets/set_page_backdrop.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -25,12 +30,18 @@
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/theme.h"
 #include "src/shared/widgets/wrap_grid.h"
 #include "src/shell/adaptive_navigation.h"
 
 namespace tavora::sets {
 
 namespace {
+
+bool themeIsDark(const QWidget* widget)
+{
+    return Theme::of(widget).palette.background.lightnessF() < 0.5;
+}
 
 QPushButton* chipButton(const ChipSpec& spec, QWidget* parent)
 {
@@ -78,6 +89,9 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
                                *m_selection, m_setId)),
       m_stack(new QStackedLayout(this)), m_loadingView(new QWidget(this))
 {
+    // Behind every state of the page, the top bar included.
+    m_backdrop = new SetPageBackdrop(m_services.home, themeIsDark(parent ? parent : this), this);
+    m_backdrop->lower();
     // Built here, after every member has its initial value.
     m_notFoundView = buildNotFound();
     m_readyView = buildReady();
@@ -86,6 +100,16 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
     m_stack->addWidget(m_loadingView);
     m_stack->addWidget(m_notFoundView);
     m_stack->addWidget(m_readyView);
+    connect(m_ops, &CardOperations::cardsImported, this, [this] {
+        if (flags().collaborate)
+            syncCollaborateChanges();
+        else
+            sync();
+    });
+    connect(m_ops, &CardOperations::cardsRemoved, this, [this] {
+        if (flags().collaborate)
+            syncCollaborateChanges();
+    });
     connect(m_selection, &CardSelection::changed, this, [this] {
         rebuildChrome();
         rebuildSelectionBar();
@@ -93,7 +117,7 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
     connect(&m_services.home, &HomeState::changed, this, [this] {
         if (m_grid)
             m_grid->setStyle(tileStyleFor(backdropId()));
-        update();
+        rebuildChrome();
     });
     detach(init(), QStringLiteral("SetDetailPage._init"));
     detach(loadTier(), QStringLiteral("AI tier"));
@@ -131,8 +155,53 @@ QCoro::Task<> SetDetailPage::init()
             m_services.repository.updateSet(m_setId, changes);
         }
         m_isCollaborate = true;
-        m_services.repository.requestSync();
+        logLine(LogKind::Info,
+                QStringLiteral("🔄 Collaborate set detected, triggering initial sync..."));
+        syncCollaborateChanges();
     }
+}
+
+void SetDetailPage::syncCollaborateChanges()
+{
+    logLine(LogKind::Info, QStringLiteral("🔄 _syncCollaborateChanges called for set: ") + m_setId);
+    detach(pushAndPullCollaborate(), QStringLiteral("collaborate sync"));
+}
+
+QCoro::Task<CollaborateRunReport> SetDetailPage::pushAndPullCollaborate()
+{
+    const QPointer<SetDetailPage> self(this);
+    // The run keeps what it needs in its own frame: it completes after the page has gone.
+    CollaborateSync collab(m_services.repository, m_services.sync);
+    auto running = collab.run(m_setId);
+    const CollaborateRunReport report = co_await running;
+    if (!self)
+        co_return report;
+    sync();
+    if (report.ran)
+        showMessage(report.error ? QStringLiteral("Sync error: ") + *report.error
+                                 : CollaborateSync::completeText(report));
+    co_return report;
+}
+
+QCoro::Task<> SetDetailPage::manualCollaborateSync()
+{
+    const QPointer<SetDetailPage> self(this);
+    if (!m_set)
+        co_return;
+    logLine(LogKind::Info,
+            QStringLiteral("🔵 User triggered manual collaborate sync for set: ") + m_setId);
+    showMessage(QStringLiteral("Syncing with cloud..."));
+    const int before = int(m_set->cards.size());
+    auto running = pushAndPullCollaborate();
+    const CollaborateRunReport report = co_await running;
+    if (!self)
+        co_return;
+    const auto now = m_services.repository.getAnySetById(m_setId);
+    if (report.succeeded())
+        showMessage(CollaborateSync::manualSummary(before, now ? int(now->cards.size()) : 0));
+    else
+        showMessage(QStringLiteral("Sync failed: ") +
+                    report.error.value_or(QStringLiteral("you are not signed in.")));
 }
 
 QCoro::Task<> SetDetailPage::loadTier()
@@ -273,6 +342,8 @@ QWidget* SetDetailPage::buildReady()
     new QVBoxLayout(m_selectionHost);
     m_selectionHost->layout()->setContentsMargins(0, 0, 0, 0);
     bodyCol->addWidget(m_selectionHost);
+    m_greekKey = new GreekKeyStrip(body);
+    bodyCol->addWidget(m_greekKey);
     m_sizeToggle = new QWidget(body);
     auto* sizeRow = new QHBoxLayout(m_sizeToggle);
     sizeRow->setContentsMargins(0, 0, 0, 0);
@@ -299,6 +370,7 @@ QWidget* SetDetailPage::buildReady()
                 detach(onCardMenu(id, pos), QStringLiteral("card menu"));
             });
     connect(m_grid, &CardGridView::addTapped, this, [this] { openCardEditor(); });
+    connect(m_grid, &CardGridView::verdictTapped, this, &SetDetailPage::showVerdict);
     bodyCol->addWidget(m_grid, 1);
     // The bar lies inside the overlay so that its menu button finds the panel.
     auto* content = new QWidget;
@@ -346,6 +418,10 @@ void SetDetailPage::rebuildChrome()
     const bool wide = isWideWidth(width() > 0 ? width() : 1024);
     const bool mirel = backdropId() == u"mirel_pure";
     const QString fg = mirel ? QStringLiteral("white") : QStringLiteral("#1E2742");
+    m_greekKey->setShown(mirel);
+    if (auto* bar = findChild<QWidget*>(QStringLiteral("setTopBar")))
+        bar->setStyleSheet(mirel ? QStringLiteral("#setTopBar{background:rgba(42,21,8,0.82);}")
+                                 : QStringLiteral("#setTopBar{background:transparent;}"));
     m_title->setText(m_set->name);
     m_title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(fg));
     m_pill->setVisible(f.collaborate);
@@ -379,8 +455,8 @@ void SetDetailPage::rebuildChrome()
     if (!f.viewOnly)
         addTop(QStringLiteral("note_add"), QStringLiteral("Add card"), true,
                [this] { openCardEditor(); });
-    // The parchment look is dark: its bar's icons are light.
-    const QColor barIcons = mirel ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x1E, 0x27, 0x42);
+    // The parchment look is dark: its bar's icons are white.
+    const QColor barIcons = mirel ? QColor(Qt::white) : QColor(0x1E, 0x27, 0x42);
     if (auto* bar = findChild<QWidget*>(QStringLiteral("setTopBar")))
         for (IconButton* button : bar->findChildren<IconButton*>())
             button->setColor(barIcons);
@@ -443,7 +519,8 @@ void SetDetailPage::rebuildSelectionBar()
         button->adjustSize();
         bar->addTile(button);
     };
-    add(QStringLiteral("share"), QStringLiteral("Share"), false, [this] {
+    const auto texts = l10n(this);
+    add(QStringLiteral("share"), texts->share(), false, [this] {
         open(screens::kShareSet, QStringLiteral("Share"),
              {{QStringLiteral("cardIds"), QStringList(m_selection->selectedIds())}});
     });
@@ -455,7 +532,7 @@ void SetDetailPage::rebuildSelectionBar()
             detach(copy ? m_ops->promptCopyCards(ids) : m_ops->promptMoveCards(ids),
                    QStringLiteral("move cards"));
         });
-    add(QStringLiteral("delete"), QStringLiteral("Delete"), true, [this] {
+    add(QStringLiteral("delete"), texts->delete_(), true, [this] {
         detach(m_ops->confirmDeleteCards(m_selection->snapshot()), QStringLiteral("delete cards"));
     });
     m_selectionHost->layout()->addWidget(bar);
@@ -477,8 +554,9 @@ void SetDetailPage::showMessage(const QString& text)
 
 void SetDetailPage::openCardEditor(const std::optional<QString>& cardId)
 {
-    if (!m_set || m_ops->refuseIfViewOnly() ||
-        m_ops->refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
+    // A view-only copy is the user's own and may be added to from the keys and the palette;
+    // its tiles and chips do not offer it.
+    if (!m_set || m_ops->refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
         return;
     QVariantMap args;
     if (cardId)
@@ -499,7 +577,8 @@ void SetDetailPage::startSpacedRepetition()
         showMessage(QStringLiteral("No cards due today — check back tomorrow!"));
         return;
     }
-    open(screens::kSpacedRepetition, QStringLiteral("Spaced repetition"));
+    // The due-card page studies only the due cards and stores its results when it closes.
+    open(screens::kStudyDueCards, QStringLiteral("Due cards"));
 }
 
 void SetDetailPage::closeOwnPage()
@@ -513,10 +592,6 @@ void SetDetailPage::runCommand(SetCommand command)
 {
     if (!m_set)
         return;
-    if (flags().viewOnly && commandChangesSet(command)) {
-        showMessage(QString::fromUtf8(kViewOnlyText));
-        return;
-    }
     HomeState& home = m_services.home;
     const QPointer<SetDetailPage> self(this);
     switch (command) {
@@ -548,7 +623,8 @@ void SetDetailPage::runCommand(SetCommand command)
         break;
     case SetCommand::test:
         if (!m_set->cards.isEmpty())
-            open(screens::kTest, QStringLiteral("Test"));
+            open(screens::kLearningModes, QStringLiteral("Learn"),
+                 {{QStringLiteral("mode"), QStringLiteral("test")}});
         break;
     case SetCommand::multiplayer:
         if (!m_set->cards.isEmpty())
@@ -602,7 +678,7 @@ void SetDetailPage::runChip(SetChip chip)
         runCommand(SetCommand::share);
         break;
     case SetChip::syncCloud:
-        m_services.repository.requestSync();
+        detach(manualCollaborateSync(), QStringLiteral("manual collaborate sync"));
         break;
     case SetChip::learn:
         if (m_set && !m_set->cards.isEmpty())
@@ -610,6 +686,8 @@ void SetDetailPage::runChip(SetChip chip)
                  {{QStringLiteral("mode"), QStringLiteral("solo")}});
         break;
     case SetChip::aiPlus:
+        openAiTools();
+        break;
     case SetChip::ai:
         open(screens::kSetAiTools, QStringLiteral("AI tools"));
         break;
@@ -630,6 +708,28 @@ void SetDetailPage::runChip(SetChip chip)
         openMoreMenu();
         break;
     }
+}
+
+void SetDetailPage::openAiTools()
+{
+    if (!m_set || flags().viewOnly)
+        return;
+    const QPointer<SetDetailPage> self(this);
+    SetAiMenu::showTools(this, [self](SetAiTool tool) {
+        if (!self)
+            return;
+        switch (tool) {
+        case SetAiTool::generate:
+            self->runCommand(SetCommand::generate);
+            break;
+        case SetAiTool::ocr:
+            self->runCommand(SetCommand::ocr);
+            break;
+        case SetAiTool::excel:
+            self->runCommand(SetCommand::excel);
+            break;
+        }
+    });
 }
 
 void SetDetailPage::openMoreMenu()
@@ -688,6 +788,35 @@ void SetDetailPage::onCardTapped(const QString& cardId)
         return;
     }
     openCardEditor(cardId);
+}
+
+void SetDetailPage::showVerdict(const QString& cardId)
+{
+    const FlashCard* card = m_set ? m_set->findCard(cardId) : nullptr;
+    if (!card)
+        return;
+    const auto notice = verdictNotice(card->aiVerdict, card->aiVerdictNote);
+    if (!notice)
+        return;
+    auto* dialog = new DialogCard(this, notice->title, QString());
+    dialog->setObjectName(QStringLiteral("verdictDialog"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* icon = new QLabel(iconText(notice->icon), dialog->card());
+    icon->setFont(iconFont(28));
+    icon->setStyleSheet(QStringLiteral("color:%1;").arg(notice->color.name()));
+    icon->setAlignment(Qt::AlignTop);
+    // The note is the AI's text: shown as it is, never as markup.
+    auto* text = new QLabel(notice->text, dialog->card());
+    text->setObjectName(QStringLiteral("verdictNote"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    dialog->body()->addLayout(row);
+    dialog->addButton(QStringLiteral("Got it"), true, true);
+    dialog->open();
 }
 
 void SetDetailPage::onCardLongPressed(const QString& cardId)
@@ -796,10 +925,6 @@ bool SetDetailPage::handleKey(int key, Qt::KeyboardModifiers modifiers, bool aut
     const KeyOutcome outcome = keyOutcome(key, modifiers, autoRepeat);
     if (!outcome.handled)
         return false;
-    if (flags().viewOnly && keyChangesSet(outcome.action)) {
-        showMessage(QString::fromUtf8(kViewOnlyText));
-        return true;
-    }
     switch (outcome.action) {
     case SetKeyAction::toggleSelection:
         m_selection->toggleMode();
@@ -857,28 +982,9 @@ void SetDetailPage::resizeEvent(QResizeEvent* event)
 {
     const bool wasWide = isWideWidth(event->oldSize().width());
     QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
     if (wasWide != isWideWidth(width()))
         rebuildChrome();
-}
-
-void SetDetailPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QString id = backdropId();
-    if (id == u"mirel_pure") {
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor::fromRgba(0xFF3A2412));
-        g.setColorAt(1, QColor::fromRgba(0xFF1A0E06));
-        p.fillRect(rect(), g);
-        p.fillRect(rect(), QColor(0x06, 0x02, 0x00, 102));
-    } else if (id == u"mirel_minimal") {
-        p.fillRect(rect(), QColor::fromRgba(0xFFE9E7E2));
-    } else {
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor::fromRgba(0xFFE9EEFF));
-        g.setColorAt(1, QColor::fromRgba(0xFFF9FBFF));
-        p.fillRect(rect(), g);
-    }
 }
 
 } // namespace tavora::sets

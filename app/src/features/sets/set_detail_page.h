@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/set_page_rules.h"
 #include "src/shell/screen_request.h"
 
@@ -28,6 +29,8 @@ class CardGridView;
 class CardOperations;
 class CardSelection;
 class FilePicker;
+class GreekKeyStrip;
+class SetPageBackdrop;
 
 // The full-window page of one flashcard set: its cards in a grid with an add tile, the set's
 // action chips, selection with bulk operations, the palette commands and keys, and the
@@ -60,6 +63,8 @@ public:
     CardSelection& selection() const { return *m_selection; }
     CardOperations& operations() const { return *m_ops; }
     CardGridView* grid() const { return m_grid; }
+    SetPageBackdrop* backdrop() const { return m_backdrop; }
+    GreekKeyStrip* greekKeyStrip() const { return m_greekKey; }
     QList<ChipSpec> chips() const;
     std::optional<CardSize> chosenSize() const { return m_chosenSize; }
     void setChosenSize(std::optional<CardSize> size);
@@ -72,7 +77,15 @@ public:
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
     void openCardEditor(const std::optional<QString>& cardId = std::nullopt);
     void openMoreMenu();
+    // The wide layout's "AI +" sheet: generate, OCR or a spreadsheet.
+    void openAiTools();
     void sync();
+    // The collaboration run of a collaborate set, started without waiting; it reports on
+    // the page when it ends.
+    void syncCollaborateChanges();
+    QCoro::Task<CollaborateRunReport> pushAndPullCollaborate();
+    // "Sync with Cloud": the run, then how the card count changed.
+    QCoro::Task<> manualCollaborateSync();
     // The pure text of the AI tier pill.
     static QString tierLabel(const QString& storedTier);
 
@@ -80,7 +93,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QCoro::Task<> init();
@@ -96,6 +108,8 @@ private:
     QWidget* buildNotFound();
     void onCardTapped(const QString& cardId);
     void onCardLongPressed(const QString& cardId);
+    // The fact-check verdict of a card and its explanation, in a dialog.
+    void showVerdict(const QString& cardId);
     QCoro::Task<> onCardMenu(QString cardId, QPoint globalPos);
     void startSpacedRepetition();
     void closeOwnPage();
@@ -127,6 +141,8 @@ private:
     QWidget* m_chipsHost = nullptr;
     QWidget* m_selectionHost = nullptr;
     QWidget* m_sizeToggle = nullptr;
+    SetPageBackdrop* m_backdrop = nullptr;
+    GreekKeyStrip* m_greekKey = nullptr;
 };
 
 } // namespace tavora::sets

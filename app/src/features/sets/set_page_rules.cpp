@@ -168,27 +168,6 @@ QList<SetCommandSpec> setCommandSpecs(const QString& name)
     };
 }
 
-bool commandChangesSet(SetCommand command)
-{
-    switch (command) {
-    case SetCommand::addCard:
-    case SetCommand::factCheck:
-    case SetCommand::findDuplicates:
-    case SetCommand::rename:
-    case SetCommand::move:
-    case SetCommand::remove:
-    case SetCommand::audio:
-    case SetCommand::images:
-    case SetCommand::generate:
-    case SetCommand::ocr:
-    case SetCommand::excel:
-    case SetCommand::share:
-        return true;
-    default:
-        return false;
-    }
-}
-
 KeyOutcome keyOutcome(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
     if (autoRepeat)
@@ -213,12 +192,6 @@ KeyOutcome keyOutcome(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
     default:
         return {};
     }
-}
-
-bool keyChangesSet(SetKeyAction action)
-{
-    return action == SetKeyAction::addCard || action == SetKeyAction::share ||
-           action == SetKeyAction::toggleSelection;
 }
 
 QString countNoun(int count, const QString& noun)

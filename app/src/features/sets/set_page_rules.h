@@ -104,20 +104,16 @@ struct SetCommandSpec {
     QString icon;
     QStringList keywords;
 };
-// The 18 commands in the palette's order.
+// The 18 commands in the palette's order; they are the same whatever the set's share status.
 QList<SetCommandSpec> setCommandSpecs(const QString& setName);
-// Whether running the command would change the set (refused for a view-only set).
-bool commandChangesSet(SetCommand command);
 
 enum class SetKeyAction { none, toggleSelection, share, learn, test, addCard, analytics };
 struct KeyOutcome {
     SetKeyAction action = SetKeyAction::none;
     bool handled = false;
 };
-// Key-down only; Cmd (Meta) and Ctrl alike; Alt is not looked at.
+// Key-down only; Cmd (Meta) and Ctrl alike; Alt is not looked at, nor the set's share status.
 KeyOutcome keyOutcome(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
-// Whether the key's action changes the set (refused for a view-only set).
-bool keyChangesSet(SetKeyAction action);
 
 // ---- Texts
 

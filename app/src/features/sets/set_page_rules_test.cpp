@@ -1,5 +1,7 @@
 #include "src/features/sets/set_page_rules.h"
 
+#include "src/features/sets/card_tile_painter.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,8 +89,6 @@ TEST(SetCommandsTest, EighteenInOrder)
     EXPECT_EQ(specs[11].title, u"Move Bio to folder"_s);
     EXPECT_EQ(specs[17].title, u"Excel → cards (Bio)"_s);
     EXPECT_TRUE(specs[17].keywords.contains(u"csv"_s));
-    EXPECT_TRUE(commandChangesSet(SetCommand::remove));
-    EXPECT_FALSE(commandChangesSet(SetCommand::test));
 }
 
 TEST(SetKeysTest, ShortcutTable)
@@ -186,6 +186,64 @@ TEST(DueTest, CalendarDayCounts)
     FlashCard tomorrow;
     tomorrow.nextReviewDate = Timestamp::fromParts(2026, 3, 11, 0, 5);
     EXPECT_FALSE(isDueOn(tomorrow, today));
+}
+
+TEST(VerdictNoticeTest, OnlyFalseAndImpreciseHaveAMarkAndANote)
+{
+    struct Case {
+        std::optional<QString> verdict;
+        std::optional<QString> note;
+        bool mark;
+        const char* title;
+        const char* text;
+        QString icon;
+    };
+    const Case cases[] = {
+        {u"false"_s, u"Paris is the capital."_s, true, "Fact check: incorrect",
+         "Paris is the capital.", u"cancel"_s},
+        {u"false"_s, std::nullopt, true, "Fact check: incorrect",
+         "This answer may be factually incorrect.", u"cancel"_s},
+        {u"imprecise"_s, std::nullopt, true, "Fact check: imprecise",
+         "This answer may be imprecise or misleading.", u"warning"_s},
+        // An empty note is the AI's word, not a missing one.
+        {u"imprecise"_s, QString(), true, "Fact check: imprecise", "", u"warning"_s},
+        {u"correct"_s, u"fine"_s, false, "", "", QString()},
+        {u"FALSE"_s, std::nullopt, false, "", "", QString()},
+        {std::nullopt, std::nullopt, false, "", "", QString()},
+    };
+    for (const Case& c : cases) {
+        const auto notice = verdictNotice(c.verdict, c.note);
+        ASSERT_EQ(notice.has_value(), c.mark) << c.verdict.value_or(u"-"_s).toStdString();
+        if (!notice)
+            continue;
+        EXPECT_EQ(notice->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(notice->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(notice->icon, c.icon);
+    }
+    EXPECT_EQ(verdictNotice(u"false"_s, {})->color, QColor(Qt::red));
+    EXPECT_EQ(verdictNotice(u"imprecise"_s, {})->color, QColor::fromRgb(0xFFFF9800));
+}
+
+TEST(VerdictNoticeTest, TheMarkSitsAfterTheFlagAndOnlyWhereTilesShowMarks)
+{
+    FlashCard card;
+    card.aiVerdict = u"false"_s;
+    const QRectF tile(0, 0, 300, 200);
+    CardTileLook aurora;
+    const QRectF plain = verdictMarkRect(tile, card, aurora);
+    EXPECT_FALSE(plain.isEmpty());
+    card.isFlagged = true;
+    EXPECT_GT(verdictMarkRect(tile, card, aurora).left(), plain.left());
+    // The status chip comes first in the aurora style.
+    card.status = CardStatus::good;
+    EXPECT_GT(verdictMarkRect(tile, card, aurora).left(), plain.left() + 18);
+    CardTileLook compact;
+    compact.compact = true;
+    EXPECT_TRUE(verdictMarkRect(tile, card, compact).isEmpty());
+    compact.style = TileStyle::mirel;
+    EXPECT_FALSE(verdictMarkRect(tile, card, compact).isEmpty());
+    card.aiVerdict = u"correct"_s;
+    EXPECT_TRUE(verdictMarkRect(tile, card, aurora).isEmpty());
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
+#include "src/features/sets/csv_card_import.h"
 #include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_detail_page.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
 
@@ -126,7 +128,29 @@ TEST_F(SetPageTest, RegistersEighteenCommandsAndOpensTheComposer)
     EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
     EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
     EXPECT_TRUE(page->handleKey(Qt::Key_T, Qt::NoModifier, false));
-    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kTest));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kLearningModes));
+    EXPECT_EQ(opened.last().text(u"mode"_s), u"test"_s);
+}
+
+TEST_F(SetPageTest, SpacedRepetitionOpensTheDuePageOnlyWithDueCards)
+{
+    makePage(set->id);
+    page->runCommand(SetCommand::spacedRepetition);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kStudyDueCards));
+    EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
+    page->runCommand(SetCommand::test);
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kLearningModes));
+    EXPECT_EQ(opened.last().text(u"mode"_s), u"test"_s);
+
+    delete std::exchange(page, nullptr);
+    opened.clear();
+    makePage(other->id);
+    page->runCommand(SetCommand::spacedRepetition);
+    page->runCommand(SetCommand::test);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), u"No cards due today — check back tomorrow!"_s);
 }
 
 TEST_F(SetPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
@@ -199,7 +223,7 @@ TEST_F(SetPageTest, AfterDeletingFromTheSelectionBarThePageKeepsItsKeys)
     EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kCardComposer));
 }
 
-TEST_F(SetPageTest, ViewOnlySetRefusesChanges)
+TEST_F(SetPageTest, ViewOnlySetRefusesCardChangesButNotItsKeysAndCommands)
 {
     SetChanges changes;
     changes.sharedMode = u"view"_s;
@@ -207,16 +231,26 @@ TEST_F(SetPageTest, ViewOnlySetRefusesChanges)
     repo().updateSet(set->id, changes);
     makePage(set->id);
     ASSERT_TRUE(page->flags().viewOnly);
-    page->runCommand(SetCommand::remove);
-    page->runCommand(SetCommand::rename);
+    // The keys and the palette do not look at the share status: the copy is the user's own.
     EXPECT_TRUE(page->handleKey(Qt::Key_E, Qt::NoModifier, false));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    palette.current()[0].action();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_TRUE(page->handleKey(Qt::Key_A, Qt::ControlModifier, false));
+    EXPECT_TRUE(page->selection().isActive());
+    drainEvents();
+    EXPECT_FALSE(page->findChild<QWidget*>(u"selectionToolbar"_s));
+    page->selection().toggleMode();
+    // The cards themselves are refused with the message.
     page->operations().reverseCards({set->cards[0].id});
-    EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(questions(set->id), (QStringList{u"q2"_s, u"q1"_s}));
-    EXPECT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), QString::fromUtf8(kViewOnlyText));
     // Studying is no change.
     page->runCommand(SetCommand::test);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 3);
 }
 
 TEST_F(SetPageTest, SetDeletedElsewhereTurnsIntoNotFound)
@@ -228,7 +262,7 @@ TEST_F(SetPageTest, SetDeletedElsewhereTurnsIntoNotFound)
     EXPECT_FALSE(page->handleKey(Qt::Key_A, Qt::NoModifier, false));
 }
 
-TEST_F(SetPageTest, CsvImportAddsLastLineFirstAndSkipsUnpicturedImageLines)
+TEST_F(SetPageTest, CsvImportAddsLastLineFirstAndKeepsUnpicturedImageLines)
 {
     const QString path = files.filePath(u"cards.csv"_s);
     QFile file(path);
@@ -239,23 +273,156 @@ TEST_F(SetPageTest, CsvImportAddsLastLineFirstAndSkipsUnpicturedImageLines)
     makePage(other->id);
     await(page->operations().importCardsFromCsv());
     EXPECT_EQ(picker.imageAsks, 1);
-    EXPECT_EQ(questions(other->id), (QStringList{u"x2"_s, u"x1"_s}));
+    EXPECT_EQ(questions(other->id), (QStringList{u"x2"_s, QString(), u"x1"_s}));
+    EXPECT_EQ(repo().getSetById(other->id)->cards[1].answer, u"cat"_s);
     EXPECT_EQ(repo().getSetById(other->id)->cards[0].options, QStringList{u"o1"_s});
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), u"Imported 3 cards."_s);
 }
 
-TEST_F(SetPageTest, CsvImportNamesTheEncodingProblem)
+TEST_F(SetPageTest, CsvImportTellsAFormatErrorFromOtherFailures)
 {
-    const QString path = files.filePath(u"latin1.csv"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("q,caf\xE9\n");
-    file.close();
-    picker.file = path;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList images;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not UTF-8", "q,caf\xE9\n", {}, kInvalidCsvText},
+        {"quote never closed", "q,a\n\"never,closed\nq2,a2\n", {}, kInvalidCsvText},
+        {"blank", " \r\n\t\n", {}, "No CSV selected."},
+        {"no card line", "only\n;\n", {}, "No cards found in CSV."},
+        {"an image that cannot be read",
+         "cat.png,cat\n",
+         {u"/no/such/cat.png"_s},
+         kCsvImportFailedText},
+    };
     makePage(other->id);
-    await(page->operations().importCardsFromCsv());
-    EXPECT_TRUE(questions(other->id).isEmpty());
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = files.filePath(u"case%1.csv"_s.arg(n++));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        picker.file = path;
+        picker.images = c.images;
+        snacks->dismissCurrent();
+        drainEvents();
+        await(page->operations().importCardsFromCsv());
+        EXPECT_TRUE(questions(other->id).isEmpty()) << c.name;
+        ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); })) << c.name;
+        EXPECT_EQ(snacks->textLabel()->text(), QString::fromUtf8(c.message)) << c.name;
+    }
+}
+
+TEST_F(SetPageTest, TappingTheFactCheckMarkShowsTheVerdictNotTheComposer)
+{
+    const QString first = set->cards[0].id;
+    await(
+        repo().updateCardAiVerdict(set->id, first, u"false"_s, u"<b>Mitochondria</b> make ATP."_s));
+    makePage(set->id);
+    CardGridView* grid = page->grid();
+    ASSERT_TRUE(runUntil([&] { return grid->viewport()->width() > 100; }));
+    const QRectF mark = grid->verdictRect(0);
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_TRUE(grid->verdictRect(1).isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
+    DialogCard* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), u"verdictDialog"_s);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Fact check: incorrect"_s);
+    auto* note = dialog->findChild<QLabel*>(u"verdictNote"_s);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), u"<b>Mitochondria</b> make ATP."_s);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(opened.isEmpty());
+    QPushButton* gotIt = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == u"Got it"_s)
+            gotIt = button;
+    ASSERT_TRUE(gotIt);
+    gotIt->click();
+    EXPECT_TRUE(dialog->isDone());
+    // The rest of the tile still opens the card.
+    const QRectF tile = grid->cellRect(0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(int(tile.center().x()), int(tile.bottom() - 20)));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[0].text(u"cardId"_s), first);
+}
+
+TEST_F(SetPageTest, AiPlusOffersTheThreeWaysToMakeCards)
+{
+    makePage(set->id);
+    page->runChip(SetChip::aiPlus);
+    QList<QPushButton*> rows;
+    ASSERT_TRUE(runUntil([&] {
+        rows = window.findChildren<QPushButton*>(u"setAiToolRow"_s);
+        return rows.size() == 3;
+    }));
+    QStringList titles;
+    QStringList subtitles;
+    for (QPushButton* row : rows) {
+        titles << row->accessibleName();
+        subtitles << row->findChild<QLabel*>(u"setAiToolSubtitle"_s)->text();
+    }
+    EXPECT_EQ(titles, (QStringList{u"Generate with AI"_s, u"OCR image → cards"_s,
+                                   u"Convert Excel → cards"_s}));
+    EXPECT_EQ(subtitles, (QStringList{u"From notes, a PDF, a document or images"_s,
+                                      u"Extract text from a photo or scan"_s,
+                                      u"Import a spreadsheet or CSV"_s}));
+    const QPointer<Sheet> first = window.findChild<Sheet*>(u"setAiToolsOverlay"_s);
+    ASSERT_TRUE(first);
+    rows[1]->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kOcrImport));
+    EXPECT_TRUE(!first || first->isDone());
+    drainEvents();
+
+    // The spreadsheet entry starts the CSV import (here: no file chosen).
+    page->runChip(SetChip::aiPlus);
+    QPushButton* excel = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (Sheet* sheet : window.findChildren<Sheet*>(u"setAiToolsOverlay"_s))
+            if (!sheet->isDone())
+                excel = sheet->findChildren<QPushButton*>(u"setAiToolRow"_s).value(2);
+        return excel != nullptr;
+    }));
+    excel->click();
     ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
-    EXPECT_TRUE(snacks->textLabel()->text().startsWith(u"This file is not UTF-8 text (line 1)"_s));
+    EXPECT_EQ(snacks->textLabel()->text(), u"No CSV selected."_s);
+    // The narrow chip keeps its own menu.
+    page->runChip(SetChip::ai);
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kSetAiTools));
+}
+
+TEST_F(SetPageTest, SyncWithCloudSaysWhatItDoesAndHowItEnded)
+{
+    SetChanges changes;
+    changes.sharedMode = u"Collaborate"_s;
+    repo().updateSet(set->id, changes);
+    makePage(set->id);
+    // The owner's copy names itself as the deck shared.
+    ASSERT_TRUE(runUntil([&] { return repo().getSetById(set->id)->originSharedId == set->id; }));
+    ASSERT_TRUE(page->flags().collaborate);
+    QStringList labels;
+    for (const ChipSpec& chip : page->chips())
+        labels << chip.label;
+    ASSERT_TRUE(labels.contains(u"Sync with Cloud"_s));
+    // Signed out, the run at opening did nothing and said nothing.
+    drainEvents();
+    EXPECT_FALSE(snacks->isVisible());
+
+    page->runChip(SetChip::syncCloud);
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), u"Syncing with cloud..."_s);
+    snacks->dismissCurrent();
+    ASSERT_TRUE(runUntil([&] {
+        return snacks->isVisible() && snacks->textLabel()->text().startsWith(u"Sync failed: "_s);
+    }));
 }
 
 TEST_F(SetPageTest, LargeSetPaintsOnlyTheRowsInView)

@@ -108,8 +108,15 @@ QCoro::Task<ShareOutcome> SetSharing::shareByLink(QString setId, QString mode)
 
 void SetSharing::recordShare(const QString& setId, const QString& mode, const QString& deckId)
 {
-    if (!m_repository.getAnySetById(setId))
+    const auto set = m_repository.getAnySetById(setId);
+    if (!set)
         return;
+    // A received copy keeps the mode it was shared to the user in: passing it on as "View"
+    // must not make the user's own copy view-only, nor end its collaboration.
+    if (ShareOptions::isReceivedCopy(*set)) {
+        m_repository.markAsActiveSharer(setId);
+        return;
+    }
     SetChanges changes;
     changes.sharedMode = mode;
     changes.originSharedId = deckId;

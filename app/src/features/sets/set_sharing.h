@@ -46,7 +46,8 @@ public:
                                                        const QString& setId);
 
 private:
-    // The set names the share's mode and deck from now on, and counts as shared by the user.
+    // The set names the share's mode and deck from now on (a received copy keeps its own),
+    // and counts as shared by the user.
     void recordShare(const QString& setId, const QString& mode, const QString& deckId);
 
     FlashRepository& m_repository;

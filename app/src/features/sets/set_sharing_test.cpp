@@ -1,20 +1,31 @@
 // Sharing a set with a second user of the local backend, working on it together and taking
 // the share back from the set's analytics.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include "src/core/preferences.h"
+#include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_sharing.h"
+#include "src/features/sets/share_flow.h"
 #include "src/shared/data/analytics_service.h"
 #include "src/shared/data/sync_device_fixture.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::sets {
 namespace {
 
 using tavora::test::await;
+using tavora::test::runUntil;
 using tavora::test::SyncDevice;
 
 const QString kPassword = QStringLiteral("pass-word-1");
@@ -74,6 +85,48 @@ protected:
     }
 
     SetSharing sharingOf(SyncDevice& d) { return SetSharing(d.repo(), d.sync(), settings.siteUrl); }
+
+    // The open (not yet answered) overlay of that name, once it shows.
+    template <typename T>
+    T* openOverlay(QWidget& window, const QString& name)
+    {
+        T* found = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            for (T* overlay : window.findChildren<T*>())
+                if (overlay->objectName() == name && overlay->isVisible() && !overlay->isDone())
+                    found = overlay;
+            return found != nullptr;
+        })) << name.toStdString();
+        return found;
+    }
+
+    // Runs one share of the set; `done` turns true when it has ended.
+    static QCoro::Task<> startShare(ShareFlow& flow, QString setId, bool* done)
+    {
+        auto running = flow.run(std::move(setId), {});
+        co_await running;
+        *done = true;
+    }
+
+    void pickMode(QWidget& window, const QString& mode)
+    {
+        QPushButton* tile = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            for (Sheet* sheet : window.findChildren<Sheet*>())
+                if (!sheet->isDone())
+                    tile = sheet->findChild<QPushButton*>(QStringLiteral("shareMode_") + mode);
+            return tile != nullptr;
+        }));
+        tile->click();
+    }
+
+    static QPushButton* buttonOf(QWidget* overlay, const QString& text)
+    {
+        for (QPushButton* button : overlay->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
 
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::vector<SyncDevice*> devices;
@@ -222,6 +275,217 @@ TEST_F(SetSharingTest, CollaboratorsEditBothWaysUntilTheOwnerRemovesAccessFromTh
     a->runSync();
     EXPECT_EQ(questions(*a, deck), (QStringList{"Cell (B)", "Enzyme", "Gene"}));
     EXPECT_EQ(questions(*b, copy), (QStringList{"Cell (B)", "Enzyme", "Gene (B)"}));
+}
+
+TEST_F(SetSharingTest, ACollaborationRunPushesPullsAndCountsWhatItMerged)
+{
+    auto a = device(kAlice);
+    auto b = device(tavora::test::kBob);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell"), QStringLiteral("Gene")});
+    ASSERT_TRUE(
+        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), tavora::test::kBob))
+            .shared);
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(b->repo().sharedSets().size(), 1);
+    const QString copy =
+        SetSharing::collaborativeCopy(b->repo(), b->repo().sharedSets()[0]->id)->id;
+    b->idle();
+    CollaborateSync bobs(b->repo(), &b->sync());
+    CollaborateSync alices(a->repo(), &a->sync());
+
+    // The copy takes every card of the deck (its own sync run may have begun the same).
+    CollaborateRunReport report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded()) << report.error.value_or(QString()).toStdString();
+    EXPECT_EQ(report.added + report.updated, 2);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));
+    b->idle();
+
+    // A card another collaborator wrote into the deck arrives as new; nothing goes back.
+    FlashCard written;
+    written.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    written.question = QStringLiteral("Enzyme");
+    written.answer = QStringLiteral("answer");
+    await(a->sync().pushCardChanges({written}, deck));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.pushed, 0);
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(report.updated, 2);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Enzyme", "Gene"}));
+    EXPECT_EQ(CollaborateSync::completeText(report),
+              QStringLiteral("Collaborate sync complete: 1 new, 2 updated."));
+
+    // A card removed from the deck leaves the copy.
+    ASSERT_TRUE(await(a->sync().deleteCardCollaborate(written.id, deck)));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.removed, 1);
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene"}));
+
+    // A card made here reaches the deck, and the owner's run brings it to his set.
+    tick();
+    b->repo().addCardToSet(copy, QStringLiteral("Ribosome"), QStringLiteral("answer"));
+    report = await(bobs.run(copy));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(questions(*b, copy), (QStringList{"Cell", "Gene", "Ribosome"}));
+    report = await(alices.run(deck));
+    ASSERT_TRUE(report.succeeded());
+    EXPECT_EQ(report.added + report.updated, 3);
+    EXPECT_EQ(questions(*a, deck), (QStringList{"Cell", "Gene", "Ribosome"}));
+
+    // A deck that cannot be read fails the run and leaves the cards alone.
+    const QString lost = b->repo().createSet(QStringLiteral("Lost"))->id;
+    b->repo().addCardToSet(lost, QStringLiteral("Kept"), QStringLiteral("answer"));
+    SetChanges changes;
+    changes.sharedMode = QStringLiteral("Collaborate");
+    changes.originSharedId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    b->repo().updateSet(lost, changes);
+    report = await(bobs.run(lost));
+    EXPECT_TRUE(report.ran);
+    ASSERT_TRUE(report.error.has_value());
+    EXPECT_FALSE(report.succeeded());
+    EXPECT_EQ(questions(*b, lost), QStringList{"Kept"});
+
+    // Signed out, a run does nothing at all.
+    await(b->engine.client->signOut(SignOutScope::local));
+    report = await(bobs.run(copy));
+    EXPECT_FALSE(report.ran);
+    EXPECT_FALSE(report.error.has_value());
+}
+
+TEST(CollaborateSyncTextTest, ManualSummary)
+{
+    EXPECT_EQ(CollaborateSync::manualSummary(3, 5),
+              QStringLiteral("✓ Sync complete!\nLocal: 3 cards → Cloud: 5 cards\n"
+                             "+2 cards added from cloud"));
+    for (const auto& [before, after] : {std::pair{5, 5}, std::pair{5, 3}})
+        EXPECT_EQ(CollaborateSync::manualSummary(before, after),
+                  QStringLiteral("✓ Sync complete!\nLocal: %1 cards → Cloud: %2 cards\n"
+                                 "Already in sync")
+                      .arg(before)
+                      .arg(after));
+}
+
+TEST_F(SetSharingTest, TheShareFlowAsksHowThenShowsAndCopiesTheLink)
+{
+    auto a = device(kAlice);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell")});
+    a->engine.context.preferences().setBool(QStringLiteral("tv_warn_share_link"), true);
+    QWidget window;
+    window.resize(900, 700);
+    auto* snacks = new SnackBarHost(&window, a->clock());
+    window.show();
+    ShareFlow flow(&window, a->repo(), a->sync(), settings.siteUrl,
+                   a->engine.context.preferences());
+
+    // Cancelling the question ends the share.
+    bool ended = false;
+    auto first = startShare(flow, deck, &ended);
+    pickMode(window, QStringLiteral("View"));
+    auto* method = openOverlay<DialogCard>(window, QStringLiteral("shareMethodDialog"));
+    ASSERT_TRUE(method);
+    QStringList subtitles;
+    for (QLabel* label : method->findChildren<QLabel*>(QStringLiteral("shareMethodSubtitle")))
+        subtitles << label->text();
+    EXPECT_EQ(subtitles, (QStringList{QStringLiteral("Anyone with the link"),
+                                      QStringLiteral("Enter recipient's email")}));
+    ASSERT_TRUE(method->findChild<QPushButton*>(QStringLiteral("shareMethod_link")));
+    ASSERT_TRUE(method->findChild<QPushButton*>(QStringLiteral("shareMethod_email")));
+    ASSERT_TRUE(buttonOf(method, QStringLiteral("Cancel")));
+    buttonOf(method, QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_FALSE(a->repo().getSetById(deck)->sharedMode.has_value());
+
+    // A link: shown, already copied, and copied again with a word of thanks.
+    ended = false;
+    auto second = startShare(flow, deck, &ended);
+    pickMode(window, QStringLiteral("View"));
+    method = openOverlay<DialogCard>(window, QStringLiteral("shareMethodDialog"));
+    ASSERT_TRUE(method);
+    method->findChild<QPushButton*>(QStringLiteral("shareMethod_link"))->click();
+    auto* shown = openOverlay<DialogCard>(window, QStringLiteral("shareLinkDialog"));
+    ASSERT_TRUE(shown);
+    const QString link = shown->findChild<QLineEdit*>(QStringLiteral("shareLink"))->text();
+    EXPECT_TRUE(link.contains(QStringLiteral("/set/") + deck + QStringLiteral("?invite_token=")));
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Invitation link ready"));
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("shareCopyState"))->text(),
+              QStringLiteral("Copied to clipboard."));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+    QGuiApplication::clipboard()->clear();
+    buttonOf(shown, QStringLiteral("Copy link"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), QStringLiteral("Link copied"));
+    EXPECT_FALSE(shown->isDone());
+    buttonOf(shown, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_EQ(a->repo().getSetById(deck)->sharedMode, QStringLiteral("View"));
+}
+
+TEST_F(SetSharingTest, AReceivedCollaborateCopyIsSyncedBeforeItIsSharedAgain)
+{
+    auto a = device(kAlice);
+    auto b = device(tavora::test::kBob);
+    auto c = device(QStringLiteral("carol@example.com"));
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell")});
+    ASSERT_TRUE(
+        await(sharingOf(*a).shareByEmail(deck, QStringLiteral("Collaborate"), tavora::test::kBob))
+            .shared);
+    b->start();
+    await(b->repo().loadSharedSetsFromCloud());
+    const QString copy =
+        SetSharing::collaborativeCopy(b->repo(), b->repo().sharedSets()[0]->id)->id;
+    b->idle();
+    tick();
+    b->repo().addCardToSet(copy, QStringLiteral("Ribosome"), QStringLiteral("answer"));
+
+    QWidget window;
+    window.resize(900, 700);
+    auto* snacks = new SnackBarHost(&window, b->clock());
+    window.show();
+    ShareFlow flow(&window, b->repo(), b->sync(), settings.siteUrl,
+                   b->engine.context.preferences());
+    bool ended = false;
+    auto sharing = startShare(flow, copy, &ended);
+    // A received copy is not offered for collaboration.
+    pickMode(window, QStringLiteral("View"));
+    auto* method = openOverlay<DialogCard>(window, QStringLiteral("shareMethodDialog"));
+    ASSERT_TRUE(method);
+    method->findChild<QPushButton*>(QStringLiteral("shareMethod_email"))->click();
+    auto* asking = openOverlay<PromptDialog>(window, QStringLiteral("promptDialog"));
+    ASSERT_TRUE(asking);
+    asking->field()->setText(QStringLiteral("carol@example.com"));
+    asking->confirmButton()->click();
+    auto* shown = openOverlay<DialogCard>(window, QStringLiteral("shareLinkDialog"));
+    ASSERT_TRUE(shown);
+    // The copy's own run came first and said how it went.
+    ASSERT_TRUE(snacks->isVisible());
+    EXPECT_TRUE(
+        snacks->textLabel()->text().startsWith(QStringLiteral("Collaborate sync complete: ")))
+        << snacks->textLabel()->text().toStdString();
+    buttonOf(shown, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(runUntil([&] { return ended; }));
+
+    // Passing the copy on did not change what it is to Bob: it still collaborates.
+    EXPECT_EQ(b->repo().getSetById(copy)->sharedMode, QStringLiteral("Collaborate"));
+    EXPECT_EQ(b->repo().getSetById(copy)->originSharedId, deck);
+    EXPECT_EQ(b->repo().collaborativeCopies().size(), 1);
+
+    // The card made in the copy reached the deck before Carol's share named it.
+    const QList<FlashCard> inDeck = await(a->sync().pullCollaborateChanges(deck));
+    QStringList names;
+    for (const FlashCard& card : inDeck)
+        names << card.question;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Cell", "Ribosome"}));
+    c->start();
+    await(c->repo().loadSharedSetsFromCloud());
+    ASSERT_EQ(c->repo().sharedSets().size(), 1);
+    EXPECT_EQ(c->repo().sharedSets()[0]->originSharedId, deck);
 }
 
 TEST_F(SetSharingTest, SelectedCardsBecomeANewSetInTheirOrder)

@@ -10,9 +10,12 @@
 
 #include "src/core/log.h"
 #include "src/features/ai/ai_feature.h"
+#include "src/features/sets/collaborate_sync.h"
+#include "src/features/sets/set_page_rules.h"
 #include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
@@ -22,7 +25,19 @@ namespace tavora::sets {
 
 namespace {
 
-QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, QWidget* parent)
+QString shareModeIcon(const QString& title)
+{
+    const QString mode = title.toLower();
+    if (mode == u"view")
+        return QStringLiteral("visibility");
+    if (mode == u"collaborate")
+        return QStringLiteral("groups");
+    if (mode == u"publish")
+        return QStringLiteral("public");
+    return QStringLiteral("share");
+}
+
+QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, int imageSize, QWidget* parent)
 {
     auto* tile = new QPushButton(parent);
     tile->setObjectName(QStringLiteral("shareMode_") + option.title);
@@ -34,7 +49,8 @@ QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, QWidget* parent)
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 4, 8);
     auto* icon = new QLabel(tile);
-    icon->setPixmap(makeIcon(u"share", QColor(0xFF5462D6), 22).pixmap(22, 22));
+    icon->setPixmap(makeIcon(shareModeIcon(option.title), QColor(0xFF5462D6), imageSize)
+                        .pixmap(imageSize, imageSize));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -69,9 +85,61 @@ QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, QWidget* parent)
 
 ShareFlow::ShareFlow(QWidget* anchor, FlashRepository& repository, SupabaseSync& sync, QUrl site,
                      Preferences& preferences)
-    : QObject(anchor), m_anchor(anchor), m_repository(repository),
+    : QObject(anchor), m_anchor(anchor), m_repository(repository), m_sync(&sync),
       m_sharing(repository, sync, std::move(site)), m_preferences(preferences)
 {
+}
+
+DialogCard* ShareFlow::openMethodDialog(QWidget* anchor)
+{
+    const auto l10nTexts = l10n(anchor);
+    auto* dialog = new DialogCard(anchor, l10nTexts->shareHowTitle(), QString());
+    dialog->setObjectName(QStringLiteral("shareMethodDialog"));
+    const struct {
+        const char* method;
+        const char* icon;
+        const char* title;
+        const char* subtitle;
+    } methods[] = {
+        {"link", "link", "Share with link", "Anyone with the link"},
+        {"email", "mail", "Share via email", "Enter recipient's email"},
+    };
+    for (const auto& entry : methods) {
+        auto* tile = new QPushButton(dialog->card());
+        tile->setObjectName(QStringLiteral("shareMethod_") + QString::fromLatin1(entry.method));
+        tile->setAccessibleName(QString::fromUtf8(entry.title));
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:1px solid #E1E5F2;"
+                                           "border-radius:12px;background:white;}"
+                                           "QPushButton:hover{background:#EEF2FF;}"));
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        auto* icon = new QLabel(tile);
+        icon->setPixmap(
+            makeIcon(QString::fromLatin1(entry.icon), QColor(0xFF5462D6), 24).pixmap(24, 24));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(QString::fromUtf8(entry.title), tile);
+        title->setStyleSheet(QStringLiteral("font-size:14px;font-weight:600;color:#1E2742;"));
+        auto* subtitle = new QLabel(QString::fromUtf8(entry.subtitle), tile);
+        subtitle->setObjectName(QStringLiteral("shareMethodSubtitle"));
+        subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#5A6885;"));
+        for (QLabel* label : {icon, title, subtitle})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        row->addWidget(icon);
+        row->addLayout(texts, 1);
+        tile->setMinimumHeight(row->sizeHint().height());
+        QObject::connect(
+            tile, &QPushButton::clicked, dialog,
+            [dialog, method = QString::fromLatin1(entry.method)] { dialog->done(method); });
+        dialog->body()->addWidget(tile);
+    }
+    dialog->addButton(l10nTexts->cancel(), QVariant(), false);
+    dialog->open();
+    return dialog;
 }
 
 Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeFromCards)
@@ -95,8 +163,11 @@ Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeF
         line->setStyleSheet(QStringLiteral("color: #5A6885;"));
         column->addWidget(line);
     }
-    for (const ShareModeOption& option : ShareOptions::offeredModes(set))
-        column->addWidget(modeTile(option, sheet, content));
+    // The cards' sheet lists every mode but Test, Collaborate included: the set is new.
+    const QList<ShareModeOption> offered =
+        madeFromCards ? ShareOptions::offeredModes(FlashSet{}) : ShareOptions::offeredModes(set);
+    for (const ShareModeOption& option : offered)
+        column->addWidget(modeTile(option, sheet, madeFromCards ? 28 : 22, content));
     // Given once filled: a plain sheet takes its content's height.
     sheet->setContent(content);
     sheet->open();
@@ -113,12 +184,12 @@ QCoro::Task<> ShareFlow::run(QString setId, QStringList cardIds)
             co_return;
         const qsizetype count = cardIds.size();
         ConfirmOptions options;
-        options.title = QStringLiteral("Create shared set?");
+        options.title = l10n(m_anchor)->createSharedSetTitle();
         options.message = QStringLiteral("Create \"") + SetSharing::setFromCardsName(*source) +
                           QStringLiteral("\" with ") + QString::number(count) +
                           QStringLiteral(" selected card") +
                           (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("?");
-        options.confirmLabel = QStringLiteral("Create set");
+        options.confirmLabel = l10n(m_anchor)->createSet();
         auto asking = confirm(m_anchor, options);
         const bool yes = co_await asking;
         if (!yes || !self || !m_anchor)
@@ -163,14 +234,7 @@ QCoro::Task<> ShareFlow::performShare(QString setId, QString mode)
     }
     QString method = QStringLiteral("email");
     if (lower != u"collaborate") {
-        auto* dialog = new DialogCard(m_anchor, QStringLiteral("How do you want to share?"),
-                                      QStringLiteral("Share with link: Anyone with the link\n"
-                                                     "Share via email: Enter recipient's email"));
-        dialog->setObjectName(QStringLiteral("shareMethodDialog"));
-        dialog->addButton(QStringLiteral("Share with link"), QStringLiteral("link"), false);
-        dialog->addButton(QStringLiteral("Share via email"), QStringLiteral("email"), false);
-        dialog->addButton(QStringLiteral("Cancel"), QVariant(), false);
-        dialog->open();
+        DialogCard* dialog = openMethodDialog(m_anchor);
         const QVariant picked = co_await dialog->result();
         if (!self || !m_anchor)
             co_return;
@@ -193,16 +257,35 @@ QCoro::Task<> ShareFlow::shareByEmail(QString setId, QString mode)
 {
     const QPointer<ShareFlow> self(this);
     PromptOptions options;
-    options.title = QStringLiteral("Share with whom?");
+    options.title = l10n(m_anchor)->shareWithWhomTitle();
     options.message =
         QStringLiteral("Enter the email address of the person you want to share with:");
     options.placeholder = QStringLiteral("friend@example.com");
-    options.confirmLabel = QStringLiteral("Share");
+    options.confirmLabel = l10n(m_anchor)->share();
     options.allowEmpty = true;
     auto asking = prompt(m_anchor, options);
     const std::optional<QString> address = co_await asking;
     if (!self || !m_anchor || !address || address->trimmed().isEmpty())
         co_return;
+    if (const auto set = m_repository.getSetById(setId);
+        set && ShareOptions::isReceivedCopy(*set) && isCollaborateMode(*set)) {
+        // The receiver gets the shared deck's cards: this copy's changes go there first.
+        QPointer<ProgressDialog> syncing = new ProgressDialog(
+            m_anchor, QString(), QStringLiteral("Syncing cards before sharing…"));
+        syncing->setObjectName(QStringLiteral("shareSyncDialog"));
+        syncing->setDismissible(false);
+        syncing->open();
+        CollaborateSync collab(m_repository, m_sync);
+        auto running = collab.run(setId);
+        const CollaborateRunReport report = co_await running;
+        if (!self || !m_anchor)
+            co_return;
+        if (syncing)
+            syncing->finish();
+        if (report.ran)
+            showMessage(report.error ? QStringLiteral("Sync error: ") + *report.error
+                                     : CollaborateSync::completeText(report));
+    }
     QPointer<ProgressDialog> progress = new ProgressDialog(m_anchor, QString(), QString());
     progress->setDismissible(false);
     progress->open();
@@ -248,6 +331,15 @@ QCoro::Task<> ShareFlow::shareByLink(QString setId, QString mode)
     co_await warning_;
 }
 
+bool ShareFlow::copyToClipboard(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
 QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
 {
     if (!outcome.shared) {
@@ -255,28 +347,47 @@ QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
             showMessage(outcome.message);
         co_return;
     }
-    QString copied = QStringLiteral("The link is copied to the clipboard.");
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(outcome.link);
-    else
-        copied = QStringLiteral("Tap “Copy link” to copy it.");
-    const QString body =
-        outcome.note.isEmpty() ? copied : outcome.note + QStringLiteral("\n\n") + copied;
-    auto* dialog = new DialogCard(m_anchor, outcome.title, body);
+    const bool copied = copyToClipboard(outcome.link);
+    if (!m_anchor)
+        co_return;
+    auto* dialog = new DialogCard(m_anchor, outcome.title, QString());
     dialog->setObjectName(QStringLiteral("shareLinkDialog"));
-    // A long token does not wrap: the link sits in a field of its own.
+    if (!outcome.note.isEmpty()) {
+        auto* note = new QLabel(outcome.note, dialog->card());
+        note->setObjectName(QStringLiteral("shareNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        dialog->body()->addWidget(note);
+        dialog->body()->addSpacing(12);
+    }
+    // A long token does not wrap: the link sits in a field of its own, selectable.
     auto* shown = new QLineEdit(outcome.link, dialog->card());
     shown->setObjectName(QStringLiteral("shareLink"));
     shown->setReadOnly(true);
     shown->setCursorPosition(0);
     dialog->body()->addWidget(shown);
+    auto* state = new QLabel(copied ? QStringLiteral("Copied to clipboard.")
+                                    : QStringLiteral("Tap “Copy link” to copy it."),
+                             dialog->card());
+    state->setObjectName(QStringLiteral("shareCopyState"));
+    state->setStyleSheet(QStringLiteral("font-size:11px;color:#5A6885;"));
+    dialog->body()->addWidget(state);
     const QString link = outcome.link;
     QPushButton* copy = dialog->addButton(QStringLiteral("Copy link"), QVariant(), false);
     // Copying again keeps the dialog open.
     copy->disconnect();
-    connect(copy, &QPushButton::clicked, dialog, [link] {
-        if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(link);
+    const QPointer<ShareFlow> self(this);
+    connect(copy, &QPushButton::clicked, dialog, [self, link] {
+        if (!self)
+            return;
+        if (copyToClipboard(link))
+            self->showMessage(l10n(self->m_anchor)->linkCopied());
+        else if (self->m_anchor)
+            if (SnackBarHost* snacks = SnackBarHost::of(self->m_anchor))
+                snacks->showMessage(SnackBarMessage{
+                    .text = QStringLiteral(
+                        "Couldn’t copy automatically — select the link and copy manually"),
+                    .duration = std::chrono::seconds(4)});
     });
     dialog->addButton(QStringLiteral("Done"), true, true);
     dialog->open();

@@ -10,8 +10,10 @@
 class QWidget;
 
 namespace tavora {
+class DialogCard;
 class Preferences;
 class Sheet;
+class SupabaseSync;
 } // namespace tavora
 
 namespace tavora::sets {
@@ -28,6 +30,10 @@ public:
     QCoro::Task<> run(QString setId, QStringList cardIds);
     // The sheet of modes for the set; ends with the chosen title or none.
     static Sheet* openModeSheet(QWidget* anchor, const FlashSet& set, bool madeFromCards);
+    // "How do you want to share?": a link or an address, or none when cancelled.
+    static DialogCard* openMethodDialog(QWidget* anchor);
+    // True when the clipboard now holds the text.
+    static bool copyToClipboard(const QString& text);
 
 private:
     QCoro::Task<> performShare(QString setId, QString mode);
@@ -39,6 +45,7 @@ private:
 
     QPointer<QWidget> m_anchor;
     FlashRepository& m_repository;
+    QPointer<SupabaseSync> m_sync;
     SetSharing m_sharing;
     Preferences& m_preferences;
 };

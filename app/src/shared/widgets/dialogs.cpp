@@ -10,9 +10,19 @@
 #include <QVBoxLayout>
 
 #include "src/core/text.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora {
+
+namespace {
+
+QString dialogCancelText(const std::optional<QString>& label, const QWidget* anchor)
+{
+    return label ? *label : l10n(anchor)->cancel();
+}
+
+} // namespace
 
 PromptCheck checkPromptText(const QString& text, qsizetype maxLength, bool allowEmpty,
                             const PromptValidator& validate)
@@ -107,8 +117,8 @@ DialogCard* openConfirm(QWidget* anchor, const ConfirmOptions& options)
 {
     auto* dialog = new DialogCard(anchor, options.title, options.message);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
-    if (!options.cancelLabel.isEmpty())
-        dialog->addButton(options.cancelLabel, false, false);
+    if (const QString cancel = dialogCancelText(options.cancelLabel, dialog); !cancel.isEmpty())
+        dialog->addButton(cancel, false, false);
     auto* ok = dialog->addButton(options.confirmLabel, true, true, options.destructive);
     dialog->open();
     ok->setFocus();
@@ -139,8 +149,8 @@ PromptDialog::PromptDialog(QWidget* anchor, PromptOptions options)
     row->addWidget(m_error, 1);
     row->addWidget(m_counter);
     body()->addLayout(row);
-    if (!m_options.cancelLabel.isEmpty())
-        addButton(m_options.cancelLabel, QVariant(), false);
+    if (const QString cancel = dialogCancelText(m_options.cancelLabel, this); !cancel.isEmpty())
+        addButton(cancel, QVariant(), false);
     m_confirm = addButton(m_options.confirmLabel, QVariant(), true);
     // The confirm button answers with the text, not a fixed value: reconnect it.
     m_confirm->disconnect(this);

@@ -62,7 +62,8 @@ struct ConfirmOptions {
     QString title;
     QString message;
     QString confirmLabel = QStringLiteral("OK");
-    QString cancelLabel = QStringLiteral("Cancel");
+    // None: "Cancel" in the window's language; an empty text: no cancel button.
+    std::optional<QString> cancelLabel;
     bool destructive = false;
 };
 // Shows a confirm dialog; `confirmed` is its result when answered.
@@ -76,7 +77,8 @@ struct PromptOptions {
     QString initialText;
     QString placeholder;
     QString confirmLabel = QStringLiteral("OK");
-    QString cancelLabel = QStringLiteral("Cancel");
+    // As for ConfirmOptions.
+    std::optional<QString> cancelLabel;
     qsizetype maxLength = 0; // grapheme clusters; 0 = no limit
     bool allowEmpty = false;
     PromptValidator validate;

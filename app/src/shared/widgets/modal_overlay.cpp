@@ -26,7 +26,7 @@ QWidget* ModalOverlay::overlayHost(QWidget* anchor)
     return anchor->window();
 }
 
-ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(overlayHost(anchor))
+ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(overlayHost(anchor)), m_anchor(anchor)
 {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);

@@ -34,6 +34,9 @@ public:
 
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
     bool isDismissible() const { return m_dismissible; }
+    // The widget it was opened from: it covers a whole window, above the App view it belongs
+    // to. Null once that widget is gone.
+    QWidget* anchor() const { return m_anchor; }
 
 signals:
     void finished(const QVariant& result);
@@ -54,6 +57,7 @@ protected:
 private:
     Completer<QVariant> m_completer;
     bool m_dismissible = true;
+    QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_previousFocus;
 };
 

@@ -9,10 +9,8 @@
 #include <QWidget>
 
 namespace tavora {
-class HomeState;
-}
 
-namespace tavora::home {
+class HomeState;
 
 // The owl and study-item pictures of the aurora design, by their resource names, in the
 // order the scatter shuffles them from.
@@ -65,4 +63,4 @@ private:
     QImage m_layer;
 };
 
-} // namespace tavora::home
+} // namespace tavora

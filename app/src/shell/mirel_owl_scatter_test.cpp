@@ -1,4 +1,4 @@
-#include "src/features/home/mirel_owl_scatter.h"
+#include "src/shell/mirel_owl_scatter.h"
 
 #include "src/providers/home_state_fixture.h"
 
@@ -10,7 +10,7 @@
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository_fixture.h"
 
-namespace tavora::home {
+namespace tavora {
 namespace {
 
 TEST(MirelOwlScatterLayoutTest, TheSameSeedAndSizeGiveTheSamePicturesAndPlaces)
@@ -157,4 +157,4 @@ TEST_F(MirelOwlScatterTest, OnlyTheAuroraDesignShowsItAndOtherwiseItTakesNoSpace
 }
 
 } // namespace
-} // namespace tavora::home
+} // namespace tavora

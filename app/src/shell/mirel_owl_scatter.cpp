@@ -1,4 +1,4 @@
-#include "src/features/home/mirel_owl_scatter.h"
+#include "src/shell/mirel_owl_scatter.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -8,7 +8,7 @@
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/seeded_random.h"
 
-namespace tavora::home {
+namespace tavora {
 
 namespace {
 
@@ -135,4 +135,4 @@ void MirelOwlScatter::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_layer);
 }
 
-} // namespace tavora::home
+} // namespace tavora

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace tavora {
+class FloatingBlobs;
+class HomeState;
+class MirelOwlScatter;
+} // namespace tavora
+
+namespace tavora::sets {
+
+// The set page's background by the window's design: the vault room under a dark veil for
+// "mirel_pure", a flat fill for "mirel_minimal", the aurora gradient with the floating
+// shapes for every other design.
+enum class SetBackdropLook { vaultRoom, flat, aurora };
+SetBackdropLook setBackdropLookFor(const QString& backdropId);
+
+// The vault room of the parchment design, painted here (no picture file): stone walls, a
+// round vault door lit by two lamps, gold on the floor. The same size gives the same picture.
+QImage paintVaultRoom(QSize size, qreal devicePixelRatio = 1.0);
+
+// The Greek-key (meander) band of the parchment design, filling `band`.
+void paintGreekKey(QPainter& painter, const QRectF& band);
+
+// Everything of the page's background below its content: the base picture, the floating
+// shapes and the owl scatter (seed 2, at most 10). Follows the design at once; takes no
+// input.
+class SetPageBackdrop : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOwlSeed = 2;
+    static constexpr int kOwlCount = 10;
+    static constexpr double kVaultVeil = 0.40;
+
+    SetPageBackdrop(HomeState& home, bool dark, QWidget* parent = nullptr);
+
+    SetBackdropLook look() const { return m_look; }
+    bool dark() const { return m_dark; }
+    FloatingBlobs* blobs() const { return m_blobs; }
+    MirelOwlScatter* owls() const { return m_owls; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followDesign();
+
+    QPointer<HomeState> m_home;
+    bool m_dark;
+    SetBackdropLook m_look = SetBackdropLook::aurora;
+    FloatingBlobs* m_blobs;
+    MirelOwlScatter* m_owls;
+    QImage m_vault;
+};
+
+// The strip under the action chips: the Greek-key band (14 high, at 55 %) for "mirel_pure",
+// otherwise a 4-point gap.
+class GreekKeyStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 14;
+    static constexpr int kGap = 4;
+    static constexpr double kOpacity = 0.55;
+
+    explicit GreekKeyStrip(QWidget* parent = nullptr);
+    void setShown(bool shown);
+    bool isBandShown() const { return m_shown; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_shown = false;
+};
+
+} // namespace tavora::sets
