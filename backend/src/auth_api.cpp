@@ -11,13 +11,13 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -899,9 +899,10 @@ void AuthApi::writeMail(const QString& kind, const QString& email, const QString
     const QString name = QStringLiteral("%1-%2.json")
                              .arg(sentAt.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")),
                                   QString::fromLatin1(randomToken(6)));
-    QFile file(QDir(m_outboxDir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(QJsonDocument(mail).toJson()) < 0) {
+    // Mails are written on worker threads while readers list the outbox: a mail appears whole.
+    QSaveFile file(QDir(m_outboxDir).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(mail).toJson()) < 0 ||
+        !file.commit()) {
         throw std::runtime_error("cannot write to the outbox");
     }
 }

@@ -103,6 +103,16 @@ public:
         return changes;
     }
 
+    // Waits until `count` row changes have arrived in all.
+    bool waitForChanges(qsizetype count)
+    {
+        return tavora::test::runUntil([&] {
+            return std::count_if(m_messages.cbegin(), m_messages.cend(), [](const QJsonObject& m) {
+                       return m.value(QStringLiteral("event")) == QStringLiteral("postgres_changes");
+                   }) >= count;
+        });
+    }
+
     bool waitClosed()
     {
         return tavora::test::runUntil([this] { return m_closed; });
@@ -696,8 +706,11 @@ TEST_F(RealtimeApiTest, AWriteOfManyRowsSendsOneMessagePerRow)
     join(*socket, QStringLiteral("own"), ada.token,
          {listener(QStringLiteral("*"), QStringLiteral("cards"),
                    QStringLiteral("user_id=eq.") + ada.id)});
+    // Each write waits for its changes: a row that is gone by the time its insert is read back
+    // is not sent, and the next write here deletes rows.
     addDeck(ada.token, QStringLiteral("d1"));
     addCard(ada.token, QStringLiteral("c1"), QStringLiteral("d1"), QStringLiteral("Old"));
+    ASSERT_TRUE(socket->waitForChanges(1));
     // Too large for a notification: it travels parked and still arrives whole.
     const QString big = QString(9000, u'b');
     // One upsert that updates c1 and inserts c2 and c3.
@@ -715,10 +728,13 @@ TEST_F(RealtimeApiTest, AWriteOfManyRowsSendsOneMessagePerRow)
             .toJson(QJsonDocument::Compact),
         {m_merge});
     ASSERT_EQ(upsert.status, 201) << upsert.body.toStdString();
+    ASSERT_TRUE(socket->waitForChanges(4));
     write("PATCH", QStringLiteral("cards?deck_id=eq.d1&id=in.(c1,c3)"), ada.token,
           R"({"answer":"A"})");
+    ASSERT_TRUE(socket->waitForChanges(6));
     // A new key: the update names the old one.
     write("PATCH", QStringLiteral("cards?id=eq.c3"), ada.token, R"({"id":"c4"})");
+    ASSERT_TRUE(socket->waitForChanges(7));
     write("DELETE", QStringLiteral("cards?deck_id=eq.d1"), ada.token);
     addCard(ada.token, QStringLiteral("end"), QStringLiteral("d1"));
 

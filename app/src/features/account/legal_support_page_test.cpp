@@ -42,7 +42,7 @@ protected:
             },
             [this](QWidget*) -> QCoro::Task<std::optional<AiDataConsentChoice>> {
                 ++questions;
-                co_return answer;
+                co_return std::as_const(answer);
             },
             [this] { ++backs; }, &host);
         page->resize(host.size());

@@ -40,7 +40,7 @@ public:
         co_return;
     }
     QCoro::Task<StudyRemindersResult> syncNow() override { co_return StudyRemindersResult{}; }
-    QCoro::Task<StudyRemindersResult> exportIcs() override { co_return exported; }
+    QCoro::Task<StudyRemindersResult> exportIcs() override { co_return std::as_const(exported); }
 };
 
 // The panel of one account against the local backend, in a window with a snack bar.

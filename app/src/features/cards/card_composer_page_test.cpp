@@ -31,7 +31,7 @@ public:
         paths.append(path);
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
-        co_return drafts;
+        co_return std::as_const(drafts);
     }
 };
 

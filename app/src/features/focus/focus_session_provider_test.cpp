@@ -30,18 +30,18 @@ public:
     QCoro::Task<bool> isSupported() override
     {
         if (!holdSupported)
-            co_return supported;
+            co_return std::as_const(supported);
         const bool answer = co_await supportedGate.wait();
         co_return answer;
     }
-    QCoro::Task<FocusShieldAuthorization> authorizationStatus() override { co_return status; }
+    QCoro::Task<FocusShieldAuthorization> authorizationStatus() override { co_return std::as_const(status); }
     QCoro::Task<FocusShieldAuthorization> requestIndividualAuthorization() override
     {
         ++requestCalls;
-        co_return requested;
+        co_return std::as_const(requested);
     }
-    QCoro::Task<FocusShieldSelection> presentPicker() override { co_return picked; }
-    QCoro::Task<FocusShieldSelection> currentSelection() override { co_return current; }
+    QCoro::Task<FocusShieldSelection> presentPicker() override { co_return std::as_const(picked); }
+    QCoro::Task<FocusShieldSelection> currentSelection() override { co_return std::as_const(current); }
     QCoro::Task<> start() override
     {
         ++startCalls;

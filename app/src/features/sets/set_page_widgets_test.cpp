@@ -37,12 +37,12 @@ public:
     int imageAsks = 0;
     QCoro::Task<std::optional<QString>> pickFile(QWidget*, QString, QString) override
     {
-        co_return file;
+        co_return std::as_const(file);
     }
     QCoro::Task<QStringList> pickFiles(QWidget*, QString, QString) override
     {
         ++imageAsks;
-        co_return images;
+        co_return std::as_const(images);
     }
 };
 

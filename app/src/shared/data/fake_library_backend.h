@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "src/core/async.h"
 #include "src/shared/data/library_backend.h"
@@ -26,6 +27,7 @@ public:
     QList<FlashMindmap> folderMindmaps;
     QList<FlashMindmap> everyMindmap;
     QList<FlashMindmap> savedMindmaps;
+    std::optional<Completer<bool>> mindmapListGate; // holds both list loads while set
 
     // Backend loads. A gate, when set, holds its load until completed; `onLibraryLoaded`
     // plays the part of the backend's copy arriving.
@@ -107,12 +109,22 @@ public:
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override
     {
         calls << QStringLiteral("loadMindmapsForFolder:") + folderId;
-        co_return folderMindmaps;
+        if (mindmapListGate) {
+            auto gate = *mindmapListGate;
+            auto opened = gate.wait();
+            co_await opened;
+        }
+        co_return std::as_const(folderMindmaps);
     }
     QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override
     {
         calls << QStringLiteral("loadAllMindmaps");
-        co_return everyMindmap;
+        if (mindmapListGate) {
+            auto gate = *mindmapListGate;
+            auto opened = gate.wait();
+            co_await opened;
+        }
+        co_return std::as_const(everyMindmap);
     }
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override
     {
@@ -171,7 +183,7 @@ public:
     {
         if (fail)
             throw std::runtime_error("no connectivity service");
-        co_return kinds;
+        co_return std::as_const(kinds);
     }
 
     void change(QList<ConnectionKind> next)

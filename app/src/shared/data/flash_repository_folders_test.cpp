@@ -330,5 +330,37 @@ TEST_F(FlashRepositoryFoldersTest, ListLoadsReplaceTheIndexButTheFullLoadKeepsOp
     settle();
 }
 
+TEST_F(FlashRepositoryFoldersTest, AListReadBeforeALocalEditDoesNotUndoIt)
+{
+    // Both loads, answered with what the backend held before the edits made meanwhile.
+    const Timestamp t0 = Timestamp::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
+    await(repo().saveMindmap(map(u"m1"_s, u"f1"_s, u"Old"_s, t0)));
+    await(repo().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
+    backend().everyMindmap = backend().folderMindmaps = {
+        map(u"m1"_s, u"f1"_s, u"Old"_s, t0.addDays(9)), map(u"m2"_s, u"f1"_s, u"Gone"_s, t0),
+        map(u"m3"_s, u"f1"_s, u"New elsewhere"_s, t0)};
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "all" : "folder");
+        await(repo().renameMindmap(u"m1"_s, u"Old"_s));
+        await(repo().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
+        backend().mindmapListGate.emplace();
+        auto loading = all ? repo().loadAllMindmaps() : repo().loadMindmapsForFolder(u"f1"_s);
+        await(repo().renameMindmap(u"m1"_s, u"Cells"_s));
+        await(repo().deleteMindmap(u"m2"_s));
+        backend().mindmapListGate->complete(true);
+        backend().mindmapListGate.reset();
+        await(std::move(loading));
+        QStringList titles;
+        for (const FlashMindmap& m : repo().mindmapsForFolder(u"f1"_s))
+            titles << m.title;
+        titles.sort();
+        EXPECT_EQ(titles, (QStringList{u"Cells"_s, u"New elsewhere"_s}));
+        // A later read is taken as it comes.
+        await(all ? repo().loadAllMindmaps() : repo().loadMindmapsForFolder(u"f1"_s));
+        EXPECT_EQ(repo().mindmapCount(), 3);
+    }
+    settle();
+}
+
 } // namespace
 } // namespace tavora::test

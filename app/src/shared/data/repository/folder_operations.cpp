@@ -103,6 +103,7 @@ void FolderOperations::deleteFolder(const QString& folderId)
     for (const QString& id : maps) {
         const FlashMindmap* map = m_state.mindmaps.find(id);
         m_state.mindmaps.insert(id, map->copyWith({.folderId = QString(), .updatedAt = stamp}));
+        markEdited(id);
     }
     // The backend's row goes in the next sync run, after any run still sending the folder; a
     // failed delete stays queued and is tried again.
@@ -148,6 +149,7 @@ QCoro::Task<FlashMindmap> FolderOperations::createMindmap(QString folderId, QStr
     map.content = std::make_shared<const Json>(Json::object());
     map.updatedAt = m_state.now();
     m_state.mindmaps.insert(map.id, map);
+    markEdited(map.id);
     m_state.notify();
     auto saving = m_backend.saveMindmap(map);
     co_await std::move(saving);
@@ -158,6 +160,7 @@ QCoro::Task<> FolderOperations::saveMindmap(FlashMindmap record)
 {
     record.updatedAt = m_state.now();
     m_state.mindmaps.insert(record.id, record);
+    markEdited(record.id);
     m_state.notify();
     auto saving = m_backend.saveMindmap(record);
     co_await std::move(saving);
@@ -169,6 +172,7 @@ QCoro::Task<> FolderOperations::renameMindmap(QString mindmapId, QString title)
     if (!map)
         co_return;
     m_state.mindmaps.insert(mindmapId, map->copyWith({.title = title, .updatedAt = m_state.now()}));
+    markEdited(mindmapId);
     m_state.notify();
     auto renaming = m_backend.renameMindmap(mindmapId, title);
     co_await std::move(renaming);
@@ -182,6 +186,7 @@ QCoro::Task<> FolderOperations::setMindmapIcon(QString mindmapId, std::optional<
     FlashMindmap withIcon = *map;
     withIcon.icon = icon;
     *map = std::move(withIcon);
+    markEdited(mindmapId);
     m_state.notify();
     auto updating = m_backend.setMindmapIcon(mindmapId, icon);
     co_await std::move(updating);
@@ -190,6 +195,7 @@ QCoro::Task<> FolderOperations::setMindmapIcon(QString mindmapId, std::optional<
 QCoro::Task<> FolderOperations::deleteMindmap(QString mindmapId)
 {
     m_state.mindmaps.remove(mindmapId);
+    markEdited(mindmapId);
     m_state.notify();
     auto deleting = m_backend.deleteMindmap(mindmapId);
     co_await std::move(deleting);
@@ -207,23 +213,28 @@ QCoro::Task<std::optional<Json>> FolderOperations::loadMindmapContent(QString mi
 QCoro::Task<> FolderOperations::loadMindmapsForFolder(QString folderId)
 {
     const ObjectGuard alive(this);
+    const quint64 since = m_edits;
     auto loading = m_backend.loadMindmapsForFolder(folderId);
     const QList<FlashMindmap> rows = co_await std::move(loading);
     if (!alive)
         co_return;
     for (const FlashMindmap& row : rows)
-        m_state.mindmaps.insert(row.id, row);
+        if (!editedSince(row.id, since))
+            m_state.mindmaps.insert(row.id, row);
     m_state.notify();
 }
 
 QCoro::Task<> FolderOperations::loadAllMindmaps()
 {
     const ObjectGuard alive(this);
+    const quint64 since = m_edits;
     auto loading = m_backend.loadAllMindmaps();
     const QList<FlashMindmap> rows = co_await std::move(loading);
     if (!alive)
         co_return;
     for (const FlashMindmap& row : rows) {
+        if (editedSince(row.id, since))
+            continue;
         FlashMindmap* known = m_state.mindmaps.find(row.id);
         if (known && known->content) {
             // An opened map keeps its content; the list only refreshes what it shows.

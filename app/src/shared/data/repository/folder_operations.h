@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,8 +50,18 @@ public:
     QCoro::Task<> deleteMindmap(QString mindmapId);
 
 private:
+    // A list read before a local edit can arrive after it: rows edited (or deleted) here since
+    // the read began keep what was done here.
+    void markEdited(const QString& mindmapId) { m_mindmapEdits.insert(mindmapId, ++m_edits); }
+    bool editedSince(const QString& mindmapId, quint64 since) const
+    {
+        return m_mindmapEdits.value(mindmapId, 0) > since;
+    }
+
     LibraryState& m_state;
     LibraryBackend& m_backend;
+    quint64 m_edits = 0;
+    QHash<QString, quint64> m_mindmapEdits;
 };
 
 } // namespace tavora
