@@ -259,6 +259,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits)
     m_idle.setInterval(m_limits.idleTimeoutMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
         if (m_stage == Stage::Head && m_line.isEmpty() && !m_busy && m_waiting.isEmpty()) {
+            if (m_paused || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0) {
+                // Answers still on their way out or bytes not yet read: not idle, only slow
+                // (the request time-out judges a client that stopped reading).
+                m_idle.start();
+                return;
+            }
             m_stage = Stage::Closed;
             m_socket->disconnectFromHost();
         }
@@ -311,6 +317,13 @@ void HttpConnection::checkPaused()
     }
     if (!overloaded()) {
         resume();
+        next();
+        return;
+    }
+    if (unsent <= m_limits.maxUnsentBytes) {
+        // The client reads again but many requests wait: answer them before reading more.
+        m_pausedSinceMs = nowMs;
+        m_unsentWhenPaused = unsent;
         next();
         return;
     }

@@ -176,8 +176,11 @@ TEST_F(LoadTest, AReadIsAnsweredWhileALongUpsertAndAnOcrRunAreUnderWay)
                                    QString::fromLatin1(smallPng().toBase64())}})
             .toJson(QJsonDocument::Compact));
     // Both are under way: the upsert waits for the row, the OCR program for its go.
+    // Watched from outside the holder's transaction, which would see one snapshot of the
+    // activity throughout.
+    std::unique_ptr<Database> watcher = database();
     ASSERT_TRUE(runUntil([&] {
-        const SqlResult waiting = holder->exec(QStringLiteral(
+        const SqlResult waiting = watcher->exec(QStringLiteral(
             "select count(*) as n from pg_stat_activity where wait_event_type = 'Lock'"));
         return waiting.integer(0, u"n") == 1;
     }));
