@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <coroutine>
+#include <iterator>
 #include <optional>
 #include <sys/socket.h>
 
@@ -157,27 +158,24 @@ protected:
             delete socket;
             return;
         }
-        // Counted until the socket goes, websockets included (they keep it).
+        // Counted while open, websockets included. Qt's server drops every connection of a
+        // socket it hands to a websocket, so the sockets are looked at rather than told of.
         const QString address = socket->peerAddress().toString();
-        int& open = m_openByAddress[address];
-        if (open >= m_limits.connectionsPerAddress) {
+        if (m_openByAddress.size() > kSweepAddresses) {
+            for (auto it = m_openByAddress.begin(); it != m_openByAddress.end();) {
+                it = dropClosed(*it) == 0 ? m_openByAddress.erase(it) : std::next(it);
+            }
+        }
+        QList<QPointer<QTcpSocket>>& open = m_openByAddress[address];
+        if (dropClosed(open) >= m_limits.connectionsPerAddress) {
             socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
                           "Content-Length: 62\r\nConnection: close\r\n\r\n"
                           "{\"code\":503,\"msg\":\"Too many connections from this address\"}");
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromHost();
-            if (open == 0) {
-                m_openByAddress.remove(address);
-            }
             return;
         }
-        ++open;
-        connect(socket, &QObject::destroyed, this, [this, address] {
-            const auto found = m_openByAddress.find(address);
-            if (found != m_openByAddress.end() && --*found <= 0) {
-                m_openByAddress.erase(found);
-            }
-        });
+        open.append(socket);
         // Each answer goes out in one write; without this, an answer on a kept-alive connection
         // waits for the acknowledgement that the client delays by tens of milliseconds.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -186,8 +184,19 @@ protected:
     }
 
 private:
+    static constexpr qsizetype kSweepAddresses = 4096;
+
+    // Forgets the sockets that have gone or closed; the count of those still open.
+    static qsizetype dropClosed(QList<QPointer<QTcpSocket>>& sockets)
+    {
+        sockets.removeIf([](const QPointer<QTcpSocket>& socket) {
+            return !socket || socket->state() == QAbstractSocket::UnconnectedState;
+        });
+        return sockets.size();
+    }
+
     HttpLimits m_limits;
-    QHash<QString, int> m_openByAddress;
+    QHash<QString, QList<QPointer<QTcpSocket>>> m_openByAddress;
 };
 
 } // namespace

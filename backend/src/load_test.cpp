@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QUrl>
+#include <QWebSocket>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -312,6 +314,22 @@ TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
         runUntil([&] { return again.closed() || again.received().contains("\"ok\""); });
         return again.received().contains("\"ok\"");
     }));
+
+    // Websockets count while open and no longer once closed: twice the cap, one after another.
+    for (int i = 0; i < 24; ++i) {
+        QWebSocket socket;
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
+                             .arg(m_backend->port())
+                             .arg(QString::fromUtf8(m_backend->anonKey()))));
+        ASSERT_TRUE(runUntil([&] {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        ASSERT_EQ(socket.state(), QAbstractSocket::ConnectedState)
+            << i << ": " << socket.errorString().toStdString();
+        socket.close();
+        ASSERT_TRUE(runUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
 }
 
 TEST_F(LoadTest, HeadIsAnsweredAsAGetWithoutItsBody)
