@@ -618,6 +618,8 @@ int main(int argc, char** argv)
 {
     using namespace tavora::backend;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The event dispatcher the backend's own program uses.
+    qputenv("QT_NO_GLIB", "1");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -133,6 +133,8 @@ void upsertCards(benchmark::State& state, Fixture& fixture)
 int main(int argc, char** argv)
 {
     using namespace tavora::backend;
+    // The event dispatcher the backend's own program uses.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

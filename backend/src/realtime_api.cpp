@@ -1187,6 +1187,10 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(Database& database, const ReadBa
 
 void RealtimeApi::deliver(const std::vector<QByteArray>& notifications)
 {
+    if (m_clients.empty()) {
+        // Nobody listens: the changes are not even read (parked ones expire on their own).
+        return;
+    }
     m_pending.insert(m_pending.end(), notifications.begin(), notifications.end());
     if (!m_delivering) {
         m_delivering = true;
