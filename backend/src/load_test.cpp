@@ -1,6 +1,7 @@
 #include "ai_test_fixture.h"
 #include "database.h"
 #include "http_server.h"
+#include "raw_client.h"
 
 #include "tests/support/test_support.h"
 
@@ -70,38 +71,6 @@ private:
     bool m_connected = false;
     QByteArray m_unsent;
     QByteArray m_received;
-};
-
-class RawConnection {
-public:
-    explicit RawConnection(quint16 port)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead,
-                         [this] { m_received += m_socket.readAll(); });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected();
-    }
-    void write(const QByteArray& data) { m_socket.write(data); }
-    bool waitClosed()
-    {
-        return runUntil([this] { return m_closed; });
-    }
-    bool waitFor(const QByteArray& text)
-    {
-        return runUntil([this, text] { return m_received.contains(text); });
-    }
-    bool closed() const { return m_closed; }
-    int status() const
-    {
-        return m_received.startsWith("HTTP/1.1 ") ? m_received.mid(9, 3).toInt() : 0;
-    }
-    const QByteArray& received() const { return m_received; }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_received;
-    bool m_closed = false;
 };
 
 class LoadTest : public AiTest {
@@ -234,13 +203,13 @@ TEST_F(LoadTest, UpgradeHeadsOtherThanABodilessGetKeepTheLimits)
          400},
     };
     for (const Case& c : cases) {
-        RawConnection client(m_backend->port());
+        RawClient client(m_backend->port());
         client.write(c.head);
         ASSERT_TRUE(client.waitClosed()) << c.what;
         EXPECT_EQ(client.status(), c.status) << c.what << ": " << client.received().toStdString();
     }
     // A plain upgrade still becomes a websocket.
-    RawConnection socket(m_backend->port());
+    RawClient socket(m_backend->port());
     socket.write("GET /realtime/v1/websocket?apikey=" + m_backend->anonKey() +
                  "&vsn=1.0.0 HTTP/1.1\r\nHost: x\r\n" + upgrade + "\r\n");
     EXPECT_TRUE(socket.waitFor("101 Switching Protocols")) << socket.received().toStdString();
@@ -287,29 +256,29 @@ TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
 TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
 {
     // Silent from the start, or after an answer: closed once idle for the time-out.
-    RawConnection silent(m_backend->port());
-    RawConnection answered(m_backend->port());
+    RawClient silent(m_backend->port());
+    RawClient answered(m_backend->port());
     answered.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(answered.waitFor("\"ok\""));
     EXPECT_TRUE(silent.waitClosed());
     EXPECT_TRUE(answered.waitClosed());
 
     // Twelve connections from this address are open; the thirteenth is turned away.
-    std::vector<std::unique_ptr<RawConnection>> open;
+    std::vector<std::unique_ptr<RawClient>> open;
     for (int i = 0; i < 12; ++i) {
-        open.push_back(std::make_unique<RawConnection>(m_backend->port()));
+        open.push_back(std::make_unique<RawClient>(m_backend->port()));
         open.back()->write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     }
     for (const auto& connection : open) {
         ASSERT_TRUE(connection->waitFor("\"ok\""));
     }
-    RawConnection extra(m_backend->port());
+    RawClient extra(m_backend->port());
     ASSERT_TRUE(extra.waitClosed());
     EXPECT_EQ(extra.status(), 503);
     open.clear();
     // Once they are gone, the address may connect again.
     ASSERT_TRUE(runUntil([&] {
-        RawConnection again(m_backend->port());
+        RawClient again(m_backend->port());
         again.write("GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
         runUntil([&] { return again.closed() || again.received().contains("\"ok\""); });
         return again.received().contains("\"ok\"");
@@ -334,7 +303,7 @@ TEST_F(LoadTest, IdleConnectionsCloseAndEachAddressHasACap)
 
 TEST_F(LoadTest, HeadIsAnsweredAsAGetWithoutItsBody)
 {
-    RawConnection client(m_backend->port());
+    RawClient client(m_backend->port());
     client.write("HEAD /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n"
                  "GET /auth/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(client.waitFor("\"ok\"")) << client.received().toStdString();

@@ -924,14 +924,20 @@ qsizetype RealtimeApi::channelsOn(const std::string& topic) const
     return count;
 }
 
-bool RealtimeApi::admitMessage(Client& client)
+bool RealtimeApi::admitMessage(Client& client, const Json& message)
 {
     const qint64 nowMs = m_options.clock().toMSecsSinceEpoch();
     if (nowMs - client.messageWindowStartMs >= 1000 || nowMs < client.messageWindowStartMs) {
         client.messageWindowStartMs = nowMs;
         client.messagesInWindow = 0;
     }
-    return ++client.messagesInWindow <= kMaxMessagesPerSecond;
+    if (++client.messagesInWindow <= kMaxMessagesPerSecond) {
+        return true;
+    }
+    reply(client, message, false,
+          Json{{"reason", "too many messages (at most " + std::to_string(kMaxMessagesPerSecond) +
+                              " a second)"}});
+    return false;
 }
 
 void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& message)
@@ -955,10 +961,7 @@ void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& messag
                     "a broadcast is at most " + std::to_string(kMaxBroadcastBytes) + " bytes"}});
         return;
     }
-    if (!admitMessage(client)) {
-        reply(client, message, false,
-              Json{{"reason", "too many messages (at most " +
-                                  std::to_string(kMaxMessagesPerSecond) + " a second)"}});
+    if (!admitMessage(client, message)) {
         return;
     }
     const QDateTime now = m_options.clock();
@@ -1033,10 +1036,7 @@ void RealtimeApi::presence(Client& client, Channel& channel, const Json& message
         reply(client, message, false, Json{{"reason", "the channel's token is not valid"}});
         return;
     }
-    if (!admitMessage(client)) {
-        reply(client, message, false,
-              Json{{"reason", "too many messages (at most " +
-                                  std::to_string(kMaxMessagesPerSecond) + " a second)"}});
+    if (!admitMessage(client, message)) {
         return;
     }
     const Json before = channel.presenceMeta;

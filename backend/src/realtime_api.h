@@ -110,8 +110,9 @@ private:
     void sendPresenceDiff(const std::string& topic, const Json& joins, const Json& leaves);
     // Before a channel goes: its presence leaves.
     void forgetPresence(const Channel& channel);
-    // A socket's own broadcasts and presence changes per second; false once over the cap.
-    bool admitMessage(Client& client);
+    // A socket's own broadcasts and presence changes per second; once over the cap the message
+    // is refused and this is false.
+    bool admitMessage(Client& client, const Json& message);
     qsizetype channelsOn(const std::string& topic) const;
     void refreshToken(Client& client, const Json& message, const Identified& identified);
     void send(Client& client, const Json& topic, std::string_view event, const Json& payload,
