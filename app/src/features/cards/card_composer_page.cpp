@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -311,7 +310,7 @@ void CardComposerPage::pickDiagram(CardDraft& draft, AttachmentSide side)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* creator = new DiagramCreatorSheet(
-        [sheet](const QJsonObject& diagram) { sheet->done(diagramJsonText(diagram)); }, scroll);
+        [sheet](const Json& diagram) { sheet->done(diagramJsonText(diagram)); }, scroll);
     scroll->setWidget(creator);
     sheet->setContent(scroll);
     sheet->setSnapFractions({0.85, 0.5, 0.95});
