@@ -14,6 +14,7 @@
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/set_editor.h"
+#include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tutorial_bubble.h"
 #include "src/features/onboarding/tutorial_overlay.h"
@@ -217,9 +218,9 @@ TEST_F(LibraryFlowTest, TheFolderTourStartsFromTheFolderPagesHelpButtonOnlyOverT
 TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAndDeletes)
 {
     auto window = newUserAtHome(QStringLiteral("main"), QStringLiteral("maps@example.com"));
-    FlashRepository& repository = repo(*window);
-    const QString folderId = repository.createFolder({.name = QStringLiteral("Biology")})->id;
-    const FlashMindmap made = await(repository.createMindmap(folderId, QStringLiteral("Biology")));
+    const QString folderId = repo(*window).createFolder({.name = QStringLiteral("Biology")})->id;
+    mindmaps::MindmapIndex& maps = window->engine->context.service<mindmaps::MindmapIndex>();
+    const FlashMindmap made = await(maps.createMindmap(folderId, QStringLiteral("Biology")));
     FolderDetailPage* page = openFolder(*window, folderId);
     ASSERT_NE(page, nullptr);
     const auto tile = [&]() -> FolderContentTile* {
@@ -240,16 +241,15 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
                     dialog = shown;
             return dialog != nullptr;
         }));
-        EXPECT_EQ(dialog->field()->text(), repository.mindmapsForFolder(folderId)[0].title);
+        EXPECT_EQ(dialog->field()->text(), maps.mindmapsForFolder(folderId)[0].title);
         dialog->field()->setText(text);
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         drainEvents();
     };
     rename(QStringLiteral("   "));
-    EXPECT_EQ(repository.mindmapsForFolder(folderId)[0].title, QStringLiteral("Biology"));
+    EXPECT_EQ(maps.mindmapsForFolder(folderId)[0].title, QStringLiteral("Biology"));
     rename(QStringLiteral("  Cells  "));
-    ASSERT_TRUE(
-        runUntil([&] { return repository.mindmapsForFolder(folderId)[0].title == "Cells"; }));
+    ASSERT_TRUE(runUntil([&] { return maps.mindmapsForFolder(folderId)[0].title == "Cells"; }));
 
     // Change icon: the picker's "Set" stays off until something is chosen.
     tile()->chooseMenuValue(QStringLiteral("icon"));
@@ -264,7 +264,7 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     ASSERT_TRUE(picker->setButton()->isEnabled());
     picker->setButton()->click();
     ASSERT_TRUE(runUntil(
-        [&] { return repository.mindmapsForFolder(folderId)[0].icon == QStringLiteral("🧠"); }));
+        [&] { return maps.mindmapsForFolder(folderId)[0].icon == QStringLiteral("🧠"); }));
 
     // Export and publishing lead to their screens, which are not built yet.
     const int depth = navigator(*window)->depth();
@@ -288,7 +288,7 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
 
     // Delete asks nothing.
     tile()->chooseMenuValue(QStringLiteral("delete"));
-    ASSERT_TRUE(runUntil([&] { return repository.mindmapsForFolder(folderId).isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { return maps.mindmapsForFolder(folderId).isEmpty(); }));
     EXPECT_TRUE(runUntil([&] { return tile() == nullptr; }));
     EXPECT_EQ(made.folderId, folderId);
 }

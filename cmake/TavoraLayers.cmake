@@ -51,11 +51,14 @@ function(tavora_add_layer NAME)
   set_property(GLOBAL APPEND PROPERTY TAVORA_APP_LAYERS ${NAME})
 endfunction()
 
-# tavora_add_feature(<name> SOURCES <files>... [DEPENDS <feature>...])
+# tavora_add_feature(<name> [PUBLIC <headers>...] SOURCES <files>... [DEPENDS <feature>...])
 # One feature folder: its own target over the shell, plus the features it names. Its public
-# face is <name>_feature.h with tavora::<name>::registerFeature(FeatureRegistry&).
+# face is <name>_feature.h with tavora::<name>::registerFeature(FeatureRegistry&); a feature
+# that lists PUBLIC headers lets other features include those and no others
+# (scripts/check_layers.py).
 function(tavora_add_feature NAME)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;SOURCES;DEPENDS" ${ARGN})
+  list(APPEND ARG_SOURCES ${ARG_PUBLIC})
   set(links tavora_shell)
   foreach(dependency IN LISTS ARG_DEPENDS)
     list(APPEND links tavora_feature_${dependency})

@@ -2,8 +2,9 @@
 """Keeps the App's layers apart.
 
 Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
-order (core <- data <- shell <- features, core <- kit <- shell) or into a feature that the
-including feature does not declare in its CMake list. It also fails where a file outside the
+order (core <- data <- shell <- features, core <- kit <- shell), into a feature that the
+including feature does not declare in its CMake list, or of a header that the included
+feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). It also fails where a file outside the
 composition code looks services up (`service<T>()`, `findService<T>()`,
 `EngineContext::of`): everything else is handed what it uses.
 
@@ -56,8 +57,24 @@ def layer_of(rel):
     return ("app", None)  # app/main.*: the entry points
 
 
-def feature_dependencies(root):
-    deps = {}
+KEYWORDS = ("SOURCES", "DEPENDS", "PUBLIC")
+
+
+def words_after(words, keyword):
+    """The words of a CMake call after `keyword`, up to the next keyword."""
+    if keyword not in words:
+        return []
+    out = []
+    for word in words[words.index(keyword) + 1:]:
+        if word in KEYWORDS:
+            break
+        out.append(word)
+    return out
+
+
+def feature_calls(root):
+    """Each feature's tavora_add_feature arguments as words, by feature folder."""
+    calls = {}
     base = os.path.join(root, "app/src/features")
     if not os.path.isdir(base):
         return deps
@@ -67,16 +84,19 @@ def feature_dependencies(root):
             continue
         with open(lists, encoding="utf-8") as f:
             text = re.sub(r"#[^\n]*", "", f.read())
-        declared = set()
-        for call in FEATURE_CALL.findall(text):
-            words = call.split()
-            if "DEPENDS" in words:
-                for word in words[words.index("DEPENDS") + 1:]:
-                    if word.isupper():
-                        break
-                    declared.add(word)
-        deps[name] = declared
-    return deps
+        calls[name] = [word for call in FEATURE_CALL.findall(text) for word in call.split()]
+    return calls
+
+
+def feature_dependencies(root):
+    return {name: set(words_after(words, "DEPENDS"))
+            for name, words in feature_calls(root).items()}
+
+
+def feature_public_headers(root):
+    """The headers each feature offers others, for the features that list them."""
+    return {name: {f"app/src/features/{name}/{header}" for header in words_after(words, "PUBLIC")}
+            for name, words in feature_calls(root).items() if "PUBLIC" in words}
 
 
 def resolve(root, including, target):
@@ -112,6 +132,7 @@ def may_look_up(rel):
 
 def check(root):
     deps = feature_dependencies(root)
+    public = feature_public_headers(root)
     problems = []
     for top in ("app", "runner"):
         for folder, _, files in os.walk(os.path.join(root, top)):
@@ -142,6 +163,11 @@ def check(root):
                     if not ok:
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target} ({describe(dest)})")
+                    elif (source[0] == "feature" and dest[0] == "feature"
+                          and dest[1] in public and target not in public[dest[1]]):
+                        problems.append(
+                            f"{rel}:{number}: {describe(source)} includes {target}, which "
+                            f"{describe(dest)} keeps private")
                 if not may_look_up(rel):
                     code = re.sub(r"//[^\n]*", "", text)
                     for number, line in enumerate(code.splitlines(), 1):

@@ -79,6 +79,30 @@ class SmallTree(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertIn(expected, out)
 
+    def test_a_feature_with_public_headers_offers_only_those(self):
+        write(self.root, "app/src/features/sets/CMakeLists.txt",
+              "tavora_add_feature(sets\n  PUBLIC sets_feature.h set_store.h\n"
+              "  SOURCES set_rows.h)\n")
+        write(self.root, "app/src/features/sets/set_store.h", "#pragma once\n")
+        write(self.root, "app/src/features/sets/set_rows.h", "#pragma once\n")
+        write(self.root, "app/src/features/cards/cards_feature.h",
+              '#include "src/features/sets/sets_feature.h"\n'
+              '#include "src/features/sets/set_store.h"\n')
+        self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+        with open(os.path.join(self.root, "app/src/features/cards/cards_feature.h"), "a",
+                  encoding="utf-8") as f:
+            f.write('#include "src/features/sets/set_rows.h"\n')
+        code, out = run(self.root)
+        self.assertEqual(code, 1)
+        self.assertIn("app/src/features/cards/cards_feature.h:3: feature cards includes "
+                      "app/src/features/sets/set_rows.h, which feature sets keeps private", out)
+        # Inside the feature its private headers are open.
+        write(self.root, "app/src/features/cards/cards_feature.h",
+              '#include "src/features/sets/sets_feature.h"\n')
+        write(self.root, "app/src/features/sets/sets_feature.h",
+              '#include "src/shell/registry.h"\n#include "src/features/sets/set_rows.h"\n')
+        self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+
     def test_look_ups_are_allowed_in_composition_code(self):
         for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
                      "app/src/features/sets/sets_feature.cpp", "app/src/shell/registry.cpp"):

@@ -145,6 +145,7 @@ CommandEnvironment ZendroApp::commandEnvironment()
     const FeatureRegistry& features = m_tree.features();
     env.featureCommands = [&features](const CommandEnvironment& e) { return features.commands(e); };
     env.searchableScreens = [&features] { return features.searchableScreens(); };
+    features.fillEnvironment(env);
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };
     env.selectTab = [this](int tab) { m_home.selectTab(tab); };

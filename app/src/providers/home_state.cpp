@@ -248,7 +248,8 @@ void HomeState::_pullFromRepo()
                                   .arg(m_sharedSets.size()));
     for (const auto& set : std::as_const(m_sharedSets))
         logPlain(QStringLiteral("  \U0001F535 Shared set: id=") + set->id +
-                 QStringLiteral(", name=") + set->name + QStringLiteral(", sharedMode=") +
+                 QStringLiteral(", cards=") + QString::number(set->cards.size()) +
+                 QStringLiteral(", sharedMode=") +
                  set->sharedMode.value_or(QStringLiteral("null")));
 
     m_setSummaries.clear();

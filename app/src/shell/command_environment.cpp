@@ -19,14 +19,6 @@ void CommandEnvironment::useRepository(FlashRepository& repository)
             out.append({folder->id, folder->name});
         return out;
     };
-    mindmaps = [&repository] { return repository.allMindmaps(); };
-    saveMindmap = [&repository](FlashMindmap record) {
-        return repository.saveMindmap(std::move(record));
-    };
-    loadAllMindmaps = [&repository] { return repository.loadAllMindmaps(); };
-    loadMindmapContent = [&repository](QString mindmapId) {
-        return repository.loadMindmapContent(std::move(mindmapId));
-    };
     forceSync = [&repository] { repository.requestSync(); };
 }
 

@@ -85,7 +85,8 @@ struct CommandEnvironment {
     // Starts a sync run of the library at once.
     std::function<void()> forceSync;
 
-    // Fills the library readers, the mind-map calls and the sync from the repository.
+    // Fills the library readers and the sync from the repository; the features fill in the
+    // calls of their own data (FeatureRegistry::fillEnvironment).
     void useRepository(FlashRepository& repository);
 };
 

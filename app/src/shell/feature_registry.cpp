@@ -50,6 +50,12 @@ void FeatureRegistry::addWindowState(WindowStateMaker maker)
         m_windowStates.append(std::move(maker));
 }
 
+void FeatureRegistry::addEnvironment(EnvironmentFiller filler)
+{
+    if (filler)
+        m_environment.append(std::move(filler));
+}
+
 bool FeatureRegistry::hasScreen(const QString& screen) const
 {
     return m_pages.contains(screen) || m_openers.contains(screen);
@@ -101,6 +107,12 @@ void FeatureRegistry::makeWindowStates(WindowStates& states) const
 {
     for (const WindowStateMaker& make : m_windowStates)
         make(states);
+}
+
+void FeatureRegistry::fillEnvironment(CommandEnvironment& env) const
+{
+    for (const EnvironmentFiller& fill : m_environment)
+        fill(env);
 }
 
 } // namespace tavora

@@ -39,6 +39,7 @@ public:
         std::function<void(WindowTree& window, PageStack& navigator, const ScreenRequest& request)>;
     using CommandBuilder = std::function<QList<PaletteCommand>(const CommandEnvironment& env)>;
     using WindowStateMaker = std::function<void(WindowStates& states)>;
+    using EnvironmentFiller = std::function<void(CommandEnvironment& env)>;
 
     explicit FeatureRegistry(EngineContext& engine) : m_engine(engine) {}
     FeatureRegistry(const FeatureRegistry&) = delete;
@@ -53,6 +54,9 @@ public:
     void addCommands(CommandBuilder builder);
     void addSearchableScreen(SearchableScreen screen);
     void addWindowState(WindowStateMaker maker);
+    // Fills in the calls of the command environment that read or change a feature's own data
+    // (the mind-map index's, for example).
+    void addEnvironment(EnvironmentFiller filler);
 
     bool hasScreen(const QString& screen) const;
     // The screen's page, or null when it has none (not registered, or it opens itself).
@@ -66,6 +70,7 @@ public:
     QList<PaletteCommand> commands(const CommandEnvironment& env) const;
     const QList<SearchableScreen>& searchableScreens() const { return m_searchable; }
     void makeWindowStates(WindowStates& states) const;
+    void fillEnvironment(CommandEnvironment& env) const;
 
 private:
     EngineContext& m_engine;
@@ -74,6 +79,7 @@ private:
     QList<CommandBuilder> m_commands;
     QList<SearchableScreen> m_searchable;
     QList<WindowStateMaker> m_windowStates;
+    QList<EnvironmentFiller> m_environment;
 };
 
 // Every feature's registration, in the order of app/src/features/CMakeLists.txt (the build

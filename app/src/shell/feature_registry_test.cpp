@@ -88,7 +88,7 @@ TEST_F(Registry, OpeningPushesThePageWithAWayBackOrRunsTheOpener)
     EXPECT_EQ(navigator.depth(), 1);
 }
 
-TEST_F(Registry, CommandsSearchableScreensAndWindowStatesFollowRegistrationOrder)
+TEST_F(Registry, CommandsScreensWindowStatesAndEnvironmentFollowRegistrationOrder)
 {
     const auto command = [](const char* title) {
         PaletteCommand c;
@@ -124,6 +124,25 @@ TEST_F(Registry, CommandsSearchableScreensAndWindowStatesFollowRegistrationOrder
     registry.makeWindowStates(states);
     ASSERT_NE(states.find<Second>(), nullptr);
     EXPECT_EQ(states.find<Second>()->first, states.find<First>());
+
+    // Fillers of the command environment run in order; a later one may build on an earlier.
+    registry.addEnvironment([](CommandEnvironment& env) {
+        env.mindmaps = [] { return QList<FlashMindmap>{FlashMindmap{.title = "Cells"}}; };
+    });
+    registry.addEnvironment([](CommandEnvironment& env) {
+        auto earlier = env.mindmaps;
+        env.mindmaps = [earlier] {
+            return earlier() + QList<FlashMindmap>{FlashMindmap{.title = "Atoms"}};
+        };
+    });
+    registry.addEnvironment({}); // ignored
+    CommandEnvironment env;
+    registry.fillEnvironment(env);
+    ASSERT_TRUE(env.mindmaps);
+    QStringList maps;
+    for (const FlashMindmap& map : env.mindmaps())
+        maps << map.title;
+    EXPECT_EQ(maps, (QStringList{"Cells", "Atoms"}));
 }
 
 TEST_F(Registry, TheEnvironmentOpensThroughItsOpenerOrPushesAPlaceholder)

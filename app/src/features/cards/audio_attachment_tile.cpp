@@ -2,12 +2,12 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
-#include <QDebug>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/core/log.h"
 #include "src/features/cards/waveform.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -74,7 +74,7 @@ void AudioAttachmentTile::ensurePlayer()
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& message) {
-                qWarning().noquote() << QStringLiteral("Audio play failed: ") + message;
+                logLine(LogKind::Failure, QStringLiteral("Audio play failed: ") + message);
                 m_playing = false;
                 update();
             });
@@ -92,7 +92,7 @@ void AudioAttachmentTile::toggle()
     } else {
         m_player->stop();
         if (!setPlayerSource(*m_player, m_source)) {
-            qWarning().noquote() << QStringLiteral("Audio play failed: no playable source");
+            logLine(LogKind::Failure, QStringLiteral("Audio play failed: no playable source"));
             m_playing = false;
             update();
             return;

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "src/core/async.h"
 #include "src/core/csv.h"
+#include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_draft_tile.h"
@@ -247,8 +247,8 @@ QCoro::Task<> CardComposerPage::attachFile(std::shared_ptr<CardDraft> draft, Att
         rebuildTile(draft.get());
         draftChanged();
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("Attachment not stored: ") +
-                                    QString::fromUtf8(error.what());
+        logLine(LogKind::Failure,
+                QStringLiteral("Attachment not stored: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -277,8 +277,8 @@ void CardComposerPage::pickDrawing(CardDraft& draft, AttachmentSide side)
                     self->rebuildTile(target.get());
                     self->draftChanged();
                 } catch (const std::exception& error) {
-                    qWarning().noquote()
-                        << QStringLiteral("Drawing not stored: ") + QString::fromUtf8(error.what());
+                    logLine(LogKind::Failure, QStringLiteral("Drawing not stored: ") +
+                                                  QString::fromUtf8(error.what()));
                 }
             };
             detach(store(self, target, side, *exported), QStringLiteral("store drawing"));
@@ -310,7 +310,7 @@ void CardComposerPage::pickDiagram(CardDraft& draft, AttachmentSide side)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* creator = new DiagramCreatorSheet(
-        [sheet](const QJsonObject& diagram) { sheet->done(diagramJsonText(diagram)); }, scroll);
+        [sheet](const Json& diagram) { sheet->done(diagramJsonText(diagram)); }, scroll);
     scroll->setWidget(creator);
     sheet->setContent(scroll);
     sheet->setSnapFractions({0.85, 0.5, 0.95});
@@ -434,8 +434,8 @@ QCoro::Task<> CardComposerPage::importMediaCsv(QString text, QString folder)
                 draft.attachments.append(attachment);
                 draft.question.clear();
             } catch (const std::exception& error) {
-                qWarning().noquote()
-                    << QStringLiteral("Media file not stored: ") + QString::fromUtf8(error.what());
+                logLine(LogKind::Failure, QStringLiteral("Media file not stored: ") +
+                                              QString::fromUtf8(error.what()));
             }
         }
         drafts.append(draft);

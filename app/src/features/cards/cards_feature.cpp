@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "src/core/engine_context.h"
+#include "src/core/log.h"
 #include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_composer_page.h"
 #include "src/features/cards/image_loader.h"
@@ -76,7 +77,8 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
                     if (SnackBarHost* snacks = SnackBarHost::of(guard))
                         snacks->showMessage(
                             QStringLiteral("Cards could not be saved: the set is gone."));
-                qWarning().noquote() << QString::fromUtf8(error.what());
+                logLine(LogKind::Failure, QStringLiteral("Cards not saved: ") +
+                                              QString::fromUtf8(error.what()));
                 return;
             }
         }

@@ -1,47 +1,51 @@
 #include "src/features/cards/diagram.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 namespace tavora::cards {
 
 namespace {
 
-std::optional<QString> optText(const QJsonObject& object, const QString& key)
+std::optional<QString> optDiagramText(const Json& object, std::string_view key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
         return std::nullopt;
-    return value.toString().left(kMaxDiagramText);
+    return toQString(*found).left(kMaxDiagramText);
 }
 
-// Ids compare by JSON value; an id of a kind that cannot be compared stays undefined.
-QJsonValue idValue(const QJsonValue& value)
+// Ids compare by JSON value; an id of a kind that cannot be compared reads as none.
+std::optional<Json> diagramIdValue(const Json& object, std::string_view key)
 {
-    if (value.isString())
-        return QJsonValue(value.toString().left(kMaxDiagramText));
-    if (value.isDouble() || value.isBool() || value.isNull())
-        return value;
-    return QJsonValue(QJsonValue::Undefined);
+    const auto found = object.find(key);
+    if (found == object.end())
+        return std::nullopt;
+    if (found->is_string())
+        return toJson(toQString(*found).left(kMaxDiagramText));
+    if (found->is_number() || found->is_boolean() || found->is_null())
+        return *found;
+    return std::nullopt;
 }
 
-bool sameId(const QJsonValue& a, const QJsonValue& b)
+// Numbers compare by value whatever their representation; other ids only with their own
+// kind; two missing ids are the same.
+bool sameDiagramId(const std::optional<Json>& a, const std::optional<Json>& b)
 {
-    if (a.type() != b.type())
-        return false;
-    return a == b;
+    if (!a || !b)
+        return !a && !b;
+    if (a->is_number() && b->is_number())
+        return *a == *b;
+    return a->type() == b->type() && *a == *b;
 }
 
-QList<QJsonObject> objectsOf(const QJsonObject& object, const QString& key, qsizetype cap)
+QList<const Json*> diagramObjectsOf(const Json& object, std::string_view key, qsizetype cap)
 {
-    QList<QJsonObject> out;
-    const QJsonValue value = object.value(key);
-    if (!value.isArray())
+    QList<const Json*> out;
+    const auto list = object.find(key);
+    if (list == object.end() || !list->is_array())
         return out;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
+    for (const Json& element : *list) {
+        if (!element.is_object())
             continue;
-        out.append(element.toObject());
+        out.append(&element);
         if (out.size() == cap)
             break;
     }
@@ -65,21 +69,22 @@ QString Diagram::typeLabel(const QString& type)
     return QStringLiteral("Diagram");
 }
 
-Diagram Diagram::fromJson(const QJsonObject& object)
+Diagram Diagram::fromJson(const Json& object)
 {
     Diagram diagram;
-    if (const auto type = optText(object, QStringLiteral("type")))
+    if (!object.is_object())
+        return diagram;
+    if (const auto type = optDiagramText(object, "type"))
         diagram.type = *type;
-    const auto title = optText(object, QStringLiteral("title"));
+    const auto title = optDiagramText(object, "title");
     diagram.header = title ? *title : typeLabel(diagram.type);
-    for (const QJsonObject& node : objectsOf(object, QStringLiteral("nodes"), kMaxDiagramNodes))
-        diagram.nodes.append({idValue(node.value(QStringLiteral("id"))),
-                              optText(node, QStringLiteral("label")).value_or(QString()),
-                              optText(node, QStringLiteral("sublabel"))});
-    for (const QJsonObject& edge : objectsOf(object, QStringLiteral("edges"), kMaxDiagramEdges))
-        diagram.edges.append({idValue(edge.value(QStringLiteral("from"))),
-                              idValue(edge.value(QStringLiteral("to"))),
-                              optText(edge, QStringLiteral("label"))});
+    for (const Json* node : diagramObjectsOf(object, "nodes", kMaxDiagramNodes))
+        diagram.nodes.append({diagramIdValue(*node, "id"),
+                              optDiagramText(*node, "label").value_or(QString()),
+                              optDiagramText(*node, "sublabel")});
+    for (const Json* edge : diagramObjectsOf(object, "edges", kMaxDiagramEdges))
+        diagram.edges.append({diagramIdValue(*edge, "from"), diagramIdValue(*edge, "to"),
+                              optDiagramText(*edge, "label")});
     return diagram;
 }
 
@@ -87,11 +92,10 @@ std::optional<Diagram> Diagram::parse(const QString& jsonText)
 {
     if (jsonText.size() > kMaxDiagramJsonBytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(jsonText.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<Json> document = tryParseJson(jsonText.toUtf8());
+    if (!document || !document->is_object())
         return std::nullopt;
-    return fromJson(document.object());
+    return fromJson(*document);
 }
 
 std::optional<QString> Diagram::arrowLabel(qsizetype index) const
@@ -99,7 +103,8 @@ std::optional<QString> Diagram::arrowLabel(qsizetype index) const
     if (index < 0 || index + 1 >= nodes.size())
         return std::nullopt;
     for (const DiagramEdge& edge : edges)
-        if (sameId(edge.from, nodes[index].id) && sameId(edge.to, nodes[index + 1].id))
+        if (sameDiagramId(edge.from, nodes[index].id) &&
+            sameDiagramId(edge.to, nodes[index + 1].id))
             return edge.label;
     return std::nullopt;
 }
@@ -109,7 +114,7 @@ bool Diagram::isDecision(qsizetype index) const
     if (index < 0 || index >= nodes.size())
         return false;
     for (const DiagramEdge& edge : edges)
-        if (sameId(edge.from, nodes[index].id) && edge.label)
+        if (sameDiagramId(edge.from, nodes[index].id) && edge.label)
             return true;
     return false;
 }
@@ -119,62 +124,53 @@ std::optional<QString> Diagram::conceptLinkLabel(qsizetype index) const
     if (index <= 0 || index >= nodes.size())
         return std::nullopt;
     for (const DiagramEdge& edge : edges)
-        if (sameId(edge.from, nodes.first().id) && sameId(edge.to, nodes[index].id))
+        if (sameDiagramId(edge.from, nodes.first().id) && sameDiagramId(edge.to, nodes[index].id))
             return edge.label;
     return std::nullopt;
 }
 
-QJsonObject buildDiagramJson(const QString& type, const QString& title,
-                             const QList<DiagramRow>& rows)
+Json buildDiagramJson(const QString& type, const QString& title, const QList<DiagramRow>& rows)
 {
-    QJsonArray nodes;
+    Json nodes = Json::array();
     QStringList ids;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString label = rows[i].label.trimmed();
         if (label.isEmpty())
             continue;
         const QString id = QString::number(i + 1);
-        QJsonObject node{{QStringLiteral("id"), id}, {QStringLiteral("label"), label}};
+        Json node{{"id", toJson(id)}, {"label", toJson(label)}};
         const QString sublabel = rows[i].sublabel.trimmed();
         if (!sublabel.isEmpty())
-            node.insert(QStringLiteral("sublabel"), sublabel);
-        nodes.append(node);
+            node["sublabel"] = toJson(sublabel);
+        nodes.push_back(std::move(node));
         ids.append(id);
     }
-    QJsonObject diagram{{QStringLiteral("type"), type}, {QStringLiteral("nodes"), nodes}};
+    Json diagram{{"type", toJson(type)}};
     if (!title.trimmed().isEmpty())
-        diagram.insert(QStringLiteral("title"), title.trimmed());
+        diagram["title"] = toJson(title.trimmed());
+    diagram["nodes"] = std::move(nodes);
     const bool chained = type == u"steps" || type == u"timeline" || type == u"flowchart";
     if (chained && ids.size() > 1) {
-        QJsonArray edges;
+        Json edges = Json::array();
         for (qsizetype i = 0; i + 1 < ids.size(); ++i)
-            edges.append(
-                QJsonObject{{QStringLiteral("from"), ids[i]}, {QStringLiteral("to"), ids[i + 1]}});
-        diagram.insert(QStringLiteral("edges"), edges);
+            edges.push_back(Json{{"from", toJson(ids[i])}, {"to", toJson(ids[i + 1])}});
+        diagram["edges"] = std::move(edges);
     }
     return diagram;
 }
 
-QString diagramJsonText(const QJsonObject& diagram)
+QString diagramJsonText(const Json& diagram)
 {
-    QStringList members;
-    auto member = [&members](const QString& key, const QJsonValue& value) {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        members.append(QString::fromUtf8(QJsonDocument(QJsonArray{key})
-                                             .toJson(QJsonDocument::Compact)
-                                             .sliced(1)
-                                             .chopped(1)) +
-                       u':' + QString::fromUtf8(wrapped.sliced(1).chopped(1)));
-    };
-    const QStringList first = {QStringLiteral("type"), QStringLiteral("title"),
-                               QStringLiteral("nodes"), QStringLiteral("edges")};
-    for (const QString& key : first)
+    if (!diagram.is_object())
+        return QString::fromStdString(dumpJson(diagram));
+    Json ordered = Json::object();
+    for (const char* key : {"type", "title", "nodes", "edges"})
         if (diagram.contains(key))
-            member(key, diagram.value(key));
+            ordered[key] = diagram.at(key);
     for (auto it = diagram.begin(); it != diagram.end(); ++it)
-        if (!first.contains(it.key()))
-            member(it.key(), it.value());
-    return u'{' + members.join(u',') + u'}';
+        if (!ordered.contains(it.key()))
+            ordered[it.key()] = it.value();
+    return QString::fromStdString(dumpJson(ordered));
 }
 
 } // namespace tavora::cards

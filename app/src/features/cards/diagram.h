@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
+
+#include "src/core/json.h"
 
 namespace tavora::cards {
 
@@ -16,14 +16,14 @@ inline constexpr qsizetype kMaxDiagramEdges = 200;
 inline constexpr qsizetype kMaxDiagramText = 300;
 
 struct DiagramNode {
-    QJsonValue id; // undefined when absent
+    std::optional<Json> id; // none when absent or of a kind that cannot be compared
     QString label;
     std::optional<QString> sublabel;
 };
 
 struct DiagramEdge {
-    QJsonValue from;
-    QJsonValue to;
+    std::optional<Json> from;
+    std::optional<Json> to;
     std::optional<QString> label;
 };
 
@@ -31,7 +31,7 @@ struct DiagramEdge {
 // follow node order, and edges only add labels.
 class Diagram {
 public:
-    static Diagram fromJson(const QJsonObject& object);
+    static Diagram fromJson(const Json& object);
     // None when the text is too long or not a JSON object.
     static std::optional<Diagram> parse(const QString& jsonText);
 
@@ -58,9 +58,8 @@ struct DiagramRow {
     QString label;
     QString sublabel;
 };
-QJsonObject buildDiagramJson(const QString& type, const QString& title,
-                             const QList<DiagramRow>& rows);
+Json buildDiagramJson(const QString& type, const QString& title, const QList<DiagramRow>& rows);
 // The stored text of a diagram: "type", "title", "nodes", "edges" first, in that order.
-QString diagramJsonText(const QJsonObject& diagram);
+QString diagramJsonText(const Json& diagram);
 
 } // namespace tavora::cards

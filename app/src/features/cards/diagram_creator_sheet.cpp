@@ -1,7 +1,6 @@
 #include "src/features/cards/diagram_creator_sheet.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +37,7 @@ QLabel* heading(const QString& text, int px, QWidget* parent)
 
 } // namespace
 
-DiagramCreatorSheet::DiagramCreatorSheet(std::function<void(QJsonObject)> onAdd, QWidget* parent)
+DiagramCreatorSheet::DiagramCreatorSheet(std::function<void(Json)> onAdd, QWidget* parent)
     : QWidget(parent), m_onAdd(std::move(onAdd))
 {
     auto* layout = new QVBoxLayout(this);
@@ -102,7 +101,7 @@ DiagramCreatorSheet::DiagramCreatorSheet(std::function<void(QJsonObject)> onAdd,
         addNode();
 }
 
-QJsonObject DiagramCreatorSheet::buildDiagram() const
+Json DiagramCreatorSheet::buildDiagram() const
 {
     QList<DiagramRow> rows;
     for (const Row& row : m_rows)
@@ -188,8 +187,9 @@ void DiagramCreatorSheet::rebuildRows()
 
 void DiagramCreatorSheet::refresh()
 {
-    const QJsonObject diagram = buildDiagram();
-    const bool hasNodes = !diagram.value(QStringLiteral("nodes")).toArray().isEmpty();
+    const Json diagram = buildDiagram();
+    const Json* nodes = optArray(diagram, "nodes");
+    const bool hasNodes = nodes && !nodes->empty();
     m_previewBox->setVisible(hasNodes);
     if (hasNodes)
         m_preview->setDiagram(Diagram::fromJson(diagram));

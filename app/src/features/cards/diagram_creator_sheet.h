@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 #include <functional>
+
+#include "src/core/json.h"
 
 class QLineEdit;
 class QPushButton;
@@ -18,9 +19,9 @@ class DiagramRenderer;
 class DiagramCreatorSheet : public QWidget {
     Q_OBJECT
 public:
-    explicit DiagramCreatorSheet(std::function<void(QJsonObject)> onAdd, QWidget* parent = nullptr);
+    explicit DiagramCreatorSheet(std::function<void(Json)> onAdd, QWidget* parent = nullptr);
 
-    QJsonObject buildDiagram() const;
+    Json buildDiagram() const;
     bool canAdd() const;
     void setType(const QString& type);
     void addNode();
@@ -42,7 +43,7 @@ private:
     void rebuildRows();
     void refresh();
 
-    std::function<void(QJsonObject)> m_onAdd;
+    std::function<void(Json)> m_onAdd;
     QString m_type = QStringLiteral("steps");
     QList<QPushButton*> m_kinds;
     QLineEdit* m_title;

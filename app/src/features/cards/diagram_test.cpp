@@ -1,7 +1,5 @@
 #include "src/features/cards/diagram.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace tavora::cards {
@@ -53,16 +51,13 @@ TEST(Diagram, MalformedInputReadsAsMissingAndNeverFails)
 
 TEST(Diagram, SizesAreCapped)
 {
-    QJsonArray nodes;
+    Json nodes = Json::array();
     for (int i = 0; i < 500; ++i)
-        nodes.append(
-            QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("label"), QString(1000, u'x')}});
-    const QString text =
-        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("nodes"), nodes}})
-                              .toJson(QJsonDocument::Compact));
+        nodes.push_back(Json{{"id", i}, {"label", toJson(QString(1000, u'x'))}});
+    const QString text = QString::fromStdString(dumpJson(Json{{"nodes", nodes}}));
     EXPECT_FALSE(Diagram::parse(text).has_value());
 
-    const Diagram diagram = Diagram::fromJson(QJsonObject{{QStringLiteral("nodes"), nodes}});
+    const Diagram diagram = Diagram::fromJson(Json{{"nodes", nodes}});
     EXPECT_EQ(diagram.nodes.size(), kMaxDiagramNodes);
     EXPECT_EQ(diagram.nodes.first().label.size(), kMaxDiagramText);
 }
@@ -113,28 +108,18 @@ TEST(DiagramBuilder, NodesFollowRowsAndSequentialKindsChain)
     const QList<DiagramRow> rows = {{QStringLiteral(" A "), QStringLiteral("  ")},
                                     {QString(), QString()},
                                     {QStringLiteral("C"), QStringLiteral(" detail ")}};
-    const QJsonObject timeline =
-        buildDiagramJson(QStringLiteral("timeline"), QStringLiteral(" "), rows);
-    EXPECT_FALSE(timeline.contains(QStringLiteral("title")));
-    const QJsonArray nodes = timeline.value(QStringLiteral("nodes")).toArray();
-    ASSERT_EQ(nodes.size(), 2);
-    EXPECT_EQ(nodes[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(nodes[0].toObject().value(QStringLiteral("label")).toString(), QStringLiteral("A"));
-    EXPECT_FALSE(nodes[0].toObject().contains(QStringLiteral("sublabel")));
-    EXPECT_EQ(nodes[1].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("3"));
-    EXPECT_EQ(nodes[1].toObject().value(QStringLiteral("sublabel")).toString(),
-              QStringLiteral("detail"));
-    const QJsonArray edges = timeline.value(QStringLiteral("edges")).toArray();
-    ASSERT_EQ(edges.size(), 1);
-    EXPECT_EQ(edges[0].toObject().value(QStringLiteral("from")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(edges[0].toObject().value(QStringLiteral("to")).toString(), QStringLiteral("3"));
+    const Json timeline = buildDiagramJson(QStringLiteral("timeline"), QStringLiteral(" "), rows);
+    EXPECT_FALSE(timeline.contains("title"));
+    EXPECT_EQ(timeline["nodes"], (Json::parse(R"([{"id":"1","label":"A"},
+                                                  {"id":"3","label":"C","sublabel":"detail"}])")));
+    EXPECT_EQ(timeline["edges"], (Json::parse(R"([{"from":"1","to":"3"}])")));
 
     const QList<DiagramRow> four(4, DiagramRow{QStringLiteral("x"), {}});
-    const QJsonObject comparison =
+    const Json comparison =
         buildDiagramJson(QStringLiteral("comparison"), QStringLiteral("T"), four);
-    EXPECT_EQ(comparison.value(QStringLiteral("nodes")).toArray().size(), 4);
-    EXPECT_FALSE(comparison.contains(QStringLiteral("edges")));
-    EXPECT_EQ(comparison.value(QStringLiteral("title")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(comparison["nodes"].size(), 4u);
+    EXPECT_FALSE(comparison.contains("edges"));
+    EXPECT_EQ(comparison["title"], "T");
 }
 
 } // namespace
@@ -145,9 +130,8 @@ namespace {
 
 TEST(DiagramBuilder, StoredTextKeepsTheKeyOrderAndReadsBack)
 {
-    const QJsonObject built =
-        buildDiagramJson(QStringLiteral("steps"), QStringLiteral("Plan \"A\""),
-                         {{QStringLiteral("one"), {}}, {QStringLiteral("two"), {}}});
+    const Json built = buildDiagramJson(QStringLiteral("steps"), QStringLiteral("Plan \"A\""),
+                                        {{QStringLiteral("one"), {}}, {QStringLiteral("two"), {}}});
     const QString text = diagramJsonText(built);
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("{\"type\":\"steps\",\"title\":\"Plan \\\"A\\\"\",\"nodes\":[")))
@@ -159,6 +143,15 @@ TEST(DiagramBuilder, StoredTextKeepsTheKeyOrderAndReadsBack)
     EXPECT_EQ(diagram->nodes.size(), 2);
     EXPECT_FALSE(diagram->arrowLabel(0).has_value());
     EXPECT_EQ(diagram->edges.size(), 1);
+
+    // Keys beyond the four keep their order after them.
+    Json extra = Json::object();
+    extra["zeta"] = 1;
+    extra["nodes"] = Json::array();
+    extra["alpha"] = true;
+    extra["type"] = "steps";
+    EXPECT_EQ(diagramJsonText(extra),
+              QStringLiteral(R"({"type":"steps","nodes":[],"zeta":1,"alpha":true})"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "src/features/cards/media_source.h"
 
-#include <QDebug>
+#include "src/core/log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -113,13 +114,13 @@ MediaSource MediaResolver::viewerImage(const CardAttachment& attachment) const
     if (!path.isEmpty())
         return fromUrl(isWebAddress(path) ? QUrl(path) : storageUrl(kImageBucket, path));
     const QString key = attachment.storageKey.value_or(QString());
-    qInfo().noquote() << QStringLiteral("⚠️ AttachmentViewer: empty path, storageKey=") +
-                             (attachment.storageKey ? key : QStringLiteral("null"));
+    logLine(LogKind::Warning, QStringLiteral("AttachmentViewer: empty path, storageKey=") +
+                                  (attachment.storageKey ? key : QStringLiteral("null")));
     if (key.isEmpty())
         return {};
     const QUrl url = storageUrl(kImageBucket, key);
-    qInfo().noquote() << QStringLiteral("🔗 AttachmentViewer: resolving via storageKey → ") +
-                             url.toString();
+    logPlain(QStringLiteral("🔗 AttachmentViewer: resolving via storageKey → ") +
+             redactSecrets(url.toString()));
     return fromUrl(url);
 }
 

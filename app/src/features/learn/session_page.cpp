@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QAudioInput>
 #include <QDateTime>
-#include <QDebug>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -27,6 +26,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
+#include "src/core/log.h"
 #include "src/core/clock.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/ai_help_views.h"
@@ -883,8 +883,8 @@ QCoro::Task<> SoloSessionPage::storeDrawing(QString cardId, QString path, QStrin
         snack(QStringLiteral("Drawing saved as ") + fileName);
     } catch (const std::exception& error) {
         // A drawing that cannot be stored is not linked.
-        qWarning().noquote() << QStringLiteral("Drawing not stored: ") +
-                                    QString::fromUtf8(error.what());
+        logLine(LogKind::Failure,
+                QStringLiteral("Drawing not stored: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/library_rules.h"
 #include "src/features/library/set_folder_tile.h"
+#include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/dialogs.h"
@@ -133,10 +134,12 @@ QCoro::Task<> FolderDetailPage::init()
             m_listening = true;
             connect(&m_services.repository, &FlashRepository::changed, this,
                     &FolderDetailPage::sync);
+            connect(&m_services.mindmapIndex, &mindmaps::MindmapIndex::changed, this,
+                    &FolderDetailPage::sync);
         }
         sync();
         if (m_services.repository.isCloudAuthenticated())
-            detach(m_services.repository.loadMindmapsForFolder(m_folderId),
+            detach(m_services.mindmapIndex.loadMindmapsForFolder(m_folderId),
                    QStringLiteral("loadMindmapsForFolder"));
     } catch (const std::exception& error) {
         logLine(LogKind::Failure, QStringLiteral("FolderDetailPage._init failed: ") +
@@ -160,7 +163,7 @@ void FolderDetailPage::sync()
     for (const auto& folder : repo.folders())
         if (folder->parentId.value_or(QString()) == m_folderId)
             m_subfolders << folder;
-    m_mindmaps = repo.mindmapsForFolder(m_folderId);
+    m_mindmaps = m_services.mindmapIndex.mindmapsForFolder(m_folderId);
     m_state = m_folder ? State::ready : State::notFound;
     rebuild();
 }
@@ -721,7 +724,7 @@ QCoro::Task<> FolderDetailPage::renameMindmap(FlashMindmap map)
     const std::optional<QString> text = co_await asking;
     if (!self || !text || text->trimmed().isEmpty())
         co_return;
-    auto renaming = m_services.repository.renameMindmap(map.id, text->trimmed());
+    auto renaming = m_services.mindmapIndex.renameMindmap(map.id, text->trimmed());
     co_await renaming;
 }
 
@@ -733,14 +736,14 @@ QCoro::Task<> FolderDetailPage::changeMindmapIcon(FlashMindmap map)
     const std::optional<IconPickResult> picked = co_await picking;
     if (!self || !picked)
         co_return;
-    auto storing = m_services.repository.setMindmapIcon(map.id, picked->cleared ? std::nullopt
-                                                                                : picked->value);
+    auto storing = m_services.mindmapIndex.setMindmapIcon(map.id, picked->cleared ? std::nullopt
+                                                                                  : picked->value);
     co_await storing;
 }
 
 QCoro::Task<> FolderDetailPage::deleteMindmap(QString mindmapId)
 {
-    auto deleting = m_services.repository.deleteMindmap(std::move(mindmapId));
+    auto deleting = m_services.mindmapIndex.deleteMindmap(std::move(mindmapId));
     co_await deleting;
 }
 

@@ -26,13 +26,18 @@ class PaletteContextService;
 class WrapGrid;
 } // namespace tavora
 
+namespace tavora::mindmaps {
+class MindmapIndex;
+}
+
 namespace tavora::library {
 
 class CalendarSyncService;
 
 // The full-window page of one folder: the actions row, its stored files, its subfolders and
 // one grid of its sets, mind maps and notes with "new" tiles, in one of four orders. It
-// follows the repository and leads the palette with its commands while it is on top.
+// follows the repository and the mind-map index and leads the palette with its commands while
+// it is on top.
 class FolderDetailPage : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +46,7 @@ public:
     struct Services {
         HomeState& home;
         FlashRepository& repository;
+        mindmaps::MindmapIndex& mindmapIndex; // the folder's mind maps
         PaletteContextService& palette;
         CalendarSyncService* calendar = nullptr;
         Clock* clock = nullptr; // the mind maps' relative dates
@@ -84,7 +90,7 @@ public:
     // Runs one of the actions row's (and palette's) actions.
     void runAction(FolderAction action);
     QWidget* openOrganizer();
-    // Rereads the folder and its lists from the repository.
+    // Rereads the folder and its lists from the repository and the mind-map index.
     void sync();
     // The opening sequence; "Retry" runs it again.
     QCoro::Task<> init();

@@ -9,6 +9,8 @@
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/set_folder_tile.h"
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/icon_button.h"
@@ -49,11 +51,19 @@ protected:
         FlashRepositoryTest::TearDown();
     }
 
+    // The engine's mind-map index, as the mind-map feature defines it.
+    mindmaps::MindmapIndex& mindmapIndex()
+    {
+        mindmaps::defineServices(engine->context);
+        return engine->context.service<mindmaps::MindmapIndex>();
+    }
+
     FolderDetailPage* makePage(FolderDetailPage::Actions actions = {})
     {
-        page = new FolderDetailPage(folder->id, false,
-                                    FolderDetailPage::Services{*home, repo(), palette, nullptr},
-                                    std::move(actions), &window);
+        page = new FolderDetailPage(
+            folder->id, false,
+            FolderDetailPage::Services{*home, repo(), mindmapIndex(), palette, nullptr},
+            std::move(actions), &window);
         page->resize(1100, 900);
         page->show();
         EXPECT_TRUE(runUntil([&] { return page->state() != FolderDetailPage::State::loading; }));

@@ -12,8 +12,8 @@
 #include "src/features/library/folder_tile.h"
 #include "src/features/library/library_calendar_bar.h"
 #include "src/features/library/set_folder_tile.h"
+#include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
-#include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -44,10 +44,10 @@ QLabel* emptyBox(const QString& text, int radius, QWidget* parent)
 
 } // namespace
 
-FoldersView::FoldersView(HomeState& home, FlashRepository& repository,
+FoldersView::FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
                          CalendarSyncService& calendar, LibraryCallbacks callbacks,
                          TileMaker typingTile, QWidget* parent)
-    : QWidget(parent), m_home(home), m_repository(repository), m_calendar(calendar),
+    : QWidget(parent), m_home(home), m_mindmaps(mindmapIndex), m_calendar(calendar),
       m_callbacks(std::move(callbacks)), m_typingTile(std::move(typingTile)),
       m_column(new QVBoxLayout(this)), m_heading(new QLabel(QStringLiteral("Workspace"), this)),
       m_setsHeading(new QLabel(QStringLiteral("Sets"), this)), m_count(new QLabel(this)),
@@ -99,6 +99,8 @@ FoldersView::FoldersView(HomeState& home, FlashRepository& repository,
     m_column->addWidget(m_setSection);
     m_column->addStretch();
     connect(&m_home, &HomeState::changed, this, &FoldersView::rebuild);
+    // The folder tiles count the mind maps.
+    connect(&m_mindmaps, &mindmaps::MindmapIndex::changed, this, &FoldersView::rebuild);
     rebuild();
 }
 
@@ -129,7 +131,7 @@ void FoldersView::rebuild()
     }
     m_folderGrid = new WrapGrid(m_folderSection, 0, kGap);
     m_folderGrid->setObjectName(QStringLiteral("libraryFolderGrid"));
-    const QList<FlashMindmap> maps = m_repository.allMindmaps();
+    const QList<FlashMindmap> maps = m_mindmaps.allMindmaps();
     for (const auto& folder : shownFolders) {
         entities::FolderNode model{.name = folder->name,
                                    .subtitle = folder->subtitle,

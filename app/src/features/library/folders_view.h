@@ -11,10 +11,13 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace tavora {
-class FlashRepository;
 class HomeState;
 class WrapGrid;
 } // namespace tavora
+
+namespace tavora::mindmaps {
+class MindmapIndex;
+}
 
 namespace tavora::library {
 
@@ -46,8 +49,9 @@ public:
 
     // `typingTile` makes the typing trainer's tile (none: no tile). The services outlive
     // the view.
-    FoldersView(HomeState& home, FlashRepository& repository, CalendarSyncService& calendar,
-                LibraryCallbacks callbacks, TileMaker typingTile, QWidget* parent = nullptr);
+    FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
+                CalendarSyncService& calendar, LibraryCallbacks callbacks, TileMaker typingTile,
+                QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     QLabel* countLabel() const { return m_count; }
@@ -75,7 +79,7 @@ private:
     void sizeTiles();
 
     HomeState& m_home;
-    FlashRepository& m_repository;
+    mindmaps::MindmapIndex& m_mindmaps;
     CalendarSyncService& m_calendar;
     LibraryCallbacks m_callbacks;
     TileMaker m_typingTile;

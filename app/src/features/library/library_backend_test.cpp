@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/supabase_sync.h"
@@ -22,12 +24,29 @@ protected:
         EXPECT_TRUE(devicePaths.ensureExist());
         folders.push_back(std::move(folder));
         auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
+        mindmaps::defineServices(made->engine.context);
         BackendClient& client = *made->engine.client;
         if (signUp)
             await(client.signUp(kAda, kAccountPassword));
         else
             await(client.signInWithPassword(kAda, kAccountPassword));
         return made;
+    }
+
+    static mindmaps::MindmapIndex& mindmapsOf(SyncDevice& device)
+    {
+        return device.engine.context.service<mindmaps::MindmapIndex>();
+    }
+
+    // The user's notes rows as the backend holds them.
+    static QList<Json> noteRows(SyncDevice& device)
+    {
+        const HttpReply reply = await(device.engine.client->sendChecked(
+            "GET", u"/rest/v1/notes_documents"_s, QUrlQuery(u"select=id,folder_id"_s)));
+        QList<Json> rows;
+        for (const Json& row : parseJson(reply.body))
+            rows.append(row);
+        return rows;
     }
 
     static QStringList folderNames(const HomeState& state)
@@ -66,18 +85,25 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
 
     // Chemistry also holds a note and a mind map.
     const QString noteId = u"5d8f3b1e-2a41-4c6e-9f7a-0b1c2d3e4f50"_s;
-    await(laptop->sync().saveNotesDoc(Json::object(), chemistry->id, std::nullopt, noteId,
-                                      u"Reactions"_s, true, u"preview"_s));
-    const FlashMindmap map = await(laptop->repo().createMindmap(chemistry->id, u"Bonds"_s));
+    await(laptop->engine.client->sendChecked(
+        "POST", u"/rest/v1/notes_documents"_s, {},
+        QByteArray::fromStdString(
+            dumpJson(Json{{"id", toJson(noteId)},
+                          {"user_id", toJson(laptop->engine.client->currentUserId().value())},
+                          {"folder_id", toJson(chemistry->id)},
+                          {"name", "Reactions"},
+                          {"content", Json::object()}})),
+        {{"Prefer", "return=minimal"}}));
+    const FlashMindmap map = await(mindmapsOf(*laptop).createMindmap(chemistry->id, u"Bonds"_s));
     laptop->runSync();
     laptop->clock().advance(std::chrono::seconds(1));
 
     state->deleteFolder(chemistry->id);
     EXPECT_FALSE(state->getFolderById(chemistry->id));
     EXPECT_FALSE(state->getSetById(cells->id)->folderId.has_value());
-    EXPECT_EQ(laptop->repo().mindmapsForFolder(QString()).size(), 1);
+    EXPECT_EQ(mindmapsOf(*laptop).mindmapsForFolder(QString()).size(), 1);
     ASSERT_TRUE(runUntil([&] {
-        const QList<Json> notes = await(laptop->sync().listAllNotesDocs());
+        const QList<Json> notes = noteRows(*laptop);
         return notes.size() == 1 && notes.first()["folder_id"].is_null();
     }));
     laptop->runSync();
@@ -109,10 +135,11 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
     }));
     EXPECT_LT(names.indexOf(u"Physics"_s), names.indexOf(u"Life sciences"_s));
     EXPECT_FALSE(names.contains(u"Chemistry"_s));
-    await(desktop->repo().loadAllMindmaps());
-    ASSERT_EQ(desktop->repo().allMindmaps().size(), 1);
-    EXPECT_EQ(desktop->repo().allMindmaps().first().id, map.id);
-    EXPECT_TRUE(desktop->repo().allMindmaps().first().folderId.isEmpty());
+    mindmaps::MindmapIndex& desktopMaps = mindmapsOf(*desktop);
+    await(desktopMaps.loadAllMindmaps());
+    ASSERT_EQ(desktopMaps.allMindmaps().size(), 1);
+    EXPECT_EQ(desktopMaps.allMindmaps().first().id, map.id);
+    EXPECT_TRUE(desktopMaps.allMindmaps().first().folderId.isEmpty());
 
     laptop->idle();
     desktop->idle();

@@ -18,6 +18,7 @@
 #include "src/features/library/library_commands.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/library/subject_icon_catalog.h"
+#include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tutorial_steps.h"
 #include "src/features/onboarding/zendro_tutorial_layer.h"
@@ -100,13 +101,14 @@ QWidget* makeLibraryTab(WindowTree& window)
     // The commands are made first so the view can take them; then they open over the view.
     auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
                                          engine.clock(), screenOpener(window));
-    auto* view = new FoldersView(home, repository, engine.service<CalendarSyncService>(),
+    auto& mindmapIndex = engine.service<mindmaps::MindmapIndex>();
+    auto* view = new FoldersView(home, mindmapIndex, engine.service<CalendarSyncService>(),
                                  commands->callbacks(), typingTile);
     commands->setAnchor(view);
     offerLibraryTour(window, view);
-    // The mind-map counts of the folder tiles follow the repository's index.
+    // The mind-map counts of the folder tiles follow the mind-map index.
     if (repository.isCloudAuthenticated())
-        detach(repository.loadAllMindmaps(), QStringLiteral("loadAllMindmaps"));
+        detach(mindmapIndex.loadAllMindmaps(), QStringLiteral("loadAllMindmaps"));
     return view;
 }
 
@@ -170,6 +172,7 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
         new FolderDetailPage(request.text(QStringLiteral("folderId")),
                              request.args.value(QStringLiteral("dark")).toBool(),
                              FolderDetailPage::Services{home, engine.service<FlashRepository>(),
+                                                        engine.service<mindmaps::MindmapIndex>(),
                                                         engine.service<PaletteContextService>(),
                                                         &engine.service<CalendarSyncService>(),
                                                         &engine.clock(), l10n(&window)},

@@ -27,6 +27,8 @@
 #include "src/features/library/set_editor.h"
 #include "src/features/library/set_folder_tile.h"
 #include "src/features/library/subject_icon_catalog.h"
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
@@ -83,10 +85,17 @@ protected:
         FlashRepositoryTest::TearDown();
     }
 
+    // The engine's mind-map index, as the mind-map feature defines it.
+    mindmaps::MindmapIndex& mindmapIndex()
+    {
+        mindmaps::defineServices(engine->context);
+        return engine->context.service<mindmaps::MindmapIndex>();
+    }
+
     FoldersView* makeView(LibraryCallbacks callbacks = {})
     {
         view = new FoldersView(
-            *home, repo(), *calendar, std::move(callbacks),
+            *home, mindmapIndex(), *calendar, std::move(callbacks),
             [](QWidget* parent) { return new QLabel(u"typing"_s, parent); }, &window);
         view->resize(1100, 900);
         view->show();

@@ -24,10 +24,6 @@ public:
     QStringList calls;
     bool failDeleteDeck = false;
     bool failDeckFlags = false; // setPublished, setShowInLanguageApp
-    QList<FlashMindmap> folderMindmaps;
-    QList<FlashMindmap> everyMindmap;
-    QList<FlashMindmap> savedMindmaps;
-    std::optional<Completer<bool>> mindmapListGate; // holds both list loads while set
 
     // Backend loads. A gate, when set, holds its load until completed; `onLibraryLoaded`
     // plays the part of the backend's copy arriving.
@@ -98,48 +94,6 @@ public:
                      (show ? QStringLiteral("true") : QStringLiteral("false"));
         if (failDeckFlags)
             throw std::runtime_error("update refused");
-        co_return;
-    }
-    QCoro::Task<> saveMindmap(FlashMindmap record) override
-    {
-        calls << QStringLiteral("saveMindmap:") + record.id;
-        savedMindmaps << record;
-        co_return;
-    }
-    QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override
-    {
-        calls << QStringLiteral("loadMindmapsForFolder:") + folderId;
-        if (mindmapListGate) {
-            auto gate = *mindmapListGate;
-            auto opened = gate.wait();
-            co_await opened;
-        }
-        co_return std::as_const(folderMindmaps);
-    }
-    QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override
-    {
-        calls << QStringLiteral("loadAllMindmaps");
-        if (mindmapListGate) {
-            auto gate = *mindmapListGate;
-            auto opened = gate.wait();
-            co_await opened;
-        }
-        co_return std::as_const(everyMindmap);
-    }
-    QCoro::Task<> renameMindmap(QString mindmapId, QString title) override
-    {
-        calls << QStringLiteral("renameMindmap:") + mindmapId + u',' + title;
-        co_return;
-    }
-    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override
-    {
-        calls << QStringLiteral("setMindmapIcon:") + mindmapId + u',' +
-                     icon.value_or(QStringLiteral("<none>"));
-        co_return;
-    }
-    QCoro::Task<> deleteMindmap(QString mindmapId) override
-    {
-        calls << QStringLiteral("deleteMindmap:") + mindmapId;
         co_return;
     }
     QCoro::Task<> loadLibrary() override

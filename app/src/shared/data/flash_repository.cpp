@@ -53,6 +53,8 @@ FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend
                                                   std::move(filePath));
     m_setOps = std::make_unique<SetOperations>(m_state, *m_backend, createAttachmentSaver(context));
     m_folderOps = std::make_unique<FolderOperations>(m_state, *m_backend);
+    connect(m_folderOps.get(), &FolderOperations::folderDeleted, this,
+            &FlashRepository::folderDeleted);
     m_sharing = std::make_unique<SharingMerge>(m_state, *m_backend);
     m_cloud = std::make_unique<CloudMerge>(m_state);
 }
@@ -566,53 +568,6 @@ void FlashRepository::deleteFolder(const QString& folderId)
 void FlashRepository::reorderFolders(const QStringList& folderIds)
 {
     m_folderOps->reorderFolders(folderIds);
-}
-
-// ---- Mind-map index
-
-QList<FlashMindmap> FlashRepository::mindmapsForFolder(const QString& folderId) const
-{
-    return m_folderOps->mindmapsForFolder(folderId);
-}
-
-QCoro::Task<FlashMindmap> FlashRepository::createMindmap(QString folderId, QString title)
-{
-    return m_folderOps->createMindmap(std::move(folderId), std::move(title));
-}
-
-QCoro::Task<> FlashRepository::saveMindmap(FlashMindmap record)
-{
-    return m_folderOps->saveMindmap(std::move(record));
-}
-
-QCoro::Task<> FlashRepository::renameMindmap(QString mindmapId, QString title)
-{
-    return m_folderOps->renameMindmap(std::move(mindmapId), std::move(title));
-}
-
-QCoro::Task<> FlashRepository::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
-{
-    return m_folderOps->setMindmapIcon(std::move(mindmapId), std::move(icon));
-}
-
-QCoro::Task<> FlashRepository::deleteMindmap(QString mindmapId)
-{
-    return m_folderOps->deleteMindmap(std::move(mindmapId));
-}
-
-QCoro::Task<> FlashRepository::loadMindmapsForFolder(QString folderId)
-{
-    return m_folderOps->loadMindmapsForFolder(std::move(folderId));
-}
-
-QCoro::Task<std::optional<Json>> FlashRepository::loadMindmapContent(QString mindmapId)
-{
-    return m_folderOps->loadMindmapContent(std::move(mindmapId));
-}
-
-QCoro::Task<> FlashRepository::loadAllMindmaps()
-{
-    return m_folderOps->loadAllMindmaps();
 }
 
 } // namespace tavora

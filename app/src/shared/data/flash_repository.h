@@ -35,8 +35,8 @@ class SharingMerge;
 enum class ConnectionKind;
 
 // The window's single store of the user's flashcard library: folders, own sets with their
-// cards, the sets others share with the user, the mind-map index and the queues of changes
-// the sync still has to send. One per engine.
+// cards, the sets others share with the user and the queues of changes the sync still has to
+// send. One per engine. What other features keep (notes, mind maps) lives in their own stores.
 //
 // Every change goes through an operation here and ends in a save of the whole library and a
 // synchronous changed() signal. Saves never block the window: the records are copied on the
@@ -281,25 +281,11 @@ public:
     void deleteFolder(const QString& folderId);
     void reorderFolders(const QStringList& folderIds);
 
-    // ---- Mind-map index (memory only; changes go straight to the backend)
-
-    QList<FlashMindmap> allMindmaps() const { return m_state.mindmaps.values(); }
-    int mindmapCount() const { return int(m_state.mindmaps.size()); }
-    // Newest first; the empty text gives the maps at the library's root.
-    QList<FlashMindmap> mindmapsForFolder(const QString& folderId) const;
-    QCoro::Task<FlashMindmap> createMindmap(QString folderId, QString title);
-    QCoro::Task<> saveMindmap(FlashMindmap record);
-    QCoro::Task<> renameMindmap(QString mindmapId, QString title);
-    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon);
-    QCoro::Task<> deleteMindmap(QString mindmapId);
-    QCoro::Task<> loadMindmapsForFolder(QString folderId);
-    // The map's stored content; none when it has none (or nobody is signed in). Throws when
-    // the request fails.
-    QCoro::Task<std::optional<Json>> loadMindmapContent(QString mindmapId);
-    QCoro::Task<> loadAllMindmaps();
-
 signals:
     void changed();
+    // A folder deleted here, sent before that change's changed(): stores that file their
+    // items under folders (notes, mind maps) move the folder's items to the root.
+    void folderDeleted(const QString& folderId);
 
 private:
     QCoro::Task<> initialize();

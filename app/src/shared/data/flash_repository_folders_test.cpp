@@ -1,4 +1,4 @@
-// Folder operations and the mind-map index.
+// Folder operations.
 
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/data/library_rows.h"
@@ -24,19 +24,6 @@ protected:
             EXPECT_TRUE(repo().moveFolder(made->id, parent));
         }
         return made;
-    }
-
-    FlashMindmap map(const QString& id, const QString& folderId, const QString& title,
-                     Timestamp updatedAt, bool withContent = false)
-    {
-        FlashMindmap record;
-        record.id = id;
-        record.folderId = folderId;
-        record.title = title;
-        record.updatedAt = updatedAt;
-        if (withContent)
-            record.content = std::make_shared<const Json>(Json{{"root", title.toStdString()}});
-        return record;
     }
 };
 
@@ -200,24 +187,6 @@ TEST_F(FlashRepositoryFoldersTest, ADeletedFolderStaysDeletedUntilTheBackendHasD
     EXPECT_FALSE(fileJson().contains("pendingFolderDeletes"));
 }
 
-TEST_F(FlashRepositoryFoldersTest, DeletingAFolderMovesItsMindMapsToTheRootWithItsSets)
-{
-    backend().user = u"u1"_s;
-    const auto doomed = folder(u"doomed"_s);
-    const auto kept = folder(u"kept"_s);
-    const FlashMindmap inside = await(repo().createMindmap(doomed->id, u"Inside"_s));
-    const FlashMindmap other = await(repo().createMindmap(kept->id, u"Other"_s));
-    clock().advance(1s);
-
-    repo().deleteFolder(doomed->id);
-    EXPECT_TRUE(repo().mindmapsForFolder(doomed->id).isEmpty());
-    ASSERT_EQ(repo().mindmapsForFolder(QString()).size(), 1);
-    EXPECT_EQ(repo().mindmapsForFolder(QString()).first().id, inside.id);
-    EXPECT_EQ(repo().mindmapsForFolder(QString()).first().updatedAt, clock().now());
-    ASSERT_EQ(repo().mindmapsForFolder(kept->id).size(), 1);
-    EXPECT_EQ(repo().mindmapsForFolder(kept->id).first().id, other.id);
-}
-
 TEST_F(FlashRepositoryFoldersTest, ChangesCanRemoveAFolderIconAndASetsIconAssetAndSubject)
 {
     const auto styled = repo().createFolder({.name = u"f"_s, .icon = u"🧪"_s});
@@ -257,109 +226,6 @@ TEST_F(FlashRepositoryFoldersTest, ReorderFoldersNumbersTheListedAndEmptyListSti
     EXPECT_EQ(folderNames(repo()), (QStringList{u"y"_s, u"x"_s, u"My Library"_s}));
     EXPECT_EQ(notified.count(), 1);
     EXPECT_EQ(writes(), before + 1);
-}
-
-TEST_F(FlashRepositoryFoldersTest, MindMapChangesNotifyAndGoToTheBackendButNeverToTheFile)
-{
-    backend().user = u"u1"_s;
-    QSignalSpy notified(&repo(), &FlashRepository::changed);
-    const FlashMindmap created = await(repo().createMindmap(u"f1"_s, u"Plan"_s));
-    EXPECT_EQ(created.content ? *created.content : Json(), Json::object());
-    EXPECT_EQ(created.updatedAt, clock().now());
-    EXPECT_EQ(repo().mindmapCount(), 1);
-
-    clock().advance(1s);
-    FlashMindmap edited =
-        created.copyWith({.title = u"Plan B"_s, .updatedAt = Timestamp::fromParts(2000, 1, 1)});
-    await(repo().saveMindmap(edited));
-    EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now()); // the caller's is replaced
-
-    clock().advance(1s);
-    await(repo().setMindmapIcon(created.id, u"🧠"_s));
-    EXPECT_EQ(repo().allMindmaps().first().icon, u"🧠"_s);
-    EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now().addMicroseconds(-1000000));
-    await(repo().renameMindmap(created.id, u"Final"_s));
-    EXPECT_EQ(repo().allMindmaps().first().title, u"Final"_s);
-    EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now());
-
-    await(repo().renameMindmap(u"unknown"_s, u"x"_s));
-    await(repo().setMindmapIcon(u"unknown"_s, std::nullopt));
-    await(repo().deleteMindmap(u"unknown"_s)); // deleted in the backend all the same
-    await(repo().deleteMindmap(created.id));
-    EXPECT_EQ(repo().mindmapCount(), 0);
-    EXPECT_EQ(notified.count(), 6);
-    EXPECT_EQ(backend().calls,
-              (QStringList{u"saveMindmap:"_s + created.id, u"saveMindmap:"_s + created.id,
-                           u"setMindmapIcon:"_s + created.id + u",🧠"_s,
-                           u"renameMindmap:"_s + created.id + u",Final"_s,
-                           u"deleteMindmap:unknown"_s, u"deleteMindmap:"_s + created.id}));
-    settle();
-    EXPECT_FALSE(fileBytes().contains("Plan"));
-}
-
-TEST_F(FlashRepositoryFoldersTest, ListLoadsReplaceTheIndexButTheFullLoadKeepsOpenedContent)
-{
-    const Timestamp t0 = Timestamp::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
-    await(repo().saveMindmap(map(u"m1"_s, u"f1"_s, u"Opened"_s, t0, true)));
-    await(repo().saveMindmap(map(u"m2"_s, u"f1"_s, u"Other"_s, t0, true)));
-
-    backend().everyMindmap = {map(u"m1"_s, u"f1"_s, u"Renamed"_s, t0.addDays(1)),
-                              map(u"m3"_s, QString(), u"At root"_s, t0.addDays(2))};
-    await(repo().loadAllMindmaps());
-    const auto byId = [this](const QString& id) {
-        for (const FlashMindmap& m : repo().allMindmaps())
-            if (m.id == id)
-                return m;
-        return FlashMindmap{};
-    };
-    EXPECT_TRUE(byId(u"m1"_s).content);
-    EXPECT_EQ(byId(u"m1"_s).title, u"Renamed"_s);
-    EXPECT_EQ(byId(u"m1"_s).updatedAt, t0.addDays(1));
-    EXPECT_EQ(repo().mindmapCount(), 3); // loads never remove entries
-
-    backend().folderMindmaps = {map(u"m2"_s, u"f1"_s, u"Other"_s, t0)};
-    await(repo().loadMindmapsForFolder(u"f1"_s));
-    EXPECT_FALSE(byId(u"m2"_s).content);
-
-    QStringList inFolder;
-    for (const FlashMindmap& m : repo().mindmapsForFolder(u"f1"_s))
-        inFolder << m.id;
-    EXPECT_EQ(inFolder, (QStringList{u"m1"_s, u"m2"_s})); // newest first
-    ASSERT_EQ(repo().mindmapsForFolder(QString()).size(), 1);
-    EXPECT_EQ(repo().mindmapsForFolder(QString()).first().id, u"m3"_s);
-    settle();
-}
-
-TEST_F(FlashRepositoryFoldersTest, AListReadBeforeALocalEditDoesNotUndoIt)
-{
-    // Both loads, answered with what the backend held before the edits made meanwhile.
-    const Timestamp t0 = Timestamp::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
-    await(repo().saveMindmap(map(u"m1"_s, u"f1"_s, u"Old"_s, t0)));
-    await(repo().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
-    backend().everyMindmap = backend().folderMindmaps = {
-        map(u"m1"_s, u"f1"_s, u"Old"_s, t0.addDays(9)), map(u"m2"_s, u"f1"_s, u"Gone"_s, t0),
-        map(u"m3"_s, u"f1"_s, u"New elsewhere"_s, t0)};
-    for (const bool all : {true, false}) {
-        SCOPED_TRACE(all ? "all" : "folder");
-        await(repo().renameMindmap(u"m1"_s, u"Old"_s));
-        await(repo().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
-        backend().mindmapListGate.emplace();
-        auto loading = all ? repo().loadAllMindmaps() : repo().loadMindmapsForFolder(u"f1"_s);
-        await(repo().renameMindmap(u"m1"_s, u"Cells"_s));
-        await(repo().deleteMindmap(u"m2"_s));
-        backend().mindmapListGate->complete(true);
-        backend().mindmapListGate.reset();
-        await(std::move(loading));
-        QStringList titles;
-        for (const FlashMindmap& m : repo().mindmapsForFolder(u"f1"_s))
-            titles << m.title;
-        titles.sort();
-        EXPECT_EQ(titles, (QStringList{u"Cells"_s, u"New elsewhere"_s}));
-        // A later read is taken as it comes.
-        await(all ? repo().loadAllMindmaps() : repo().loadMindmapsForFolder(u"f1"_s));
-        EXPECT_EQ(repo().mindmapCount(), 3);
-    }
-    settle();
 }
 
 } // namespace

@@ -450,7 +450,6 @@ TEST_F(FlashRepositoryTest, ClearingEmptiesEverythingAndTheNextStartReadsTheFile
     repo().toggleFlag(set->id, QStringLiteral("missing")); // nothing: no such card
     repo().replaceSharedSets(
         {FlashSet{.id = QStringLiteral("share-1"), .name = QStringLiteral("Theirs")}});
-    await(repo().createMindmap(QString(), QStringLiteral("Map")));
     settle();
 
     QSignalSpy notified(&repo(), &FlashRepository::changed);
@@ -459,7 +458,6 @@ TEST_F(FlashRepositoryTest, ClearingEmptiesEverythingAndTheNextStartReadsTheFile
     EXPECT_TRUE(repo().folders().isEmpty());
     EXPECT_TRUE(repo().sets().isEmpty());
     EXPECT_TRUE(repo().sharedSets().isEmpty());
-    EXPECT_EQ(repo().mindmapCount(), 0);
     EXPECT_TRUE(repo().pendingCardDeletes().isEmpty());
     EXPECT_FALSE(repo().isInitialized());
     EXPECT_EQ(notified.count(), 1);

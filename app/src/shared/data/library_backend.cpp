@@ -15,16 +15,6 @@ QCoro::Task<> LibraryBackend::recordCardReview(QString, QString, int, bool)
     co_return;
 }
 
-QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::loadMindmapContent(QString)
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<FlashMindmap>> LibraryBackend::fetchMindmapContent(QString)
-{
-    co_return std::nullopt;
-}
-
 void LibraryBackend::subscribeToDeckShares(std::function<void()>)
 {
 }
@@ -75,36 +65,6 @@ QCoro::Task<> SignedOutBackend::setPublished(QString, bool)
 QCoro::Task<> SignedOutBackend::setShowInLanguageApp(QString, bool)
 {
     throw std::runtime_error("Not authenticated");
-    co_return;
-}
-
-QCoro::Task<> SignedOutBackend::saveMindmap(FlashMindmap)
-{
-    co_return;
-}
-
-QCoro::Task<QList<FlashMindmap>> SignedOutBackend::loadMindmapsForFolder(QString)
-{
-    co_return QList<FlashMindmap>{};
-}
-
-QCoro::Task<QList<FlashMindmap>> SignedOutBackend::loadAllMindmaps()
-{
-    co_return QList<FlashMindmap>{};
-}
-
-QCoro::Task<> SignedOutBackend::renameMindmap(QString, QString)
-{
-    co_return;
-}
-
-QCoro::Task<> SignedOutBackend::setMindmapIcon(QString, std::optional<QString>)
-{
-    co_return;
-}
-
-QCoro::Task<> SignedOutBackend::deleteMindmap(QString)
-{
     co_return;
 }
 

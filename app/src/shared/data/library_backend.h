@@ -52,21 +52,6 @@ public:
     virtual QCoro::Task<> recordCardReview(QString cardId, QString deckId, int durationSeconds,
                                            bool isCorrect);
 
-    // Mind-map rows. None fails: errors become empty results; signed out nothing is sent.
-    virtual QCoro::Task<> saveMindmap(FlashMindmap record) = 0;
-    // Without content, newest first.
-    virtual QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) = 0;
-    virtual QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() = 0;
-    // One map with its content; none when there is no such map of the user (the default).
-    virtual QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId);
-    // The same, but a failed request throws, so that an opener can tell it from a map
-    // without content (and never start an empty map over the stored one).
-    virtual QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId);
-    virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
-    virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
-    // Withdraws the map's publication, then deletes its row.
-    virtual QCoro::Task<> deleteMindmap(QString mindmapId) = 0;
-
     // ---- Loads from the backend and channels
 
     // Brings the backend's copy of the library into the repository. Fails with the backend's
@@ -114,12 +99,6 @@ public:
     QCoro::Task<> setCardAiVerdict(QString cardId, QString note, QString verdict) override;
     QCoro::Task<> setPublished(QString deckId, bool isPublic) override;
     QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) override;
-    QCoro::Task<> saveMindmap(FlashMindmap record) override;
-    QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
-    QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
-    QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
-    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
-    QCoro::Task<> deleteMindmap(QString mindmapId) override;
     QCoro::Task<> loadLibrary() override;
     void subscribeOwnData() override {}
     QCoro::Task<QList<FlashSet>> loadSharedSets() override;

@@ -11,7 +11,6 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend/immediate_writes.h"
-#include "src/shared/data/library_backend/mindmap_rows.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"
 
@@ -33,9 +32,7 @@ SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendCli
     : m_engine(engine), m_client(client), m_sync(sync), m_uploader(std::move(uploader)),
       m_findRepository(std::move(repository)),
       m_writes(
-          std::make_unique<ImmediateWrites>(client, engine.clock(), [this] { return userId(); })),
-      m_mindmaps(std::make_unique<MindmapRows>(*this, client, sync, engine.clock(),
-                                               [this] { return userId(); }))
+          std::make_unique<ImmediateWrites>(client, engine.clock(), [this] { return userId(); }))
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         m_lastAuthEvent = event;
@@ -724,50 +721,6 @@ QCoro::Task<> SupabaseLibraryBackend::recordCardReview(QString cardId, QString d
 {
     return m_writes->recordCardReview(std::move(cardId), std::move(deckId), durationSeconds,
                                       isCorrect);
-}
-
-// ---- Mind maps
-
-QCoro::Task<> SupabaseLibraryBackend::saveMindmap(FlashMindmap record)
-{
-    return m_mindmaps->saveMindmap(std::move(record));
-}
-
-QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadMindmapsForFolder(QString folderId)
-{
-    return m_mindmaps->loadMindmapsForFolder(std::move(folderId));
-}
-
-QCoro::Task<QList<FlashMindmap>> SupabaseLibraryBackend::loadAllMindmaps()
-{
-    return m_mindmaps->loadAllMindmaps();
-}
-
-QCoro::Task<std::optional<FlashMindmap>>
-SupabaseLibraryBackend::loadMindmapContent(QString mindmapId)
-{
-    return m_mindmaps->loadMindmapContent(std::move(mindmapId));
-}
-
-QCoro::Task<std::optional<FlashMindmap>>
-SupabaseLibraryBackend::fetchMindmapContent(QString mindmapId)
-{
-    return m_mindmaps->fetchMindmapContent(std::move(mindmapId));
-}
-
-QCoro::Task<> SupabaseLibraryBackend::renameMindmap(QString mindmapId, QString title)
-{
-    return m_mindmaps->renameMindmap(std::move(mindmapId), std::move(title));
-}
-
-QCoro::Task<> SupabaseLibraryBackend::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
-{
-    return m_mindmaps->setMindmapIcon(std::move(mindmapId), std::move(icon));
-}
-
-QCoro::Task<> SupabaseLibraryBackend::deleteMindmap(QString mindmapId)
-{
-    return m_mindmaps->deleteMindmap(std::move(mindmapId));
 }
 
 } // namespace tavora

@@ -15,7 +15,6 @@ class BackendClient;
 class EngineContext;
 class FlashRepository;
 class ImmediateWrites;
-class MindmapRows;
 class SupabaseSync;
 
 // The library's backend when signed-in use is possible: the engine's BackendClient and
@@ -51,14 +50,6 @@ public:
     QCoro::Task<> setShowInLanguageApp(QString deckId, bool show) override;
     QCoro::Task<> recordCardReview(QString cardId, QString deckId, int durationSeconds,
                                    bool isCorrect) override;
-    QCoro::Task<> saveMindmap(FlashMindmap record) override;
-    QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
-    QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
-    QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId) override;
-    QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) override;
-    QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
-    QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
-    QCoro::Task<> deleteMindmap(QString mindmapId) override;
     QCoro::Task<> loadLibrary() override;
     void subscribeOwnData() override;
     QCoro::Task<QList<FlashSet>> loadSharedSets() override;
@@ -106,7 +97,6 @@ private:
     LazyPeer<FlashRepository> m_findRepository;
     QPointer<FlashRepository> m_repository;
     std::unique_ptr<ImmediateWrites> m_writes;
-    std::unique_ptr<MindmapRows> m_mindmaps;
     AuthEvent m_lastAuthEvent = AuthEvent::initialSession;
 
     bool m_inFlight = false;

@@ -374,46 +374,6 @@ TEST_F(SyncRunnerTest, FlagsGoOutFirstAndReachTheOtherDeviceWithItsLoad)
     EXPECT_TRUE(a->repo().getSetById(setId)->findCard(cellId)->isFlagged);
 }
 
-TEST_F(SyncRunnerTest, MindMapRowsRoundTripAndNothingIsSentSignedOut)
-{
-    auto solo = device(QStringLiteral("solo"), false);
-    LibraryBackend& backendOfSolo = *solo->backend;
-    FlashMindmap root;
-    root.title = QStringLiteral("Root map");
-    root.content = std::make_shared<const Json>(Json{{"nodes", Json::array()}});
-    root.updatedAt = solo->clock().now();
-    await(backendOfSolo.saveMindmap(root));
-    EXPECT_TRUE(await(backendOfSolo.loadAllMindmaps()).isEmpty());
-
-    signIn(*solo);
-    await(backendOfSolo.saveMindmap(root));
-    FlashMindmap inFolder = root;
-    inFolder.id = QStringLiteral("map-2");
-    inFolder.folderId = QStringLiteral("folder-1");
-    inFolder.title = QStringLiteral("Folder map");
-    inFolder.updatedAt = root.updatedAt.addDays(1);
-    await(backendOfSolo.saveMindmap(inFolder));
-
-    const QList<FlashMindmap> all = await(backendOfSolo.loadAllMindmaps());
-    ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0].id, inFolder.id); // newest first
-    EXPECT_FALSE(all[0].content);      // the index comes without content
-    // Maps without a folder are listed only with all the others.
-    EXPECT_TRUE(await(backendOfSolo.loadMindmapsForFolder(QString())).isEmpty());
-    EXPECT_EQ(all[1].title, "Root map");
-
-    await(backendOfSolo.renameMindmap(inFolder.id, QStringLiteral("Renamed")));
-    await(backendOfSolo.setMindmapIcon(inFolder.id, QStringLiteral("🌿")));
-    const QList<FlashMindmap> inIt =
-        await(backendOfSolo.loadMindmapsForFolder(QStringLiteral("folder-1")));
-    ASSERT_EQ(inIt.size(), 1);
-    EXPECT_EQ(inIt[0].title, "Renamed");
-    EXPECT_EQ(inIt[0].icon, QStringLiteral("🌿"));
-
-    await(backendOfSolo.deleteMindmap(inFolder.id));
-    EXPECT_EQ(await(backendOfSolo.loadAllMindmaps()).size(), 1);
-}
-
 TEST_F(SyncRunnerTest, SingleFieldWritesReachTheBackendAndFailSignedOutWhereTheyMust)
 {
     auto solo = device(QStringLiteral("solo"), false);

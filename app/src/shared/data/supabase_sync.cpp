@@ -10,7 +10,6 @@
 #include "src/shared/data/sync/deck_sharing.h"
 #include "src/shared/data/sync/library_edits.h"
 #include "src/shared/data/sync/library_transfer.h"
-#include "src/shared/data/sync/notes_document_rows.h"
 #include "src/shared/data/sync/own_data_channel.h"
 #include "src/shared/data/sync/public_content_reader.h"
 
@@ -20,7 +19,7 @@ namespace tavora {
 struct SupabaseSync::Parts {
     explicit Parts(SyncContext& context)
         : library(context), edits(context), ownData(context), sharing(context),
-          collaboration(context), publishing(context), publicContent(context), notes(context)
+          collaboration(context), publishing(context), publicContent(context)
     {
     }
 
@@ -31,7 +30,6 @@ struct SupabaseSync::Parts {
     Collaboration collaboration;
     ArtifactPublishing publishing;
     PublicContentReader publicContent;
-    NotesDocumentRows notes;
 };
 
 SupabaseSync::SupabaseSync(EngineContext& engine, BackendClient& client,
@@ -231,52 +229,6 @@ QCoro::Task<> SupabaseSync::reportPublicDeck(QString deckId, QString details, QS
 QCoro::Task<> SupabaseSync::blockPublicDeckOwner(QString ownerId)
 {
     return m_parts->publicContent.blockPublicDeckOwner(std::move(ownerId));
-}
-
-// ---- notes documents
-
-QCoro::Task<> SupabaseSync::saveNotesDoc(Json content, std::optional<QString> folderId,
-                                         std::optional<QString> icon, QString docId, QString name,
-                                         bool nameManuallySet, QString preview)
-{
-    return m_parts->notes.saveNotesDoc(std::move(content), std::move(folderId), std::move(icon),
-                                       std::move(docId), std::move(name), nameManuallySet,
-                                       std::move(preview));
-}
-
-QCoro::Task<std::optional<Json>> SupabaseSync::loadNotesDocContent(QString docId)
-{
-    return m_parts->notes.loadNotesDocContent(std::move(docId));
-}
-
-QCoro::Task<QList<Json>> SupabaseSync::listNotesDocs(std::optional<QString> folderId)
-{
-    return m_parts->notes.listNotesDocs(std::move(folderId));
-}
-
-QCoro::Task<QList<Json>> SupabaseSync::listAllNotesDocs()
-{
-    return m_parts->notes.listAllNotesDocs();
-}
-
-QCoro::Task<> SupabaseSync::renameNotesDoc(QString docId, QString name, bool nameManuallySet)
-{
-    return m_parts->notes.renameNotesDoc(std::move(docId), std::move(name), nameManuallySet);
-}
-
-QCoro::Task<> SupabaseSync::setNotesDocIcon(QString docId, std::optional<QString> icon)
-{
-    return m_parts->notes.setNotesDocIcon(std::move(docId), std::move(icon));
-}
-
-QCoro::Task<> SupabaseSync::deleteNotesDoc(QString docId)
-{
-    return m_parts->notes.deleteNotesDoc(std::move(docId));
-}
-
-ArtifactUnpublisher* SupabaseSync::artifactUnpublisher() const
-{
-    return m_context.unpublisher();
 }
 
 // ---- sharing and collaboration

@@ -156,34 +156,6 @@ public:
     // user's own id (before any request), and a refusal.
     QCoro::Task<> blockPublicDeckOwner(QString ownerId);
 
-    // ---- Notes-document rows (NotesDocumentRows)
-
-    // The user's `notes_documents` rows; every request is limited to his own rows. None
-    // fails: a failure is logged ("❌ <operation> failed: ...") and gives the empty result
-    // (nothing, none, an empty list). Signed out nothing is sent. The local document file is
-    // the first copy, so a lost write loses nothing.
-
-    // Upserts the whole row, stamped now (UTC).
-    QCoro::Task<> saveNotesDoc(Json content, std::optional<QString> folderId,
-                               std::optional<QString> icon, QString docId, QString name,
-                               bool nameManuallySet, QString preview);
-    // The document JSON object; none when there is no such row of the user.
-    QCoro::Task<std::optional<Json>> loadNotesDocContent(QString docId);
-    // Rows of one folder (none: the library's root) with id, name, preview,
-    // name_manually_set, folder_id, icon and updated_at, newest first.
-    QCoro::Task<QList<Json>> listNotesDocs(std::optional<QString> folderId);
-    // All rows with id, name, folder_id, icon and updated_at, newest first.
-    QCoro::Task<QList<Json>> listAllNotesDocs();
-    // Neither changes updated_at, so the list order stays.
-    QCoro::Task<> renameNotesDoc(QString docId, QString name, bool nameManuallySet);
-    QCoro::Task<> setNotesDocIcon(QString docId, std::optional<QString> icon);
-    // Withdraws the note's publication first; a failure there does not stop the delete.
-    QCoro::Task<> deleteNotesDoc(QString docId);
-
-    // What deletions withdraw publications through (the library's mind maps too); none
-    // when the engine has no unpublisher.
-    ArtifactUnpublisher* artifactUnpublisher() const;
-
     // ---- Shared sets, invitations and collaboration (DeckSharing, Collaboration)
 
     using OriginCardState = tavora::OriginCardState;

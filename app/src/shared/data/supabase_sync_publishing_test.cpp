@@ -564,7 +564,7 @@ TEST_F(PublishingTest, ReportsAreOnePerUserAndSetAndKeepEarlierDetails)
     EXPECT_EQ(reports().size(), 1);
 }
 
-TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
+TEST_F(PublishingTest, DeletingAPublishedFolderTakesItsPublicationDown)
 {
     // The engine's own unpublisher: nothing is set up for it.
     ClientEngine& lena = user(QStringLiteral("lena@example.com"));
@@ -580,13 +580,6 @@ TEST_F(PublishingTest, DeletingAPublishedFolderOrMindMapTakesItsPublicationDown)
     EXPECT_TRUE(select(lena, QStringLiteral("folders"), QStringLiteral("select=id")).isEmpty());
     EXPECT_FALSE(await(sync(lena).fetchPublicArtifact(url.section(u'/', -1))));
     EXPECT_FALSE(fileIsStored(lena, path));
-
-    ArtifactPublication map = note(QStringLiteral("m1"));
-    map.sourceType = QStringLiteral("mindmap");
-    map.fileName = QStringLiteral("Map.mirel");
-    await(sync(lena).publishArtifact(map));
-    await(lena.context.service<LibraryBackend>().deleteMindmap(QStringLiteral("m1")));
-    EXPECT_TRUE(await(sync(lena).loadMyPublishedArtifactKeys()).isEmpty());
 }
 
 TEST_F(PublishingTest, ReadsThatNeverFailAnswerEmptyWhenTheBackendIsGone)

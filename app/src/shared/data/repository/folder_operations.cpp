@@ -1,10 +1,7 @@
 #include "src/shared/data/repository/folder_operations.h"
 
 #include <QSet>
-#include <algorithm>
 
-#include "src/core/async.h"
-#include "src/core/ids.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/data/repository/library_state.h"
 
@@ -94,17 +91,8 @@ void FolderOperations::deleteFolder(const QString& folderId)
             folder->updatedAt = stamp;
         }
     });
-    // Its mind maps go to the root with its sets (the backend moves their rows).
-    QStringList maps;
-    m_state.mindmaps.forEach([&](const QString& id, const FlashMindmap& map) {
-        if (map.folderId == folderId)
-            maps << id;
-    });
-    for (const QString& id : maps) {
-        const FlashMindmap* map = m_state.mindmaps.find(id);
-        m_state.mindmaps.insert(id, map->copyWith({.folderId = QString(), .updatedAt = stamp}));
-        markEdited(id);
-    }
+    // Its notes and mind maps go to the root with its sets (the backend moves their rows).
+    emit folderDeleted(folderId);
     // The backend's row goes in the next sync run, after any run still sending the folder; a
     // failed delete stays queued and is tried again.
     if (m_backend.isAuthenticated())
@@ -123,130 +111,6 @@ void FolderOperations::reorderFolders(const QStringList& folderIds)
     }
     m_state.folders.reorder(folderIds);
     m_state.saveAndNotify();
-}
-
-// ---- Mind-map index
-
-QList<FlashMindmap> FolderOperations::mindmapsForFolder(const QString& folderId) const
-{
-    QList<FlashMindmap> maps;
-    m_state.mindmaps.forEach([&](const QString&, const FlashMindmap& map) {
-        if (map.folderId == folderId)
-            maps.append(map);
-    });
-    std::stable_sort(maps.begin(), maps.end(), [](const FlashMindmap& a, const FlashMindmap& b) {
-        return a.updatedAt.isAfter(b.updatedAt);
-    });
-    return maps;
-}
-
-QCoro::Task<FlashMindmap> FolderOperations::createMindmap(QString folderId, QString title)
-{
-    FlashMindmap map;
-    map.id = newUuidV4();
-    map.folderId = folderId;
-    map.title = title;
-    map.content = std::make_shared<const Json>(Json::object());
-    map.updatedAt = m_state.now();
-    m_state.mindmaps.insert(map.id, map);
-    markEdited(map.id);
-    m_state.notify();
-    auto saving = m_backend.saveMindmap(map);
-    co_await std::move(saving);
-    co_return map;
-}
-
-QCoro::Task<> FolderOperations::saveMindmap(FlashMindmap record)
-{
-    record.updatedAt = m_state.now();
-    m_state.mindmaps.insert(record.id, record);
-    markEdited(record.id);
-    m_state.notify();
-    auto saving = m_backend.saveMindmap(record);
-    co_await std::move(saving);
-}
-
-QCoro::Task<> FolderOperations::renameMindmap(QString mindmapId, QString title)
-{
-    const FlashMindmap* map = m_state.mindmaps.find(mindmapId);
-    if (!map)
-        co_return;
-    m_state.mindmaps.insert(mindmapId, map->copyWith({.title = title, .updatedAt = m_state.now()}));
-    markEdited(mindmapId);
-    m_state.notify();
-    auto renaming = m_backend.renameMindmap(mindmapId, title);
-    co_await std::move(renaming);
-}
-
-QCoro::Task<> FolderOperations::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
-{
-    FlashMindmap* map = m_state.mindmaps.find(mindmapId);
-    if (!map)
-        co_return;
-    FlashMindmap withIcon = *map;
-    withIcon.icon = icon;
-    *map = std::move(withIcon);
-    markEdited(mindmapId);
-    m_state.notify();
-    auto updating = m_backend.setMindmapIcon(mindmapId, icon);
-    co_await std::move(updating);
-}
-
-QCoro::Task<> FolderOperations::deleteMindmap(QString mindmapId)
-{
-    m_state.mindmaps.remove(mindmapId);
-    markEdited(mindmapId);
-    m_state.notify();
-    auto deleting = m_backend.deleteMindmap(mindmapId);
-    co_await std::move(deleting);
-}
-
-QCoro::Task<std::optional<Json>> FolderOperations::loadMindmapContent(QString mindmapId)
-{
-    auto fetching = m_backend.fetchMindmapContent(std::move(mindmapId));
-    const std::optional<FlashMindmap> map = co_await std::move(fetching);
-    if (!map || !map->content)
-        co_return std::nullopt;
-    co_return *map->content;
-}
-
-QCoro::Task<> FolderOperations::loadMindmapsForFolder(QString folderId)
-{
-    const ObjectGuard alive(this);
-    const quint64 since = m_edits;
-    auto loading = m_backend.loadMindmapsForFolder(folderId);
-    const QList<FlashMindmap> rows = co_await std::move(loading);
-    if (!alive)
-        co_return;
-    for (const FlashMindmap& row : rows)
-        if (!editedSince(row.id, since))
-            m_state.mindmaps.insert(row.id, row);
-    m_state.notify();
-}
-
-QCoro::Task<> FolderOperations::loadAllMindmaps()
-{
-    const ObjectGuard alive(this);
-    const quint64 since = m_edits;
-    auto loading = m_backend.loadAllMindmaps();
-    const QList<FlashMindmap> rows = co_await std::move(loading);
-    if (!alive)
-        co_return;
-    for (const FlashMindmap& row : rows) {
-        if (editedSince(row.id, since))
-            continue;
-        FlashMindmap* known = m_state.mindmaps.find(row.id);
-        if (known && known->content) {
-            // An opened map keeps its content; the list only refreshes what it shows.
-            FlashMindmap refreshed =
-                known->copyWith({.title = row.title, .updatedAt = row.updatedAt});
-            refreshed.icon = row.icon;
-            *known = std::move(refreshed);
-        } else {
-            m_state.mindmaps.insert(row.id, row);
-        }
-    }
-    m_state.notify();
 }
 
 } // namespace tavora

@@ -60,7 +60,6 @@ void LibraryState::clear()
     folders.clear();
     sets.clear();
     sharedSets.clear();
-    mindmaps.clear();
     activeSharerDeckIds = {};
     collaborateRemovedAt.clear();
     pendingCardDeletes.clear();

@@ -23,7 +23,6 @@ struct LibraryState {
     OrderedMap<QString, std::shared_ptr<FlashFolder>> folders;
     OrderedMap<QString, std::shared_ptr<FlashSet>> sets;
     OrderedMap<QString, std::shared_ptr<FlashSet>> sharedSets; // received; never stored
-    OrderedMap<QString, FlashMindmap> mindmaps;                // memory only
     QSet<QString> activeSharerDeckIds;
     QSet<QString> seededFolderIds;
     OrderedSet<QString> pendingCardDeletes;

@@ -1,4 +1,4 @@
-#include "src/shared/data/library_backend/mindmap_rows.h"
+#include "src/features/mindmaps/mindmap_rows.h"
 
 #include <QUrlQuery>
 #include <stdexcept>
@@ -9,10 +9,9 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/rest_requests.h"
-#include "src/shared/data/supabase_sync.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 
-namespace tavora {
+namespace tavora::mindmaps {
 
 using rest_requests::addParam;
 using rest_requests::eq;
@@ -20,7 +19,7 @@ using rest_requests::eq;
 namespace {
 
 // The user's row with that id.
-QUrlQuery ownQuery(const QString& uid, const QString& id)
+QUrlQuery ownMindmapQuery(const QString& uid, const QString& id)
 {
     QUrlQuery query;
     addParam(query, QStringLiteral("id"), eq(id));
@@ -30,7 +29,7 @@ QUrlQuery ownQuery(const QString& uid, const QString& id)
 
 const QString kMindmapIndexColumns = QStringLiteral("id,folder_id,title,icon,updated_at");
 
-void logFailed(const QString& operation)
+void logMindmapFailure(const QString& operation)
 {
     logLine(LogKind::Failure,
             operation + QStringLiteral(" failed: ") + rest_requests::caughtErrorText());
@@ -38,11 +37,13 @@ void logFailed(const QString& operation)
 
 } // namespace
 
-MindmapRows::MindmapRows(const QObject& owner, BackendClient& client, SupabaseSync& sync,
-                         Clock& clock, std::function<std::optional<QString>()> userId)
-    : m_owner(owner), m_client(client), m_sync(sync), m_clock(clock), m_userId(std::move(userId))
+MindmapRows::MindmapRows(BackendClient& client, Clock& clock,
+                         LazyPeer<ArtifactUnpublisher> unpublisher)
+    : m_client(client), m_clock(clock), m_unpublisher(std::move(unpublisher))
 {
 }
+
+MindmapRows::~MindmapRows() = default;
 
 QList<FlashMindmap> MindmapRows::mindmapsFromRows(const Json& rows)
 {
@@ -57,7 +58,7 @@ QList<FlashMindmap> MindmapRows::mindmapsFromRows(const Json& rows)
 
 QCoro::Task<> MindmapRows::saveMindmap(FlashMindmap record)
 {
-    const auto uid = m_userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     try {
@@ -79,7 +80,7 @@ QCoro::Task<> MindmapRows::saveMindmap(FlashMindmap record)
                                  {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
         co_await saving;
     } catch (...) {
-        logFailed(QStringLiteral("saveMindmap"));
+        logMindmapFailure(QStringLiteral("saveMindmap"));
     }
 }
 
@@ -89,17 +90,17 @@ QCoro::Task<std::optional<FlashMindmap>> MindmapRows::loadMindmapContent(QString
         auto fetching = fetchMindmapContent(std::move(mindmapId));
         co_return co_await std::move(fetching);
     } catch (...) {
-        logFailed(QStringLiteral("loadMindmapContent"));
+        logMindmapFailure(QStringLiteral("loadMindmapContent"));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<FlashMindmap>> MindmapRows::fetchMindmapContent(QString mindmapId)
 {
-    const auto uid = m_userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return std::nullopt;
-    QUrlQuery query = ownQuery(*uid, mindmapId);
+    QUrlQuery query = ownMindmapQuery(*uid, mindmapId);
     query.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
     query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
     auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
@@ -126,7 +127,7 @@ QCoro::Task<QList<FlashMindmap>> MindmapRows::listMindmaps(QString operation,
                                                            std::optional<QString> folderId)
 {
     QList<FlashMindmap> maps;
-    const auto uid = m_userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return maps;
     try {
@@ -142,7 +143,7 @@ QCoro::Task<QList<FlashMindmap>> MindmapRows::listMindmaps(QString operation,
         const HttpReply reply = co_await loading;
         maps = mindmapsFromRows(parseJson(reply.body));
     } catch (...) {
-        logFailed(operation);
+        logMindmapFailure(operation);
         maps.clear();
     }
     co_return maps;
@@ -150,16 +151,16 @@ QCoro::Task<QList<FlashMindmap>> MindmapRows::listMindmaps(QString operation,
 
 QCoro::Task<> MindmapRows::updateMindmap(QString operation, QString mindmapId, Json changes)
 {
-    const auto uid = m_userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     try {
         auto updating = m_client.sendChecked(
-            "PATCH", QStringLiteral("/rest/v1/mindmaps"), ownQuery(*uid, mindmapId),
+            "PATCH", QStringLiteral("/rest/v1/mindmaps"), ownMindmapQuery(*uid, mindmapId),
             QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
         co_await updating;
     } catch (...) {
-        logFailed(operation);
+        logMindmapFailure(operation);
     }
 }
 
@@ -183,13 +184,13 @@ QCoro::Task<> MindmapRows::setMindmapIcon(QString mindmapId, std::optional<QStri
 
 QCoro::Task<> MindmapRows::deleteMindmap(QString mindmapId)
 {
-    const auto uid = m_userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
-    const ObjectGuard alive(&m_owner);
+    const ObjectGuard alive(this);
     {
         auto withdrawing =
-            unpublishBeforeDelete(m_sync.artifactUnpublisher(), mindmapId,
+            unpublishBeforeDelete(m_unpublisher ? m_unpublisher() : nullptr, mindmapId,
                                   QStringLiteral("mindmap"), QStringLiteral("mindmap"));
         co_await withdrawing;
         if (!alive)
@@ -197,11 +198,11 @@ QCoro::Task<> MindmapRows::deleteMindmap(QString mindmapId)
     }
     try {
         auto deleting = m_client.sendChecked("DELETE", QStringLiteral("/rest/v1/mindmaps"),
-                                             ownQuery(*uid, mindmapId));
+                                             ownMindmapQuery(*uid, mindmapId));
         co_await deleting;
     } catch (...) {
-        logFailed(QStringLiteral("deleteMindmap"));
+        logMindmapFailure(QStringLiteral("deleteMindmap"));
     }
 }
 
-} // namespace tavora
+} // namespace tavora::mindmaps

@@ -2,11 +2,15 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "src/features/notes/notes_document_rows.h"
+#include "src/features/notes/notes_feature.h"
 #include "src/shared/data/account_data_fixture.h"
-#include "src/shared/data/supabase_sync.h"
+#include "src/shared/data/sync/artifact_unpublisher.h"
 
-namespace tavora::test {
+namespace tavora::notes {
 namespace {
+
+using namespace tavora::test;
 
 using std::chrono::seconds;
 
@@ -36,14 +40,14 @@ QStringList keysOf(const Json& row)
 // still there at that moment.
 class RecordingUnpublisher final : public ArtifactUnpublisher {
 public:
-    explicit RecordingUnpublisher(SupabaseSync& sync, bool fails = false)
-        : m_sync(sync), m_fails(fails)
+    explicit RecordingUnpublisher(NotesDocumentRows& rows, bool fails = false)
+        : m_rows(rows), m_fails(fails)
     {
     }
 
     QCoro::Task<> unpublishArtifact(QString sourceId, QString sourceType) override
     {
-        auto loading = m_sync.loadNotesDocContent(sourceId);
+        auto loading = m_rows.loadNotesDocContent(sourceId);
         const bool rowThere = (co_await loading).has_value();
         calls << sourceType + u':' + sourceId +
                      (rowThere ? QStringLiteral(" (row there)") : QStringLiteral(" (row gone)"));
@@ -54,30 +58,38 @@ public:
     QStringList calls;
 
 private:
-    SupabaseSync& m_sync;
+    NotesDocumentRows& m_rows;
     bool m_fails;
 };
 
-class NotesDocumentsTest : public AccountDataTest {};
+class NotesDocumentRowsTest : public AccountDataTest {
+protected:
+    // The engine's rows, as the notes feature defines them.
+    static NotesDocumentRows& rowsOf(Account& user)
+    {
+        defineServices(user.context());
+        return user.context().service<NotesDocumentRows>();
+    }
+};
 
-TEST_F(NotesDocumentsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrder)
+TEST_F(NotesDocumentRowsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrder)
 {
     auto ada = account(kAda);
-    SupabaseSync& sync = ada->context().service<SupabaseSync>();
+    NotesDocumentRows& rows = rowsOf(*ada);
 
-    await(sync.saveNotesDoc(docContent("first"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+    await(rows.saveNotesDoc(docContent("first"), std::nullopt, std::nullopt, QStringLiteral("n1"),
                             QStringLiteral("First"), false, QStringLiteral("first…")));
     ada->clock().advance(seconds(5));
-    await(sync.saveNotesDoc(docContent("second"), std::nullopt, QStringLiteral("📘"),
+    await(rows.saveNotesDoc(docContent("second"), std::nullopt, QStringLiteral("📘"),
                             QStringLiteral("n2"), QStringLiteral("Second"), true,
                             QStringLiteral("second…")));
     ada->clock().advance(seconds(5));
-    await(sync.saveNotesDoc(docContent("third"), QStringLiteral("f1"), std::nullopt,
+    await(rows.saveNotesDoc(docContent("third"), QStringLiteral("f1"), std::nullopt,
                             QStringLiteral("n3"), QStringLiteral("Third"), false,
                             QStringLiteral("third…")));
 
     // Without a folder only the library's root; newest first.
-    const QList<Json> atRoot = await(sync.listNotesDocs(std::nullopt));
+    const QList<Json> atRoot = await(rows.listNotesDocs(std::nullopt));
     ASSERT_EQ(idsOf(atRoot), (QStringList{"n2", "n1"}));
     EXPECT_EQ(keysOf(atRoot[0]), (QStringList{"folder_id", "icon", "id", "name",
                                               "name_manually_set", "preview", "updated_at"}));
@@ -91,21 +103,21 @@ TEST_F(NotesDocumentsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrd
     EXPECT_EQ(savedAt->toUtc().toIsoText().left(19),
               ada->clock().now().addMicroseconds(-5'000'000).toUtc().toIsoText().left(19));
 
-    EXPECT_EQ(idsOf(await(sync.listNotesDocs(QStringLiteral("f1")))), QStringList{"n3"});
-    const QList<Json> all = await(sync.listAllNotesDocs());
+    EXPECT_EQ(idsOf(await(rows.listNotesDocs(QStringLiteral("f1")))), QStringList{"n3"});
+    const QList<Json> all = await(rows.listAllNotesDocs());
     ASSERT_EQ(idsOf(all), (QStringList{"n3", "n2", "n1"}));
     EXPECT_EQ(keysOf(all[0]), (QStringList{"folder_id", "icon", "id", "name", "updated_at"}));
     EXPECT_EQ(readString(all[0], "folder_id"), "f1");
 
-    EXPECT_EQ(unordered(await(sync.loadNotesDocContent(QStringLiteral("n1")))),
+    EXPECT_EQ(unordered(await(rows.loadNotesDocContent(QStringLiteral("n1")))),
               unordered(docContent("first")));
-    EXPECT_FALSE(await(sync.loadNotesDocContent(QStringLiteral("missing"))));
+    EXPECT_FALSE(await(rows.loadNotesDocContent(QStringLiteral("missing"))));
 
     // Renaming the oldest changes neither its time nor the order.
     ada->clock().advance(seconds(5));
-    await(sync.renameNotesDoc(QStringLiteral("n1"), QStringLiteral("Renamed"), true));
-    await(sync.setNotesDocIcon(QStringLiteral("n2"), std::nullopt));
-    const QList<Json> after = await(sync.listNotesDocs(std::nullopt));
+    await(rows.renameNotesDoc(QStringLiteral("n1"), QStringLiteral("Renamed"), true));
+    await(rows.setNotesDocIcon(QStringLiteral("n2"), std::nullopt));
+    const QList<Json> after = await(rows.listNotesDocs(std::nullopt));
     ASSERT_EQ(idsOf(after), (QStringList{"n2", "n1"}));
     EXPECT_EQ(readString(after[1], "name"), "Renamed");
     EXPECT_TRUE(readBool(after[1], "name_manually_set"));
@@ -113,20 +125,20 @@ TEST_F(NotesDocumentsTest, RowsRoundTripPerFolderNewestFirstAndRenamesKeepTheOrd
     EXPECT_TRUE(after[0]["icon"].is_null());
 
     // A save writes the whole row again and moves it to the front.
-    await(sync.saveNotesDoc(docContent("first, edited"), QStringLiteral("f1"), std::nullopt,
+    await(rows.saveNotesDoc(docContent("first, edited"), QStringLiteral("f1"), std::nullopt,
                             QStringLiteral("n1"), QStringLiteral("First"), false,
                             QStringLiteral("first, edited…")));
-    EXPECT_EQ(idsOf(await(sync.listNotesDocs(QStringLiteral("f1")))), (QStringList{"n1", "n3"}));
-    EXPECT_EQ(unordered(await(sync.loadNotesDocContent(QStringLiteral("n1")))),
+    EXPECT_EQ(idsOf(await(rows.listNotesDocs(QStringLiteral("f1")))), (QStringList{"n1", "n3"}));
+    EXPECT_EQ(unordered(await(rows.loadNotesDocContent(QStringLiteral("n1")))),
               unordered(docContent("first, edited")));
 }
 
-TEST_F(NotesDocumentsTest, AnotherUserNeitherReadsNorChangesTheRows)
+TEST_F(NotesDocumentRowsTest, AnotherUserNeitherReadsNorChangesTheRows)
 {
     auto ada = account(kAda);
     auto bob = account(kBob);
-    SupabaseSync& adaSync = ada->context().service<SupabaseSync>();
-    SupabaseSync& bobSync = bob->context().service<SupabaseSync>();
+    NotesDocumentRows& adaSync = rowsOf(*ada);
+    NotesDocumentRows& bobSync = rowsOf(*bob);
     await(adaSync.saveNotesDoc(docContent("mine"), std::nullopt, std::nullopt, QStringLiteral("n1"),
                                QStringLiteral("Mine"), false, QStringLiteral("mine")));
 
@@ -149,45 +161,45 @@ TEST_F(NotesDocumentsTest, AnotherUserNeitherReadsNorChangesTheRows)
               unordered(docContent("mine")));
 }
 
-TEST_F(NotesDocumentsTest, DeletingTakesThePublicationDownFirstEvenWhenThatFails)
+TEST_F(NotesDocumentRowsTest, DeletingTakesThePublicationDownFirstEvenWhenThatFails)
 {
     for (const bool unpublishFails : {false, true}) {
         SCOPED_TRACE(unpublishFails);
         auto ada = account(unpublishFails ? QStringLiteral("ada2@example.com") : kAda);
-        SupabaseSync& sync = ada->context().service<SupabaseSync>();
+        NotesDocumentRows& rows = rowsOf(*ada);
         auto& unpublisher =
             static_cast<RecordingUnpublisher&>(ada->context().provide<ArtifactUnpublisher>(
-                std::make_unique<RecordingUnpublisher>(sync, unpublishFails)));
-        await(sync.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+                std::make_unique<RecordingUnpublisher>(rows, unpublishFails)));
+        await(rows.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt, QStringLiteral("n1"),
                                 QStringLiteral("X"), false, QStringLiteral("x")));
 
         LogCapture log;
-        await(sync.deleteNotesDoc(QStringLiteral("n1")));
+        await(rows.deleteNotesDoc(QStringLiteral("n1")));
         EXPECT_EQ(unpublisher.calls, QStringList{"note:n1 (row there)"});
-        EXPECT_FALSE(await(sync.loadNotesDocContent(QStringLiteral("n1"))));
+        EXPECT_FALSE(await(rows.loadNotesDocContent(QStringLiteral("n1"))));
         EXPECT_EQ(log.has(QStringLiteral("⚠️ Could not unpublish deleted note: storage "
                                          "unreachable")),
                   unpublishFails);
     }
 }
 
-TEST_F(NotesDocumentsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWithALogLine)
+TEST_F(NotesDocumentRowsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWithALogLine)
 {
     auto ada = account(kAda);
-    SupabaseSync& sync = ada->context().service<SupabaseSync>();
-    await(sync.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt, QStringLiteral("n1"),
+    NotesDocumentRows& rows = rowsOf(*ada);
+    await(rows.saveNotesDoc(docContent("x"), std::nullopt, std::nullopt, QStringLiteral("n1"),
                             QStringLiteral("X"), false, QStringLiteral("x")));
     backend->stop();
 
     const auto runAll = [&] {
-        await(sync.saveNotesDoc(docContent("y"), std::nullopt, std::nullopt, QStringLiteral("n2"),
+        await(rows.saveNotesDoc(docContent("y"), std::nullopt, std::nullopt, QStringLiteral("n2"),
                                 QStringLiteral("Y"), false, QStringLiteral("y")));
-        EXPECT_FALSE(await(sync.loadNotesDocContent(QStringLiteral("n1"))));
-        EXPECT_TRUE(await(sync.listNotesDocs(std::nullopt)).isEmpty());
-        EXPECT_TRUE(await(sync.listAllNotesDocs()).isEmpty());
-        await(sync.renameNotesDoc(QStringLiteral("n1"), QStringLiteral("Z"), true));
-        await(sync.setNotesDocIcon(QStringLiteral("n1"), std::nullopt));
-        await(sync.deleteNotesDoc(QStringLiteral("n1")));
+        EXPECT_FALSE(await(rows.loadNotesDocContent(QStringLiteral("n1"))));
+        EXPECT_TRUE(await(rows.listNotesDocs(std::nullopt)).isEmpty());
+        EXPECT_TRUE(await(rows.listAllNotesDocs()).isEmpty());
+        await(rows.renameNotesDoc(QStringLiteral("n1"), QStringLiteral("Z"), true));
+        await(rows.setNotesDocIcon(QStringLiteral("n1"), std::nullopt));
+        await(rows.deleteNotesDoc(QStringLiteral("n1")));
     };
 
     {
@@ -217,4 +229,4 @@ TEST_F(NotesDocumentsTest, SignedOutNothingIsSentAndFailuresGiveEmptyResultsWith
 }
 
 } // namespace
-} // namespace tavora::test
+} // namespace tavora::notes

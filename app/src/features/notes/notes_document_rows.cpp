@@ -1,4 +1,6 @@
-#include "src/shared/data/sync/notes_document_rows.h"
+#include "src/features/notes/notes_document_rows.h"
+
+#include "src/core/async.h"
 
 #include "src/core/clock.h"
 #include "src/core/log.h"
@@ -6,9 +8,8 @@
 #include "src/shared/data/library_rows.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
-#include "src/shared/data/sync/sync_context.h"
 
-namespace tavora {
+namespace tavora::notes {
 
 using namespace rest_requests;
 
@@ -19,7 +20,7 @@ const QString kListColumns =
     QStringLiteral("id,name,preview,name_manually_set,folder_id,icon,updated_at");
 const QString kListAllColumns = QStringLiteral("id,name,folder_id,icon,updated_at");
 
-void logFailed(const char* operation)
+void logNotesFailure(const char* operation)
 {
     logLine(LogKind::Failure,
             QLatin1String(operation) + QStringLiteral(" failed: ") + caughtErrorText());
@@ -27,7 +28,7 @@ void logFailed(const char* operation)
 
 // The user's row with that id: both filters on every request, not only what row-level
 // security would allow.
-QUrlQuery ownRow(const QString& uid, const QString& docId)
+QUrlQuery ownNotesRow(const QString& uid, const QString& docId)
 {
     QUrlQuery query;
     addParam(query, QStringLiteral("id"), eq(docId));
@@ -35,53 +36,57 @@ QUrlQuery ownRow(const QString& uid, const QString& docId)
     return query;
 }
 
-Json optionalText(const std::optional<QString>& text)
+Json optionalNotesText(const std::optional<QString>& text)
 {
     return text ? toJson(*text) : Json();
 }
 
 } // namespace
 
-NotesDocumentRows::NotesDocumentRows(SyncContext& context) : m_context(context)
+NotesDocumentRows::NotesDocumentRows(BackendClient& client, Clock& clock,
+                                     LazyPeer<ArtifactUnpublisher> unpublisher)
+    : m_client(client), m_clock(clock), m_unpublisher(std::move(unpublisher))
 {
 }
+
+NotesDocumentRows::~NotesDocumentRows() = default;
 
 QCoro::Task<> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QString> folderId,
                                               std::optional<QString> icon, QString docId,
                                               QString name, bool nameManuallySet, QString preview)
 {
-    const auto uid = m_context.userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     try {
         Json row = Json::object();
         row["id"] = toJson(docId);
         row["user_id"] = toJson(*uid);
-        row["folder_id"] = optionalText(folderId);
+        row["folder_id"] = optionalNotesText(folderId);
         row["name"] = toJson(name);
         row["preview"] = toJson(preview);
         row["name_manually_set"] = nameManuallySet;
         row["content"] = std::move(content);
-        row["icon"] = optionalText(icon);
-        row["updated_at"] = toJson(LibraryRows::timeText(m_context.clock().now()));
-        auto pending = upsertRows(m_context.client(), kNotesTable, std::move(row),
-                                  QStringLiteral("id"), false);
+        row["icon"] = optionalNotesText(icon);
+        row["updated_at"] = toJson(LibraryRows::timeText(m_clock.now()));
+        auto pending =
+            upsertRows(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
-        logFailed("saveNotesDoc");
+        logNotesFailure("saveNotesDoc");
     }
 }
 
 QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocContent(QString docId)
 {
-    const auto uid = m_context.userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return std::nullopt;
     try {
-        QUrlQuery query = ownRow(*uid, docId);
+        QUrlQuery query = ownNotesRow(*uid, docId);
         addParam(query, QStringLiteral("select"), QStringLiteral("content"));
         addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
-        auto pending = selectRows(m_context.client(), kNotesTable, query);
+        auto pending = selectRows(m_client, kNotesTable, query);
         const QList<Json> rows = co_await pending;
         if (rows.isEmpty())
             co_return std::nullopt;
@@ -90,7 +95,7 @@ QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocContent(QString 
             co_return std::nullopt;
         co_return *content;
     } catch (...) {
-        logFailed("loadNotesDocContent");
+        logNotesFailure("loadNotesDocContent");
     }
     co_return std::nullopt;
 }
@@ -110,7 +115,7 @@ QCoro::Task<QList<Json>> NotesDocumentRows::listAllNotesDocs()
 QCoro::Task<QList<Json>> NotesDocumentRows::_list(const char* operation, QString columns,
                                                   QList<QPair<QString, QString>> filters)
 {
-    const auto uid = m_context.userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return QList<Json>();
     try {
@@ -120,10 +125,10 @@ QCoro::Task<QList<Json>> NotesDocumentRows::_list(const char* operation, QString
         for (const auto& [key, value] : filters)
             addParam(query, key, value);
         addParam(query, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
-        auto pending = selectRows(m_context.client(), kNotesTable, query);
+        auto pending = selectRows(m_client, kNotesTable, query);
         co_return co_await pending;
     } catch (...) {
-        logFailed(operation);
+        logNotesFailure(operation);
     }
     co_return QList<Json>();
 }
@@ -139,44 +144,44 @@ QCoro::Task<> NotesDocumentRows::renameNotesDoc(QString docId, QString name, boo
 QCoro::Task<> NotesDocumentRows::setNotesDocIcon(QString docId, std::optional<QString> icon)
 {
     Json changes = Json::object();
-    changes["icon"] = optionalText(icon);
+    changes["icon"] = optionalNotesText(icon);
     return _update("setNotesDocIcon", std::move(docId), std::move(changes));
 }
 
 QCoro::Task<> NotesDocumentRows::_update(const char* operation, QString docId, Json changes)
 {
-    const auto uid = m_context.userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
     try {
-        auto pending = m_context.client().sendChecked(
-            "PATCH", QStringLiteral("/rest/v1/") + kNotesTable, ownRow(*uid, docId),
+        auto pending = m_client.sendChecked(
+            "PATCH", QStringLiteral("/rest/v1/") + kNotesTable, ownNotesRow(*uid, docId),
             QByteArray::fromStdString(dumpJson(changes)), {{"Prefer", "return=minimal"}});
         co_await pending;
     } catch (...) {
-        logFailed(operation);
+        logNotesFailure(operation);
     }
 }
 
 QCoro::Task<> NotesDocumentRows::deleteNotesDoc(QString docId)
 {
-    const auto uid = m_context.userId();
+    const auto uid = m_client.currentUserId();
     if (!uid)
         co_return;
-    const ObjectGuard alive = m_context.guard();
+    const ObjectGuard alive(this);
     {
-        auto withdrawing = unpublishBeforeDelete(m_context.unpublisher(), docId,
+        auto withdrawing = unpublishBeforeDelete(m_unpublisher ? m_unpublisher() : nullptr, docId,
                                                  QStringLiteral("note"), QStringLiteral("note"));
         co_await withdrawing;
         if (!alive)
             co_return;
     }
     try {
-        auto pending = deleteRows(m_context.client(), kNotesTable, ownRow(*uid, docId));
+        auto pending = deleteRows(m_client, kNotesTable, ownNotesRow(*uid, docId));
         co_await pending;
     } catch (...) {
-        logFailed("deleteNotesDoc");
+        logNotesFailure("deleteNotesDoc");
     }
 }
 
-} // namespace tavora
+} // namespace tavora::notes

@@ -1,0 +1,170 @@
+#include "src/features/mindmaps/mindmap_index.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "src/core/async.h"
+#include "src/core/clock.h"
+#include "src/core/ids.h"
+#include "src/features/mindmaps/mindmap_backend.h"
+
+namespace tavora::mindmaps {
+
+MindmapIndex::MindmapIndex(MindmapBackend& backend, Clock& clock, QObject* parent)
+    : QObject(parent), m_backend(backend), m_clock(clock)
+{
+}
+
+MindmapIndex::~MindmapIndex() = default;
+
+QList<FlashMindmap> MindmapIndex::mindmapsForFolder(const QString& folderId) const
+{
+    QList<FlashMindmap> maps;
+    m_maps.forEach([&](const QString&, const FlashMindmap& map) {
+        if (map.folderId == folderId)
+            maps.append(map);
+    });
+    std::stable_sort(maps.begin(), maps.end(), [](const FlashMindmap& a, const FlashMindmap& b) {
+        return a.updatedAt.isAfter(b.updatedAt);
+    });
+    return maps;
+}
+
+QCoro::Task<FlashMindmap> MindmapIndex::createMindmap(QString folderId, QString title)
+{
+    FlashMindmap map;
+    map.id = newUuidV4();
+    map.folderId = folderId;
+    map.title = title;
+    map.content = std::make_shared<const Json>(Json::object());
+    map.updatedAt = m_clock.now();
+    m_maps.insert(map.id, map);
+    markEdited(map.id);
+    emit changed();
+    auto saving = m_backend.saveMindmap(map);
+    co_await std::move(saving);
+    co_return map;
+}
+
+QCoro::Task<> MindmapIndex::saveMindmap(FlashMindmap record)
+{
+    record.updatedAt = m_clock.now();
+    m_maps.insert(record.id, record);
+    markEdited(record.id);
+    emit changed();
+    auto saving = m_backend.saveMindmap(record);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> MindmapIndex::renameMindmap(QString mindmapId, QString title)
+{
+    const FlashMindmap* map = m_maps.find(mindmapId);
+    if (!map)
+        co_return;
+    m_maps.insert(mindmapId, map->copyWith({.title = title, .updatedAt = m_clock.now()}));
+    markEdited(mindmapId);
+    emit changed();
+    auto renaming = m_backend.renameMindmap(mindmapId, title);
+    co_await std::move(renaming);
+}
+
+QCoro::Task<> MindmapIndex::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
+{
+    FlashMindmap* map = m_maps.find(mindmapId);
+    if (!map)
+        co_return;
+    FlashMindmap withIcon = *map;
+    withIcon.icon = icon;
+    *map = std::move(withIcon);
+    markEdited(mindmapId);
+    emit changed();
+    auto updating = m_backend.setMindmapIcon(mindmapId, icon);
+    co_await std::move(updating);
+}
+
+QCoro::Task<> MindmapIndex::deleteMindmap(QString mindmapId)
+{
+    m_maps.remove(mindmapId);
+    markEdited(mindmapId);
+    emit changed();
+    auto deleting = m_backend.deleteMindmap(mindmapId);
+    co_await std::move(deleting);
+}
+
+QCoro::Task<std::optional<Json>> MindmapIndex::loadMindmapContent(QString mindmapId)
+{
+    auto fetching = m_backend.fetchMindmapContent(std::move(mindmapId));
+    const std::optional<FlashMindmap> map = co_await std::move(fetching);
+    if (!map || !map->content)
+        co_return std::nullopt;
+    co_return *map->content;
+}
+
+QCoro::Task<> MindmapIndex::loadMindmapsForFolder(QString folderId)
+{
+    const ObjectGuard alive(this);
+    const quint64 since = m_edits;
+    auto loading = m_backend.loadMindmapsForFolder(folderId);
+    const QList<FlashMindmap> rows = co_await std::move(loading);
+    if (!alive)
+        co_return;
+    for (const FlashMindmap& row : rows)
+        if (!editedSince(row.id, since))
+            m_maps.insert(row.id, row);
+    emit changed();
+}
+
+QCoro::Task<> MindmapIndex::loadAllMindmaps()
+{
+    const ObjectGuard alive(this);
+    const quint64 since = m_edits;
+    auto loading = m_backend.loadAllMindmaps();
+    const QList<FlashMindmap> rows = co_await std::move(loading);
+    if (!alive)
+        co_return;
+    for (const FlashMindmap& row : rows) {
+        if (editedSince(row.id, since))
+            continue;
+        FlashMindmap* known = m_maps.find(row.id);
+        if (known && known->content) {
+            // An opened map keeps its content; the list only refreshes what it shows.
+            FlashMindmap refreshed =
+                known->copyWith({.title = row.title, .updatedAt = row.updatedAt});
+            refreshed.icon = row.icon;
+            *known = std::move(refreshed);
+        } else {
+            m_maps.insert(row.id, row);
+        }
+    }
+    emit changed();
+}
+
+void MindmapIndex::moveFolderToRoot(const QString& folderId)
+{
+    if (folderId.isEmpty())
+        return;
+    QStringList moved;
+    m_maps.forEach([&](const QString& id, const FlashMindmap& map) {
+        if (map.folderId == folderId)
+            moved << id;
+    });
+    if (moved.isEmpty())
+        return;
+    const Timestamp stamp = m_clock.now();
+    for (const QString& id : moved) {
+        const FlashMindmap* map = m_maps.find(id);
+        m_maps.insert(id, map->copyWith({.folderId = QString(), .updatedAt = stamp}));
+        markEdited(id);
+    }
+    emit changed();
+}
+
+void MindmapIndex::clear()
+{
+    if (m_maps.isEmpty())
+        return;
+    m_maps.clear();
+    emit changed();
+}
+
+} // namespace tavora::mindmaps

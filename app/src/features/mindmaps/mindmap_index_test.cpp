@@ -1,0 +1,204 @@
+// The mind-map index: its edits, its loads and how it follows the library and the session.
+
+#include "src/features/mindmaps/fake_mindmap_backend.h"
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_feature.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository_fixture.h"
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+namespace tavora::mindmaps {
+namespace {
+
+using tavora::test::await;
+
+// The engine's index as the feature defines it, over a fake of the backend's rows.
+class MindmapIndexTest : public tavora::test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        auto fake = std::make_unique<test::FakeMindmapBackend>();
+        rows = fake.get();
+        engine->context.provide<MindmapBackend>(std::move(fake));
+        defineServices(engine->context);
+        start();
+    }
+
+    MindmapIndex& index() { return engine->context.service<MindmapIndex>(); }
+
+    std::shared_ptr<FlashFolder> folder(const QString& name)
+    {
+        return repo().createFolder({.name = name});
+    }
+
+    static FlashMindmap map(const QString& id, const QString& folderId, const QString& title,
+                            Timestamp updatedAt, bool withContent = false)
+    {
+        FlashMindmap record;
+        record.id = id;
+        record.folderId = folderId;
+        record.title = title;
+        record.updatedAt = updatedAt;
+        if (withContent)
+            record.content = std::make_shared<const Json>(Json{{"root", title.toStdString()}});
+        return record;
+    }
+
+    test::FakeMindmapBackend* rows = nullptr;
+};
+
+TEST_F(MindmapIndexTest, DeletingAFolderMovesItsMindMapsToTheRootWithItsSets)
+{
+    backend().user = u"u1"_s;
+    const auto doomed = folder(u"doomed"_s);
+    const auto kept = folder(u"kept"_s);
+    const FlashMindmap inside = await(index().createMindmap(doomed->id, u"Inside"_s));
+    const FlashMindmap other = await(index().createMindmap(kept->id, u"Other"_s));
+    clock().advance(1s);
+
+    QSignalSpy notified(&index(), &MindmapIndex::changed);
+    repo().deleteFolder(doomed->id);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_TRUE(index().mindmapsForFolder(doomed->id).isEmpty());
+    ASSERT_EQ(index().mindmapsForFolder(QString()).size(), 1);
+    EXPECT_EQ(index().mindmapsForFolder(QString()).first().id, inside.id);
+    EXPECT_EQ(index().mindmapsForFolder(QString()).first().updatedAt, clock().now());
+    ASSERT_EQ(index().mindmapsForFolder(kept->id).size(), 1);
+    EXPECT_EQ(index().mindmapsForFolder(kept->id).first().id, other.id);
+    settle();
+}
+
+TEST_F(MindmapIndexTest, MindMapChangesNotifyAndGoToTheBackendButNeverToTheFile)
+{
+    backend().user = u"u1"_s;
+    QSignalSpy notified(&index(), &MindmapIndex::changed);
+    QSignalSpy library(&repo(), &FlashRepository::changed);
+    const FlashMindmap created = await(index().createMindmap(u"f1"_s, u"Plan"_s));
+    EXPECT_EQ(created.content ? *created.content : Json(), Json::object());
+    EXPECT_EQ(created.updatedAt, clock().now());
+    EXPECT_EQ(index().mindmapCount(), 1);
+
+    clock().advance(1s);
+    FlashMindmap edited =
+        created.copyWith({.title = u"Plan B"_s, .updatedAt = Timestamp::fromParts(2000, 1, 1)});
+    await(index().saveMindmap(edited));
+    EXPECT_EQ(index().allMindmaps().first().updatedAt, clock().now()); // the caller's is replaced
+
+    clock().advance(1s);
+    await(index().setMindmapIcon(created.id, u"🧠"_s));
+    EXPECT_EQ(index().allMindmaps().first().icon, u"🧠"_s);
+    EXPECT_EQ(index().allMindmaps().first().updatedAt, clock().now().addMicroseconds(-1000000));
+    await(index().renameMindmap(created.id, u"Final"_s));
+    EXPECT_EQ(index().allMindmaps().first().title, u"Final"_s);
+    EXPECT_EQ(index().allMindmaps().first().updatedAt, clock().now());
+
+    await(index().renameMindmap(u"unknown"_s, u"x"_s));
+    await(index().setMindmapIcon(u"unknown"_s, std::nullopt));
+    await(index().deleteMindmap(u"unknown"_s)); // deleted in the backend all the same
+    await(index().deleteMindmap(created.id));
+    EXPECT_EQ(index().mindmapCount(), 0);
+    EXPECT_EQ(notified.count(), 6);
+    EXPECT_EQ(library.count(), 0); // the library is not touched
+    EXPECT_EQ(rows->calls,
+              (QStringList{u"saveMindmap:"_s + created.id, u"saveMindmap:"_s + created.id,
+                           u"setMindmapIcon:"_s + created.id + u",🧠"_s,
+                           u"renameMindmap:"_s + created.id + u",Final"_s,
+                           u"deleteMindmap:unknown"_s, u"deleteMindmap:"_s + created.id}));
+    settle();
+    EXPECT_FALSE(fileBytes().contains("Plan"));
+}
+
+TEST_F(MindmapIndexTest, ListLoadsReplaceTheIndexButTheFullLoadKeepsOpenedContent)
+{
+    const Timestamp t0 = Timestamp::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
+    await(index().saveMindmap(map(u"m1"_s, u"f1"_s, u"Opened"_s, t0, true)));
+    await(index().saveMindmap(map(u"m2"_s, u"f1"_s, u"Other"_s, t0, true)));
+
+    rows->everyMindmap = {map(u"m1"_s, u"f1"_s, u"Renamed"_s, t0.addDays(1)),
+                          map(u"m3"_s, QString(), u"At root"_s, t0.addDays(2))};
+    await(index().loadAllMindmaps());
+    const auto byId = [this](const QString& id) {
+        for (const FlashMindmap& m : index().allMindmaps())
+            if (m.id == id)
+                return m;
+        return FlashMindmap{};
+    };
+    EXPECT_TRUE(byId(u"m1"_s).content);
+    EXPECT_EQ(byId(u"m1"_s).title, u"Renamed"_s);
+    EXPECT_EQ(byId(u"m1"_s).updatedAt, t0.addDays(1));
+    EXPECT_EQ(index().mindmapCount(), 3); // loads never remove entries
+
+    rows->folderMindmaps = {map(u"m2"_s, u"f1"_s, u"Other"_s, t0)};
+    await(index().loadMindmapsForFolder(u"f1"_s));
+    EXPECT_FALSE(byId(u"m2"_s).content);
+
+    QStringList inFolder;
+    for (const FlashMindmap& m : index().mindmapsForFolder(u"f1"_s))
+        inFolder << m.id;
+    EXPECT_EQ(inFolder, (QStringList{u"m1"_s, u"m2"_s})); // newest first
+    ASSERT_EQ(index().mindmapsForFolder(QString()).size(), 1);
+    EXPECT_EQ(index().mindmapsForFolder(QString()).first().id, u"m3"_s);
+}
+
+TEST_F(MindmapIndexTest, AListReadBeforeALocalEditDoesNotUndoIt)
+{
+    // Both loads, answered with what the backend held before the edits made meanwhile.
+    const Timestamp t0 = Timestamp::fromParts(2024, 1, 1, 0, 0, 0, 0, 0, true);
+    await(index().saveMindmap(map(u"m1"_s, u"f1"_s, u"Old"_s, t0)));
+    await(index().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
+    rows->everyMindmap = rows->folderMindmaps = {map(u"m1"_s, u"f1"_s, u"Old"_s, t0.addDays(9)),
+                                                 map(u"m2"_s, u"f1"_s, u"Gone"_s, t0),
+                                                 map(u"m3"_s, u"f1"_s, u"New elsewhere"_s, t0)};
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "all" : "folder");
+        await(index().renameMindmap(u"m1"_s, u"Old"_s));
+        await(index().saveMindmap(map(u"m2"_s, u"f1"_s, u"Gone"_s, t0)));
+        rows->mindmapListGate.emplace();
+        auto loading = all ? index().loadAllMindmaps() : index().loadMindmapsForFolder(u"f1"_s);
+        await(index().renameMindmap(u"m1"_s, u"Cells"_s));
+        await(index().deleteMindmap(u"m2"_s));
+        rows->mindmapListGate->complete(true);
+        rows->mindmapListGate.reset();
+        await(std::move(loading));
+        QStringList titles;
+        for (const FlashMindmap& m : index().mindmapsForFolder(u"f1"_s))
+            titles << m.title;
+        titles.sort();
+        EXPECT_EQ(titles, (QStringList{u"Cells"_s, u"New elsewhere"_s}));
+        // A later read is taken as it comes.
+        await(all ? index().loadAllMindmaps() : index().loadMindmapsForFolder(u"f1"_s));
+        EXPECT_EQ(index().mindmapCount(), 3);
+    }
+}
+
+TEST_F(MindmapIndexTest, ContentIsReadFromTheBackendAndAFailedReadThrows)
+{
+    EXPECT_FALSE(await(index().loadMindmapContent(u"m1"_s))); // no such map
+    rows->content = map(u"m1"_s, u"f1"_s, u"Cells"_s, clock().now());
+    EXPECT_FALSE(await(index().loadMindmapContent(u"m1"_s))); // a map without content
+    rows->content = map(u"m1"_s, u"f1"_s, u"Cells"_s, clock().now(), true);
+    EXPECT_EQ(await(index().loadMindmapContent(u"m1"_s)), (Json{{"root", "Cells"}}));
+    rows->fetchFails = true;
+    EXPECT_ANY_THROW(await(index().loadMindmapContent(u"m1"_s)));
+    EXPECT_EQ(rows->calls, QStringList(4, u"fetchMindmapContent:m1"_s));
+}
+
+TEST_F(MindmapIndexTest, SigningOutOrDeletingTheAccountEmptiesTheIndex)
+{
+    BackendClient& client = engine->context.service<BackendClient>();
+    for (const AuthEvent event : {AuthEvent::signedOut, AuthEvent::userDeleted}) {
+        await(index().createMindmap(QString(), u"Map"_s));
+        QSignalSpy notified(&index(), &MindmapIndex::changed);
+        emit client.authStateChanged(AuthEvent::tokenRefreshed);
+        EXPECT_EQ(index().mindmapCount(), 1);
+        emit client.authStateChanged(event);
+        EXPECT_EQ(index().mindmapCount(), 0);
+        EXPECT_EQ(notified.count(), 1);
+    }
+}
+
+} // namespace
+} // namespace tavora::mindmaps

@@ -1,0 +1,26 @@
+#include "src/features/notes/notes_feature.h"
+
+#include "src/core/engine_context.h"
+#include "src/features/notes/notes_document_rows.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shell/feature_registry.h"
+
+namespace tavora::notes {
+
+void defineServices(EngineContext& engine)
+{
+    if (!engine.isDefined<NotesDocumentRows>() && !engine.findService<NotesDocumentRows>())
+        engine.define<NotesDocumentRows>([](EngineContext& e) {
+            return std::make_unique<NotesDocumentRows>(e.service<BackendClient>(), e.clock(), [&e] {
+                return e.optionalService<ArtifactUnpublisher>();
+            });
+        });
+}
+
+void registerFeature(FeatureRegistry& registry)
+{
+    defineServices(registry.engine());
+}
+
+} // namespace tavora::notes

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tavora {
+class EngineContext;
+class FeatureRegistry;
+} // namespace tavora
+
+namespace tavora::notes {
+
+// The notes' side of the App: so far the engine's NotesDocumentRows (notes_document_rows.h,
+// which other features may include).
+void registerFeature(FeatureRegistry& registry);
+
+// Defines the engine's notes-document rows unless it has them (registerFeature does; tests of
+// engines without features call it themselves).
+void defineServices(EngineContext& engine);
+
+} // namespace tavora::notes
