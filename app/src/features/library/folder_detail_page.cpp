@@ -132,7 +132,10 @@ QCoro::Task<> FolderDetailPage::init()
         if (!m_listening) {
             m_listening = true;
             connect(&m_services.repository, &FlashRepository::changed, this,
-                    &FolderDetailPage::sync);
+                    [this](const LibraryChange& change) {
+                        if (!change.isSyncStateOnly())
+                            sync();
+                    });
         }
         sync();
         if (m_services.repository.isCloudAuthenticated())

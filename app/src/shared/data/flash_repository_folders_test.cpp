@@ -262,8 +262,10 @@ TEST_F(FlashRepositoryFoldersTest, ReorderFoldersNumbersTheListedAndEmptyListSti
 TEST_F(FlashRepositoryFoldersTest, MindMapChangesNotifyAndGoToTheBackendButNeverToTheFile)
 {
     backend().user = u"u1"_s;
+    drainEvents();
     QSignalSpy notified(&repo(), &FlashRepository::changed);
     const FlashMindmap created = await(repo().createMindmap(u"f1"_s, u"Plan"_s));
+    drainEvents();
     EXPECT_EQ(created.content ? *created.content : Json(), Json::object());
     EXPECT_EQ(created.updatedAt, clock().now());
     EXPECT_EQ(repo().mindmapCount(), 1);
@@ -272,20 +274,27 @@ TEST_F(FlashRepositoryFoldersTest, MindMapChangesNotifyAndGoToTheBackendButNever
     FlashMindmap edited =
         created.copyWith({.title = u"Plan B"_s, .updatedAt = Timestamp::fromParts(2000, 1, 1)});
     await(repo().saveMindmap(edited));
+    drainEvents();
     EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now()); // the caller's is replaced
 
     clock().advance(1s);
     await(repo().setMindmapIcon(created.id, u"🧠"_s));
+    drainEvents();
     EXPECT_EQ(repo().allMindmaps().first().icon, u"🧠"_s);
     EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now().addMicroseconds(-1000000));
     await(repo().renameMindmap(created.id, u"Final"_s));
+    drainEvents();
     EXPECT_EQ(repo().allMindmaps().first().title, u"Final"_s);
     EXPECT_EQ(repo().allMindmaps().first().updatedAt, clock().now());
 
     await(repo().renameMindmap(u"unknown"_s, u"x"_s));
+    drainEvents();
     await(repo().setMindmapIcon(u"unknown"_s, std::nullopt));
+    drainEvents();
     await(repo().deleteMindmap(u"unknown"_s)); // deleted in the backend all the same
+    drainEvents();
     await(repo().deleteMindmap(created.id));
+    drainEvents();
     EXPECT_EQ(repo().mindmapCount(), 0);
     EXPECT_EQ(notified.count(), 6);
     EXPECT_EQ(backend().calls,

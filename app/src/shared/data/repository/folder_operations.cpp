@@ -28,7 +28,7 @@ std::shared_ptr<FlashFolder> FolderOperations::createFolder(const NewFolderField
     folder->icon = fields.icon;
     folder->updatedAt = m_state.now();
     m_state.folders.insert(folder->id, folder);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folder->id}));
     return folder;
 }
 
@@ -58,7 +58,7 @@ bool FolderOperations::moveFolder(const QString& folderId, const std::optional<Q
     folder->parentId = parent;
     // Stamped, so that the push sends the move (see SetOperations::moveCards).
     folder->updatedAt = m_state.now();
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folderId}));
     return true;
 }
 
@@ -67,7 +67,7 @@ void FolderOperations::updateFolder(const QString& folderId, const FolderChanges
     if (const auto folder = m_state.folders.value(folderId)) {
         changes.applyTo(*folder);
         folder->updatedAt = m_state.now();
-        m_state.saveAndNotify();
+        m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folderId}));
     }
 }
 
@@ -88,10 +88,12 @@ void FolderOperations::deleteFolder(const QString& folderId)
     // Subfolders would otherwise hang under a folder that no longer exists, out of sight.
     const std::optional<QString> newParent =
         gone.parentId && *gone.parentId != folderId ? gone.parentId : std::nullopt;
-    m_state.folders.forEach([&](const QString&, const std::shared_ptr<FlashFolder>& folder) {
+    QStringList movedFolders;
+    m_state.folders.forEach([&](const QString& id, const std::shared_ptr<FlashFolder>& folder) {
         if (folder->parentId == folderId) {
             folder->parentId = newParent;
             folder->updatedAt = stamp;
+            movedFolders << id;
         }
     });
     // Its mind maps go to the root with its sets (the backend moves their rows).
@@ -109,7 +111,17 @@ void FolderOperations::deleteFolder(const QString& folderId)
     // failed delete stays queued and is tried again.
     if (m_backend.isAuthenticated())
         m_state.pendingFolderDeletes.insert(folderId);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::folders, {}, {}, {folderId});
+    for (const QString& setId : gone.setIds)
+        if (m_state.sets.contains(setId))
+            change.setIds.insert(setId);
+    if (!change.setIds.isEmpty())
+        change.kinds |= LibraryChange::setFields;
+    for (const QString& id : std::as_const(movedFolders))
+        change.folderIds.insert(id);
+    if (!maps.isEmpty())
+        change.kinds |= LibraryChange::mindmaps;
+    m_state.saveAndNotify(change);
 }
 
 void FolderOperations::reorderFolders(const QStringList& folderIds)
@@ -122,7 +134,11 @@ void FolderOperations::reorderFolders(const QStringList& folderIds)
         }
     }
     m_state.folders.reorder(folderIds);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::folderOrder | LibraryChange::folders);
+    for (const QString& id : folderIds)
+        if (m_state.folders.contains(id))
+            change.folderIds.insert(id);
+    m_state.saveAndNotify(change);
 }
 
 // ---- Mind-map index
@@ -150,7 +166,7 @@ QCoro::Task<FlashMindmap> FolderOperations::createMindmap(QString folderId, QStr
     map.updatedAt = m_state.now();
     m_state.mindmaps.insert(map.id, map);
     markEdited(map.id);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
     auto saving = m_backend.saveMindmap(map);
     co_await std::move(saving);
     co_return map;
@@ -161,7 +177,7 @@ QCoro::Task<> FolderOperations::saveMindmap(FlashMindmap record)
     record.updatedAt = m_state.now();
     m_state.mindmaps.insert(record.id, record);
     markEdited(record.id);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
     auto saving = m_backend.saveMindmap(record);
     co_await std::move(saving);
 }
@@ -173,7 +189,7 @@ QCoro::Task<> FolderOperations::renameMindmap(QString mindmapId, QString title)
         co_return;
     m_state.mindmaps.insert(mindmapId, map->copyWith({.title = title, .updatedAt = m_state.now()}));
     markEdited(mindmapId);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
     auto renaming = m_backend.renameMindmap(mindmapId, title);
     co_await std::move(renaming);
 }
@@ -187,7 +203,7 @@ QCoro::Task<> FolderOperations::setMindmapIcon(QString mindmapId, std::optional<
     withIcon.icon = icon;
     *map = std::move(withIcon);
     markEdited(mindmapId);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
     auto updating = m_backend.setMindmapIcon(mindmapId, icon);
     co_await std::move(updating);
 }
@@ -196,7 +212,7 @@ QCoro::Task<> FolderOperations::deleteMindmap(QString mindmapId)
 {
     m_state.mindmaps.remove(mindmapId);
     markEdited(mindmapId);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
     auto deleting = m_backend.deleteMindmap(mindmapId);
     co_await std::move(deleting);
 }
@@ -221,7 +237,7 @@ QCoro::Task<> FolderOperations::loadMindmapsForFolder(QString folderId)
     for (const FlashMindmap& row : rows)
         if (!editedSince(row.id, since))
             m_state.mindmaps.insert(row.id, row);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
 }
 
 QCoro::Task<> FolderOperations::loadAllMindmaps()
@@ -246,7 +262,7 @@ QCoro::Task<> FolderOperations::loadAllMindmaps()
             m_state.mindmaps.insert(row.id, row);
         }
     }
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::mindmaps));
 }
 
 } // namespace tavora
