@@ -470,6 +470,14 @@ void HomeState::_followNow()
         m_repository.flushChanges();
 }
 
+void HomeState::_followOrPull()
+{
+    if (m_repositoryListener)
+        m_repository.flushChanges();
+    else
+        _pullFromRepo();
+}
+
 std::shared_ptr<FlashFolder> HomeState::createFolder(const NewFolderFields& fields)
 {
     auto folder = m_repository.createFolder(fields);
@@ -518,10 +526,7 @@ QList<FlashCard> HomeState::addCardsToSet(const QList<CardRecord>& records, cons
 void HomeState::deleteFolder(const QString& folderId)
 {
     m_repository.deleteFolder(folderId);
-    if (m_repositoryListener)
-        m_repository.flushChanges();
-    else
-        _pullFromRepo();
+    _followOrPull();
 }
 
 QCoro::Task<> HomeState::deleteSet(QString setId)
@@ -531,7 +536,7 @@ QCoro::Task<> HomeState::deleteSet(QString setId)
     co_await std::move(deleting);
     if (!alive)
         co_return;
-    _pullFromRepo();
+    _followOrPull();
 }
 
 QCoro::Task<int> HomeState::updateSharedCopy(QString localSetId, QString mode, QString originDeckId)
@@ -540,7 +545,7 @@ QCoro::Task<int> HomeState::updateSharedCopy(QString localSetId, QString mode, Q
     auto updating = m_repository.updateSharedCopy(localSetId, mode, originDeckId);
     const int changed = co_await std::move(updating);
     if (alive)
-        _pullFromRepo();
+        _followOrPull();
     co_return changed;
 }
 

@@ -160,6 +160,8 @@ private:
     void _rebuild(const LibraryChange* change);
     // After a forwarded operation: the snapshots follow before it returns.
     void _followNow();
+    // The same, or every snapshot anew before the state listens.
+    void _followOrPull();
     void _notify();
 
     FlashRepository& m_repository;
