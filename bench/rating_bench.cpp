@@ -6,13 +6,15 @@
 // Rating/OneChange: the rating as the study pages store it (status and schedule in one
 // repository change), until the home state has followed it. Counters per rating: saves (save
 // requests), signals (the repository's change signals), sync_requests, and the snapshots the
-// home state rebuilt (summaries, decks, folder_nodes); settle_ms is the wall time until the
-// library file holds the rating as well (written on the file thread).
+// home state rebuilt (summaries, decks, folder_nodes); call_ms the rating call alone (which
+// starts the save); settle_ms the wall time until the library file holds the rating as well
+// (written on the file thread).
 // Rating/AsBefore, the reference in the same run: what a rating cost before the change signal
 // said what changed, two operations (status, then schedule) each followed by a rebuild of every
 // snapshot.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -132,6 +134,7 @@ void oneChange(benchmark::State& state, Fixture& f)
     FlashRepository& repo = f.engine->repo();
     const Before before(f);
     double settle = 0;
+    double call = 0;
     for (auto _ : state) {
         const auto [setId, cardId] = f.nextCard();
         const quint64 followed = f.homeChanges;
@@ -140,13 +143,20 @@ void oneChange(benchmark::State& state, Fixture& f)
                                 .status = CardStatus::good,
                                 .nextReviewDate = f.engine->clock->now().addDays(3),
                                 .reviewInterval = 3}});
-        test::runUntil([&] { return f.homeChanges > followed; });
+        call += seconds(start, now());
+        if (f.homeChanges == followed) {
+            // The loop runs until the home state has followed, with no polling in between.
+            QEventLoop loop;
+            QObject::connect(f.home.get(), &HomeState::changed, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         const timespec followedAt = now();
         state.SetIterationTime(seconds(start, followedAt));
         test::await(repo.settled());
         settle += seconds(start, now());
     }
     report(state, f, before, settle);
+    state.counters["call_ms"] = call * 1000.0 / double(state.iterations());
 }
 
 void asBefore(benchmark::State& state, Fixture& f)
