@@ -193,9 +193,9 @@ QCoro::Task<> HomeState::_onSignedIn()
     if (!co_await std::move(loading))
         co_return;
     m_repository.startOwnRealtime();
-    auto loadingShared = _boundedLoad(
-        loadSharedSets(), QStringLiteral("Post-auth loadSharedSets failed (non-fatal): "),
-        QStringLiteral("Post-auth loadSharedSets timed out"), true);
+    auto loadingShared =
+        _boundedLoad(loadSharedSets(), QStringLiteral("Post-auth loadSharedSets failed (non-fatal): "),
+                     QStringLiteral("Post-auth loadSharedSets timed out"), true);
     co_await std::move(loadingShared);
 }
 

@@ -162,6 +162,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
         std::function<void()> store;
         CardStatus status;
         std::optional<Timestamp> scheduled; // of card a
+        int reviewedEvents;                 // the reminders' refresh
     };
     const std::vector<Case> cases = {
         {"a session's perfect rating",
@@ -172,7 +173,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
                                             .nextReview = next,
                                             .intervalDays = 7});
          },
-         CardStatus::good, next},
+         CardStatus::good, next, 1},
         {"a session's bad rating",
          [&] {
              recorder.recordSession(setId, {.cardId = a,
@@ -181,7 +182,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
                                             .nextReview = next.addDays(1),
                                             .intervalDays = 8});
          },
-         CardStatus::bad, next.addDays(1)},
+         CardStatus::bad, next.addDays(1), 1},
         {"a due card",
          [&] {
              recorder.recordDue(setId, {.cardId = a,
@@ -189,7 +190,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
                                         .nextReview = next.addDays(2),
                                         .intervalDays = 9});
          },
-         CardStatus::average, next.addDays(2)},
+         CardStatus::average, next.addDays(2), 1},
         {"a learning run of two cards",
          [&] {
              SpacedLearningResult result;
@@ -197,7 +198,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
              result.averageGoodTime = std::chrono::milliseconds(1500);
              DueCardPage::storeResult(repository, setId, result);
          },
-         CardStatus::good, next.addDays(2)},
+         CardStatus::good, next.addDays(2), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +212,7 @@ TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncR
         test::drainEvents();
         EXPECT_EQ(repository.saveRequests() - saves, 1u);
         EXPECT_EQ(notified.count(), 1);
+        EXPECT_EQ(reviewed.count(), c.reviewedEvents);
         EXPECT_EQ(backend().syncRequests - syncs, 1);
         const FlashCard* stored = repository.getSetById(setId)->findCard(a);
         EXPECT_EQ(stored->status, c.status);

@@ -4,15 +4,16 @@ namespace tavora {
 
 namespace {
 
-constexpr unsigned kSetKinds = LibraryChange::setFields | LibraryChange::setsAdded |
-                               LibraryChange::cards | LibraryChange::review | LibraryChange::flags |
-                               LibraryChange::attachments | LibraryChange::sharing;
+constexpr unsigned kChangeSetKinds = LibraryChange::setFields | LibraryChange::setsAdded |
+                                     LibraryChange::cards | LibraryChange::review |
+                                     LibraryChange::flags | LibraryChange::attachments |
+                                     LibraryChange::sharing;
 
-constexpr unsigned kCardKinds = LibraryChange::cards | LibraryChange::review |
-                                LibraryChange::flags | LibraryChange::attachments;
+constexpr unsigned kChangeCardKinds = LibraryChange::cards | LibraryChange::review |
+                                      LibraryChange::flags | LibraryChange::attachments;
 
 // The change names the kind among `mask` but no ids for it: it may touch every such object.
-bool unbounded(const LibraryChange& change, unsigned mask, const QSet<QString>& ids)
+bool namesNoIdsFor(const LibraryChange& change, unsigned mask, const QSet<QString>& ids)
 {
     return (unsigned(change.kinds) & mask) && ids.isEmpty();
 }
@@ -23,7 +24,7 @@ bool LibraryChange::touchesSet(const QString& setId) const
 {
     if (isEverything())
         return true;
-    if (!(unsigned(kinds) & kSetKinds))
+    if (!(unsigned(kinds) & kChangeSetKinds))
         return false;
     return setIds.isEmpty() || setIds.contains(setId);
 }
@@ -53,12 +54,12 @@ LibraryChange& LibraryChange::addCards(const QStringList& ids)
 
 void LibraryChange::merge(const LibraryChange& other)
 {
-    const bool setsUnbounded =
-        unbounded(*this, kSetKinds, setIds) || unbounded(other, kSetKinds, other.setIds);
-    const bool cardsUnbounded =
-        unbounded(*this, kCardKinds, cardIds) || unbounded(other, kCardKinds, other.cardIds);
+    const bool setsUnbounded = namesNoIdsFor(*this, kChangeSetKinds, setIds) ||
+                               namesNoIdsFor(other, kChangeSetKinds, other.setIds);
+    const bool cardsUnbounded = namesNoIdsFor(*this, kChangeCardKinds, cardIds) ||
+                                namesNoIdsFor(other, kChangeCardKinds, other.cardIds);
     const bool foldersUnbounded =
-        unbounded(*this, folders, folderIds) || unbounded(other, folders, other.folderIds);
+        namesNoIdsFor(*this, folders, folderIds) || namesNoIdsFor(other, folders, other.folderIds);
     kinds |= other.kinds;
     const auto unite = [this](QSet<QString>& ids, const QSet<QString>& more, bool open) {
         if (open || isEverything())
