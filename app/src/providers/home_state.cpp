@@ -134,7 +134,7 @@ QCoro::Task<> HomeState::_init()
         co_return;
 
     m_repositoryListener =
-        connect(&m_repository, &FlashRepository::changed, this, &HomeState::_pullFromRepo);
+        connect(&m_repository, &FlashRepository::changed, this, &HomeState::_onRepositoryChanged);
     _pullFromRepo();
 
     if (m_repository.isCloudAuthenticated()) {
@@ -230,16 +230,66 @@ QCoro::Task<bool> HomeState::_boundedLoad(QCoro::Task<> load, QString failureTex
 
 void HomeState::_pullFromRepo()
 {
+    _rebuild(nullptr);
+}
+
+void HomeState::_onRepositoryChanged(const LibraryChange& change)
+{
+    // The sync state shows nowhere that follows this state.
+    if (m_disposed || change.isSyncStateOnly())
+        return;
+    _rebuild(m_isReady && !change.isEverything() ? &change : nullptr);
+}
+
+namespace {
+
+// The list again in the order of `ids`: an entry the change does not touch is taken from the
+// old list, the others are made anew (and counted).
+template <typename T, typename Id, typename Touched, typename Make>
+QList<T> reuseOrMake(const QList<T>& old, Id idOf, const QStringList& ids, Touched touched,
+                     Make make, quint64& made)
+{
+    QHash<QString, qsizetype> oldAt;
+    oldAt.reserve(old.size());
+    for (qsizetype at = 0; at < old.size(); ++at)
+        if (const std::optional<QString> id = idOf(old[at]))
+            oldAt.insert(*id, at);
+    QList<T> result;
+    result.reserve(ids.size());
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        const auto found = oldAt.constFind(ids[at]);
+        if (found != oldAt.cend() && !touched(ids[at])) {
+            result.append(old[*found]);
+        } else {
+            result.append(make(at));
+            ++made;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void HomeState::_rebuild(const LibraryChange* change)
+{
     if (m_disposed)
         return;
+    m_lastChange = change ? *change : LibraryChange::all();
     m_folders = m_repository.folders();
     m_sets = m_repository.sets();
     m_sharedSets = m_repository.sharedSets();
 
-    m_folderNodes.clear();
-    m_folderNodes.reserve(m_folders.size());
+    const auto setTouched = [change](const QString& id) {
+        return !change || change->touchesSet(id);
+    };
+    QStringList folderIds;
+    folderIds.reserve(m_folders.size());
     for (const auto& folder : std::as_const(m_folders))
-        m_folderNodes.append(folder->toNode());
+        folderIds << folder->id;
+    m_folderNodes = reuseOrMake(
+        m_folderNodes, [](const library::FolderNode& node) { return std::optional(node.id); },
+        folderIds, [change](const QString& id) { return !change || change->touchesFolder(id); },
+        [this](qsizetype at) { return m_folders[at]->toNode(); }, m_snapshotCounts.folderNodes);
 
     logLine(LogKind::Success, QStringLiteral("HomeState._pullFromRepo: folders=%1, sets=%2, "
                                              "sharedSets=%3")
@@ -252,17 +302,30 @@ void HomeState::_pullFromRepo()
                  QStringLiteral(", sharedMode=") +
                  set->sharedMode.value_or(QStringLiteral("null")));
 
-    m_setSummaries.clear();
-    m_setSummaries.reserve(m_sets.size());
+    QStringList setIds;
+    setIds.reserve(m_sets.size());
     for (const auto& set : std::as_const(m_sets))
-        m_setSummaries.append(set->toSummary());
+        setIds << set->id;
+    m_setSummaries = reuseOrMake(
+        m_setSummaries, [](const SetSummary& summary) { return summary.id; }, setIds, setTouched,
+        [this](qsizetype at) { return m_sets[at]->toSummary(); }, m_snapshotCounts.setSummaries);
 
     const QSet<QString>& sharing = m_repository.activeSharerDeckIds();
-    m_recentDecks.clear();
-    for (const auto& set : std::as_const(m_sets))
-        m_recentDecks.append(DeckInfo{
-            set->name, QString::number(set->cards.size()) + QStringLiteral(" cards"), set->color,
-            kCardsIcon, 0.0, set->id, sharing.contains(set->id), std::nullopt});
+    const auto deckId = [](const DeckInfo& deck) { return deck.setId; };
+    m_recentDecks = reuseOrMake(
+        m_recentDecks, deckId, setIds, setTouched,
+        [this, &sharing](qsizetype at) {
+            const FlashSet& set = *m_sets[at];
+            return DeckInfo{set.name,
+                            QString::number(set.cards.size()) + QStringLiteral(" cards"),
+                            set.color,
+                            kCardsIcon,
+                            0.0,
+                            set.id,
+                            sharing.contains(set.id),
+                            std::nullopt};
+        },
+        m_snapshotCounts.decks);
     if (m_recentDecks.isEmpty())
         m_recentDecks.append(
             DeckInfo{QStringLiteral("Start a set"), QStringLiteral("Create your first flashcards"),
@@ -272,13 +335,24 @@ void HomeState::_pullFromRepo()
     for (const auto& set : std::as_const(m_sets))
         if (isReceivedCopy(*set))
             shared.append(set);
-    m_sharedDecks.clear();
+    QStringList sharedIds;
     for (const auto& set : std::as_const(shared))
-        m_sharedDecks.append(DeckInfo{
-            set->name,
-            QString::number(set->cards.size()) + QStringLiteral(" cards • ") +
-                set->sharedMode.value_or(QStringLiteral("shared")),
-            set->color, kCardsIcon, 0.0, set->id, sharing.contains(set->id), set->sharedMode});
+        sharedIds << set->id;
+    m_sharedDecks = reuseOrMake(
+        m_sharedDecks, deckId, sharedIds, setTouched,
+        [&shared, &sharing](qsizetype at) {
+            const FlashSet& set = *shared[at];
+            return DeckInfo{set.name,
+                            QString::number(set.cards.size()) + QStringLiteral(" cards • ") +
+                                set.sharedMode.value_or(QStringLiteral("shared")),
+                            set.color,
+                            kCardsIcon,
+                            0.0,
+                            set.id,
+                            sharing.contains(set.id),
+                            set.sharedMode};
+        },
+        m_snapshotCounts.decks);
 
     m_isReady = true;
     _notify();
@@ -391,45 +465,69 @@ QCoro::Task<> HomeState::refresh()
 
 // ---- Forwarded operations
 
+void HomeState::_followNow()
+{
+    if (m_repositoryListener)
+        m_repository.flushChanges();
+}
+
+void HomeState::_followOrPull()
+{
+    if (m_repositoryListener)
+        m_repository.flushChanges();
+    else
+        _pullFromRepo();
+}
+
 std::shared_ptr<FlashFolder> HomeState::createFolder(const NewFolderFields& fields)
 {
-    return m_repository.createFolder(fields);
+    auto folder = m_repository.createFolder(fields);
+    _followNow();
+    return folder;
 }
 
 std::shared_ptr<FlashSet> HomeState::createSet(const QString& name, NewSetFields fields)
 {
-    return m_repository.createSet(name, std::move(fields));
+    auto set = m_repository.createSet(name, std::move(fields));
+    _followNow();
+    return set;
 }
 
 void HomeState::updateFolder(const QString& folderId, const QString& name, FolderChanges changes)
 {
     changes.name = name;
     m_repository.updateFolder(folderId, changes);
+    _followNow();
 }
 
 void HomeState::updateSet(const QString& name, const QString& setId, SetChanges changes)
 {
     changes.name = name;
     m_repository.updateSet(setId, changes);
+    _followNow();
 }
 
 FlashCard HomeState::addCard(const QString& setId, const QString& question, const QString& answer,
                              QList<CardAttachment> attachments, QStringList options,
                              std::optional<FlashTable> table)
 {
-    return m_repository.addCardToSet(setId, question, answer, std::move(attachments),
-                                     std::move(options), std::move(table));
+    FlashCard card = m_repository.addCardToSet(setId, question, answer, std::move(attachments),
+                                               std::move(options), std::move(table));
+    _followNow();
+    return card;
 }
 
 QList<FlashCard> HomeState::addCardsToSet(const QList<CardRecord>& records, const QString& setId)
 {
-    return m_repository.addCardsToSet(records, setId);
+    QList<FlashCard> cards = m_repository.addCardsToSet(records, setId);
+    _followNow();
+    return cards;
 }
 
 void HomeState::deleteFolder(const QString& folderId)
 {
     m_repository.deleteFolder(folderId);
-    _pullFromRepo();
+    _followOrPull();
 }
 
 QCoro::Task<> HomeState::deleteSet(QString setId)
@@ -439,7 +537,7 @@ QCoro::Task<> HomeState::deleteSet(QString setId)
     co_await std::move(deleting);
     if (!alive)
         co_return;
-    _pullFromRepo();
+    _followOrPull();
 }
 
 QCoro::Task<int> HomeState::updateSharedCopy(QString localSetId, QString mode, QString originDeckId)
@@ -448,13 +546,15 @@ QCoro::Task<int> HomeState::updateSharedCopy(QString localSetId, QString mode, Q
     auto updating = m_repository.updateSharedCopy(localSetId, mode, originDeckId);
     const int changed = co_await std::move(updating);
     if (alive)
-        _pullFromRepo();
+        _followOrPull();
     co_return changed;
 }
 
 bool HomeState::moveFolder(const QString& folderId, const std::optional<QString>& parentId)
 {
-    return m_repository.moveFolder(folderId, parentId);
+    const bool moved = m_repository.moveFolder(folderId, parentId);
+    _followNow();
+    return moved;
 }
 
 void HomeState::moveSetToFolder(const QString& setId, const std::optional<QString>& folderId)
@@ -462,16 +562,19 @@ void HomeState::moveSetToFolder(const QString& setId, const std::optional<QStrin
     SetChanges changes;
     changes.folderId = folderId.value_or(QString());
     m_repository.updateSet(setId, changes);
+    _followNow();
 }
 
 void HomeState::reorderSets(const QStringList& setIds)
 {
     m_repository.reorderSets(setIds);
+    _followNow();
 }
 
 void HomeState::reorderFolders(const QStringList& folderIds)
 {
     m_repository.reorderFolders(folderIds);
+    _followNow();
 }
 
 } // namespace tavora

@@ -43,6 +43,15 @@ QList<HomeBackdropOption> homeBackdropOptions();
 // White text and icons read better over this backdrop than dark ones.
 bool backdropPrefersLightForeground(const HomeBackdropOption& option);
 
+// How many snapshots HomeState has built since it was made, one per set or folder.
+struct HomeSnapshotCounts {
+    quint64 setSummaries = 0;
+    quint64 decks = 0; // recent and shared carousel entries
+    quint64 folderNodes = 0;
+
+    quint64 total() const { return setSummaries + decks + folderNodes; }
+};
+
 // Cards per calendar day, in the order the days were first met.
 using SrsMonthlyPlan = OrderedMap<QDate, QList<SrsPlanEntry>>;
 
@@ -50,7 +59,7 @@ using SrsMonthlyPlan = OrderedMap<QDate, QList<SrsPlanEntry>>;
 // the repository, the selected tab and backdrop, the offline-banner flag and the study plan.
 // It also runs the window's library start-up (local file first, then the backend) and
 // reacts to sign-ins. Library changes are forwarded to the repository, whose notification
-// comes back as a rebuild of the snapshots.
+// comes back as a rebuild of the snapshots it names; the others are kept.
 //
 // The window root creates one per window and calls dispose() when the window goes.
 class HomeState : public QObject {
@@ -83,6 +92,11 @@ public:
     std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
     std::shared_ptr<FlashSet> getSetById(const QString& setId) const; // own sets only
 
+    // The library change the snapshots last followed (everything after a full rebuild), so
+    // that views refresh only the sets and folders it names.
+    const LibraryChange& lastChange() const { return m_lastChange; }
+    const HomeSnapshotCounts& snapshotCounts() const { return m_snapshotCounts; }
+
     QList<HomeBackdropOption> backdropOptions() const { return homeBackdropOptions(); }
     bool prefersLightForeground() const { return backdropPrefersLightForeground(m_backdrop); }
 
@@ -100,7 +114,8 @@ public:
     QCoro::Task<> loadSharedSets();
     QCoro::Task<> refresh();
 
-    // ---- Forwarded to the repository (its errors reach the caller)
+    // ---- Forwarded to the repository (its errors reach the caller); the snapshots follow
+    // before each returns
 
     std::shared_ptr<FlashFolder> createFolder(const NewFolderFields& fields = {});
     std::shared_ptr<FlashSet> createSet(const QString& name, NewSetFields fields = {});
@@ -139,7 +154,14 @@ private:
                                    bool rebuildOnTimeout);
     void _onAuthEvent(AuthEvent event);
     void _ensurePublicEmail();
+    // Every snapshot anew, or only those the change touches.
     void _pullFromRepo();
+    void _onRepositoryChanged(const LibraryChange& change);
+    void _rebuild(const LibraryChange* change);
+    // After a forwarded operation: the snapshots follow before it returns.
+    void _followNow();
+    // The same, or every snapshot anew before the state listens.
+    void _followOrPull();
     void _notify();
 
     FlashRepository& m_repository;
@@ -162,6 +184,8 @@ private:
     QList<DeckInfo> m_sharedDecks;
     QList<library::FolderNode> m_folderNodes;
     QList<SetSummary> m_setSummaries;
+    LibraryChange m_lastChange = LibraryChange::all();
+    HomeSnapshotCounts m_snapshotCounts;
 };
 
 } // namespace tavora

@@ -3,6 +3,7 @@
 #include "src/providers/home_state_fixture.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -196,7 +197,8 @@ TEST_F(HomeStateTest, SlowCloudLoadRaisesTheBannerAndItsDataArrivesLater)
     EXPECT_EQ(backend().sharedSetLoads, 1);
 
     backend().libraryGate->complete(true);
-    EXPECT_EQ(titles(state->recentDecks()), QStringList{"Late set|0 cards"});
+    EXPECT_TRUE(
+        runUntil([&] { return titles(state->recentDecks()) == QStringList{"Late set|0 cards"}; }));
     EXPECT_TRUE(state->cloudLoadTimedOut());
 
     changes.clear();
@@ -486,6 +488,65 @@ TEST_F(HomeStateTest, SharedDecksHoldReceivedSetsThenReceivedCopiesThatAreNotCol
 
 // Review dates in the time zone the tests run in (Europe/Berlin); the clock stands at
 // 1 May 2024, 09:00 local.
+TEST_F(HomeStateTest, AChangeRebuildsOnlyTheSnapshotsItTouches)
+{
+    auto state = startState();
+    const QString libraryId = state->folderNodes()[0].id;
+    const auto a = state->createSet("A", {.folderId = libraryId});
+    const auto b = addSet("B", 2);
+    const auto c = addSet("C", 1);
+    ASSERT_TRUE(runUntil([&] { return state->setSummaries().size() == 3; }));
+    const QList<SetSummary> summaries = state->setSummaries();
+    const QList<library::FolderNode> nodes = state->folderNodes();
+    QSignalSpy notified(state.get(), &HomeState::changed);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        quint64 summaries;
+        quint64 decks;
+        quint64 folderNodes;
+        bool notifies;
+    };
+    const std::vector<Step> steps = {
+        {"a rating",
+         [&] { repo().rateCards(b->id, {{.cardId = b->cards[0].id, .status = CardStatus::good}}); },
+         1, 1, 0, true},
+        {"two edits of one turn",
+         [&] {
+             repo().updateCard(c->id, c->cards[0].id, "q", "a");
+             repo().toggleFlag(b->id, b->cards[1].id);
+         },
+         2, 2, 0, true},
+        {"a folder renamed", [&] { repo().updateFolder(libraryId, {.name = QString("Renamed")}); },
+         0, 0, 1, true},
+        {"a set moved out of its folder", [&] { repo().updateSet(a->id, {.folderId = QString()}); },
+         1, 1, 1, true},
+        {"the sync state", [&] { repo().setSyncStatus(SyncStatus::syncing); }, 0, 0, 0, false},
+        {"everything", [&] { repo().saveLocalOnly(); }, 3, 3, 1, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const HomeSnapshotCounts before = state->snapshotCounts();
+        notified.clear();
+        step.run();
+        drainEvents();
+        const HomeSnapshotCounts& after = state->snapshotCounts();
+        EXPECT_EQ(after.setSummaries - before.setSummaries, step.summaries);
+        EXPECT_EQ(after.decks - before.decks, step.decks);
+        EXPECT_EQ(after.folderNodes - before.folderNodes, step.folderNodes);
+        EXPECT_EQ(notified.count(), step.notifies ? 1 : 0);
+    }
+    // The rebuilt snapshots hold the new values, the kept ones their old ones.
+    EXPECT_EQ(state->setSummaries()[1].goodCount, 1);
+    EXPECT_EQ(summaries[1].goodCount, 0);
+    EXPECT_EQ(state->setSummaries()[0].folderId, std::nullopt);
+    EXPECT_EQ(state->folderNodes()[0].name, "Renamed");
+    EXPECT_EQ(state->folderNodes()[0].setCount, 0);
+    EXPECT_EQ(nodes[0].setCount, 1);
+    EXPECT_EQ(state->lastChange(), LibraryChange::all());
+}
+
 TEST_F(HomeStateTest, DueTodayCountsUnscheduledAndPastCardsSortedByCodeUnits)
 {
     auto state = startState();

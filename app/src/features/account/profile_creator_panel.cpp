@@ -168,8 +168,12 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
         if (id != m_shownUser)
             detach(loadProfile(), QStringLiteral("load profile"));
     });
+    // Of the library the card shows only the sync state.
     connect(&m_services.repository, &FlashRepository::changed, this,
-            &ProfileCreatorPanel::buildAccountCard);
+            [this](const LibraryChange& change) {
+                if (change.has(LibraryChange::syncState))
+                    buildAccountCard();
+            });
     connect(&m_services.home, &HomeState::changed, this, &ProfileCreatorPanel::buildDesignChooser);
     buildAccountCard();
     buildDesignChooser();

@@ -102,15 +102,17 @@ TEST_F(TodayDashboardTest, SummaryFollowsTheLibraryInSingularAndPlural)
 {
     TodayPlanCard* card = open().planCard();
     const auto set = addSet(QStringLiteral("Verbs"), 1);
-    ASSERT_TRUE(test::runUntil([&] { return card->summary(); }));
-    EXPECT_EQ(card->summary()->text(), "1 card due · 1 set");
+    // The library's change reaches the card when the turn ends.
+    ASSERT_TRUE(test::runUntil(
+        [&] { return card->summary() && card->summary()->text() == "1 card due · 1 set"; }));
+    test::drainEvents(); // tiles of earlier rebuilds go
     auto tiles = card->findChildren<QLabel*>(QStringLiteral("dueSetCount"));
     ASSERT_EQ(tiles.size(), 1);
     EXPECT_EQ(tiles[0]->text(), "1 card due today");
     EXPECT_TRUE(card->focusButton()->isEnabled());
 
     repo().addCardToSet(set->id, QStringLiteral("q"), QStringLiteral("a"));
-    EXPECT_EQ(card->summary()->text(), "2 cards due · 1 set");
+    EXPECT_TRUE(test::runUntil([&] { return card->summary()->text() == "2 cards due · 1 set"; }));
 }
 
 TEST_F(TodayDashboardTest, TodayViewShowsTheFirstThreeSetsByNameAndTheSheetAllFive)
@@ -181,6 +183,7 @@ TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
     EXPECT_EQ(today.sharedCarousel(), nullptr);
 
     const auto named = addSet(QStringLiteral("Start a set"), 0);
+    test::drainEvents();
     ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
     QTest::mouseClick(today.recentCarousel()->cards()[0], Qt::LeftButton);
     EXPECT_EQ(creates, 1);

@@ -71,7 +71,7 @@ QString CaptureInboxService::ensureRootFolder()
     if (!root)
         throw std::runtime_error("the capture folder could not be made");
     root->isCaptureInbox = true;
-    m_repository.saveAndNotify();
+    m_repository.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {root->id}));
     if (!m_preferences.setString(key, root->id))
         throw std::runtime_error("the capture folder could not be remembered");
     return root->id;
@@ -88,7 +88,7 @@ QString CaptureInboxService::ensureLanguageFolder(const QString& rootId, const Q
     if (!folder || !m_repository.moveFolder(folder->id, rootId))
         throw std::runtime_error("the language folder could not be made");
     folder->isCaptureInbox = true;
-    m_repository.saveAndNotify();
+    m_repository.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folder->id}));
     return folder->id;
 }
 

@@ -156,13 +156,17 @@ void DueCardPage::storeResult(FlashRepository& repository, const QString& setId,
                               const SpacedLearningResult& result)
 {
     // Unrated cards are left alone: a fresh stamp on them could beat newer edits elsewhere.
+    QList<CardRating> ratings;
     for (const SpacedCardProgress& progress : result.progress) {
         if (progress.rated)
-            repository.updateCardStatus(setId, progress.cardId, progress.status);
+            ratings.append(CardRating{.cardId = progress.cardId, .status = progress.status});
     }
     // A run without a good answer says nothing about the pace: the last average stays.
+    std::optional<double> averageGood;
     if (result.averageGoodTime)
-        repository.updateAverageGood(setId, double(result.averageGoodTime->count()));
+        averageGood = double(result.averageGoodTime->count());
+    // One change for the whole run: one save, one sync request, one notification.
+    repository.rateCards(setId, ratings, averageGood);
 }
 
 void DueCardPage::cardChanged()

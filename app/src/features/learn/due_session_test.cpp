@@ -1,10 +1,14 @@
 #include "src/features/learn/due_session.h"
 
+#include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "src/core/clock.h"
 #include "src/features/learn/due_card_page.h"
+#include "src/features/learn/review_recorder.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/review_events.h"
 
 namespace tavora::learn {
 namespace {
@@ -137,6 +141,85 @@ TEST_F(DueResultStoreTest, RatingsAreWrittenAndARunWithoutGoodAnswersKeepsTheAve
     DueCardPage::storeResult(repository, setId, untimed);
     EXPECT_EQ(repository.getSetById(setId)->averageGoodMs, 2400.0);
     EXPECT_EQ(repository.getSetById(setId)->findCard(b)->status, CardStatus::bad);
+}
+
+// Each way a study page stores ratings is one repository change: one save, one signal, one
+// sync request, whatever it writes.
+TEST_F(DueResultStoreTest, EveryWayOfStoringRatingsIsOneSaveOneSignalAndOneSyncRequest)
+{
+    backend().user = QStringLiteral("u1");
+    FlashRepository& repository = start();
+    ReviewEvents events;
+    ReviewRecorder recorder(repository, events);
+    const QString setId = repository.createSet(QStringLiteral("Verbs"))->id;
+    const QString a = repository.addCardToSet(setId, QStringLiteral("a"), QStringLiteral("1")).id;
+    const QString b = repository.addCardToSet(setId, QStringLiteral("b"), QStringLiteral("2")).id;
+    settle();
+    const Timestamp next = clock().now().addDays(7);
+
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        CardStatus status;
+        std::optional<Timestamp> scheduled; // of card a
+        int reviewedEvents;                 // the reminders' refresh
+    };
+    const std::vector<Case> cases = {
+        {"a session's perfect rating",
+         [&] {
+             recorder.recordSession(setId, {.cardId = a,
+                                            .rating = Rating::perfect,
+                                            .status = CardStatus::good,
+                                            .nextReview = next,
+                                            .intervalDays = 7});
+         },
+         CardStatus::good, next, 1},
+        {"a session's bad rating",
+         [&] {
+             recorder.recordSession(setId, {.cardId = a,
+                                            .rating = Rating::bad,
+                                            .status = CardStatus::bad,
+                                            .nextReview = next.addDays(1),
+                                            .intervalDays = 8});
+         },
+         CardStatus::bad, next.addDays(1), 1},
+        {"a due card",
+         [&] {
+             recorder.recordDue(setId, {.cardId = a,
+                                        .status = CardStatus::average,
+                                        .nextReview = next.addDays(2),
+                                        .intervalDays = 9});
+         },
+         CardStatus::average, next.addDays(2), 1},
+        {"a learning run of two cards",
+         [&] {
+             SpacedLearningResult result;
+             result.progress = {{a, CardStatus::good, true}, {b, CardStatus::good, true}};
+             result.averageGoodTime = std::chrono::milliseconds(1500);
+             DueCardPage::storeResult(repository, setId, result);
+         },
+         CardStatus::good, next.addDays(2), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::drainEvents();
+        const quint64 saves = repository.saveRequests();
+        const int syncs = backend().syncRequests;
+        QSignalSpy notified(&repository, &FlashRepository::changed);
+        QSignalSpy reviewed(&events, &ReviewEvents::reviewed);
+        clock().advance(std::chrono::seconds(1));
+        c.store();
+        test::drainEvents();
+        EXPECT_EQ(repository.saveRequests() - saves, 1u);
+        EXPECT_EQ(notified.count(), 1);
+        EXPECT_EQ(reviewed.count(), c.reviewedEvents);
+        EXPECT_EQ(backend().syncRequests - syncs, 1);
+        const FlashCard* stored = repository.getSetById(setId)->findCard(a);
+        EXPECT_EQ(stored->status, c.status);
+        EXPECT_EQ(stored->nextReviewDate, c.scheduled);
+        EXPECT_EQ(stored->updatedAt, clock().now());
+        settle();
+    }
 }
 
 } // namespace

@@ -17,20 +17,15 @@ void ReviewRecorder::recordSession(const QString& setId, const ReviewWrite& writ
     detach(m_repository.backend().recordCardReview(write.cardId, setId, write.seconds,
                                                    write.isCorrect),
            QStringLiteral("recordCardReview"));
-    if (write.rating == Rating::perfect) {
-        m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
-        m_repository.updateCardStatus(setId, write.cardId, write.status);
-    } else {
-        m_repository.updateCardStatus(setId, write.cardId, write.status);
-        m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
-    }
+    m_repository.rateCards(
+        setId, {CardRating{write.cardId, write.status, write.nextReview, write.intervalDays}});
     m_events.setReviewed(setId);
 }
 
 void ReviewRecorder::recordDue(const QString& setId, const DueWrite& write)
 {
-    m_repository.updateCardReview(setId, write.cardId, write.nextReview, write.intervalDays);
-    m_repository.updateCardStatus(setId, write.cardId, write.status);
+    m_repository.rateCards(
+        setId, {CardRating{write.cardId, write.status, write.nextReview, write.intervalDays}});
     m_events.setReviewed(setId);
 }
 

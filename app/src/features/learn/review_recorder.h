@@ -12,7 +12,7 @@ class ReviewEvents;
 
 namespace tavora::learn {
 
-// Writes ratings back to the library: status and schedule through the repository, the
+// Writes ratings back to the library: status and schedule in one repository change, the
 // session's review record through the backend, and the reminders' refresh through the
 // window's review events.
 class ReviewRecorder {

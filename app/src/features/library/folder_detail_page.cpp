@@ -133,7 +133,10 @@ QCoro::Task<> FolderDetailPage::init()
         if (!m_listening) {
             m_listening = true;
             connect(&m_services.repository, &FlashRepository::changed, this,
-                    &FolderDetailPage::sync);
+                    [this](const LibraryChange& change) {
+                        if (!change.isSyncStateOnly())
+                            sync();
+                    });
             connect(&m_services.mindmapIndex, &mindmaps::MindmapIndex::changed, this,
                     &FolderDetailPage::sync);
         }

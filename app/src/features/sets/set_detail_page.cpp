@@ -136,7 +136,12 @@ QCoro::Task<> SetDetailPage::init()
         co_return;
     if (!m_listening) {
         m_listening = true;
-        connect(&m_services.repository, &FlashRepository::changed, this, &SetDetailPage::sync);
+        // The page shows one set and the folders a set can move to.
+        connect(&m_services.repository, &FlashRepository::changed, this,
+                [this](const LibraryChange& change) {
+                    if (change.touchesSet(m_setId) || change.has(LibraryChange::folders))
+                        sync();
+                });
     }
     sync();
     logLine(LogKind::Info, QStringLiteral("SetDetailPage._init for setId=") + m_setId);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
@@ -45,9 +46,9 @@ FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend
     }
     m_state.now = [&context] { return context.clock().now(); };
     m_state.save = [this] { return m_file->save(); };
-    m_state.saveAndNotify = [this] { saveAndNotify(); };
-    m_state.saveLocalOnly = [this] { saveLocalOnly(); };
-    m_state.notify = [this] { emit changed(); };
+    m_state.saveAndNotify = [this](const LibraryChange& change) { saveAndNotify(change); };
+    m_state.saveLocalOnly = [this](const LibraryChange& change) { saveLocalOnly(change); };
+    m_state.notify = [this](const LibraryChange& change) { notifyChanged(change); };
 
     m_file = std::make_unique<LibraryPersistence>(m_state, *m_backend, std::move(storage), hub,
                                                   std::move(filePath));
@@ -106,7 +107,7 @@ QCoro::Task<> FlashRepository::initialize()
     if (!alive)
         co_return;
     m_initialized = true;
-    emit changed();
+    notifyChanged(LibraryChange::all());
 
     try {
         if (!m_connectivitySubscribed) {
@@ -120,7 +121,7 @@ QCoro::Task<> FlashRepository::initialize()
             m_state.online = isOnlineState(kinds);
             if (!m_state.online) {
                 m_syncStatus = SyncStatus::offline;
-                emit changed();
+                notifyChanged(LibraryChange::of(LibraryChange::syncState));
             }
         }
     } catch (const std::exception& error) {
@@ -142,22 +143,47 @@ QCoro::Task<> FlashRepository::clearLocalData()
     co_await std::move(replacing);
     if (!alive)
         co_return;
-    emit changed();
+    notifyChanged(LibraryChange::all());
 }
 
-// ---- Saving
+// ---- Saving and notifying
 
-void FlashRepository::saveAndNotify()
+void FlashRepository::requestSave()
 {
+    ++m_saveRequests;
     detach(m_file->save(), QStringLiteral("FlashRepository._save"));
+}
+
+void FlashRepository::saveAndNotify(const LibraryChange& change)
+{
+    requestSave();
     m_backend->requestSync();
-    emit changed();
+    notifyChanged(change);
 }
 
-void FlashRepository::saveLocalOnly()
+void FlashRepository::saveLocalOnly(const LibraryChange& change)
 {
-    detach(m_file->save(), QStringLiteral("FlashRepository._save"));
-    emit changed();
+    requestSave();
+    notifyChanged(change);
+}
+
+void FlashRepository::notifyChanged(const LibraryChange& change)
+{
+    m_pendingChange.merge(change);
+    if (m_changePosted)
+        return;
+    m_changePosted = true;
+    // Queued, so that every change made before control returns to the loop joins this one.
+    QMetaObject::invokeMethod(this, &FlashRepository::flushChanges, Qt::QueuedConnection);
+}
+
+void FlashRepository::flushChanges()
+{
+    m_changePosted = false;
+    if (m_pendingChange.isEmpty())
+        return;
+    const LibraryChange change = std::exchange(m_pendingChange, LibraryChange());
+    emit changed(change);
 }
 
 QCoro::Task<> FlashRepository::save()
@@ -167,7 +193,11 @@ QCoro::Task<> FlashRepository::save()
 
 QCoro::Task<> FlashRepository::settled()
 {
-    return m_file->settled();
+    const ObjectGuard alive(this);
+    auto settling = m_file->settled();
+    co_await std::move(settling);
+    if (alive)
+        flushChanges();
 }
 
 bool FlashRepository::hasPendingFileWork() const
@@ -183,7 +213,7 @@ void FlashRepository::onConnectivityChanged(const QList<ConnectionKind>& kinds)
     m_state.online = isOnlineState(kinds);
     if (!m_state.online) {
         m_syncStatus = SyncStatus::offline;
-        emit changed();
+        notifyChanged(LibraryChange::of(LibraryChange::syncState));
     } else if (!wasOnline) {
         m_backend->requestSync();
     }
@@ -192,7 +222,7 @@ void FlashRepository::onConnectivityChanged(const QList<ConnectionKind>& kinds)
 void FlashRepository::setSyncStatus(SyncStatus status)
 {
     m_syncStatus = status;
-    emit changed();
+    notifyChanged(LibraryChange::of(LibraryChange::syncState));
 }
 
 // ---- Backend loads
@@ -216,7 +246,7 @@ QCoro::Task<> FlashRepository::loadFromCloud()
         co_await std::move(shared);
         if (!alive)
             co_return;
-        emit changed();
+        notifyChanged(LibraryChange::all());
         logLine(LogKind::Success, QStringLiteral("Loaded data from cloud"));
     } catch (const std::exception& error) {
         logLine(LogKind::Failure,
@@ -516,6 +546,12 @@ void FlashRepository::updateCardReview(const QString& setId, const QString& card
                                        const Timestamp& nextReviewDate, std::int64_t reviewInterval)
 {
     m_setOps->updateCardReview(setId, cardId, nextReviewDate, reviewInterval);
+}
+
+void FlashRepository::rateCards(const QString& setId, const QList<CardRating>& ratings,
+                                std::optional<double> averageGoodMs)
+{
+    m_setOps->rateCards(setId, ratings, averageGoodMs);
 }
 
 QCoro::Task<> FlashRepository::updateCardMnemonicImage(QString setId, QString cardId,

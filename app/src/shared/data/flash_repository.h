@@ -15,6 +15,7 @@
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
+#include "src/shared/data/repository/library_change.h"
 #include "src/shared/data/repository/library_changes.h"
 #include "src/shared/data/repository/library_records.h"
 #include "src/shared/data/repository/library_state.h"
@@ -39,9 +40,10 @@ enum class ConnectionKind;
 // send. One per engine. What other features keep (notes, mind maps) lives in their own stores.
 //
 // Every change goes through an operation here and ends in a save of the whole library and a
-// synchronous changed() signal. Saves never block the window: the records are copied on the
-// event loop and encoded and written on the file hub's worker thread, one write in flight,
-// requests during a write coalesced into one more.
+// changed() signal that says what changed. The signal is sent once per event-loop turn: the
+// changes of one turn arrive together, as their union. Saves never block the window: the records
+// are copied on the event loop and encoded and written on the file hub's worker thread, one write
+// in flight, requests during a write coalesced into one more.
 //
 // Other windows of the process write the same file through the same hub. When one of them
 // does, this repository reads the file again and merges: the file's records, overlaid with
@@ -74,14 +76,20 @@ public:
     QCoro::Task<> clearLocalData();
 
     // For callers that changed a set or card object directly: save, sync request, notify.
-    void saveAndNotify();
+    // Without a change named, listeners take everything as changed.
+    void saveAndNotify(const LibraryChange& change = LibraryChange::all());
     // Save and notify without a sync request (changes that came from the backend).
-    void saveLocalOnly();
+    void saveLocalOnly(const LibraryChange& change = LibraryChange::all());
+    // Sends the changes of this turn now rather than at its end; nothing when there are none.
+    void flushChanges();
+    // Saves asked for since the repository was made (a write may serve several).
+    quint64 saveRequests() const { return m_saveRequests; }
     // Writes the whole library. Completes when the write it started has finished, or at once
     // when a write was already running (that loop writes once more).
     QCoro::Task<> save();
 
-    // Completes when no write or merge is running or due.
+    // Completes when no write or merge is running or due, and the listeners have been told
+    // of every change.
     QCoro::Task<> settled();
     bool hasPendingFileWork() const;
 
@@ -260,6 +268,12 @@ public:
     void updateCardStatus(const QString& setId, const QString& cardId, CardStatus status);
     void updateCardReview(const QString& setId, const QString& cardId,
                           const Timestamp& nextReviewDate, std::int64_t reviewInterval);
+    // What a study run stores, in one change (one save, one sync request, one notification):
+    // each rated card's status and schedule, all stamped now, and the set's average time of a
+    // good answer when given. Own sets only; unknown cards are skipped, and nothing is saved
+    // when nothing is left.
+    void rateCards(const QString& setId, const QList<CardRating>& ratings,
+                   std::optional<double> averageGoodMs = std::nullopt);
     QCoro::Task<> updateCardMnemonicImage(QString setId, QString cardId,
                                           std::optional<QString> url);
     QCoro::Task<> updateCardSavedHints(QString setId, QString cardId, QStringList hints);
@@ -282,13 +296,17 @@ public:
     void reorderFolders(const QStringList& folderIds);
 
 signals:
-    void changed();
-    // A folder deleted here, sent before that change's changed(): stores that file their
+    // What changed since the last signal; at most one per event-loop turn.
+    void changed(const tavora::LibraryChange& change);
+    // A folder deleted here, sent at once, before the turn's changed(): stores that file their
     // items under folders (notes, mind maps) move the folder's items to the root.
     void folderDeleted(const QString& folderId);
 
 private:
     QCoro::Task<> initialize();
+    // Adds to the turn's change; the signal follows when the turn's events are done.
+    void notifyChanged(const LibraryChange& change);
+    void requestSave();
     void onConnectivityChanged(const QList<ConnectionKind>& kinds);
 
     // The parts share the library through the state and never call one another.
@@ -308,6 +326,9 @@ private:
     SyncStatus m_syncStatus = SyncStatus::idle;
     bool m_connectivitySubscribed = false;
     bool m_ownRealtimeStarted = false;
+    LibraryChange m_pendingChange;
+    bool m_changePosted = false;
+    quint64 m_saveRequests = 0;
 };
 
 } // namespace tavora

@@ -30,6 +30,7 @@ TEST_F(FlashRepositoryTest, CloudLoadReloadsTheSharedSetsAndNotifies)
     // The shared sets are read after the library, which may have changed what is shared.
     bool sharedReadBeforeTheLibrary = false;
     backend().onLibraryLoaded = [&] { sharedReadBeforeTheLibrary = backend().sharedSetLoads > 0; };
+    drainEvents();
     QSignalSpy changes(&repo(), &FlashRepository::changed);
 
     await(repo().loadFromCloud());
@@ -37,7 +38,10 @@ TEST_F(FlashRepositoryTest, CloudLoadReloadsTheSharedSetsAndNotifies)
     EXPECT_FALSE(sharedReadBeforeTheLibrary);
     ASSERT_EQ(repo().sharedSets().size(), 1);
     EXPECT_EQ(repo().sharedSets()[0]->name, "From Ana");
-    EXPECT_GE(changes.count(), 2); // the shared sets, the load
+    drainEvents();
+    // The shared sets and the load, in the turns they took, the last one saying everything.
+    ASSERT_GE(changes.count(), 1);
+    EXPECT_TRUE(changes.last().first().value<LibraryChange>().isEverything());
 }
 
 TEST_F(FlashRepositoryTest, SharedSetLoadReplacesReceivedSetsAndActiveSharerMarks)
@@ -48,8 +52,10 @@ TEST_F(FlashRepositoryTest, SharedSetLoadReplacesReceivedSetsAndActiveSharerMark
     plain->isActiveSharer = true;
 
     // Signed out the load only logs.
+    drainEvents();
     QSignalSpy changes(&repo(), &FlashRepository::changed);
     await(repo().loadSharedSetsFromCloud());
+    drainEvents();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(plain->isActiveSharer);
 
@@ -59,6 +65,7 @@ TEST_F(FlashRepositoryTest, SharedSetLoadReplacesReceivedSetsAndActiveSharerMark
     backend().sharedSets = {first};
     backend().activeSharerDeckIds = {shared->id};
     await(repo().loadSharedSetsFromCloud());
+    drainEvents();
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(shared->isActiveSharer);
     EXPECT_FALSE(plain->isActiveSharer);

@@ -40,6 +40,7 @@ TEST_F(FlashRepositoryTest, WithoutAFileStartsWithTheDefaultLibraryAndWritesIt)
     start();
     expectDefaultLibrary(repo());
     EXPECT_TRUE(repo().isInitialized());
+    drainEvents();
     EXPECT_EQ(notified.count(), 1);
     EXPECT_EQ(fileJson(), defaultLibraryDocument(repo()));
     EXPECT_FALSE(QFileInfo::exists(filePath() + QStringLiteral(".tmp")));
@@ -389,7 +390,8 @@ TEST_F(FlashRepositoryTest, ListenersSeeAChangeBeforeItsWriteFinishes)
         fileSeen = fileBytes();
     });
     repo().createSet(QStringLiteral("Fresh"));
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(notified, 0); // told when the turn ends
+    ASSERT_TRUE(runUntil([&] { return notified == 1; }));
     EXPECT_TRUE(sawSet);
     EXPECT_FALSE(fileSeen.contains("Fresh"));
     gate.release();
@@ -406,9 +408,11 @@ TEST_F(FlashRepositoryTest, ChangesRequestASyncUnlessTheyCameFromTheBackend)
     repo().createSet(QStringLiteral("A"));
     repo().saveAndNotify();
     EXPECT_EQ(backend().syncRequests, 3);
+    drainEvents();
     QSignalSpy notified(&repo(), &FlashRepository::changed);
     repo().saveLocalOnly();
     EXPECT_EQ(backend().syncRequests, 3);
+    drainEvents();
     EXPECT_EQ(notified.count(), 1);
     settle();
 }
@@ -452,9 +456,11 @@ TEST_F(FlashRepositoryTest, ClearingEmptiesEverythingAndTheNextStartReadsTheFile
         {FlashSet{.id = QStringLiteral("share-1"), .name = QStringLiteral("Theirs")}});
     settle();
 
+    drainEvents();
     QSignalSpy notified(&repo(), &FlashRepository::changed);
     await(repo().clearLocalData());
     settle();
+    drainEvents();
     EXPECT_TRUE(repo().folders().isEmpty());
     EXPECT_TRUE(repo().sets().isEmpty());
     EXPECT_TRUE(repo().sharedSets().isEmpty());
@@ -520,17 +526,23 @@ TEST_F(FlashRepositoryTest, ConnectivityChangesGoOfflineAtOnceAndSyncWhenBack)
     backend().user = QStringLiteral("u1");
     start();
     const int requests = backend().syncRequests;
+    drainEvents();
     QSignalSpy notified(&repo(), &FlashRepository::changed);
 
     engine->connectivity->change({ConnectionKind::ethernet}); // another network, no gap
     EXPECT_EQ(backend().syncRequests, requests);
+    drainEvents();
     EXPECT_EQ(notified.count(), 0);
 
     engine->connectivity->change({ConnectionKind::none});
     EXPECT_FALSE(repo().isOnline());
     EXPECT_EQ(repo().syncStatus(), SyncStatus::offline);
+    drainEvents();
     engine->connectivity->change({});
+    drainEvents();
     EXPECT_EQ(notified.count(), 2); // told again although already offline
+    EXPECT_EQ(notified.last().first().value<LibraryChange>(),
+              LibraryChange::of(LibraryChange::syncState));
 
     engine->connectivity->change({ConnectionKind::mobile, ConnectionKind::none});
     EXPECT_TRUE(repo().isOnline());

@@ -44,7 +44,9 @@ TEST_F(FlashRepositorySetsTest, CreateSetAddsItLastAndListsItInAnExistingFolderO
                                                      .subject = u"chemistry"_s,
                                                      .tags = {u"lab"_s}});
     const auto orphan = repo().createSet(u"Orphan"_s, {.folderId = u"no-such-folder"_s});
-    EXPECT_EQ(notified.count(), 2);
+    EXPECT_EQ(notified.count(), 0);
+    drainEvents();
+    EXPECT_EQ(notified.count(), 1); // one turn, one signal
     EXPECT_EQ(setNames(repo()), (QStringList{u"First"_s, u"Orphan"_s}));
     EXPECT_EQ(first->color, 0xFF112233u);
     EXPECT_EQ(first->emoji, u"🧪"_s);
@@ -151,13 +153,16 @@ TEST_F(FlashRepositorySetsTest, OperationsOnUnknownSetsOrCardsDoNothingAndSaveNo
     const QString card = own->cards.first().id;
     repo().replaceSharedSets({FlashSet{.id = u"received"_s, .name = u"Theirs"_s}});
     const quint64 before = writes();
+    drainEvents();
     QSignalSpy notified(&repo(), &FlashRepository::changed);
     const QString none = u"nope"_s;
 
     repo().updateSet(none, {.name = u"x"_s});
     await(repo().deleteSet(none));
     repo().reorderSets({}); // not a no-op: saves like any reorder
+    drainEvents();
     const int afterReorder = notified.count();
+    EXPECT_EQ(afterReorder, 1);
     repo().updateAverageGood(none, 1.0);
     await(repo().publishSet(none, true));
     await(repo().setShowInLanguageApp(none, true));

@@ -256,7 +256,9 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
                 goneIds.insert(id);
             }
             if (repo->removeSetsDeletedElsewhere(goneIds))
-                repo->saveLocalOnly();
+                repo->saveLocalOnly(
+                    LibraryChange::of(LibraryChange::setsAdded | LibraryChange::folders)
+                        .addSets(QStringList(goneIds.begin(), goneIds.end())));
         }
 
         // The backend takes a deck's files only once the deck row exists: a set that was
@@ -274,7 +276,7 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
         if (gone())
             co_return;
         if (uploaded)
-            repo->saveLocalOnly();
+            repo->saveLocalOnly(LibraryChange::of(LibraryChange::attachments));
 
         logLine(LogKind::Upload, QStringLiteral("_syncToCloud: starting deck/card sync"));
         const QList<FlashSet> sets = repo->syncableSets();

@@ -97,6 +97,8 @@ void CloudMerge::markPushed(const QStringList& setIds, const Timestamp& pushedAt
 int CloudMerge::applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled)
 {
     int applied = 0;
+    LibraryChange change = LibraryChange::of(LibraryChange::cards | LibraryChange::review |
+                                             LibraryChange::attachments);
     for (const auto& [setId, cards] : pulled) {
         const auto set = m_state.sets.value(setId);
         if (!set)
@@ -107,9 +109,14 @@ int CloudMerge::applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pu
             if (!local || LibraryState::strictlyNewer(local->updatedAt, card.updatedAt))
                 continue;
             *local = OwnDataMerge::mergePulledCard(*local, card);
+            change.setIds.insert(setId);
+            change.cardIds.insert(card.id);
             ++applied;
         }
     }
+    // The sync run saves when it ends; the listeners learn of the cards now.
+    if (applied > 0)
+        m_state.notify(change);
     return applied;
 }
 
@@ -264,6 +271,7 @@ bool CloudMerge::installCloudLibrary(const QList<FlashFolder>& folders, const QL
     m_state.seededFolderIds.clear();
     for (const auto& entry : m_state.sets)
         entry.second->isActiveSharer = m_state.activeSharerDeckIds.contains(entry.first);
+    m_state.notify(LibraryChange::all());
     return keptLocal;
 }
 
@@ -279,7 +287,7 @@ void CloudMerge::applyFlaggedCardIds(const QSet<QString>& flagged)
         apply(entry.second);
     for (const auto& entry : m_state.sharedSets)
         apply(entry.second);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::flags));
 }
 
 int CloudMerge::stampRatedCards(const Timestamp& now)
@@ -291,8 +299,9 @@ int CloudMerge::stampRatedCards(const Timestamp& now)
                 card.updatedAt = now;
                 ++stamped;
             }
+    // Only the stamps change, which no listener shows.
     if (stamped > 0)
-        m_state.saveAndNotify();
+        m_state.saveAndNotify(LibraryChange::of(LibraryChange::review));
     return stamped;
 }
 
@@ -311,17 +320,21 @@ void CloudMerge::applyOwnFolderRow(const Json& row)
             if (entry.second->folderId == *id)
                 folder->setIds.insert(entry.first);
     m_state.folders.insert(*id, std::make_shared<FlashFolder>(std::move(*folder)));
-    m_state.saveLocalOnly();
+    m_state.saveLocalOnly(LibraryChange::of(LibraryChange::folders, {}, {}, {*id}));
 }
 
 void CloudMerge::applyOwnFolderDelete(const QString& folderId)
 {
     if (!m_state.folders.remove(folderId))
         return;
+    LibraryChange change = LibraryChange::of(LibraryChange::folders, {}, {}, {folderId});
     for (const auto& entry : m_state.sets)
-        if (entry.second->folderId == folderId)
+        if (entry.second->folderId == folderId) {
             entry.second->folderId.reset();
-    m_state.saveLocalOnly();
+            change.kinds |= LibraryChange::setFields;
+            change.setIds.insert(entry.first);
+        }
+    m_state.saveLocalOnly(change);
 }
 
 void CloudMerge::applyOwnDeckRow(const Json& row)
@@ -336,12 +349,19 @@ void CloudMerge::applyOwnDeckRow(const Json& row)
         return;
     // The folders' set lists follow the row, or the folder tiles count the set where it was.
     const std::optional<QString> before = local ? local->folderId : std::nullopt;
+    LibraryChange change =
+        LibraryChange::of(local ? LibraryChange::setFields : LibraryChange::setsAdded, {*id});
     if (!local || before != set->folderId) {
+        change.kinds |= LibraryChange::folders;
+        for (const std::optional<QString>& folder : {before, set->folderId})
+            if (folder)
+                change.folderIds.insert(*folder);
         m_state.unlinkFromFolder(*id, before);
         m_state.linkToFolder(*id, set->folderId);
     }
+    // A new object: listeners holding the old one must drop it.
     m_state.sets.insert(*id, std::make_shared<FlashSet>(std::move(*set)));
-    m_state.saveLocalOnly();
+    m_state.saveLocalOnly(change);
 }
 
 void CloudMerge::applyOwnDeckDelete(const QString& setId)
@@ -350,7 +370,12 @@ void CloudMerge::applyOwnDeckDelete(const QString& setId)
     if (!removed)
         return;
     m_state.unlinkFromFolder(setId, (*removed)->folderId);
-    m_state.saveLocalOnly();
+    LibraryChange change = LibraryChange::of(LibraryChange::setsAdded, {setId});
+    if (const auto& folderId = (*removed)->folderId) {
+        change.kinds |= LibraryChange::folders;
+        change.folderIds.insert(*folderId);
+    }
+    m_state.saveLocalOnly(change);
 }
 
 void CloudMerge::applyOwnCardRow(const Json& row)
@@ -371,7 +396,7 @@ void CloudMerge::applyOwnCardRow(const Json& row)
         if (!local || !OwnDataMerge::isNewer(markedAt, local->updatedAt))
             return;
         set->cards.removeIf([&id](const FlashCard& card) { return card.id == *id; });
-        m_state.saveLocalOnly();
+        m_state.saveLocalOnly(LibraryChange::of(LibraryChange::cards, {*deckId}, {*id}));
         return;
     }
     if (!local) {
@@ -386,7 +411,8 @@ void CloudMerge::applyOwnCardRow(const Json& row)
                 return;
             entry.second->cards.removeIf([&](const FlashCard& c) { return c.id == *id; });
             set->cards.append(std::move(*card));
-            m_state.saveLocalOnly();
+            m_state.saveLocalOnly(
+                LibraryChange::of(LibraryChange::cards, {entry.first, *deckId}, {*id}));
             return;
         }
     }
@@ -397,7 +423,9 @@ void CloudMerge::applyOwnCardRow(const Json& row)
         *local = std::move(*card);
     else
         set->cards.append(std::move(*card));
-    m_state.saveLocalOnly();
+    // A row carries texts, status and schedule alike.
+    m_state.saveLocalOnly(
+        LibraryChange::of(LibraryChange::cards | LibraryChange::review, {*deckId}, {*id}));
 }
 
 void CloudMerge::applyOwnCardDelete(const QString& setId, const QString& cardId)
@@ -406,7 +434,7 @@ void CloudMerge::applyOwnCardDelete(const QString& setId, const QString& cardId)
     if (!set)
         return;
     set->cards.removeIf([&cardId](const FlashCard& card) { return card.id == cardId; });
-    m_state.saveLocalOnly();
+    m_state.saveLocalOnly(LibraryChange::of(LibraryChange::cards, {setId}, {cardId}));
 }
 
 } // namespace tavora

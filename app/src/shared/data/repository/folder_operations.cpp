@@ -25,7 +25,7 @@ std::shared_ptr<FlashFolder> FolderOperations::createFolder(const NewFolderField
     folder->icon = fields.icon;
     folder->updatedAt = m_state.now();
     m_state.folders.insert(folder->id, folder);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folder->id}));
     return folder;
 }
 
@@ -55,7 +55,7 @@ bool FolderOperations::moveFolder(const QString& folderId, const std::optional<Q
     folder->parentId = parent;
     // Stamped, so that the push sends the move (see SetOperations::moveCards).
     folder->updatedAt = m_state.now();
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folderId}));
     return true;
 }
 
@@ -64,7 +64,7 @@ void FolderOperations::updateFolder(const QString& folderId, const FolderChanges
     if (const auto folder = m_state.folders.value(folderId)) {
         changes.applyTo(*folder);
         folder->updatedAt = m_state.now();
-        m_state.saveAndNotify();
+        m_state.saveAndNotify(LibraryChange::of(LibraryChange::folders, {}, {}, {folderId}));
     }
 }
 
@@ -85,10 +85,12 @@ void FolderOperations::deleteFolder(const QString& folderId)
     // Subfolders would otherwise hang under a folder that no longer exists, out of sight.
     const std::optional<QString> newParent =
         gone.parentId && *gone.parentId != folderId ? gone.parentId : std::nullopt;
-    m_state.folders.forEach([&](const QString&, const std::shared_ptr<FlashFolder>& folder) {
+    QStringList movedFolders;
+    m_state.folders.forEach([&](const QString& id, const std::shared_ptr<FlashFolder>& folder) {
         if (folder->parentId == folderId) {
             folder->parentId = newParent;
             folder->updatedAt = stamp;
+            movedFolders << id;
         }
     });
     // Its notes and mind maps go to the root with its sets (the backend moves their rows).
@@ -97,7 +99,15 @@ void FolderOperations::deleteFolder(const QString& folderId)
     // failed delete stays queued and is tried again.
     if (m_backend.isAuthenticated())
         m_state.pendingFolderDeletes.insert(folderId);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::folders, {}, {}, {folderId});
+    for (const QString& setId : gone.setIds)
+        if (m_state.sets.contains(setId))
+            change.setIds.insert(setId);
+    if (!change.setIds.isEmpty())
+        change.kinds |= LibraryChange::setFields;
+    for (const QString& id : std::as_const(movedFolders))
+        change.folderIds.insert(id);
+    m_state.saveAndNotify(change);
 }
 
 void FolderOperations::reorderFolders(const QStringList& folderIds)
@@ -110,7 +120,11 @@ void FolderOperations::reorderFolders(const QStringList& folderIds)
         }
     }
     m_state.folders.reorder(folderIds);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::folderOrder | LibraryChange::folders);
+    for (const QString& id : folderIds)
+        if (m_state.folders.contains(id))
+            change.folderIds.insert(id);
+    m_state.saveAndNotify(change);
 }
 
 } // namespace tavora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "src/core/timestamp.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
 
@@ -54,6 +55,14 @@ struct CardRecord {
     QList<CardAttachment> attachments;
     QStringList options;
     std::optional<FlashTable> table;
+};
+
+// One card's rating: its status, and its schedule when the rating sets one.
+struct CardRating {
+    QString cardId;
+    CardStatus status = CardStatus::neutral;
+    std::optional<Timestamp> nextReviewDate;
+    std::int64_t reviewInterval = 0; // kept with nextReviewDate only
 };
 
 struct NewFolderFields {

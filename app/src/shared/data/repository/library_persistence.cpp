@@ -284,7 +284,7 @@ QCoro::Task<> LibraryPersistence::mergeFromFile()
     m_state.install(merged);
     m_base = std::move(loaded.records);
     if (memoryChanged)
-        m_state.notify();
+        m_state.notify(LibraryChange::all());
 }
 
 void LibraryPersistence::onChangedByOtherWriter(quint64)

@@ -10,6 +10,7 @@
 
 #include "src/core/ordered_map.h"
 #include "src/core/timestamp.h"
+#include "src/shared/data/repository/library_change.h"
 #include "src/shared/data/repository/library_records.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/models/flash_entities.h"
@@ -39,12 +40,13 @@ struct LibraryState {
     bool online = true;
 
     // What a change ends in, wired by the repository: a save of the whole library, and the
-    // changed() signal. saveAndNotify also asks for a sync, saveLocalOnly does not.
+    // changed() signal carrying what changed. saveAndNotify also asks for a sync,
+    // saveLocalOnly does not.
     std::function<Timestamp()> now;
     std::function<QCoro::Task<>()> save;
-    std::function<void()> saveAndNotify;
-    std::function<void()> saveLocalOnly;
-    std::function<void()> notify;
+    std::function<void(const LibraryChange&)> saveAndNotify;
+    std::function<void(const LibraryChange&)> saveLocalOnly;
+    std::function<void(const LibraryChange&)> notify;
 
     // The stored part as values, and back. Installing reuses the objects of records that
     // remain, so pointers handed out earlier see the new values.

@@ -58,7 +58,12 @@ std::shared_ptr<FlashSet> SetOperations::createSet(const QString& name, NewSetFi
     set->updatedAt = m_state.now();
     m_state.sets.insert(set->id, set);
     m_state.linkToFolder(set->id, set->folderId);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::setsAdded, {set->id});
+    if (set->folderId && m_state.folders.contains(*set->folderId)) {
+        change.kinds |= LibraryChange::folders;
+        change.folderIds.insert(*set->folderId);
+    }
+    m_state.saveAndNotify(change);
     return set;
 }
 
@@ -94,10 +99,17 @@ void SetOperations::updateSet(const QString& setId, const SetChanges& changes)
     if (!set)
         return;
     changes.applyTo(*set);
+    LibraryChange change = LibraryChange::of(LibraryChange::setFields, {setId});
+    if (changes.isShared || changes.sharedMode || changes.originSharedId)
+        change.kinds |= LibraryChange::sharing;
     if (changes.folderId) {
         const std::optional<QString> target =
             changes.folderId->isEmpty() ? std::nullopt : changes.folderId;
         if (target != set->folderId) {
+            change.kinds |= LibraryChange::folders;
+            for (const std::optional<QString>& folder : {set->folderId, target})
+                if (folder)
+                    change.folderIds.insert(*folder);
             m_state.unlinkFromFolder(setId, set->folderId);
             set->folderId = target;
             m_state.linkToFolder(setId, target);
@@ -106,7 +118,7 @@ void SetOperations::updateSet(const QString& setId, const SetChanges& changes)
     // Only stamped edits reach the backend; callers pass the name with cosmetic edits.
     if (changes.name || changes.folderId)
         set->updatedAt = m_state.now();
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(change);
 }
 
 void SetOperations::updateAverageGood(const QString& setId, std::optional<double> milliseconds)
@@ -115,7 +127,7 @@ void SetOperations::updateAverageGood(const QString& setId, std::optional<double
     if (!set)
         return;
     set->averageGoodMs = milliseconds;
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::setFields, {setId}));
 }
 
 void SetOperations::reorderSets(const QStringList& setIds)
@@ -128,7 +140,11 @@ void SetOperations::reorderSets(const QStringList& setIds)
         }
     }
     m_state.sets.reorder(setIds);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::setOrder | LibraryChange::setFields);
+    for (const QString& id : setIds)
+        if (m_state.sets.contains(id))
+            change.setIds.insert(id);
+    m_state.saveAndNotify(change);
 }
 
 bool SetOperations::stampFlag(const QString& setId, bool FlashSet::*flag, bool value)
@@ -138,7 +154,7 @@ bool SetOperations::stampFlag(const QString& setId, bool FlashSet::*flag, bool v
         return false;
     (*set).*flag = value;
     set->updatedAt = m_state.now();
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::setFields, {setId}));
     return true;
 }
 
@@ -165,7 +181,12 @@ QCoro::Task<> SetOperations::deleteSet(QString setId)
         co_return;
     m_state.unlinkFromFolder(setId, (*removed)->folderId);
     m_state.syncedDeckIds.remove(setId);
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::setsAdded, {setId});
+    if (const auto& folderId = (*removed)->folderId) {
+        change.kinds |= LibraryChange::folders;
+        change.folderIds.insert(*folderId);
+    }
+    m_state.saveAndNotify(change);
 
     if (!m_backend.isAuthenticated())
         co_return;
@@ -210,12 +231,13 @@ FlashCard SetOperations::newCard(const QString& question, const QString& answer,
                                        std::move(table)));
 }
 
-bool SetOperations::changeCard(FlashCard* card, FlashCard::Changes changes)
+bool SetOperations::changeCard(const QString& setId, FlashCard* card, FlashCard::Changes changes,
+                               LibraryChange::Kinds kinds)
 {
     if (!card)
         return false;
     *card = card->copyWith(std::move(changes));
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(kinds, {setId}, {card->id}));
     return true;
 }
 
@@ -229,7 +251,7 @@ FlashCard SetOperations::addCardToSet(const QString& setId, const QString& quest
     FlashCard card =
         newCard(question, answer, std::move(attachments), std::move(options), std::move(table));
     set->cards.prepend(card);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::cards, {setId}, {card.id}));
     return card;
 }
 
@@ -247,8 +269,12 @@ QList<FlashCard> SetOperations::addCardsToSet(const QList<CardRecord>& records,
         set->cards.prepend(card);
         added.append(std::move(card));
     }
-    if (!added.isEmpty())
-        m_state.saveAndNotify();
+    if (!added.isEmpty()) {
+        LibraryChange change = LibraryChange::of(LibraryChange::cards, {setId});
+        for (const FlashCard& card : std::as_const(added))
+            change.cardIds.insert(card.id);
+        m_state.saveAndNotify(change);
+    }
     return added;
 }
 
@@ -269,7 +295,10 @@ void SetOperations::copyCards(const QSet<QString>& cardIds, const QString& sourc
     if (copies.isEmpty())
         return;
     target->cards = copies + target->cards;
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::cards, {targetSetId});
+    for (const FlashCard& card : std::as_const(copies))
+        change.cardIds.insert(card.id);
+    m_state.saveAndNotify(change);
 }
 
 QCoro::Task<CardAttachment> SetOperations::saveAttachment(QString fileName, AttachmentSide side,
@@ -289,23 +318,59 @@ void SetOperations::updateCard(const QString& setId, const QString& cardId, cons
     FlashCard* card = m_state.anyCard(setId, cardId);
     if (!card)
         return;
-    changeCard(card, contentChange(question, answer, std::move(attachments), std::move(options),
-                                   std::move(table)));
+    const LibraryChange::Kinds kinds =
+        attachments ? LibraryChange::cards | LibraryChange::attachments : LibraryChange::cards;
+    changeCard(setId, card,
+               contentChange(question, answer, std::move(attachments), std::move(options),
+                             std::move(table)),
+               kinds);
 }
 
 void SetOperations::updateCardStatus(const QString& setId, const QString& cardId, CardStatus status)
 {
     if (FlashCard* card = m_state.ownCard(setId, cardId))
-        changeCard(card, {.status = status, .updatedAt = m_state.now()});
+        changeCard(setId, card, {.status = status, .updatedAt = m_state.now()},
+                   LibraryChange::review);
 }
 
 void SetOperations::updateCardReview(const QString& setId, const QString& cardId,
                                      const Timestamp& nextReviewDate, std::int64_t reviewInterval)
 {
     if (FlashCard* card = m_state.ownCard(setId, cardId))
-        changeCard(card, {.nextReviewDate = nextReviewDate,
-                          .reviewInterval = reviewInterval,
-                          .updatedAt = m_state.now()});
+        changeCard(setId, card,
+                   {.nextReviewDate = nextReviewDate,
+                    .reviewInterval = reviewInterval,
+                    .updatedAt = m_state.now()},
+                   LibraryChange::review);
+}
+
+void SetOperations::rateCards(const QString& setId, const QList<CardRating>& ratings,
+                              std::optional<double> averageGoodMs)
+{
+    const auto set = m_state.sets.value(setId);
+    if (!set)
+        return;
+    LibraryChange change = LibraryChange::of(LibraryChange::review, {setId});
+    const Timestamp stamp = m_state.now();
+    for (const CardRating& rating : ratings) {
+        FlashCard* card = set->findCard(rating.cardId);
+        if (!card)
+            continue;
+        FlashCard::Changes changes{.status = rating.status, .updatedAt = stamp};
+        if (rating.nextReviewDate) {
+            changes.nextReviewDate = rating.nextReviewDate;
+            changes.reviewInterval = rating.reviewInterval;
+        }
+        *card = card->copyWith(std::move(changes));
+        change.cardIds.insert(card->id);
+    }
+    if (averageGoodMs) {
+        set->averageGoodMs = averageGoodMs;
+        change.kinds |= LibraryChange::setFields;
+    } else if (change.cardIds.isEmpty()) {
+        return;
+    }
+    m_state.saveAndNotify(change);
 }
 
 void SetOperations::toggleFlag(const QString& setId, const QString& cardId)
@@ -330,7 +395,7 @@ void SetOperations::toggleFlag(const QString& setId, const QString& cardId)
     logPlain(QStringLiteral("🚩 toggleFlag: ") + text(before) + QStringLiteral(" → ") +
              text(!before) + QStringLiteral(" (queued for sync)"));
     m_state.pendingFlagChanges.insert(cardId, !before);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::flags, {setId}, {cardId}));
 }
 
 QCoro::Task<> SetOperations::updateCardMnemonicImage(QString setId, QString cardId,
@@ -338,7 +403,8 @@ QCoro::Task<> SetOperations::updateCardMnemonicImage(QString setId, QString card
 {
     FlashCard::Changes changes;
     changes.mnemonicImageUrl = Clearable<QString>(url);
-    if (!changeCard(m_state.anyCard(setId, cardId), std::move(changes)))
+    if (!changeCard(setId, m_state.anyCard(setId, cardId), std::move(changes),
+                    LibraryChange::attachments))
         co_return;
     auto updating = m_backend.setCardMnemonicImage(cardId, url);
     co_await std::move(updating);
@@ -346,7 +412,8 @@ QCoro::Task<> SetOperations::updateCardMnemonicImage(QString setId, QString card
 
 QCoro::Task<> SetOperations::updateCardSavedHints(QString setId, QString cardId, QStringList hints)
 {
-    if (!changeCard(m_state.anyCard(setId, cardId), {.savedHints = hints}))
+    if (!changeCard(setId, m_state.anyCard(setId, cardId), {.savedHints = hints},
+                    LibraryChange::attachments))
         co_return;
     auto updating = m_backend.setCardSavedHints(cardId, hints);
     co_await std::move(updating);
@@ -358,7 +425,8 @@ QCoro::Task<> SetOperations::updateCardAiVerdict(QString setId, QString cardId, 
     FlashCard::Changes changes;
     changes.aiVerdict = verdict;
     changes.aiVerdictNote = note;
-    if (!changeCard(m_state.anyCard(setId, cardId), std::move(changes)))
+    if (!changeCard(setId, m_state.anyCard(setId, cardId), std::move(changes),
+                    LibraryChange::attachments))
         co_return;
     auto updating = m_backend.setCardAiVerdict(cardId, note, verdict);
     co_await std::move(updating);
@@ -386,7 +454,10 @@ void SetOperations::moveCards(const QSet<QString>& cardIds, const QString& sourc
         card.updatedAt = stamp;
     source->cards = std::move(kept);
     target->cards = moved + target->cards;
-    m_state.saveAndNotify();
+    LibraryChange change = LibraryChange::of(LibraryChange::cards, {sourceSetId, targetSetId});
+    for (const FlashCard& card : std::as_const(moved))
+        change.cardIds.insert(card.id);
+    m_state.saveAndNotify(change);
 }
 
 void SetOperations::removeCards(const QString& setId, const QStringList& cardIds)
@@ -402,7 +473,7 @@ void SetOperations::removeCards(const QString& setId, const QStringList& cardIds
         const Timestamp removedAt = m_state.now();
         for (const QString& cardId : cardIds)
             m_state.collaborateRemovedAt.insert(cardId, removedAt);
-        m_state.saveAndNotify();
+        m_state.saveAndNotify(LibraryChange::of(LibraryChange::cards, {setId}).addCards(cardIds));
         for (const QString& cardId : cardIds)
             detach(m_backend.deleteCardCollaborate(cardId, *set->originSharedId),
                    QStringLiteral("deleteCardCollaborate"));
@@ -412,7 +483,7 @@ void SetOperations::removeCards(const QString& setId, const QStringList& cardIds
     if (!set->isShared)
         for (const QString& cardId : cardIds)
             m_state.pendingCardDeletes.insert(cardId);
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::cards, {setId}).addCards(cardIds));
 }
 
 } // namespace tavora

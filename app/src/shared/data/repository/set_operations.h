@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/timestamp.h"
+#include "src/shared/data/repository/library_change.h"
 #include "src/shared/data/repository/library_changes.h"
 #include "src/shared/models/flash_entities.h"
 
@@ -59,6 +60,8 @@ public:
     void updateCardStatus(const QString& setId, const QString& cardId, CardStatus status);
     void updateCardReview(const QString& setId, const QString& cardId,
                           const Timestamp& nextReviewDate, std::int64_t reviewInterval);
+    void rateCards(const QString& setId, const QList<CardRating>& ratings,
+                   std::optional<double> averageGoodMs);
     void toggleFlag(const QString& setId, const QString& cardId);
     // Changed here first, then in the backend.
     QCoro::Task<> updateCardMnemonicImage(QString setId, QString cardId,
@@ -83,7 +86,8 @@ private:
     // Sets a flag of an own set and stamps and saves it; false when there is no such set.
     bool stampFlag(const QString& setId, bool FlashSet::*flag, bool value);
     // Replaces a card with its changed copy and saves; false when there is no such card.
-    bool changeCard(FlashCard* card, FlashCard::Changes changes);
+    bool changeCard(const QString& setId, FlashCard* card, FlashCard::Changes changes,
+                    LibraryChange::Kinds kinds);
 
     LibraryState& m_state;
     LibraryBackend& m_backend;

@@ -32,7 +32,7 @@ void SharingMerge::markAsActiveSharer(const QString& setId)
     m_state.activeSharerDeckIds.insert(setId);
     if (const auto set = m_state.sets.value(setId))
         set->isActiveSharer = true;
-    m_state.saveAndNotify();
+    m_state.saveAndNotify(LibraryChange::of(LibraryChange::sharing, {setId}));
 }
 
 std::shared_ptr<FlashSet> SharingMerge::getSetByOrigin(const QString& deckId) const
@@ -95,7 +95,8 @@ QCoro::Task<int> SharingMerge::updateLoadedSharedCopy(QString localSetId, QStrin
     co_await std::move(saving);
     if (!alive)
         co_return count;
-    m_state.notify();
+    m_state.notify(
+        LibraryChange::of(LibraryChange::cards | LibraryChange::attachments, {localSetId}));
     logLine(LogKind::Success, QStringLiteral("updateSharedCopy: %1 cards updated/added in local "
                                              "set %2")
                                   .arg(count)
@@ -174,7 +175,7 @@ void SharingMerge::installSharedSets(const QList<FlashSet>& sets)
 void SharingMerge::replaceSharedSets(const QList<FlashSet>& sets)
 {
     installSharedSets(sets);
-    m_state.notify();
+    m_state.notify(LibraryChange::of(LibraryChange::sharing | LibraryChange::setsAdded));
 }
 
 QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
@@ -213,7 +214,7 @@ QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
                      QStringLiteral(", name=") + entry.second->name + QStringLiteral(", mode=") +
                      entry.second->sharedMode.value_or(QStringLiteral("null")));
         startSharedRealtime();
-        m_state.notify();
+        m_state.notify(LibraryChange::of(LibraryChange::sharing | LibraryChange::setsAdded));
     } catch (const std::exception& error) {
         logLine(LogKind::Failure, QStringLiteral("Failed to load shared sets from cloud: ") +
                                       QString::fromUtf8(error.what()));
@@ -266,7 +267,7 @@ int SharingMerge::applyCollaborateCards(
     }
     // Saved at once: the run's own save may never come when the App quits first.
     if (count > 0)
-        m_state.saveLocalOnly();
+        m_state.saveLocalOnly(LibraryChange::of(LibraryChange::cards, {setId}));
     return count;
 }
 
@@ -287,7 +288,7 @@ int SharingMerge::dropCardsDeletedInCloud(const QStringList& setIds,
         }));
     }
     if (dropped > 0)
-        m_state.notify();
+        m_state.notify(LibraryChange::of(LibraryChange::cards).addSets(setIds));
     return dropped;
 }
 
@@ -314,7 +315,7 @@ int SharingMerge::addCollaboratorCards(const QString& setId, const QList<FlashCa
         ++added;
     }
     if (added > 0)
-        m_state.notify();
+        m_state.notify(LibraryChange::of(LibraryChange::cards, {setId}));
     return added;
 }
 
