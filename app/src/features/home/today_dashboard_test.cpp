@@ -174,15 +174,16 @@ TEST_F(TodayDashboardTest, WeeklyViewShowsThisMonthAndTheScheduleFromToday)
 TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
 {
     TodayDashboard& today = open();
-    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
+    ASSERT_EQ(today.recentCarousel()->count(), 1);
     today.recentCarousel()->tap(0);
     EXPECT_EQ(creates, 1);
     EXPECT_NE(today.findChild<QWidget*>(QStringLiteral("sharedWithYouPlaceholder")), nullptr);
     EXPECT_EQ(today.sharedCarousel(), nullptr);
 
     const auto named = addSet(QStringLiteral("Start a set"), 0);
-    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
-    QTest::mouseClick(today.recentCarousel()->cards()[0], Qt::LeftButton);
+    DeckCarousel* carousel = today.recentCarousel();
+    ASSERT_EQ(carousel->count(), 1);
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {}, carousel->tileRect(0).center());
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(opened, QStringList{named->id});
 }
@@ -203,23 +204,27 @@ TEST_F(TodayDashboardTest, CarouselCardsOfSharedSetsCarryTheShareBadgeInTheirCor
                                 deck("received", false, QStringLiteral("collaborate")),
                                 deck("odd mode", false, QStringLiteral("other"))};
     DeckCarousel carousel(items, false, DashboardLook(DashboardStyle::glass), false, {}, {}, &host);
-    ASSERT_EQ(carousel.cards().size(), 4);
-    const auto badgeOf = [&](int i) { return carousel.cards()[i]->findChild<ShareStatusBadge*>(); };
-    EXPECT_EQ(badgeOf(0), nullptr);
-    ASSERT_NE(badgeOf(1), nullptr);
-    EXPECT_EQ(badgeOf(1)->chips().size(), 1);
-    EXPECT_EQ(badgeOf(1)->chips()[0].label, QStringLiteral("Shared"));
-    ASSERT_NE(badgeOf(2), nullptr);
-    EXPECT_EQ(badgeOf(2)->chips()[0].asset,
-              QStringLiteral("lib/assets/share_modes/collaborate.png"));
-    // A mode without a picture is still given a badge, which shows nothing.
-    ASSERT_NE(badgeOf(3), nullptr);
-    EXPECT_TRUE(badgeOf(3)->isEmpty());
-    // 14 from the card's right and bottom edges.
-    const QWidget* card = carousel.cards()[2];
-    const QRect badge = badgeOf(2)->geometry();
-    EXPECT_EQ(card->width() - (badge.x() + badge.width()), 14);
-    EXPECT_EQ(card->height() - (badge.y() + badge.height()), 14);
+    carousel.resize(1200, carousel.height());
+    carousel.show();
+    ASSERT_EQ(carousel.count(), 4);
+    const auto chipsOf = [&](int i) {
+        return shareBadgeChips(carousel.deck(i).isActiveSharer, carousel.deck(i).sharedMode, false);
+    };
+    EXPECT_TRUE(carousel.badgeRect(0).isEmpty());
+    ASSERT_EQ(chipsOf(1).size(), 1);
+    EXPECT_EQ(chipsOf(1)[0].label, QStringLiteral("Shared"));
+    EXPECT_FALSE(carousel.badgeRect(1).isEmpty());
+    ASSERT_EQ(chipsOf(2).size(), 1);
+    EXPECT_EQ(chipsOf(2)[0].asset, QStringLiteral("lib/assets/share_modes/collaborate.png"));
+    // A mode without a picture shows nothing.
+    EXPECT_TRUE(chipsOf(3).isEmpty());
+    EXPECT_TRUE(carousel.badgeRect(3).isEmpty());
+    // 14 from the card's right and bottom edges, as wide as the badge widget would be.
+    const QRect card = carousel.tileRect(2);
+    const QRect badge = carousel.badgeRect(2);
+    EXPECT_EQ(card.right() - badge.right(), 14);
+    EXPECT_EQ(card.bottom() - badge.bottom(), 14);
+    EXPECT_EQ(badge.size(), ShareStatusBadge(false, QStringLiteral("collaborate"), false).size());
 }
 
 TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)
