@@ -10,8 +10,9 @@
 // repainted). `handler_ms` is the longest handler alone, `views_ms` the longest the Today tab
 // took to follow one change of the home state, `blocks_ms` the sum of all turns.
 //
-// `tavora_home_bench --write-library <folder>` writes the same library as "flash_store.json"
-// in that folder (no user: it opens for whoever signs in), to time the App itself.
+// `tavora_home_bench --write-library <folder> [sets]` writes the same library (or its first
+// sets) as "flash_store.json" in that folder (no user: it opens for whoever signs in), to time
+// the App itself.
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -51,13 +52,13 @@ timespec monotonicNow()
 }
 
 // Writes the library file into the App's support folder `folder`.
-bool writeBigLibrary(const QString& folder)
+bool writeBigLibrary(const QString& folder, int sets = benchlib::kSets)
 {
     QDir().mkpath(folder);
     QTemporaryDir scratch;
     EngineContext context(QStringLiteral("writer"), AppPaths::under(scratch.path()));
     std::unique_ptr<FlashStorage> storage = createFlashStorage(context);
-    const LibraryRecords records = benchlib::buildLibrary();
+    const LibraryRecords records = benchlib::buildLibrary(sets, std::min(sets, benchlib::kFolders));
     const bool written = QCoro::waitFor(storage->write([records] {
                              return LibraryDocument::encode({}, records);
                          })).ok;
@@ -237,9 +238,10 @@ void addCard(benchmark::State& state, Fixture& fixture)
 int main(int argc, char** argv)
 {
     using namespace tavora;
-    if (argc == 3 && std::strcmp(argv[1], kWriteLibrary) == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], kWriteLibrary) == 0) {
         QCoreApplication app(argc, argv);
-        return writeBigLibrary(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        const int sets = argc == 4 ? std::atoi(argv[3]) : benchlib::kSets;
+        return writeBigLibrary(QString::fromLocal8Bit(argv[2]), std::max(1, sets)) ? 0 : 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

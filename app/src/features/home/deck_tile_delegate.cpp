@@ -8,6 +8,7 @@
 #include "src/features/home/deck_carousel_model.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/share_status_badge.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::home {
 
@@ -68,8 +69,8 @@ void DeckTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const
 {
     const DeckInfo deck = index.data(DeckCarouselModel::kDeckRole).value<DeckInfo>();
-    const QColor text = option.widget ? option.widget->palette().color(QPalette::WindowText)
-                                      : option.palette.color(QPalette::WindowText);
+    // The colour a label takes from the theme's style sheet.
+    const QColor text = Theme::of(option.widget).palette.text;
     painter->save();
     painter->translate(option.rect.topLeft());
     paintTile(*painter, deck, option.font, text);
@@ -103,7 +104,8 @@ void DeckTileDelegate::paintTile(QPainter& painter, const DeckInfo& deck, const 
         break;
     }
 
-    const int inset = m_narrow ? 16 : 22;
+    // Inside the one-pixel border, as a styled frame lays out its contents.
+    const int inset = (m_narrow ? 16 : 22) + 1;
     const QRect content(inset, inset, tile.width() - 2 * inset, tile.height() - 2 * inset);
     int y = content.top();
 
