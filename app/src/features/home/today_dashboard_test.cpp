@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "src/features/focus/focus_session_provider.h"
 #include "src/features/home/deck_carousel.h"
+#include "src/features/home/deck_carousel_model.h"
 #include "src/features/home/focus_launch_dialog.h"
 #include "src/features/home/hero_actions.h"
 #include "src/features/home/join_session_dialog.h"
@@ -186,6 +189,59 @@ TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
     QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {}, carousel->tileRect(0).center());
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(opened, QStringList{named->id});
+}
+
+TEST_F(TodayDashboardTest, CarouselKeepsItsCardsAndTakesLibraryChangesAsRowChanges)
+{
+    QList<std::shared_ptr<FlashSet>> sets;
+    for (int i = 0; i < 12; ++i)
+        sets.append(addSet(QStringLiteral("Set %1").arg(i), 1));
+    TodayDashboard& today = open();
+    QPointer<DeckCarousel> carousel = today.recentCarousel();
+    ASSERT_EQ(carousel->count(), 12);
+    int rebuilds = 0;
+    QObject::connect(&today, &TodayDashboard::rebuilt, [&] { ++rebuilds; });
+    QSignalSpy changed(carousel->deckModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(carousel->deckModel(), &QAbstractItemModel::rowsInserted);
+
+    // A rating changes no card of the row; a new card changes its set's row only.
+    const FlashCard first = repo().getSetById(sets[4]->id)->cards.first();
+    repo().updateCardStatus(sets[4]->id, first.id, CardStatus::good);
+    EXPECT_EQ(changed.size(), 0);
+    repo().addCardToSet(sets[4]->id, QStringLiteral("q"), QStringLiteral("a"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 4);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 4);
+    EXPECT_EQ(carousel->deck(4).subtitle, QStringLiteral("2 cards"));
+    // A new set is one more row.
+    addSet(QStringLiteral("Newest"), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(carousel->count(), 13);
+    EXPECT_EQ(today.recentCarousel(), carousel.data());
+    EXPECT_EQ(rebuilds, 0);
+
+    // Only the cards in view are painted; a card scrolled to opens its set, the gap after it
+    // opens nothing.
+    QScrollBar* bar = carousel->horizontalScrollBar();
+    ASSERT_TRUE(test::runUntil([&] { return bar->maximum() > 0; }));
+    test::drainEvents();
+    bar->setValue(bar->maximum());
+    const QRect last = carousel->tileRect(carousel->count() - 1);
+    ASSERT_TRUE(carousel->viewport()->rect().contains(last));
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(opened, QStringList{*carousel->deck(carousel->count() - 1).setId});
+    const QRect earlier = carousel->tileRect(carousel->count() - 2);
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {},
+                      QPoint(earlier.right() + 6, earlier.center().y()));
+    EXPECT_EQ(opened.size(), 1);
+    QTest::mouseClick(carousel->viewport(), Qt::RightButton, {}, earlier.center());
+    EXPECT_EQ(opened.size(), 1);
+
+    // A new design makes the tab anew.
+    home->selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_NE(today.recentCarousel(), nullptr);
+    EXPECT_EQ(today.recentCarousel()->count(), 13);
 }
 
 TEST_F(TodayDashboardTest, CarouselCardsOfSharedSetsCarryTheShareBadgeInTheirCorner)
