@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QScrollArea>
+#include <QListView>
 #include <functional>
 
 #include "src/features/home/dashboard_look.h"
@@ -8,9 +8,13 @@
 
 namespace tavora::home {
 
+class DeckCarouselModel;
+class DeckTileDelegate;
+
 // A horizontal row of set cards, one per entry in the given order. A card opens its set; the
-// placeholder without a set id calls `onCreate` when there is one.
-class DeckCarousel : public QScrollArea {
+// placeholder without a set id calls `onCreate` when there is one. Cards are painted for the
+// entries in view only, and a new list of entries repaints only the cards that changed.
+class DeckCarousel : public QListView {
     Q_OBJECT
 public:
     using SetOpener = std::function<void(const QString& setId)>;
@@ -19,15 +23,32 @@ public:
                  bool narrow, std::function<void()> onCreate, SetOpener openSet,
                  QWidget* parent = nullptr);
 
-    QList<QWidget*> cards() const { return m_cards; }
+    void setDecks(const QList<DeckInfo>& items);
+    DeckCarouselModel* deckModel() const { return m_model; }
+    int count() const;
+    const DeckInfo& deck(int index) const;
+    // Card `index` in viewport coordinates, and its share badge (empty when it has none).
+    QRect tileRect(int index) const;
+    QRect badgeRect(int index) const;
     // What a click on card `index` does.
     void tap(int index);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+
 private:
-    QList<DeckInfo> m_items;
+    int tileAt(const QPoint& viewportPos) const;
+
+    DeckCarouselModel* m_model;
+    DeckTileDelegate* m_delegate;
     std::function<void()> m_onCreate;
     SetOpener m_openSet;
-    QList<QWidget*> m_cards;
+    int m_pressedTile = -1;
 };
 
 } // namespace tavora::home

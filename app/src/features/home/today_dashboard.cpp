@@ -132,6 +132,16 @@ void TodayDashboard::rebuild()
         m_top = top;
     }
 
+    // The carousels keep their cards and take the new lists as changes; they are made anew
+    // only with the arrangement, or when the shared sets come or go.
+    const bool sharedNow = !m_home.sharedDecks().isEmpty();
+    if (!newTop && m_lower && m_recent && sharedNow == bool(m_shared)) {
+        m_recent->setDecks(m_home.recentDecks());
+        if (m_shared)
+            m_shared->setDecks(m_home.sharedDecks());
+        return;
+    }
+
     const int gap = compact ? 22 : 32;
     auto* lower = new QWidget(this);
     auto* column = new QVBoxLayout(lower);
@@ -142,7 +152,7 @@ void TodayDashboard::rebuild()
     column->addWidget(makeSection(QStringLiteral("Continue learning"), m_recent, look, compact));
     column->addSpacing(gap);
     QWidget* shared = nullptr;
-    if (m_home.sharedDecks().isEmpty()) {
+    if (!sharedNow) {
         m_shared = nullptr;
         shared = makeSharedPlaceholder(look, narrowNow);
     } else {

@@ -43,7 +43,7 @@ public:
     QWidget* createTile() const;
 
 signals:
-    // The tiles were made anew (a new backdrop, library or width class).
+    // The tiles were made anew (a new backdrop or width class, shared sets come or gone).
     void rebuilt();
 
 protected:

@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "src/features/focus/focus_session_provider.h"
 #include "src/features/home/deck_carousel.h"
+#include "src/features/home/deck_carousel_model.h"
 #include "src/features/home/focus_launch_dialog.h"
 #include "src/features/home/hero_actions.h"
 #include "src/features/home/join_session_dialog.h"
@@ -176,7 +179,7 @@ TEST_F(TodayDashboardTest, WeeklyViewShowsThisMonthAndTheScheduleFromToday)
 TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
 {
     TodayDashboard& today = open();
-    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
+    ASSERT_EQ(today.recentCarousel()->count(), 1);
     today.recentCarousel()->tap(0);
     EXPECT_EQ(creates, 1);
     EXPECT_NE(today.findChild<QWidget*>(QStringLiteral("sharedWithYouPlaceholder")), nullptr);
@@ -184,10 +187,68 @@ TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
 
     const auto named = addSet(QStringLiteral("Start a set"), 0);
     test::drainEvents();
-    ASSERT_EQ(today.recentCarousel()->cards().size(), 1);
-    QTest::mouseClick(today.recentCarousel()->cards()[0], Qt::LeftButton);
+    DeckCarousel* carousel = today.recentCarousel();
+    ASSERT_EQ(carousel->count(), 1);
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {}, carousel->tileRect(0).center());
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(opened, QStringList{named->id});
+}
+
+TEST_F(TodayDashboardTest, CarouselKeepsItsCardsAndTakesLibraryChangesAsRowChanges)
+{
+    QList<std::shared_ptr<FlashSet>> sets;
+    for (int i = 0; i < 12; ++i)
+        sets.append(addSet(QStringLiteral("Set %1").arg(i), 1));
+    test::drainEvents();
+    TodayDashboard& today = open();
+    QPointer<DeckCarousel> carousel = today.recentCarousel();
+    ASSERT_EQ(carousel->count(), 12);
+    int rebuilds = 0;
+    QObject::connect(&today, &TodayDashboard::rebuilt, [&] { ++rebuilds; });
+    QSignalSpy changed(carousel->deckModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(carousel->deckModel(), &QAbstractItemModel::rowsInserted);
+
+    // A rating changes no card of the row; a new card changes its set's row only.
+    const FlashCard first = repo().getSetById(sets[4]->id)->cards.first();
+    repo().updateCardStatus(sets[4]->id, first.id, CardStatus::good);
+    test::drainEvents();
+    EXPECT_EQ(changed.size(), 0);
+    repo().addCardToSet(sets[4]->id, QStringLiteral("q"), QStringLiteral("a"));
+    test::drainEvents();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 4);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 4);
+    EXPECT_EQ(carousel->deck(4).subtitle, QStringLiteral("2 cards"));
+    // A new set is one more row.
+    addSet(QStringLiteral("Newest"), 0);
+    test::drainEvents();
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(carousel->count(), 13);
+    EXPECT_EQ(today.recentCarousel(), carousel.data());
+    EXPECT_EQ(rebuilds, 0);
+
+    // Only the cards in view are painted; a card scrolled to opens its set, the gap after it
+    // opens nothing.
+    QScrollBar* bar = carousel->horizontalScrollBar();
+    ASSERT_TRUE(test::runUntil([&] { return bar->maximum() > 0; }));
+    test::drainEvents();
+    bar->setValue(bar->maximum());
+    const QRect last = carousel->tileRect(carousel->count() - 1);
+    ASSERT_TRUE(carousel->viewport()->rect().contains(last));
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(opened, QStringList{*carousel->deck(carousel->count() - 1).setId});
+    const QRect earlier = carousel->tileRect(carousel->count() - 2);
+    QTest::mouseClick(carousel->viewport(), Qt::LeftButton, {},
+                      QPoint(earlier.right() + 6, earlier.center().y()));
+    EXPECT_EQ(opened.size(), 1);
+    QTest::mouseClick(carousel->viewport(), Qt::RightButton, {}, earlier.center());
+    EXPECT_EQ(opened.size(), 1);
+
+    // A new design makes the tab anew.
+    home->selectBackdrop(QStringLiteral("mirel_minimal"));
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_NE(today.recentCarousel(), nullptr);
+    EXPECT_EQ(today.recentCarousel()->count(), 13);
 }
 
 TEST_F(TodayDashboardTest, CarouselCardsOfSharedSetsCarryTheShareBadgeInTheirCorner)
@@ -206,23 +267,27 @@ TEST_F(TodayDashboardTest, CarouselCardsOfSharedSetsCarryTheShareBadgeInTheirCor
                                 deck("received", false, QStringLiteral("collaborate")),
                                 deck("odd mode", false, QStringLiteral("other"))};
     DeckCarousel carousel(items, false, DashboardLook(DashboardStyle::glass), false, {}, {}, &host);
-    ASSERT_EQ(carousel.cards().size(), 4);
-    const auto badgeOf = [&](int i) { return carousel.cards()[i]->findChild<ShareStatusBadge*>(); };
-    EXPECT_EQ(badgeOf(0), nullptr);
-    ASSERT_NE(badgeOf(1), nullptr);
-    EXPECT_EQ(badgeOf(1)->chips().size(), 1);
-    EXPECT_EQ(badgeOf(1)->chips()[0].label, QStringLiteral("Shared"));
-    ASSERT_NE(badgeOf(2), nullptr);
-    EXPECT_EQ(badgeOf(2)->chips()[0].asset,
-              QStringLiteral("lib/assets/share_modes/collaborate.png"));
-    // A mode without a picture is still given a badge, which shows nothing.
-    ASSERT_NE(badgeOf(3), nullptr);
-    EXPECT_TRUE(badgeOf(3)->isEmpty());
-    // 14 from the card's right and bottom edges.
-    const QWidget* card = carousel.cards()[2];
-    const QRect badge = badgeOf(2)->geometry();
-    EXPECT_EQ(card->width() - (badge.x() + badge.width()), 14);
-    EXPECT_EQ(card->height() - (badge.y() + badge.height()), 14);
+    carousel.resize(1200, carousel.height());
+    carousel.show();
+    ASSERT_EQ(carousel.count(), 4);
+    const auto chipsOf = [&](int i) {
+        return shareBadgeChips(carousel.deck(i).isActiveSharer, carousel.deck(i).sharedMode, false);
+    };
+    EXPECT_TRUE(carousel.badgeRect(0).isEmpty());
+    ASSERT_EQ(chipsOf(1).size(), 1);
+    EXPECT_EQ(chipsOf(1)[0].label, QStringLiteral("Shared"));
+    EXPECT_FALSE(carousel.badgeRect(1).isEmpty());
+    ASSERT_EQ(chipsOf(2).size(), 1);
+    EXPECT_EQ(chipsOf(2)[0].asset, QStringLiteral("lib/assets/share_modes/collaborate.png"));
+    // A mode without a picture shows nothing.
+    EXPECT_TRUE(chipsOf(3).isEmpty());
+    EXPECT_TRUE(carousel.badgeRect(3).isEmpty());
+    // 14 from the card's right and bottom edges, as wide as the badge widget would be.
+    const QRect card = carousel.tileRect(2);
+    const QRect badge = carousel.badgeRect(2);
+    EXPECT_EQ(card.right() - badge.right(), 14);
+    EXPECT_EQ(card.bottom() - badge.bottom(), 14);
+    EXPECT_EQ(badge.size(), ShareStatusBadge(false, QStringLiteral("collaborate"), false).size());
 }
 
 TEST_F(TodayDashboardTest, JoinDialogKeepsSixLettersAndDigitsUpperCased)

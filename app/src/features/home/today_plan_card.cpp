@@ -135,20 +135,28 @@ void TodayPlanCard::resizeEvent(QResizeEvent* event)
     }
 }
 
+void TodayPlanCard::setStyleSheetIfNew(QWidget* widget, const QString& sheet)
+{
+    // Setting a style sheet polishes the widget and all inside it again, even an equal one.
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 void TodayPlanCard::styleToggle(const DashboardLook& look)
 {
     const QColor accent = look.accent();
     QColor tint = accent;
     tint.setAlphaF(0.08f);
-    m_toggle->setStyleSheet(QStringLiteral("#planToggle { background: %1; border-radius: %2px; }")
-                                .arg(cssColor(tint))
-                                .arg(look.flat() ? 4 : 14));
+    setStyleSheetIfNew(m_toggle,
+                       QStringLiteral("#planToggle { background: %1; border-radius: %2px; }")
+                           .arg(cssColor(tint))
+                           .arg(look.flat() ? 4 : 14));
     const QString tabStyle = QStringLiteral(
         "QPushButton { border: none; border-radius: 10px; padding: 7px 12px; font-size: 13px; "
         "font-weight: 600; color: #5A6885; background: transparent; } "
         "QPushButton:checked { color: white; background: %1; }");
-    m_todayTab->setStyleSheet(tabStyle.arg(cssColor(accent)));
-    m_weeklyTab->setStyleSheet(tabStyle.arg(cssColor(accent)));
+    setStyleSheetIfNew(m_todayTab, tabStyle.arg(cssColor(accent)));
+    setStyleSheetIfNew(m_weeklyTab, tabStyle.arg(cssColor(accent)));
     m_todayTab->setChecked(m_viewMode == 0);
     m_weeklyTab->setChecked(m_viewMode == 1);
     const auto labels = planToggleLabels(window()->width());
@@ -160,15 +168,31 @@ void TodayPlanCard::rebuild()
 {
     const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
     if (look.warm())
-        setStyleSheet(QStringLiteral("#todayPlanCard { background: white; border: 1px solid "
-                                     "rgba(200, 170, 106, 100); border-radius: 24px; }"));
+        setStyleSheetIfNew(this, QStringLiteral("#todayPlanCard { background: white; border: 1px "
+                                                "solid rgba(200, 170, 106, 100); border-radius: "
+                                                "24px; }"));
     else
-        setStyleSheet(QStringLiteral("#todayPlanCard { background: rgba(255, 255, 255, 184); "
-                                     "border: 1px solid rgba(255, 255, 255, 153); "
-                                     "border-radius: 24px; }"));
+        setStyleSheetIfNew(this, QStringLiteral("#todayPlanCard { background: rgba(255, 255, "
+                                                "255, 184); border: 1px solid rgba(255, 255, "
+                                                "255, 153); border-radius: 24px; }"));
     setAttribute(Qt::WA_StyledBackground);
     styleToggle(look);
     m_viewAll->setText(m_viewMode == 0 ? QStringLiteral("View all") : QStringLiteral("View list"));
+
+    Shown shown{.viewMode = m_viewMode,
+                .style = look.style(),
+                .narrow = window()->width() < 600,
+                .due = {},
+                .plan = {},
+                .today = {}};
+    if (m_viewMode == 0) {
+        shown.due = m_home.srsDueToday();
+    } else {
+        shown.plan = m_home.srsMonthlyPlan();
+        shown.today = m_clock.now().date();
+    }
+    if (m_shown == shown)
+        return;
 
     auto* column = static_cast<QVBoxLayout*>(m_body->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -177,14 +201,15 @@ void TodayPlanCard::rebuild()
         delete item;
     }
     if (m_viewMode == 0)
-        buildTodayView(column, look);
+        buildTodayView(column, look, shown.due);
     else
-        buildWeeklyView(column, look);
+        buildWeeklyView(column, look, shown.plan, shown.today);
+    m_shown = std::move(shown);
 }
 
-void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& look)
+void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& look,
+                                   const QList<SrsPlanEntry>& due)
 {
-    const QList<SrsPlanEntry> due = m_home.srsDueToday();
     m_summary = new QLabel(planSummaryText(due), m_body);
     m_summary->setObjectName(QStringLiteral("planSummary"));
     setTextTone(m_summary, TextTone::Muted);
@@ -220,10 +245,10 @@ void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& loo
     column->addWidget(m_focus);
 }
 
-void TodayPlanCard::buildWeeklyView(QVBoxLayout* column, const DashboardLook& look)
+void TodayPlanCard::buildWeeklyView(QVBoxLayout* column, const DashboardLook& look,
+                                    const SrsMonthlyPlan& plan, const QDate& today)
 {
-    m_calendar =
-        new MonthlyCalendarGrid(m_home.srsMonthlyPlan(), m_clock.now().date(), look, m_body);
+    m_calendar = new MonthlyCalendarGrid(plan, today, look, m_body);
     connect(m_calendar, &MonthlyCalendarGrid::viewListRequested, this,
             &TodayPlanCard::openHeaderSheet);
     column->addWidget(m_calendar);

@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 #include "src/features/home/dashboard_look.h"
+#include "src/features/home/today_rules.h"
 
 class QVBoxLayout;
 
@@ -44,10 +46,25 @@ protected:
 
 private:
     void rebuild();
-    void buildTodayView(QVBoxLayout* column, const DashboardLook& look);
-    void buildWeeklyView(QVBoxLayout* column, const DashboardLook& look);
+    void buildTodayView(QVBoxLayout* column, const DashboardLook& look,
+                        const QList<SrsPlanEntry>& due);
+    void buildWeeklyView(QVBoxLayout* column, const DashboardLook& look, const SrsMonthlyPlan& plan,
+                         const QDate& today);
     void styleToggle(const DashboardLook& look);
     void openHeaderSheet();
+    void setStyleSheetIfNew(QWidget* widget, const QString& sheet);
+
+    // What the body shows; a change of the library that leaves it alike leaves the body.
+    struct Shown {
+        int viewMode = -1;
+        DashboardStyle style = DashboardStyle::glass;
+        bool narrow = false;
+        QList<SrsPlanEntry> due; // today: the summary's entries
+        SrsMonthlyPlan plan;     // weekly
+        QDate today;
+
+        bool operator==(const Shown&) const = default;
+    };
 
     HomeState& m_home;
     Clock& m_clock;
@@ -63,6 +80,7 @@ private:
     QPointer<QLabel> m_summary;
     QPointer<QPushButton> m_focus;
     QPointer<MonthlyCalendarGrid> m_calendar;
+    std::optional<Shown> m_shown;
 };
 
 } // namespace tavora::home

@@ -1,12 +1,25 @@
 #include "src/features/landing/c6_scene_image.h"
 
 #include <QPainter>
+#include <QThreadPool>
+#include <memory>
 
 namespace tavora::landing {
 
-C6SceneImage::C6SceneImage(QString path, QColor accent)
-    : m_path(std::move(path)), m_accent(accent), m_source(m_path)
+C6SceneImage::C6SceneImage(QString path, QColor accent) : m_path(std::move(path)), m_accent(accent)
 {
+    auto decoded = std::make_shared<std::promise<QImage>>();
+    m_decoded = decoded->get_future().share();
+    QThreadPool::globalInstance()->start(
+        [decoded, path = m_path] { decoded->set_value(QImage(path)); });
+}
+
+const QPixmap& C6SceneImage::source() const
+{
+    // Pixmaps are made on the window's thread only.
+    if (!m_source)
+        m_source = QPixmap::fromImage(m_decoded.get());
+    return *m_source;
 }
 
 QColor C6SceneImage::fallbackColor() const
@@ -17,14 +30,15 @@ QColor C6SceneImage::fallbackColor() const
 
 void C6SceneImage::paint(QPainter& p, const QRectF& box)
 {
-    if (m_source.isNull()) {
+    const QPixmap& picture = source();
+    if (picture.isNull()) {
         p.fillRect(box, fallbackColor());
         return;
     }
     const QSize target = box.size().toSize();
     if (m_scaled.isNull() || m_scaled.size() != target) {
         const QPixmap covering =
-            m_source.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         m_scaled = covering.copy((covering.width() - target.width()) / 2,
                                  (covering.height() - target.height()) / 2, target.width(),
                                  target.height());
