@@ -30,14 +30,6 @@ QLabel* pickerCaption(const QString& text, QWidget* parent)
     return label;
 }
 
-QIcon pickerAssetIcon(const QString& path)
-{
-    QPixmap picture(u':' + path);
-    if (picture.isNull())
-        return makeIcon(u"image_not_supported", QColor(0x6B, 0x72, 0x80), 28);
-    return QIcon(picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
 } // namespace
 
 IconPickerDialog::IconPickerDialog(QWidget* anchor, std::optional<QString> current,
@@ -75,21 +67,7 @@ IconPickerDialog::IconPickerDialog(QWidget* anchor, std::optional<QString> curre
     const auto addChips = [&](const QStringList& icons, bool pictures) {
         auto* grid = new WrapGrid(content, 0, 6);
         for (const QString& icon : icons) {
-            auto* chip = new QToolButton(grid);
-            chip->setCheckable(true);
-            chip->setProperty("iconValue", icon);
-            chip->setAutoRaise(true);
-            chip->setFixedSize(40, 40);
-            if (pictures) {
-                chip->setIcon(pickerAssetIcon(icon));
-                chip->setIconSize(QSize(28, 28));
-                chip->setToolTip(icon.section(u'/', -1).section(u'.', 0, 0));
-            } else {
-                QFont emojiFont = chip->font();
-                emojiFont.setPixelSize(18);
-                chip->setFont(emojiFont);
-                chip->setText(icon);
-            }
+            auto* chip = IconPickerSection::makeChip(grid, icon, pictures);
             connect(chip, &QToolButton::clicked, this, [this, icon] { pick(icon); });
             m_chips << chip;
             grid->addTile(chip);

@@ -33,6 +33,26 @@ QIcon assetIcon(const QString& path)
 
 } // namespace
 
+QToolButton* IconPickerSection::makeChip(QWidget* parent, const QString& icon, bool picture)
+{
+    auto* chip = new QToolButton(parent);
+    chip->setCheckable(true);
+    chip->setProperty("iconValue", icon);
+    chip->setAutoRaise(true);
+    chip->setFixedSize(40, 40);
+    if (picture) {
+        chip->setIcon(assetIcon(icon));
+        chip->setIconSize(QSize(28, 28));
+        chip->setToolTip(icon.section(u'/', -1).section(u'.', 0, 0));
+    } else {
+        QFont emojiFont = chip->font();
+        emojiFont.setPixelSize(18);
+        chip->setFont(emojiFont);
+        chip->setText(icon);
+    }
+    return chip;
+}
+
 IconPickerSection::IconPickerSection(std::optional<QString> value, QStringList assets,
                                      ChangeHandler onChanged, QWidget* parent)
     : QWidget(parent), m_value(std::move(value)), m_onChanged(std::move(onChanged)),
@@ -65,21 +85,7 @@ IconPickerSection::IconPickerSection(std::optional<QString> value, QStringList a
     const auto addChips = [&](const QStringList& icons, bool pictures) {
         auto* grid = new WrapGrid(this, 0, 6);
         for (const QString& icon : icons) {
-            auto* chip = new QToolButton(grid);
-            chip->setCheckable(true);
-            chip->setProperty("iconValue", icon);
-            chip->setAutoRaise(true);
-            chip->setFixedSize(40, 40);
-            if (pictures) {
-                chip->setIcon(assetIcon(icon));
-                chip->setIconSize(QSize(28, 28));
-                chip->setToolTip(icon.section(u'/', -1).section(u'.', 0, 0));
-            } else {
-                QFont emojiFont = chip->font();
-                emojiFont.setPixelSize(18);
-                chip->setFont(emojiFont);
-                chip->setText(icon);
-            }
+            auto* chip = makeChip(grid, icon, pictures);
             connect(chip, &QToolButton::clicked, this, [this, icon] { pick(icon); });
             m_chips << chip;
             grid->addTile(chip);

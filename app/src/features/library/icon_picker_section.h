@@ -17,6 +17,8 @@ class IconPickerSection : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxEmojiLength = 8; // characters
+    // One checkable chip of a picker: an emoji, or a subject picture named by its resource path.
+    static QToolButton* makeChip(QWidget* parent, const QString& icon, bool picture);
 
     using ChangeHandler = std::function<void(const std::optional<QString>&)>;
     IconPickerSection(std::optional<QString> value, QStringList assets, ChangeHandler onChanged,
