@@ -19,20 +19,11 @@
 #include "src/shell/feature_registry.h"
 #include "src/shell/global_commands.h"
 #include "src/shell/nav_commands.h"
+#include "src/shell/shell_look.h"
 
 namespace tavora {
 
 namespace {
-
-// The shell's look: seed blue, dark navy text, a pale blue page.
-Theme appTheme()
-{
-    Theme theme = Theme::light();
-    theme.palette.primary = QColor(0x3A, 0x6D, 0xFF);
-    theme.palette.text = QColor(0x1E, 0x27, 0x42);
-    theme.palette.background = QColor(0xF4, 0xF7, 0xFF);
-    return theme;
-}
 
 // The router only needs to know whether the invitation gave a set.
 QCoro::Task<bool> acceptInvitation(QPointer<SupabaseSync> sync, QString token)
@@ -52,7 +43,7 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
 {
     setObjectName(QStringLiteral("zendroApp"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    appTheme().applyTo(this);
+    shelllook::appTheme().applyTo(this);
     setAutoFillBackground(true);
     applySystemLocale();
 
@@ -114,7 +105,7 @@ bool ZendroApp::event(QEvent* event)
     if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
         window() != this && window() != m_themedWindow) {
         m_themedWindow = window();
-        appTheme().applyTo(window());
+        shelllook::appTheme().applyTo(window());
     }
     return QWidget::event(event);
 }

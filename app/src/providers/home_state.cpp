@@ -10,12 +10,12 @@
 #include "src/core/text.h"
 #include "src/shared/data/profile_service.h"
 #include "src/shared/services/design_preference_service.h"
+#include "src/shell/shell_look.h"
 
 namespace tavora {
 
 namespace {
 
-constexpr std::uint32_t kStartSetAccent = 0xFF5E8BFF;
 const QString kCardsIcon = QStringLiteral("style");
 const QString kAddIcon = QStringLiteral("add");
 const QString kTimeoutOpener = QStringLiteral(u"\u23F1\uFE0F ");
@@ -193,9 +193,9 @@ QCoro::Task<> HomeState::_onSignedIn()
     if (!co_await std::move(loading))
         co_return;
     m_repository.startOwnRealtime();
-    auto loadingShared =
-        _boundedLoad(loadSharedSets(), QStringLiteral("Post-auth loadSharedSets failed (non-fatal): "),
-                     QStringLiteral("Post-auth loadSharedSets timed out"), true);
+    auto loadingShared = _boundedLoad(
+        loadSharedSets(), QStringLiteral("Post-auth loadSharedSets failed (non-fatal): "),
+        QStringLiteral("Post-auth loadSharedSets timed out"), true);
     co_await std::move(loadingShared);
 }
 
@@ -327,9 +327,9 @@ void HomeState::_rebuild(const LibraryChange* change)
         },
         m_snapshotCounts.decks);
     if (m_recentDecks.isEmpty())
-        m_recentDecks.append(
-            DeckInfo{QStringLiteral("Start a set"), QStringLiteral("Create your first flashcards"),
-                     kStartSetAccent, kAddIcon, 0.0, std::nullopt, false, std::nullopt});
+        m_recentDecks.append(DeckInfo{
+            QStringLiteral("Start a set"), QStringLiteral("Create your first flashcards"),
+            shelllook::startSetAccent().rgba(), kAddIcon, 0.0, std::nullopt, false, std::nullopt});
 
     QList<std::shared_ptr<FlashSet>> shared = m_sharedSets;
     for (const auto& set : std::as_const(m_sets))

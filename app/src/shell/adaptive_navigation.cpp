@@ -18,6 +18,7 @@
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/theme.h"
+#include "src/shell/shell_look.h"
 
 namespace tavora {
 
@@ -26,9 +27,6 @@ namespace {
 constexpr int kSheetLeft = 24;
 constexpr int kSheetTop = 56;
 constexpr int kRowHeight = 48;
-
-const QColor kAccentDark(0xFF, 0xA0, 0x43);
-const QColor kAccentLight(0x4E, 0x7C, 0xFF);
 
 // One row of the panel: icon, label and an optional shortcut hint at the right.
 class NavRow : public QAbstractButton {
@@ -53,8 +51,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const Theme& theme = Theme::of(this);
-        const QColor normal = m_isDark ? QColor(Qt::white) : theme.palette.text;
-        const QColor color = m_selected ? (m_isDark ? kAccentDark : kAccentLight) : normal;
+        const QColor normal = m_isDark ? shelllook::navDarkText() : theme.palette.text;
+        const QColor color = m_selected ? shelllook::navAccent(m_isDark) : normal;
         if (underMouse() || hasFocus()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(6, 2, -6, -2), 10, 10);
@@ -239,9 +237,9 @@ void NavMenuSheet::paintEvent(QPaintEvent*)
     const Theme& theme = Theme::of(this);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    const QColor fill = m_isDark ? QColor(0x1C, 0x22, 0x33, 0xF0) : theme.palette.surface;
+    const QColor fill = m_isDark ? shelllook::navDarkFill() : theme.palette.surface;
     painter.fillPath(path, fill);
-    painter.setPen(QPen(m_isDark ? QColor(255, 255, 255, 40) : theme.palette.outline, 1));
+    painter.setPen(QPen(m_isDark ? shelllook::navDarkEdge() : theme.palette.outline, 1));
     painter.drawPath(path);
 }
 

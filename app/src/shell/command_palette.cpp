@@ -17,6 +17,7 @@
 
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
+#include "src/shell/shell_look.h"
 
 namespace tavora {
 
@@ -51,13 +52,7 @@ QLabel* shortcutBadge(const QString& text, bool muted, QWidget* parent)
     badge->setObjectName(QStringLiteral("shortcutBadge"));
     QFont font = theme.font(TextRole::Caption, QFont::Bold);
     badge->setFont(font);
-    const QColor fg = muted ? theme.palette.textMuted : theme.palette.text;
-    badge->setStyleSheet(QStringLiteral("QLabel#shortcutBadge { color: %1; background: %2;"
-                                        " border: 1px solid %3; border-radius: 4px;"
-                                        " padding: 1px 6px; }")
-                             .arg(fg.name(QColor::HexArgb),
-                                  theme.palette.surfaceVariant.name(QColor::HexArgb),
-                                  theme.palette.outline.name(QColor::HexArgb)));
+    shelllook::styleShortcutBadge(badge, theme, muted);
     return badge;
 }
 
@@ -103,7 +98,7 @@ public:
         QPalette pal = m_icon->palette();
         pal.setColor(QPalette::WindowText, iconColor);
         m_icon->setPalette(pal);
-        m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(iconColor.name()));
+        shelllook::stylePaletteIcon(m_icon, iconColor);
         update();
     }
     bool isSelected() const { return m_selected; }
@@ -134,8 +129,7 @@ QWidget* divider(QWidget* parent)
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(Theme::of(parent).palette.outline.name()));
+    shelllook::stylePaletteDivider(line, Theme::of(parent));
     return line;
 }
 
@@ -215,7 +209,7 @@ CommandPaletteDialog::CommandPaletteDialog(QWidget* anchor, QList<PaletteCommand
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_list);
     // The rows sit on the panel's own surface.
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    shelllook::stylePaletteList(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_list->setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/account/account_look.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
@@ -17,14 +18,11 @@ namespace tavora::account {
 
 namespace {
 
-const QColor kIcon(0xFF5A6885);
-
 QLabel* header(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text.toUpper(), parent);
     label->setContentsMargins(16, 16, 16, 4);
-    label->setStyleSheet(QStringLiteral("color: #8A94A6; font-size: 11px; font-weight: 600; "
-                                        "letter-spacing: 1px;"));
+    accountlook::style(label, accountlook::Sheet::legalHeader);
     return label;
 }
 
@@ -32,7 +30,7 @@ QFrame* legalDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(15, 23, 42, 25);"));
+    accountlook::style(line, accountlook::Sheet::legalDivider);
     return line;
 }
 
@@ -54,7 +52,7 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
     bar->setContentsMargins(8, 8, 8, 8);
     if (onBack) {
         auto* back =
-            new QPushButton(makeIcon(u"arrow_back", QColor(0xFF0F172A), 22), QString(), this);
+            new QPushButton(makeIcon(u"arrow_back", accountlook::ink(), 22), QString(), this);
         back->setObjectName(QStringLiteral("legalBackButton"));
         back->setFlat(true);
         back->setAccessibleName(QStringLiteral("Back"));
@@ -62,7 +60,7 @@ LegalSupportPage::LegalSupportPage(AiDataConsentService& consent, Links links, U
         bar->addWidget(back);
     }
     auto* title = new QLabel(QStringLiteral("Help & Legal"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    accountlook::style(title, accountlook::Sheet::legalTitle);
     bar->addWidget(title, 1);
     column->addLayout(bar);
 
@@ -122,21 +120,21 @@ QPushButton* LegalSupportPage::addEntry(const QString& icon, const QString& titl
     row->setSpacing(16);
     auto* leading = new QLabel(entry);
     leading->setObjectName(QStringLiteral("entryIcon"));
-    leading->setPixmap(makeIcon(icon, kIcon, 22).pixmap(22, 22));
+    leading->setPixmap(makeIcon(icon, accountlook::mutedIcon(), 22).pixmap(22, 22));
     row->addWidget(leading);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new QLabel(title, entry);
-    name->setStyleSheet(QStringLiteral("font-size: 15px; color: #0F172A;"));
+    accountlook::style(name, accountlook::Sheet::legalEntryName);
     texts->addWidget(name);
     auto* sub = new QLabel(subtitle, entry);
     sub->setObjectName(QStringLiteral("entrySubtitle"));
-    sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    accountlook::style(sub, accountlook::Sheet::legalEntrySubtitle);
     sub->setVisible(!subtitle.isEmpty() || trailing == u"chevron_right");
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     auto* end = new QLabel(entry);
-    end->setPixmap(makeIcon(trailing, kIcon, 18).pixmap(18, 18));
+    end->setPixmap(makeIcon(trailing, accountlook::mutedIcon(), 18).pixmap(18, 18));
     row->addWidget(end);
     static_cast<QVBoxLayout*>(list->layout())->addWidget(entry);
     return entry;
@@ -155,7 +153,8 @@ void LegalSupportPage::showChoice()
     const bool allowed = m_choice == AiDataConsentChoice::allowed;
     m_aiSubtitle->setText(allowed ? QStringLiteral("Allowed — tap to withdraw consent")
                                   : QStringLiteral("Off — tap to review and enable AI features"));
-    m_aiIcon->setPixmap(makeIcon(allowed ? u"check_circle" : u"block", kIcon, 22).pixmap(22, 22));
+    m_aiIcon->setPixmap(makeIcon(allowed ? u"check_circle" : u"block", accountlook::mutedIcon(), 22)
+                            .pixmap(22, 22));
 }
 
 QCoro::Task<> LegalSupportPage::refreshChoice()

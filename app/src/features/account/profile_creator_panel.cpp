@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/account/account_look.h"
 #include "src/features/account/account_texts.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -24,9 +25,6 @@ namespace tavora::account {
 
 namespace {
 
-const QColor kText(0xFF0F172A);
-const QColor kAccent(0xFF4B6FFF);
-
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -34,7 +32,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
     font.setBold(true);
     font.setPixelSize(16);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    accountlook::style(label, accountlook::Sheet::sectionTitle);
     return label;
 }
 
@@ -42,8 +40,7 @@ QLabel* mutedText(const QString& text, QWidget* parent, int pixelSize = 13)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color: rgba(15, 23, 42, 160); font-size: %1px;").arg(pixelSize));
+    accountlook::styleMutedText(label, pixelSize);
     return label;
 }
 
@@ -51,7 +48,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(15, 23, 42, 30);"));
+    accountlook::style(line, accountlook::Sheet::divider);
     return line;
 }
 
@@ -119,10 +116,8 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
     m_column->addWidget(sectionTitle(QStringLiteral("Danger zone"), m_layer));
     m_delete = addWideButton(m_column, QStringLiteral("Delete account"),
                              QStringLiteral("deleteAccountButton"));
-    m_delete->setIcon(makeIcon(u"delete", QColor(0xFFD32F2F), 18));
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid "
-                                           "#D32F2F; border-radius: 8px; padding: 8px; "
-                                           "background: transparent; }"));
+    m_delete->setIcon(makeIcon(u"delete", accountlook::danger(), 18));
+    accountlook::style(m_delete, accountlook::Sheet::deleteButton);
     connect(m_delete, &QPushButton::clicked, this,
             [this] { detach(confirmDeleteAccount(), QStringLiteral("delete account")); });
     m_column->addWidget(mutedText(
@@ -224,18 +219,15 @@ void ProfileCreatorPanel::buildAccountCard()
     auto* avatar = new QLabel(m_accountCard);
     avatar->setFixedSize(44, 44);
     avatar->setAlignment(Qt::AlignCenter);
-    const QColor tone = user ? QColor(0xFF1EB980) : QColor(0xFF356CFF);
-    avatar->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 38); border-radius: 22px;")
-                              .arg(tone.red())
-                              .arg(tone.green())
-                              .arg(tone.blue()));
+    const QColor tone = user ? accountlook::signedIn() : accountlook::brand();
+    accountlook::styleAvatar(avatar, tone);
     avatar->setPixmap(makeIcon(user ? u"check_circle" : u"person", tone, 24).pixmap(24, 24));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     auto* state = new QLabel(user ? QStringLiteral("Signed in") : QStringLiteral("Not signed in"),
                              m_accountCard);
     state->setObjectName(QStringLiteral("accountState"));
-    state->setStyleSheet(QStringLiteral("font-weight: 700; color: #0F172A;"));
+    accountlook::style(state, accountlook::Sheet::accountState);
     texts->addWidget(state);
     QLabel* detail = nullptr;
     if (user)
@@ -254,9 +246,9 @@ void ProfileCreatorPanel::buildAccountCard()
         const SyncStatus status = m_services.repository.syncStatus();
         auto* cloud = new QHBoxLayout;
         auto* icon = new QLabel(m_accountCard);
-        icon->setPixmap(
-            makeIcon(status == SyncStatus::offline ? u"cloud_off" : u"sync", QColor(0xFF5A6885), 18)
-                .pixmap(18, 18));
+        icon->setPixmap(makeIcon(status == SyncStatus::offline ? u"cloud_off" : u"sync",
+                                 accountlook::mutedIcon(), 18)
+                            .pixmap(18, 18));
         cloud->addWidget(icon);
         auto* text = mutedText(syncStatusText(status), m_accountCard);
         text->setObjectName(QStringLiteral("cloudStatus"));
@@ -280,13 +272,7 @@ void ProfileCreatorPanel::buildAccountCard()
 void ProfileCreatorPanel::buildDesignChooser()
 {
     const QString selected = m_services.home.backdrop().id;
-    m_layer->setStyleSheet(
-        selected == u"mirel_minimal"
-            ? QStringLiteral("#profileLayer { background: white; border: 1px solid #D4D1CB; "
-                             "border-radius: 3px; }")
-            : QStringLiteral("#profileLayer { background: qlineargradient(x1:0, y1:0, x2:1, "
-                             "y2:1, stop:0 #F7F9FF, stop:1 #E7EBFF); border: 1px solid white; "
-                             "border-radius: 32px; }"));
+    accountlook::styleProfileLayer(m_layer, selected == u"mirel_minimal");
     m_layer->setProperty("flat", selected == u"mirel_minimal");
     QLayout* column = m_designChooser->layout();
     clearLayout(column);
@@ -296,7 +282,7 @@ void ProfileCreatorPanel::buildDesignChooser()
                                 m_designChooser));
     for (const HomeBackdropOption& option : m_services.home.backdropOptions()) {
         const bool isSelected = option.id == selected;
-        const QColor tint = isSelected ? kAccent : kText;
+        const QColor tint = isSelected ? accountlook::accent() : accountlook::ink();
         auto* button = new QPushButton(m_designChooser);
         button->setObjectName(QStringLiteral("designOption_") + option.id);
         button->setCheckable(true);
@@ -305,15 +291,10 @@ void ProfileCreatorPanel::buildDesignChooser()
         button->setText(option.title + u'\n' + option.description);
         button->setIcon(
             makeIcon(option.id == u"mirel_minimal" ? u"crop_square" : u"auto_awesome", tint, 20));
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 10px; border-radius: 12px; "
-                           "border: 1px solid %1; background: %2; color: #0F172A; }")
-                .arg(isSelected ? QStringLiteral("#4B6FFF") : QStringLiteral("rgba(15,23,42,30)"),
-                     isSelected ? QStringLiteral("rgba(75, 111, 255, 25)")
-                                : QStringLiteral("rgba(255, 255, 255, 150)")));
+        accountlook::styleDesignOption(button, isSelected);
         auto* mark = new QLabel(button);
         mark->setPixmap(makeIcon(isSelected ? u"check_circle" : u"fiber_manual_record",
-                                 isSelected ? tint : QColor(0xFFCBD5E1), 20)
+                                 isSelected ? tint : accountlook::unselectedMark(), 20)
                             .pixmap(20, 20));
         auto* markRow = new QHBoxLayout(button);
         markRow->addStretch(1);
@@ -342,11 +323,11 @@ void ProfileCreatorPanel::buildReminders()
     column->addWidget(m_remindersSubtitle);
     column->addWidget(divider(m_remindersCard));
     auto* buttons = new QHBoxLayout;
-    m_syncNow =
-        new QPushButton(makeIcon(u"sync", kText, 18), QStringLiteral("Sync now"), m_remindersCard);
+    m_syncNow = new QPushButton(makeIcon(u"sync", accountlook::ink(), 18),
+                                QStringLiteral("Sync now"), m_remindersCard);
     m_syncNow->setObjectName(QStringLiteral("syncNowButton"));
-    m_export = new QPushButton(makeIcon(u"share", kText, 18), QStringLiteral("Export .ics"),
-                               m_remindersCard);
+    m_export = new QPushButton(makeIcon(u"share", accountlook::ink(), 18),
+                               QStringLiteral("Export .ics"), m_remindersCard);
     m_export->setObjectName(QStringLiteral("exportIcsButton"));
     buttons->addWidget(m_syncNow);
     buttons->addWidget(m_export);
@@ -362,8 +343,8 @@ void ProfileCreatorPanel::buildReminders()
     const auto refresh = [this, reminders] {
         const bool on = reminders->autoSync();
         m_remindersSwitch->setChecked(on);
-        m_remindersSwitch->setIcon(
-            makeIcon(u"calendar_today", on ? QColor(0xFF4B6FE4) : QColor(0xFF5A6885), 18));
+        m_remindersSwitch->setIcon(makeIcon(
+            u"calendar_today", on ? accountlook::remindersOn() : accountlook::mutedIcon(), 18));
         m_remindersSubtitle->setText(remindersSubtitle(on));
         m_syncNow->setVisible(on);
         m_syncNow->setEnabled(!reminders->isSyncing());

@@ -10,6 +10,7 @@
 
 #include "src/core/async.h"
 #include "src/core/preferences.h"
+#include "src/features/account/account_look.h"
 #include "src/features/account/school_picker_section.h"
 #include "src/features/account/settings_rules.h"
 #include "src/shared/data/auth_service.h"
@@ -29,7 +30,7 @@ namespace {
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    accountlook::style(label, accountlook::Sheet::settingsSection);
     return label;
 }
 
@@ -37,7 +38,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    accountlook::style(label, accountlook::Sheet::settingsCaption);
     return label;
 }
 
@@ -107,11 +108,11 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     m_emailError = new QLabel(content);
     m_emailError->setObjectName(QStringLiteral("sharingEmailError"));
     m_emailError->setWordWrap(true);
-    m_emailError->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    accountlook::style(m_emailError, accountlook::Sheet::emailError);
     column->addWidget(m_emailError);
     m_emailSuccess = new QLabel(content);
     m_emailSuccess->setWordWrap(true);
-    m_emailSuccess->setStyleSheet(QStringLiteral("color: #1E8E5A;"));
+    accountlook::style(m_emailSuccess, accountlook::Sheet::emailSuccess);
     column->addWidget(m_emailSuccess);
     auto* emailButtons = new QHBoxLayout;
     emailButtons->addStretch(1);
@@ -143,7 +144,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     column->addWidget(plainDivider(content));
     QPushButton* legal =
         addLinkButton(QStringLiteral("Help && Legal"), QStringLiteral("legalButton"));
-    legal->setIcon(makeIcon(u"help", QColor(0xFF356CFF), 18));
+    legal->setIcon(makeIcon(u"help", accountlook::brand(), 18));
     column->addWidget(legal, 0, Qt::AlignLeft);
     connect(legal, &QPushButton::clicked, this, [this] {
         closeAndOpen(screenRequest(QString::fromLatin1(screens::kLegalSupport),
@@ -153,7 +154,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     // The story opens as a page of the navigator, whose way back gives it a close button.
     m_preview = addLinkButton(QStringLiteral("Preview welcome page"),
                               QStringLiteral("previewWelcomeButton"));
-    m_preview->setIcon(makeIcon(u"auto_awesome", QColor(0xFF356CFF), 18));
+    m_preview->setIcon(makeIcon(u"auto_awesome", accountlook::brand(), 18));
     column->addWidget(m_preview, 0, Qt::AlignLeft);
     connect(m_preview, &QPushButton::clicked, this, [this] {
         closeAndOpen(
@@ -236,8 +237,8 @@ void ProfileSettingsDialog::refreshEmail()
     m_emailSuccess->setVisible(!m_emailSuccess->text().isEmpty());
     // The "set" suffix of a stored address.
     m_email->setToolTip(m_storedEmail ? QStringLiteral("set") : QString());
-    m_email->setStyleSheet(m_storedEmail ? QStringLiteral("QLineEdit { padding-right: 30px; }")
-                                         : QString());
+    accountlook::style(m_email, m_storedEmail ? accountlook::Sheet::storedEmail
+                                              : accountlook::Sheet::plainEmail);
 }
 
 QCoro::Task<> ProfileSettingsDialog::saveEmail()

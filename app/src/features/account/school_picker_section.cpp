@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/account/account_look.h"
 #include "src/features/account/settings_rules.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/widgets/icon_font.h"
@@ -21,20 +22,19 @@ const QString kUniversity = QStringLiteral("university");
 const QString kHighSchool = QStringLiteral("high_school");
 
 // A tinted row with an icon, a text and a small close button.
-QWidget* makeChip(QWidget* parent, const QString& name, const QString& tint, QLabel** text,
+QWidget* makeChip(QWidget* parent, const QString& name, accountlook::Sheet look, QLabel** text,
                   QPushButton** close)
 {
     auto* chip = new QFrame(parent);
     chip->setObjectName(name);
     chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(name, tint));
+    accountlook::style(chip, look);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 6, 6, 6);
     *text = new QLabel(chip);
     (*text)->setWordWrap(true);
     row->addWidget(*text, 1);
-    *close = new QPushButton(makeIcon(u"close", QColor(0xFF5A6885), 16), QString(), chip);
+    *close = new QPushButton(makeIcon(u"close", accountlook::mutedIcon(), 16), QString(), chip);
     (*close)->setFlat(true);
     (*close)->setFixedSize(24, 24);
     row->addWidget(*close);
@@ -50,18 +50,18 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QLabel(QStringLiteral("School / University"), this);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    accountlook::style(heading, accountlook::Sheet::schoolHeading);
     column->addWidget(heading);
     auto* caption = new QLabel(QStringLiteral("Share your flashcard sets with classmates and find "
                                               "sets from your institution."),
                                this);
     caption->setWordWrap(true);
-    caption->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    accountlook::style(caption, accountlook::Sheet::schoolCaption);
     column->addWidget(caption);
 
     QPushButton* close = nullptr;
     m_currentChip = makeChip(this, QStringLiteral("currentSchoolChip"),
-                             QStringLiteral("rgba(53, 108, 255, 25)"), &m_currentName, &close);
+                             accountlook::Sheet::currentSchoolChip, &m_currentName, &close);
     connect(close, &QPushButton::clicked, this,
             [this] { detach(clearSchool(), QStringLiteral("clear school")); });
     column->addWidget(m_currentChip);
@@ -69,11 +69,10 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     m_detectedBanner = new QFrame(this);
     m_detectedBanner->setObjectName(QStringLiteral("detectedSchoolBanner"));
     m_detectedBanner->setAttribute(Qt::WA_StyledBackground);
-    m_detectedBanner->setStyleSheet(QStringLiteral(
-        "#detectedSchoolBanner { background: rgba(124, 77, 255, 22); border-radius: 10px; }"));
+    accountlook::style(m_detectedBanner, accountlook::Sheet::detectedBanner);
     auto* banner = new QHBoxLayout(m_detectedBanner);
     auto* sparkle = new QLabel(m_detectedBanner);
-    sparkle->setPixmap(makeIcon(u"auto_awesome", QColor(0xFF7C4DFF), 18).pixmap(18, 18));
+    sparkle->setPixmap(makeIcon(u"auto_awesome", accountlook::detected(), 18).pixmap(18, 18));
     banner->addWidget(sparkle);
     m_detectedText = new QLabel(m_detectedBanner);
     m_detectedText->setWordWrap(true);
@@ -82,8 +81,8 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     m_useDetected->setObjectName(QStringLiteral("useDetectedSchool"));
     m_useDetected->setFlat(true);
     banner->addWidget(m_useDetected);
-    auto* dismiss =
-        new QPushButton(makeIcon(u"close", QColor(0xFF5A6885), 16), QString(), m_detectedBanner);
+    auto* dismiss = new QPushButton(makeIcon(u"close", accountlook::mutedIcon(), 16), QString(),
+                                    m_detectedBanner);
     dismiss->setFlat(true);
     banner->addWidget(dismiss);
     connect(m_useDetected, &QPushButton::clicked, this, [this] {
@@ -97,7 +96,7 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     column->addWidget(m_detectedBanner);
 
     m_selectedChip = makeChip(this, QStringLiteral("selectedSchoolChip"),
-                              QStringLiteral("rgba(30, 185, 128, 30)"), &m_selectedName, &close);
+                              accountlook::Sheet::selectedSchoolChip, &m_selectedName, &close);
     connect(close, &QPushButton::clicked, this, [this] {
         m_selected.reset();
         m_query->clear();
@@ -110,9 +109,9 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     unselected->setContentsMargins(0, 0, 0, 0);
     auto* toggle = new QHBoxLayout;
     toggle->setSpacing(0);
-    m_university = new QPushButton(makeIcon(u"school", QColor(0xFF356CFF), 16),
+    m_university = new QPushButton(makeIcon(u"school", accountlook::brand(), 16),
                                    QStringLiteral("University"), m_unselected);
-    m_highSchool = new QPushButton(makeIcon(u"home", QColor(0xFF356CFF), 16),
+    m_highSchool = new QPushButton(makeIcon(u"home", accountlook::brand(), 16),
                                    QStringLiteral("High school"), m_unselected);
     for (QPushButton* segment : {m_university, m_highSchool}) {
         segment->setCheckable(true);
@@ -124,7 +123,8 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
     auto* queryRow = new QHBoxLayout;
     m_query = new QLineEdit(m_unselected);
     m_query->setObjectName(QStringLiteral("schoolQuery"));
-    m_query->addAction(makeIcon(u"search", QColor(0xFF5A6885), 18), QLineEdit::LeadingPosition);
+    m_query->addAction(makeIcon(u"search", accountlook::mutedIcon(), 18),
+                       QLineEdit::LeadingPosition);
     queryRow->addWidget(m_query, 1);
     m_searchRing = new QLabel(QStringLiteral("…"), m_unselected);
     queryRow->addWidget(m_searchRing);
@@ -133,19 +133,18 @@ SchoolPickerSection::SchoolPickerSection(SchoolService& schools, Clock& clock, Q
         new QLabel(QStringLiteral("We'll standardise this later — just type it as you know it."),
                    m_unselected);
     m_guidance->setWordWrap(true);
-    m_guidance->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    accountlook::style(m_guidance, accountlook::Sheet::schoolGuidance);
     unselected->addWidget(m_guidance);
     m_suggestionBox = new QFrame(m_unselected);
     m_suggestionBox->setObjectName(QStringLiteral("schoolSuggestions"));
     m_suggestionBox->setAttribute(Qt::WA_StyledBackground);
-    m_suggestionBox->setStyleSheet(
-        QStringLiteral("#schoolSuggestions { border: 1px solid #DDE3EE; border-radius: 10px; }"));
+    accountlook::style(m_suggestionBox, accountlook::Sheet::suggestions);
     new QVBoxLayout(m_suggestionBox);
     m_suggestionBox->layout()->setContentsMargins(0, 0, 0, 0);
     m_suggestionBox->layout()->setSpacing(0);
     unselected->addWidget(m_suggestionBox);
     m_notListed =
-        new QPushButton(makeIcon(u"add", QColor(0xFF356CFF), 16), QString(), m_unselected);
+        new QPushButton(makeIcon(u"add", accountlook::brand(), 16), QString(), m_unselected);
     m_notListed->setObjectName(QStringLiteral("schoolNotListed"));
     m_notListed->setFlat(true);
     connect(m_notListed, &QPushButton::clicked, this, [this] {
@@ -385,9 +384,9 @@ void SchoolPickerSection::refresh()
             text += u'\n' + *school.country;
         auto* entry = new QPushButton(text, m_suggestionBox);
         entry->setFlat(true);
-        entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        accountlook::style(entry, accountlook::Sheet::suggestion);
         if (school.isVerified)
-            entry->setIcon(makeIcon(u"check_circle", QColor(0xFF356CFF), 16));
+            entry->setIcon(makeIcon(u"check_circle", accountlook::brand(), 16));
         connect(entry, &QPushButton::clicked, this, [this, school] { selectSchool(school); });
         list->addWidget(entry);
     }

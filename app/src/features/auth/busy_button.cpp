@@ -1,19 +1,17 @@
 #include "src/features/auth/busy_button.h"
 
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/busy_ring.h"
 
 namespace tavora::auth {
 
 BusyButton::BusyButton(const QString& label, int radius, QWidget* parent)
-    : QPushButton(label, parent), m_label(label), m_ring(new BusyRing(Qt::black, this))
+    : QPushButton(label, parent), m_label(label), m_ring(new BusyRing(authlook::busyRing(), this))
 {
     m_ring->hide();
     setMinimumHeight(52);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border: none;"
-                                 " border-radius: %1px; font-size: 16px; font-weight: 700; }"
-                                 "QPushButton:disabled { background: rgba(255,255,255,200); }")
-                      .arg(radius));
+    authlook::styleBusyButton(this, radius);
 }
 
 void BusyButton::setBusy(bool busy)

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/site_links.h"
 #include "src/visual_helpers.h"
 
@@ -13,15 +14,12 @@ namespace tavora::auth {
 
 namespace {
 
-constexpr auto kNavy = "#1E2742";
-constexpr auto kBlue = "#3A6DFF";
-
-QLabel* text(const QString& content, const QString& style, QWidget* parent)
+QLabel* text(const QString& content, authlook::Sheet sheet, QWidget* parent)
 {
     auto* label = new QLabel(content, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
+    authlook::style(label, sheet);
     return label;
 }
 
@@ -31,20 +29,13 @@ QWidget* section(const QString& number, const QString& title, const QString& bod
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    auto* badge = text(number,
-                       QStringLiteral("background: %1; color: white; border-radius: 16px;"
-                                      " font-weight: 700; font-size: 14px;")
-                           .arg(QLatin1String(kBlue)),
-                       row);
+    auto* badge = text(number, authlook::Sheet::deleteStepBadge, row);
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(4);
-    words->addWidget(text(
-        title,
-        QStringLiteral("color: %1; font-weight: 700; font-size: 16px;").arg(QLatin1String(kNavy)),
-        row));
-    words->addWidget(text(body, QStringLiteral("color: #4A5468; font-size: 14px;"), row));
+    words->addWidget(text(title, authlook::Sheet::deleteStepTitle, row));
+    words->addWidget(text(body, authlook::Sheet::deleteBody, row));
     layout->addWidget(badge, 0, Qt::AlignTop);
     layout->addLayout(words, 1);
     return row;
@@ -53,11 +44,11 @@ QWidget* section(const QString& number, const QString& title, const QString& bod
 QLabel* bullet(const QString& line, QWidget* parent)
 {
     auto* label = new QLabel(QStringLiteral("<span style=\"color:%1\">• </span>%2")
-                                 .arg(QLatin1String(kBlue), line.toHtmlEscaped()),
+                                 .arg(authlook::deleteAccent().name(), line.toHtmlEscaped()),
                              parent);
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #4A5468; font-size: 14px;"));
+    authlook::style(label, authlook::Sheet::deleteBody);
     return label;
 }
 
@@ -69,7 +60,7 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
     setObjectName(QStringLiteral("deleteAccountPage"));
     setAutoFillBackground(true);
     QPalette light = palette();
-    light.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFF));
+    light.setColor(QPalette::Window, authlook::deletePageBackground());
     setPalette(light);
 
     auto* outer = new QVBoxLayout(this);
@@ -94,9 +85,7 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
         back->setObjectName(QStringLiteral("deleteAccountBack"));
         back->setFlat(true);
         back->setCursor(Qt::PointingHandCursor);
-        back->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 14px;"
-                                           " text-align: left; padding: 0; }")
-                                .arg(QLatin1String(kBlue)));
+        authlook::style(back, authlook::Sheet::deleteBack);
         connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
         layout->addWidget(back, 0, Qt::AlignLeft);
         layout->addSpacing(16);
@@ -112,21 +101,16 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
             logo->setPixmap(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     brand->addWidget(logo);
-    brand->addWidget(text(
-        QStringLiteral("Tavora"),
-        QStringLiteral("color: %1; font-size: 28px; font-weight: 800;").arg(QLatin1String(kNavy)),
-        column));
+    brand->addWidget(text(QStringLiteral("Tavora"), authlook::Sheet::deleteBrand, column));
     brand->addStretch();
     layout->addLayout(brand);
     layout->addSpacing(28);
-    layout->addWidget(text(
-        QStringLiteral("Delete your account"),
-        QStringLiteral("color: %1; font-size: 26px; font-weight: 700;").arg(QLatin1String(kNavy)),
-        column));
+    layout->addWidget(
+        text(QStringLiteral("Delete your account"), authlook::Sheet::deleteTitle, column));
     layout->addSpacing(8);
     layout->addWidget(text(
         QStringLiteral("You can delete your Tavora account at any time directly from the app."),
-        QStringLiteral("color: #4A5468; font-size: 15px;"), column));
+        authlook::Sheet::deleteLead, column));
     layout->addSpacing(28);
 
     // This App's way to the danger zone: the Profile tab of the home screen.
@@ -148,13 +132,11 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
     auto* card = new QWidget(column);
     card->setObjectName(QStringLiteral("deletedDataCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#deletedDataCard { background: white; border: 1px solid"
-                                       " #DDE3F0; border-radius: 16px; }"));
+    authlook::style(card, authlook::Sheet::deleteCard);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(22, 20, 22, 20);
     cardLayout->setSpacing(8);
-    const QString heading =
-        QStringLiteral("color: %1; font-weight: 700; font-size: 17px;").arg(QLatin1String(kNavy));
+    const auto heading = authlook::Sheet::deleteHeading;
     cardLayout->addWidget(text(QStringLiteral("What gets deleted"), heading, card));
     for (const char* line :
          {"Your account and login credentials", "All your flashcard sets, folders, and cards",
@@ -166,7 +148,7 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
     cardLayout->addWidget(
         text(QStringLiteral("We do not retain any of your personal data after account deletion. "
                             "All data is permanently and immediately removed from our servers."),
-             QStringLiteral("color: #4A5468; font-size: 14px;"), card));
+             authlook::Sheet::deleteBody, card));
     layout->addWidget(card);
     layout->addSpacing(28);
     layout->addWidget(text(QStringLiteral("Need help?"), heading, column));
@@ -175,7 +157,7 @@ DeleteAccountPage::DeleteAccountPage(std::function<void()> onBack, QWidget* pare
                                supportEmail() +
                                QStringLiteral(" and we will delete your account manually within "
                                               "48 hours."),
-                           QStringLiteral("color: #4A5468; font-size: 14px;"), column));
+                           authlook::Sheet::deleteBody, column));
     layout->addStretch();
 }
 

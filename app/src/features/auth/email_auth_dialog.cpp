@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "src/core/async.h"
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/glass_field.h"
@@ -29,9 +30,7 @@ QPushButton* textButton(const QString& label, QWidget* parent)
     auto* button = new QPushButton(label, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,220); background: transparent; border: none;"
-        " font-size: 13px; padding: 4px; } QPushButton:disabled { color: rgba(255,255,255,90); }"));
+    authlook::style(button, authlook::Sheet::textButton);
     return button;
 }
 
@@ -53,7 +52,7 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
     m_card->setObjectName(QStringLiteral("emailAuthCard"));
     m_scroll->setWidgetResizable(false);
     // Without a blur behind it, the card needs its own ground to stay readable.
-    m_card->setBase(QColor(0x14, 0x22, 0x52, 240));
+    m_card->setBase(authlook::emailDialogGround());
     m_email->edit()->setObjectName(QStringLiteral("dialogEmailField"));
     m_password->edit()->setObjectName(QStringLiteral("dialogPasswordField"));
     m_error->setObjectName(QStringLiteral("dialogError"));
@@ -62,8 +61,8 @@ EmailAuthDialog::EmailAuthDialog(QWidget* anchor, AuthService& auth,
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_mode->setObjectName(QStringLiteral("modeButton"));
 
-    m_title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: 700;"));
-    m_subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,190); font-size: 14px;"));
+    authlook::style(m_title, authlook::Sheet::pageTitle);
+    authlook::style(m_subtitle, authlook::Sheet::subtitle);
     m_subtitle->setWordWrap(true);
 
     auto* column = new QVBoxLayout(m_card);

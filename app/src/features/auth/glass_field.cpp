@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "src/features/auth/auth_look.h"
+
 namespace tavora::auth {
 
 GlassField::GlassField(const QString& label, bool obscured, QWidget* parent)
@@ -12,14 +14,10 @@ GlassField::GlassField(const QString& label, bool obscured, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,190); font-size: 12px;"));
+    authlook::style(m_label, authlook::Sheet::fieldLabel);
     m_edit->setAccessibleName(label);
     m_edit->setMinimumHeight(44);
-    m_edit->setStyleSheet(QStringLiteral(
-        "QLineEdit { color: white; background: rgba(255,255,255,26); border: 1px solid "
-        "rgba(255,255,255,60); border-radius: 14px; padding: 0 14px; font-size: 15px;"
-        " lineedit-password-character: 8226; }"
-        "QLineEdit:focus { border: 1px solid rgba(255,255,255,150); }"));
+    authlook::style(m_edit, authlook::Sheet::fieldEdit);
     if (obscured)
         m_edit->setEchoMode(QLineEdit::Password);
     layout->addWidget(m_label);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/features/auth/auth_look.h"
+
 namespace tavora::auth {
 
 GlassPanel::GlassPanel(QWidget* parent, int radius) : QWidget(parent), m_radius(radius)
@@ -21,10 +23,10 @@ void GlassPanel::paintEvent(QPaintEvent*)
     if (m_base.isValid())
         painter.fillPath(path, m_base);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(255, 255, 255, 64));
-    fill.setColorAt(1, QColor(255, 255, 255, 20));
+    fill.setColorAt(0, authlook::glassSheenTop());
+    fill.setColorAt(1, authlook::glassSheenBottom());
     painter.fillPath(path, fill);
-    painter.setPen(QPen(QColor(255, 255, 255, 46), 1));
+    painter.setPen(QPen(authlook::glassEdge(), 1));
     painter.drawPath(path);
 }
 

@@ -6,6 +6,8 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 
+#include "src/features/auth/auth_look.h"
+
 namespace tavora::auth {
 
 namespace {
@@ -45,17 +47,7 @@ QScrollArea* LiquidBackdrop::glassScrollArea(QWidget* parent, QWidget* content)
     // The content is never wider than the area.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->setObjectName(QStringLiteral("glassScrollContent"));
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#glassScrollContent"
-        " { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 0 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,64); border-radius: 3px;"
-        " min-height: 40px; margin: 0 2px; }"
-        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed"
-        " { background: rgba(255,255,255,128); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-        " { background: transparent; }"));
+    authlook::style(scroll, authlook::Sheet::glassScroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -81,14 +73,14 @@ void LiquidBackdrop::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient base(0, 0, width(), height());
-    base.setColorAt(0, QColor(0x0B, 0x16, 0x3A));
-    base.setColorAt(0.55, QColor(0x13, 0x2A, 0x6B));
-    base.setColorAt(1, QColor(0x07, 0x0E, 0x26));
+    base.setColorAt(0, authlook::backdropTop());
+    base.setColorAt(0.55, authlook::backdropMiddle());
+    base.setColorAt(1, authlook::backdropBottom());
     painter.fillRect(rect(), base);
     const QSizeF s = size();
-    paintGlow(painter, s, {0.18, 0.2}, 0.35, QColor(0x4F, 0x8C, 0xFF, 120));
-    paintGlow(painter, s, {0.85, 0.3}, 0.3, QColor(0x9B, 0x5C, 0xFF, 100));
-    paintGlow(painter, s, {0.55, 0.95}, 0.4, QColor(0x2E, 0xD3, 0xC6, 70));
+    paintGlow(painter, s, {0.18, 0.2}, 0.35, authlook::backdropBlueGlow());
+    paintGlow(painter, s, {0.85, 0.3}, 0.3, authlook::backdropVioletGlow());
+    paintGlow(painter, s, {0.55, 0.95}, 0.4, authlook::backdropTealGlow());
 }
 
 } // namespace tavora::auth

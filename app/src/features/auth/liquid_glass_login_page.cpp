@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "src/core/log.h"
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/auth_messages.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/widgets/page_stack.h"
@@ -43,14 +44,12 @@ LiquidGlassLoginPage::LiquidGlassLoginPage(AuthService& auth,
 
     auto* header = new QHBoxLayout;
     auto* name = new QLabel(QStringLiteral("Tavora"), this);
-    name->setStyleSheet(
-        QStringLiteral("color: white; font-size: 22px; font-weight: 700; letter-spacing: 0.6px;"));
+    authlook::style(name, authlook::Sheet::brandName);
     auto* skip = new QPushButton(texts->continueWithoutLogin(), this);
     skip->setObjectName(QStringLiteral("continueWithoutLogin"));
     skip->setFlat(true);
     skip->setCursor(Qt::PointingHandCursor);
-    skip->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,180); background:"
-                                       " transparent; border: none; font-size: 14px; }"));
+    authlook::style(skip, authlook::Sheet::skipButton);
     connect(skip, &QPushButton::clicked, this, &LiquidGlassLoginPage::skipTutorial);
     header->addWidget(name);
     header->addStretch();

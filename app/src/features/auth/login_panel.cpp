@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/email_auth_dialog.h"
@@ -29,11 +30,11 @@ QWidget* dividerLabel(QWidget* parent)
     const auto line = [row] {
         auto* l = new QFrame(row);
         l->setFixedHeight(1);
-        l->setStyleSheet(QStringLiteral("background: rgba(255,255,255,60);"));
+        authlook::style(l, authlook::Sheet::dividerLine);
         return l;
     };
     auto* label = new QLabel(QStringLiteral("or create a workspace"), row);
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,170); font-size: 12px;"));
+    authlook::style(label, authlook::Sheet::dividerLabel);
     layout->addWidget(line(), 1);
     layout->addWidget(label);
     layout->addWidget(line(), 1);
@@ -54,7 +55,7 @@ QLabel* legalNotice(const LoginPanel::UrlOpener& openUrl, QWidget* parent)
     notice->setTextFormat(Qt::RichText);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
-    notice->setStyleSheet(QStringLiteral("color: rgba(255,255,255,170); font-size: 11px;"));
+    authlook::style(notice, authlook::Sheet::legalNotice);
     QObject::connect(notice, &QLabel::linkActivated, notice, [openUrl](const QString& document) {
         if (openUrl)
             openUrl(legalDocumentUrl(document));
@@ -91,10 +92,10 @@ LoginPanel::LoginPanel(AuthService& auth, std::shared_ptr<const AppLocalizations
     m_create->setObjectName(QStringLiteral("createAccountButton"));
 
     auto* title = new QLabel(m_texts->signInTitle(), this);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 28px; font-weight: 700;"));
+    authlook::style(title, authlook::Sheet::panelTitle);
     title->setWordWrap(true);
     auto* subtitle = new QLabel(m_texts->signInSubtitle(), this);
-    subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,190); font-size: 14px;"));
+    authlook::style(subtitle, authlook::Sheet::subtitle);
     subtitle->setWordWrap(true);
 
     auto* column = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/features/auth/auth_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::auth {
@@ -13,7 +14,7 @@ namespace {
 
 QColor accentOf(NoticeBox::Kind kind)
 {
-    return kind == NoticeBox::Kind::Error ? QColor(0xEF, 0x44, 0x44) : QColor(0x69, 0xF0, 0xAE);
+    return authlook::noticeAccent(kind == NoticeBox::Kind::Error);
 }
 
 } // namespace
@@ -31,7 +32,7 @@ NoticeBox::NoticeBox(Kind kind, int iconSize, int textSize, int spaceBelow, QWid
             .pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: white; font-size: %1px;").arg(textSize));
+    authlook::styleNoticeText(m_text, textSize);
     m_text->setTextFormat(Qt::PlainText);
     layout->addWidget(icon);
     layout->addWidget(m_text, 1);
@@ -56,7 +57,7 @@ void NoticeBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = accentOf(m_kind);
-    QColor fill = m_kind == Kind::Error ? accent : QColor(0x2E, 0x7D, 0x32);
+    QColor fill = authlook::noticeFill(m_kind == Kind::Error);
     fill.setAlphaF(0.2);
     QColor border = accent;
     border.setAlphaF(m_kind == Kind::Error ? 0.5 : 0.6);

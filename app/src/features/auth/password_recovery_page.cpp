@@ -9,6 +9,7 @@
 
 #include "src/core/async.h"
 #include "src/core/preferences.h"
+#include "src/features/auth/auth_look.h"
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/glass_field.h"
@@ -32,21 +33,21 @@ PasswordRecoveryPage::PasswordRecoveryPage(AuthService& auth, Preferences& prefe
     outer->addWidget(scroll);
 
     auto* icon = new QLabel(panel);
-    icon->setPixmap(makeIcon(u"lock", Qt::white, 42).pixmap(42, 42));
+    icon->setPixmap(makeIcon(u"lock", authlook::onGlass(), 42).pixmap(42, 42));
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("Choose a new password"), panel);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: 700;"));
+    authlook::style(title, authlook::Sheet::pageTitle);
     auto* subtitle =
         new QLabel(QStringLiteral("Enter a new password for your Tavora account."), panel);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,190); font-size: 14px;"));
+    authlook::style(subtitle, authlook::Sheet::subtitle);
     m_error = new QLabel(panel);
     m_error->setObjectName(QStringLiteral("recoveryError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF8A80; font-size: 13px;"));
+    authlook::style(m_error, authlook::Sheet::recoveryError);
     m_error->hide();
     m_password = new GlassField(QStringLiteral("New password"), true, panel);
     m_password->edit()->setObjectName(QStringLiteral("newPasswordField"));
@@ -58,9 +59,7 @@ PasswordRecoveryPage::PasswordRecoveryPage(AuthService& auth, Preferences& prefe
     m_cancel->setObjectName(QStringLiteral("cancelRecoveryButton"));
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,200); background: transparent; border: none;"
-        " font-size: 13px; padding: 6px; } QPushButton:disabled { color: rgba(255,255,255,90); }"));
+    authlook::style(m_cancel, authlook::Sheet::cancelButton);
 
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(28, 28, 28, 28);

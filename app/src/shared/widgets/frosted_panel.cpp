@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/shared/widgets/kit_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora {
@@ -136,7 +137,7 @@ QImage FrostedBackdrop::render(QSize size) const
         p.fillRect(image.rect(), g);
     };
     blob(0.15, 0.2, 0.45, withAlpha(pal.primary, 0.55));
-    blob(0.85, 0.3, 0.4, withAlpha(QColor(0xFFFFA043), 0.45));
+    blob(0.85, 0.3, 0.4, withAlpha(kitlook::frostedWarmGlow(), 0.45));
     blob(0.55, 0.9, 0.5, withAlpha(pal.success, 0.35));
     return image;
 }
@@ -188,7 +189,7 @@ void FrostedPanel::paintEvent(QPaintEvent*)
     }
     p.fillPath(shape, m_tint.isValid() ? m_tint : withAlpha(theme.palette.surface, 0.55));
     p.setClipping(false);
-    p.setPen(QPen(withAlpha(Qt::white, 0.7), 1));
+    p.setPen(QPen(kitlook::frostedPanelEdge(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/kit_look.h"
 
 namespace tavora {
 
@@ -47,10 +48,10 @@ QPixmap badgePicture(const QString& asset)
 void paintBadgeBox(QPainter& painter, const QRectF& box)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 20));
+    painter.setBrush(kitlook::shareBadgeShadow());
     painter.drawRoundedRect(box.translated(0, 1), kBadgeChipRadius, kBadgeChipRadius);
-    painter.setPen(QPen(QColor(0, 0, 0, 20), 1));
-    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.setPen(QPen(kitlook::shareBadgeShadow(), 1));
+    painter.setBrush(kitlook::shareBadgeFill());
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kBadgeChipRadius, kBadgeChipRadius);
 }
 
@@ -82,11 +83,11 @@ QList<ShareBadgeChip> shareBadgeChips(bool shared, const std::optional<QString>&
         chips.append(ShareBadgeChip{.asset = asset});
     if (shared)
         chips.append(ShareBadgeChip{.label = QStringLiteral("Shared"),
-                                    .color = 0xFF374151,
+                                    .color = kitlook::shareBadgeInk().rgba(),
                                     .gapBefore = chips.isEmpty() ? 0 : kBadgeChipGap});
     if (published)
         chips.append(ShareBadgeChip{.label = QStringLiteral("Published"),
-                                    .color = 0xFF1C7C4A,
+                                    .color = kitlook::shareBadgePublishedInk().rgba(),
                                     .gapBefore = chips.isEmpty() ? 0 : kBadgeChipGap});
     return chips;
 }
@@ -136,7 +137,7 @@ void ShareStatusBadge::paint(QPainter& painter, const QPointF& topLeft,
             const QRectF inner = box.adjusted(4, 4, -4, -4);
             if (picture.isNull()) {
                 painter.setFont(iconFont(14));
-                painter.setPen(QColor::fromRgba(0xFF374151));
+                painter.setPen(kitlook::shareBadgeInk());
                 painter.drawText(box, Qt::AlignCenter, iconText(u"share"));
             } else {
                 QSizeF fitted = QSizeF(picture.size()).scaled(inner.size(), Qt::KeepAspectRatio);

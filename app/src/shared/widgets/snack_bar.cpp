@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "src/shared/widgets/kit_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora {
@@ -53,8 +54,7 @@ SnackBarHost::SnackBarHost(QWidget* window, Clock& clock)
     row->addWidget(m_text, 1);
     m_action->setFlat(true);
     m_action->setCursor(Qt::PointingHandCursor);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; }")
-                                .arg(theme.palette.primaryContainer.name()));
+    kitlook::styleSnackAction(m_action, theme);
     row->addWidget(m_action);
     connect(m_action, &QPushButton::clicked, this, [this] {
         const auto* entry = m_queue.current();
