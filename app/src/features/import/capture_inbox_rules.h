@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "src/core/timestamp.h"
+#include "src/features/import/import_look.h"
 
 namespace tavora::import {
 
@@ -11,7 +12,7 @@ enum class CaptureSourceType { vocabulary, quickNote };
 // How the capture inbox names what it files: language folders, month sets and answers.
 class CaptureInboxRules {
 public:
-    static constexpr std::uint32_t kColor = 0xFF9B59B6;
+    static constexpr std::uint32_t kColor = importlook::kCaptureInboxColour;
     static QString rootName() { return QStringLiteral("Capture"); }
     static QString rootIcon() { return QStringLiteral("⚡"); }
     static QString generalFolder() { return QStringLiteral("General"); }

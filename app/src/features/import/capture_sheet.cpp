@@ -11,6 +11,7 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/features/import/import_look.h"
 #include "src/shared/widgets/sheet.h"
 
 namespace tavora::import {
@@ -19,7 +20,7 @@ CaptureSheet::CaptureSheet(CaptureInboxService& inbox, Options options, QWidget*
     : QWidget(parent), m_inbox(inbox), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("captureSheet"));
-    setStyleSheet(QStringLiteral("#captureSheet{background:white;}"));
+    importlook::style(this, importlook::Sheet::captureSheet);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(10);
@@ -29,11 +30,11 @@ CaptureSheet::CaptureSheet(CaptureInboxService& inbox, Options options, QWidget*
                                                 ? QStringLiteral("New vocabulary card")
                                                 : QStringLiteral("Quick note")),
                    this);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;"));
+    importlook::style(title, importlook::Sheet::captureTitle);
     header->addWidget(title, 1);
     m_chip = new QLabel(this);
     m_chip->setObjectName(QStringLiteral("captureLanguage"));
-    m_chip->setStyleSheet(QStringLiteral("background:#EEF2FF;border-radius:10px;padding:2px 8px;"));
+    importlook::style(m_chip, importlook::Sheet::captureLanguage);
     header->addWidget(m_chip);
     column->addLayout(header);
 
@@ -68,7 +69,7 @@ CaptureSheet::CaptureSheet(CaptureInboxService& inbox, Options options, QWidget*
 
     if (!m_options.sourceLabel.isNull()) {
         auto* from = new QLabel(this);
-        from->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;"));
+        importlook::style(from, importlook::Sheet::captureSource);
         from->setText(from->fontMetrics().elidedText(
             QStringLiteral("From: ") + m_options.sourceLabel, Qt::ElideRight, 520));
         column->addWidget(from);
@@ -76,15 +77,13 @@ CaptureSheet::CaptureSheet(CaptureInboxService& inbox, Options options, QWidget*
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("captureError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color:#D32F2F;"));
+    importlook::style(m_error, importlook::Sheet::captureError);
     m_error->hide();
     column->addWidget(m_error);
 
     m_save = new QPushButton(QStringLiteral("Save card"), this);
     m_save->setObjectName(QStringLiteral("captureSave"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton{background:#6366F1;color:white;border:none;"
-                                         "border-radius:10px;padding:10px;font-weight:600;}"
-                                         "QPushButton:disabled{background:#C7C9F5;}"));
+    importlook::style(m_save, importlook::Sheet::captureSave);
     connect(m_save, &QPushButton::clicked, this,
             [this] { detach(save(), QStringLiteral("capture save")); });
     column->addWidget(m_save);

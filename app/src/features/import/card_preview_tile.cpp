@@ -10,6 +10,7 @@
 
 #include "src/features/cards/image_loader.h"
 #include "src/features/import/document_import_rules.h"
+#include "src/features/import/import_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::import {
@@ -19,11 +20,7 @@ namespace {
 QLabel* smallChip(const QString& text, const Theme& theme, bool bold, QWidget* parent)
 {
     auto* chip = new QLabel(text, parent);
-    chip->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:6px;"
-                                       "padding:2px 8px;font-size:11px;font-weight:%3;}")
-                            .arg(theme.palette.primaryContainer.name(),
-                                 theme.palette.primaryStrong.name(),
-                                 bold ? QStringLiteral("700") : QStringLiteral("400")));
+    importlook::styleSmallChip(chip, theme, bold);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
 }
@@ -87,7 +84,7 @@ CardPreviewTile::CardPreviewTile(const GeneratedCard& card, int index, bool sele
         m_picture->setFixedHeight(kImageHeight);
         m_picture->setAlignment(Qt::AlignCenter);
         m_picture->setText(QStringLiteral("…"));
-        m_picture->setStyleSheet(QStringLiteral("background:#ECEEF2;border-radius:8px;"));
+        importlook::style(m_picture, importlook::Sheet::previewPicture);
         column->addWidget(m_picture);
         images->fetch(QUrl(*imageUrl), this, [this](const QByteArray& bytes, bool ok) {
             if (ok)
@@ -103,11 +100,7 @@ void CardPreviewTile::setSelected(bool selected)
 {
     m_selected = selected;
     m_check->setChecked(selected);
-    setStyleSheet(QStringLiteral("#cardPreviewTile{background:%1;border-radius:12px;"
-                                 "border:%2px solid %3;}")
-                      .arg(m_surface.name())
-                      .arg(selected ? 2 : 1)
-                      .arg(selected ? m_primary.name() : QStringLiteral("#D9DCE3")));
+    importlook::stylePreviewTile(this, m_surface, m_primary, selected);
 }
 
 void CardPreviewTile::showPicture(const QByteArray& bytes)
@@ -132,7 +125,7 @@ void CardPreviewTile::showPicture(const QByteArray& bytes)
         QPointF((box.width() - scaled.width()) / 2.0, (box.height() - scaled.height()) / 2.0),
         scaled);
     painter.end();
-    m_picture->setStyleSheet(QString());
+    importlook::style(m_picture, importlook::Sheet::previewPictureLoaded);
     m_picture->setText(QString());
     m_picture->setPixmap(picture);
     m_picture->setScaledContents(true);

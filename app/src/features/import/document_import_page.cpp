@@ -11,6 +11,7 @@
 #include "src/core/async.h"
 #include "src/features/import/card_preview_tile.h"
 #include "src/features/import/file_chooser.h"
+#include "src/features/import/import_look.h"
 #include "src/features/import/import_options_view.h"
 #include "src/features/import/lecture_uploader.h"
 #include "src/features/import/paste_notes_dialog.h"
@@ -163,8 +164,7 @@ QWidget* DocumentImportPage::makePickView()
         auto* paste =
             iconTextButton(QStringLiteral("Paste text instead"), u"content_paste", false, view);
         paste->setObjectName(QStringLiteral("documentImportPaste"));
-        paste->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;padding:6px 14px;}")
-                                 .arg(theme.palette.primary.name()));
+        importlook::stylePasteButton(paste, theme);
         connect(paste, &QPushButton::clicked, this,
                 [this] { detach(pasteText(), QStringLiteral("document import paste")); });
         column->addWidget(paste, 0, Qt::AlignHCenter);
@@ -216,8 +216,7 @@ QWidget* DocumentImportPage::makePreviewView()
 
     m_truncatedBanner = new QWidget(content);
     m_truncatedBanner->setObjectName(QStringLiteral("documentImportTruncated"));
-    m_truncatedBanner->setStyleSheet(
-        QStringLiteral("#documentImportTruncated{background:#FFF3E0;border-radius:8px;}"));
+    importlook::style(m_truncatedBanner, importlook::Sheet::truncatedBanner);
     auto* banner = new QHBoxLayout(m_truncatedBanner);
     banner->addWidget(
         new QLabel(QStringLiteral("Document was very long — cards generated from the first "

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "src/features/import/document_import_state.h"
+#include "src/features/import/import_look.h"
 #include "src/shared/widgets/chips.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -88,9 +89,7 @@ ImportOptionsView::ImportOptionsView(DocumentImportState& state, const AppLocali
 
     m_sourceChip = new QLabel(content);
     m_sourceChip->setObjectName(QStringLiteral("importSourceChip"));
-    m_sourceChip->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:14px;"
-                                               "padding:4px 12px;}")
-                                    .arg(theme.palette.primaryContainer.name()));
+    importlook::styleSourceChip(m_sourceChip, theme);
     m_sourceChip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(m_sourceChip);
 

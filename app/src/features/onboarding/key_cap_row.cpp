@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/features/onboarding/onboarding_look.h"
 #include "src/features/onboarding/tutorial_geometry.h"
 
 namespace tavora::onboarding {
@@ -69,7 +70,7 @@ void KeyCapRow::paintEvent(QPaintEvent*)
             QFont plus = font;
             plus.setPixelSize(14);
             painter.setFont(plus);
-            painter.setPen(QColor(0x94, 0xA3, 0xB8));
+            painter.setPen(onboardinglook::quiet());
             painter.drawText(QRectF(x, 0, kPlusWidth, kCapHeight), Qt::AlignCenter,
                              QStringLiteral("+"));
             x += kPlusWidth;
@@ -84,12 +85,13 @@ void KeyCapRow::paintEvent(QPaintEvent*)
         painter.translate(-cap.center());
         QPainterPath shape;
         shape.addRoundedRect(cap, 8, 8);
-        painter.fillPath(shape.translated(0, pose.drop > 0 ? 1 : 3), QColor(0, 0, 0, 31));
-        painter.fillPath(shape, QColor(0xF1, 0xF4, 0xF9));
-        painter.setPen(QPen(QColor(0xCB, 0xD5, 0xE1), 1));
+        painter.fillPath(shape.translated(0, pose.drop > 0 ? 1 : 3),
+                         onboardinglook::keyCapShadow());
+        painter.fillPath(shape, onboardinglook::keyCap());
+        painter.setPen(QPen(onboardinglook::keyCapEdge(), 1));
         painter.drawPath(shape);
         painter.setFont(font);
-        painter.setPen(QColor(0x1E, 0x27, 0x42));
+        painter.setPen(onboardinglook::keyCapInk());
         painter.drawText(cap, Qt::AlignCenter, label);
         painter.restore();
         x += w;

@@ -3,16 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/features/onboarding/onboarding_look.h"
 #include "src/features/onboarding/tutorial_geometry.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::onboarding {
-
-namespace {
-
-const QColor kBlue(0x3A, 0x6D, 0xFF);
-
-} // namespace
 
 OverlayPainter::OverlayPainter(QWidget* parent) : QWidget(parent)
 {
@@ -33,7 +28,7 @@ void OverlayPainter::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_scene.opacity);
     if (!m_scene.dimBg) {
-        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+        painter.fillRect(rect(), onboardinglook::softDim());
         return;
     }
     QPainterPath dim;
@@ -46,10 +41,10 @@ void OverlayPainter::paintEvent(QPaintEvent*)
         else
             dim.addRoundedRect(hole, 16, 16);
     }
-    painter.fillPath(dim, QColor(0, 0, 0, 204));
+    painter.fillPath(dim, onboardinglook::dim());
     if (m_scene.spot) {
         const double p = m_scene.pulse;
-        QColor ring = kBlue;
+        QColor ring = onboardinglook::blue();
         ring.setAlphaF((1 - p) * 0.35);
         painter.setPen(QPen(ring, 2 + 3 * p));
         painter.setBrush(Qt::NoBrush);
@@ -62,19 +57,19 @@ void OverlayPainter::paintEvent(QPaintEvent*)
     if (m_scene.arrowAnchor) {
         const QRectF box =
             arrowBox(*m_scene.arrowAnchor, m_scene.arrowAbove, m_scene.arrowReach, m_scene.bounce);
-        QColor glow = kBlue;
+        QColor glow = onboardinglook::blue();
         for (int i = 4; i >= 1; --i) {
             glow.setAlphaF(0.08);
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
             painter.drawEllipse(box.adjusted(-2.0 * i, -2.0 * i, 2.0 * i, 2.0 * i));
         }
-        QColor fill = kBlue;
+        QColor fill = onboardinglook::blue();
         fill.setAlphaF(0.92);
         painter.setBrush(fill);
         painter.drawEllipse(box);
         painter.setFont(iconFont(28));
-        painter.setPen(Qt::white);
+        painter.setPen(onboardinglook::onBlue());
         painter.drawText(box, Qt::AlignCenter,
                          iconText(m_scene.arrowAbove ? u"expand_more" : u"expand_less"));
     }

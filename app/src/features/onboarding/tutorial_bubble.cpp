@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/onboarding/key_cap_row.h"
+#include "src/features/onboarding/onboarding_look.h"
 #include "src/features/onboarding/tutorial_steps.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr int kTailHeight = 12;
 constexpr int kTailWidth = 28;
 constexpr int kShadow = 10; // room for the soft shadow below the card
-const QColor kBubbleBlue(0x3A, 0x6D, 0xFF);
 
 } // namespace
 
@@ -35,29 +35,24 @@ TutorialBubble::TutorialBubble(QWidget* parent)
     m_title->setObjectName(QStringLiteral("tutorialTitle"));
     m_body->setObjectName(QStringLiteral("tutorialBody"));
     m_next->setObjectName(QStringLiteral("tutorialNext"));
-    m_counter->setStyleSheet(QStringLiteral("color: #3A6DFF; background: rgba(58,109,255,26);"
-                                            " border-radius: 9px; padding: 2px 8px;"
-                                            " font-size: 11px; font-weight: 600;"));
-    auto* skip = new QPushButton(makeIcon(u"close", QColor(0x94, 0xA3, 0xB8), 14),
+    onboardinglook::style(m_counter, onboardinglook::Sheet::counter);
+    auto* skip = new QPushButton(makeIcon(u"close", onboardinglook::quiet(), 14),
                                  QStringLiteral("Skip"), this);
     skip->setObjectName(QStringLiteral("tutorialSkip"));
     skip->setFlat(true);
     skip->setCursor(Qt::PointingHandCursor);
-    skip->setStyleSheet(QStringLiteral("QPushButton { color: #94A3B8; border: none;"
-                                       " background: transparent; font-size: 12px; }"));
+    onboardinglook::style(skip, onboardinglook::Sheet::skip);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 16px; font-weight: 700;"));
+    onboardinglook::style(m_title, onboardinglook::Sheet::title);
     m_body->setWordWrap(true);
-    m_body->setStyleSheet(QStringLiteral("color: #64748B; font-size: 13px;"));
+    onboardinglook::style(m_body, onboardinglook::Sheet::body);
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setMinimumHeight(44);
-    m_next->setStyleSheet(QStringLiteral("QPushButton { background: #3A6DFF; color: white;"
-                                         " border: none; border-radius: 10px; font-size: 14px;"
-                                         " font-weight: 600; }"));
+    onboardinglook::style(m_next, onboardinglook::Sheet::next);
 
     auto* handle = new QWidget(this);
     handle->setFixedSize(32, 3);
-    handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 1px;"));
+    onboardinglook::style(handle, onboardinglook::Sheet::handle);
     auto* row = new QHBoxLayout;
     row->addWidget(m_counter);
     row->addStretch();
@@ -119,12 +114,12 @@ void TutorialBubble::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(card, 18, 18);
     for (int i = 1; i <= 4; ++i)
-        painter.fillPath(shape.translated(0, 2 * i), QColor(0, 0, 0, 10));
-    painter.fillPath(shape, Qt::white);
+        painter.fillPath(shape.translated(0, 2 * i), onboardinglook::bubbleShadow());
+    painter.fillPath(shape, onboardinglook::bubble());
     // The gradient strip along the top, inside the rounded corners.
     QLinearGradient strip(card.left(), 0, card.right(), 0);
-    strip.setColorAt(0, kBubbleBlue);
-    strip.setColorAt(1, QColor(0x8B, 0x5C, 0xF6));
+    strip.setColorAt(0, onboardinglook::blue());
+    strip.setColorAt(1, onboardinglook::violet());
     painter.save();
     painter.setClipPath(shape);
     painter.fillRect(QRectF(card.left(), card.top(), card.width(), 4), strip);
@@ -143,7 +138,7 @@ void TutorialBubble::paintEvent(QPaintEvent*)
         tail.lineTo(mid, top + kTailHeight + 1);
     }
     tail.closeSubpath();
-    painter.fillPath(tail, Qt::white);
+    painter.fillPath(tail, onboardinglook::bubble());
 }
 
 void TutorialBubble::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "src/features/typing/typing_trainer_tile.h"
 
+#include "src/features/typing/typing_look.h"
 #include "src/features/typing/typing_observer.h"
 
 #include <QEnterEvent>
@@ -56,15 +57,6 @@ QColor argb(QRgb rgb, double opacity = 1.0)
     return withAlpha(QColor::fromRgba(rgb), opacity * qAlpha(rgb) / 255.0);
 }
 
-QString cssColor(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF(), 0, 'f', 3);
-}
-
 PageStack* nearestNavigator(QWidget* widget)
 {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -102,9 +94,9 @@ QPainterPath roundedAtOneEdge(const QRectF& r, double radius, bool top)
 void paintRoller(QPainter& painter, const QRectF& bar, bool top)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(0xFFD4B870));
+    painter.setBrush(argb(typinglook::kRollerBar));
     painter.drawPath(roundedAtOneEdge(bar, kRollerCornerRadius, top));
-    painter.setBrush(argb(0xFFB8903A));
+    painter.setBrush(argb(typinglook::kRollerKnob));
     const double d = kRollerHeight;
     painter.drawEllipse(QRectF(bar.left(), bar.top(), d, d));
     painter.drawEllipse(QRectF(bar.right() - d, bar.top(), d, d));
@@ -216,17 +208,13 @@ public:
         ensureIconFont();
         badge->setFont(iconFont(26));
         badge->setText(iconText(u"keyboard"));
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2;"
-                                            " border-radius: 14px; }")
-                                 .arg(cssColor(withAlpha(accent, 0.12)), cssColor(accent)));
+        typinglook::styleBadge(badge, accent);
         row->addWidget(badge, 0, Qt::AlignVCenter);
         row->addStretch(1);
         m_pill = new QLabel(typingTileSpeedText(std::nullopt), this);
         m_pill->setObjectName(QStringLiteral("typingTileSpeed"));
         m_pill->setFont(theme.font(TextRole::Label, QFont::DemiBold));
-        m_pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2;"
-                                             " border-radius: 13px; padding: 5px 12px; }")
-                                  .arg(cssColor(withAlpha(accent, 0.12)), cssColor(accent)));
+        typinglook::styleSpeedPill(m_pill, accent);
         row->addWidget(m_pill, 0, Qt::AlignVCenter);
         column->addLayout(row);
 
@@ -247,11 +235,7 @@ public:
         auto* start = new QPushButton(kStartLabel, this);
         start->setObjectName(QStringLiteral("typingTileStart"));
         start->setCursor(Qt::PointingHandCursor);
-        start->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                           " border-radius: 12px; padding: 10px 18px; font-weight: 600; }"
-                           "QPushButton:hover { background: %2; }")
-                .arg(cssColor(accent), cssColor(accent.darker(112))));
+        typinglook::styleStartButton(start, accent);
         connect(start, &QPushButton::clicked, this, [onOpen] { onOpen(); });
         column->addWidget(start);
     }
@@ -402,8 +386,8 @@ void TypingTrainerTile::paintEvent(QPaintEvent*)
             QPainter b(&backLayer);
             b.setRenderHint(QPainter::Antialiasing);
             QLinearGradient backFill(back.topLeft(), back.bottomRight());
-            backFill.setColorAt(0, argb(0xFF4B6FE4));
-            backFill.setColorAt(1, argb(0xFF7B93F0));
+            backFill.setColorAt(0, argb(typinglook::kGlassBackFrom));
+            backFill.setColorAt(1, argb(typinglook::kGlassBackTo));
             b.setPen(Qt::NoPen);
             b.setBrush(backFill);
             b.drawRoundedRect(back, kGlassRadius, kGlassRadius);
@@ -421,18 +405,20 @@ void TypingTrainerTile::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, blurImage(backLayer, kGlassBlur));
         painter.restore();
         QLinearGradient frontFill(front.topLeft(), front.bottomRight());
-        frontFill.setColorAt(0, withAlpha(Qt::white, 0.95));
-        frontFill.setColorAt(1, withAlpha(Qt::white, 0.78));
+        frontFill.setColorAt(0, argb(typinglook::kGlassFront, 0.95));
+        frontFill.setColorAt(1, argb(typinglook::kGlassFront, 0.78));
         painter.setBrush(frontFill);
-        painter.setPen(QPen(Qt::white, 1));
+        painter.setPen(QPen(argb(typinglook::kGlassFront), 1));
         painter.drawRoundedRect(front.adjusted(0.5, 0.5, -0.5, -0.5), kGlassRadius, kGlassRadius);
         break;
     }
     case TypingTileStyle::PlainLight:
     case TypingTileStyle::PlainDark:
-        painter.setBrush(Qt::white);
-        painter.setPen(
-            QPen(m_style == TypingTileStyle::PlainDark ? argb(0xFF111111) : argb(0xFFD4D1CB), 1));
+        painter.setBrush(argb(typinglook::kPlainFill));
+        painter.setPen(QPen(m_style == TypingTileStyle::PlainDark
+                                ? argb(typinglook::kPlainEdgeDark)
+                                : argb(typinglook::kPlainEdgeLight),
+                            1));
         painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kPlainRadius, kPlainRadius);
         break;
     case TypingTileStyle::Papyrus:
@@ -457,15 +443,15 @@ void TypingTrainerTile::paintPapyrusTile(QPainter& painter)
         QPainter s(&shadow);
         s.setRenderHint(QPainter::Antialiasing);
         s.setPen(Qt::NoPen);
-        s.setBrush(argb(0xFF8B6914, 0.18));
+        s.setBrush(argb(typinglook::kPapyrusShadow, 0.18));
         s.drawRoundedRect(card.adjusted(kPapyrusShadowBlur / 3.0, 0, -kPapyrusShadowBlur / 3.0, 0),
                           kPapyrusRadius, kPapyrusRadius);
         s.end();
         painter.drawImage(QPointF(0, kPapyrusShadowDown),
                           blurImage(shadow, kPapyrusShadowBlur / 2));
     }
-    painter.setPen(QPen(argb(0xFFC8922A, 0.35), 1));
-    painter.setBrush(argb(0xFFF5EDD6));
+    painter.setPen(QPen(argb(typinglook::kPapyrusEdge, 0.35), 1));
+    painter.setBrush(argb(typinglook::kPapyrus));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kPapyrusRadius, kPapyrusRadius);
     paintRoller(painter, QRectF(card.left(), card.top(), card.width(), kRollerHeight), true);
     paintRoller(painter,

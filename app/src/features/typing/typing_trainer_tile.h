@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/features/typing/typing_look.h"
+
 class QLabel;
 class QPainter;
 class QPainterPath;
@@ -53,7 +55,7 @@ class TypingTrainerTile : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinHeight = 212;
-    static constexpr QRgb kAccent = 0xFF4B6FE4;
+    static constexpr QRgb kAccent = typinglook::kAccent;
 
     TypingTrainerTile(HomeState& home, TypingTrainerLinks links, QWidget* parent = nullptr);
     ~TypingTrainerTile() override;
