@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/landing_mocks.h"
 #include "src/features/landing/landing_motion.h"
 
@@ -82,7 +83,7 @@ void C6ProductScene::paint(QPainter& p, QSizeF window)
 C6ProductScene* makeCaptureScene(QObject* parent)
 {
     return new C6ProductScene(
-        {QColor(0xF5, 0x9E, 0x0B), paintCaptureWindow, kCaptureWindowSize, 980, 7000ms,
+        {landinglook::amber(), paintCaptureWindow, kCaptureWindowSize, 980, 7000ms,
          QStringLiteral("Record the lecture.\nTranscribe it with AI."),
          QStringLiteral("Get tailored, polished notes, mind maps, and flashcards —\ngenerated "
                         "automatically.")},
@@ -92,7 +93,7 @@ C6ProductScene* makeCaptureScene(QObject* parent)
 C6ProductScene* makeReviewScene(QObject* parent)
 {
     return new C6ProductScene(
-        {QColor(0x38, 0xBD, 0xF8), paintReviewStage, kReviewStageSize, 740, 7600ms,
+        {landinglook::sky(), paintReviewStage, kReviewStageSize, 740, 7600ms,
          QStringLiteral("Answer.\nGrade. Repeat."),
          QStringLiteral("Tap for an AI hint, explanation, or mnemonic.\nThen grade the card and "
                         "keep going.")},
@@ -102,7 +103,7 @@ C6ProductScene* makeReviewScene(QObject* parent)
 C6ProductScene* makePriorityScene(QObject* parent)
 {
     return new C6ProductScene(
-        {QColor(0xF4, 0x3F, 0x5E), paintPriorityStage, kPriorityStageSize, 900, 6000ms,
+        {landinglook::rose(), paintPriorityStage, kPriorityStageSize, 900, 6000ms,
          QStringLiteral("Review before\nit fades."),
          QStringLiteral("Today's plan gathers every due deck in one place.\nReview now—or open "
                         "Focus as its own Pomodoro page.")},

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "src/features/landing/c6_scene_animation.h"
+#include "src/features/landing/landing_look.h"
 
 class QPainter;
 
@@ -62,7 +63,7 @@ C6CaptionLayout layoutCaption(const C6Caption& caption, bool narrow, double widt
 QRectF paintCaption(QPainter& p, const C6Caption& caption, bool narrow, double left, double width,
                     double bottom, double fade, double slide);
 
-inline const QColor kAmber{0xF5, 0x9E, 0x0B};
+inline const QColor kAmber = landinglook::amber();
 inline constexpr char16_t kPrimaryActionText[] = u"Make every study minute count  →";
 inline constexpr char16_t kGoldCtaText[] = u"Start your first deck →";
 

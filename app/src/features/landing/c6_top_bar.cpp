@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "src/features/landing/c6_scene.h"
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/mock_paint.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -43,7 +44,7 @@ protected:
         p.setBrush(kAmber);
         p.drawEllipse(QPointF(8, 0), 4, 4);
         p.setFont(wordFont());
-        p.setPen(Qt::white);
+        p.setPen(landinglook::onDark());
         p.drawText(QRectF(22, -12, naturalWidth(), 24), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("TAVORA"));
     }
@@ -69,10 +70,7 @@ QPushButton* textButton(const QString& text, const QString& name, QWidget* paren
     // The story keeps the keyboard: Space must step, not press the button.
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgba(255,255,255,184); font-size: 14px; font-weight: 500;"
-        " border: none; padding: 6px 10px; background: transparent; }"
-        "QPushButton:hover { color: white; }"));
+    landinglook::style(button, landinglook::Sheet::topBarText);
     return button;
 }
 
@@ -102,10 +100,8 @@ C6TopBar::C6TopBar(bool withClose, bool withDownload, QWidget* parent) : QWidget
         m_close->setFixedSize(38, 38);
         m_close->setFocusPolicy(Qt::NoFocus);
         m_close->setCursor(Qt::PointingHandCursor);
-        m_close->setIcon(makeIcon(u"close", Qt::white, 18));
-        m_close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,26); "
-                                              "border: 1px solid rgba(255,255,255,38);"
-                                              " border-radius: 19px; }"));
+        m_close->setIcon(makeIcon(u"close", landinglook::onDark(), 18));
+        landinglook::style(m_close, landinglook::Sheet::topBarClose);
         connect(m_close, &QPushButton::clicked, this, &C6TopBar::closeClicked);
         row->addWidget(m_close);
     } else {

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/features/landing/landing_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -20,13 +21,12 @@ namespace {
 constexpr int kMaxWidth = 1120;
 constexpr int kCardHeight = 232;
 constexpr int kGridSpacing = 16;
-const QString kAmberCss = QStringLiteral("#F59E0B");
 
-QLabel* label(const QString& text, const QString& css, QWidget* parent,
+QLabel* label(const QString& text, landinglook::Sheet sheet, QWidget* parent,
               Qt::Alignment align = Qt::AlignCenter)
 {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(css);
+    landinglook::style(l, sheet);
     l->setAlignment(align);
     l->setWordWrap(true);
     return l;
@@ -56,7 +56,7 @@ protected:
         p.save();
         p.setClipPath(clip);
         if (m_logo.isNull())
-            p.fillRect(logo, QColor(0xF5, 0x9E, 0x0B));
+            p.fillRect(logo, landinglook::amber());
         else
             p.drawPixmap(logo, m_logo, QRectF(m_logo.rect()));
         p.restore();
@@ -65,7 +65,7 @@ protected:
         f.setWeight(QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         p.setFont(f);
-        p.setPen(Qt::white);
+        p.setPen(landinglook::onDark());
         p.drawText(QRectF(42, 0, width() - 42, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("TAVORA"));
     }
@@ -85,25 +85,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        p.setBrush(m_highlighted ? QColor(255, 255, 255, 20) : QColor(255, 255, 255, 10));
-        p.setPen(m_highlighted ? QPen(QColor(0xF5, 0x9E, 0x0B), 1.5)
-                               : QPen(QColor(255, 255, 255, 26), 1));
+        p.setBrush(landinglook::cardFill(m_highlighted));
+        p.setPen(QPen(landinglook::cardEdge(m_highlighted), m_highlighted ? 1.5 : 1));
         p.drawRoundedRect(r, 20, 20);
     }
 
 private:
     bool m_highlighted;
 };
-
-QString amberButtonCss()
-{
-    return QStringLiteral(
-               "QPushButton { background: %1; color: #1F1303; border: none; border-radius: 12px;"
-               " font-size: 14px; font-weight: 700; padding: 10px; }"
-               "QPushButton:disabled { background: rgba(245,158,11,0.28); color: "
-               "rgba(255,255,255,0.5); }")
-        .arg(kAmberCss);
-}
 
 } // namespace
 
@@ -114,7 +103,7 @@ DownloadPage::DownloadPage(std::function<void()> onBack, UrlOpener openUrl, AppP
     setObjectName(QStringLiteral("downloadPage"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x0B, 0x0D, 0x14));
+    pal.setColor(QPalette::Window, landinglook::downloadBackground());
     setPalette(pal);
 
     auto* outer = new QVBoxLayout(this);
@@ -122,8 +111,7 @@ DownloadPage::DownloadPage(std::function<void()> onBack, UrlOpener openUrl, AppP
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    landinglook::style(scroll, landinglook::Sheet::transparentScroll);
     outer->addWidget(scroll);
 
     auto* content = new QWidget;
@@ -141,25 +129,22 @@ DownloadPage::DownloadPage(std::function<void()> onBack, UrlOpener openUrl, AppP
     v->setSpacing(0);
     v->addWidget(makeHeader());
     v->addSpacing(56);
-    v->addWidget(
-        label(QStringLiteral("TAVORA · EVERYWHERE YOU STUDY"),
-              QStringLiteral("color: %1; font-size: 12px; font-weight: 700; letter-spacing: 3px;")
-                  .arg(kAmberCss),
-              column));
+    v->addWidget(label(QStringLiteral("TAVORA · EVERYWHERE YOU STUDY"), landinglook::Sheet::eyebrow,
+                       column));
     v->addSpacing(14);
-    v->addWidget(label(QStringLiteral("Take Tavora everywhere."),
-                       QStringLiteral("color: white; font-size: 44px; font-weight: 800;"), column));
+    v->addWidget(
+        label(QStringLiteral("Take Tavora everywhere."), landinglook::Sheet::headline, column));
     v->addSpacing(12);
     v->addWidget(label(QStringLiteral("Your decks, notes, progress, and study plan stay in sync "
                                       "across every device."),
-                       QStringLiteral("color: rgba(255,255,255,0.62); font-size: 16px;"), column));
+                       landinglook::Sheet::lead, column));
     v->addSpacing(40);
     v->addWidget(makeGrid(running));
     v->addSpacing(24);
     v->addWidget(makeWebCard());
     v->addSpacing(28);
     v->addWidget(label(QStringLiteral("One account · Progress syncs automatically"),
-                       QStringLiteral("color: rgba(255,255,255,0.45); font-size: 13px;"), column));
+                       landinglook::Sheet::footnote, column));
     v->addStretch(1);
 }
 
@@ -174,18 +159,16 @@ QWidget* DownloadPage::makeHeader()
     connect(m_brand, &QAbstractButton::clicked, this, [this] { m_onBack(); });
     row->addWidget(m_brand);
     row->addStretch(1);
-    m_back = new QPushButton(makeIcon(u"arrow_back", Qt::white, 18),
+    m_back = new QPushButton(makeIcon(u"arrow_back", landinglook::onDark(), 18),
                              QStringLiteral("Back to web app"), m_header);
     m_back->setObjectName(QStringLiteral("downloadBack"));
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; border: none; font-size: 14px;"
-        " font-weight: 600; padding: 8px 10px; } QPushButton:hover { color: #F59E0B; }"));
+    landinglook::style(m_back, landinglook::Sheet::backButton);
     connect(m_back, &QPushButton::clicked, this, [this] { m_onBack(); });
     row->addWidget(m_back);
     m_backIcon = new QToolButton(m_header);
     m_backIcon->setObjectName(QStringLiteral("downloadBackIcon"));
-    m_backIcon->setIcon(makeIcon(u"arrow_back", Qt::white, 20));
+    m_backIcon->setIcon(makeIcon(u"arrow_back", landinglook::onDark(), 20));
     m_backIcon->setToolTip(QStringLiteral("Back to web app"));
     m_backIcon->setAccessibleName(QStringLiteral("Back to web app"));
     m_backIcon->setAutoRaise(true);
@@ -213,31 +196,23 @@ QWidget* DownloadPage::makeGrid(AppPlatform running)
         auto* iconTile = new QLabel(card);
         iconTile->setFixedSize(48, 48);
         iconTile->setAlignment(Qt::AlignCenter);
-        iconTile->setPixmap(makeIcon(data.icon, Qt::white, 26).pixmap(26, 26));
-        iconTile->setStyleSheet(
-            QStringLiteral("background: rgba(255,255,255,0.08); border-radius: 12px;"));
+        iconTile->setPixmap(makeIcon(data.icon, landinglook::onDark(), 26).pixmap(26, 26));
+        landinglook::style(iconTile, landinglook::Sheet::iconTile);
         top->addWidget(iconTile);
         top->addStretch(1);
         if (data.highlighted) {
             auto* badge = new QLabel(QStringLiteral("FOR THIS DEVICE"), card);
             badge->setObjectName(QStringLiteral("platformBadge"));
-            badge->setStyleSheet(
-                QStringLiteral("background: %1; color: #1F1303; font-size: 10px; font-weight: 800;"
-                               " letter-spacing: 1px; border-radius: 9px; padding: 3px 8px;")
-                    .arg(kAmberCss));
+            landinglook::style(badge, landinglook::Sheet::platformBadge);
             top->addWidget(badge, 0, Qt::AlignTop);
         }
         v->addLayout(top);
         v->addSpacing(10);
-        v->addWidget(label(data.title,
-                           QStringLiteral("color: white; font-size: 20px; font-weight: 700;"), card,
-                           Qt::AlignLeft));
-        v->addWidget(label(data.subtitle,
-                           QStringLiteral("color: rgba(255,255,255,0.55); font-size: 13px;"), card,
-                           Qt::AlignLeft));
+        v->addWidget(label(data.title, landinglook::Sheet::cardTitle, card, Qt::AlignLeft));
+        v->addWidget(label(data.subtitle, landinglook::Sheet::cardSubtitle, card, Qt::AlignLeft));
         v->addStretch(1);
         auto* button = new QPushButton(data.buttonLabel, card);
-        button->setStyleSheet(amberButtonCss());
+        landinglook::style(button, landinglook::Sheet::amberButton);
         button->setEnabled(data.link.has_value());
         if (data.link) {
             button->setCursor(Qt::PointingHandCursor);
@@ -260,28 +235,20 @@ QWidget* DownloadPage::makeWebCard()
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("downloadWebCard"));
-    card->setStyleSheet(QStringLiteral("#downloadWebCard { background: rgba(245,158,11,0.08); "
-                                       "border: 1px solid rgba(245,158,11,0.25);"
-                                       " border-radius: 18px; }"));
+    landinglook::style(card, landinglook::Sheet::webCard);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(20, 16, 20, 16);
     auto* globe = new QLabel(card);
-    globe->setPixmap(makeIcon(u"public", QColor(0xF5, 0x9E, 0x0B), 24).pixmap(24, 24));
+    globe->setPixmap(makeIcon(u"public", landinglook::amber(), 24).pixmap(24, 24));
     row->addWidget(globe);
     row->addSpacing(8);
-    row->addWidget(
-        label(
-            QStringLiteral("No installation needed — use Tavora in your browser."),
-            QStringLiteral("color: white; font-size: 14px; background: transparent; border: none;"),
-            card, Qt::AlignLeft | Qt::AlignVCenter),
-        1);
+    row->addWidget(label(QStringLiteral("No installation needed — use Tavora in your browser."),
+                         landinglook::Sheet::webCardText, card, Qt::AlignLeft | Qt::AlignVCenter),
+                   1);
     m_web = new QPushButton(QStringLiteral("Continue on web"), card);
     m_web->setObjectName(QStringLiteral("downloadWeb"));
     m_web->setCursor(Qt::PointingHandCursor);
-    m_web->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: "
-                                        "1px solid %1; border-radius: 12px;"
-                                        " font-size: 14px; font-weight: 600; padding: 8px 14px; }")
-                             .arg(kAmberCss));
+    landinglook::style(m_web, landinglook::Sheet::webButton);
     connect(m_web, &QPushButton::clicked, this, [this] { m_onBack(); });
     row->addWidget(m_web);
     return card;

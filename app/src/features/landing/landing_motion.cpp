@@ -4,6 +4,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "src/features/landing/landing_look.h"
+
 namespace tavora::landing {
 
 namespace {
@@ -98,7 +100,7 @@ double scrollHintOpacity(double p)
 QColor pulseDotColor(double loop)
 {
     const double s = 0.5 * std::sin(2 * M_PI * loop) + 0.5;
-    return lerp(QColor(0xF5, 0x9E, 0x0B), QColor(0xFF, 0xD0, 0x60), s);
+    return lerp(landinglook::amber(), landinglook::amberLight(), s);
 }
 
 double pulseGlowOpacity(double loop)

@@ -10,6 +10,7 @@
 #include "src/features/landing/c6_scroll_hint.h"
 #include "src/features/landing/c6_story_scene.h"
 #include "src/features/landing/c6_top_bar.h"
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/landing_motion.h"
 
 namespace tavora::landing {
@@ -37,14 +38,14 @@ LandingPageC6::LandingPageC6(Clock& clock, Callbacks callbacks, QWidget* parent)
             m_callbacks.openSignIn();
     };
     auto* opening = new C6StoryScene(
-        {QStringLiteral(":/lib/assets/landing/c5_01.png"), QColor(0xF4, 0x3F, 0x5E),
+        {QStringLiteral(":/lib/assets/landing/c5_01.png"), landinglook::rose(),
          QStringLiteral("TAVORA · AI FLASHCARDS FOR STUDENTS"), QStringLiteral("72 hours\nleft."),
          QStringLiteral("The exam is in 3 days.\nLet's change what happens next."), false},
         this);
     opening->setAction(openSignIn);
     auto* planned = new C6StoryScene(
         {QStringLiteral(":/lib/assets/landing/c5_04.png"),
-         QColor(0x8B, 0x5C, 0xF6),
+         landinglook::violet(),
          {},
          QStringLiteral("Wake up.\nIt's already planned."),
          QStringLiteral("Spaced repetition synced to your calendar.\nApple Calendar. Google "
@@ -53,7 +54,7 @@ LandingPageC6::LandingPageC6(Clock& clock, Callbacks callbacks, QWidget* parent)
         this);
     auto* together = new C6StoryScene(
         {QStringLiteral(":/lib/assets/landing/c5_06.png"),
-         QColor(0x10, 0xB9, 0x81),
+         landinglook::emerald(),
          {},
          QStringLiteral("Keep engaged.\nYour way."),
          QStringLiteral("Send notes or mindmaps. Share, publish, or collaborate on decks.\nOpen "

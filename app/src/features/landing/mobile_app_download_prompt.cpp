@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/features/landing/landing_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::landing {
@@ -18,9 +19,7 @@ QWidget* makeBanner(QWidget* parent, QPushButton*& download, QToolButton*& close
 {
     auto* banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("downloadPromptBanner"));
-    banner->setStyleSheet(
-        QStringLiteral("#downloadPromptBanner { background: #151923; border-radius: 18px;"
-                       " border: 1px solid rgba(255,255,255,0.08); }"));
+    landinglook::style(banner, landinglook::Sheet::promptBanner);
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -32,19 +31,17 @@ QWidget* makeBanner(QWidget* parent, QPushButton*& download, QToolButton*& close
     row->addWidget(logo);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Take Tavora with you"), banner);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: 700;"));
+    landinglook::style(title, landinglook::Sheet::promptTitle);
     auto* line = new QLabel(QStringLiteral("Get the native apps for Linux and Windows."), banner);
-    line->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.6); font-size: 12px;"));
+    landinglook::style(line, landinglook::Sheet::promptLine);
     texts->addWidget(title);
     texts->addWidget(line);
     row->addLayout(texts, 1);
     download = new QPushButton(QStringLiteral("Get the app"), banner);
-    download->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F59E0B; color: #1F1303; border: none; border-radius: 12px;"
-        " font-weight: 700; padding: 8px 14px; }"));
+    landinglook::style(download, landinglook::Sheet::promptButton);
     row->addWidget(download);
     close = new QToolButton(banner);
-    close->setIcon(makeIcon(u"close", Qt::white, 18));
+    close->setIcon(makeIcon(u"close", landinglook::onDark(), 18));
     close->setAutoRaise(true);
     close->setAccessibleName(QStringLiteral("Not now"));
     close->setToolTip(QStringLiteral("Not now"));
