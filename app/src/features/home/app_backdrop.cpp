@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "src/features/home/crystalline_glass_wallpaper.h"
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shell/mirel_owl_scatter.h"
@@ -100,23 +101,23 @@ void AppBackdrop::paintEvent(QPaintEvent*)
     switch (m_layer) {
     case BackdropLayer::mirelAurora:
     case BackdropLayer::aurora:
-        fillDiagonal(painter, rect(), {0xFFE9EEFF, 0xFFF9FBFF});
+        fillDiagonal(painter, rect(), {homelook::kAuroraFrom, homelook::kAuroraTo});
         break;
     case BackdropLayer::mirelMinimal:
-        painter.fillRect(rect(), QColor::fromRgb(0xFFE9E7E2));
+        painter.fillRect(rect(), QColor::fromRgb(homelook::kMinimalPaper));
         break;
     case BackdropLayer::image:
         paintImage(painter);
         break;
     case BackdropLayer::crystalline:
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), homelook::backdropBase());
         break;
     }
 }
 
 void AppBackdrop::paintImage(QPainter& painter)
 {
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), homelook::backdropBase());
     if (m_image.isNull()) {
         paintFallback(painter);
     } else {
@@ -128,15 +129,16 @@ void AppBackdrop::paintImage(QPainter& painter)
         }
         painter.drawImage(0, 0, m_covered);
     }
-    QColor veil(Qt::black);
+    QColor veil = homelook::backdropBase();
     veil.setAlphaF(float(kVeilOpacity));
     painter.fillRect(rect(), veil);
 }
 
 void AppBackdrop::paintFallback(QPainter& painter)
 {
-    fillDiagonal(painter, rect(), {0xFF051937, 0xFF0A2F6F, 0xFF1A5DB1});
-    painter.setPen(Qt::white);
+    fillDiagonal(painter, rect(),
+                 {homelook::kFallbackFrom, homelook::kFallbackMiddle, homelook::kFallbackTo});
+    painter.setPen(homelook::onAccent());
     painter.setFont(Theme::of(this).font(TextRole::Headline, QFont::DemiBold));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_option.title);
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -24,13 +25,13 @@ void AssistantChatButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(rect()).adjusted(3, 2, -3, -4);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(Qt::black, 0.16));
+    painter.setBrush(homelook::chatButtonShadow());
     painter.drawEllipse(circle.translated(0, 2));
-    painter.setBrush(underMouse() ? QColor(0x2A, 0x5C, 0xF0) : QColor(0x35, 0x6C, 0xFF));
+    painter.setBrush(underMouse() ? homelook::brandHovered() : homelook::brand());
     painter.drawEllipse(circle);
     const int glyph = 24;
     const QPoint centre = circle.center().toPoint();
-    makeIcon(u"auto_awesome", Qt::white, glyph)
+    makeIcon(u"auto_awesome", homelook::onAccent(), glyph)
         .paint(&painter, QRect(centre.x() - glyph / 2, centre.y() - glyph / 2, glyph, glyph));
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -18,15 +19,15 @@ CloudTimeoutBanner::CloudTimeoutBanner(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(16, 6, 6, 6);
     row->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(makeIcon(u"cloud_off", Qt::white, 20).pixmap(20, 20));
+    icon->setPixmap(makeIcon(u"cloud_off", homelook::onAccent(), 20).pixmap(20, 20));
     auto* text = new QLabel(QString::fromUtf8(kText), this);
     text->setObjectName(QStringLiteral("cloudTimeoutText"));
-    text->setStyleSheet(QStringLiteral("color: white;"));
+    homelook::style(text, homelook::Sheet::onAccentText);
     text->setFont(Theme::of(this).font(TextRole::Body, QFont::Medium));
     text->setWordWrap(true);
     auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Dismiss"), this);
     close->setObjectName(QStringLiteral("cloudTimeoutClose"));
-    close->setColor(Qt::white);
+    close->setColor(homelook::onAccent());
     close->setGlyphSize(20);
     m_close = close;
     connect(close, &QAbstractButton::clicked, this, &CloudTimeoutBanner::closeRequested);
@@ -41,7 +42,7 @@ void CloudTimeoutBanner::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath strip;
     strip.addRoundedRect(QRectF(rect()), 14, 14);
-    painter.fillPath(strip, withAlpha(QColor(0xFF, 0x57, 0x22), 0.88));
+    painter.fillPath(strip, homelook::cloudTimeout());
 }
 
 } // namespace tavora::home

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/frosted_panel.h"
 #include "src/shared/widgets/seeded_random.h"
 #include "src/shared/widgets/theme.h"
@@ -49,17 +50,17 @@ public:
         canvas.setRenderHint(QPainter::Antialiasing);
 
         QRadialGradient glow(c, 0.9 * s);
-        glow.setColorAt(0, argb(0xFFE9F6FF, 0.46));
-        glow.setColorAt(0.5, argb(0xFF9FDBFF, 0.14));
+        glow.setColorAt(0, argb(homelook::kIceGlow, 0.46));
+        glow.setColorAt(0.5, argb(homelook::kIceHalo, 0.14));
         glow.setColorAt(1, Qt::transparent);
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(glow);
         canvas.drawEllipse(c, 0.9 * s, 0.9 * s);
 
         QConicalGradient sweep(c, 0);
-        sweep.setColorAt(0, argb(0xFFFFFFFF, 0.06));
-        sweep.setColorAt(0.5, argb(0xFF7EC9FF, 0.09));
-        sweep.setColorAt(1, argb(0xFFFFFFFF, 0.02));
+        sweep.setColorAt(0, argb(homelook::kIceWhite, 0.06));
+        sweep.setColorAt(0.5, argb(homelook::kIceSweep, 0.09));
+        sweep.setColorAt(1, argb(homelook::kIceWhite, 0.02));
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(QPen(QBrush(sweep), 1.2));
         canvas.drawEllipse(c, 0.82 * s, 0.82 * s);
@@ -83,8 +84,8 @@ public:
         }
 
         QLinearGradient streak(0, 0, w, 0);
-        streak.setColorAt(0, argb(0xFFFFFFFF, 0.22));
-        streak.setColorAt(0.5, argb(0xFF80D1FF, 0.1));
+        streak.setColorAt(0, argb(homelook::kIceWhite, 0.22));
+        streak.setColorAt(0.5, argb(homelook::kIceStreak, 0.1));
         streak.setColorAt(1, Qt::transparent);
         canvas.setPen(QPen(QBrush(streak), 2.4));
         const double wave = 22 * std::sin(kTwoPi * m_t);
@@ -115,9 +116,9 @@ private:
 
         const QRectF box = outline.boundingRect();
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, argb(0xFFFFFFFF, 0.3));
-        fill.setColorAt(0.5, argb(0xFFBDEBFF, 0.18));
-        fill.setColorAt(1, argb(0xFF7EC9FF, 0.06));
+        fill.setColorAt(0, argb(homelook::kIceWhite, 0.3));
+        fill.setColorAt(0.5, argb(homelook::kIceFacet, 0.18));
+        fill.setColorAt(1, argb(homelook::kIceSweep, 0.06));
 
         const double k = 1 + 0.05 * std::cos(theta);
         canvas.save();
@@ -127,7 +128,7 @@ private:
         canvas.setBrush(fill);
         canvas.drawPath(outline);
         canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(argb(0xFFFFFFFF, 0.4), 1.0));
+        canvas.setPen(QPen(argb(homelook::kIceWhite, 0.4), 1.0));
         canvas.drawPath(outline);
         canvas.restore();
     }
@@ -195,9 +196,9 @@ struct FloatingGlassPanel {
         }
         canvas.setTransform(turn(), true);
         QLinearGradient fill(QPointF(left, top), QPointF(left + width, top + height));
-        fill.setColorAt(0, argb(0xFFFFFFFF, 0.13));
-        fill.setColorAt(1, argb(0xFFFFFFFF, 0.02));
-        canvas.setPen(QPen(argb(0xFFFFFFFF, 0.32), 1.1));
+        fill.setColorAt(0, argb(homelook::kIceWhite, 0.13));
+        fill.setColorAt(1, argb(homelook::kIceWhite, 0.02));
+        canvas.setPen(QPen(argb(homelook::kIceWhite, 0.32), 1.1));
         canvas.setBrush(fill);
         canvas.drawPath(shape());
         canvas.restore();
@@ -249,8 +250,8 @@ QImage CrystallineGlassWallpaper::renderFrame(QSize size, double t, qreal device
     {
         QPainter canvas(&frame);
         QLinearGradient background(0, 0, size.width(), size.height());
-        background.setColorAt(0, QColor::fromRgba(0xFF010612));
-        background.setColorAt(1, QColor::fromRgba(0xFF020A19));
+        background.setColorAt(0, QColor::fromRgba(homelook::kNightTop));
+        background.setColorAt(1, QColor::fromRgba(homelook::kNightBottom));
         canvas.fillRect(QRect(QPoint(), size), background);
         CrystallineGlassPainter(t).paint(canvas, QSizeF(size));
     }

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
@@ -22,24 +23,7 @@ namespace {
 
 constexpr int kMargin = 24;
 
-struct SwatchLook {
-    QColor from;
-    QColor to;
-    QString icon;
-    QColor iconColor;
-};
-
-SwatchLook swatchLook(const QString& optionId)
-{
-    if (optionId == u"mirel_pure")
-        return {QColor::fromRgba(0xFF25160E), QColor::fromRgba(0xFFC78B3A),
-                QStringLiteral("auto_awesome"), Qt::white};
-    if (optionId == u"mirel_minimal")
-        return {QColor::fromRgba(0xFFF7F7F4), QColor::fromRgba(0xFFD8D8D2),
-                QStringLiteral("crop_square"), QColor::fromRgba(0xFF252525)};
-    return {QColor::fromRgba(0xFFB7C9FF), QColor::fromRgba(0xFF8E7CFF),
-            QStringLiteral("auto_awesome"), Qt::white};
-}
+using SwatchLook = homelook::DesignSwatch;
 
 // The design's colours in a small rounded square.
 class Swatch final : public QWidget {
@@ -78,7 +62,7 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     // The theme's style sheet colours labels by tone; the icon keeps its own colour.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    homelook::styleIconInk(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -130,7 +114,7 @@ DesignOptionTile::DesignOptionTile(const HomeBackdropOption& option, bool select
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.spacing.m, theme.spacing.m, theme.spacing.m + 2, theme.spacing.m);
     row->setSpacing(theme.spacing.m + 2);
-    row->addWidget(new Swatch(swatchLook(option.id), this), 0, Qt::AlignVCenter);
+    row->addWidget(new Swatch(homelook::designSwatch(option.id), this), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

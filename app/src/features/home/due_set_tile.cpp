@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/models/models.h"
 #include "src/shared/widgets/theme.h"
 
@@ -15,8 +16,7 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     setObjectName(QStringLiteral("srsDueSetTile"));
     look.styleBox(this, 18, 78);
     if (look.warm())
-        setStyleSheet(QStringLiteral("#srsDueSetTile { background: #FFF8EC; border: 1px solid "
-                                     "rgba(200, 170, 106, 100); border-radius: 18px; }"));
+        homelook::styleWarmBox(this, 18);
     const QColor color = QColor::fromRgba(entry.color);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -28,8 +28,7 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     QFont emojiFont = emoji->font();
     emojiFont.setPixelSize(20);
     emoji->setFont(emojiFont);
-    emoji->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                             .arg(cssColor(QColor::fromRgba(scaleAlpha(entry.color, 0.15)))));
+    homelook::styleDueEmoji(emoji, QColor::fromRgba(scaleAlpha(entry.color, 0.15)));
     row->addWidget(emoji);
 
     auto* texts = new QVBoxLayout;
@@ -53,10 +52,7 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     pillFont.setPixelSize(13);
     pillFont.setWeight(QFont::Bold);
     pill->setFont(pillFont);
-    pill->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 10px; "
-                       "padding: 5px 10px;")
-            .arg(cssColor(color), cssColor(QColor::fromRgba(scaleAlpha(entry.color, 0.12)))));
+    homelook::styleDuePill(pill, color, QColor::fromRgba(scaleAlpha(entry.color, 0.12)));
     row->addWidget(pill);
 }
 

@@ -9,6 +9,7 @@
 
 #include "src/core/async.h"
 #include "src/features/focus/focus_session_provider.h"
+#include "src/features/home/home_look.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/chips.h"
@@ -40,7 +41,7 @@ FocusLaunchDialog::FocusLaunchDialog(QWidget* anchor, focus::FocusSessionProvide
         m_shieldSubtitle = new QLabel(card());
         m_shieldSubtitle->setWordWrap(true);
         body()->addWidget(m_shieldSubtitle);
-        m_editApps = new QPushButton(makeIcon(u"tune", QColor(0xFF356CFF), 18),
+        m_editApps = new QPushButton(makeIcon(u"tune", homelook::brand(), 18),
                                      QStringLiteral("Edit selected apps"), card());
         m_editApps->setObjectName(QStringLiteral("editShieldApps"));
         m_editApps->setFlat(true);

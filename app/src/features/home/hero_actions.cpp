@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/home/home_look.h"
 #include "src/features/home/join_session_dialog.h"
 #include "src/features/home/tap_frame.h"
 #include "src/shared/widgets/icon_font.h"
@@ -16,18 +17,13 @@ namespace tavora::home {
 
 namespace {
 
-const QColor kBrown(0xFF3C2E1E);
-
-void styleTile(QFrame* tile, const DashboardLook& look, const QString& gradient)
+void styleTile(QFrame* tile, const DashboardLook& look, homelook::HeroTile which)
 {
     tile->setAttribute(Qt::WA_StyledBackground);
     if (look.flat())
         look.styleBox(tile, 3);
     else
-        tile->setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, "
-                                           "y2:1, %2); border: 1px solid rgba(255, 255, 255, "
-                                           "140); border-radius: 24px; }")
-                                .arg(tile->objectName(), gradient));
+        homelook::styleHeroTile(tile, which);
 }
 
 QLabel* tileTitle(const QString& text, const QColor& color, bool compact, QWidget* parent)
@@ -38,8 +34,7 @@ QLabel* tileTitle(const QString& text, const QColor& color, bool compact, QWidge
     font.setWeight(QFont::ExtraBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     title->setFont(font);
-    title->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(color)));
+    homelook::styleTileText(title, color);
     return title;
 }
 
@@ -51,8 +46,7 @@ QLabel* tileText(const QString& text, QColor color, double opacity, bool compact
     QFont font = label->font();
     font.setPixelSize(compact ? 12 : 14);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(color)));
+    homelook::styleTileText(label, color);
     return label;
 }
 
@@ -65,8 +59,7 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
 {
     setObjectName(QStringLiteral("heroActions"));
     if (look.warm())
-        setStyleSheet(QStringLiteral("#heroActions { background: #FFF8EC; border: 1px solid "
-                                     "rgba(200, 170, 106, 100); border-radius: 36px; }"));
+        homelook::styleWarmBox(this, 36);
     else
         look.styleBox(this, 36, 45);
     setAttribute(Qt::WA_StyledBackground);
@@ -79,8 +72,8 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
     // Join tile.
     m_joinTile = new TapFrame([this] { openJoinDialog(); }, this);
     m_joinTile->setObjectName(QStringLiteral("joinMultiplayerTile"));
-    styleTile(m_joinTile, look, QStringLiteral("stop:0 #5E8BFF, stop:1 #70E1F5"));
-    const QColor joinInk = look.flat() ? DashboardLook::flatText() : QColor(Qt::white);
+    styleTile(m_joinTile, look, homelook::HeroTile::join);
+    const QColor joinInk = look.flat() ? DashboardLook::flatText() : homelook::onAccent();
     auto* joinRow = new QHBoxLayout(m_joinTile);
     joinRow->setContentsMargins(tileInset, tileInset, tileInset, tileInset);
     joinRow->setSpacing(compact ? 12 : 16);
@@ -88,9 +81,7 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
     auto* picture = new QLabel(m_joinTile);
     picture->setFixedSize(box, box);
     picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 46); border: 1px "
-                                          "solid rgba(255, 255, 255, 71); border-radius: %1px;")
-                               .arg(compact ? 14 : 18));
+    homelook::styleJoinPicture(picture, compact);
     // The picture fitted inside a margin of 6; the group glyph stands in if it is missing.
     const QPixmap multiplayer(QStringLiteral(":/lib/assets/share_modes/multiplayer.png"));
     const int inner = box - 12 - 2;
@@ -117,15 +108,15 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
     auto* arrow = new QLabel(m_joinTile);
     const int arrowSize = compact ? 20 : 22;
     arrow->setPixmap(makeIcon(u"chevron_right", chevron, arrowSize).pixmap(arrowSize, arrowSize));
-    arrow->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    homelook::style(arrow, homelook::Sheet::transparent);
     joinRow->addWidget(arrow);
     column->addWidget(m_joinTile);
 
     // Create tile.
     m_createTile = new QFrame(this);
     m_createTile->setObjectName(QStringLiteral("homeCreateTile"));
-    styleTile(m_createTile, look, QStringLiteral("stop:0 #FFB07A, stop:1 #FFE29D"));
-    const QColor ink = look.flat() ? DashboardLook::flatText() : kBrown;
+    styleTile(m_createTile, look, homelook::HeroTile::create);
+    const QColor ink = look.flat() ? DashboardLook::flatText() : homelook::createInk();
     auto* createRow = new QHBoxLayout(m_createTile);
     createRow->setContentsMargins(tileInset, tileInset, tileInset, tileInset);
     createRow->setSpacing(12);
@@ -140,35 +131,27 @@ HeroGlassActions::HeroGlassActions(const DashboardLook& look, bool compact,
         auto* tile = new QLabel(cluster);
         tile->setGeometry(mini.left, mini.top, 32, 32);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 217); border: 1px "
-                                           "solid white; border-radius: 10px;"));
+        homelook::styleCreateMini(tile);
         tile->setPixmap(makeIcon(mini.icon, ink, 18).pixmap(18, 18));
     }
     auto* plus = new QLabel(cluster);
     plus->setGeometry(72 - 22 + 6 - 6, 0, 22, 22);
     plus->setAlignment(Qt::AlignCenter);
-    plus->setStyleSheet(QStringLiteral("background: white; border-radius: 11px;"));
+    homelook::styleCreatePlus(plus);
     plus->setPixmap(makeIcon(u"add", ink, 16).pixmap(16, 16));
     createRow->addWidget(cluster);
     auto* createTexts = new QVBoxLayout;
     createTexts->setSpacing(compact ? 3 : 6);
-    createTexts->addWidget(tileTitle(
-        QStringLiteral("Create"), look.flat() ? ink : QColor(0xFF1B2240), compact, m_createTile));
+    createTexts->addWidget(tileTitle(QStringLiteral("Create"),
+                                     look.flat() ? ink : homelook::createTitle(), compact,
+                                     m_createTile));
     createTexts->addWidget(
         tileText(QStringLiteral("Set • Folder • Card"), ink, 0.85, compact, m_createTile));
     createRow->addLayout(createTexts, 1);
     m_new = new QPushButton(QStringLiteral("New"), m_createTile);
     m_new->setObjectName(QStringLiteral("createNewButton"));
     m_new->setCursor(Qt::PointingHandCursor);
-    m_new->setStyleSheet(
-        look.flat()
-            ? QStringLiteral("QPushButton { color: #1A1917; background: white; border: 1px solid "
-                             "#1A1917; border-radius: 3px; padding: %1; font-weight: 700; }")
-                  .arg(compact ? QStringLiteral("8px 10px") : QStringLiteral("10px 14px"))
-            : QStringLiteral("QPushButton { color: #3C2E1E; background: rgba(0, 0, 0, 36); "
-                             "border: none; border-radius: 14px; padding: %1; font-weight: 700; "
-                             "} QPushButton:hover { background: rgba(0, 0, 0, 56); }")
-                  .arg(compact ? QStringLiteral("8px 10px") : QStringLiteral("10px 14px")));
+    homelook::styleNewButton(m_new, look.flat(), compact);
     connect(m_new, &QPushButton::clicked, this, [onCreate = std::move(onCreate)] {
         if (onCreate)
             onCreate();

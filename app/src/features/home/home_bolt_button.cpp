@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/home/top_bar_style.h"
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -53,11 +53,11 @@ void HomeBoltButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath pill;
     pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    paintTopBarSurface(painter, pill, m_light, underMouse());
-    makeIcon(u"flash_on", QColor(0x35, 0x6C, 0xFF), kIcon)
+    homelook::paintTopBarSurface(painter, pill, m_light, underMouse());
+    makeIcon(u"flash_on", homelook::brand(), kIcon)
         .paint(&painter, QRect(kPad, (height() - kIcon) / 2, kIcon, kIcon));
     painter.setFont(Theme::of(this).font(TextRole::Label, QFont::DemiBold));
-    painter.setPen(topBarForeground(m_light));
+    painter.setPen(homelook::topBarForeground(m_light));
     painter.drawText(QRect(kPad + kIcon + kGap, 0, width() - kPad - kIcon - kGap, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -12,6 +12,7 @@
 #include "src/features/home/assistant_chat_button.h"
 #include "src/features/home/cloud_timeout_banner.h"
 #include "src/features/home/home_bolt_button.h"
+#include "src/features/home/home_look.h"
 #include "src/features/home/home_tabs.h"
 #include "src/features/home/today_dashboard.h"
 #include "src/features/home/tutorial_button.h"
@@ -38,18 +39,12 @@ constexpr bool kMacKeys = false;
 
 constexpr int kChatMargin = 16;
 
-QColor navToggleColor(bool lightForeground)
-{
-    return lightForeground ? QColor(Qt::white) : QColor(0x1E, 0x27, 0x42);
-}
-
 // A light card for pages that are only a title so far, readable over every backdrop.
 QFrame* makePlaceholderCard(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("homePlaceholderCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#homePlaceholderCard { background: rgba(255, 255, "
-                                       "255, 215); border-radius: 24px; }"));
+    homelook::style(card, homelook::Sheet::placeholderCard);
     card->setMinimumHeight(320);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
@@ -81,9 +76,7 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea#homeBody, QScrollArea#homeBody > QWidget > QWidget#homeBodyHost "
-        "{ background: transparent; }"));
+    homelook::style(m_scroll, homelook::Sheet::homeBody);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_bodyHost = new QWidget;
     m_bodyHost->setObjectName(QStringLiteral("homeBodyHost"));
@@ -120,7 +113,7 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
     auto* bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
-    m_navToggle = new AdaptiveNavToggleButton(navToggleColor(light), m_topBar);
+    m_navToggle = new AdaptiveNavToggleButton(homelook::navToggle(light), m_topBar);
     m_navToggle->setObjectName(QStringLiteral("homeNavMenu"));
     m_tutorial = new TutorialButton(light, m_topBar);
     m_bolt = new HomeBoltButton(light, kMacKeys, m_topBar);
@@ -163,7 +156,7 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
 void HomePageContent::follow()
 {
     const bool light = m_home.prefersLightForeground();
-    m_navToggle->setColor(navToggleColor(light));
+    m_navToggle->setColor(homelook::navToggle(light));
     m_tutorial->setLightForeground(light);
     m_bolt->setLightForeground(light);
     m_navigation->setSelection(m_home.selectedTab(), light);

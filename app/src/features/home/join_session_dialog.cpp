@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "src/features/home/home_look.h"
 #include "src/features/home/join_code.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
@@ -22,8 +23,6 @@ namespace tavora::home {
 
 namespace {
 
-const QColor kJoinBlue(0xFF5E8BFF);
-const QColor kJoinCyan(0xFF70E1F5);
 constexpr int kJoinCardRadius = 28;
 constexpr auto kMultiplayerPicture = ":/lib/assets/share_modes/multiplayer.png";
 
@@ -51,7 +50,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_dark ? QColor(0xFF1A1E2E) : QColor(Qt::white));
+        p.setBrush(homelook::joinCard(m_dark));
         p.drawRoundedRect(QRectF(rect()), kJoinCardRadius, kJoinCardRadius);
     }
 
@@ -76,8 +75,8 @@ protected:
         QPainterPath clip;
         clip.addRect(r);
         QLinearGradient fill(r.topLeft(), r.bottomRight());
-        fill.setColorAt(0, kJoinBlue);
-        fill.setColorAt(1, kJoinCyan);
+        fill.setColorAt(0, homelook::joinBlue());
+        fill.setColorAt(1, homelook::joinCyan());
         p.fillPath(band.intersected(clip), fill);
     }
 };
@@ -92,8 +91,7 @@ QLabel* whiteText(const QString& text, double opacity, int size, QFont::Weight w
     font.setPixelSize(size);
     font.setWeight(weight);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, %1); background: transparent;")
-                             .arg(int(std::lround(opacity * 255))));
+    homelook::styleJoinBandText(label, opacity);
     return label;
 }
 
@@ -114,14 +112,13 @@ JoinCodeBox::Look JoinCodeBox::lookOf(State state) const
 {
     switch (state) {
     case State::filled:
-        return {withAlpha(kJoinBlue, 0.08), withAlpha(kJoinBlue, 0.4), 1.5};
+        return {withAlpha(homelook::joinBlue(), 0.08), withAlpha(homelook::joinBlue(), 0.4), 1.5};
     case State::active:
-        return {m_dark ? QColor(255, 255, 255, 15) : QColor(0xFFF5F7FF), kJoinBlue, 2.5};
+        return {homelook::joinBoxFill(m_dark), homelook::joinBlue(), 2.5};
     case State::empty:
         break;
     }
-    return {m_dark ? QColor(255, 255, 255, 15) : QColor(0xFFF5F7FF),
-            m_dark ? QColor(255, 255, 255, 31) : QColor(0xFFDDE3FF), 1.5};
+    return {homelook::joinBoxFill(m_dark), homelook::joinBoxEdge(m_dark), 1.5};
 }
 
 void JoinCodeBox::setCharacter(const QString& character, State state)
@@ -161,7 +158,7 @@ void JoinCodeBox::paintEvent(QPaintEvent*)
         font.setPixelSize(24);
         font.setWeight(QFont::ExtraBold);
         p.setFont(font);
-        p.setPen(m_dark ? QColor(Qt::white) : QColor(0xFF1A2040));
+        p.setPen(homelook::joinBoxText(m_dark));
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
 }
@@ -211,8 +208,8 @@ void JoinGameButton::paintEvent(QPaintEvent*)
     p.setOpacity(m_opacity);
     const QRectF r(rect());
     QLinearGradient fill(r.topLeft(), r.topRight());
-    fill.setColorAt(0, kJoinBlue);
-    fill.setColorAt(1, kJoinCyan);
+    fill.setColorAt(0, homelook::joinBlue());
+    fill.setColorAt(1, homelook::joinCyan());
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r, 14, 14);
@@ -222,7 +219,7 @@ void JoinGameButton::paintEvent(QPaintEvent*)
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     const double left = (r.width() - (textWidth + 8 + 18)) / 2;
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(homelook::onAccent());
     p.drawText(QRectF(left, 0, textWidth, r.height()), Qt::AlignCenter, text());
     p.setFont(iconFont(18));
     p.drawText(QRectF(left + textWidth + 8, 0, 18, r.height()), Qt::AlignCenter,
@@ -246,8 +243,7 @@ JoinSessionDialog::JoinSessionDialog(QWidget* anchor) : ModalOverlay(anchor)
     auto* circle = new QLabel(band);
     circle->setFixedSize(60, 60);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(
-        QStringLiteral("background: rgba(255, 255, 255, 56); border-radius: 30px;"));
+    homelook::styleJoinCircle(circle);
     const QPixmap picture(QString::fromLatin1(kMultiplayerPicture));
     if (!picture.isNull()) {
         const qreal ratio = devicePixelRatioF();
@@ -304,15 +300,8 @@ JoinSessionDialog::JoinSessionDialog(QWidget* anchor) : ModalOverlay(anchor)
     m_cancel->setObjectName(QStringLiteral("joinCancelButton"));
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    const QColor cancelInk =
-        dark ? QColor(255, 255, 255, 128) : withAlpha(Theme::of(anchor).palette.text, 0.5);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: rgba(%1, %2, %3, %4); background: "
-                                           "transparent; border: none; padding: 10px 12px; "
-                                           "font-weight: 600; }")
-                                .arg(cancelInk.red())
-                                .arg(cancelInk.green())
-                                .arg(cancelInk.blue())
-                                .arg(cancelInk.alpha()));
+    homelook::styleJoinCancel(m_cancel,
+                              homelook::joinCancelInk(dark, Theme::of(anchor).palette.text));
     connect(m_cancel, &QPushButton::clicked, this, &JoinSessionDialog::dismiss);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
@@ -383,12 +372,12 @@ void JoinSessionDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 89));
+    p.fillRect(rect(), homelook::joinScrim());
     // A soft shadow under the card.
     const QRectF card(m_card->geometry());
     p.setPen(Qt::NoPen);
     for (int i = 1; i <= 8; ++i) {
-        p.setBrush(QColor(0, 0, 0, 6));
+        p.setBrush(homelook::joinShadow());
         p.drawRoundedRect(card.adjusted(-i, -i + 6, i, i + 6), kJoinCardRadius + i,
                           kJoinCardRadius + i);
     }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::home {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kHeadingHeight = 20;
 constexpr int kLabelsHeight = 14;
-const QColor kToday(0xFF356CFF);
+const QColor kToday = homelook::brand();
 
 } // namespace
 
@@ -31,7 +32,7 @@ MonthlyCalendarGrid::MonthlyCalendarGrid(SrsMonthlyPlan plan, QDate today, Dashb
     m_viewList->setObjectName(QStringLiteral("calendarViewList"));
     m_viewList->setFlat(true);
     m_viewList->setCursor(Qt::PointingHandCursor);
-    m_viewList->setStyleSheet(QStringLiteral("color: #356CFF; font-size: 13px; border: none;"));
+    homelook::style(m_viewList, homelook::Sheet::viewList);
     column->addWidget(m_viewList, 0, Qt::AlignRight);
     connect(m_viewList, &QPushButton::clicked, this, &MonthlyCalendarGrid::viewListRequested);
 }
@@ -61,7 +62,7 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
     QFont font = this->font();
     font.setPixelSize(14);
     p.setFont(font);
-    p.setPen(QColor(0xFF5A6885));
+    p.setPen(homelook::calendarHeading());
     p.drawText(QRect(0, 0, width(), kHeadingHeight), Qt::AlignLeft | Qt::AlignVCenter,
                monthHeading(m_today));
 
@@ -70,7 +71,7 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     p.setFont(font);
-    p.setPen(QColor(0xFF7A8BB0));
+    p.setPen(homelook::calendarWeekday());
     const int share = width() / 7;
     for (int i = 0; i < 7; ++i)
         p.drawText(QRect(i * share, kHeadingHeight + 10, share, kLabelsHeight), Qt::AlignCenter,
@@ -90,17 +91,17 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
             border = kToday;
             border.setAlphaF(0.35f);
         } else if (m_look.warm()) {
-            fill = isPast ? QColor(0xFFF1E6CF) : QColor(0xFFFFF8EC);
-            border = QColor(200, 170, 106, 102);
+            fill = homelook::calendarCell(true, isPast);
+            border = homelook::calendarCellEdge(true);
         } else {
-            fill = QColor(255, 255, 255, isPast ? 89 : 140);
-            border = QColor(255, 255, 255, 153);
+            fill = homelook::calendarCell(false, isPast);
+            border = homelook::calendarCellEdge(false);
         }
         if (isToday) {
             // Today's tint lies over white so that it shows on any backdrop.
             QPainterPath base;
             base.addRoundedRect(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            p.fillPath(base, QColor(255, 255, 255, 140));
+            p.fillPath(base, homelook::calendarTodayBase());
         }
         p.setPen(QPen(border, 1));
         p.setBrush(fill);
@@ -109,7 +110,7 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
         font.setPixelSize(10);
         font.setWeight(isToday ? QFont::ExtraBold : QFont::DemiBold);
         p.setFont(font);
-        p.setPen(isToday ? kToday : isPast ? QColor(0xFFA8B0C0) : QColor(0xFF334155));
+        p.setPen(isToday ? kToday : isPast ? homelook::calendarPast() : homelook::calendarDay());
         const QRect number = cell.adjusted(5, 3, -3, 0);
         p.drawText(number, Qt::AlignLeft | Qt::AlignTop, QString::number(day));
 
@@ -124,7 +125,7 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(entries[i].color));
             p.drawRoundedRect(chip, 3, 3);
-            p.setPen(Qt::white);
+            p.setPen(homelook::onAccent());
             p.drawText(
                 chip.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignVCenter,
                 metrics.elidedText(dayChipText(entries[i]), Qt::ElideRight, chip.width() - 6));
@@ -134,7 +135,7 @@ void MonthlyCalendarGrid::paintEvent(QPaintEvent*)
             font.setPixelSize(7);
             font.setWeight(QFont::Normal);
             p.setFont(font);
-            p.setPen(QColor(0xFF8A94A6));
+            p.setPen(homelook::calendarMore());
             p.drawText(QRect(cell.left() + 3, y, cell.width() - 6, 10),
                        Qt::AlignLeft | Qt::AlignTop, *more);
         }

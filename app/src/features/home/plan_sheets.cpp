@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/home/due_set_tile.h"
+#include "src/features/home/home_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/theme.h"
@@ -83,8 +84,8 @@ Sheet* openScheduleSheet(QWidget* anchor, const SrsMonthlyPlan& plan, const QDat
         heading->setObjectName(QStringLiteral("scheduleDayHeading"));
         heading->setContentsMargins(4, 14, 4, 6);
         heading->setFont(Theme::of(anchor).font(TextRole::Body, QFont::Bold));
-        heading->setStyleSheet(day == today ? QStringLiteral("color: #356CFF;")
-                                            : QStringLiteral("color: #334155;"));
+        homelook::style(heading, day == today ? homelook::Sheet::scheduleToday
+                                              : homelook::Sheet::scheduleLater);
         items->addWidget(heading);
         for (const SrsPlanEntry& entry : plan.value(day))
             items->addWidget(new SrsDueSetTile(entry, look));

@@ -8,6 +8,7 @@
 
 #include "src/core/clock.h"
 #include "src/features/home/due_set_tile.h"
+#include "src/features/home/home_look.h"
 #include "src/features/home/monthly_calendar_grid.h"
 #include "src/features/home/plan_sheets.h"
 #include "src/providers/home_state.h"
@@ -34,9 +35,7 @@ QFrame* makeCaughtUpTile(QWidget* parent, bool narrow)
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("caughtUpTile"));
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("#caughtUpTile { background: rgba(30, 185, 128, 20); "
-                                       "border: 1px solid rgba(30, 185, 128, 51); "
-                                       "border-radius: 18px; }"));
+    homelook::style(tile, homelook::Sheet::caughtUpTile);
     auto* column = new QVBoxLayout(tile);
     const int vertical = narrow ? 16 : 24;
     column->setContentsMargins(16, vertical, 16, vertical);
@@ -51,7 +50,7 @@ QFrame* makeCaughtUpTile(QWidget* parent, bool narrow)
     const auto texts = l10n(parent);
     auto* title = new QLabel(texts->allCaughtUp(), tile);
     title->setFont(Theme::of(parent).font(TextRole::Body, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #1EB980;"));
+    homelook::style(title, homelook::Sheet::caughtUpTitle);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(4);
@@ -96,9 +95,8 @@ TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
     m_viewAll->setFlat(true);
     m_viewAll->setCursor(Qt::PointingHandCursor);
     m_viewAll->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
-    m_viewAll->setIcon(makeIcon(u"arrow_forward", QColor(0xFF356CFF), 16));
-    m_viewAll->setStyleSheet(
-        QStringLiteral("color: #356CFF; font-size: 13px; font-weight: 600; border: none;"));
+    m_viewAll->setIcon(makeIcon(u"arrow_forward", homelook::brand(), 16));
+    homelook::style(m_viewAll, homelook::Sheet::viewAll);
     connect(m_viewAll, &QPushButton::clicked, this, &TodayPlanCard::openHeaderSheet);
     header->addWidget(m_viewAll);
     column->addLayout(header);
@@ -135,28 +133,15 @@ void TodayPlanCard::resizeEvent(QResizeEvent* event)
     }
 }
 
-void TodayPlanCard::setStyleSheetIfNew(QWidget* widget, const QString& sheet)
-{
-    // Setting a style sheet polishes the widget and all inside it again, even an equal one.
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
-
 void TodayPlanCard::styleToggle(const DashboardLook& look)
 {
     const QColor accent = look.accent();
     QColor tint = accent;
     tint.setAlphaF(0.08f);
-    setStyleSheetIfNew(m_toggle,
-                       QStringLiteral("#planToggle { background: %1; border-radius: %2px; }")
-                           .arg(cssColor(tint))
-                           .arg(look.flat() ? 4 : 14));
-    const QString tabStyle = QStringLiteral(
-        "QPushButton { border: none; border-radius: 10px; padding: 7px 12px; font-size: 13px; "
-        "font-weight: 600; color: #5A6885; background: transparent; } "
-        "QPushButton:checked { color: white; background: %1; }");
-    setStyleSheetIfNew(m_todayTab, tabStyle.arg(cssColor(accent)));
-    setStyleSheetIfNew(m_weeklyTab, tabStyle.arg(cssColor(accent)));
+    homelook::applySheet(m_toggle, homelook::planToggleSheet(tint, look.flat()));
+    const QString tabStyle = homelook::planTabSheet(accent);
+    homelook::applySheet(m_todayTab, tabStyle);
+    homelook::applySheet(m_weeklyTab, tabStyle);
     m_todayTab->setChecked(m_viewMode == 0);
     m_weeklyTab->setChecked(m_viewMode == 1);
     const auto labels = planToggleLabels(window()->width());
@@ -167,14 +152,7 @@ void TodayPlanCard::styleToggle(const DashboardLook& look)
 void TodayPlanCard::rebuild()
 {
     const DashboardLook look = DashboardLook::forBackdrop(m_home.backdrop().id);
-    if (look.warm())
-        setStyleSheetIfNew(this, QStringLiteral("#todayPlanCard { background: white; border: 1px "
-                                                "solid rgba(200, 170, 106, 100); border-radius: "
-                                                "24px; }"));
-    else
-        setStyleSheetIfNew(this, QStringLiteral("#todayPlanCard { background: rgba(255, 255, "
-                                                "255, 184); border: 1px solid rgba(255, 255, "
-                                                "255, 153); border-radius: 24px; }"));
+    homelook::applySheet(this, homelook::planCardSheet(look.warm()));
     setAttribute(Qt::WA_StyledBackground);
     styleToggle(look);
     m_viewAll->setText(m_viewMode == 0 ? QStringLiteral("View all") : QStringLiteral("View list"));
@@ -224,20 +202,14 @@ void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& loo
         column->addSpacing(10);
     }
     column->addSpacing(14);
-    m_focus = new QPushButton(makeIcon(u"play_arrow", Qt::white, 20),
+    m_focus = new QPushButton(makeIcon(u"play_arrow", homelook::onAccent(), 20),
                               QStringLiteral("Start focus session"), m_body);
     m_focus->setObjectName(QStringLiteral("startFocusButton"));
     m_focus->setCursor(Qt::PointingHandCursor);
     m_focus->setEnabled(!due.isEmpty());
     QColor disabled = look.accent();
     disabled.setAlphaF(0.3f);
-    m_focus->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; "
-                       "border-radius: %2px; padding: 14px 18px; font-weight: 600; } "
-                       "QPushButton:disabled { background: %3; }")
-            .arg(cssColor(look.accent()))
-            .arg(look.flat() ? 3 : 18)
-            .arg(cssColor(disabled)));
+    homelook::styleFocusButton(m_focus, look.accent(), disabled, look.flat());
     connect(m_focus, &QPushButton::clicked, this, [this] {
         if (m_onStartFocus)
             m_onStartFocus();

@@ -52,7 +52,6 @@ private:
                          const QDate& today);
     void styleToggle(const DashboardLook& look);
     void openHeaderSheet();
-    void setStyleSheetIfNew(QWidget* widget, const QString& sheet);
 
     // What the body shows; a change of the library that leaves it alike leaves the body.
     struct Shown {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/home/top_bar_style.h"
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::home {
@@ -34,8 +34,8 @@ void TutorialButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
     circle.addEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    paintTopBarSurface(painter, circle, m_light, underMouse());
-    makeIcon(u"help", topBarForeground(m_light), 22)
+    homelook::paintTopBarSurface(painter, circle, m_light, underMouse());
+    makeIcon(u"help", homelook::topBarForeground(m_light), 22)
         .paint(&painter, QRect((width() - 22) / 2, (height() - 22) / 2, 22, 22));
 }
 
