@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "src/features/landing/landing_look.h"
+
 namespace tavora::landing {
 
 namespace {
@@ -47,7 +49,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double h = 10 + 16 * m_value;
-        QColor c = Qt::white;
+        QColor c = landinglook::onDark();
         c.setAlphaF(float(0.28 + 0.72 * m_value));
         p.setPen(Qt::NoPen);
         p.setBrush(c);

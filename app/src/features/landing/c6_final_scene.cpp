@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/landing_motion.h"
 #include "src/features/landing/mock_paint.h"
 
@@ -54,7 +55,7 @@ void C6FinalScene::paint(QPainter& p, QSizeF window)
 {
     const QRectF box(QPointF(0, 0), window);
     m_image.paint(p, box);
-    p.fillRect(box, QColor(0, 0, 0, int(0.67 * 255)));
+    p.fillRect(box, landinglook::finalVeil());
     const double e = easeOut(animation().entrance());
     const bool narrow = isNarrow(window.width(), 600);
 
@@ -88,7 +89,7 @@ void C6FinalScene::paint(QPainter& p, QSizeF window)
     p.setBrush(pulseDotColor(loop));
     p.drawEllipse(dotCentre, dot / 2, dot / 2);
     p.setFont(big);
-    p.setPen(Qt::white);
+    p.setPen(landinglook::onDark());
     p.drawText(QRectF(left + dot + gap, 0, textWidth + 20, lineHeight),
                Qt::AlignLeft | Qt::AlignTop, hundred);
     p.restore();
@@ -97,7 +98,7 @@ void C6FinalScene::paint(QPainter& p, QSizeF window)
     p.save();
     p.setOpacity(p.opacity() * e);
     p.setFont(readyFont(narrow));
-    p.setPen(QColor(255, 255, 255, 235));
+    p.setPen(landinglook::sceneTitle());
     p.drawText(l.ready, Qt::AlignCenter, QStringLiteral("You were ready."));
     paintAmberPill(p, l.cta, QString::fromUtf16(kGoldCtaText), 18, QFont::Bold);
     const QString note = QString::fromUtf16(kAvailability);
@@ -105,8 +106,8 @@ void C6FinalScene::paint(QPainter& p, QSizeF window)
     const QRectF noteBox(l.availability.center().x() - noteWidth / 2, l.availability.top(),
                          noteWidth, l.availability.height());
     mock::icon(p, QRectF(noteBox.left(), noteBox.top(), 16, 18), "check", 13,
-               QColor(255, 255, 255, 140));
-    mock::text(p, noteBox.adjusted(20, 0, 0, 0), note, 12, QColor(255, 255, 255, 140));
+               landinglook::sceneNote());
+    mock::text(p, noteBox.adjusted(20, 0, 0, 0), note, 12, landinglook::sceneNote());
     p.restore();
 }
 

@@ -52,14 +52,14 @@ QRectF C6ProductScene::mockRect(QSizeF window) const
 void C6ProductScene::paint(QPainter& p, QSizeF window)
 {
     const QRectF box(QPointF(0, 0), window);
-    p.fillRect(box, Qt::black);
+    p.fillRect(box, landinglook::sceneGround());
     p.save();
     p.setOpacity(p.opacity() * 0.16);
     m_backdrop.paint(p, box);
     p.restore();
     QLinearGradient shade(0, 0, window.width(), window.height());
-    shade.setColorAt(0, QColor(6, 8, 16, 200));
-    shade.setColorAt(1, QColor(0, 0, 0, 240));
+    shade.setColorAt(0, landinglook::productShadeTop());
+    shade.setColorAt(1, landinglook::productShadeBottom());
     p.fillRect(box, shade);
     paintGlow(p, QPointF(window.width() / 2, window.height() / 2 * (1 - 0.45)),
               0.85 * std::min(window.width(), window.height()), m_content.accent);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/mock_paint.h"
 
 namespace tavora::landing {
@@ -129,17 +130,16 @@ QRectF paintCaption(QPainter& p, const C6Caption& caption, bool narrow, double l
     double y = top;
     if (!caption.eyebrow.isEmpty()) {
         p.setFont(f.eyebrow);
-        p.setPen(QColor(255, 255, 255, 200));
+        p.setPen(landinglook::sceneEyebrow());
         const double h = QFontMetricsF(f.eyebrow).height();
         p.drawText(QRectF(left, y, width, h), Qt::AlignLeft | Qt::AlignVCenter, caption.eyebrow);
         y += h + kEyebrowGap;
     }
     p.fillRect(QRectF(left, y, 32, 3), caption.accent);
     y += 3 + kBarGap;
-    drawBlock(p, caption.title, f.title, left, y, width, titleLine(f.title), Qt::white);
+    drawBlock(p, caption.title, f.title, left, y, width, titleLine(f.title), landinglook::onDark());
     y += blockHeight(caption.title, f.title, width, titleLine(f.title)) + kTitleGap;
-    drawBlock(p, caption.body, f.body, left, y, width, bodyLine(f.body),
-              QColor(255, 255, 255, 168));
+    drawBlock(p, caption.body, f.body, left, y, width, bodyLine(f.body), landinglook::sceneBody());
     QRectF action;
     if (caption.hasAction) {
         action = layout.action.translated(left, top);
@@ -170,7 +170,7 @@ void paintAmberPill(QPainter& p, const QRectF& r, const QString& text, double fo
     p.setBrush(kAmber);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(mock::font(fontSize, weight));
-    p.setPen(QColor(0x3B, 0x21, 0x06));
+    p.setPen(landinglook::amberPillInk());
     p.drawText(r, Qt::AlignCenter, text);
     p.restore();
 }

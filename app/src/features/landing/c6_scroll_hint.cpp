@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/landing_motion.h"
 #include "src/features/landing/mock_paint.h"
 
@@ -43,9 +44,9 @@ void C6ScrollHint::paintEvent(QPaintEvent*)
     QFont f = mock::font(10, QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(landinglook::onDark());
     p.drawText(QRectF(0, 0, width(), 14), Qt::AlignCenter, QStringLiteral("SCROLL"));
-    mock::icon(p, QRectF(0, 20, width(), 20), "expand_more", 20, Qt::white);
+    mock::icon(p, QRectF(0, 20, width(), 20), "expand_more", 20, landinglook::onDark());
 }
 
 } // namespace tavora::landing

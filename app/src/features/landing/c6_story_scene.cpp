@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "src/features/landing/landing_look.h"
 #include "src/features/landing/landing_mocks.h"
 #include "src/features/landing/landing_motion.h"
 
@@ -64,12 +65,12 @@ void C6StoryScene::paint(QPainter& p, QSizeF window)
     p.restore();
 
     QLinearGradient bottomShade(0, 0, 0, window.height());
-    bottomShade.setColorAt(0.35, QColor(0, 0, 0, 0));
-    bottomShade.setColorAt(1, QColor(0, 0, 0, 225));
+    bottomShade.setColorAt(0.35, landinglook::storyShadeClear());
+    bottomShade.setColorAt(1, landinglook::storyShadeBottom());
     p.fillRect(box, bottomShade);
     QLinearGradient leftShade(0, 0, window.width(), 0);
-    leftShade.setColorAt(0, QColor(0, 0, 0, 170));
-    leftShade.setColorAt(0.65, QColor(0, 0, 0, 0));
+    leftShade.setColorAt(0, landinglook::storyShadeLeft());
+    leftShade.setColorAt(0.65, landinglook::storyShadeClear());
     p.fillRect(box, leftShade);
 
     if (m_content.collaborationInset) {

@@ -12,17 +12,15 @@ using namespace mock;
 
 namespace {
 
-const QColor kRecordRed(0xE5, 0x39, 0x35);
-
 void roundTool(QPainter& p, QPointF centre, const char* name, bool recording, bool accent)
 {
     const QRectF r(centre.x() - 13, centre.y() - 13, 26, 26);
     if (recording) {
-        roundRect(p, r, QColor(0xFD, 0xE2, 0xE2), 13);
+        roundRect(p, r, kRecordPill, 13);
         icon(p, r, "mic", 15, kRecordRed);
         return;
     }
-    roundRect(p, r, accent ? tint(kPurple, 0.12) : QColor(0xF2, 0xF4, 0xFA), 13);
+    roundRect(p, r, accent ? tint(kPurple, 0.12) : kToolButton, 13);
     icon(p, r, name, 15, accent ? kPurple : kGrey);
 }
 
@@ -32,7 +30,7 @@ void toolGroup(QPainter& p, const QRectF& r, const QString& label,
     double x = r.left();
     for (const char* name : icons) {
         const QRectF cell(x, r.top() + 10, 22, 22);
-        roundRect(p, cell, QColor(0xF4, 0xF5, 0xFB), 5);
+        roundRect(p, cell, kToolCell, 5);
         icon(p, cell, name, 14, kNavy);
         x += 25;
     }
@@ -42,8 +40,8 @@ void toolGroup(QPainter& p, const QRectF& r, const QString& label,
 
 void notesToolbar(QPainter& p, bool recording)
 {
-    roundRect(p, QRectF(0, 0, 760, 74), QColor(255, 255, 255, 235), 0);
-    p.fillRect(QRectF(0, 73, 760, 1), QColor(0xE6, 0xE9, 0xF2));
+    roundRect(p, QRectF(0, 0, 760, 74), kToolbar, 0);
+    p.fillRect(QRectF(0, 73, 760, 1), kHairline);
     icon(p, QRectF(6, 10, 22, 22), "chevron_left", 20, kNavy);
     icon(p, QRectF(28, 10, 22, 22), "description", 17, kBlue);
     text(p, QRectF(54, 8, 150, 14), QStringLiteral("Mirel' Notes"), 11, kNavy, QFont::Bold);
@@ -71,14 +69,14 @@ void notesTable(QPainter& p, const QRectF& r)
         {"Contraction", "All closed", "Rises", "Constant"},
     }};
     const double cw = r.width() / 4;
-    p.fillRect(QRectF(r.left(), r.top(), r.width(), 27), QColor(0xEE, 0xF1, 0xF8));
+    p.fillRect(QRectF(r.left(), r.top(), r.width(), 27), kTableHeader);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 4; ++col)
             text(p, QRectF(r.left() + col * cw + 6, r.top() + row * 27, cw - 8, 27),
                  QString::fromUtf8(rows[row][col]), 9, kNavy,
                  row == 0 ? QFont::Bold : QFont::Normal);
     p.save();
-    p.setPen(QPen(QColor(0xD9, 0xDE, 0xEA), 1));
+    p.setPen(QPen(kTableRule, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(r.left(), r.top(), r.width(), 81));
     for (int row = 1; row < 3; ++row)
@@ -93,19 +91,19 @@ void notesEditor(QPainter& p, double t)
 {
     const CaptureFrame frame = captureFrame(t);
     QLinearGradient backdrop(0, 0, 0, 430);
-    backdrop.setColorAt(0, QColor(0xF1, 0xF3, 0xFB));
-    backdrop.setColorAt(1, QColor(0xE8, 0xEC, 0xF8));
+    backdrop.setColorAt(0, kNotesBackdropTop);
+    backdrop.setColorAt(1, kNotesBackdropBottom);
     p.fillRect(QRectF(0, 0, 760, 430), backdrop);
     notesToolbar(p, frame.recording);
 
     const QRectF page(104, 74 + 12, 760 - 104 - 22, 430 - 74 - 12 - 10);
-    roundRect(p, page, Qt::white, 10, QColor(0xE6, 0xE9, 0xF2));
+    roundRect(p, page, kPaper, 10, kHairline);
     const double x = page.left() + 22;
     const double w = page.width() - 44;
     double y = page.top() + 14;
     text(p, QRectF(x, y, w, 24), QStringLiteral("The Cardiac Cycle"), 17, kNavy, QFont::Bold);
     y += 30;
-    roundRect(p, QRectF(x, y, w, 26), QColor(0xEF, 0xEA, 0xFF), 5);
+    roundRect(p, QRectF(x, y, w, 26), kCallout, 5);
     p.fillRect(QRectF(x, y, 3, 26), kPurple);
     text(p, QRectF(x + 10, y, w - 14, 26),
          QStringLiteral("🔑 Valve movement is passive: pressure changes drive every transition."),
@@ -132,7 +130,7 @@ void notesEditor(QPainter& p, double t)
     const std::array<const char*, 4> floating{"chat_bubble_outline", nullptr, "gesture", "edit"};
     for (int i = 0; i < 4; ++i) {
         const QRectF r(14, 430 - 14 - 36 - (3 - i) * 42, 36, 36);
-        window(p, r, Qt::white, 18);
+        window(p, r, kPaper, 18);
         if (floating[i])
             icon(p, r, floating[i], 17, kNavy);
         else
@@ -140,7 +138,7 @@ void notesEditor(QPainter& p, double t)
     }
     if (frame.recording) {
         const QRectF pill(232, 430 - 18 - 26, 200, 26);
-        roundRect(p, pill, QColor(0xFD, 0xE2, 0xE2), 13);
+        roundRect(p, pill, kRecordPill, 13);
         icon(p, QRectF(pill.left() + 8, pill.top() + 4, 18, 18), "mic", 14, kRecordRed);
         text(p, pill.adjusted(30, 0, -8, 0), QStringLiteral("Dictating into this note…"), 10,
              kRecordRed, QFont::DemiBold);
@@ -156,16 +154,16 @@ struct Tile {
 void deckTile(QPainter& p, const QRectF& r, const Tile& tile)
 {
     const QString status = QString::fromUtf8(tile.status);
-    QColor colour(0xD9, 0x77, 0x06);
-    QColor fill(0xFF, 0xF8, 0xEA);
+    QColor colour = kTileAmber;
+    QColor fill = kTileAmberFill;
     if (status == u"Struggling") {
-        colour = QColor(0xEF, 0x3F, 0x65);
-        fill = QColor(0xFF, 0xEE, 0xF1);
+        colour = kTileRose;
+        fill = kTileRoseFill;
     } else if (status == u"Mastered") {
-        colour = QColor(0x16, 0xA5, 0x5B);
-        fill = QColor(0xEA, 0xFA, 0xF0);
+        colour = kTileGreen;
+        fill = kTileGreenFill;
     }
-    roundRect(p, r, fill, 12, QColor(255, 255, 255, 220));
+    roundRect(p, r, fill, 12, kFrostedWhite);
     const QFontMetricsF metrics(font(8.5, QFont::Bold));
     const QRectF badge(r.left() + 10, r.top() + 9, metrics.horizontalAdvance(status) + 14, 17);
     roundRect(p, badge, tint(colour, 0.12), 8.5);
@@ -181,8 +179,8 @@ void deckTile(QPainter& p, const QRectF& r, const Tile& tile)
 void deckTab(QPainter& p, double reveal)
 {
     QLinearGradient backdrop(0, 0, 760, 430);
-    backdrop.setColorAt(0, QColor(0xEE, 0xF4, 0xFF));
-    backdrop.setColorAt(1, QColor(0xDD, 0xE9, 0xFF));
+    backdrop.setColorAt(0, kSetBackdropTop);
+    backdrop.setColorAt(1, kSetBackdropBottom);
     p.fillRect(QRectF(0, 0, 760, 430), backdrop);
     icon(p, QRectF(14, 17, 22, 22), "arrow_back", 18, kNavy);
     text(p, QRectF(44, 0, 300, 56), QStringLiteral("Cardiac Cycle — notes"), 16, kNavy,
@@ -204,15 +202,15 @@ void deckTab(QPainter& p, double reveal)
         const QString l = QString::fromUtf8(label);
         const double w = QFontMetricsF(font(10, QFont::DemiBold)).horizontalAdvance(l) + 36;
         const QRectF chip(x, 60, w, 28);
-        roundRect(p, chip, QColor(255, 255, 255, 220), 14, QColor(0xDD, 0xE3, 0xF3));
+        roundRect(p, chip, kFrostedWhite, 14, kChipEdge);
         icon(p, QRectF(chip.left() + 6, chip.top() + 5, 18, 18), name, 13, kBlue);
         text(p, chip.adjusted(26, 0, -6, 0), l, 10, kNavy, QFont::DemiBold);
         x += w + 8;
     }
     const QRectF toggle(760 - 16 - 96, 60, 96, 28);
-    roundRect(p, toggle, QColor(255, 255, 255, 220), 14, QColor(0xDD, 0xE3, 0xF3));
+    roundRect(p, toggle, kFrostedWhite, 14, kChipEdge);
     roundRect(p, QRectF(toggle.left() + 3, toggle.top() + 3, 30, 22), kBlue, 11);
-    icon(p, QRectF(toggle.left() + 3, toggle.top() + 3, 30, 22), "grid_view", 14, Qt::white);
+    icon(p, QRectF(toggle.left() + 3, toggle.top() + 3, 30, 22), "grid_view", 14, kOnAccent);
     icon(p, QRectF(toggle.left() + 34, toggle.top() + 3, 30, 22), "view_module", 14, kGrey);
     icon(p, QRectF(toggle.left() + 64, toggle.top() + 3, 30, 22), "view_list", 14, kGrey);
 
@@ -243,8 +241,8 @@ void deckTab(QPainter& p, double reveal)
         p.save();
         p.setOpacity(p.opacity() * toast);
         const QRectF r(220, 430 - 13 - 28, 760 - 440, 28);
-        roundRect(p, r, QColor(0x1E, 0x29, 0x3B), 14);
-        text(p, r, QStringLiteral("12 cards added to “Cardiac Cycle — notes”"), 10, Qt::white,
+        roundRect(p, r, kToast, 14);
+        text(p, r, QStringLiteral("12 cards added to “Cardiac Cycle — notes”"), 10, kOnAccent,
              QFont::DemiBold, Qt::AlignCenter);
         p.restore();
     }

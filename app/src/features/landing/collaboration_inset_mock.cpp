@@ -11,11 +11,9 @@ using namespace mock;
 
 namespace {
 
-const QColor kConnector(0x9D, 0x9D, 0x9D);
-
 void mindNode(QPainter& p, const QRectF& r, const QString& label, bool root)
 {
-    roundRect(p, r, Qt::white, 7, root ? QColor(0xB8, 0xBE, 0xCC) : kSky, root ? 1.2 : 1.4);
+    roundRect(p, r, kPaper, 7, root ? kTreeRoot : kSky, root ? 1.2 : 1.4);
     text(p, r, label, 8, kNavy, root ? QFont::Bold : QFont::DemiBold, Qt::AlignCenter);
 }
 
@@ -41,7 +39,7 @@ void mindMapLines(QPainter& p, const QRectF& canvas)
 
 void mindMapWindow(QPainter& p, const QRectF& r)
 {
-    window(p, r, Qt::white, 14);
+    window(p, r, kPaper, 14);
     icon(p, QRectF(r.left() + 8, r.top() + 6, 16, 16), "arrow_back", 12, kNavy);
     text(p, QRectF(r.left() + 28, r.top() + 6, 110, 16), QStringLiteral("Cardiac Cycle"), 9.5,
          kNavy, QFont::Bold);
@@ -54,7 +52,7 @@ void mindMapWindow(QPainter& p, const QRectF& r)
     const double tw = (r.width() - 16) / 5;
     for (int i = 0; i < 5; ++i) {
         const QRectF cell(r.left() + 8 + i * tw, r.top() + 26, tw - 3, 18);
-        roundRect(p, cell, QColor(0xF3, 0xF5, 0xFB), 5);
+        roundRect(p, cell, kCell, 5);
         text(p, cell, QString::fromLatin1(labels[i]), 7, kNavy, QFont::DemiBold, Qt::AlignCenter);
     }
     const QRectF canvas(r.left() + 4, r.top() + 48, r.width() - 8, 106);
@@ -70,7 +68,7 @@ void mindMapWindow(QPainter& p, const QRectF& r)
              QStringLiteral("Ejection"), false);
     mindNode(p, QRectF(canvas.left() + w - 78, canvas.top() + 69, 70, 23),
              QStringLiteral("Relaxation"), false);
-    p.fillRect(QRectF(r.left() + 1, r.bottom() - 20, r.width() - 2, 1), QColor(0xE6, 0xE9, 0xF2));
+    p.fillRect(QRectF(r.left() + 1, r.bottom() - 20, r.width() - 2, 1), kHairline);
     text(p, QRectF(r.left() + 10, r.bottom() - 19, r.width() - 20, 18),
          QStringLiteral("Nodes: 7   Connections: 6"), 7.5, kGrey);
 }
@@ -78,8 +76,8 @@ void mindMapWindow(QPainter& p, const QRectF& r)
 void shareRow(QPainter& p, const QRectF& r, const char* name, const QString& title,
               const QString& subtitle, bool selected)
 {
-    roundRect(p, r, selected ? tint(kBlue, 0.08) : QColor(0xF7, 0xF8, 0xFC), 9,
-              selected ? kBlue : QColor(0xE6, 0xE9, 0xF2), selected ? 1.3 : 1);
+    roundRect(p, r, selected ? tint(kBlue, 0.08) : kRow, 9, selected ? kBlue : kHairline,
+              selected ? 1.3 : 1);
     icon(p, QRectF(r.left() + 6, r.top() + 7, 20, 20), name, 14, selected ? kBlue : kGrey);
     text(p, QRectF(r.left() + 30, r.top() + 4, r.width() - 56, 14), title, 9, kNavy, QFont::Bold);
     text(p, QRectF(r.left() + 30, r.top() + 18, r.width() - 56, 12), subtitle, 7.5, kGrey);
@@ -88,19 +86,19 @@ void shareRow(QPainter& p, const QRectF& r, const char* name, const QString& tit
 
 void sharedSetWindow(QPainter& p, const QRectF& r)
 {
-    window(p, r, Qt::white, 14);
+    window(p, r, kPaper, 14);
     text(p, QRectF(r.left() + 12, r.top() + 10, 120, 18), QStringLiteral("Cardiac Cycle"), 11,
          kNavy, QFont::Bold);
     const QRectF badge(r.right() - 94, r.top() + 10, 82, 18);
     roundRect(p, badge, tint(kSky, 0.18), 9);
-    text(p, badge, QStringLiteral("Collaborating"), 8, QColor(0x02, 0x84, 0xC7), QFont::Bold,
+    text(p, badge, QStringLiteral("Collaborating"), 8, kCollaborating, QFont::Bold,
          Qt::AlignCenter);
     const std::array<std::pair<const char*, const char*>, 2> actions{
         {{"sync", "Sync with Cloud"}, {"school", "Learn set"}}};
     const double aw = (r.width() - 30) / 2;
     for (int i = 0; i < 2; ++i) {
         const QRectF a(r.left() + 12 + i * (aw + 6), r.top() + 36, aw, 26);
-        roundRect(p, a, QColor(0xF3, 0xF5, 0xFB), 8);
+        roundRect(p, a, kCell, 8);
         icon(p, QRectF(a.left() + 6, a.top() + 5, 16, 16), actions[i].first, 12, kBlue);
         text(p, a.adjusted(24, 0, -4, 0), QString::fromLatin1(actions[i].second), 8.5, kNavy,
              QFont::DemiBold);
@@ -117,7 +115,7 @@ void sharedSetWindow(QPainter& p, const QRectF& r)
 
 void focusWindow(QPainter& p, const QRectF& r)
 {
-    window(p, r, Qt::white, 14);
+    window(p, r, kPaper, 14);
     icon(p, QRectF(r.left() + 8, r.top() + 7, 16, 16), "close", 12, kNavy);
     text(p, QRectF(r.left() + 28, r.top() + 7, 120, 16), QStringLiteral("Focus session"), 9.5,
          kNavy, QFont::Bold);
@@ -153,7 +151,7 @@ void focusWindow(QPainter& p, const QRectF& r)
     g.setColorAt(0, kPurple);
     g.setColorAt(1, kBlue);
     roundRect(p, bar, g, 12.5);
-    icon(p, bar, "pause", 14, Qt::white);
+    icon(p, bar, "pause", 14, kOnAccent);
 }
 
 } // namespace

@@ -137,6 +137,66 @@ QColor cardEdge(bool highlighted)
     return highlighted ? amber() : QColor(255, 255, 255, 26);
 }
 
+QColor sceneGround()
+{
+    return Qt::black;
+}
+
+QColor sceneEyebrow()
+{
+    return QColor(255, 255, 255, 200);
+}
+
+QColor sceneTitle()
+{
+    return QColor(255, 255, 255, 235);
+}
+
+QColor sceneBody()
+{
+    return QColor(255, 255, 255, 168);
+}
+
+QColor sceneNote()
+{
+    return QColor(255, 255, 255, 140);
+}
+
+QColor amberPillInk()
+{
+    return QColor(0x3B, 0x21, 0x06);
+}
+
+QColor finalVeil()
+{
+    return QColor(0, 0, 0, int(0.67 * 255));
+}
+
+QColor productShadeTop()
+{
+    return QColor(6, 8, 16, 200);
+}
+
+QColor productShadeBottom()
+{
+    return QColor(0, 0, 0, 240);
+}
+
+QColor storyShadeClear()
+{
+    return QColor(0, 0, 0, 0);
+}
+
+QColor storyShadeBottom()
+{
+    return QColor(0, 0, 0, 225);
+}
+
+QColor storyShadeLeft()
+{
+    return QColor(0, 0, 0, 170);
+}
+
 void style(QWidget* widget, Sheet sheet)
 {
     widget->setStyleSheet(landingSheet(sheet));

@@ -157,7 +157,7 @@ QRectF LandingPageC6::currentActionRect() const
 void LandingPageC6::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), landinglook::sceneGround());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     SlideState slide{m_stepper.currentIndex(), m_stepper.previousIndex(), m_stepper.transitioning(),

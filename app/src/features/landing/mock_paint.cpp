@@ -21,11 +21,11 @@ void window(QPainter& p, const QRectF& r, const QBrush& fill, double radius)
     p.save();
     p.setPen(Qt::NoPen);
     for (int i = 1; i <= 4; ++i) {
-        p.setBrush(QColor(20, 30, 70, 10));
+        p.setBrush(kWindowShadow);
         p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 4), radius + i, radius + i);
     }
     p.restore();
-    roundRect(p, r, fill, radius, QColor(255, 255, 255, 230), 1.2);
+    roundRect(p, r, fill, radius, kWindowEdge, 1.2);
 }
 
 void roundRect(QPainter& p, const QRectF& r, const QBrush& fill, double radius,
@@ -44,9 +44,9 @@ void roundRect(QPainter& p, const QRectF& r, const QBrush& fill, double radius,
 void stagePanel(QPainter& p, const QRectF& r)
 {
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, QColor(0xF2, 0xF6, 0xFF));
-    fill.setColorAt(1, QColor(0xE3, 0xEC, 0xFF));
-    window(p, r, Qt::white, 26);
+    fill.setColorAt(0, kStageTop);
+    fill.setColorAt(1, kStageBottom);
+    window(p, r, kPaper, 26);
     roundRect(p, r, fill, 26);
 }
 

@@ -6,17 +6,9 @@
 #include <QRectF>
 #include <QString>
 
-namespace tavora::landing::mock {
+#include "src/features/landing/landing_look.h"
 
-// The shared look of the drawn product mocks: light rounded windows, navy and grey text, a
-// blue or purple accent.
-inline const QColor kNavy{0x18, 0x22, 0x3F};
-inline const QColor kGrey{0x66, 0x70, 0x8F};
-inline const QColor kBlue{0x4B, 0x6F, 0xFF};
-inline const QColor kPurple{0x7C, 0x4D, 0xFF};
-inline const QColor kGreen{0x10, 0xB9, 0x81};
-inline const QColor kRed{0xEF, 0x44, 0x44};
-inline const QColor kSky{0x38, 0xBD, 0xF8};
+namespace tavora::landing::mock {
 
 QColor tint(const QColor& color, double alpha);
 

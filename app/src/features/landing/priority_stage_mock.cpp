@@ -11,22 +11,20 @@ using namespace mock;
 
 namespace {
 
-const QColor kPlanBlue(0x35, 0x6C, 0xFF);
-
 void gradientTile(QPainter& p, const QRectF& r, const QColor& from, const QColor& to)
 {
     QLinearGradient g(r.topLeft(), r.bottomRight());
     g.setColorAt(0, from);
     g.setColorAt(1, to);
-    window(p, r, Qt::white, 20);
+    window(p, r, kPaper, 20);
     roundRect(p, r, g, 20);
 }
 
 void todayRow(QPainter& p, const QRectF& r, const char* emoji, const char* set, int due)
 {
-    roundRect(p, r, QColor(0xF5, 0xF7, 0xFD), 12, QColor(0xE4, 0xE9, 0xF5));
+    roundRect(p, r, kPlanTile, 12, kPlanTileEdge);
     const QRectF tile(r.left() + 8, r.top() + 8, 36, 36);
-    roundRect(p, tile, Qt::white, 9);
+    roundRect(p, tile, kPaper, 9);
     text(p, tile, QString::fromUtf8(emoji), 17, kNavy, QFont::Normal, Qt::AlignCenter);
     text(p, QRectF(r.left() + 54, r.top() + 8, r.width() - 110, 18), QString::fromUtf8(set), 12.5,
          kNavy, QFont::Bold);
@@ -56,33 +54,33 @@ void paintPriorityStage(QPainter& p, double t)
 
     const double tilesTop = left.center().y() - (102 + 18 + 116) / 2.0;
     const QRectF join(left.left(), tilesTop, left.width(), 102);
-    gradientTile(p, join, QColor(0x3B, 0x82, 0xF6), QColor(0x22, 0xD3, 0xEE));
-    icon(p, QRectF(join.left() + 16, join.top() + 16, 28, 28), "groups", 24, Qt::white);
+    gradientTile(p, join, kJoinFrom, kJoinTo);
+    icon(p, QRectF(join.left() + 16, join.top() + 16, 28, 28), "groups", 24, kOnAccent);
     text(p, QRectF(join.left() + 16, join.top() + 50, join.width() - 50, 20),
-         QStringLiteral("Join multiplayer"), 15, Qt::white, QFont::Bold);
+         QStringLiteral("Join multiplayer"), 15, kOnAccent, QFont::Bold);
     text(p, QRectF(join.left() + 16, join.top() + 70, join.width() - 50, 28),
-         QStringLiteral("Enter a session code · play & compare scores"), 9.5,
-         QColor(255, 255, 255, 225), QFont::Normal, Qt::AlignLeft | Qt::AlignTop, 2);
+         QStringLiteral("Enter a session code · play & compare scores"), 9.5, kJoinSubtitle,
+         QFont::Normal, Qt::AlignLeft | Qt::AlignTop, 2);
     icon(p, QRectF(join.right() - 34, join.center().y() - 12, 24, 24), "chevron_right", 22,
-         Qt::white);
+         kOnAccent);
 
     const QRectF create(left.left(), join.bottom() + 18, left.width(), 116);
-    gradientTile(p, create, QColor(0xFF, 0xD6, 0xBA), QColor(0xF4, 0xE3, 0xB5));
+    gradientTile(p, create, kCreateFrom, kCreateTo);
     icon(p, QRectF(create.left() + 16, create.top() + 16, 28, 28), "create_new_folder", 24, kNavy);
     text(p, QRectF(create.left() + 16, create.top() + 56, create.width() - 80, 22),
          QStringLiteral("Create"), 16, kNavy, QFont::Bold);
     text(p, QRectF(create.left() + 16, create.top() + 78, create.width() - 80, 18),
          QStringLiteral("Set · Folder · Card"), 10.5, kGrey);
     const QRectF badge(create.right() - 58, create.top() + 16, 44, 22);
-    roundRect(p, badge, QColor(255, 255, 255, 200), 11);
+    roundRect(p, badge, kNewBadge, 11);
     text(p, badge, QStringLiteral("New"), 10.5, kNavy, QFont::Bold, Qt::AlignCenter);
 
     // The plan card.
-    roundRect(p, right, QColor(255, 255, 255, 224), 20, QColor(255, 255, 255, 240));
+    roundRect(p, right, kPlanPanel, 20, kPlanPanelEdge);
     const QRectF card = right.adjusted(16, 16, -16, -16);
     const QRectF tab(card.left(), card.top(), 96, 26);
     roundRect(p, tab, kPlanBlue, 13);
-    text(p, tab, QStringLiteral("Today's plan"), 10.5, Qt::white, QFont::Bold, Qt::AlignCenter);
+    text(p, tab, QStringLiteral("Today's plan"), 10.5, kOnAccent, QFont::Bold, Qt::AlignCenter);
     text(p, QRectF(tab.right() + 10, tab.top(), 80, 26), QStringLiteral("Weekly plan"), 10.5, kGrey,
          QFont::DemiBold);
     text(p, QRectF(card.right() - 90, tab.top(), 90, 26), QStringLiteral("View all  →"), 10.5,
@@ -115,9 +113,9 @@ void paintPriorityStage(QPainter& p, double t)
     const double labelWidth = QFontMetricsF(font(12, QFont::Bold))
                                   .horizontalAdvance(QStringLiteral("Start focus session"));
     icon(p, QRectF(start.center().x() - labelWidth / 2 - 24, start.top() + 8, 20, 20), "play_arrow",
-         18, Qt::white);
+         18, kOnAccent);
     text(p, QRectF(start.center().x() - labelWidth / 2 + 2, start.top(), labelWidth + 4, 36),
-         QStringLiteral("Start focus session"), 12, Qt::white, QFont::Bold);
+         QStringLiteral("Start focus session"), 12, kOnAccent, QFont::Bold);
     p.restore();
 }
 

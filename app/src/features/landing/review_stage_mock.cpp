@@ -31,14 +31,14 @@ void toolChip(QPainter& p, QPointF at, const char* name, const QString& label)
 {
     const double w = QFontMetricsF(font(10, QFont::DemiBold)).horizontalAdvance(label) + 34;
     const QRectF r(at.x(), at.y(), w, 26);
-    roundRect(p, r, QColor(255, 255, 255, 200), 13, QColor(0xDD, 0xE3, 0xF3));
+    roundRect(p, r, kReviewGlass, 13, kChipEdge);
     icon(p, QRectF(r.left() + 6, r.top() + 4, 18, 18), name, 13, kPurple);
     text(p, r.adjusted(26, 0, -6, 0), label, 10, kNavy, QFont::DemiBold);
 }
 
 void cardFace(QPainter& p, const QRectF& r, bool back, const char* question, const char* answer)
 {
-    roundRect(p, r, back ? QColor(0xEA, 0xFB, 0xF3) : QColor(0xFB, 0xFA, 0xFF), 24,
+    roundRect(p, r, back ? kCardBack : kCardFront, 24,
               back ? tint(kGreen, 0.35) : tint(kBlue, 0.25), 1.2);
     const QRectF inner = r.adjusted(26, 22, -26, -18);
     text(p, QRectF(inner.left(), inner.top(), inner.width(), 14),
@@ -86,7 +86,7 @@ void gradeButton(QPainter& p, const QRectF& r, const Grade& g, bool pressed)
                       14 + i * 1.5);
         roundRect(p, r, tint(g.colour, 0.18), 14, tint(g.colour, 0.85), 1.5);
     } else {
-        roundRect(p, r, QColor(255, 255, 255, 200), 14);
+        roundRect(p, r, kReviewGlass, 14);
         roundRect(p, r, tint(g.colour, 0.055), 14, tint(g.colour, 0.28), 1);
     }
     text(p, QRectF(r.left(), r.top() + 9, r.width(), 20), QString::fromUtf8(g.label), 14, g.colour,
@@ -97,7 +97,7 @@ void gradeButton(QPainter& p, const QRectF& r, const Grade& g, bool pressed)
 
 void streakStrip(QPainter& p, const QRectF& r, double fifth)
 {
-    roundRect(p, r, QColor(255, 255, 255, 190), 14);
+    roundRect(p, r, kStatPanel, 14);
     text(p, QRectF(r.left() + 14, r.top(), 60, r.height()), QStringLiteral("STREAK"), 9.5, kGrey,
          QFont::Bold);
     const std::array days{"M", "T", "W", "T", "F", "S", "S"};
@@ -106,8 +106,7 @@ void streakStrip(QPainter& p, const QRectF& r, double fifth)
         const QRectF cell(r.left() + 78 + i * 36, r.center().y() - 15, 30, 30);
         roundRect(p, cell, tint(kStreakGreen, 0.10 + 0.22 * x), 8,
                   tint(kStreakGreen, 0.15 + 0.60 * x));
-        text(p, cell, QString::fromLatin1(days[i]), 11,
-             blend(QColor(0x66, 0x70, 0x8F), QColor(0x15, 0x9B, 0x72), x), QFont::Bold,
+        text(p, cell, QString::fromLatin1(days[i]), 11, blend(kGrey, kStreakDone, x), QFont::Bold,
              Qt::AlignCenter);
     }
     text(p, QRectF(r.right() - 80, r.top(), 66, r.height()), QStringLiteral("12 days"), 12,
@@ -130,7 +129,7 @@ void paintReviewStage(QPainter& p, double t)
     text(p, QRectF(panel.width() - 140, 16, 120, 24),
          QStringLiteral("%1 / %2").arg(f.cardsDone).arg(ReviewFrame::kCardsTotal), 13, kGrey,
          QFont::DemiBold, Qt::AlignRight | Qt::AlignVCenter);
-    roundRect(p, QRectF(20, 48, panel.width() - 40, 3), QColor(0xD6, 0xE0, 0xF5), 1.5);
+    roundRect(p, QRectF(20, 48, panel.width() - 40, 3), kProgressTrack, 1.5);
     roundRect(p, QRectF(20, 48, (panel.width() - 40) * f.cardsDone / ReviewFrame::kCardsTotal, 3),
               kSky, 1.5);
 
@@ -155,9 +154,8 @@ void paintReviewStage(QPainter& p, double t)
     p.restore();
 
     // Grades.
-    const std::array<Grade, 3> grades{{{"Again", "1 min", QColor(0xF4, 0x3F, 0x5E)},
-                                       {"Hard", "6 min", QColor(0xF5, 0x9E, 0x0B)},
-                                       {"Got it", "1 day", QColor(0x10, 0xB9, 0x81)}}};
+    const std::array<Grade, 3> grades{
+        {{"Again", "1 min", kAgain}, {"Hard", "6 min", kHard}, {"Got it", "1 day", kGotIt}}};
     const double gw = (panel.width() - 40 - 20) / 3;
     p.save();
     p.setOpacity(p.opacity() * (f.gradesEnabled ? 1.0 : 0.32));
@@ -172,9 +170,9 @@ void paintReviewStage(QPainter& p, double t)
         p.save();
         p.setOpacity(p.opacity() * f.chipOpacity);
         const QRectF chip(panel.center().x() - 86, panel.height() - 106 - 15 - f.chipRise, 172, 30);
-        roundRect(p, chip, QColor(0xDC, 0xFC, 0xE7), 15, tint(kGreen, 0.5));
-        text(p, chip, QStringLiteral("Next review in 1 day"), 11, QColor(0x15, 0x80, 0x3D),
-             QFont::Bold, Qt::AlignCenter);
+        roundRect(p, chip, kNextReviewFill, 15, tint(kGreen, 0.5));
+        text(p, chip, QStringLiteral("Next review in 1 day"), 11, kNextReviewInk, QFont::Bold,
+             Qt::AlignCenter);
         p.restore();
     }
     p.restore();
