@@ -12,8 +12,6 @@ using namespace mock;
 
 namespace {
 
-const QColor kStreakGreen(0x10, 0xB9, 0x81);
-
 struct Grade {
     const char* label;
     const char* interval;
