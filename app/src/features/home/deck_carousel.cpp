@@ -6,6 +6,7 @@
 
 #include "src/features/home/deck_carousel_model.h"
 #include "src/features/home/deck_tile_delegate.h"
+#include "src/features/home/home_look.h"
 
 namespace tavora::home {
 
@@ -20,7 +21,7 @@ DeckCarousel::DeckCarousel(const QList<DeckInfo>& items, bool showProgress,
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView#deckCarousel { background: transparent; }"));
+    homelook::style(this, homelook::TodaySheet::deckCarousel);
     viewport()->setAutoFillBackground(false);
     setFlow(QListView::LeftToRight);
     setWrapping(false);

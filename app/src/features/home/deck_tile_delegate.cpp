@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "src/features/home/deck_carousel_model.h"
+#include "src/features/home/home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/theme.h"
@@ -91,16 +92,17 @@ void DeckTileDelegate::paintTile(QPainter& painter, const DeckInfo& deck, const 
         QColor wash = accent;
         wash.setAlphaF(m_showProgress ? 0.18f : 0.12f);
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(0, homelook::deckTileFill());
         gradient.setColorAt(1, wash);
-        paintDeckBox(painter, box, kDeckTileRadius, gradient, QColor(255, 255, 255, 150));
+        paintDeckBox(painter, box, kDeckTileRadius, gradient, homelook::deckGlassEdge());
         break;
     }
     case DashboardStyle::warm:
-        paintDeckBox(painter, box, kDeckTileRadius, Qt::white, QColor(200, 170, 106, 100));
+        paintDeckBox(painter, box, kDeckTileRadius, homelook::deckTileFill(),
+                     homelook::deckWarmEdge());
         break;
     case DashboardStyle::flat:
-        paintDeckBox(painter, box, 3, Qt::white, QColor(0xFFD4D1CB));
+        paintDeckBox(painter, box, 3, homelook::deckTileFill(), homelook::deckFlatEdge());
         break;
     }
 
@@ -115,13 +117,13 @@ void DeckTileDelegate::paintTile(QPainter& painter, const DeckInfo& deck, const 
     QColor iconFill = accent;
     iconFill.setAlphaF(0.18f);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(flat ? QColor(0xFFEEEDEA) : iconFill);
+    painter.setBrush(flat ? homelook::deckFlatIconFill() : iconFill);
     const qreal iconRadius = flat ? 3 : 14;
     painter.drawRoundedRect(QRectF(iconRect), iconRadius, iconRadius);
     const int glyph = m_narrow ? 21 : 24;
     QRect glyphRect(0, 0, glyph, glyph);
     glyphRect.moveCenter(iconRect.center());
-    makeIcon(deck.icon, flat ? QColor(0xFF77746E) : accent, glyph).paint(&painter, glyphRect);
+    makeIcon(deck.icon, flat ? homelook::deckFlatIcon() : accent, glyph).paint(&painter, glyphRect);
     y += iconBox + 10;
 
     // The title: up to two lines of the body font's height, centred when it runs longer.
@@ -148,7 +150,7 @@ void DeckTileDelegate::paintTile(QPainter& painter, const DeckInfo& deck, const 
     painter.save();
     painter.setClipRect(subtitleRect);
     painter.setFont(font);
-    painter.setPen(QColor(0xFF6B7A99));
+    painter.setPen(homelook::deckSubtitle());
     painter.drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter, deck.subtitle);
     painter.restore();
 

@@ -370,4 +370,89 @@ void styleDuePill(QWidget* pill, const QColor& color, const QColor& ground)
                             .arg(cssColor(color), cssColor(ground)));
 }
 
+QColor deckTileFill()
+{
+    return Qt::white;
+}
+
+QColor deckGlassEdge()
+{
+    return QColor(255, 255, 255, 150);
+}
+
+QColor deckWarmEdge()
+{
+    return QColor(200, 170, 106, 100);
+}
+
+QColor deckFlatEdge()
+{
+    return QColor(0xFFD4D1CB);
+}
+
+QColor deckFlatIconFill()
+{
+    return QColor(0xFFEEEDEA);
+}
+
+QColor deckFlatIcon()
+{
+    return QColor(0xFF77746E);
+}
+
+QColor deckSubtitle()
+{
+    return QColor(0xFF6B7A99);
+}
+
+QColor sharedAccent(bool warm)
+{
+    return warm ? QColor(0xFFC8922A) : QColor(0xFF356CFF);
+}
+
+namespace {
+
+QString todaySheet(TodaySheet sheet)
+{
+    switch (sheet) {
+    case TodaySheet::deckCarousel:
+        return QStringLiteral("QListView#deckCarousel { background: transparent; }");
+    case TodaySheet::warmSection:
+        return QStringLiteral("#warmSection { background: white; border: 1px "
+                              "solid rgba(200, 170, 106, 100); border-radius: "
+                              "24px; }");
+    case TodaySheet::sharedPlaceholderWarm:
+        return QStringLiteral("#sharedWithYouPlaceholder { background: #FFF8EC; border: "
+                              "1px solid rgba(200, 170, 106, 110); border-radius: 24px; }");
+    case TodaySheet::sharedPlaceholder:
+        return QStringLiteral("#sharedWithYouPlaceholder { background: #F2F6FF; border: "
+                              "1px solid #D6E2FF; border-radius: 24px; }");
+    case TodaySheet::sharedTextWarm:
+        return QStringLiteral("color: #6B4E1F;");
+    case TodaySheet::sharedText:
+        return QStringLiteral("color: #5A6885;");
+    case TodaySheet::howToNumber:
+        return QStringLiteral("background: #356CFF; color: white; border-radius: "
+                              "8px; font-weight: 700; font-size: 13px;");
+    case TodaySheet::howToTitle:
+        return QStringLiteral("font-size: 14px; font-weight: 700;");
+    case TodaySheet::howToBody:
+        return QStringLiteral("font-size: 13px; color: #5A6885;");
+    }
+    return {};
+}
+
+} // namespace
+
+void style(QWidget* widget, TodaySheet sheet)
+{
+    widget->setStyleSheet(todaySheet(sheet));
+}
+
+void styleHowToShare(QWidget* button, const QColor& accent)
+{
+    button->setStyleSheet(
+        QStringLiteral("color: %1; border: none; font-weight: 600;").arg(cssColor(accent)));
+}
+
 } // namespace tavora::home::homelook

@@ -125,6 +125,29 @@ void style(QWidget* widget, Sheet sheet);
 void styleDueEmoji(QWidget* emoji, const QColor& ground);
 void styleDuePill(QWidget* pill, const QColor& color, const QColor& ground);
 
+// The Today tab: the deck tiles, their carousel and the sections around them.
+QColor deckTileFill();
+QColor deckGlassEdge();
+QColor deckWarmEdge();
+QColor deckFlatEdge();
+QColor deckFlatIconFill();
+QColor deckFlatIcon();
+QColor deckSubtitle();
+QColor sharedAccent(bool warm);
+enum class TodaySheet {
+    deckCarousel,          // the list view "deckCarousel"
+    warmSection,           // object name "warmSection"
+    sharedPlaceholderWarm, // object name "sharedWithYouPlaceholder"
+    sharedPlaceholder,
+    sharedTextWarm,
+    sharedText,
+    howToNumber,
+    howToTitle,
+    howToBody,
+};
+void style(QWidget* widget, TodaySheet sheet);
+void styleHowToShare(QWidget* button, const QColor& accent);
+
 } // namespace homelook
 
 } // namespace tavora::home

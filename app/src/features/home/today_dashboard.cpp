@@ -8,6 +8,7 @@
 
 #include "src/features/home/deck_carousel.h"
 #include "src/features/home/hero_actions.h"
+#include "src/features/home/home_look.h"
 #include "src/features/home/today_plan_card.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/dialogs.h"
@@ -180,9 +181,7 @@ QWidget* TodayDashboard::makeSection(const QString& title, QWidget* content,
     if (look.warm()) {
         section->setObjectName(QStringLiteral("warmSection"));
         section->setAttribute(Qt::WA_StyledBackground);
-        section->setStyleSheet(QStringLiteral("#warmSection { background: white; border: 1px "
-                                              "solid rgba(200, 170, 106, 100); border-radius: "
-                                              "24px; }"));
+        homelook::style(section, homelook::TodaySheet::warmSection);
         const int inset = compact ? 16 : 20;
         column->setContentsMargins(inset, inset, inset, inset);
     } else {
@@ -205,12 +204,9 @@ QWidget* TodayDashboard::makeSharedPlaceholder(const DashboardLook& look, bool n
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("sharedWithYouPlaceholder"));
     box->setAttribute(Qt::WA_StyledBackground);
-    const QColor accent = look.warm() ? QColor(0xFFC8922A) : QColor(0xFF356CFF);
-    box->setStyleSheet(
-        look.warm() ? QStringLiteral("#sharedWithYouPlaceholder { background: #FFF8EC; border: "
-                                     "1px solid rgba(200, 170, 106, 110); border-radius: 24px; }")
-                    : QStringLiteral("#sharedWithYouPlaceholder { background: #F2F6FF; border: "
-                                     "1px solid #D6E2FF; border-radius: 24px; }"));
+    const QColor accent = homelook::sharedAccent(look.warm());
+    homelook::style(box, look.warm() ? homelook::TodaySheet::sharedPlaceholderWarm
+                                     : homelook::TodaySheet::sharedPlaceholder);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(narrow ? 20 : 28, narrow ? 18 : 24, narrow ? 20 : 28,
                                narrow ? 18 : 24);
@@ -227,16 +223,15 @@ QWidget* TodayDashboard::makeSharedPlaceholder(const DashboardLook& look, bool n
         QStringLiteral("Ask friends to share their sets with you\nand they will appear here."),
         box);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(look.warm() ? QStringLiteral("color: #6B4E1F;")
-                                    : QStringLiteral("color: #5A6885;"));
+    homelook::style(text, look.warm() ? homelook::TodaySheet::sharedTextWarm
+                                      : homelook::TodaySheet::sharedText);
     column->addWidget(text);
     column->addSpacing(narrow ? 12 : 16);
     auto* how = new QPushButton(QStringLiteral("How to share →"), box);
     how->setObjectName(QStringLiteral("howToShareButton"));
     how->setFlat(true);
     how->setCursor(Qt::PointingHandCursor);
-    how->setStyleSheet(
-        QStringLiteral("color: %1; border: none; font-weight: 600;").arg(cssColor(accent)));
+    homelook::styleHowToShare(how, accent);
     connect(how, &QPushButton::clicked, this, [this] { showHowToShareDialog(this); });
     column->addWidget(how, 0, Qt::AlignHCenter);
     return box;
@@ -252,17 +247,16 @@ void showHowToShareDialog(QWidget* anchor)
         auto* number = new QLabel(QString::fromUtf8(step.number), dialog->card());
         number->setFixedSize(26, 26);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(QStringLiteral("background: #356CFF; color: white; border-radius: "
-                                             "8px; font-weight: 700; font-size: 13px;"));
+        homelook::style(number, homelook::TodaySheet::howToNumber);
         row->addWidget(number, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         auto* title = new QLabel(QString::fromUtf8(step.title), dialog->card());
-        title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700;"));
+        homelook::style(title, homelook::TodaySheet::howToTitle);
         texts->addWidget(title);
         auto* body = new QLabel(QString::fromUtf8(step.body), dialog->card());
         body->setWordWrap(true);
-        body->setStyleSheet(QStringLiteral("font-size: 13px; color: #5A6885;"));
+        homelook::style(body, homelook::TodaySheet::howToBody);
         texts->addWidget(body);
         row->addLayout(texts, 1);
         dialog->body()->addLayout(row);
