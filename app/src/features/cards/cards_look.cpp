@@ -16,7 +16,33 @@ QString diagramRgba(const QColor& c)
         .arg(c.alpha());
 }
 
+QString attachmentInk(bool dark)
+{
+    return dark ? QStringLiteral("white") : QStringLiteral("#1E2742");
+}
+
 } // namespace
+
+void styleAttachmentBox(QWidget* box, bool dark, int radius)
+{
+    box->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
+            .arg(box->objectName(),
+                 dark ? QStringLiteral("rgba(255,255,255,13)") : QStringLiteral("#F6F8FF"),
+                 dark ? QStringLiteral("rgba(255,255,255,31)") : QStringLiteral("#E3E7F5"))
+            .arg(radius));
+}
+
+void styleAttachmentName(QLabel* name, bool dark)
+{
+    name->setStyleSheet(
+        QStringLiteral("color:%1;border:none;background:transparent;").arg(attachmentInk(dark)));
+}
+
+void styleAttachmentHeader(QLabel* header, bool dark)
+{
+    header->setStyleSheet(QStringLiteral("color:%1;").arg(attachmentInk(dark)));
+}
 
 void styleTextSwatch(QWidget* swatch, std::uint32_t colour, bool pending)
 {

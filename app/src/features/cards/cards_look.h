@@ -40,6 +40,11 @@ inline constexpr QRgb kTableEvenRow = 0xFFFAFAFA;
 void styleTextSwatch(QWidget* swatch, std::uint32_t colour, bool pending);
 void stylePronunciationTile(QWidget* tile, QLabel* label, bool dark);
 
+// The attachment viewer: the frame of an image or a file, a file's name, the header.
+void styleAttachmentBox(QWidget* box, bool dark, int radius);
+void styleAttachmentName(QLabel* name, bool dark);
+void styleAttachmentHeader(QLabel* header, bool dark);
+
 // Diagrams: the panel's colours by the design, then the sheets of its parts.
 struct DiagramPalette {
     QColor background, border, header, nodeFill, nodeText, muted, accent;
