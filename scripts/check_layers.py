@@ -42,7 +42,7 @@ COLOUR_CONTEXT = re.compile(
     r"QColor|QRgb|\bqRgba?\s*\(|fromRgba?\s*\(|setColorAt|setPen|setBrush|fillRect|[Cc]olou?r")
 MASK_OPERATOR = re.compile(r"(?:[&|^+\-]|<<|>>)\s*$")
 # TODO: cover every folder once the remaining features have their look files.
-COLOUR_CHECKED_FEATURES = {"focus", "ai", "sets", "learn"}
+COLOUR_CHECKED_FEATURES = {"focus", "ai", "sets", "learn", "cards"}
 LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|\boptionalService\s*<|EngineContext::of\s*\(")
 
 # Which layers each layer may include (features are handled apart).
