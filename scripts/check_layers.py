@@ -41,8 +41,6 @@ HEX_LITERAL = re.compile(r"\b0[xX]([0-9a-fA-F]{8}|[0-9a-fA-F]{6})[uUlL]*\b")
 COLOUR_CONTEXT = re.compile(
     r"QColor|QRgb|\bqRgba?\s*\(|fromRgba?\s*\(|setColorAt|setPen|setBrush|fillRect|[Cc]olou?r")
 MASK_OPERATOR = re.compile(r"(?:[&|^+\-]|<<|>>)\s*$")
-# TODO: cover every folder once the remaining features have their look files.
-COLOUR_CHECKED_FEATURES = {"focus", "ai", "sets", "learn", "cards"}
 LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|\boptionalService\s*<|EngineContext::of\s*\(")
 
 # Which layers each layer may include (features are handled apart).
@@ -157,9 +155,6 @@ def keeps_looks_apart(rel):
     """Whether `rel` may hold no colour or style sheet of its own."""
     kind = layer_of(rel)
     if kind is None or kind[0] in ("core", "data"):
-        return False
-    if COLOUR_CHECKED_FEATURES is not None and (
-            kind[0] != "feature" or kind[1] not in COLOUR_CHECKED_FEATURES):
         return False
     name = os.path.basename(rel)
     stem = name.rsplit(".", 1)[0]
