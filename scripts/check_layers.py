@@ -8,6 +8,20 @@ feature keeps private (a feature whose CMake call lists PUBLIC headers offers on
 composition code looks services up (`service<T>()`, `findService<T>()`,
 `EngineContext::of`): everything else is handed what it uses.
 
+Colours and style sheets live in the theme (app/src/shared/widgets/theme.*) and in the look
+files (`*_look.h`, `*_look.cpp`, one per feature, and the kit's); the check fails on a
+`setStyleSheet` call or a hex colour anywhere else in the widget layers and the program (the
+kit, the shell, the features, the entry points, runner/). Tests and their fakes and fixtures
+are exempt, and so are core and data, which hold colours only as stored values. A hex number
+counts as a colour by its context, so that hashes, code points and flags pass:
+- in a string literal, `#` and 3, 6 or 8 hex digits ending there (`"#1E2742"`, `"#CCC"`); an
+  HTML character reference (`"&#169;"`) is not one;
+- a 6- or 8-digit hex literal (`0xRRGGBB`, `0xAARRGGBB`) on a line that builds or names a
+  colour (`QColor`, `QRgb`, `qRgb`, `fromRgb`, `setColorAt`, `setPen`, `setBrush`, `fillRect`,
+  a name containing "color"/"colour");
+- any 8-digit literal with an opaque alpha byte (`0xFF5462D6`), the form the code writes
+  colours in, unless it is an operand of `&`, `|`, `^`, `+`, `-` or a shift (a mask).
+
     scripts/check_layers.py [--root DIR]
 
 Prints one line per violation and exits with 1 when there is any.
@@ -20,6 +34,13 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 FEATURE_CALL = re.compile(r"tavora_add_feature\s*\((.*?)\)", re.S)
+SET_STYLE_SHEET = re.compile(r"\bsetStyleSheet\s*\(")
+STRING_LITERAL = re.compile(r'"(?:\\.|[^"\\\n])*"')
+HEX_IN_STRING = re.compile(r"(?<!&)#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{3})(?![0-9A-Za-z_])")
+HEX_LITERAL = re.compile(r"\b0[xX]([0-9a-fA-F]{8}|[0-9a-fA-F]{6})[uUlL]*\b")
+COLOUR_CONTEXT = re.compile(
+    r"QColor|QRgb|\bqRgba?\s*\(|fromRgba?\s*\(|setColorAt|setPen|setBrush|fillRect|[Cc]olou?r")
+MASK_OPERATOR = re.compile(r"(?:[&|^+\-]|<<|>>)\s*$")
 LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|\boptionalService\s*<|EngineContext::of\s*\(")
 
 # Which layers each layer may include (features are handled apart).
@@ -130,6 +151,47 @@ def may_look_up(rel):
                    "app/l10n/app_localizations.cpp")
 
 
+def keeps_looks_apart(rel):
+    """Whether `rel` may hold no colour or style sheet of its own."""
+    kind = layer_of(rel)
+    if kind is None or kind[0] in ("core", "data"):
+        return False
+    name = os.path.basename(rel)
+    stem = name.rsplit(".", 1)[0]
+    if re.search(r"(_test|_fixture|_look)$", stem) or stem.startswith("fake_"):
+        return False
+    return not rel.startswith("app/src/shared/widgets/theme.")
+
+
+def strip_comments(text):
+    """`text` with its comments blanked, strings and line numbers kept."""
+    def blank(match):
+        found = match.group(0)
+        if found.startswith('"'):
+            return found
+        return re.sub(r"[^\n]", " ", found)
+    return re.sub(r'"(?:\\.|[^"\\\n])*"|//[^\n]*|/\*.*?\*/', blank, text, flags=re.S)
+
+
+def look_problems(rel, text):
+    """Style sheets and hex colours written outside the theme and the look files."""
+    problems = []
+    for number, line in enumerate(strip_comments(text).splitlines(), 1):
+        if SET_STYLE_SHEET.search(line):
+            problems.append(f"{rel}:{number}: setStyleSheet outside the theme and look files")
+        colour = any(HEX_IN_STRING.search(literal) for literal in STRING_LITERAL.findall(line))
+        code = STRING_LITERAL.sub('""', line)
+        for match in HEX_LITERAL.finditer(code):
+            if MASK_OPERATOR.search(code[:match.start()]):
+                continue
+            if COLOUR_CONTEXT.search(code) or (len(match.group(1)) == 8
+                                               and match.group(1)[:2] in ("FF", "ff")):
+                colour = True
+        if colour:
+            problems.append(f"{rel}:{number}: hex colour outside the theme and look files")
+    return problems
+
+
 def check(root):
     deps = feature_dependencies(root)
     public = feature_public_headers(root)
@@ -168,6 +230,8 @@ def check(root):
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target}, which "
                             f"{describe(dest)} keeps private")
+                if keeps_looks_apart(rel):
+                    problems.extend(look_problems(rel, text))
                 if not may_look_up(rel):
                     code = re.sub(r"//[^\n]*", "", text)
                     for number, line in enumerate(code.splitlines(), 1):

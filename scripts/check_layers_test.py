@@ -111,6 +111,65 @@ class SmallTree(unittest.TestCase):
                 self.assertEqual(run(self.root)[0], 0)
 
 
+class Looks(unittest.TestCase):
+    """Colours and style sheets belong to the theme and the look files."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        write(self.root, "app/src/features/focus/CMakeLists.txt",
+              "tavora_add_feature(focus SOURCES focus_page.cpp)\n")
+
+    def check_file(self, path, text):
+        write(self.root, path, text)
+        code, out = run(self.root)
+        os.remove(os.path.join(self.root, path))
+        return code, out
+
+    def test_colours_and_style_sheets_in_a_page_fail(self):
+        page = "app/src/features/focus/focus_page.cpp"
+        cases = [
+            ('title->setStyleSheet(sheet);\n', "setStyleSheet outside the theme and look files"),
+            ('auto s = QStringLiteral("QLabel{color:#1E2742;}");\n', "hex colour"),
+            ('auto s = QStringLiteral("border:1px solid #CCC;");\n', "hex colour"),
+            ('auto s = QStringLiteral("background:#801E2742");\n', "hex colour"),
+            ("p.setBrush(QColor(0xFF5462D6));\n", "hex colour"),
+            ("const QColor ink = QColor::fromRgb(0x1E2742);\n", "hex colour"),
+            ("static constexpr QRgb kSpines[] = {0x7A3B22, 0x35502F};\n", "hex colour"),
+            ("glow.setColorAt(0, shade(0x80FFB347));\n", "hex colour"),
+            ("constexpr std::uint32_t kAccent = 0xFF5E8BFF;\n", "hex colour"),
+            ("paintBadge(p, 0xff5462d6u, 0.4);\n", "hex colour"),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                code, out = self.check_file(page, "// a page\n" + line)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{page}:2: {expected}", out)
+
+    def test_theme_look_files_tests_and_other_hex_numbers_pass(self):
+        both = 'w->setStyleSheet("QLabel{color:#1E2742;}");\nQColor c(0xFF5462D6);\n'
+        cases = [
+            ("app/src/features/focus/focus_look.cpp", both),
+            ("app/src/features/focus/focus_look.h", both),
+            ("app/src/shared/widgets/theme.cpp", both),
+            ("app/src/features/focus/focus_page_test.cpp", both),
+            ("app/src/shared/models/entities.h",
+             "inline constexpr std::uint32_t kDefaultLibraryColor = 0xFF5E8BFF;\n"),
+            ("app/src/features/focus/focus_page.cpp",
+             "constexpr std::uint64_t kSeed = 0x7A0175;\n"
+             'const Glyph kGlyphs[] = {{"add", 0xe145}, {"close", 0x10FFFF}};\n'
+             "hash = (hash ^ byte) * 0x01000193u + 0x811C9DC5;\n"
+             "return std::uint32_t(value & 0xFFFFFFFFu);\n"
+             "return std::uint32_t((value + 0xFF000000ull) & 0xFFFFFFFFull);\n"
+             'auto mark = QStringLiteral("&#169; Card #12, issue #1234567");\n'
+             "// no setStyleSheet(...) here, and #1E2742 is only a comment\n"
+             "/* QColor(0xFF5462D6) */\n"),
+        ]
+        for path, text in cases:
+            with self.subTest(path=path):
+                self.assertEqual(self.check_file(path, text), (0, "layer check: ok\n"))
+
+
 class RealTree(unittest.TestCase):
     def test_an_upward_include_planted_in_the_real_tree_fails(self):
         root = tempfile.mkdtemp()

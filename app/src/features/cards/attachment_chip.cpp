@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/cards/audio_attachment_tile.h"
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/media_image_view.h"
 #include "src/features/cards/media_source.h"
 #include "src/shared/widgets/icon_button.h"
@@ -120,10 +121,10 @@ void AttachmentChip::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 12, 12);
     p.setClipPath(clip);
-    p.fillRect(rect(), QColor::fromRgba(0xFFF0F4FF));
+    p.fillRect(rect(), QColor::fromRgba(kChipFill));
     if (!isVisual()) {
         p.setFont(iconFont(24));
-        p.setPen(QColor::fromRgba(0xFF6B75A1));
+        p.setPen(QColor::fromRgba(kChipMutedInk));
         const bool audio = m_attachment.type == AttachmentType::audio;
         p.drawText(QRect(0, 8, 80, 30), Qt::AlignCenter,
                    iconText(audio                                          ? u"music_note"
@@ -132,7 +133,7 @@ void AttachmentChip::paintEvent(QPaintEvent*)
         QFont small = font();
         small.setPixelSize(10);
         p.setFont(small);
-        p.setPen(QColor::fromRgba(0xFF1E2742));
+        p.setPen(QColor::fromRgba(kCardsInk));
         const QString name = m_attachment.type == AttachmentType::diagram
                                  ? m_attachment.label.value_or(QStringLiteral("diagram"))
                                  : m_attachment.filename();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "src/features/cards/audio_attachment_tile.h"
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/diagram_renderer.h"
 #include "src/features/cards/media_image_view.h"
 #include "src/features/cards/media_source.h"
@@ -19,25 +20,12 @@ namespace tavora::cards {
 
 namespace {
 
-QString foreground(bool dark)
-{
-    return dark ? QStringLiteral("white") : QStringLiteral("#1E2742");
-}
-
-QString boxStyle(const QString& name, bool dark, int radius)
-{
-    return QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-        .arg(name, dark ? QStringLiteral("rgba(255,255,255,13)") : QStringLiteral("#F6F8FF"),
-             dark ? QStringLiteral("rgba(255,255,255,31)") : QStringLiteral("#E3E7F5"))
-        .arg(radius);
-}
-
 QWidget* imageCard(const CardAttachment& attachment, bool dark, const CardMedia& media,
                    QWidget* parent)
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("imageAttachment"));
-    box->setStyleSheet(boxStyle(box->objectName(), dark, 16));
+    styleAttachmentBox(box, dark, 16);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     const MediaSource source =
@@ -56,7 +44,7 @@ QWidget* fileChip(const CardAttachment& attachment, bool dark, QWidget* parent)
 {
     auto* chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("fileAttachment"));
-    chip->setStyleSheet(boxStyle(chip->objectName(), dark, 12));
+    styleAttachmentBox(chip, dark, 12);
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
@@ -66,8 +54,7 @@ QWidget* fileChip(const CardAttachment& attachment, bool dark, QWidget* parent)
     layout->addWidget(icon);
     auto* name = new QLabel(attachment.label.value_or(attachment.filename()), chip);
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(
-        QStringLiteral("color:%1;border:none;background:transparent;").arg(foreground(dark)));
+    styleAttachmentName(name, dark);
     layout->addWidget(name);
     return chip;
 }
@@ -127,7 +114,7 @@ AttachmentViewer::AttachmentViewer(const QList<CardAttachment>& attachments, Att
         font.setPixelSize(18);
         font.setBold(true);
         header->setFont(font);
-        header->setStyleSheet(QStringLiteral("color:%1;").arg(foreground(isDark)));
+        styleAttachmentHeader(header, isDark);
         layout->addWidget(header);
     }
     for (const CardAttachment& attachment : shown) {

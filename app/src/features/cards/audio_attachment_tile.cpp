@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "src/core/log.h"
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/waveform.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -114,11 +115,11 @@ void AudioAttachmentTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor foreground = m_dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E2742);
+    const QColor foreground = m_dark ? QColor(Qt::white) : QColor::fromRgba(kCardsInk);
     const QColor accent = Theme::of(this).palette.primary;
     const QRectF boxRect = QRectF(0, 0, width(), height() - 12).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(m_dark ? QColor(255, 255, 255, 31) : QColor::fromRgba(0xFFE3E7F5), 1));
-    p.setBrush(m_dark ? QColor(255, 255, 255, 13) : QColor::fromRgba(0xFFF6F8FF));
+    p.setPen(QPen(m_dark ? QColor(255, 255, 255, 31) : QColor::fromRgba(kAudioTileEdge), 1));
+    p.setBrush(m_dark ? QColor(255, 255, 255, 13) : QColor::fromRgba(kAudioTileFill));
     p.drawRoundedRect(boxRect, 16, 16);
 
     const QRectF circle(14, boxRect.center().y() - 23, 46, 46);
@@ -126,7 +127,7 @@ void AudioAttachmentTile::paintEvent(QPaintEvent*)
     p.setBrush(foreground);
     p.drawEllipse(circle);
     p.setFont(iconFont(26));
-    p.setPen(m_dark ? QColor::fromRgba(0xFF111C37) : QColor(Qt::white));
+    p.setPen(m_dark ? QColor::fromRgba(kAudioTileDarkInk) : QColor(Qt::white));
     p.drawText(circle, Qt::AlignCenter, iconText(m_playing ? u"pause" : u"play_arrow"));
 
     QFont timeFont = font();

@@ -16,6 +16,7 @@
 #include "src/core/text.h"
 #include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_draft_tile.h"
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/composer_csv.h"
 #include "src/features/cards/diagram.h"
 #include "src/features/cards/diagram_creator_sheet.h"
@@ -76,10 +77,10 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
 
     m_dimmer = new QWidget(this);
     m_dimmer->setObjectName(QStringLiteral("composerBusy"));
-    m_dimmer->setStyleSheet(QStringLiteral("#composerBusy{background:rgba(0,0,0,138);}"));
+    styleCards(m_dimmer, CardsStyle::busyDimmer);
     auto* busyLayout = new QVBoxLayout(m_dimmer);
     auto* busyLabel = new QLabel(QStringLiteral("Working…"), m_dimmer);
-    busyLabel->setStyleSheet(QStringLiteral("color:white;font-size:16px;"));
+    styleCards(busyLabel, CardsStyle::busyLabel);
     busyLayout->addWidget(busyLabel, 0, Qt::AlignCenter);
     m_dimmer->hide();
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/cards/attachment_chip.h"
+#include "src/features/cards/cards_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -41,7 +42,7 @@ QPushButton* button(const QString& icon, const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     if (!icon.isEmpty())
-        b->setIcon(makeIcon(icon, QColor::fromRgba(0xFF1E2742), 18));
+        b->setIcon(makeIcon(icon, QColor::fromRgba(kCardsInk), 18));
     return b;
 }
 
@@ -66,8 +67,7 @@ CardDraftTile::CardDraftTile(std::shared_ptr<CardDraft> draft, DraftActions acti
       m_media(std::move(media))
 {
     setObjectName(QStringLiteral("cardDraftTile"));
-    setStyleSheet(QStringLiteral(
-        "#cardDraftTile{background:white;border:1px solid #E3E7F5;border-radius:16px;}"));
+    styleCards(this, CardsStyle::draftTile);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 16, 16, 16);
     rebuild();
@@ -128,7 +128,7 @@ void CardDraftTile::rebuild()
     }
     auto* divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:#E3E7F5;"));
+    styleCards(divider, CardsStyle::draftDivider);
     layout->addWidget(divider);
 
     auto* answerHeader = new QHBoxLayout;
@@ -141,9 +141,7 @@ void CardDraftTile::rebuild()
         segment->setCheckable(true);
         segment->setChecked(m_draft->mode == mode);
         // The window's button style fills every button alike; the chosen mode must stand out.
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton{background:#E3E7F5;color:#1E2742;}"
-                           "QPushButton:checked{background:#1E2742;color:white;}"));
+        styleCards(segment, CardsStyle::toggle);
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, mode] {
             m_draft->setMode(mode);
@@ -201,7 +199,7 @@ QWidget* CardDraftTile::answerArea()
                                      area);
             label->setMinimumWidth(110);
             if (i == 0)
-                label->setStyleSheet(QStringLiteral("color:#1EB980;font-weight:600;"));
+                styleCards(label, CardsStyle::savedNote);
             row->addWidget(label);
             auto* field = new QLineEdit(m_draft->options[i], area);
             field->setObjectName(QStringLiteral("option%1").arg(i));
@@ -304,7 +302,7 @@ QWidget* CardDraftTile::attachmentRow(AttachmentSide side)
             auto* generating = new QLabel(QStringLiteral("Generating…"), chips);
             generating->setFixedSize(80, 80);
             generating->setAlignment(Qt::AlignCenter);
-            generating->setStyleSheet(QStringLiteral("background:#F0F4FF;border-radius:12px;"));
+            styleCards(generating, CardsStyle::generating);
             flow->addWidget(generating);
         }
         layout->addWidget(chips);
@@ -358,7 +356,7 @@ QWidget* CardDraftTile::attachmentRow(AttachmentSide side)
         auto compact = [&](const QString& icon, bool enabled,
                            QList<std::tuple<QString, bool, std::function<void()>>> items) {
             auto* b = new QToolButton(buttons);
-            b->setIcon(makeIcon(icon, QColor::fromRgba(0xFF1E2742), 20));
+            b->setIcon(makeIcon(icon, QColor::fromRgba(kCardsInk), 20));
             b->setEnabled(enabled);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             b->setPopupMode(QToolButton::InstantPopup);

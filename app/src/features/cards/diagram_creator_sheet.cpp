@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/diagram_renderer.h"
 #include "src/shared/widgets/icon_button.h"
 
@@ -134,7 +135,7 @@ void DiagramCreatorSheet::addNode()
     badge->setObjectName(QStringLiteral("nodeNumber"));
     badge->setFixedSize(24, 24);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background:#E3E7F5;border-radius:12px;"));
+    styleCards(badge, CardsStyle::diagramBadge);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* fields = new QVBoxLayout;
     auto* label = new QLineEdit(widget);
@@ -146,7 +147,7 @@ void DiagramCreatorSheet::addNode()
     row->addLayout(fields, 1);
     auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Remove node"), widget);
     remove->setObjectName(QStringLiteral("removeNode"));
-    remove->setColor(QColor::fromRgba(0xFFE53935));
+    remove->setColor(QColor::fromRgba(kRemoveColour));
     row->addWidget(remove, 0, Qt::AlignTop);
     connect(label, &QLineEdit::textChanged, this, &DiagramCreatorSheet::refresh);
     connect(detail, &QLineEdit::textChanged, this, &DiagramCreatorSheet::refresh);

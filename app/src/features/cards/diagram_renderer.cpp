@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/cards/cards_look.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -13,37 +14,7 @@ namespace tavora::cards {
 
 namespace {
 
-struct Palette {
-    QColor background, border, header, nodeFill, nodeText, muted, accent;
-};
-
-Palette paletteFor(bool dark, const QColor& accent)
-{
-    if (dark)
-        return {QColor::fromRgba(0xFF1A2040),
-                QColor::fromRgba(0xFF2D3A6B),
-                QColor(255, 255, 255, 97),
-                QColor::fromRgba(0xFF2D3A6B),
-                Qt::white,
-                QColor(255, 255, 255, 61),
-                accent};
-    return {QColor::fromRgba(0xFFF0F4FF),
-            QColor::fromRgba(0xFFD0D8F0),
-            QColor::fromRgba(0xFF9E9E9E),
-            Qt::white,
-            QColor(0, 0, 0, 222),
-            QColor::fromRgba(0xFFE0E0E0),
-            accent};
-}
-
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
+using Palette = DiagramPalette;
 
 QColor faded(QColor c, double alpha)
 {
@@ -61,8 +32,7 @@ QLabel* text(const QString& value, int px, QFont::Weight weight, const QColor& c
     font.setPixelSize(px);
     font.setWeight(weight);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;border:none;").arg(rgba(color)));
+    styleDiagramText(label, color);
     return label;
 }
 
@@ -70,9 +40,7 @@ QFrame* box(const QColor& fill, const QColor& border, int h, int v, QWidget* par
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("diagramBox"));
-    frame->setStyleSheet(
-        QStringLiteral("#diagramBox{background:%1;border:1px solid %2;border-radius:8px;}")
-            .arg(rgba(fill), rgba(border)));
+    styleDiagramBox(frame, fill, border);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(h, v, h, v);
     layout->setSpacing(2);
@@ -161,8 +129,7 @@ QWidget* steps(const Diagram& d, const Palette& pal, QWidget* parent)
         auto* number = text(QString::number(i + 1), 11, QFont::Bold, Qt::white, node);
         number->setFixedSize(22, 22);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(
-            QStringLiteral("color:white;background:%1;border-radius:11px;").arg(rgba(pal.accent)));
+        styleDiagramNumber(number, pal.accent);
         row->addWidget(number, 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
@@ -206,7 +173,7 @@ QWidget* timeline(const Diagram& d, const Palette& pal, QWidget* parent)
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("background:transparent;"));
+    styleCards(scroll, CardsStyle::transparent);
     auto* strip = new QWidget(scroll);
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +186,7 @@ QWidget* timeline(const Diagram& d, const Palette& pal, QWidget* parent)
             auto* bar = new QWidget(connector);
             bar->setObjectName(QStringLiteral("timelineConnector"));
             bar->setFixedSize(20, 2);
-            bar->setStyleSheet(QStringLiteral("background:%1;").arg(rgba(pal.muted)));
+            styleDiagramConnector(bar, pal.muted);
             connectorLayout->addWidget(bar);
             connectorLayout->addStretch(1);
             layout->addWidget(connector, 0, Qt::AlignTop);
@@ -234,8 +201,7 @@ QWidget* timeline(const Diagram& d, const Palette& pal, QWidget* parent)
         col->addWidget(frame);
         auto* dot = new QWidget(column);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:5px;").arg(rgba(pal.accent)));
+        styleDiagramDot(dot, pal.accent);
         col->addWidget(dot, 0, Qt::AlignHCenter);
         col->addStretch(1);
         layout->addWidget(column, 0, Qt::AlignTop);
@@ -320,7 +286,7 @@ DiagramRenderer::DiagramRenderer(const Diagram& diagram, bool isDark, QWidget* p
     auto* headerLayout = new QHBoxLayout(headerRow);
     headerLayout->setContentsMargins(12, 10, 8, 0);
     headerLayout->setSpacing(6);
-    const Palette pal = paletteFor(m_dark, QColor());
+    const Palette pal = diagramPaletteFor(m_dark, QColor());
     headerLayout->addWidget(text(QStringLiteral("⌘"), 14, QFont::Normal, pal.header, headerRow));
     m_header = text(QString(), 11, QFont::DemiBold, pal.header, headerRow);
     headerLayout->addWidget(m_header, 1);
@@ -341,10 +307,8 @@ QString DiagramRenderer::headerText() const
 
 void DiagramRenderer::rebuild()
 {
-    const Palette pal = paletteFor(m_dark, Theme::of(this).palette.primary);
-    setStyleSheet(
-        QStringLiteral("#diagramPanel{background:%1;border:1px solid %2;border-radius:16px;}")
-            .arg(rgba(pal.background), rgba(pal.border)));
+    const Palette pal = diagramPaletteFor(m_dark, Theme::of(this).palette.primary);
+    styleDiagramPanel(this, pal);
     m_header->setText(m_diagram.header);
     if (m_body)
         m_body->deleteLater();

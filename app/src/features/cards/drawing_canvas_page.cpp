@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/page_bar.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
@@ -93,8 +94,7 @@ std::optional<QColor> askColor(QWidget* parent, const QColor& initial)
 QList<QColor> penSwatches()
 {
     QList<QColor> out;
-    for (QRgb rgb : {0xFF000000u, 0xFFFFFFFFu, 0xFFF44336u, 0xFFFF9800u, 0xFFFFEB3Bu, 0xFF4CAF50u,
-                     0xFF2196F3u, 0xFF9C27B0u, 0xFF795548u, 0xFF9E9E9Eu})
+    for (QRgb rgb : kPenSwatches)
         out.append(QColor::fromRgba(rgb));
     return out;
 }

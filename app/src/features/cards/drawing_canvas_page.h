@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "src/features/cards/cards_look.h"
+
 class QSlider;
 
 namespace tavora::cards {
@@ -47,7 +49,7 @@ protected:
 
 private:
     QList<std::optional<QPointF>> m_points;
-    QColor m_color = QColor::fromRgba(0xFF000000);
+    QColor m_color = QColor::fromRgba(kDefaultPenColour);
     double m_width = 3.0;
     bool m_dragging = false;
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "src/features/cards/cards_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::cards {
@@ -13,7 +14,7 @@ PlaceholderCard::PlaceholderCard(const QString& icon, const QString& title, cons
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("placeholderCard"));
-    setStyleSheet(QStringLiteral("#placeholderCard{background:white;border-radius:24px;}"));
+    styleCards(this, CardsStyle::placeholderCard);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 13));
     shadow->setOffset(0, 10);
@@ -24,7 +25,7 @@ PlaceholderCard::PlaceholderCard(const QString& icon, const QString& title, cons
     layout->setSpacing(0);
     auto* glyph = new QLabel(iconText(icon), this);
     glyph->setFont(iconFont(48));
-    glyph->setStyleSheet(QStringLiteral("color:#6B75A1;"));
+    styleCards(glyph, CardsStyle::placeholderText);
     glyph->setAlignment(Qt::AlignCenter);
     layout->addWidget(glyph);
     layout->addSpacing(16);
@@ -39,7 +40,7 @@ PlaceholderCard::PlaceholderCard(const QString& icon, const QString& title, cons
     auto* body = new QLabel(message, this);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
-    body->setStyleSheet(QStringLiteral("color:#6B75A1;"));
+    styleCards(body, CardsStyle::placeholderText);
     layout->addWidget(body);
 }
 

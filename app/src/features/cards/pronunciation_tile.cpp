@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/speech_engine.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -17,8 +18,6 @@ PronunciationTile::PronunciationTile(const QString& text, std::unique_ptr<Speech
 {
     setObjectName(QStringLiteral("pronunciationTile"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pronunciationTile{background:%1;border-radius:12px;}")
-                      .arg(isDark ? QStringLiteral("#1A2040") : QStringLiteral("#F0F4FF")));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 4, 8);
     layout->setSpacing(8);
@@ -33,8 +32,7 @@ PronunciationTile::PronunciationTile(const QString& text, std::unique_ptr<Speech
     font.setItalic(true);
     font.setPixelSize(12);
     label->setFont(font);
-    label->setStyleSheet(isDark ? QStringLiteral("color:rgba(255,255,255,179);")
-                                : QStringLiteral("color:rgba(0,0,0,222);"));
+    stylePronunciationTile(this, label, isDark);
     layout->addWidget(label, 1);
     auto* button = new IconButton(QStringLiteral("volume_up"), QStringLiteral("Listen"), this);
     button->setGlyphSize(18);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/text.h"
+#include "src/features/cards/cards_look.h"
 #include "src/features/cards/page_bar.h"
 #include "src/features/cards/table_grid_widget.h"
 #include "src/shared/l10n_ext.h"
@@ -28,17 +29,6 @@
 namespace tavora::cards {
 
 namespace {
-
-constexpr std::uint32_t kSwatches[] = {0xFF000000, 0xFFFFFFFF, 0xFFF44336, 0xFF4CAF50,
-                                       0xFF2196F3, 0xFFFFEB3B, 0xFFFF9800, 0xFF9C27B0,
-                                       0xFFE91E63, 0xFF9E9E9E, 0xFF009688, 0xFFFFC107};
-
-QString swatchStyle(std::uint32_t colour, bool pending)
-{
-    return QStringLiteral("QPushButton{background:%1;border:%2;border-radius:4px;}")
-        .arg(QColor::fromRgba(colour).name(),
-             pending ? QStringLiteral("3px solid black") : QStringLiteral("1px solid grey"));
-}
 
 // The "Select Text Color" dialog: none when cancelled.
 std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t initial)
@@ -52,14 +42,14 @@ std::optional<std::uint32_t> chooseTextColor(QWidget* parent, std::uint32_t init
     QList<QPushButton*> buttons;
     auto restyle = [&] {
         for (int i = 0; i < buttons.size(); ++i)
-            buttons[i]->setStyleSheet(swatchStyle(kSwatches[i], kSwatches[i] == pending));
+            styleTextSwatch(buttons[i], kTextSwatches[i], kTextSwatches[i] == pending);
     };
-    for (int i = 0; i < int(std::size(kSwatches)); ++i) {
+    for (int i = 0; i < int(std::size(kTextSwatches)); ++i) {
         auto* swatch = new QPushButton(&dialog);
         swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
         swatch->setFixedSize(50, 50);
         QObject::connect(swatch, &QPushButton::clicked, &dialog, [&, i] {
-            pending = kSwatches[i];
+            pending = kTextSwatches[i];
             restyle();
         });
         buttons.append(swatch);
@@ -163,8 +153,7 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
         b->setToolTip(tip);
         b->setCheckable(true);
         // The window's button style fills every button alike; an active style must stand out.
-        b->setStyleSheet(QStringLiteral("QPushButton{background:#E3E7F5;color:#1E2742;}"
-                                        "QPushButton:checked{background:#1E2742;color:white;}"));
+        styleCards(b, CardsStyle::toggle);
         m_styleButtons.append(b);
     };
     styleTool(QStringLiteral("B"), QStringLiteral("Bold"), [this] { m_model.toggleBold(); });
@@ -188,7 +177,7 @@ TableEditorPage::TableEditorPage(const std::optional<FlashTable>& table, Close o
         this);
     help->setWordWrap(true);
     help->setContentsMargins(12, 4, 12, 8);
-    help->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+    styleCards(help, CardsStyle::tableHelp);
     layout->addWidget(help);
 
     auto* scroll = new QScrollArea(this);
@@ -237,7 +226,7 @@ void TableEditorPage::close()
 void TableEditorPage::pickTextColor()
 {
     const CellStyle active = m_model.activeStyle();
-    if (const auto colour = chooseTextColor(this, active.textColor.value_or(0xFF000000))) {
+    if (const auto colour = chooseTextColor(this, active.textColor.value_or(kDefaultTextColour))) {
         m_model.setTextColor(*colour);
         changed();
     }

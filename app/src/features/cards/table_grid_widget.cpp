@@ -1,4 +1,5 @@
 #include "src/features/cards/table_grid_widget.h"
+#include "src/features/cards/cards_look.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,10 +14,6 @@ namespace tavora::cards {
 namespace {
 
 constexpr int kEdgeStrip = 8;
-const QColor kHeaderBackground(0xFFEEEEEE);
-const QColor kHeaderBorder(0xFFBDBDBD);
-const QColor kGrey300(0xFFE0E0E0);
-const QColor kBlue(0xFF2196F3);
 
 QFont styledFont(const CellStyle& style, double zoom, const QFont& base)
 {
@@ -72,12 +69,12 @@ QColor TableGridWidget::cellBackground(const CellStyle& style, bool permanent, b
     if (style.backgroundColor)
         return QColor::fromRgba(*style.backgroundColor);
     if (permanent && !editing && !selected)
-        return kGrey300;
+        return QColor(kTableFixedCell);
     if (editing)
-        return QColor(0xFFE3F2FD);
+        return QColor(kTableEditingCell);
     if (selected)
-        return QColor(0xFFBBDEFB);
-    return evenRow ? QColor(0xFFFAFAFA) : QColor(Qt::white);
+        return QColor(kTableSelectedCell);
+    return evenRow ? QColor(kTableEvenRow) : QColor(Qt::white);
 }
 
 double TableGridWidget::x(std::int64_t col) const
@@ -356,8 +353,8 @@ void TableGridWidget::paintEvent(QPaintEvent*)
     const double z = m_model.zoom();
     const auto& selection = m_model.selection();
     auto headerBox = [&](const QRect& r) {
-        p.fillRect(r, kHeaderBackground);
-        p.setPen(kHeaderBorder);
+        p.fillRect(r, QColor(kTableHeaderBackground));
+        p.setPen(QColor(kTableHeaderBorder));
         p.drawLine(r.topRight(), r.bottomRight());
         p.drawLine(r.bottomLeft(), r.bottomRight());
     };
@@ -389,7 +386,7 @@ void TableGridWidget::paintEvent(QPaintEvent*)
             p.fillRect(cell, cellBackground(style, m_model.isCellMarkedPermanent(r, c), editing,
                                             selected, r % 2 == 0));
             const bool blue = editing || selected;
-            p.setPen(QPen(blue ? kBlue : kGrey300, editing ? 2 : 1));
+            p.setPen(QPen(QColor(blue ? kTableFocus : kTableFixedCell), editing ? 2 : 1));
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             if (editing)
                 continue;

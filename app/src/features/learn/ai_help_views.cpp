@@ -6,26 +6,20 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/learn/learn_look.h"
 #include "src/features/learn/session_ai_help.h"
 
 namespace tavora::learn {
 
 namespace {
 
-QLabel* boxLabel(const QString& text, const QString& style, QWidget* parent)
+QLabel* boxLabel(const QString& text, AiHelpText style, bool dark, QWidget* parent,
+                 const QString& colour = QString())
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(style);
+    styleAiHelpText(label, style, dark, colour);
     return label;
-}
-
-QString boxStyle(bool dark)
-{
-    return dark ? QStringLiteral("background:rgba(255,255,255,20);border-radius:12px;padding:10px;"
-                                 "color:rgba(255,255,255,200);font-size:13px;")
-                : QStringLiteral("background:rgba(0,0,0,15);border-radius:12px;padding:10px;"
-                                 "color:rgba(0,0,0,138);font-size:13px;");
 }
 
 QPushButton* textButton(const QString& text, bool busy, bool dark, QWidget* parent)
@@ -34,20 +28,8 @@ QPushButton* textButton(const QString& text, bool busy, bool dark, QWidget* pare
     button->setEnabled(!busy);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;"
-                                         "padding:6px 8px;text-align:left;}"
-                                         "QPushButton:disabled{color:gray;}")
-                              .arg(dark ? QStringLiteral("#B8C0FF") : QStringLiteral("#3949AB")));
+    styleAiHelpButton(button, dark);
     return button;
-}
-
-QString qualityColour(const QString& quality)
-{
-    if (quality == u"good")
-        return QStringLiteral("#43A047");
-    if (quality == u"neutral")
-        return QStringLiteral("#FB8C00");
-    return QStringLiteral("#F44336");
 }
 
 } // namespace
@@ -75,11 +57,11 @@ QWidget* buildHintPanel(SessionAiHelp& help, bool scrollLook, bool dark,
         column->addWidget(toggle);
         if (state.savedHintsExpanded) {
             for (const QString& hint : card.savedHints)
-                column->addWidget(boxLabel(hint, boxStyle(dark), panel));
+                column->addWidget(boxLabel(hint, AiHelpText::box, dark, panel));
         }
     }
     if (state.hint) {
-        column->addWidget(boxLabel(*state.hint, boxStyle(dark), panel));
+        column->addWidget(boxLabel(*state.hint, AiHelpText::box, dark, panel));
         if (!card.savedHints.contains(*state.hint)) {
             auto* save = textButton(QStringLiteral("🔖 Save this hint"), false, dark, panel);
             save->setObjectName(QStringLiteral("saveHint"));
@@ -108,24 +90,22 @@ QWidget* buildHintPanel(SessionAiHelp& help, bool scrollLook, bool dark,
         const MnemonicResult& m = *state.mnemonic;
         auto* box = new QWidget(panel);
         box->setObjectName(QStringLiteral("mnemonicBox"));
-        box->setStyleSheet(QStringLiteral("#mnemonicBox{background:rgba(0,0,0,15);"
-                                          "border-radius:12px;}"));
+        styleLearn(box, LearnStyle::mnemonicBox);
         auto* boxColumn = new QVBoxLayout(box);
-        const QString colour = qualityColour(m.quality);
+        const QString colour = mnemonicQualityColour(m.quality);
         QString quality = m.quality;
         if (!quality.isEmpty())
             quality[0] = quality[0].toUpper();
         boxColumn->addWidget(
-            boxLabel(QStringLiteral("🧠 ") + quality,
-                     QStringLiteral("color:%1;font-size:11px;font-weight:600;").arg(colour), box));
-        boxColumn->addWidget(boxLabel(m.mnemonic, QStringLiteral("font-size:13px;"), box));
+            boxLabel(QStringLiteral("🧠 ") + quality, AiHelpText::quality, dark, box, colour));
+        boxColumn->addWidget(boxLabel(m.mnemonic, AiHelpText::body, dark, box));
         if (!m.qualityNote.isEmpty())
-            boxColumn->addWidget(boxLabel(m.qualityNote, QStringLiteral("font-size:11px;"), box));
+            boxColumn->addWidget(boxLabel(m.qualityNote, AiHelpText::caption, dark, box));
         if (state.imageGenerating)
-            boxColumn->addWidget(boxLabel(QStringLiteral("Generating image…"),
-                                          QStringLiteral("font-size:11px;"), box));
+            boxColumn->addWidget(
+                boxLabel(QStringLiteral("Generating image…"), AiHelpText::caption, dark, box));
         if (state.imageUrl) {
-            boxColumn->addWidget(boxLabel(*state.imageUrl, QStringLiteral("font-size:11px;"), box));
+            boxColumn->addWidget(boxLabel(*state.imageUrl, AiHelpText::caption, dark, box));
             if (card.mnemonicImageUrl != state.imageUrl) {
                 auto* save = textButton(QStringLiteral("⤓ Save image to card"), false, dark, box);
                 QObject::connect(save, &QPushButton::clicked, box, [&help, onSaveImageDone] {
@@ -154,33 +134,31 @@ QWidget* buildAiAnswerExtras(SessionAiHelp& help, const QString& typedAnswer, bo
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     if (state.grading)
-        column->addWidget(
-            boxLabel(QStringLiteral("◌ Grading…"), QStringLiteral("font-size:12px;"), panel));
+        column->addWidget(boxLabel(QStringLiteral("◌ Grading…"), AiHelpText::small, dark, panel));
     if (state.grade) {
         static const char* const kWords[] = {"Correct", "Partial", "Incorrect"};
-        static const char* const kColours[] = {"#43A047", "#FB8C00", "#F44336"};
+        const QString colours[] = {mnemonicQualityColour(QStringLiteral("good")),
+                                   mnemonicQualityColour(QStringLiteral("neutral")),
+                                   mnemonicQualityColour(QString())};
         const int g = int(state.grade->grade);
         column->addWidget(boxLabel(
             QStringLiteral("<span style='background:%1;color:white;font-weight:600;'>&nbsp;%2&nbsp;"
                            "</span> %3")
-                .arg(QLatin1String(kColours[g]), QLatin1String(kWords[g]),
-                     state.grade->feedback.toHtmlEscaped()),
-            QStringLiteral("font-size:12px;"), panel));
+                .arg(colours[g], QLatin1String(kWords[g]), state.grade->feedback.toHtmlEscaped()),
+            AiHelpText::small, dark, panel));
     }
     if (state.explanation) {
         QString html = state.explanation->explanation.toHtmlEscaped();
         if (!state.explanation->commonMisconception.isEmpty())
-            html += QStringLiteral("<br><span style='color:#FB8C00;font-size:12px;'>Common "
-                                   "mistake: %1</span>")
-                        .arg(state.explanation->commonMisconception.toHtmlEscaped());
+            html += QStringLiteral("<br><span style='color:%1;font-size:12px;'>Common "
+                                   "mistake: %2</span>")
+                        .arg(QLatin1String(kAiMistakeColour),
+                             state.explanation->commonMisconception.toHtmlEscaped());
         if (!state.explanation->memoryTip.isEmpty())
-            html += QStringLiteral("<br><span style='color:#3949AB;font-size:12px;'>💡 %1</span>")
-                        .arg(state.explanation->memoryTip.toHtmlEscaped());
-        column->addWidget(
-            boxLabel(html,
-                     QStringLiteral("background:rgba(63,81,181,18);border-radius:12px;"
-                                    "padding:10px;font-size:13px;"),
-                     panel));
+            html +=
+                QStringLiteral("<br><span style='color:%1;font-size:12px;'>💡 %2</span>")
+                    .arg(QLatin1String(kAiTipColour), state.explanation->memoryTip.toHtmlEscaped());
+        column->addWidget(boxLabel(html, AiHelpText::explanation, dark, panel));
     }
     auto* explain = textButton(state.explanation ? QStringLiteral("✨ Re-explain")
                                                  : QStringLiteral("✨ Explain this"),

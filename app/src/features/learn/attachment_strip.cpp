@@ -1,4 +1,5 @@
 #include "src/features/learn/attachment_strip.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -42,10 +43,7 @@ QWidget* imageTile(const CardAttachment& attachment, bool dark, QWidget* parent)
         label->setPixmap(QPixmap::fromImage(
             image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    label->setStyleSheet(
-        QStringLiteral("border-radius:8px;background:%1;color:%2;")
-            .arg(dark ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,12)"),
-                 dark ? QStringLiteral("white") : QStringLiteral("#333")));
+    styleAttachmentThumb(label, dark);
     return label;
 }
 
@@ -83,8 +81,7 @@ AttachmentStrip::AttachmentStrip(const QList<CardAttachment>& attachments, Attac
             new QLabel(side == AttachmentSide::question ? QStringLiteral("Question attachments")
                                                         : QStringLiteral("Answer attachments"),
                        this);
-        title->setStyleSheet(QStringLiteral("font-weight:600;color:%1;")
-                                 .arg(dark ? QStringLiteral("white") : QStringLiteral("#444")));
+        styleAttachmentStripTitle(title, dark);
         column->addWidget(title);
     }
     auto* row = new QHBoxLayout;

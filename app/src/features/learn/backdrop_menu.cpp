@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "src/features/learn/learn_look.h"
 #include "src/providers/home_state.h"
 
 namespace tavora::learn {
@@ -44,7 +45,7 @@ void showEmptyDeckHint(QWidget* page, const AppLocalizations& texts, const QStri
     auto* empty = new QLabel(QStringLiteral("🗂\n") + texts.addCardsFirst(), page);
     empty->setObjectName(objectName);
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
+    styleLearn(empty, LearnStyle::emptyNote);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, topBarHeight, 0, 0);
     layout->addWidget(empty);

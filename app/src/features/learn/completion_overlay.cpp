@@ -1,4 +1,5 @@
 #include "src/features/learn/completion_overlay.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -17,12 +18,12 @@ CompletionOverlay::CompletionOverlay(const AppLocalizations& texts, QWidget* par
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     auto* trophy = new QLabel(QStringLiteral("🏆"), this);
-    trophy->setStyleSheet(QStringLiteral("font-size:96px;color:#6366F1;"));
+    styleLearn(trophy, LearnStyle::trophy);
     auto* title = new QLabel(texts.sessionComplete(), this);
     title->setObjectName(QStringLiteral("completionTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:24px;font-weight:800;color:#0F172A;"));
+    styleLearn(title, LearnStyle::completionTitle);
     m_score->setObjectName(QStringLiteral("completionScore"));
-    m_score->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:#4B5563;"));
+    styleLearn(m_score, LearnStyle::completionScore);
     for (QLabel* label : {trophy, title, m_score}) {
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);

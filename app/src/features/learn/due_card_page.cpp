@@ -28,12 +28,12 @@ namespace tavora::learn {
 
 namespace {
 
-QLabel* wrapped(const QString& text, const QString& style, QWidget* parent)
+QLabel* wrapped(const QString& text, DueText style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(style);
+    styleDueText(label, style);
     return label;
 }
 
@@ -85,25 +85,22 @@ DueCardPage::DueCardPage(Services services, Options options, QWidget* parent)
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setFixedSize(44, 32);
-    back->setStyleSheet(QStringLiteral(
-        "QToolButton{color:white;background:transparent;border:none;font-size:20px;}"));
+    styleLearn(back, LearnStyle::dueBack);
     connect(back, &QToolButton::clicked, this, &DueCardPage::finish);
     bar->addWidget(back);
     m_title = new QLabel(m_frame);
     m_title->setObjectName(QStringLiteral("dueTitle"));
-    m_title->setStyleSheet(QStringLiteral("color:white;font-weight:700;font-size:17px;"));
+    styleLearn(m_title, LearnStyle::dueTitle);
     bar->addWidget(m_title, 1);
     layout->addLayout(bar);
 
     auto* scroll = new QScrollArea(m_frame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    styleLearn(scroll, LearnStyle::transparentScroll);
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("duePanel"));
-    m_panel->setStyleSheet(QStringLiteral("#duePanel{background:rgba(255,255,255,150);"
-                                          "border:1px solid rgba(255,255,255,200);"
-                                          "border-radius:24px;}"));
+    styleLearn(m_panel, LearnStyle::duePanel);
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->installEventFilter(this);
     m_panelColumn = new QVBoxLayout(m_panel);
@@ -117,8 +114,7 @@ DueCardPage::DueCardPage(Services services, Options options, QWidget* parent)
     m_recall->setObjectName(QStringLiteral("recallField"));
     m_recall->setPlaceholderText(QStringLiteral("Type what you recall"));
     m_recall->setFixedHeight(84);
-    m_recall->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white;color:#1E2742;"
-                                           "border-radius:12px;padding:6px;}"));
+    styleLearn(m_recall, LearnStyle::dueRecall);
     m_recall->hide();
     connect(m_recall, &QPlainTextEdit::textChanged, this, [this] {
         if (StudyCard* card = m_session.current())
@@ -197,7 +193,6 @@ void DueCardPage::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     m_panelColumn->addWidget(m_panelContent);
-    const QString ink = QStringLiteral("#1E2742");
     const SessionAiHelp::State& ai = m_help->state();
 
     m_bottom = new QWidget(m_frame);
@@ -208,12 +203,11 @@ void DueCardPage::rebuild()
 
     const StudyCard* card = m_session.current();
     if (!card) {
-        column->addWidget(wrapped(
-            m_services.texts->sessionComplete(),
-            QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(ink), m_panelContent));
+        column->addWidget(
+            wrapped(m_services.texts->sessionComplete(), DueText::title, m_panelContent));
         column->addWidget(wrapped(QStringLiteral("You’ve marked every card as “good” for today. "
                                                  "Come back tomorrow for a fresh round."),
-                                  QStringLiteral("color:%1;").arg(ink), m_panelContent));
+                                  DueText::body, m_panelContent));
         auto* done = new QPushButton(m_services.texts->returnToDeck(), m_panelContent);
         connect(done, &QPushButton::clicked, this, &DueCardPage::finish);
         column->addWidget(done, 0, Qt::AlignLeft);
@@ -227,8 +221,8 @@ void DueCardPage::rebuild()
     }
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(wrapped(QStringLiteral("Question"),
-                               QStringLiteral("font-weight:700;color:#5462D6;"), m_panelContent));
+    heading->addWidget(
+        wrapped(QStringLiteral("Question"), DueText::questionHeading, m_panelContent));
     heading->addStretch();
     if (m_services.editCard) {
         auto* pencil = new QToolButton(m_panelContent);
@@ -241,18 +235,14 @@ void DueCardPage::rebuild()
         heading->addWidget(pencil);
     }
     column->addLayout(heading);
-    column->addWidget(wrapped(card->question,
-                              QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(ink),
-                              m_panelContent));
+    column->addWidget(wrapped(card->question, DueText::title, m_panelContent));
     const QStringList choices = shuffledChoices(asFlashCard(*card), qHash(card->id));
     if (!choices.isEmpty()) {
         auto* rack = new QHBoxLayout;
         for (const QString& choice : choices) {
             auto* chip = new QLabel(choice, m_panelContent);
             chip->setObjectName(QStringLiteral("dueChoice"));
-            chip->setStyleSheet(QStringLiteral("background:#EDEFFF;border:1px solid #CFD6FF;"
-                                               "border-radius:16px;padding:6px 14px;color:%1;")
-                                    .arg(ink));
+            styleDueText(chip, DueText::choice);
             rack->addWidget(chip);
         }
         rack->addStretch();
@@ -265,8 +255,7 @@ void DueCardPage::rebuild()
         auto* button = new QPushButton(text, m_panelContent);
         button->setFlat(true);
         button->setEnabled(!busy);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#3949AB;"
-                                             "font-weight:600;text-align:left;}"));
+        styleLearn(button, LearnStyle::dueLink);
         return button;
     };
     if (!m_showAnswer) {
@@ -279,11 +268,7 @@ void DueCardPage::rebuild()
             column->addWidget(m_recall);
             m_recall->show();
             if (ai.hint)
-                column->addWidget(wrapped(*ai.hint,
-                                          QStringLiteral("background:rgba(84,98,214,25);"
-                                                         "border-radius:10px;padding:8px;color:%1;")
-                                              .arg(ink),
-                                          m_panelContent));
+                column->addWidget(wrapped(*ai.hint, DueText::aiBox, m_panelContent));
             auto* hint = aiButton(ai.hint ? QStringLiteral("💡 More specific hint")
                                           : QStringLiteral("💡 Get a hint"),
                                   ai.hintLoading);
@@ -293,28 +278,23 @@ void DueCardPage::rebuild()
             column->addWidget(hint, 0, Qt::AlignLeft);
         }
     } else {
-        column->addWidget(wrapped(QStringLiteral("Answer"),
-                                  QStringLiteral("font-weight:700;color:#1EB980;"),
-                                  m_panelContent));
-        column->addWidget(wrapped(
-            card->answer, QStringLiteral("font-size:20px;font-weight:600;color:%1;").arg(ink),
-            m_panelContent));
+        column->addWidget(
+            wrapped(QStringLiteral("Answer"), DueText::answerHeading, m_panelContent));
+        column->addWidget(wrapped(card->answer, DueText::answer, m_panelContent));
         if (QWidget* view = makeAttachmentView(m_services.attachmentViews, card->attachments,
                                                AttachmentSide::answer, false, true, m_panelContent))
             column->addWidget(view);
         if (ai.explanation) {
             QString html = ai.explanation->explanation.toHtmlEscaped();
             if (!ai.explanation->commonMisconception.isEmpty())
-                html += QStringLiteral("<br><span style='color:#FFB74D;'>Common mistake: %1</span>")
-                            .arg(ai.explanation->commonMisconception.toHtmlEscaped());
+                html += QStringLiteral("<br><span style='color:%1;'>Common mistake: %2</span>")
+                            .arg(QLatin1String(kDueMistakeColour),
+                                 ai.explanation->commonMisconception.toHtmlEscaped());
             if (!ai.explanation->memoryTip.isEmpty())
-                html += QStringLiteral("<br><span style='color:#C9A400;'>💡 %1</span>")
-                            .arg(ai.explanation->memoryTip.toHtmlEscaped());
-            column->addWidget(wrapped(html,
-                                      QStringLiteral("background:rgba(84,98,214,25);"
-                                                     "border-radius:10px;padding:8px;color:%1;")
-                                          .arg(ink),
-                                      m_panelContent));
+                html += QStringLiteral("<br><span style='color:%1;'>💡 %2</span>")
+                            .arg(QLatin1String(kDueTipColour),
+                                 ai.explanation->memoryTip.toHtmlEscaped());
+            column->addWidget(wrapped(html, DueText::aiBox, m_panelContent));
         }
         auto* explain = aiButton(ai.explanation ? QStringLiteral("✨ Re-explain")
                                                 : QStringLiteral("✨ Explain this"),
@@ -330,23 +310,18 @@ void DueCardPage::rebuild()
     struct Row {
         QString title;
         QString subtitle;
-        QString colour;
         CardStatus status;
     };
-    for (const Row& row : {Row{QStringLiteral("Good"), m_session.goodButtonLabel(),
-                               QStringLiteral("#1EB980"), CardStatus::good},
-                           Row{QStringLiteral("Average"), QStringLiteral("Show at end of session"),
-                               QStringLiteral("#FFA14A"), CardStatus::average},
-                           Row{QStringLiteral("Bad"), QStringLiteral("Show again in 4 cards"),
-                               QStringLiteral("#FF6B6B"), CardStatus::bad}}) {
+    for (const Row& row :
+         {Row{QStringLiteral("Good"), m_session.goodButtonLabel(), CardStatus::good},
+          Row{QStringLiteral("Average"), QStringLiteral("Show at end of session"),
+              CardStatus::average},
+          Row{QStringLiteral("Bad"), QStringLiteral("Show again in 4 cards"), CardStatus::bad}}) {
         auto* button = new QPushButton(
             QStringLiteral("✔  ") + row.title + QStringLiteral("   ·   ") + row.subtitle, m_bottom);
         button->setObjectName(QStringLiteral("due") + row.title);
         button->setFixedHeight(48);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,170);"
-                                             "border:1px solid %1;border-radius:16px;color:#1E2742;"
-                                             "font-weight:700;text-align:left;padding-left:18px;}")
-                                  .arg(row.colour));
+        styleDueRatingButton(button, row.status);
         connect(button, &QPushButton::clicked, this, [this, status = row.status] { rate(status); });
         bottom->addWidget(button);
     }

@@ -34,9 +34,7 @@ QPushButton* startButton(const QString& text, const QString& name, QWidget* pare
     button->setObjectName(name);
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#4F46E5;color:white;border:none;border-radius:22px;"
-        "font-weight:600;padding:0 20px;}QPushButton:disabled{background:#9CA3AF;}"));
+    styleLearn(button, LearnStyle::startButton);
     return button;
 }
 
@@ -72,7 +70,7 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
             new QLabel(QStringLiteral("🗂\n") + m_options.texts->addCardsFirst(), frame);
         empty->setObjectName(QStringLiteral("emptyLearningSpace"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QStringLiteral("color:gray;font-size:15px;"));
+        styleLearn(empty, LearnStyle::emptyNote);
         frameColumn->addWidget(empty, 1);
         restyle();
         return;
@@ -81,7 +79,7 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     auto* scroll = new QScrollArea(frame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    styleLearn(scroll, LearnStyle::transparentScroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* host = new QWidget;
     host->setAttribute(Qt::WA_TranslucentBackground);
@@ -283,51 +281,21 @@ QWidget* LearningExperiencePage::buildMultiplayerPanel()
 void LearningExperiencePage::restyle()
 {
     const bool light = m_home.prefersLightForeground();
-    const QString fg = light ? QStringLiteral("white") : QStringLiteral("#1E2742");
-    const QString surface =
-        light ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,20)");
+    const QString fg = lobbyInk(light);
     for (auto* button : m_topBar->findChildren<QToolButton*>())
-        button->setStyleSheet(
-            QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
-                .arg(fg,
-                     button->parentWidget() == m_navBox ? QStringLiteral("transparent") : surface));
+        styleTopBarButton(button, fg, light, button->parentWidget() == m_navBox);
     if (m_navBox) {
-        m_navBox->setStyleSheet(
-            QStringLiteral("QWidget#learningNavBox{background:%1;border-radius:10px;}")
-                .arg(surface));
-        m_navToggle->setColor(light ? QColor(Qt::white) : QColor::fromRgba(0xFF1E2742));
+        styleNavBox(m_navBox, light);
+        m_navToggle->setColor(QColor(fg));
     }
-    m_topBar->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;}QLabel#learningSpaceLabel{font-size:12px;}"
-                       "QLabel#learningSetName{font-size:22px;font-weight:700;}")
-            .arg(fg));
+    styleLobbyTopBar(m_topBar, fg);
     if (!m_column)
         return;
-    const QString segments =
-        light ? QStringLiteral("QPushButton{background:rgba(255,255,255,46);color:rgba(255,255,"
-                               "255,230);border:1px solid rgba(255,255,255,90);padding:0 12px;}"
-                               "QPushButton:checked{background:rgba(255,255,255,235);"
-                               "color:#1E2742;font-weight:600;}")
-              : QStringLiteral("QPushButton{background:transparent;color:#1E2742;border:1px "
-                               "solid #79747E;padding:0 12px;}QPushButton:checked{"
-                               "background:#E0E7FF;font-weight:600;}");
-    m_column->setStyleSheet(
-        segments + QStringLiteral("QLabel{color:%1;}QLabel[role=\"heading\"]{font-size:22px;"
-                                  "font-weight:700;}QLabel[role=\"body\"]{font-size:15px;}"
-                                  "QCheckBox{color:%1;}")
-                       .arg(fg));
-    const QColor colour = m_options.setColour.isValid() ? m_options.setColour : QColor(0x4F46E5);
-    QColor tint = colour;
-    tint.setAlphaF(m_options.dark ? 0.32f : 0.18f);
-    m_badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:4px "
-                                          "8px;font-weight:700;")
-                               .arg(tint.name(QColor::HexArgb), colour.name()));
-    m_settingsBox->setStyleSheet(
-        m_options.dark
-            ? QStringLiteral("QWidget#lobbySettings{background:#0E1A33;border:1px solid "
-                             "rgba(255,255,255,25);border-radius:16px;}QLabel{color:white;}")
-            : QStringLiteral("QWidget#lobbySettings{background:white;border:1px solid "
-                             "#E5E7EB;border-radius:16px;}QLabel{color:#1E2742;}"));
+    styleLobbyColumn(m_column, light, fg);
+    styleSetBadge(m_badge,
+                  m_options.setColour.isValid() ? m_options.setColour : QColor(kLobbyBadgeColour),
+                  m_options.dark);
+    styleLobbySettings(m_settingsBox, m_options.dark);
 }
 
 void LearningExperiencePage::chooseMode(LearningMode mode)

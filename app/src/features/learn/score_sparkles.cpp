@@ -1,4 +1,5 @@
 #include "src/features/learn/score_sparkles.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -51,7 +52,7 @@ void ScoreSparkles::paintEvent(QPaintEvent*)
     painter.setOpacity(m_opacity);
     const QPointF centre(width() / 2.0, height() * 0.4);
     QRadialGradient glow(centre, 1.1 * std::max(width(), height()) / 2.0);
-    glow.setColorAt(0, QColor::fromRgba(0x33A5B4FC));
+    glow.setColorAt(0, QColor::fromRgba(kSparkleGlow));
     glow.setColorAt(1, Qt::transparent);
     painter.fillRect(rect(), glow);
 
@@ -60,7 +61,7 @@ void ScoreSparkles::paintEvent(QPaintEvent*)
     QFont font = painter.font();
     font.setPixelSize(std::max(1, int(32 * scale)));
     painter.setFont(font);
-    painter.setPen(QColor::fromRgba(0xFFA5B4FC));
+    painter.setPen(QColor::fromRgba(kSparkleInk));
     const QPointF spots[] = {{60 + 16.0, 120 + 16.0},
                              {width() - 40 - 16.0, height() - 160 - 16.0},
                              {width() - 120 - 16.0, 220 + 16.0}};

@@ -1,4 +1,5 @@
 #include "src/features/learn/session_celebrations.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -40,11 +41,11 @@ QColor SessionCelebrations::flashColor(Rating rating, bool scrollLook)
 {
     switch (rating) {
     case Rating::bad:
-        return QColor(scrollLook ? 0xFFC4553E : 0xFF8F6FE0);
+        return QColor(scrollLook ? kScrollBadColour : kLearnViolet);
     case Rating::average:
-        return QColor(scrollLook ? 0xFFD9A458 : 0xFFE2AC58);
+        return QColor(scrollLook ? kScrollAverageColour : kAverageColour);
     case Rating::perfect:
-        return QColor(scrollLook ? 0xFF7A8B5A : 0xFF54BE9E);
+        return QColor(scrollLook ? kScrollPerfectColour : kPerfectColour);
     }
     return Qt::transparent;
 }
@@ -68,7 +69,7 @@ void SessionCelebrations::burst()
 void SessionCelebrations::stamp(int streak, bool scrollLook)
 {
     m_stampVisible = true;
-    m_stampColor = scrollLook ? QColor(0xFFC8922A) : QColor(0xFF3949AB);
+    m_stampColor = scrollLook ? QColor(kScrollGold) : QColor(kStampIndigo);
     m_stampLabel = streakStampLabel(streak);
     m_stampStart = m_time.elapsed();
     m_ticker.start();
@@ -114,10 +115,10 @@ void SessionCelebrations::paintEvent(QPaintEvent*)
         shape.quadTo(box.left(), box.top(), box.right() - 2, box.top() + 2);
         shape.quadTo(box.right(), box.bottom(), box.left() + 2, box.bottom() - 2);
         QLinearGradient gold(box.topLeft(), box.bottomRight());
-        gold.setColorAt(0, QColor(0xFFF8D77A));
-        gold.setColorAt(1, QColor(0xFFB9862A));
+        gold.setColorAt(0, QColor(kLeafGoldLight));
+        gold.setColorAt(1, QColor(kLeafGoldDark));
         painter.fillPath(shape, gold);
-        painter.setPen(QPen(QColor(0xFF8C6D35), 1));
+        painter.setPen(QPen(QColor(kScrollBronze), 1));
         painter.drawLine(box.bottomLeft() + QPointF(3, -3), box.topRight() + QPointF(-3, 3));
     }
     painter.setOpacity(1);
@@ -187,18 +188,18 @@ void SessionProgress::paintEvent(QPaintEvent*)
         const QRectF bar(0, 4, width(), 8);
         QPainterPath track;
         track.addRoundedRect(bar, 4, 4);
-        painter.fillPath(track, QColor(0xFF060200));
+        painter.fillPath(track, QColor(kOliveTrack));
         painter.setClipPath(track);
         const QRectF shown(0, 4, width() * fraction, 8);
-        painter.fillRect(shown, QColor(0xFF5E6B3A));
-        painter.setPen(QPen(QColor(0xFFA9B86E), 1.5));
+        painter.fillRect(shown, QColor(kOliveLeaf));
+        painter.setPen(QPen(QColor(kOliveLeafEdge), 1.5));
         for (double x = 6; x < shown.right(); x += 14) {
             painter.drawEllipse(QPointF(x, 6.5), 4, 1.6);
             painter.drawEllipse(QPointF(x + 7, 9.5), 4, 1.6);
         }
         return;
     }
-    const QColor accent(0xFF5462D6);
+    const QColor accent(kLearnAccent);
     if (m_total > 16) {
         const QRectF bar(0, 6, width(), 5);
         QPainterPath track;
@@ -210,7 +211,7 @@ void SessionProgress::paintEvent(QPaintEvent*)
         fill.addRoundedRect(QRectF(0, 6, width() * fraction, 5), 3, 3);
         QLinearGradient gradient(0, 0, width(), 0);
         gradient.setColorAt(0, accent);
-        gradient.setColorAt(1, QColor(0xFF8F6FE0));
+        gradient.setColorAt(1, QColor(kLearnViolet));
         painter.fillPath(fill, gradient);
         return;
     }

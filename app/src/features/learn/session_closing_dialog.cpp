@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/features/learn/learn_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 
@@ -17,9 +18,7 @@ QLabel* statChip(const QString& label, int count, const QString& colour, QWidget
 {
     auto* chip = new QLabel(QString::number(count) + u' ' + label, parent);
     chip->setObjectName(QStringLiteral("statChip"));
-    chip->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:11px;"
-                                       "padding:4px 10px;font-size:12px;font-weight:600;")
-                            .arg(colour));
+    styleClosingStatChip(chip, colour);
     return chip;
 }
 
@@ -34,21 +33,21 @@ QCoro::Task<> showClosingDialog(QWidget* anchor, bool scrollLook, int perfect, i
         QString());
     dialog->setObjectName(QStringLiteral("sessionClosingDialog"));
     if (scrollLook)
-        dialog->card()->setStyleSheet(QStringLiteral("background:#2A1A0C;color:#F8C45A;"));
+        styleLearn(dialog->card(), LearnStyle::closingScrollCard);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
+    chips->addWidget(statChip(QStringLiteral("Got it"), perfect, QLatin1String(kClosingGotItColour),
+                              dialog->card()));
+    chips->addWidget(statChip(QStringLiteral("Hard"), average, QLatin1String(kClosingHardColour),
+                              dialog->card()));
     chips->addWidget(
-        statChip(QStringLiteral("Got it"), perfect, QStringLiteral("#43A047"), dialog->card()));
-    chips->addWidget(
-        statChip(QStringLiteral("Hard"), average, QStringLiteral("#FF9800"), dialog->card()));
-    chips->addWidget(
-        statChip(QStringLiteral("Again"), bad, QStringLiteral("#EF5350"), dialog->card()));
+        statChip(QStringLiteral("Again"), bad, QLatin1String(kClosingAgainColour), dialog->card()));
     chips->addStretch();
     dialog->body()->addLayout(chips);
     auto* text = new QLabel(QStringLiteral("✨ ") + insight, dialog->card());
     text->setObjectName(QStringLiteral("insightText"));
     text->setWordWrap(true);
-    text->setStyleSheet(scrollLook ? QStringLiteral("color:white;") : QString());
+    styleClosingInsight(text, scrollLook);
     dialog->body()->addSpacing(16);
     dialog->body()->addWidget(text);
     dialog->addButton(scrollLook ? texts->closeVault() : texts->done(), true, true);

@@ -26,8 +26,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
-#include "src/core/log.h"
 #include "src/core/clock.h"
+#include "src/core/log.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/ai_help_views.h"
 #include "src/features/learn/attachment_strip.h"
@@ -56,19 +56,6 @@ bool isTextField(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
            qobject_cast<const QTextEdit*>(widget);
-}
-
-QColor dotColour(Rating rating, bool scrollLook)
-{
-    switch (rating) {
-    case Rating::bad:
-        return QColor(scrollLook ? 0xFFC4553E : 0xFFD67496);
-    case Rating::average:
-        return QColor(scrollLook ? 0xFFD9A458 : 0xFFE2AC58);
-    case Rating::perfect:
-        return QColor(scrollLook ? 0xFF7A8B5A : 0xFF54BE9E);
-    }
-    return Qt::gray;
 }
 
 } // namespace
@@ -116,14 +103,12 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     auto* answerColumn = new QVBoxLayout(m_answerPanel);
     answerColumn->setContentsMargins(0, 0, 0, 0);
     auto* answerLabel = new QLabel(QStringLiteral("Type what you recall"), m_answerPanel);
-    answerLabel->setStyleSheet(QStringLiteral("font-size:12px;color:#555;"));
+    styleLearn(answerLabel, LearnStyle::recallLabel);
     m_answerField = new QPlainTextEdit(m_answerPanel);
     m_answerField->setObjectName(QStringLiteral("answerField"));
     m_answerField->setPlaceholderText(QStringLiteral("Summarise the mechanism in your own words…"));
     m_answerField->setFixedHeight(88);
-    m_answerField->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#F5F7FF;color:#1E2742;"
-                                                "border:1px solid rgba(255,255,255,153);"
-                                                "border-radius:18px;padding:8px;}"));
+    styleLearn(m_answerField, LearnStyle::recallField);
     answerColumn->addWidget(answerLabel);
     answerColumn->addWidget(m_answerField);
     auto* tools = new QHBoxLayout;
@@ -142,14 +127,11 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     m_brush->setFixedSize(40, 32);
     // The App's button style sets a text font; these two show icon glyphs.
     for (QPushButton* button : {m_mic, m_brush})
-        button->setStyleSheet(
-            QStringLiteral("QPushButton{font-family:'Material Icons';font-size:20px;color:white;"
-                           "background:#3D6BFF;border:none;border-radius:10px;}"
-                           "QPushButton:hover{background:#2F5BEB;}"));
+        styleLearn(button, LearnStyle::answerTool);
     connect(m_brush, &QPushButton::clicked, this, &SoloSessionPage::openDrawing);
     tools->addWidget(m_brush);
     m_recordingLabel = new QLabel(QStringLiteral("Recording… tap to stop"), m_answerPanel);
-    m_recordingLabel->setStyleSheet(QStringLiteral("color:red;font-size:12px;font-weight:600;"));
+    styleLearn(m_recordingLabel, LearnStyle::recording);
     m_recordingLabel->hide();
     tools->addWidget(m_recordingLabel);
     tools->addStretch();
@@ -298,14 +280,12 @@ void SoloSessionPage::rebuildCard()
                                          (typed.isEmpty() ? QStringLiteral("—") : typed),
                                      attempt);
             wrote->setWordWrap(true);
-            wrote->setStyleSheet(QStringLiteral("font-style:italic;color:%1;")
-                                     .arg(dark ? QStringLiteral("rgba(255,255,255,150)")
-                                               : QStringLiteral("rgba(0,0,0,115)")));
+            styleAttemptEcho(wrote, dark);
             column->addWidget(wrote);
             const QList<CardAttachment> attempts = m_attempts.value(card.id);
             if (!attempts.isEmpty()) {
                 auto* yours = new QLabel(QStringLiteral("Your attachments"), attempt);
-                yours->setStyleSheet(QStringLiteral("font-weight:600;"));
+                styleLearn(yours, LearnStyle::strong);
                 column->addWidget(yours);
                 if (QWidget* view =
                         makeAttachmentView(m_services.attachmentViews, attempts,
@@ -333,9 +313,7 @@ void SoloSessionPage::rebuildCard()
     else if (!focusWidget() || !isTextField(focusWidget()))
         setFocus();
     m_progress->setProgress(m_session.currentIndex(), int(m_session.queue().size()), scrollLook());
-    const QString ink =
-        darkForeground() ? QStringLiteral("white") : QStringLiteral("rgba(0,0,0,222)");
-    m_title->setStyleSheet(QStringLiteral("font-weight:700;font-size:17px;color:%1;").arg(ink));
+    styleSessionTitle(m_title, darkForeground());
     update();
 }
 
@@ -350,10 +328,7 @@ QWidget* SoloSessionPage::buildFooter()
             new QPushButton(m_services.texts->iKnewThisNext() + QStringLiteral("  →"), footer);
         knew->setObjectName(QStringLiteral("knewThis"));
         knew->setFlat(true);
-        knew->setStyleSheet(
-            QStringLiteral("QPushButton{border:none;color:%1;font-size:13px;"
-                           "font-weight:600;}")
-                .arg(scroll ? QStringLiteral("#8C6D35") : QStringLiteral("#5462D6")));
+        styleKnewThisButton(knew, scroll);
         connect(knew, &QPushButton::clicked, this, [this] { rate(Rating::perfect); });
         column->addWidget(knew, 0, Qt::AlignRight);
         return footer;
@@ -363,7 +338,7 @@ QWidget* SoloSessionPage::buildFooter()
         suggested = ratingFromName(grade->rating);
         auto* line =
             new QLabel(QStringLiteral("AI suggests: ") + ratingUiLabel(grade->rating), footer);
-        line->setStyleSheet(QStringLiteral("font-size:11px;color:rgba(0,0,0,115);"));
+        styleLearn(line, LearnStyle::aiSuggestion);
         column->addWidget(line);
     }
     auto* row = new QHBoxLayout;
@@ -378,19 +353,12 @@ QWidget* SoloSessionPage::buildFooter()
             dot.fill(Qt::transparent);
             QPainter p(&dot);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(dotColour(rating, scroll));
+            p.setBrush(ratingDotColour(rating, scroll));
             p.setPen(Qt::NoPen);
             p.drawEllipse(QRectF(4.5, 4.5, 9, 9));
             return QIcon(dot);
         }());
-        const QString fill = scroll
-                                 ? QStringLiteral("rgba(240,226,196,%1)").arg(strong ? 230 : 128)
-                                 : QStringLiteral("rgba(255,255,255,%1)").arg(strong ? 242 : 153);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;"
-                                             "border-radius:14px;font-size:14px;font-weight:700;"
-                                             "color:#1E2742;}")
-                                  .arg(fill, strong ? QStringLiteral("2") : QStringLiteral("1.2"),
-                                       dotColour(rating, scroll).name()));
+        styleRatingButton(button, ratingDotColour(rating, scroll), scroll, strong);
         connect(button, &QPushButton::clicked, this, [this, rating] { rate(rating); });
         row->addWidget(button, 1);
     }
@@ -409,16 +377,12 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     auto* chips = new QHBoxLayout;
-    const QString chipStyle =
-        QStringLiteral("QPushButton{border-radius:14px;padding:6px 12px;"
-                       "background:rgba(0,0,0,20);color:#1E2742;}"
-                       "QPushButton:checked{background:#5462D6;color:white;}");
     auto* typeChip = new QPushButton(
         typing ? QStringLiteral("⌨ Typing on") : QStringLiteral("⌨ Type answers"), panel);
     typeChip->setObjectName(QStringLiteral("typeChip"));
     typeChip->setCheckable(true);
     typeChip->setChecked(typing);
-    typeChip->setStyleSheet(chipStyle);
+    styleLearn(typeChip, LearnStyle::tableChip);
     connect(typeChip, &QPushButton::clicked, this, [this, id = card.id] {
         if (!m_typingTables.remove(id))
             m_typingTables.insert(id);
@@ -431,7 +395,7 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
                 reveal.chipLabel(),
             panel);
         revealChip->setObjectName(QStringLiteral("revealChip"));
-        revealChip->setStyleSheet(chipStyle);
+        styleLearn(revealChip, LearnStyle::tableChip);
         connect(revealChip, &QPushButton::clicked, this, [this, id = card.id] {
             m_reveals[id].tapChip();
             rebuildCard();
@@ -442,7 +406,7 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
     if (!typing && reveal.hideableCount() > 0) {
         auto* counter = new QLabel(reveal.counter(), panel);
         counter->setObjectName(QStringLiteral("revealCounter"));
-        counter->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:#1E2742;"));
+        styleLearn(counter, LearnStyle::revealCounter);
         chips->addWidget(counter);
     }
     column->addLayout(chips);
@@ -468,7 +432,7 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
             QWidget* cell;
             if (table.isCellPermanentlyVisible(r, c)) {
                 auto* label = new QLabel(value.isEmpty() ? QStringLiteral("-") : value, inner);
-                label->setStyleSheet(QStringLiteral("font-weight:600;color:#1E2742;"));
+                styleLearn(label, LearnStyle::fixedCell);
                 cell = label;
             } else if (typing) {
                 auto* field = new QLineEdit(m_cellAnswers[card.id].value(key), inner);
@@ -484,13 +448,7 @@ QWidget* SoloSessionPage::buildInteractiveTable(const FlashCard& card)
                     shown ? (value.isEmpty() ? QStringLiteral("-") : value) : QStringLiteral("?"),
                     inner);
                 button->setObjectName(QStringLiteral("cellToggle"));
-                button->setStyleSheet(
-                    shown ? QStringLiteral(
-                                "QPushButton{border:none;background:transparent;color:#1E2742;"
-                                "text-align:left;}")
-                          : QStringLiteral(
-                                "QPushButton{border:none;background:transparent;color:#8A90A8;"
-                                "font-weight:700;text-align:left;}"));
+                styleLearn(button, shown ? LearnStyle::shownCell : LearnStyle::hiddenCell);
                 connect(button, &QPushButton::clicked, this, [this, id = card.id, key] {
                     m_reveals[id].toggle(key);
                     rebuildCard();
@@ -777,8 +735,8 @@ void SoloSessionPage::paintEvent(QPaintEvent*)
         QPainterPath path;
         const double radius = minimal ? 3 : 24;
         path.addRoundedRect(cardBox.translated(0, -dy), radius, radius);
-        painter.fillPath(path, scroll ? QColor(0xFFF8F2E6) : QColor(255, 255, 255, 115));
-        painter.setPen(QPen(scroll ? QColor(200, 146, 42, 89) : QColor(255, 255, 255, 140), 1));
+        painter.fillPath(path, ghostCardFill(scroll));
+        painter.setPen(QPen(ghostCardEdge(scroll), 1));
         painter.drawPath(path);
         painter.restore();
     };
@@ -862,7 +820,7 @@ void SoloSessionPage::openDrawing()
     // The canvas covers the card and the page's own bar.
     canvas->setAutoFillBackground(true);
     QPalette palette = canvas->palette();
-    palette.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFF));
+    palette.setColor(QPalette::Window, QColor(kDrawingCanvasColour));
     canvas->setPalette(palette);
     canvas->setGeometry(rect());
     canvas->show();

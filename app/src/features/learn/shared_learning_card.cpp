@@ -17,38 +17,13 @@ namespace tavora::learn {
 
 namespace {
 
-QLabel* textLabel(const QString& text, const QString& style, QWidget* parent)
+QLabel* textLabel(const QString& text, CardText style, const QString& ink, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(style);
+    styleCardText(label, style, ink);
     return label;
-}
-
-struct PillStyle {
-    QString from, to, border, text;
-    int borderWidth = 1;
-    int weight = 500;
-};
-
-PillStyle pillStyle(bool selected, std::optional<bool> verdict, CardLook look, bool dark)
-{
-    if (selected && verdict)
-        return *verdict ? PillStyle{"#66BB6A", "#43A047", "#388E3C", "white", 2, 700}
-                        : PillStyle{"#EF5350", "#E53935", "#D32F2F", "white", 2, 700};
-    if (selected)
-        return {"#42A5F5", "#1E88E5", "#1976D2", "white", 2, 700};
-    if (look == CardLook::scroll)
-        return {"#E8D5A8", "#DDC898", "rgba(200,146,42,115)", "#3D2010", 1, 500};
-    if (dark)
-        return {"rgba(255,255,255,46)",
-                "rgba(255,255,255,20)",
-                "rgba(255,255,255,61)",
-                "white",
-                1,
-                500};
-    return {"#F5F7FF", "#EDEFFF", "#CFD6FF", "#1E2742", 1, 500};
 }
 
 } // namespace
@@ -96,17 +71,15 @@ void SharedLearningCard::addExternal(QVBoxLayout* column, QWidget* view)
 void SharedLearningCard::build()
 {
     const bool contentDark = m_look != CardLook::scroll && m_in.isDark;
-    const QString ink = contentDark ? QStringLiteral("white")
-                                    : (m_look == CardLook::scroll ? QStringLiteral("#3D2010")
-                                                                  : QStringLiteral("#1E2742"));
+    const QString ink = cardInk(m_look, contentDark);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    styleLearn(scroll, LearnStyle::transparentScroll);
     m_content = scroll;
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("learningCardBody"));
-    body->setStyleSheet(QStringLiteral("#learningCardBody{background:transparent;}"));
+    styleTransparentById(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -115,10 +88,7 @@ void SharedLearningCard::build()
     body->setAutoFillBackground(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(scroll);
 
-    column->addWidget(textLabel(
-        m_in.question,
-        QStringLiteral("font-size:22px;font-weight:700;color:%1;background:transparent;").arg(ink),
-        body));
+    column->addWidget(textLabel(m_in.question, CardText::question, ink, body));
     const AttachmentSide titleSide =
         m_in.isReversed ? AttachmentSide::answer : AttachmentSide::question;
     const AttachmentSide backSide =
@@ -139,33 +109,30 @@ void SharedLearningCard::build()
         QBoxLayout* split = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(both))
                                  : static_cast<QBoxLayout*>(new QVBoxLayout(both));
         split->setContentsMargins(0, 0, 0, 0);
-        const auto piece = [&](const QString& title, const QString& colour, QWidget* view) {
+        const auto piece = [&](const QString& title, CardText heading, QWidget* view) {
             auto* box = new QWidget(both);
             auto* boxColumn = new QVBoxLayout(box);
             boxColumn->setContentsMargins(0, 0, 0, 0);
-            boxColumn->addWidget(
-                textLabel(title, QStringLiteral("font-weight:700;color:%1;").arg(colour), box));
+            boxColumn->addWidget(textLabel(title, heading, ink, box));
             view->setParent(box);
             boxColumn->addWidget(view);
             view->show();
             split->addWidget(box, 1);
         };
-        QWidget* correct = m_in.correctTable
-                               ? m_in.correctTable.data()
-                               : textLabel(m_in.answer, QStringLiteral("color:%1;").arg(ink), both);
+        QWidget* correct = m_in.correctTable ? m_in.correctTable.data()
+                                             : textLabel(m_in.answer, CardText::plain, ink, both);
         QWidget* mine =
             m_in.attemptTable  ? m_in.attemptTable.data()
             : m_in.attemptView ? m_in.attemptView.data()
             : m_in.selectedChoice
-                ? textLabel(*m_in.selectedChoice, QStringLiteral("color:#2196F3;"), both)
-                : textLabel(QStringLiteral("No answer provided"),
-                            QStringLiteral("font-style:italic;color:%1;").arg(ink), both);
+                ? textLabel(*m_in.selectedChoice, CardText::chosen, ink, both)
+                : textLabel(QStringLiteral("No answer provided"), CardText::missing, ink, both);
         if (wide) {
-            piece(QStringLiteral("Correct Answer"), QStringLiteral("#4CAF50"), correct);
-            piece(QStringLiteral("Your Answer"), QStringLiteral("#2196F3"), mine);
+            piece(QStringLiteral("Correct Answer"), CardText::correctHeading, correct);
+            piece(QStringLiteral("Your Answer"), CardText::yourHeading, mine);
         } else {
-            piece(QStringLiteral("Your Answer"), QStringLiteral("#2196F3"), mine);
-            piece(QStringLiteral("Correct Answer"), QStringLiteral("#4CAF50"), correct);
+            piece(QStringLiteral("Your Answer"), CardText::yourHeading, mine);
+            piece(QStringLiteral("Correct Answer"), CardText::correctHeading, correct);
         }
         column->addWidget(both);
     } else {
@@ -175,34 +142,27 @@ void SharedLearningCard::build()
         if (!m_in.table) {
             if (!m_in.choices.isEmpty())
                 column->addWidget(textLabel(QStringLiteral("Correct Answer"),
-                                            QStringLiteral("font-weight:700;color:#4CAF50;"),
-                                            body));
-            column->addWidget(textLabel(
-                m_in.answer, QStringLiteral("font-size:22px;font-weight:700;color:%1;").arg(ink),
-                body));
+                                            CardText::correctHeading, ink, body));
+            column->addWidget(textLabel(m_in.answer, CardText::answer, ink, body));
             if (!m_in.choices.isEmpty()) {
                 if (m_in.selectedChoice) {
-                    column->addWidget(textLabel(QStringLiteral("Your Answer"),
-                                                QStringLiteral("font-weight:700;color:#2196F3;"),
-                                                body));
-                    column->addWidget(textLabel(
-                        *m_in.selectedChoice,
-                        QStringLiteral("font-size:16px;font-weight:600;color:%1;").arg(ink), body));
+                    column->addWidget(
+                        textLabel(QStringLiteral("Your Answer"), CardText::yourHeading, ink, body));
+                    column->addWidget(
+                        textLabel(*m_in.selectedChoice, CardText::selectedAnswer, ink, body));
                 }
                 addChoiceRack(column, true);
             }
             addExternal(column, m_in.attemptView);
         } else {
             if (m_in.attemptTable) {
-                column->addWidget(textLabel(QStringLiteral("Your attempt"),
-                                            QStringLiteral("font-weight:600;color:%1;").arg(ink),
-                                            body));
+                column->addWidget(
+                    textLabel(QStringLiteral("Your attempt"), CardText::tableHeading, ink, body));
                 addExternal(column, m_in.attemptTable);
             }
             if (m_in.correctTable) {
-                column->addWidget(textLabel(QStringLiteral("Correct"),
-                                            QStringLiteral("font-weight:600;color:%1;").arg(ink),
-                                            body));
+                column->addWidget(
+                    textLabel(QStringLiteral("Correct"), CardText::tableHeading, ink, body));
                 addExternal(column, m_in.correctTable);
             }
         }
@@ -214,37 +174,20 @@ void SharedLearningCard::build()
                                  body);
     flip->setObjectName(QStringLiteral("flipButton"));
     flip->setMinimumHeight(40);
-    const int radius = m_look == CardLook::minimal ? 3 : 20;
-    const QString fill = m_look == CardLook::minimal
-                             ? (contentDark ? QStringLiteral("#EBE7E1") : QStringLiteral("#1A1917"))
-                         : m_look == CardLook::scroll ? QStringLiteral("#8C6D35")
-                                                      : QStringLiteral("#5462D6");
-    const QString flipInk = m_look == CardLook::minimal && contentDark ? QStringLiteral("#1C1A17")
-                                                                       : QStringLiteral("white");
-    flip->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;"
-                       "font-weight:600;padding:0 16px;}")
-            .arg(fill, flipInk)
-            .arg(radius));
+    styleFlipButton(flip, m_look, contentDark);
     connect(flip, &QPushButton::clicked, this, [this] {
         if (m_in.onFlip)
             m_in.onFlip();
     });
     m_flip = flip;
     actions->addWidget(flip, 1);
-    const QString iconStyle =
-        QStringLiteral("QToolButton{border:1px solid %1;border-radius:%2px;padding:8px;color:%3;"
-                       "background:transparent;}")
-            .arg(contentDark ? QStringLiteral("rgba(255,255,255,90)") : QStringLiteral("#B0B4C8"))
-            .arg(m_look == CardLook::minimal ? 3 : 18)
-            .arg(ink);
     if (m_in.onToggleFlag) {
         auto* flag = new QToolButton(body);
         flag->setObjectName(QStringLiteral("flagButton"));
         flag->setText(m_in.isFlagged ? QStringLiteral("⚑") : QStringLiteral("⚐"));
         flag->setToolTip(m_in.isFlagged ? QStringLiteral("Unflag")
                                         : QStringLiteral("Flag for later"));
-        flag->setStyleSheet(iconStyle);
+        styleCardIconButton(flag, m_look, contentDark, ink);
         connect(flag, &QToolButton::clicked, this, [this] { m_in.onToggleFlag(); });
         actions->addWidget(flag);
     }
@@ -253,7 +196,7 @@ void SharedLearningCard::build()
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setText(QStringLiteral("✎"));
         edit->setToolTip(QStringLiteral("Edit card"));
-        edit->setStyleSheet(iconStyle);
+        styleCardIconButton(edit, m_look, contentDark, ink);
         connect(edit, &QToolButton::clicked, this, [this] { m_in.onEdit(); });
         actions->addWidget(edit);
     }
@@ -271,13 +214,7 @@ void SharedLearningCard::addChoiceRack(QVBoxLayout* column, bool reveal)
         for (const QString& choice : m_in.choices) {
             const bool right = choiceIsCorrect(choice, m_in.answer);
             auto* box = new QLabel(right ? QStringLiteral("✓  ") + choice : choice, body);
-            box->setStyleSheet(
-                right ? QStringLiteral("background:%1;color:%2;border:1px solid %1;"
-                                       "border-radius:3px;padding:8px;font-weight:600;")
-                            .arg(dark ? "#EBE7E1" : "#1A1917", dark ? "#1C1A17" : "white")
-                      : QStringLiteral("color:%1;border:1px solid %1;border-radius:3px;"
-                                       "padding:8px;text-decoration:line-through;")
-                            .arg(dark ? "#3A3835" : "#C4C1BB"));
+            styleRevealedChoice(box, right, dark);
             column->addWidget(box);
         }
         return;
@@ -288,17 +225,10 @@ void SharedLearningCard::addChoiceRack(QVBoxLayout* column, bool reveal)
         std::optional<bool> verdict;
         if (selected && reveal)
             verdict = choiceIsCorrect(choice, m_in.answer);
-        const PillStyle s = pillStyle(selected, verdict, m_look, m_in.isDark);
         auto* pill = new QPushButton(choice, rack);
         pill->setObjectName(QStringLiteral("choicePill"));
         pill->setProperty("verdict", verdict ? QVariant(*verdict) : QVariant());
-        pill->setStyleSheet(
-            QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,"
-                           "stop:1 %2);border:%5px solid %3;border-radius:22px;color:%4;"
-                           "font-weight:%6;padding:10px 18px;font-size:15px;}")
-                .arg(s.from, s.to, s.border, s.text)
-                .arg(s.borderWidth)
-                .arg(s.weight));
+        styleChoicePill(pill, selected, verdict, m_look, m_in.isDark);
         connect(pill, &QPushButton::clicked, this, [this, choice] {
             if (m_in.onChoiceSelected)
                 m_in.onChoiceSelected(choice);
@@ -314,48 +244,7 @@ void SharedLearningCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -18);
-    const bool dark = m_in.isDark;
-    QColor fill, border, shadow;
-    qreal radius = 24, borderWidth = 1;
-    switch (m_look) {
-    case CardLook::scroll:
-        fill = QColor(0xFFF8F2E6);
-        border = QColor(200, 146, 42, 166);
-        borderWidth = 2;
-        shadow = QColor(0, 0, 0, 107);
-        break;
-    case CardLook::minimal:
-        fill = dark ? QColor(0xFF1C1A17) : QColor(Qt::white);
-        border = dark ? QColor(0xFF2C2924) : QColor(0xFFD4D1CB);
-        radius = 3;
-        shadow = QColor(0, 0, 0, dark ? 77 : 15);
-        break;
-    case CardLook::glass:
-        fill = dark ? QColor(17, 28, 55, 148) : QColor(255, 255, 255, 158);
-        border = dark ? QColor(255, 255, 255, 26) : QColor(255, 255, 255, 217);
-        shadow = dark ? QColor(0, 0, 0, 115) : QColor(70, 80, 160, 66);
-        break;
-    }
-    for (int i = 0; i < 8; ++i) {
-        QColor layer = shadow;
-        layer.setAlphaF(shadow.alphaF() / 8.0);
-        QPainterPath glow;
-        glow.addRoundedRect(box.translated(0, m_look == CardLook::minimal ? 2 : 8 + i), radius,
-                            radius);
-        painter.fillPath(glow, layer);
-    }
-    QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, fill);
-    if (m_look == CardLook::scroll) {
-        // The scroll's grain brightens once the answer is shown.
-        QLinearGradient grain(box.topLeft(), box.bottomRight());
-        grain.setColorAt(0, QColor(232, 213, 168, m_in.isFlipped ? 110 : 70));
-        grain.setColorAt(1, QColor(200, 160, 90, m_in.isFlipped ? 40 : 80));
-        painter.fillPath(path, grain);
-    }
-    painter.setPen(QPen(border, borderWidth));
-    painter.drawPath(path);
+    paintLearningCard(painter, box, m_look, m_in.isDark, m_in.isFlipped);
 }
 
 } // namespace tavora::learn

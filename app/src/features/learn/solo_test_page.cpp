@@ -54,12 +54,7 @@ QPushButton* makeButton(const QString& text, const QString& name, bool filled, Q
     button->setObjectName(name);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        filled ? QStringLiteral("QPushButton{background:#4F46E5;color:white;border:none;"
-                                "border-radius:20px;font-weight:600;padding:0 16px;}")
-               : QStringLiteral("QPushButton{background:transparent;color:#4F46E5;"
-                                "border:1px solid #94A3B8;border-radius:20px;font-weight:600;"
-                                "padding:0 16px;}"));
+    styleTestButton(button, filled);
     return button;
 }
 
@@ -90,7 +85,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     m_scroll = new QScrollArea(frame);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    styleLearn(m_scroll, LearnStyle::transparentScroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_sparkles = new ScoreSparkles(frame);
     m_overlay = new CompletionOverlay(*m_options.texts, frame);
@@ -121,7 +116,7 @@ QString SoloTestPage::backdropId() const
 
 QString SoloTestPage::foreground() const
 {
-    return m_home.prefersLightForeground() ? QStringLiteral("white") : QStringLiteral("#111111");
+    return testInk(m_home.prefersLightForeground());
 }
 
 void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
@@ -177,21 +172,16 @@ void SoloTestPage::rebuild()
     if (!m_scroll)
         return;
     const QString fg = foreground();
-    m_title->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;color:%1;").arg(fg));
-    const QString surface = m_home.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
-                                                            : QStringLiteral("rgba(0,0,0,20)");
+    const bool light = m_home.prefersLightForeground();
+    styleTestTitle(m_title, fg);
     for (auto* button : m_topBar->findChildren<QToolButton*>())
-        button->setStyleSheet(
-            QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;}")
-                .arg(fg,
-                     button->parentWidget() == m_navBox ? QStringLiteral("transparent") : surface));
-    m_navBox->setStyleSheet(
-        QStringLiteral("QWidget#testNavBox{background:%1;border-radius:10px;}").arg(surface));
+        styleTopBarButton(button, fg, light, button->parentWidget() == m_navBox);
+    styleNavBox(m_navBox, light);
     m_navToggle->setColor(QColor(fg));
     const int keep = m_scroll->verticalScrollBar()->value();
     auto* host = new QWidget;
     host->setAttribute(Qt::WA_TranslucentBackground);
-    host->setStyleSheet(QStringLiteral("color:%1;").arg(fg));
+    styleTestContent(host, fg);
     auto* outer = new QHBoxLayout(host);
     outer->setContentsMargins(16, 8, 16, 16);
     QWidget* content = m_test.inReview() ? buildReview(host) : buildQuestions(host);
@@ -215,8 +205,7 @@ QWidget* SoloTestPage::buildScoreBadge(QWidget* host) const
     // Grows by up to 5 % as the score rises.
     const double scale =
         m_test.total() == 0 ? 1.0 : 1.0 + 0.05 * m_test.score() / double(m_test.total());
-    badge->setStyleSheet(QStringLiteral("font-size:%1px;font-weight:700;color:#0F172A;")
-                             .arg(int(std::lround(22 * scale))));
+    styleScoreBadge(badge, int(std::lround(22 * scale)));
     return badge;
 }
 
@@ -267,14 +256,12 @@ QWidget* SoloTestPage::buildTypedAnswerField(const SoloCard& card, QWidget* host
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QStringLiteral("Type what you recall"), box);
-    label->setStyleSheet(QStringLiteral("font-size:12px;"));
+    styleLearn(label, LearnStyle::caption);
     auto* field = new QPlainTextEdit(box);
     field->setObjectName(QStringLiteral("typedAnswer"));
     field->setFixedHeight(88);
     field->setPlainText(m_test.typedAnswer(card.index).value_or(QString()));
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:rgba(255,255,255,10);"
-                                        "border:1px solid rgba(128,128,128,120);"
-                                        "border-radius:12px;padding:8px;}"));
+    styleLearn(field, LearnStyle::testAnswerField);
     const int index = card.index;
     connect(field, &QPlainTextEdit::textChanged, this,
             [this, field, index] { m_test.setTypedAnswer(index, field->toPlainText()); });
@@ -304,16 +291,12 @@ QWidget* SoloTestPage::buildEditableTable(const SoloCard& card, QWidget* host)
                 const QString text = table.getCellValue(r, c);
                 auto* label = new QLabel(text.isEmpty() ? QStringLiteral("-") : text, inner);
                 label->setAlignment(Qt::AlignCenter);
-                label->setStyleSheet(
-                    QStringLiteral("background:#EEEEEE;border:1px solid #BDBDBD;border-radius:8px;"
-                                   "font-weight:600;color:#222;padding:6px;"));
+                styleLearn(label, LearnStyle::testHeaderCell);
                 cell = label;
             } else {
                 auto* field = new QLineEdit(values.value(key), inner);
                 field->setObjectName(QStringLiteral("cell_") + key);
-                field->setStyleSheet(QStringLiteral(
-                    "QLineEdit{border:1px solid #9E9E9E;border-radius:8px;padding:4px;"
-                    "color:#222;background:white;}"));
+                styleLearn(field, LearnStyle::testCellField);
                 connect(field, &QLineEdit::textEdited, this, [this, index, key](const QString& t) {
                     m_test.tableValues(index).insert(key, t);
                 });
@@ -360,8 +343,7 @@ QWidget* SoloTestPage::buildFirstPassButtons(QWidget* host)
                                         QStringLiteral("markCorrect"), true, box);
         QPushButton* wrong =
             makeButton(QStringLiteral("✗ Wrong"), QStringLiteral("markWrong"), false, box);
-        wrong->setStyleSheet(QStringLiteral("QPushButton{background:#E0E7FF;color:#3730A3;"
-                                            "border:none;border-radius:20px;font-weight:600;}"));
+        styleLearn(wrong, LearnStyle::testRetryButton);
         connect(right, &QPushButton::clicked, this, [this] { markAnswer(true); });
         connect(wrong, &QPushButton::clicked, this, [this] { markAnswer(false); });
         second->addWidget(right, 1);
@@ -381,7 +363,7 @@ QWidget* SoloTestPage::buildReview(QWidget* host)
     auto* heading = new QLabel(m_test.reviewHeading(), column);
     heading->setObjectName(QStringLiteral("reviewHeading"));
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;color:#111827;"));
+    styleLearn(heading, LearnStyle::testHeading);
     layout->addWidget(heading);
     for (const SoloCard& card : m_test.reviewCards()) {
         SharedLearningCard::Inputs in;
@@ -403,9 +385,7 @@ QWidget* SoloTestPage::buildReview(QWidget* host)
             auto* box = new QLabel(*typed, column);
             box->setObjectName(QStringLiteral("typedAttempt"));
             box->setWordWrap(true);
-            box->setStyleSheet(QStringLiteral(
-                "background:rgba(25,118,210,26);border:2px solid #1976D2;border-radius:12px;"
-                "padding:10px;font-size:16px;font-weight:600;color:#1976D2;"));
+            styleLearn(box, LearnStyle::testChosen);
             in.attemptView = box;
         }
         in.footer = buildFinalButtons(card, column);
@@ -427,21 +407,13 @@ QWidget* SoloTestPage::buildFinalButtons(const SoloCard& card, QWidget* host)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 8, 0, 0);
     const bool mark = m_test.finalMark(card.index);
-    const auto style = [](bool emphasised, const char* fill, const char* border) {
-        return emphasised
-                   ? QStringLiteral("QPushButton{background:%1;border:2px solid %2;"
-                                    "border-radius:20px;font-weight:600;color:#111;}")
-                         .arg(QLatin1String(fill), QLatin1String(border))
-                   : QStringLiteral("QPushButton{background:transparent;border:1px solid #9E9E9E;"
-                                    "border-radius:20px;font-weight:600;color:#444;}");
-    };
     const QString id = QString::number(card.index);
     auto* right = new QPushButton(QStringLiteral("✓ ") + m_options.texts->correct(), box);
     right->setObjectName(QStringLiteral("finalCorrect_") + id);
-    right->setStyleSheet(style(mark, "#E8F5E9", "#2E7D32"));
+    styleFinalMarkButton(right, true, mark);
     auto* wrong = new QPushButton(QStringLiteral("✗ Wrong"), box);
     wrong->setObjectName(QStringLiteral("finalWrong_") + id);
-    wrong->setStyleSheet(style(!mark, "#FFEBEE", "#C62828"));
+    styleFinalMarkButton(wrong, false, !mark);
     for (QPushButton* button : {right, wrong}) {
         button->setMinimumHeight(40);
         row->addWidget(button, 1);

@@ -1,4 +1,5 @@
 #include "src/features/learn/table_grids.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,17 +19,13 @@ QWidget* makeTextGrid(std::int64_t rows, std::int64_t cols,
     auto* grid = new QGridLayout(inner);
     grid->setSpacing(3);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QString fill = dark ? QStringLiteral("rgba(255,255,255,5)")
-                              : (attempt ? QStringLiteral("#F7F9FF") : QStringLiteral("#EFF3FF"));
     for (std::int64_t r = 0; r < rows; ++r) {
         for (std::int64_t c = 0; c < cols; ++c) {
             const QString text = textOf(FlashTable::cellKey(r, c));
             auto* cell = new QLabel(text.isEmpty() ? QStringLiteral("-") : text, inner);
             cell->setFixedWidth(160);
             cell->setWordWrap(true);
-            cell->setStyleSheet(
-                QStringLiteral("background:%1;padding:8px;border-radius:6px;color:%2;")
-                    .arg(fill, dark ? QStringLiteral("white") : QStringLiteral("#222")));
+            styleTableGridCell(cell, dark, attempt);
             grid->addWidget(cell, int(r), int(c));
         }
     }

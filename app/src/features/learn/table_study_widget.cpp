@@ -1,4 +1,5 @@
 #include "src/features/learn/table_study_widget.h"
+#include "src/features/learn/learn_look.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,10 +40,7 @@ void TableStudyWidget::setCard(const QString& cardId, const FlashTable& table,
             if (!value.isEmpty()) {
                 auto* label = new QLabel(value, inner);
                 label->setFixedWidth(140);
-                label->setStyleSheet(
-                    QStringLiteral("background:#F5F5F5;color:#222;border:1px solid "
-                                   "#DDD;border-radius:8px;padding:6px;"
-                                   "font-weight:700;"));
+                styleLearn(label, LearnStyle::studyHeaderCell);
                 grid->addWidget(label, int(r), int(c));
                 continue;
             }
@@ -51,8 +49,7 @@ void TableStudyWidget::setCard(const QString& cardId, const FlashTable& table,
             field->setFixedWidth(140);
             field->setPlaceholderText(QStringLiteral("Type answer"));
             field->setFrame(false);
-            field->setStyleSheet(QStringLiteral("background:white;color:#222;border:1px solid "
-                                                "#DDD;border-radius:8px;padding:6px;"));
+            styleLearn(field, LearnStyle::studyCellField);
             field->setText(m_answers.value(key));
             connect(field, &QLineEdit::textEdited, this,
                     [this, key](const QString& text) { onCellChanged(key, text); });

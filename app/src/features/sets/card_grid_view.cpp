@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "src/features/sets/card_selection.h"
+#include "src/features/sets/sets_look.h"
 
 namespace tavora::sets {
 
@@ -26,7 +27,7 @@ CardGridView::CardGridView(const CardSelection& selection, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea{background:transparent;}"));
+    styleCardGrid(this);
     viewport()->setMouseTracking(true);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
@@ -140,7 +141,7 @@ CardTileLook CardGridView::lookFor(const FlashCard& card) const
     look.style = m_style;
     look.compact = size == CardSize::micro && m_style != TileStyle::flat;
     look.large = size == CardSize::large;
-    look.accent = QColor::fromRgba(m_set ? m_set->color : 0xFF5E8BFF);
+    look.accent = QColor::fromRgba(m_set ? m_set->color : kDefaultLibraryColor);
     look.selectionMode = m_selection.isActive();
     look.selected = look.selectionMode && m_selection.contains(card.id);
     return look;

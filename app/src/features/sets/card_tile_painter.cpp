@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "src/features/sets/sets_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::sets {
@@ -20,11 +21,11 @@ QColor auroraTint(CardStatus status)
 {
     switch (status) {
     case CardStatus::bad:
-        return QColor::fromRgba(0xFFFFE2E8);
+        return QColor::fromRgba(kStrugglingTint);
     case CardStatus::average:
-        return QColor::fromRgba(0xFFFFF2DB);
+        return QColor::fromRgba(kLearningTint);
     case CardStatus::good:
-        return QColor::fromRgba(0xFFDFF8E7);
+        return QColor::fromRgba(kMasteredTint);
     case CardStatus::neutral:
         break;
     }
@@ -35,15 +36,15 @@ QColor statusBar(CardStatus status, bool mirel)
 {
     switch (status) {
     case CardStatus::bad:
-        return QColor::fromRgba(0xFFC04040);
+        return QColor::fromRgba(kStrugglingBar);
     case CardStatus::average:
-        return QColor::fromRgba(0xFFC07818);
+        return QColor::fromRgba(kLearningBar);
     case CardStatus::good:
-        return QColor::fromRgba(0xFF2D7A4A);
+        return QColor::fromRgba(kMasteredBar);
     case CardStatus::neutral:
         break;
     }
-    return QColor::fromRgba(mirel ? 0xFFCCB890 : 0xFFD4D1CB);
+    return QColor::fromRgba(mirel ? kParchmentNeutralBar : kFlatEdge);
 }
 
 QString attachmentIcon(AttachmentType type)
@@ -173,7 +174,7 @@ std::optional<VerdictNotice> verdictNotice(const std::optional<QString>& verdict
         return std::nullopt;
     VerdictNotice notice;
     notice.icon = incorrect ? QStringLiteral("cancel") : QStringLiteral("warning");
-    notice.color = incorrect ? QColor(Qt::red) : QColor::fromRgba(0xFFFF9800);
+    notice.color = QColor::fromRgba(incorrect ? kVerdictIncorrect : kVerdictImprecise);
     notice.title = incorrect ? QStringLiteral("Fact check: incorrect")
                              : QStringLiteral("Fact check: imprecise");
     // An empty note is the AI's own (empty) word; only a missing one takes the fallback.
@@ -217,15 +218,15 @@ QColor statusChipColor(CardStatus status)
 {
     switch (status) {
     case CardStatus::bad:
-        return QColor::fromRgba(0xFFE23A61);
+        return QColor::fromRgba(kStrugglingChip);
     case CardStatus::average:
-        return QColor::fromRgba(0xFFD57B11);
+        return QColor::fromRgba(kLearningChip);
     case CardStatus::good:
-        return QColor::fromRgba(0xFF1FA55A);
+        return QColor::fromRgba(kMasteredChip);
     case CardStatus::neutral:
         break;
     }
-    return QColor::fromRgba(0xFF5F6B95);
+    return QColor::fromRgba(kTileMenuIcon);
 }
 
 QList<AttachmentType> uniqueAttachmentTypes(const QList<CardAttachment>& attachments)
@@ -280,18 +281,18 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
     const int lineLimit = look.large ? 8 : 4;
     QColor markColor = look.accent;
     if (mirel)
-        markColor = QColor::fromRgba(0xFFC8922A);
+        markColor = QColor::fromRgba(kParchmentGold);
     else if (flat)
-        markColor = QColor::fromRgba(0xFF1A1917);
+        markColor = QColor::fromRgba(kFlatInk);
 
     // Sheet.
     qreal radius = 28;
-    QColor questionColor = QColor::fromRgba(0xFF111936);
-    QColor answerColor = QColor::fromRgba(0xFF404B68);
+    QColor questionColor = QColor::fromRgba(kTileQuestion);
+    QColor answerColor = QColor::fromRgba(kTileAnswer);
     if (mirel || flat) {
         radius = mirel ? (look.compact ? 12 : 14) : 3;
-        p.setPen(QPen(mirel ? QColor::fromRgba(0xFFC8AA6A) : QColor::fromRgba(0xFFD4D1CB), 1));
-        p.setBrush(mirel ? QColor::fromRgba(0xFFF4E8CC) : QColor(Qt::white));
+        p.setPen(QPen(mirel ? QColor::fromRgba(kParchmentEdge) : QColor::fromRgba(kFlatEdge), 1));
+        p.setBrush(mirel ? QColor::fromRgba(kParchmentSheet) : QColor(Qt::white));
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         p.setPen(Qt::NoPen);
         p.setBrush(statusBar(card.status, mirel));
@@ -301,8 +302,8 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
         p.setClipPath(clip);
         p.drawRect(QRectF(r.left(), r.top(), 4, r.height()));
         p.restore();
-        questionColor = QColor::fromRgba(mirel ? 0xFF3D2010 : 0xFF1A1917);
-        answerColor = QColor::fromRgba(mirel ? 0xFF6A5038 : 0xFF6B6860);
+        questionColor = QColor::fromRgba(mirel ? kParchmentInk : kFlatInk);
+        answerColor = QColor::fromRgba(mirel ? kParchmentSoftInk : kFlatSoftInk);
     } else {
         radius = look.compact ? 20 : 28;
         QLinearGradient gradient(r.topLeft(), r.bottomRight());
@@ -332,7 +333,7 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
     }
     if (!row.flag.isEmpty())
         drawIcon(p, row.flag, QStringLiteral("flag"),
-                 QColor::fromRgba(mirel ? 0xFFAA4820 : 0xFFFF6B35), look.compact ? 10 : 14);
+                 QColor::fromRgba(mirel ? kParchmentFlag : kTileFlag), look.compact ? 10 : 14);
     if (const auto notice = verdictNotice(card.aiVerdict, card.aiVerdictNote);
         notice && !row.verdict.isEmpty()) {
         p.setPen(Qt::NoPen);
@@ -342,12 +343,12 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
     }
     // Menu button.
     const QRectF menu = menuButtonRect(r, look);
-    p.setPen(mirel ? QPen(QColor::fromRgba(0xFFC8922A), 1) : Qt::NoPen);
-    p.setBrush(mirel ? QColor::fromRgba(0xFFF4E8CC)
-                     : (flat ? alpha(QColor::fromRgba(0xFFD4D1CB), 0.35) : QColor(Qt::white)));
+    p.setPen(mirel ? QPen(QColor::fromRgba(kParchmentGold), 1) : Qt::NoPen);
+    p.setBrush(mirel ? QColor::fromRgba(kParchmentSheet)
+                     : (flat ? alpha(QColor::fromRgba(kFlatEdge), 0.35) : QColor(Qt::white)));
     p.drawEllipse(menu);
     drawIcon(p, menu, mirel || flat ? QStringLiteral("more_horiz") : QStringLiteral("settings"),
-             mirel ? QColor::fromRgba(0xFF6A5038) : QColor::fromRgba(0xFF5F6B95),
+             mirel ? QColor::fromRgba(kParchmentSoftInk) : QColor::fromRgba(kTileMenuIcon),
              look.compact ? 14 : 16);
 
     // Question and answer.
@@ -367,8 +368,8 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
         const QRectF answerBox(content.left(), y, content.width(),
                                std::max<qreal>(0, content.bottom() - y - marksH));
         if (mirel || flat) {
-            p.setPen(QPen(mirel ? alpha(QColor::fromRgba(0xFFC8922A), 0.22)
-                                : QColor::fromRgba(0xFFD4D1CB),
+            p.setPen(QPen(mirel ? alpha(QColor::fromRgba(kParchmentGold), 0.22)
+                                : QColor::fromRgba(kFlatEdge),
                           1));
             p.drawLine(QPointF(content.left(), y - 3), QPointF(content.right(), y - 3));
         } else {
@@ -396,7 +397,8 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
                 p.drawRoundedRect(box, 8, 8);
             }
             drawIcon(p, box, icon,
-                     mirel ? QColor::fromRgba(0xFF7A5A30) : (flat ? answerColor : look.accent),
+                     mirel ? QColor::fromRgba(kParchmentMarkInk)
+                           : (flat ? answerColor : look.accent),
                      mirel || flat ? 14 : 16);
             mx += mirel || flat ? 22 : 32;
         }
@@ -410,8 +412,9 @@ void paintCardTile(QPainter& p, const QRectF& r, const FlashCard& card, const Ca
         }
         const QRectF box = checkboxRect(r, look);
         p.setPen(QPen(markColor, look.style == TileStyle::aurora ? 2 : 1.5));
-        p.setBrush(look.selected ? markColor
-                                 : (mirel ? QColor::fromRgba(0xFFEAD4A0) : QColor(Qt::white)));
+        p.setBrush(look.selected
+                       ? markColor
+                       : (mirel ? QColor::fromRgba(kParchmentCheckbox) : QColor(Qt::white)));
         p.drawEllipse(box);
         if (look.selected)
             drawIcon(p, box, QStringLiteral("check"), Qt::white, int(box.width() * 0.6));
@@ -425,34 +428,34 @@ void paintAddCardTile(QPainter& p, const QRectF& r, TileStyle style)
     p.setRenderHint(QPainter::Antialiasing);
     QFont label = textFont(16, true);
     if (style == TileStyle::mirel) {
-        p.setPen(QPen(alpha(QColor::fromRgba(0xFFC8922A), 0.35), 1));
-        p.setBrush(QColor::fromRgba(0xFFF4E8CC));
+        p.setPen(QPen(alpha(QColor::fromRgba(kParchmentGold), 0.35), 1));
+        p.setBrush(QColor::fromRgba(kParchmentSheet));
         p.drawRoundedRect(r.adjusted(0, 7, 0, -7), 10, 10);
         for (qreal y : {r.top(), r.bottom() - 14}) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(0xFFD4B870));
+            p.setBrush(QColor::fromRgba(kParchmentRoller));
             p.drawRect(QRectF(r.left() + 7, y, r.width() - 14, 14));
-            p.setBrush(QColor::fromRgba(0xFFB8903A));
+            p.setBrush(QColor::fromRgba(kParchmentRollerEnd));
             p.drawEllipse(QRectF(r.left(), y, 14, 14));
             p.drawEllipse(QRectF(r.right() - 14, y, 14, 14));
         }
         const QRectF circle(r.center().x() - 22, r.center().y() - 34, 44, 44);
-        p.setBrush(QColor::fromRgba(0xFFC8922A));
+        p.setBrush(QColor::fromRgba(kParchmentGold));
         p.drawEllipse(circle);
         drawIcon(p, circle, QStringLiteral("add"), Qt::white, 26);
-        p.setPen(QColor::fromRgba(0xFF3D2010));
+        p.setPen(QColor::fromRgba(kParchmentInk));
     } else {
         QLinearGradient gradient(r.topLeft(), r.bottomRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFFF6F8FF));
-        gradient.setColorAt(1, QColor::fromRgba(0xFFE4ECFF));
+        gradient.setColorAt(0, QColor::fromRgba(kAddTileTop));
+        gradient.setColorAt(1, QColor::fromRgba(kAddTileBottom));
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawRoundedRect(r, 28, 28);
         const QRectF circle(r.center().x() - 32, r.center().y() - 50, 64, 64);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
-        drawIcon(p, circle, QStringLiteral("add"), QColor::fromRgba(0xFF6C7BFF), 34);
-        p.setPen(QColor::fromRgba(0xFF46506C));
+        drawIcon(p, circle, QStringLiteral("add"), QColor::fromRgba(kAddTileIcon), 34);
+        p.setPen(QColor::fromRgba(kAddTileLabel));
     }
     p.setFont(label);
     p.drawText(QRectF(r.left(), r.center().y() + 18, r.width(), 24), Qt::AlignCenter,

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/sets/sets_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
@@ -66,7 +67,7 @@ void DuplicatesDialog::rebuild()
         if (i > 0) {
             auto* divider = new QFrame(m_list);
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color:#E5E7EB;"));
+            styleSetText(divider, SetText::divider);
             m_rows->addWidget(divider);
         }
         m_rows->addWidget(pairRow(shown[i], m_list));
@@ -84,12 +85,7 @@ QWidget* DuplicatesDialog::pairRow(const DuplicatePair& pair, QWidget* parent)
     auto* label = new QLabel(DuplicateReview::label(pair), row);
     label->setObjectName(QStringLiteral("duplicateLabel"));
     const bool near = DuplicateReview::isNearDuplicate(pair);
-    label->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:8px;"
-                       "padding:2px 8px;font-size:11px;font-weight:600;")
-            .arg(near ? QStringLiteral("#D32F2F") : QStringLiteral("#F57C00"),
-                 near ? QStringLiteral("#FFEBEE") : QStringLiteral("#FFF3E0"),
-                 near ? QStringLiteral("#EF9A9A") : QStringLiteral("#FFCC80")));
+    styleDuplicateLabel(label, near);
     column->addWidget(label, 0, Qt::AlignLeft);
     column->addWidget(cardTile(m_review.card(pair.indexA), row));
     column->addWidget(cardTile(m_review.card(pair.indexB), row));
@@ -100,16 +96,16 @@ QWidget* DuplicatesDialog::cardTile(const FlashCard& card, QWidget* parent)
 {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("duplicateCard"));
-    tile->setStyleSheet(QStringLiteral("#duplicateCard{background:#F1F3F9;border-radius:10px;}"));
+    styleDuplicateCard(tile);
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(10, 8, 4, 8);
     auto* texts = new QVBoxLayout;
     auto* question = new QLabel(card.question, tile);
     question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("font-weight:600;font-size:13px;"));
+    styleSetText(question, SetText::strongSmall);
     auto* answer = new QLabel(card.answer, tile);
     answer->setWordWrap(true);
-    answer->setStyleSheet(QStringLiteral("font-size:12px;color:#6B7280;"));
+    styleSetText(answer, SetText::greyText);
     texts->addWidget(question);
     texts->addWidget(answer);
     line->addLayout(texts, 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/sets/sets_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/sheet.h"
@@ -18,17 +19,17 @@ MnemonicsSheet::MnemonicsSheet(AiService& ai, FlashSet set, QWidget* parent)
     : QWidget(parent), m_ai(ai), m_set(std::move(set))
 {
     setObjectName(QStringLiteral("mnemonicsSheet"));
-    setStyleSheet(QStringLiteral("#mnemonicsSheet{background:white;}"));
+    styleWhitePanel(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 16);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("🧠  Mnemonics — ") + m_set.name, this);
     title->setObjectName(QStringLiteral("mnemonicsTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;"));
+    styleSetText(title, SetText::heading);
     title->setTextFormat(Qt::PlainText);
     header->addWidget(title, 1);
     m_progressText = new QLabel(this);
-    m_progressText->setStyleSheet(QStringLiteral("color:#6B7280;"));
+    styleSetText(m_progressText, SetText::grey);
     header->addWidget(m_progressText);
     column->addLayout(header);
     m_bar = new QProgressBar(this);
@@ -37,7 +38,7 @@ MnemonicsSheet::MnemonicsSheet(AiService& ai, FlashSet set, QWidget* parent)
     column->addWidget(m_bar);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color:#E5E7EB;"));
+    styleSetText(divider, SetText::divider);
     column->addWidget(divider);
 
     auto* pages = new QWidget(this);
@@ -67,10 +68,10 @@ QString MnemonicsSheet::progressText() const
 QColor MnemonicsSheet::qualityColor(const QString& quality)
 {
     if (quality == QStringLiteral("good"))
-        return QColor(0xFF43A047u);
+        return QColor(kMnemonicGood);
     if (quality == QStringLiteral("neutral"))
-        return QColor(0xFFFB8C00u);
-    return QColor(0xFFF44336u);
+        return QColor(kMnemonicNeutral);
+    return QColor(kMnemonicPoor);
 }
 
 QString MnemonicsSheet::qualityLabel(const QString& quality)
@@ -122,20 +123,16 @@ QWidget* MnemonicsSheet::resultRow(const Entry& entry, QWidget* parent)
     auto* question = new QLabel(entry.card.question, row);
     question->setTextFormat(Qt::PlainText);
     question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("font-weight:600;"));
+    styleSetText(question, SetText::strong);
     column->addWidget(question);
     auto* line = new QHBoxLayout;
     auto* quality = new QLabel(qualityLabel(entry.result.quality), row);
     quality->setObjectName(QStringLiteral("mnemonicQuality"));
     const QColor colour = qualityColor(entry.result.quality);
-    QColor faint = colour;
-    faint.setAlphaF(0.15f);
-    quality->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;"
-                                          "padding:1px 6px;font-size:11px;font-weight:600;")
-                               .arg(colour.name(), faint.name(QColor::HexArgb)));
+    styleMnemonicQuality(quality, colour);
     line->addWidget(quality);
     auto* note = new QLabel(row);
-    note->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;"));
+    styleSetText(note, SetText::greyCaption);
     note->setText(note->fontMetrics().elidedText(entry.result.qualityNote, Qt::ElideRight, 360));
     line->addWidget(note, 1);
     column->addLayout(line);

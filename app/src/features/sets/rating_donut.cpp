@@ -1,4 +1,5 @@
 #include "src/features/sets/rating_donut.h"
+#include "src/features/sets/sets_look.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -48,7 +49,7 @@ void RatingDonut::paintEvent(QPaintEvent*)
     font.setPixelSize(10);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(QColor(0xFF1A1A1A));
+    painter.setPen(QColor(kDonutLabel));
     const double labelDistance = w / 2.0 + 8;
     for (const DonutSegment& segment : std::as_const(m_segments)) {
         const double middle =

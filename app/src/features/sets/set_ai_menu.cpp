@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "src/features/sets/sets_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shell/screen_request.h"
@@ -40,11 +41,11 @@ void SetAiMenu::show(QWidget* anchor, const FlashSet& set,
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("setAiMenu"));
-    panel->setStyleSheet(QStringLiteral("#setAiMenu{background:white;}"));
+    styleWhitePanel(panel);
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(16, 4, 16, 24);
     auto* heading = new QLabel(QStringLiteral("AI tools"), panel);
-    heading->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#1E2742;"));
+    styleSetText(heading, SetText::sheetTitle);
     rows->addWidget(heading);
     auto* sheet = new Sheet(anchor, panel);
     sheet->setObjectName(QStringLiteral("setAiMenuOverlay"));
@@ -55,10 +56,7 @@ void SetAiMenu::show(QWidget* anchor, const FlashSet& set,
         row->setObjectName(QStringLiteral("setAiMenuRow"));
         row->setAccessibleName(entry.title);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;border:none;padding:10px 8px;"
-                           "font-size:15px;color:#1E2742;background:transparent;}"
-                           "QPushButton:hover{background:#EEF2FF;}"));
+        styleAiMenuRow(row);
         QObject::connect(row, &QPushButton::clicked, panel, [guard, entry, open] {
             if (guard)
                 guard->dismiss();
@@ -86,7 +84,7 @@ void SetAiMenu::showTools(QWidget* anchor, std::function<void(SetAiTool)> start)
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("setAiToolsSheet"));
-    panel->setStyleSheet(QStringLiteral("#setAiToolsSheet{background:white;}"));
+    styleWhitePanel(panel);
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(16, 4, 16, 24);
     rows->setSpacing(4);
@@ -98,22 +96,20 @@ void SetAiMenu::showTools(QWidget* anchor, std::function<void(SetAiTool)> start)
         row->setObjectName(QStringLiteral("setAiToolRow"));
         row->setAccessibleName(entry.title);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:12px;"
-                                          "background:transparent;}"
-                                          "QPushButton:hover{background:#EEF2FF;}"));
+        styleAiToolRow(row);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(14);
         auto* icon = new QLabel(iconText(entry.icon), row);
         icon->setFont(iconFont(24));
-        icon->setStyleSheet(QStringLiteral("color:#5462D6;"));
+        styleSetText(icon, SetText::accent);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new QLabel(entry.title, row);
-        title->setStyleSheet(QStringLiteral("font-size:15px;font-weight:600;color:#1E2742;"));
+        styleSetText(title, SetText::toolTitle);
         auto* subtitle = new QLabel(entry.subtitle, row);
         subtitle->setObjectName(QStringLiteral("setAiToolSubtitle"));
-        subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#5A6885;"));
+        styleSetText(subtitle, SetText::rowText);
         for (QLabel* label : {icon, title, subtitle})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(title);

@@ -1,4 +1,5 @@
 #include "src/features/sets/set_analytics_format.h"
+#include "src/features/sets/sets_look.h"
 
 #include <cmath>
 
@@ -37,15 +38,15 @@ QRgb SetAnalyticsFormat::statusColor(CardStatus status)
 {
     switch (status) {
     case CardStatus::good:
-        return 0xFF3D9970;
+        return kAnalyticsGood;
     case CardStatus::average:
-        return 0xFFE9A840;
+        return kAnalyticsAverage;
     case CardStatus::bad:
-        return 0xFFD94F4F;
+        return kAnalyticsBad;
     case CardStatus::neutral:
         break;
     }
-    return 0xFFCDD1E0;
+    return kAnalyticsNeutral;
 }
 
 QString SetAnalyticsFormat::duration(std::optional<double> seconds)

@@ -14,6 +14,7 @@
 #include "src/features/ai/ai_feature.h"
 #include "src/features/sets/rating_donut.h"
 #include "src/features/sets/set_analytics_format.h"
+#include "src/features/sets/sets_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"
@@ -24,35 +25,32 @@ namespace tavora::sets {
 
 namespace {
 
-const QString kBlue = QStringLiteral("#1C4B82");
-
-QLabel* label(const QString& text, const QString& style, QWidget* parent)
+QLabel* label(const QString& text, AnalyticsText style, QWidget* parent)
 {
     auto* made = new QLabel(text, parent);
-    made->setStyleSheet(style);
+    styleAnalyticsText(made, style);
     made->setWordWrap(true);
     return made;
 }
 
 QLabel* hint(const QString& text, QWidget* parent)
 {
-    return label(text, QStringLiteral("color: #7A8296; font-size: 12px;"), parent);
+    return label(text, AnalyticsText::hint, parent);
 }
 
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(28, 75, 130, 40);"));
+    styleAnalyticsDivider(line);
     return line;
 }
 
 void addStat(QVBoxLayout* column, const QString& name, const QString& value, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(label(
-        name, QStringLiteral("color: %1; font-size: 13px; font-weight: 700;").arg(kBlue), parent));
-    auto* shown = label(value, QStringLiteral("color: %1; font-size: 13px;").arg(kBlue), parent);
+    row->addWidget(label(name, AnalyticsText::statName, parent));
+    auto* shown = label(value, AnalyticsText::statValue, parent);
     shown->setObjectName(QStringLiteral("stat_") + name);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(shown);
@@ -69,16 +67,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -10);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(20, 40, 90, 18));
-        painter.drawRoundedRect(box.translated(0, 5), 32, 32);
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, QColor(255, 255, 255, 217));
-        fill.setColorAt(1, QColor(255, 255, 255, 166));
-        painter.setBrush(fill);
-        painter.setPen(QPen(QColor(255, 255, 255, 89), 1));
-        painter.drawRoundedRect(box, 32, 32);
+        paintAnalyticsGlass(painter, QRectF(rect()).adjusted(6, 4, -6, -10));
     }
 };
 
@@ -91,10 +80,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        QLinearGradient fill(rect().topLeft(), rect().bottomRight());
-        fill.setColorAt(0, QColor(0xFFF5F7FF));
-        fill.setColorAt(1, QColor(0xFFE8EEFF));
-        painter.fillRect(rect(), fill);
+        paintAnalyticsBackdrop(painter, rect());
     }
 };
 
@@ -113,11 +99,10 @@ SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
 
     auto* bar = new QWidget(this);
     bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral("background: #F5F0FF;"));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 8, 6);
     auto* backButton =
-        new QPushButton(makeIcon(u"arrow_back", QColor(0xFF1E2742), 22), QString(), bar);
+        new QPushButton(makeIcon(u"arrow_back", QColor(kSetInk), 22), QString(), bar);
     backButton->setObjectName(QStringLiteral("analyticsBackButton"));
     backButton->setFlat(true);
     backButton->setAccessibleName(QStringLiteral("Back"));
@@ -126,7 +111,7 @@ SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
     barRow->addWidget(backButton);
     m_title = new QLabel(bar);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #1E2742;"));
+    styleAnalyticsBar(bar, m_title);
     barRow->addWidget(m_title, 1);
     barRow->addSpacing(backButton->sizeHint().width());
     outer->addWidget(bar);
@@ -138,8 +123,7 @@ SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
     scroll->setObjectName(QStringLiteral("analyticsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
+    styleAnalyticsScroll(scroll);
     auto* holder = new QWidget(scroll);
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(16, 16, 16, 24);
@@ -252,20 +236,12 @@ void SetAnalyticsPage::rebuild()
             column->addWidget(hint(QStringLiteral("No one has test access yet."), m_panel));
         }
         auto* row = new QHBoxLayout;
-        row->addWidget(label(QStringLiteral("Self review?"),
-                             QStringLiteral("color: #1E2742; font-size: 13px;"), m_panel));
+        row->addWidget(label(QStringLiteral("Self review?"), AnalyticsText::body, m_panel));
         auto* pill =
             new QPushButton(m_selfReview ? QStringLiteral("ON") : QStringLiteral("OFF"), m_panel);
         pill->setObjectName(QStringLiteral("selfReviewPill"));
         pill->setCursor(Qt::PointingHandCursor);
-        pill->setStyleSheet(m_selfReview ? QStringLiteral("QPushButton { color: #2B8A55; "
-                                                          "background: rgba(70, 192, 123, 38); "
-                                                          "border: none; border-radius: 10px; "
-                                                          "padding: 3px 12px; }")
-                                         : QStringLiteral("QPushButton { color: #1E2742; "
-                                                          "background: #E6E9F2; border: none; "
-                                                          "border-radius: 10px; "
-                                                          "padding: 3px 12px; }"));
+        styleSelfReviewPill(pill, m_selfReview);
         connect(pill, &QPushButton::clicked, this, [this] {
             m_selfReview = !m_selfReview;
             rebuild();
@@ -291,16 +267,13 @@ void SetAnalyticsPage::rebuild()
 
     column->addWidget(divider(m_panel));
     auto* publish = new QHBoxLayout;
-    publish->addWidget(label(QStringLiteral("Publish"),
-                             QStringLiteral("color: #1E2742; font-size: 14px; font-weight: 600;"),
-                             m_panel));
+    publish->addWidget(label(QStringLiteral("Publish"), AnalyticsText::heading, m_panel));
     publish->addStretch();
-    auto* copies = label(QString::number(m_data.copyCount),
-                         QStringLiteral("color: %1; font-size: 14px;").arg(kBlue), m_panel);
+    auto* copies = label(QString::number(m_data.copyCount), AnalyticsText::value, m_panel);
     copies->setObjectName(QStringLiteral("publishCopies"));
     publish->addWidget(copies);
     auto* chevron = new QLabel(m_panel);
-    chevron->setPixmap(makeIcon(u"expand_more", QColor(0xFF7A8296), 16).pixmap(16, 16));
+    chevron->setPixmap(makeIcon(u"expand_more", QColor(kSetMutedInk), 16).pixmap(16, 16));
     publish->addWidget(chevron);
     column->addLayout(publish);
     const QString impressions = SetAnalyticsFormat::impressions(m_data.viewCount);
@@ -321,21 +294,20 @@ void SetAnalyticsPage::addSection(QVBoxLayout* column, Section section, const QS
     header->setObjectName(QStringLiteral("section_") + title);
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 0; }"));
+    styleAnalyticsSectionHeader(header);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 4, 0, 4);
-    auto* name =
-        label(title, QStringLiteral("color: #1E2742; font-size: 14px; font-weight: 600;"), header);
+    auto* name = label(title, AnalyticsText::heading, header);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name, 1);
-    auto* shown = label(value, QStringLiteral("color: %1; font-size: 14px;").arg(kBlue), header);
+    auto* shown = label(value, AnalyticsText::value, header);
     shown->setObjectName(QStringLiteral("value"));
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(shown);
     auto* chevron = new QLabel(header);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     chevron->setPixmap(
-        makeIcon(isOpen(section) ? u"expand_less" : u"expand_more", QColor(0xFF7A8296), 18)
+        makeIcon(isOpen(section) ? u"expand_less" : u"expand_more", QColor(kSetMutedInk), 18)
             .pixmap(18, 18));
     row->addWidget(chevron);
     header->setMinimumHeight(34);
@@ -358,7 +330,7 @@ void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
         line->setContentsMargins(8, 2, 0, 2);
         auto* texts = new QVBoxLayout;
         auto* who = new QLabel(receiver.receiverEmail, row);
-        who->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 13px;"));
+        styleAnalyticsText(who, AnalyticsText::body);
         texts->addWidget(who);
         if (!receiver.receiverId)
             texts->addWidget(hint(QStringLiteral("Link not yet accepted"), row));
@@ -370,8 +342,7 @@ void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
             remove->setObjectName(QStringLiteral("removeAccess"));
             remove->setFlat(true);
             remove->setCursor(Qt::PointingHandCursor);
-            remove->setStyleSheet(QStringLiteral("QPushButton { color: #D94F4F; border: none; "
-                                                 "font-size: 13px; padding: 4px 6px; }"));
+            styleRemoveAccessButton(remove);
             connect(remove, &QPushButton::clicked, this, [this, receiver] {
                 detach(revoke(receiver), QStringLiteral("remove access"));
             });
@@ -392,15 +363,13 @@ void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& 
         const FlashCard& card = cards.at(i);
         auto* cell = new QFrame(grid);
         cell->setObjectName(QStringLiteral("analyticsCell"));
-        cell->setStyleSheet(QStringLiteral("#analyticsCell { background: rgba(255,255,255,204); "
-                                           "border: 1px solid rgba(48,84,255,64); "
-                                           "border-radius: 12px; }"));
+        styleAnalyticsCell(cell);
         cell->setMinimumHeight(90);
         auto* inside = new QVBoxLayout(cell);
         inside->setContentsMargins(10, 8, 10, 8);
         auto* question = new QLabel(cell);
         question->setWordWrap(true);
-        question->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 12px; border: none;"));
+        styleAnalyticsText(question, AnalyticsText::cellQuestion);
         const QFontMetrics metrics(question->font());
         const QString oneLine = QString(card.question).replace(u'\n', u' ');
         question->setText(metrics.elidedText(oneLine, Qt::ElideRight, 2 * 150));
@@ -409,9 +378,8 @@ void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& 
         inside->addStretch();
         auto* dot = new QLabel(cell);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 5px; border: none;")
-                .arg(QColor::fromRgba(SetAnalyticsFormat::statusColor(card.status)).name()));
+        styleAnalyticsStatusDot(dot,
+                                QColor::fromRgba(SetAnalyticsFormat::statusColor(card.status)));
         inside->addWidget(dot);
         layout->addWidget(cell, int(i / 2), int(i % 2));
     }

@@ -19,6 +19,7 @@
 #include "src/features/sets/language_app_toggle.h"
 #include "src/features/sets/set_ai_menu.h"
 #include "src/features/sets/set_page_backdrop.h"
+#include "src/features/sets/sets_look.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
@@ -50,16 +51,7 @@ QPushButton* chipButton(const ChipSpec& spec, QWidget* parent)
     chip->setAccessibleName(spec.label);
     chip->setEnabled(spec.enabled);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(
-        spec.highlighted
-            ? QStringLiteral("QPushButton{background:#2E3B6E;color:white;border:1px solid "
-                             "rgba(255,255,255,0.6);border-radius:16px;padding:8px 14px;"
-                             "font-weight:700;}")
-            : QStringLiteral("QPushButton{background:rgba(255,255,255,0.75);color:#2B3553;"
-                             "border:1px solid rgba(255,255,255,0.8);border-radius:16px;"
-                             "padding:8px 14px;font-weight:700;}"
-                             "QPushButton:disabled{color:rgba(120,120,120,0.45);"
-                             "background:rgba(255,255,255,0.34);}"));
+    styleSetChip(chip, spec.highlighted);
     return chip;
 }
 
@@ -70,11 +62,7 @@ QPushButton* toolbarButton(const QString& icon, const QString& label, bool destr
     button->setObjectName(QStringLiteral("selectionToolbarButton"));
     button->setAccessibleName(label);
     button->setEnabled(enabled);
-    const QString color = destructive ? QStringLiteral("#D50000") : QStringLiteral("#2E3B6E");
-    button->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;background:"
-                                         "transparent;border-radius:14px;padding:6px 12px;}"
-                                         "QPushButton:disabled{color:grey;border-color:#CCC;}")
-                              .arg(color, color + QStringLiteral("66")));
+    styleSelectionToolbarButton(button, destructive);
     return button;
 }
 
@@ -284,7 +272,7 @@ QWidget* SetDetailPage::buildNotFound()
     });
     bar->addWidget(back);
     auto* title = new QLabel(QStringLiteral("Set not found"), view);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:#1E2742;"));
+    styleSetTitle(title, false);
     bar->addWidget(title, 1);
     col->addLayout(bar);
     auto* text = new QLabel(QStringLiteral("This set no longer exists."), view);
@@ -306,7 +294,7 @@ QWidget* SetDetailPage::buildReady()
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(new AdaptiveNavToggleButton(QColor::fromRgba(0xFF1E2742), bar));
+    row->addWidget(new AdaptiveNavToggleButton(QColor::fromRgba(kSetInk), bar));
     auto* back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), bar);
     back->setObjectName(QStringLiteral("setBack"));
     connect(back, &IconButton::clicked, this, [this] {
@@ -319,9 +307,7 @@ QWidget* SetDetailPage::buildReady()
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
     m_pill = new QLabel(QStringLiteral("Collaborating"), bar);
-    m_pill->setStyleSheet(QStringLiteral("color:#44C5FF;font-size:11px;font-weight:600;"
-                                         "background:rgba(68,197,255,0.2);border-radius:10px;"
-                                         "padding:3px 8px;"));
+    styleCollaboratingPill(m_pill);
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
     m_tierPill = new QLabel(m_tier, bar);
     m_tierPill->setObjectName(QStringLiteral("setTierPill"));
@@ -422,20 +408,15 @@ void SetDetailPage::rebuildChrome()
     const SetShareFlags f = flags();
     const bool wide = isWideWidth(width() > 0 ? width() : 1024);
     const bool mirel = backdropId() == u"mirel_pure";
-    const QString fg = mirel ? QStringLiteral("white") : QStringLiteral("#1E2742");
     m_greekKey->setShown(mirel);
     if (auto* bar = findChild<QWidget*>(QStringLiteral("setTopBar")))
-        bar->setStyleSheet(mirel ? QStringLiteral("#setTopBar{background:rgba(42,21,8,0.82);}")
-                                 : QStringLiteral("#setTopBar{background:transparent;}"));
+        styleSetTopBar(bar, mirel);
     m_title->setText(m_set->name);
-    m_title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(fg));
+    styleSetTitle(m_title, mirel);
     m_pill->setVisible(f.collaborate);
-    m_tierPill->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;font-weight:700;"
-                                             "border:1px solid rgba(107,114,128,0.3);"
-                                             "background:rgba(107,114,128,0.12);"
-                                             "border-radius:10px;padding:3px 8px;"));
+    styleTierPill(m_tierPill);
     m_icon->setText(m_set->emoji);
-    m_icon->setStyleSheet(QStringLiteral("font-size:22px;"));
+    styleSetEmoji(m_icon);
     // Top-bar buttons.
     dropChildren(m_topButtons);
     const auto addTop = [this](const QString& icon, const QString& tip, bool enabled,
@@ -460,8 +441,7 @@ void SetDetailPage::rebuildChrome()
     if (!f.viewOnly)
         addTop(QStringLiteral("note_add"), QStringLiteral("Add card"), true,
                [this] { openCardEditor(); });
-    // The parchment look is dark: its bar's icons are white.
-    const QColor barIcons = mirel ? QColor(Qt::white) : QColor(0x1E, 0x27, 0x42);
+    const QColor barIcons = setBarIconColor(mirel);
     if (auto* bar = findChild<QWidget*>(QStringLiteral("setTopBar")))
         for (IconButton* button : bar->findChildren<IconButton*>())
             button->setColor(barIcons);
@@ -481,9 +461,7 @@ void SetDetailPage::rebuildChrome()
     for (auto* button : m_sizeToggle->findChildren<IconButton*>()) {
         const auto size = CardSize(button->property("cardSize").toInt());
         const bool selected = m_chosenSize == size;
-        button->setColor(
-            selected ? QColor::fromRgba(mirel ? 0xFFC8922A : 0xFF5462D6)
-                     : (mirel ? QColor(0xF5, 0xE6, 0xC8, 178) : QColor(0x1E, 0x27, 0x42, 178)));
+        button->setColor(cardSizeIconColor(mirel, selected));
         button->setToolTip(cardSizeLabel(size) +
                            (selected ? QStringLiteral(" — tap again for auto") : QString()));
         button->setAccessibleDescription(size == current ? QStringLiteral("shown") : QString());
@@ -506,14 +484,10 @@ void SetDetailPage::rebuildSelectionBar()
         return;
     auto* bar = new WrapGrid(m_selectionHost, 0, 10);
     bar->setObjectName(QStringLiteral("selectionToolbar"));
-    bar->setStyleSheet(QStringLiteral("#selectionToolbar{background:rgba(255,255,255,0.85);"
-                                      "border:1px solid rgba(255,255,255,0.8);"
-                                      "border-radius:18px;}"));
     const int count = int(m_selection->selectedIds().size());
     auto* label = new QLabel(QString::number(count) + QStringLiteral(" selected"), bar);
     label->setObjectName(QStringLiteral("selectionCount"));
-    label->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:#1E2742;"
-                                        "padding:6px;"));
+    styleSelectionToolbar(bar, label);
     bar->addTile(label);
     const bool any = count > 0;
     const bool copy = flags().copyInsteadOfMove;
@@ -743,11 +717,10 @@ void SetDetailPage::openMoreMenu()
         return;
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("setMoreSheet"));
-    panel->setStyleSheet(QStringLiteral("background:white;"));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(16, 4, 16, 24);
     auto* title = new QLabel(QStringLiteral("More"), panel);
-    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:#1E2742;"));
+    styleMoreSheet(panel, title);
     col->addWidget(title);
     auto* sheet = new Sheet(this, panel);
     const QPointer<SetDetailPage> self(this);
@@ -755,8 +728,7 @@ void SetDetailPage::openMoreMenu()
         auto* button = new QPushButton(iconText(icon) + QStringLiteral("   ") + label, panel);
         button->setObjectName(QStringLiteral("setMoreRow"));
         button->setAccessibleName(label);
-        button->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;"
-                                             "padding:10px;color:#1E2742;font-size:15px;}"));
+        styleMoreSheetRow(button);
         connect(button, &QPushButton::clicked, sheet, [sheet, self, run] {
             sheet->dismiss();
             if (self)
@@ -809,7 +781,7 @@ void SetDetailPage::showVerdict(const QString& cardId)
     row->setSpacing(12);
     auto* icon = new QLabel(iconText(notice->icon), dialog->card());
     icon->setFont(iconFont(28));
-    icon->setStyleSheet(QStringLiteral("color:%1;").arg(notice->color.name()));
+    styleVerdictIcon(icon, notice->color);
     icon->setAlignment(Qt::AlignTop);
     // The note is the AI's text: shown as it is, never as markup.
     auto* text = new QLabel(notice->text, dialog->card());

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "src/features/sets/sets_look.h"
+
 class QPainter;
 
 namespace tavora {
@@ -16,19 +18,6 @@ class MirelOwlScatter;
 } // namespace tavora
 
 namespace tavora::sets {
-
-// The set page's background by the window's design: the vault room under a dark veil for
-// "mirel_pure", a flat fill for "mirel_minimal", the aurora gradient with the floating
-// shapes for every other design.
-enum class SetBackdropLook { vaultRoom, flat, aurora };
-SetBackdropLook setBackdropLookFor(const QString& backdropId);
-
-// The vault room of the parchment design, painted here (no picture file): stone walls, a
-// round vault door lit by two lamps, gold on the floor. The same size gives the same picture.
-QImage paintVaultRoom(QSize size, qreal devicePixelRatio = 1.0);
-
-// The Greek-key (meander) band of the parchment design, filling `band`.
-void paintGreekKey(QPainter& painter, const QRectF& band);
 
 // Everything of the page's background below its content: the base picture, the floating
 // shapes and the owl scatter (seed 2, at most 10). Follows the design at once; takes no

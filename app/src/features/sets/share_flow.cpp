@@ -12,6 +12,7 @@
 #include "src/features/ai/ai_feature.h"
 #include "src/features/sets/collaborate_sync.h"
 #include "src/features/sets/set_page_rules.h"
+#include "src/features/sets/sets_look.h"
 #include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
@@ -43,28 +44,26 @@ QWidget* modeTile(const ShareModeOption& option, Sheet* sheet, int imageSize, QW
     tile->setObjectName(QStringLiteral("shareMode_") + option.title);
     tile->setFlat(true);
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; "
-                                       "border-radius: 12px; padding: 0; } "
-                                       "QPushButton:hover { background: rgba(84, 98, 214, 20); }"));
+    styleShareModeTile(tile);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 4, 8);
     auto* icon = new QLabel(tile);
-    icon->setPixmap(makeIcon(shareModeIcon(option.title), QColor(0xFF5462D6), imageSize)
+    icon->setPixmap(makeIcon(shareModeIcon(option.title), QColor(kSetAccent), imageSize)
                         .pixmap(imageSize, imageSize));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(option.title, tile);
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1E2742;"));
+    styleSetText(title, SetText::rowTitle);
     auto* description = new QLabel(option.description, tile);
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("font-size: 12px; color: #5A6885;"));
+    styleSetText(description, SetText::rowText);
     for (QLabel* text : {title, description}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(text);
     }
     row->addLayout(texts, 1);
-    auto* about = new QPushButton(makeIcon(u"info", QColor(0xFF7A8296), 18), QString(), tile);
+    auto* about = new QPushButton(makeIcon(u"info", QColor(kSetMutedInk), 18), QString(), tile);
     about->setObjectName(QStringLiteral("shareModeInfo"));
     about->setFlat(true);
     about->setToolTip(QStringLiteral("What \"") + option.title + QStringLiteral("\" does"));
@@ -109,22 +108,20 @@ DialogCard* ShareFlow::openMethodDialog(QWidget* anchor)
         tile->setObjectName(QStringLiteral("shareMethod_") + QString::fromLatin1(entry.method));
         tile->setAccessibleName(QString::fromUtf8(entry.title));
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:1px solid #E1E5F2;"
-                                           "border-radius:12px;background:white;}"
-                                           "QPushButton:hover{background:#EEF2FF;}"));
+        styleShareMethodTile(tile);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
         auto* icon = new QLabel(tile);
         icon->setPixmap(
-            makeIcon(QString::fromLatin1(entry.icon), QColor(0xFF5462D6), 24).pixmap(24, 24));
+            makeIcon(QString::fromLatin1(entry.icon), QColor(kSetAccent), 24).pixmap(24, 24));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new QLabel(QString::fromUtf8(entry.title), tile);
-        title->setStyleSheet(QStringLiteral("font-size:14px;font-weight:600;color:#1E2742;"));
+        styleSetText(title, SetText::rowTitle);
         auto* subtitle = new QLabel(QString::fromUtf8(entry.subtitle), tile);
         subtitle->setObjectName(QStringLiteral("shareMethodSubtitle"));
-        subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#5A6885;"));
+        styleSetText(subtitle, SetText::rowText);
         for (QLabel* label : {icon, title, subtitle})
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(title);
@@ -154,13 +151,13 @@ Sheet* ShareFlow::openModeSheet(QWidget* anchor, const FlashSet& set, bool madeF
                                  : QStringLiteral("Share \"") + set.name + QStringLiteral("\""),
                    content);
     title->setObjectName(QStringLiteral("shareSheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1E2742;"));
+    styleSetText(title, SetText::sheetTitle);
     column->addWidget(title);
     if (madeFromCards) {
         auto* line = new QLabel(QStringLiteral("Choose how you want to share “") + set.name +
                                     QStringLiteral("”."),
                                 content);
-        line->setStyleSheet(QStringLiteral("color: #5A6885;"));
+        styleSetText(line, SetText::note);
         column->addWidget(line);
     }
     // The cards' sheet lists every mode but Test, Collaborate included: the set is new.
@@ -370,7 +367,7 @@ QCoro::Task<> ShareFlow::present(ShareOutcome outcome)
                                     : QStringLiteral("Tap “Copy link” to copy it."),
                              dialog->card());
     state->setObjectName(QStringLiteral("shareCopyState"));
-    state->setStyleSheet(QStringLiteral("font-size:11px;color:#5A6885;"));
+    styleSetText(state, SetText::smallNote);
     dialog->body()->addWidget(state);
     const QString link = outcome.link;
     QPushButton* copy = dialog->addButton(QStringLiteral("Copy link"), QVariant(), false);
