@@ -23,8 +23,6 @@
 #include "src/features/onboarding/tutorial_steps.h"
 #include "src/features/onboarding/zendro_tutorial_layer.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
-#include "src/features/typing/typing_observer.h"
-#include "src/features/typing/typing_trainer_tile.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
@@ -90,12 +88,14 @@ QWidget* makeLibraryTab(WindowTree& window)
     EngineContext& engine = window.engine();
     HomeState& home = window.homeState();
     FlashRepository& repository = engine.service<FlashRepository>();
-    auto* typingObserver = engine.optionalService<typing::TypingObserver>();
+    // The tile other features put after the sets (the typing trainer's).
     FoldersView::TileMaker typingTile;
-    if (typingObserver) {
-        typingTile = [&home, typingObserver](QWidget* parent) -> QWidget* {
-            return new typing::TypingTrainerTile(home, typing::typingTrainerLinks(*typingObserver),
-                                                 parent);
+    const QList<HomeTile> tiles =
+        window.features().homeTiles(QString::fromLatin1(HomeTile::kLibrarySetGrid));
+    if (!tiles.isEmpty()) {
+        const QPointer<WindowTree> tree(&window);
+        typingTile = [tree, make = tiles.first().make](QWidget* parent) -> QWidget* {
+            return tree ? make(*tree, parent) : nullptr;
         };
     }
     // The commands are made first so the view can take them; then they open over the view.
