@@ -145,6 +145,7 @@ CommandEnvironment ZendroApp::commandEnvironment()
     const FeatureRegistry& features = m_tree.features();
     env.featureCommands = [&features](const CommandEnvironment& e) { return features.commands(e); };
     env.searchableScreens = [&features] { return features.searchableScreens(); };
+    env.search = [&features](const QString& query) { return features.search(query); };
     features.fillEnvironment(env);
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };

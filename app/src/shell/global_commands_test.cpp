@@ -24,6 +24,17 @@ struct FakeOpener {
     {
         CommandEnvironment e;
         e.sets = [this] { return sets; };
+        // The library's search provider answers with the same sets.
+        e.search = [this](const QString&) {
+            QList<SearchResult> out;
+            for (const LibraryItemRef& set : sets)
+                out << SearchResult{set.name,
+                                    "set",
+                                    "style",
+                                    {"open", "set", "deck"},
+                                    screenRequest("set", "Set", {{"setId", set.id}})};
+            return out;
+        };
         e.folders = [this] { return folders; };
         e.push = [this](QWidget* page) {
             pushed << page;

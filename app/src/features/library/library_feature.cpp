@@ -219,6 +219,30 @@ void registerFeature(FeatureRegistry& registry)
                                     QStringLiteral("syncSetAfterReview"));
                      });
 
+    // The sets, for the palette's "Open set" commands and every other search.
+    registry.addSearchProvider(SearchProvider{
+        .id = QStringLiteral("sets"),
+        .search =
+            [&engine](const QString& query) {
+                QList<SearchResult> out;
+                for (const auto& set : engine.service<FlashRepository>().sets()) {
+                    if (!query.isEmpty() && !set->name.contains(query, Qt::CaseInsensitive))
+                        continue;
+                    out << SearchResult{
+                        .title = set->name,
+                        .subtitle = QStringLiteral("set"),
+                        .icon = QStringLiteral("style"),
+                        .keywords = {QStringLiteral("open"), QStringLiteral("set"),
+                                     QStringLiteral("deck")},
+                        .request =
+                            screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                                          {{QStringLiteral("setId"), set->id}}),
+                    };
+                }
+                return out;
+            },
+    });
+
     registry.addPage(
         QString::fromLatin1(screens::kLibraryTab),
         [](WindowTree& window, const ScreenRequest&) { return makeLibraryTab(window); });
