@@ -56,6 +56,8 @@ struct CommandEnvironment {
     // The features' search providers (FeatureRegistry::search); the palette lists every item
     // they know among its "Open" commands.
     std::function<QList<SearchResult>(const QString& query)> search;
+    // The features' importers (FeatureRegistry::importers); the palette's "Import" group.
+    std::function<QList<FileConverter>()> importers;
 
     // The opener's navigator.
     std::function<void(QWidget*)> push;
