@@ -103,29 +103,30 @@ struct LibraryItem {
     std::optional<QString> preview; // the cover's text when there is no icon
 };
 
-// What the folder page's generic document tile does with an item; each may be empty.
+// What the folder page's document tile does with an item; each may be empty. Screens open on
+// the page's navigator.
 struct LibraryItemActions {
-    std::function<void(WindowTree& window, const QString& itemId)> open;
+    std::function<ScreenRequest(const QString& itemId)> open;
     std::function<void(const QString& itemId, const QString& name)> rename;
     std::function<void(const QString& itemId, const std::optional<QString>& icon)> setIcon;
-    std::function<void(WindowTree& window, const QString& itemId)> exportItem;
-    std::function<void(WindowTree& window, const QString& itemId)> togglePublish;
+    std::function<ScreenRequest(const QString& itemId)> exportItem;
+    std::function<ScreenRequest(const QString& itemId)> togglePublish;
     std::function<void(const QString& itemId)> remove;
 };
 
 // A kind of item that folders hold (sets, mind maps, notes): its tab on the folder page, its
-// items, its tiles and its count on the folder tiles.
+// items and what its tiles do. The folder page draws the owner's items as document tiles;
+// the library draws its own sets.
 struct LibraryItemKind {
     QString kind;
     int order = 0; // the tabs' order, low first
     QString tabTitle;
     QString icon;
-    // The item's tile word ("mindmap", "note") in the generic tile's look.
-    QString tileLook;
+    // The word for one item in the tile's dialogs ("Rename mindmap"); a "note" tile shows its
+    // preview on the cover.
+    QString itemWord;
     std::function<QList<LibraryItem>(const QString& folderId)> items;
-    // Items per folder id; for the folder tiles.
-    std::function<QHash<QString, int>()> countsByFolder;
-    // Asks the backend for a folder's items; none empty: nothing to load.
+    // Asks the backend for a folder's items; empty: nothing to load.
     std::function<void(const QString& folderId)> load;
     // Calls `onChange` (in `context`) whenever the items may have changed.
     std::function<QMetaObject::Connection(QObject* context, std::function<void()> onChange)> watch;
@@ -134,9 +135,7 @@ struct LibraryItemKind {
     QString addLabel;
     QString addIcon;
     unsigned int addColor = 0;
-    std::function<void(WindowTree& window, const QString& folderId)> create;
-    // The owner's own tile for an item; empty: the library's document tile.
-    std::function<QWidget*(WindowTree& window, const LibraryItem& item, QWidget* parent)> makeTile;
+    std::function<ScreenRequest(const QString& folderId)> create;
 };
 
 // ---- Search providers

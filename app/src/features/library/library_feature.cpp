@@ -119,37 +119,19 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
     const LibraryCommands::ScreenOpener open = screenOpener(window);
     auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
                                          engine.clock(), open);
-    const auto openFor = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const QString& folderId) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("folderId"), folderId}}));
-        };
-    };
-    const auto openForMap = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const FlashMindmap& map) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("mindmapId"), map.id}}));
-        };
-    };
-    const QPointer<WindowTree> tree(&window);
     onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window);
     const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
-        .openNewNote = openFor(screens::kNewNote, QStringLiteral("New note")),
-        .openNewMindmap = openFor(screens::kNewMindmap, QStringLiteral("New mindmap")),
-        .publish = openFor(screens::kPublishFolder, QStringLiteral("Publish folder")),
+        .publish =
+            [open](const QString& folderId) {
+                open(screenRequest(QString::fromLatin1(screens::kPublishFolder),
+                                   QStringLiteral("Publish folder"),
+                                   {{QStringLiteral("folderId"), folderId}}));
+            },
         .back = request.onBack,
         .startFolderTour = {},
-        .openMindmap =
-            [tree](const FlashMindmap& map) {
-                if (tree && tree->app())
-                    detach(openMindmap(tree->app()->commandEnvironment(), map),
-                           QStringLiteral("open mindmap"));
-            },
-        .exportMindmap = openForMap(screens::kExportMindmap, QStringLiteral("Export mindmap")),
-        .togglePublishMindmap =
-            openForMap(screens::kPublishMindmap, QStringLiteral("Publish mindmap")),
+        .openScreen = [open](ScreenRequest request) { open(std::move(request)); },
         .pickerIcons = engine.service<SubjectIconCatalog>().pickerIcons(),
     };
     // The page the tour belongs to; known once it is made.
@@ -172,7 +154,7 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
         new FolderDetailPage(request.text(QStringLiteral("folderId")),
                              request.args.value(QStringLiteral("dark")).toBool(),
                              FolderDetailPage::Services{home, engine.service<FlashRepository>(),
-                                                        engine.service<mindmaps::MindmapIndex>(),
+                                                        window.features().libraryItemKinds(),
                                                         engine.service<PaletteContextService>(),
                                                         &engine.service<CalendarSyncService>(),
                                                         &engine.clock(), l10n(&window)},
@@ -218,6 +200,29 @@ void registerFeature(FeatureRegistry& registry)
                              detach(calendar->syncSetAfterReview(setId),
                                     QStringLiteral("syncSetAfterReview"));
                      });
+
+    // The folder page's first tab; the page draws the sets itself.
+    registry.addLibraryItemKind(LibraryItemKind{
+        .kind = QString::fromLatin1(FolderDetailPage::kSetKind),
+        .order = 0,
+        .tabTitle = QStringLiteral("Cards"),
+        .icon = QStringLiteral("style"),
+        .itemWord = QStringLiteral("set"),
+        .items =
+            [&engine](const QString& folderId) {
+                QList<LibraryItem> out;
+                for (const auto& set : engine.service<FlashRepository>().sets())
+                    if (set->folderId.value_or(QString()) == folderId)
+                        out << LibraryItem{.id = set->id,
+                                           .name = set->name,
+                                           .updatedAt = set->updatedAt.value_or(Timestamp()),
+                                           .icon = std::nullopt,
+                                           .preview = std::nullopt};
+                return out;
+            },
+        .addLabel = QStringLiteral("New set"),
+        .addIcon = QStringLiteral("add"),
+    });
 
     // The sets, for the palette's "Open set" commands and every other search.
     registry.addSearchProvider(SearchProvider{
