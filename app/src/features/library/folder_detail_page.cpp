@@ -22,6 +22,7 @@
 #include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -486,9 +487,7 @@ QWidget* FolderDetailPage::buildFiles(QWidget* parent)
         card->setStyleSheet(QStringLiteral("background:white;border-radius:14px;"));
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(12, 12, 12, 12);
-        auto* icon = new QLabel(
-            iconText(file.type == AttachmentType::audio ? u"audiotrack" : u"insert_drive_file"),
-            card);
+        auto* icon = new QLabel(iconText(attachmentKind(file.type).fileIcon), card);
         icon->setFont(iconFont(22));
         icon->setStyleSheet(QStringLiteral("color:#5C6BC0;"));
         line->addWidget(icon);
