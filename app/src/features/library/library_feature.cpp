@@ -29,6 +29,7 @@
 #include "src/shared/data/review_events.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shared/widgets/wrap_grid.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
 #include "src/shell/screen_request.h"
@@ -88,14 +89,24 @@ QWidget* makeLibraryTab(WindowTree& window)
     EngineContext& engine = window.engine();
     HomeState& home = window.homeState();
     FlashRepository& repository = engine.service<FlashRepository>();
-    // The tile other features put after the sets (the typing trainer's).
+    // The tiles other features put after the sets. The view places one (the first registered,
+    // the typing trainer's, which the tour points at); any others go into its grid before it.
     FoldersView::TileMaker typingTile;
     const QList<HomeTile> tiles =
         window.features().homeTiles(QString::fromLatin1(HomeTile::kLibrarySetGrid));
     if (!tiles.isEmpty()) {
         const QPointer<WindowTree> tree(&window);
-        typingTile = [tree, make = tiles.first().make](QWidget* parent) -> QWidget* {
-            return tree ? make(*tree, parent) : nullptr;
+        typingTile = [tree, tiles](QWidget* parent) -> QWidget* {
+            if (!tree)
+                return nullptr;
+            if (auto* grid = qobject_cast<WrapGrid*>(parent)) {
+                for (qsizetype i = 1; i < tiles.size(); ++i)
+                    if (QWidget* tile = tiles[i].make(*tree, grid)) {
+                        tile->setObjectName(tiles[i].id);
+                        grid->addTile(tile);
+                    }
+            }
+            return tiles.first().make(*tree, parent);
         };
     }
     // The commands are made first so the view can take them; then they open over the view.
