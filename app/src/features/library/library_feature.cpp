@@ -31,7 +31,6 @@
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/wrap_grid.h"
 #include "src/shell/feature_registry.h"
-#include "src/shell/nav_commands.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::library {
