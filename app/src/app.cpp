@@ -136,6 +136,8 @@ CommandEnvironment ZendroApp::commandEnvironment()
     const FeatureRegistry& features = m_tree.features();
     env.featureCommands = [&features](const CommandEnvironment& e) { return features.commands(e); };
     env.searchableScreens = [&features] { return features.searchableScreens(); };
+    env.search = [&features](const QString& query) { return features.search(query); };
+    env.importers = [&features] { return features.importers(); };
     features.fillEnvironment(env);
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/shell/feature_slots.h"
 #include "src/shell/screen_request.h"
 
 class QWidget;
@@ -72,6 +73,36 @@ public:
     void makeWindowStates(WindowStates& states) const;
     void fillEnvironment(CommandEnvironment& env) const;
 
+    // ---- Kinds that features contribute (feature_slots.h). Keyed slots have one owner per
+    // key: a second registration, or one without its key or main callable, answers false.
+    // Lists keep the order of registration.
+    bool addNoteBlockKind(NoteBlockKind kind);
+    const NoteBlockKind* noteBlockKind(const QString& kind) const;
+    QStringList noteBlockKinds() const;
+
+    bool addImporter(FileConverter importer);
+    bool addExporter(FileConverter exporter);
+    const QList<FileConverter>& importers() const { return m_importers; }
+    const QList<FileConverter>& exporters() const { return m_exporters; }
+    // The converters for a file name's suffix or a MIME type (case does not matter).
+    QList<FileConverter> importersFor(const QString& fileNameOrMimeType) const;
+    QList<FileConverter> exportersFor(const QString& fileNameOrMimeType) const;
+
+    bool addHomeTile(HomeTile tile);
+    QList<HomeTile> homeTiles(const QString& place) const;
+
+    bool addSettingsSection(SettingsSection section);
+    const QList<SettingsSection>& settingsSections() const { return m_settingsSections; }
+
+    bool addLibraryItemKind(LibraryItemKind kind);
+    // In the order of their `order`, then of registration.
+    QList<LibraryItemKind> libraryItemKinds() const;
+
+    bool addSearchProvider(SearchProvider provider);
+    const QList<SearchProvider>& searchProviders() const { return m_searchProviders; }
+    // Every provider's answer, in the order of registration.
+    QList<SearchResult> search(const QString& query) const;
+
 private:
     EngineContext& m_engine;
     QHash<QString, PageFactory> m_pages;
@@ -80,6 +111,14 @@ private:
     QList<SearchableScreen> m_searchable;
     QList<WindowStateMaker> m_windowStates;
     QList<EnvironmentFiller> m_environment;
+
+    QList<NoteBlockKind> m_noteBlockKinds;
+    QList<FileConverter> m_importers;
+    QList<FileConverter> m_exporters;
+    QList<HomeTile> m_homeTiles;
+    QList<SettingsSection> m_settingsSections;
+    QList<LibraryItemKind> m_libraryItemKinds;
+    QList<SearchProvider> m_searchProviders;
 };
 
 // Every feature's registration, in the order of app/src/features/CMakeLists.txt (the build

@@ -46,25 +46,46 @@ PaletteCommand parent(QString title, QString icon, QStringList keywords,
 }
 
 // Opens the screen (a placeholder titled `title` while no feature provides it).
-std::function<void()> opens(const CommandEnvironment& env, const char* screen, const QString& title,
-                            QVariantMap args = {})
+std::function<void()> opens(const CommandEnvironment& env, const QString& screen,
+                            const QString& title, QVariantMap args = {})
 {
-    return [env, screen = QString::fromLatin1(screen), title, args] {
-        openScreen(env, screen, title, args);
-    };
+    return [env, screen, title, args] { openScreen(env, screen, title, args); };
 }
 
 // One child per item: label prefix + name, the item's name in lower case as a keyword; each
 // opens the screen with the item's id under `idKey`.
 QList<PaletteCommand> perItem(const CommandEnvironment& env, const QList<LibraryItemRef>& items,
                               const QString& labelPrefix, const QString& icon,
-                              const QStringList& keywords, const char* screen, const QString& idKey,
-                              const QString& placeholderTitle)
+                              const QStringList& keywords, const QString& screen,
+                              const QString& idKey, const QString& placeholderTitle)
 {
     QList<PaletteCommand> out;
     for (const auto& item : items)
         out.append(leaf(labelPrefix + item.name, icon, keywords + QStringList{item.name.toLower()},
                         opens(env, screen, placeholderTitle, {{idKey, item.id}})));
+    return out;
+}
+
+// The importers the features offer in the palette, each with its list of sets to import into
+// when it has one.
+QList<PaletteCommand> importCommands(const CommandEnvironment& env,
+                                     const QList<LibraryItemRef>& sets)
+{
+    QList<PaletteCommand> out;
+    if (!env.importers)
+        return out;
+    for (const FileConverter& importer : env.importers()) {
+        if (!importer.inPalette)
+            continue;
+        const ScreenRequest& request = importer.request;
+        out.append(leaf(importer.title, importer.icon, importer.keywords,
+                        opens(env, request.screen, request.title, request.args)));
+        if (!importer.intoSetTitle.isEmpty())
+            out.append(parent(importer.intoSetTitle, importer.icon, importer.intoSetKeywords,
+                              perItem(env, sets, importer.intoSetPrefix, importer.icon,
+                                      importer.intoSetItemKeywords, request.screen,
+                                      QStringLiteral("setId"), request.title)));
+    }
     return out;
 }
 
@@ -148,21 +169,9 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
         perItem(env, sets(), QStringLiteral("Multiplayer: "), QStringLiteral("groups"),
                 words({"start", "multiplayer", "mp", "game", "host"}), screens::kMultiplayerLobby,
                 QStringLiteral("setId"), QStringLiteral("Multiplayer lobby"))));
-    root.append(
-        parent(QStringLiteral("Import"), QStringLiteral("upload_file"),
-               words({"import", "anki", "apkg", "csv", "upload", "load"}),
-               {leaf(QStringLiteral("Import Anki deck (new set)"), QStringLiteral("upload_file"),
-                     words({"anki", "apkg", "deck", "import", "new"}),
-                     opens(env, screens::kAnkiImport, QStringLiteral("Anki import"))),
-                parent(QStringLiteral("Import Anki deck into set"), QStringLiteral("upload_file"),
-                       words({"anki", "apkg", "deck", "import", "existing"}),
-                       perItem(env, sets(), QStringLiteral("Import Anki deck into: "),
-                               QStringLiteral("upload_file"),
-                               words({"anki", "apkg", "deck", "import"}), screens::kAnkiImport,
-                               QStringLiteral("setId"), QStringLiteral("Anki import"))),
-                leaf(QStringLiteral("Import Vovava CSV"), QStringLiteral("table_view"),
-                     words({"csv", "zuvire", "vocabulary", "import"}),
-                     opens(env, screens::kVovavaCsvImport, QStringLiteral("Import Vovava CSV")))}));
+    root.append(parent(QStringLiteral("Import"), QStringLiteral("upload_file"),
+                       words({"import", "anki", "apkg", "csv", "upload", "load"}),
+                       importCommands(env, sets())));
     root.append(parent(QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
                        words({"duplicate", "copy", "clone", "set", "deck"}),
                        perItem(env, sets(), QStringLiteral("Duplicate set: "),

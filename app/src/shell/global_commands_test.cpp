@@ -24,6 +24,39 @@ struct FakeOpener {
     {
         CommandEnvironment e;
         e.sets = [this] { return sets; };
+        // The import feature's importers that the palette offers.
+        e.importers = [] {
+            FileConverter anki{.id = "ankiPackage",
+                               .title = "Import Anki deck (new set)",
+                               .icon = "upload_file",
+                               .keywords = {"anki", "apkg", "deck", "import", "new"},
+                               .request = screenRequest("ankiImport", "Anki import"),
+                               .inPalette = true,
+                               .intoSetTitle = "Import Anki deck into set",
+                               .intoSetPrefix = "Import Anki deck into: ",
+                               .intoSetKeywords = {"anki", "apkg", "deck", "import", "existing"},
+                               .intoSetItemKeywords = {"anki", "apkg", "deck", "import"}};
+            FileConverter csv{.id = "vovavaCsv",
+                              .title = "Import Vovava CSV",
+                              .icon = "table_view",
+                              .keywords = {"csv", "zuvire", "vocabulary", "import"},
+                              .request = screenRequest("vovavaCsvImport", "Import Vovava CSV"),
+                              .inPalette = true};
+            FileConverter document{.id = "document",
+                                   .request = screenRequest("documentImport", "Generate")};
+            return QList<FileConverter>{anki, csv, document};
+        };
+        // The library's search provider answers with the same sets.
+        e.search = [this](const QString&) {
+            QList<SearchResult> out;
+            for (const LibraryItemRef& set : sets)
+                out << SearchResult{set.name,
+                                    "set",
+                                    "style",
+                                    {"open", "set", "deck"},
+                                    screenRequest("set", "Set", {{"setId", set.id}})};
+            return out;
+        };
         e.folders = [this] { return folders; };
         e.push = [this](QWidget* page) {
             pushed << page;
@@ -127,6 +160,34 @@ TEST(GlobalCommands, EmptyLibraryGivesEmptyLevels)
         ASSERT_TRUE(group->children.has_value()) << title;
         EXPECT_TRUE(group->children->isEmpty()) << title;
     }
+}
+
+// The "Import" group lists what the features registered for the palette, in their order, and
+// nothing else.
+TEST(GlobalCommands, TheImportGroupListsTheRegisteredImporters)
+{
+    FakeOpener opener;
+    opener.sets = {{"b1", "Biology"}};
+    auto env = opener.env();
+    const auto root = buildGlobalPaletteCommands(env);
+    const PaletteCommand* group = find(root, "Import");
+    ASSERT_TRUE(group && group->children);
+    EXPECT_EQ(titles(*group->children),
+              (QStringList{"Import Anki deck (new set)", "Import Anki deck into set",
+                           "Import Vovava CSV"}));
+    EXPECT_EQ(find(root, "Import Anki deck into: Biology")->keywords,
+              (QStringList{"anki", "apkg", "deck", "import", "biology"}));
+    find(root, "Import Anki deck (new set)")->action();
+    find(root, "Import Anki deck into: Biology")->action();
+    find(root, "Import Vovava CSV")->action();
+    EXPECT_EQ(opener.calls,
+              (QStringList{"open ankiImport", "open ankiImport b1", "open vovavaCsvImport"}));
+    EXPECT_EQ(opener.placeholderTitles,
+              (QStringList{"Anki import", "Anki import", "Import Vovava CSV"}));
+
+    env.importers = {};
+    const auto bare = buildGlobalPaletteCommands(env);
+    EXPECT_TRUE(find(bare, "Import")->children->isEmpty());
 }
 
 TEST(GlobalCommands, ActionsGoThroughTheWindow)

@@ -36,14 +36,15 @@ QList<AppNavCommand> buildAppNavCommands(const CommandEnvironment& env)
                         QStringList{QStringLiteral("open"), QStringLiteral("folder")} + jump});
         }
     }
-    if (env.sets) {
-        for (const auto& set : env.sets()) {
-            const QString id = set.id;
-            out.append({QStringLiteral("Open set: ") + set.name, QStringLiteral("style"),
-                        [env, id] { openSetPage(env, id); },
-                        QStringList{QStringLiteral("open"), QStringLiteral("set"),
-                                    QStringLiteral("deck")} +
-                            jump});
+    // What the features' search providers know (the sets, from the library).
+    if (env.search) {
+        for (const SearchResult& result : env.search(QString())) {
+            const ScreenRequest request = result.request;
+            out.append(
+                {QStringLiteral("Open ") + result.subtitle + QStringLiteral(": ") + result.title,
+                 result.icon,
+                 [env, request] { openScreen(env, request.screen, request.title, request.args); },
+                 result.keywords + jump});
         }
     }
     if (env.notes) {

@@ -18,8 +18,9 @@ struct AppNavCommand {
     QStringList keywords;
 };
 
-// Folders (only with a home state), sets, notes and mind maps, in that order and in the
-// order their lists hold them. Names are read now; each action opens its item by id.
+// Folders (only with a home state), the search providers' items (the sets), notes and mind
+// maps, in that order and in the order their lists hold them. Names are read now; each action
+// opens its item by id.
 QList<AppNavCommand> buildAppNavCommands(const CommandEnvironment& env);
 
 // Reloads the mind-map list and the note index together; completes when both have.

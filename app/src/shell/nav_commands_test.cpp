@@ -40,7 +40,13 @@ struct NavWorld {
     {
         CommandEnvironment e;
         e.folders = [] { return QList<LibraryItemRef>{{"f1", "Inbox"}}; };
-        e.sets = [] { return QList<LibraryItemRef>{{"s1", "Spanish"}}; };
+        e.search = [](const QString&) {
+            return QList<SearchResult>{{"Spanish",
+                                        "set",
+                                        "style",
+                                        {"open", "set", "deck"},
+                                        screenRequest("set", "Set", {{"setId", "s1"}})}};
+        };
         e.notes = [] { return QList<NoteRef>{{"n1", "Lecture", std::nullopt}}; };
         e.mindmaps = [] { return QList<FlashMindmap>{mapRecord("m1", "Cells")}; };
         e.push = [this](QWidget* page) {

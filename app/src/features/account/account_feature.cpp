@@ -83,12 +83,19 @@ QWidget* makeLegalPage(WindowTree& window, const ScreenRequest& request)
 void openSettings(WindowTree& window, PageStack& navigator)
 {
     EngineContext& engine = window.engine();
+    QList<ProfileSettingsDialog::ExtraSection> sections;
+    const QPointer<WindowTree> tree(&window);
+    for (const SettingsSection& section : window.features().settingsSections())
+        sections << ProfileSettingsDialog::ExtraSection{
+            section.title, [tree, make = section.make](QWidget* parent) -> QWidget* {
+                return tree ? make(*tree, parent) : nullptr;
+            }};
     auto* dialog = new ProfileSettingsDialog(
         &navigator,
         ProfileSettingsDialog::Services{engine.service<AiService>(), engine.preferences(),
                                         engine.service<ProfileService>(), window.authService(),
                                         engine.service<SchoolService>(), engine.clock()},
-        screenOpener(window));
+        screenOpener(window), std::move(sections));
     dialog->setAccessibleName(QStringLiteral("Profile and settings"));
     dialog->open();
 }

@@ -52,7 +52,8 @@ QFrame* plainDivider(QWidget* parent)
 } // namespace
 
 ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
-                                             std::function<void(ScreenRequest)> openScreen)
+                                             std::function<void(ScreenRequest)> openScreen,
+                                             QList<ExtraSection> extraSections)
     : DialogCard(anchor, QStringLiteral("Profile Settings"), QString()), m_services(services),
       m_openScreen(std::move(openScreen))
 {
@@ -133,6 +134,16 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     m_school = new SchoolPickerSection(services.schools, services.clock, content);
     column->addWidget(m_school);
     column->addWidget(plainDivider(content));
+
+    for (const ExtraSection& section : extraSections) {
+        QWidget* made = section.make ? section.make(content) : nullptr;
+        if (!made)
+            continue;
+        if (!section.title.isEmpty())
+            column->addWidget(sectionLabel(section.title, content));
+        column->addWidget(made);
+        column->addWidget(plainDivider(content));
+    }
 
     QPushButton* games =
         addLinkButton(QStringLiteral("🧠  Mind Games"), QStringLiteral("mindGamesButton"));

@@ -41,8 +41,17 @@ public:
         Clock& clock;
     };
 
+    // A section other features add (FeatureRegistry::addSettingsSection): its heading and a
+    // maker of its content.
+    struct ExtraSection {
+        QString title;
+        std::function<QWidget*(QWidget* parent)> make;
+    };
+
+    // `extraSections` follow the school, in their order.
     ProfileSettingsDialog(QWidget* anchor, Services services,
-                          std::function<void(ScreenRequest)> openScreen);
+                          std::function<void(ScreenRequest)> openScreen,
+                          QList<ExtraSection> extraSections = {});
 
     const QString& aiTier() const { return m_tier; }
     const QString& nativeLanguage() const { return m_nativeLanguage; }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -32,7 +33,7 @@ protected:
         host.show();
     }
 
-    ProfileSettingsDialog* open()
+    ProfileSettingsDialog* open(QList<ProfileSettingsDialog::ExtraSection> sections = {})
     {
         EngineContext& e = ada->context();
         auto* dialog = new ProfileSettingsDialog(
@@ -40,7 +41,7 @@ protected:
             ProfileSettingsDialog::Services{e.service<AiService>(), e.preferences(),
                                             e.service<ProfileService>(), e.service<AuthService>(),
                                             e.service<SchoolService>(), e.clock()},
-            [this](ScreenRequest request) { opened << request.screen; });
+            [this](ScreenRequest request) { opened << request.screen; }, std::move(sections));
         dialog->open();
         return dialog;
     }
@@ -72,6 +73,35 @@ TEST_F(ProfileSettingsDialogTest, StoredTierAndLanguageShowAndChoicesAreStored)
     EXPECT_EQ(dialog->aiTier(), "scholar");
     EXPECT_EQ(dialog->modelChips()->selection(), QList<int>{2});
     EXPECT_EQ(prefs.getString(QString::fromLatin1(AiService::kTierKey)), QStringLiteral("scholar"));
+}
+
+// Other features' sections follow the school under their headings; one whose maker gives
+// nothing leaves no heading behind.
+TEST_F(ProfileSettingsDialogTest, OtherFeaturesSectionsFollowTheSchool)
+{
+    const auto labelled = [](const char* text) {
+        return [text](QWidget* parent) -> QWidget* {
+            auto* label = new QLabel(QString::fromUtf8(text), parent);
+            label->setObjectName(QStringLiteral("extraSection"));
+            return label;
+        };
+    };
+    ProfileSettingsDialog* dialog =
+        open({{QStringLiteral("Typing"), labelled("Keyboard layout")},
+              {QStringLiteral("Hidden"), [](QWidget*) -> QWidget* { return nullptr; }},
+              {QString(), labelled("Sounds on")}});
+    // The labels in the order the dialog's column lays them out, from the school on.
+    QLayout* column = dialog->schoolPicker()->parentWidget()->layout();
+    ASSERT_NE(column, nullptr);
+    QStringList shown;
+    bool afterSchool = false;
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* w = column->itemAt(i)->widget();
+        afterSchool = afterSchool || w == dialog->schoolPicker();
+        if (auto* label = qobject_cast<QLabel*>(w); label && afterSchool)
+            shown << label->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"Typing", "Keyboard layout", "Sounds on"}));
 }
 
 TEST_F(ProfileSettingsDialogTest, AnotherAddressIsOnlyMailedALinkWhileTheOwnOneIsSaved)

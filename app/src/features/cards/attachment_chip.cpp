@@ -15,6 +15,7 @@
 #include "src/features/cards/cards_look.h"
 #include "src/features/cards/media_image_view.h"
 #include "src/features/cards/media_source.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -45,8 +46,7 @@ AttachmentChip::AttachmentChip(const CardAttachment& attachment, const CardMedia
 
 bool AttachmentChip::isVisual() const
 {
-    return m_attachment.type == AttachmentType::image ||
-           m_attachment.type == AttachmentType::drawing;
+    return isPictureAttachment(m_attachment.type);
 }
 
 void AttachmentChip::remove()
@@ -59,7 +59,7 @@ void AttachmentChip::activate()
 {
     if (isVisual())
         showImagePreview();
-    else if (m_attachment.type == AttachmentType::audio)
+    else if (isSoundAttachment(m_attachment.type))
         togglePlay();
 }
 
@@ -125,23 +125,20 @@ void AttachmentChip::paintEvent(QPaintEvent*)
     if (!isVisual()) {
         p.setFont(iconFont(24));
         p.setPen(QColor::fromRgba(kChipMutedInk));
-        const bool audio = m_attachment.type == AttachmentType::audio;
-        p.drawText(QRect(0, 8, 80, 30), Qt::AlignCenter,
-                   iconText(audio                                          ? u"music_note"
-                            : m_attachment.type == AttachmentType::diagram ? u"account_tree"
-                                                                           : u"description"));
+        const AttachmentKind& kind = attachmentKind(m_attachment.type);
+        p.drawText(QRect(0, 8, 80, 30), Qt::AlignCenter, iconText(kind.chipIcon));
         QFont small = font();
         small.setPixelSize(10);
         p.setFont(small);
         p.setPen(QColor::fromRgba(kCardsInk));
-        const QString name = m_attachment.type == AttachmentType::diagram
+        const QString name = kind.view == AttachmentView::diagram
                                  ? m_attachment.label.value_or(QStringLiteral("diagram"))
                                  : m_attachment.filename();
         const QString elided = QFontMetrics(small).elidedText(name, Qt::ElideRight, 140);
         p.drawText(QRect(4, 40, 72, 30), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    elided);
     }
-    if (isVisual() || m_attachment.type == AttachmentType::audio) {
+    if (isVisual() || isSoundAttachment(m_attachment.type)) {
         const QRectF badge(4, 56, 20, 20);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 140));

@@ -14,6 +14,7 @@
 #include "src/features/cards/media_source.h"
 #include "src/features/cards/pronunciation_tile.h"
 #include "src/features/cards/speech_engine.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_button.h"
 
 namespace tavora::cards {
@@ -73,19 +74,18 @@ QList<CardAttachment> AttachmentViewer::filtered(const QList<CardAttachment>& at
 
 AttachmentViewer::Tile AttachmentViewer::tileFor(const CardAttachment& attachment)
 {
-    switch (attachment.type) {
-    case AttachmentType::image:
-    case AttachmentType::drawing:
+    switch (attachmentKind(attachment.type).view) {
+    case AttachmentView::picture:
         return Tile::image;
-    case AttachmentType::audio:
+    case AttachmentView::sound:
         // Generated speech is stored by address and plays like any clip; only a note of
         // plain text is read aloud.
         return attachment.label == u"pronunciation" && isSpeakableText(attachment.path)
                    ? Tile::pronunciation
                    : Tile::audio;
-    case AttachmentType::document:
+    case AttachmentView::file:
         return Tile::file;
-    case AttachmentType::diagram:
+    case AttachmentView::diagram:
         return Diagram::parse(attachment.path) ? Tile::diagram : Tile::none;
     }
     return Tile::none;

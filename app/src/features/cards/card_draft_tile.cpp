@@ -12,6 +12,7 @@
 
 #include "src/features/cards/attachment_chip.h"
 #include "src/features/cards/cards_look.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -53,9 +54,10 @@ AttachRowState AttachRowState::of(const CardDraft& draft, AttachmentSide side)
     AttachRowState state;
     for (qsizetype i : draft.attachmentIndicesFor(side)) {
         const AttachmentType type = draft.attachments[i].type;
-        state.hasVisual |= type == AttachmentType::image || type == AttachmentType::drawing;
-        state.hasAudio |= type == AttachmentType::audio;
-        state.hasDiagram |= type == AttachmentType::diagram;
+        const AttachmentView view = attachmentKind(type).view;
+        state.hasVisual |= view == AttachmentView::picture;
+        state.hasAudio |= view == AttachmentView::sound;
+        state.hasDiagram |= view == AttachmentView::diagram;
     }
     state.generating = draft.generatingImageSides.contains(side);
     return state;

@@ -58,6 +58,66 @@ void addDocumentImportPage(FeatureRegistry& registry, const char* screen, Import
         });
 }
 
+QStringList importWords(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* word : list)
+        out << QString::fromUtf8(word);
+    return out;
+}
+
+// The file types this feature brings in; the palette offers the first two.
+void addImporters(FeatureRegistry& registry)
+{
+    registry.addImporter(FileConverter{
+        .id = QStringLiteral("ankiPackage"),
+        .title = QStringLiteral("Import Anki deck (new set)"),
+        .icon = QStringLiteral("upload_file"),
+        .keywords = importWords({"anki", "apkg", "deck", "import", "new"}),
+        .suffixes = {QStringLiteral("apkg")},
+        .mimeTypes = {},
+        .request =
+            screenRequest(QString::fromLatin1(screens::kAnkiImport), QStringLiteral("Anki import")),
+        .inPalette = true,
+        .intoSetTitle = QStringLiteral("Import Anki deck into set"),
+        .intoSetPrefix = QStringLiteral("Import Anki deck into: "),
+        .intoSetKeywords = importWords({"anki", "apkg", "deck", "import", "existing"}),
+        .intoSetItemKeywords = importWords({"anki", "apkg", "deck", "import"}),
+    });
+    registry.addImporter(FileConverter{
+        .id = QStringLiteral("vovavaCsv"),
+        .title = QStringLiteral("Import Vovava CSV"),
+        .icon = QStringLiteral("table_view"),
+        .keywords = importWords({"csv", "zuvire", "vocabulary", "import"}),
+        .suffixes = {QStringLiteral("csv")},
+        .mimeTypes = {QStringLiteral("text/csv")},
+        .request = screenRequest(QString::fromLatin1(screens::kVovavaCsvImport),
+                                 QStringLiteral("Import Vovava CSV")),
+        .inPalette = true,
+    });
+    // Both need the set the cards go into ("setId").
+    registry.addImporter(FileConverter{
+        .id = QStringLiteral("document"),
+        .title = QStringLiteral("Generate cards with AI"),
+        .icon = QStringLiteral("auto_awesome"),
+        .keywords = importWords({"generate", "pdf", "document", "notes", "ai"}),
+        .suffixes = importWords({"pdf", "docx", "pptx", "txt", "md", "mp3", "m4a", "wav"}),
+        .mimeTypes = importWords({"application/pdf", "text/plain", "text/markdown"}),
+        .request = screenRequest(QString::fromLatin1(screens::kDocumentImport),
+                                 QStringLiteral("Generate cards with AI")),
+    });
+    registry.addImporter(FileConverter{
+        .id = QStringLiteral("ocrImage"),
+        .title = QStringLiteral("OCR image → cards"),
+        .icon = QStringLiteral("document_scanner"),
+        .keywords = importWords({"ocr", "scan", "image", "photo"}),
+        .suffixes = importWords({"jpg", "jpeg", "png", "webp", "heic"}),
+        .mimeTypes = importWords({"image/jpeg", "image/png", "image/webp", "image/heic"}),
+        .request = screenRequest(QString::fromLatin1(screens::kOcrImport),
+                                 QStringLiteral("OCR image → cards")),
+    });
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -106,6 +166,7 @@ void registerFeature(FeatureRegistry& registry)
     addDocumentImportPage(registry, screens::kDocumentImport, ImportMode::documents);
     addDocumentImportPage(registry, screens::kOcrImport, ImportMode::images);
     registerCaptureScreen(registry);
+    addImporters(registry);
 }
 
 } // namespace tavora::import

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
+
+#include "src/shared/models/attachment_kinds.h"
 #include <QVBoxLayout>
 
 namespace tavora::learn {
@@ -91,10 +93,9 @@ AttachmentStrip::AttachmentStrip(const QList<CardAttachment>& attachments, Attac
         if (attachment.side != side && attachment.side != AttachmentSide::both)
             continue;
         ++m_shown;
-        if (attachment.type == AttachmentType::audio)
+        if (isSoundAttachment(attachment.type))
             row->addWidget(audioButton(attachment, this));
-        else if (attachment.type == AttachmentType::image ||
-                 attachment.type == AttachmentType::drawing)
+        else if (isPictureAttachment(attachment.type))
             row->addWidget(imageTile(attachment, dark, this));
         else
             row->addWidget(new QLabel(attachment.filename(), this));

@@ -20,9 +20,9 @@
 #include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/library_rules.h"
 #include "src/features/library/set_folder_tile.h"
-#include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -137,13 +137,14 @@ QCoro::Task<> FolderDetailPage::init()
                         if (!change.isSyncStateOnly())
                             sync();
                     });
-            connect(&m_services.mindmapIndex, &mindmaps::MindmapIndex::changed, this,
-                    &FolderDetailPage::sync);
+            for (const LibraryItemKind& kind : m_services.kinds)
+                if (kind.watch)
+                    kind.watch(this, [this] { sync(); });
         }
         sync();
-        if (m_services.repository.isCloudAuthenticated())
-            detach(m_services.mindmapIndex.loadMindmapsForFolder(m_folderId),
-                   QStringLiteral("loadMindmapsForFolder"));
+        for (const LibraryItemKind& kind : m_services.kinds)
+            if (kind.load)
+                kind.load(m_folderId);
     } catch (const std::exception& error) {
         logLine(LogKind::Failure, QStringLiteral("FolderDetailPage._init failed: ") +
                                       QString::fromUtf8(error.what()));
@@ -166,7 +167,10 @@ void FolderDetailPage::sync()
     for (const auto& folder : repo.folders())
         if (folder->parentId.value_or(QString()) == m_folderId)
             m_subfolders << folder;
-    m_mindmaps = m_services.mindmapIndex.mindmapsForFolder(m_folderId);
+    m_kindItems.clear();
+    for (const LibraryItemKind& kind : m_services.kinds)
+        m_kindItems << (kind.kind == QLatin1String(kSetKind) ? QList<LibraryItem>{}
+                                                             : kind.items(m_folderId));
     m_state = m_folder ? State::ready : State::notFound;
     rebuild();
 }
@@ -180,7 +184,7 @@ void FolderDetailPage::setSortMode(FolderSortMode mode)
 
 void FolderDetailPage::setKindTab(int tab)
 {
-    m_kindTab = std::clamp(tab, 0, 2);
+    m_kindTab = std::clamp(tab, 0, std::max(0, int(m_services.kinds.size()) - 1));
     rebuild();
 }
 
@@ -223,12 +227,10 @@ void FolderDetailPage::runAction(FolderAction action)
             m_actions.publish(m_folderId);
         break;
     case FolderAction::newNote:
-        if (m_actions.openNewNote)
-            m_actions.openNewNote(m_folderId);
+        createItem(QStringLiteral("note"));
         break;
     case FolderAction::newMindmap:
-        if (m_actions.openNewMindmap)
-            m_actions.openNewMindmap(m_folderId);
+        createItem(QStringLiteral("mindmap"));
         break;
     case FolderAction::addSubfolder:
         showMessage(m_services.texts->subFoldersNotSupported());
@@ -485,9 +487,7 @@ QWidget* FolderDetailPage::buildFiles(QWidget* parent)
         card->setStyleSheet(QStringLiteral("background:white;border-radius:14px;"));
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(12, 12, 12, 12);
-        auto* icon = new QLabel(
-            iconText(file.type == AttachmentType::audio ? u"audiotrack" : u"insert_drive_file"),
-            card);
+        auto* icon = new QLabel(iconText(attachmentKind(file.type).fileIcon), card);
         icon->setFont(iconFont(22));
         icon->setStyleSheet(QStringLiteral("color:#5C6BC0;"));
         line->addWidget(icon);
@@ -569,12 +569,12 @@ QWidget* FolderDetailPage::buildKindTabs(QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    const QList<KindTab> tabs = kindTabs();
+    const QList<LibraryItemKind>& tabs = m_services.kinds;
     for (int i = 0; i < tabs.size(); ++i) {
         auto* tab =
-            new QPushButton(iconText(tabs[i].icon) + QStringLiteral("  ") + tabs[i].label, row);
+            new QPushButton(iconText(tabs[i].icon) + QStringLiteral("  ") + tabs[i].tabTitle, row);
         tab->setObjectName(QStringLiteral("folderKindTab"));
-        tab->setAccessibleName(tabs[i].label);
+        tab->setAccessibleName(tabs[i].tabTitle);
         const bool selected = i == m_kindTab;
         tab->setStyleSheet(
             selected ? QStringLiteral("QPushButton{background:#5E8BFF;color:white;border:none;"
@@ -591,18 +591,22 @@ QWidget* FolderDetailPage::buildKindTabs(QWidget* parent)
 
 QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
 {
-    const std::shared_ptr<FlashFolder> folder = m_folder;
-    QList<FolderItem> sets;
-    for (const SetSummary& summary : m_sets) {
-        const auto set = m_services.repository.getSetById(summary.id.value_or(QString()));
-        sets << FolderItem{FolderItemKind::set, summary.id.value_or(QString()), summary.name,
-                           set && set->updatedAt ? *set->updatedAt : Timestamp()};
+    QList<QList<FolderItem>> itemsByKind;
+    for (int kind = 0; kind < int(m_services.kinds.size()); ++kind) {
+        QList<FolderItem> items;
+        if (kind == setKindIndex()) {
+            for (const SetSummary& summary : m_sets) {
+                const auto set = m_services.repository.getSetById(summary.id.value_or(QString()));
+                items << FolderItem{kind, summary.id.value_or(QString()), summary.name,
+                                    set && set->updatedAt ? *set->updatedAt : Timestamp()};
+            }
+        } else {
+            for (const LibraryItem& item : m_kindItems.value(kind))
+                items << FolderItem{kind, item.id, item.name, item.updatedAt};
+        }
+        itemsByKind << items;
     }
-    QList<FolderItem> maps;
-    for (const FlashMindmap& map : m_mindmaps)
-        maps << FolderItem{FolderItemKind::mindmap, map.id, map.title, map.updatedAt};
-    // Notes documents join once the document library exists; until then none are listed.
-    m_entries = folderGridEntries(sets, maps, {}, m_sortMode, m_kindTab);
+    m_entries = folderGridEntries(itemsByKind, m_sortMode, m_kindTab);
     if (m_entries.isEmpty()) {
         auto* empty = new QLabel(QString::fromLatin1(kNothingHereYet), parent);
         empty->setObjectName(QStringLiteral("folderNothingHere"));
@@ -631,26 +635,19 @@ QWidget* FolderDetailPage::makeEntryTile(const FolderGridEntry& entry, QWidget* 
 {
     const LibraryCallbacks& cb = m_actions.library;
     if (entry.isAddTile) {
-        switch (entry.kind) {
-        case FolderItemKind::set:
+        if (entry.kind == setKindIndex())
             return new AddShadowTile(
                 QStringLiteral("New set"), TileLook::Glass,
                 [this] { runAction(FolderAction::newSet); }, parent);
-        case FolderItemKind::mindmap:
-            return new AddDocTile(
-                QStringLiteral("account_tree"), QStringLiteral("New mindmap"),
-                QColor::fromRgba(0xFF4F46E5), [this] { runAction(FolderAction::newMindmap); },
-                parent);
-        case FolderItemKind::note:
-            return new AddDocTile(
-                QStringLiteral("article"), QStringLiteral("New note"), QColor::fromRgba(0xFF0EA5E9),
-                [this] { runAction(FolderAction::newNote); }, parent);
-        }
+        const LibraryItemKind& kind = m_services.kinds.at(entry.kind);
+        return new AddDocTile(
+            kind.addIcon, kind.addLabel, QColor::fromRgba(kind.addColor),
+            [this, id = kind.kind] { createItem(id); }, parent);
     }
-    if (entry.kind == FolderItemKind::mindmap) {
-        for (const FlashMindmap& map : m_mindmaps)
-            if (map.id == entry.item.id)
-                return makeMindmapTile(map, parent);
+    if (entry.kind != setKindIndex()) {
+        for (const LibraryItem& item : m_kindItems.value(entry.kind))
+            if (item.id == entry.item.id)
+                return makeDocumentTile(entry.kind, item, parent);
     }
     SetSummary summary;
     for (const SetSummary& s : m_sets)
@@ -673,81 +670,98 @@ QWidget* FolderDetailPage::makeEntryTile(const FolderGridEntry& entry, QWidget* 
                              m_services.calendar, false, parent);
 }
 
-QWidget* FolderDetailPage::makeMindmapTile(const FlashMindmap& map, QWidget* parent)
+int FolderDetailPage::setKindIndex() const
 {
+    for (int i = 0; i < int(m_services.kinds.size()); ++i)
+        if (m_services.kinds[i].kind == QLatin1String(kSetKind))
+            return i;
+    return -1;
+}
+
+void FolderDetailPage::createItem(const QString& kind)
+{
+    for (const LibraryItemKind& entry : m_services.kinds)
+        if (entry.kind == kind)
+            openRequest(entry.create, m_folderId);
+}
+
+void FolderDetailPage::openRequest(const std::function<ScreenRequest(const QString&)>& make,
+                                   const QString& id)
+{
+    if (make && m_actions.openScreen)
+        m_actions.openScreen(make(id));
+}
+
+QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& item, QWidget* parent)
+{
+    const LibraryItemKind& kind = m_services.kinds.at(kindIndex);
+    const LibraryItemActions& does = kind.actions;
     const QPointer<FolderDetailPage> self(this);
-    const auto withMap = [self, map](auto run) {
-        return [self, map, run] {
+    const auto withItem = [self, kindIndex, item](auto run) {
+        return [self, kindIndex, item, run] {
             if (self)
-                run(*self, map);
+                run(*self, kindIndex, item);
         };
     };
+    const auto request = [&](const std::function<ScreenRequest(const QString&)>& make) {
+        return withItem([make](FolderDetailPage& page, int, const LibraryItem& it) {
+            page.openRequest(make, it.id);
+        });
+    };
     FolderContentTileActions actions{
-        .onRename = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-            detach(page.renameMindmap(m), QStringLiteral("rename mindmap"));
+        .onRename = withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
+            detach(page.renameItem(k, it), QStringLiteral("rename item"));
         }),
-        .onChangeIcon = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-            detach(page.changeMindmapIcon(m), QStringLiteral("mindmap icon"));
+        .onChangeIcon = withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
+            detach(page.changeItemIcon(k, it), QStringLiteral("item icon"));
         }),
-        .onExport = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-            if (page.m_actions.exportMindmap)
-                page.m_actions.exportMindmap(m);
-        }),
-        .onTogglePublish = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-            if (page.m_actions.togglePublishMindmap)
-                page.m_actions.togglePublishMindmap(m);
-        }),
-        .onDelete = withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-            detach(page.deleteMindmap(m.id), QStringLiteral("delete mindmap"));
-        }),
+        .onExport = request(does.exportItem),
+        .onTogglePublish = request(does.togglePublish),
+        .onDelete =
+            [remove = does.remove, id = item.id] {
+                if (remove)
+                    remove(id);
+            },
         .isPublished = false,
         .isPublishing = false,
     };
     std::optional<QString> subtitle;
     if (m_services.clock)
-        subtitle = relativeDate(map.updatedAt, m_services.clock->now());
-    return new FolderContentTile(FolderContentKind::mindmap, map.title, subtitle, std::nullopt,
-                                 map.icon,
-                                 withMap([](FolderDetailPage& page, const FlashMindmap& m) {
-                                     if (page.m_actions.openMindmap)
-                                         page.m_actions.openMindmap(m);
-                                 }),
-                                 actions, parent);
+        subtitle = relativeDate(item.updatedAt, m_services.clock->now());
+    const FolderContentKind look = kind.itemWord == QLatin1String("note")
+                                       ? FolderContentKind::note
+                                       : FolderContentKind::mindmap;
+    return new FolderContentTile(look, item.name, subtitle, item.preview, item.icon,
+                                 request(does.open), actions, parent);
 }
 
-// An empty or blank name never reaches the repository.
-QCoro::Task<> FolderDetailPage::renameMindmap(FlashMindmap map)
+// An empty or blank name never reaches the item's owner.
+QCoro::Task<> FolderDetailPage::renameItem(int kindIndex, LibraryItem item)
 {
     const QPointer<FolderDetailPage> self(this);
-    PromptOptions options{.title = QStringLiteral("Rename mindmap"),
-                          .initialText = map.title,
+    const LibraryItemKind kind = m_services.kinds.value(kindIndex);
+    PromptOptions options{.title = QStringLiteral("Rename ") + kind.itemWord,
+                          .initialText = item.name,
                           .confirmLabel = m_services.texts->save(),
                           .allowEmpty = true};
     auto asking = prompt(this, std::move(options));
     const std::optional<QString> text = co_await asking;
-    if (!self || !text || text->trimmed().isEmpty())
+    if (!self || !text || text->trimmed().isEmpty() || !kind.actions.rename)
         co_return;
-    auto renaming = m_services.mindmapIndex.renameMindmap(map.id, text->trimmed());
-    co_await renaming;
+    kind.actions.rename(item.id, text->trimmed());
 }
 
-QCoro::Task<> FolderDetailPage::changeMindmapIcon(FlashMindmap map)
+QCoro::Task<> FolderDetailPage::changeItemIcon(int kindIndex, LibraryItem item)
 {
     const QPointer<FolderDetailPage> self(this);
-    auto picking = showIconPickerDialog(this, map.icon, QStringLiteral("Choose a mindmap icon"),
-                                        m_actions.pickerIcons);
+    const LibraryItemKind kind = m_services.kinds.value(kindIndex);
+    auto picking = showIconPickerDialog(
+        this, item.icon, QStringLiteral("Choose a ") + kind.itemWord + QStringLiteral(" icon"),
+        m_actions.pickerIcons);
     const std::optional<IconPickResult> picked = co_await picking;
-    if (!self || !picked)
+    if (!self || !picked || !kind.actions.setIcon)
         co_return;
-    auto storing = m_services.mindmapIndex.setMindmapIcon(map.id, picked->cleared ? std::nullopt
-                                                                                  : picked->value);
-    co_await storing;
-}
-
-QCoro::Task<> FolderDetailPage::deleteMindmap(QString mindmapId)
-{
-    auto deleting = m_services.mindmapIndex.deleteMindmap(std::move(mindmapId));
-    co_await deleting;
+    kind.actions.setIcon(item.id, picked->cleared ? std::nullopt : picked->value);
 }
 
 QCoro::Task<> FolderDetailPage::moveSet(QString setId)

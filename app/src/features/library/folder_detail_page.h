@@ -13,6 +13,7 @@
 #include "src/features/library/folders_view.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/models/flash_entities.h"
+#include "src/shell/feature_slots.h"
 
 class QLabel;
 class QScrollArea;
@@ -26,18 +27,14 @@ class PaletteContextService;
 class WrapGrid;
 } // namespace tavora
 
-namespace tavora::mindmaps {
-class MindmapIndex;
-}
-
 namespace tavora::library {
 
 class CalendarSyncService;
 
 // The full-window page of one folder: the actions row, its stored files, its subfolders and
-// one grid of its sets, mind maps and notes with "new" tiles, in one of four orders. It
-// follows the repository and the mind-map index and leads the palette with its commands while
-// it is on top.
+// one grid of its items of every kind (sets, and what other features register: mind maps,
+// notes) with "new" tiles, in one of four orders. It follows the repository and the kinds and
+// leads the palette with its commands while it is on top.
 class FolderDetailPage : public QWidget {
     Q_OBJECT
 public:
@@ -46,29 +43,28 @@ public:
     struct Services {
         HomeState& home;
         FlashRepository& repository;
-        mindmaps::MindmapIndex& mindmapIndex; // the folder's mind maps
+        // The kinds in tab order; the sets are the one of kind kSetKind.
+        QList<LibraryItemKind> kinds;
         PaletteContextService& palette;
         CalendarSyncService* calendar = nullptr;
-        Clock* clock = nullptr; // the mind maps' relative dates
+        Clock* clock = nullptr; // the documents' relative dates
         std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
-    // `callbacks` open the editors, dialogs and pages; `openNewNote` and `openNewMindmap`
-    // start the notes and mind-map flows for a folder id; `publish` toggles publication.
+    // `callbacks` open the editors, dialogs and pages; `publish` toggles publication;
+    // `openScreen` opens what the kinds ask for (a new note, a mind map's editor).
     struct Actions {
         LibraryCallbacks library;
-        std::function<void(const QString& folderId)> openNewNote;
-        std::function<void(const QString& folderId)> openNewMindmap;
         std::function<void(const QString& folderId)> publish;
         std::function<void()> back;
         // The help button's folder tour.
         std::function<void()> startFolderTour;
-        // A mind map's editor, its export and its publication.
-        std::function<void(const FlashMindmap& map)> openMindmap;
-        std::function<void(const FlashMindmap& map)> exportMindmap;
-        std::function<void(const FlashMindmap& map)> togglePublishMindmap;
+        std::function<void(ScreenRequest request)> openScreen;
         // The subject icons the icon picker offers.
         QStringList pickerIcons;
     };
+
+    // The library's own kind.
+    static constexpr auto kSetKind = "set";
 
     FolderDetailPage(QString folderId, bool isDark, Services services, Actions actions,
                      QWidget* parent = nullptr);
@@ -90,15 +86,14 @@ public:
     // Runs one of the actions row's (and palette's) actions.
     void runAction(FolderAction action);
     QWidget* openOrganizer();
-    // Rereads the folder and its lists from the repository and the mind-map index.
+    // Rereads the folder and its lists from the repository and the kinds.
     void sync();
     // The opening sequence; "Retry" runs it again.
     QCoro::Task<> init();
 
-    // A mind map's menu actions.
-    QCoro::Task<> renameMindmap(FlashMindmap map);
-    QCoro::Task<> changeMindmapIcon(FlashMindmap map);
-    QCoro::Task<> deleteMindmap(QString mindmapId);
+    // A document tile's menu actions, for the item of the kind at `kindIndex`.
+    QCoro::Task<> renameItem(int kindIndex, LibraryItem item);
+    QCoro::Task<> changeItemIcon(int kindIndex, LibraryItem item);
 
 signals:
     // The actions row and the item grid were made anew.
@@ -121,7 +116,10 @@ private:
     QWidget* buildGrid(QWidget* parent, int tileWidth);
     QWidget* makeEntryTile(const FolderGridEntry& entry, QWidget* parent);
     QCoro::Task<> moveSet(QString setId);
-    QWidget* makeMindmapTile(const FlashMindmap& map, QWidget* parent);
+    QWidget* makeDocumentTile(int kindIndex, const LibraryItem& item, QWidget* parent);
+    int setKindIndex() const;
+    void createItem(const QString& kind);
+    void openRequest(const std::function<ScreenRequest(const QString&)>& make, const QString& id);
     void showMessage(const QString& text);
 
     QString m_folderId;
@@ -133,7 +131,8 @@ private:
     std::shared_ptr<FlashFolder> m_folder;
     QList<SetSummary> m_sets;
     QList<std::shared_ptr<FlashFolder>> m_subfolders;
-    QList<FlashMindmap> m_mindmaps;
+    // The other kinds' items, by kind index (the sets' entry stays empty).
+    QList<QList<LibraryItem>> m_kindItems;
     FolderSortMode m_sortMode = FolderSortMode::manual;
     int m_kindTab = 0;
     QList<FolderGridEntry> m_entries;

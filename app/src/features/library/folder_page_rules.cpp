@@ -20,29 +20,13 @@ QList<SortModeEntry> sortModeEntries()
     };
 }
 
-QList<KindTab> kindTabs()
+QList<FolderGridEntry> folderGridEntries(const QList<QList<FolderItem>>& itemsByKind,
+                                         FolderSortMode mode, int kindTab)
 {
-    return {
-        {FolderItemKind::set, QStringLiteral("Cards"), QStringLiteral("style")},
-        {FolderItemKind::mindmap, QStringLiteral("Mindmaps"), QStringLiteral("account_tree")},
-        {FolderItemKind::note, QStringLiteral("Notes"), QStringLiteral("article")},
-    };
-}
-
-QList<FolderGridEntry> folderGridEntries(const QList<FolderItem>& sets,
-                                         const QList<FolderItem>& mindmaps,
-                                         const QList<FolderItem>& notes, FolderSortMode mode,
-                                         int kindTab)
-{
-    const FolderItemKind tabKind =
-        kindTab == 1 ? FolderItemKind::mindmap
-                     : (kindTab == 2 ? FolderItemKind::note : FolderItemKind::set);
-    const auto visible = [&](FolderItemKind kind) {
-        return mode != FolderSortMode::kind || kind == tabKind;
-    };
+    const auto visible = [&](int kind) { return mode != FolderSortMode::kind || kind == kindTab; };
     QList<FolderItem> items;
-    for (const auto* list : {&sets, &mindmaps, &notes})
-        for (const FolderItem& item : *list)
+    for (const QList<FolderItem>& list : itemsByKind)
+        for (const FolderItem& item : list)
             if (visible(item.kind))
                 items << item;
     if (mode == FolderSortMode::date) {
@@ -58,8 +42,7 @@ QList<FolderGridEntry> folderGridEntries(const QList<FolderItem>& sets,
     for (const FolderItem& item : items)
         entries << FolderGridEntry{.isAddTile = false, .kind = item.kind, .item = item};
     if (mode == FolderSortMode::manual || mode == FolderSortMode::kind) {
-        for (FolderItemKind kind :
-             {FolderItemKind::set, FolderItemKind::mindmap, FolderItemKind::note})
+        for (int kind = 0; kind < int(itemsByKind.size()); ++kind)
             if (visible(kind))
                 entries << FolderGridEntry{.isAddTile = true, .kind = kind, .item = {}};
     }

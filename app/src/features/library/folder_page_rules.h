@@ -24,18 +24,10 @@ struct SortModeEntry {
 // In the order the Organize sheet lists them.
 QList<SortModeEntry> sortModeEntries();
 
-enum class FolderItemKind { set, mindmap, note };
-
-struct KindTab {
-    FolderItemKind kind;
-    QString label;
-    QString icon;
-};
-// Index 0 sets, 1 mind maps, 2 notes.
-QList<KindTab> kindTabs();
-
+// The kinds a folder holds come from the features that own them (LibraryItemKind); here a
+// kind is its index in the folder page's tab order.
 struct FolderItem {
-    FolderItemKind kind = FolderItemKind::set;
+    int kind = 0;
     QString id;
     QString name;
     Timestamp updatedAt;
@@ -44,16 +36,14 @@ struct FolderItem {
 // One cell of the item grid: an item, or the add tile of a kind.
 struct FolderGridEntry {
     bool isAddTile = false;
-    FolderItemKind kind = FolderItemKind::set;
+    int kind = 0;
     FolderItem item;
 };
 
-// Sets, mind maps and notes in their given orders (the repository's; newest first), ordered
-// by `mode`, then the add tiles the order shows. Empty means "Nothing here yet".
-QList<FolderGridEntry> folderGridEntries(const QList<FolderItem>& sets,
-                                         const QList<FolderItem>& mindmaps,
-                                         const QList<FolderItem>& notes, FolderSortMode mode,
-                                         int kindTab);
+// Each kind's items in their given orders (the owner's; newest first), kinds in tab order,
+// ordered by `mode`, then the add tiles the order shows. Empty means "Nothing here yet".
+QList<FolderGridEntry> folderGridEntries(const QList<QList<FolderItem>>& itemsByKind,
+                                         FolderSortMode mode, int kindTab);
 inline constexpr auto kNothingHereYet = "Nothing here yet";
 
 // ---- Actions row and palette

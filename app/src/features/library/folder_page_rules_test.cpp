@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::library {
 namespace {
 
-FolderItem item(FolderItemKind kind, const QString& name, int day)
+FolderItem item(int kind, const QString& name, int day)
 {
     return FolderItem{kind, QString(), name, Timestamp::fromParts(2026, 3, day)};
 }
@@ -28,10 +28,9 @@ QStringList describe(const QList<FolderGridEntry>& entries)
 
 TEST(FolderGridTest, OrdersAndAddTiles)
 {
-    const QList<FolderItem> sets{item(FolderItemKind::set, u"Biology"_s, 10),
-                                 item(FolderItemKind::set, u"algebra"_s, 2)};
-    const QList<FolderItem> maps{item(FolderItemKind::mindmap, u"Cells"_s, 5)};
-    const QList<FolderItem> notes{item(FolderItemKind::note, u"ärger"_s, 9)};
+    const QList<FolderItem> sets{item(0, u"Biology"_s, 10), item(0, u"algebra"_s, 2)};
+    const QList<FolderItem> maps{item(1, u"Cells"_s, 5)};
+    const QList<FolderItem> notes{item(2, u"ärger"_s, 9)};
     struct Case {
         FolderSortMode mode;
         int tab;
@@ -49,18 +48,18 @@ TEST(FolderGridTest, OrdersAndAddTiles)
         {FolderSortMode::kind, 2, {u"ärger"_s, u"+2"_s}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(folderGridEntries(sets, maps, notes, c.mode, c.tab)), c.expected)
+        EXPECT_EQ(describe(folderGridEntries({sets, maps, notes}, c.mode, c.tab)), c.expected)
             << int(c.mode) << " tab " << c.tab;
 }
 
 TEST(FolderGridTest, EmptyFolderShowsAddTilesOrNothing)
 {
-    EXPECT_EQ(describe(folderGridEntries({}, {}, {}, FolderSortMode::manual, 0)),
+    EXPECT_EQ(describe(folderGridEntries({{}, {}, {}}, FolderSortMode::manual, 0)),
               (QStringList{u"+0"_s, u"+1"_s, u"+2"_s}));
-    EXPECT_EQ(describe(folderGridEntries({}, {}, {}, FolderSortMode::kind, 2)),
+    EXPECT_EQ(describe(folderGridEntries({{}, {}, {}}, FolderSortMode::kind, 2)),
               QStringList{u"+2"_s});
-    EXPECT_TRUE(folderGridEntries({}, {}, {}, FolderSortMode::date, 0).isEmpty());
-    EXPECT_TRUE(folderGridEntries({}, {}, {}, FolderSortMode::alpha, 0).isEmpty());
+    EXPECT_TRUE(folderGridEntries({{}, {}, {}}, FolderSortMode::date, 0).isEmpty());
+    EXPECT_TRUE(folderGridEntries({{}, {}, {}}, FolderSortMode::alpha, 0).isEmpty());
 }
 
 TEST(FolderGridTest, SortModesListedInOrder)
@@ -69,10 +68,6 @@ TEST(FolderGridTest, SortModesListedInOrder)
     for (const SortModeEntry& e : sortModeEntries())
         titles << e.title;
     EXPECT_EQ(titles, (QStringList{u"Manual"_s, u"By date"_s, u"A → Z"_s, u"By kind"_s}));
-    QStringList tabs;
-    for (const KindTab& t : kindTabs())
-        tabs << t.label;
-    EXPECT_EQ(tabs, (QStringList{u"Cards"_s, u"Mindmaps"_s, u"Notes"_s}));
 }
 
 TEST(FolderActionsTest, NarrowAt599WideAt600)

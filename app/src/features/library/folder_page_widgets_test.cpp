@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "src/core/keyboard/palette_context.h"
@@ -9,8 +11,6 @@
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/set_folder_tile.h"
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/icon_button.h"
@@ -51,18 +51,50 @@ protected:
         FlashRepositoryTest::TearDown();
     }
 
-    // The engine's mind-map index, as the mind-map feature defines it.
-    mindmaps::MindmapIndex& mindmapIndex()
+    // The kinds as the library, mind-map and notes features register them; `maps` are the
+    // folder's mind maps.
+    QList<LibraryItemKind> kinds()
     {
-        mindmaps::defineServices(engine->context);
-        return engine->context.service<mindmaps::MindmapIndex>();
+        const auto creates = [](const char* screen) {
+            return [screen](const QString& folderId) {
+                return screenRequest(QString::fromLatin1(screen), QString(),
+                                     {{u"folderId"_s, folderId}});
+            };
+        };
+        LibraryItemKind sets{.kind = u"set"_s, .tabTitle = u"Cards"_s, .icon = u"style"_s};
+        sets.items = [](const QString&) { return QList<LibraryItem>{}; };
+        LibraryItemKind mindmaps{.kind = u"mindmap"_s,
+                                 .order = 10,
+                                 .tabTitle = u"Mindmaps"_s,
+                                 .icon = u"account_tree"_s,
+                                 .itemWord = u"mindmap"_s};
+        mindmaps.items = [this](const QString&) { return maps; };
+        mindmaps.watch = [this](QObject* context, std::function<void()> onChange) {
+            return QObject::connect(&mapsChanged, &QTimer::timeout, context, std::move(onChange));
+        };
+        mindmaps.actions.open = [](const QString& id) {
+            return screenRequest(u"openMindmap"_s, QString(), {{u"mindmapId"_s, id}});
+        };
+        mindmaps.actions.remove = [this](const QString& id) { removed << id; };
+        mindmaps.create = creates("newMindmap");
+        LibraryItemKind notes{.kind = u"note"_s,
+                              .order = 20,
+                              .tabTitle = u"Notes"_s,
+                              .icon = u"article"_s,
+                              .itemWord = u"note"_s};
+        notes.items = [](const QString&) { return QList<LibraryItem>{}; };
+        notes.create = creates("newNote");
+        return {sets, mindmaps, notes};
     }
 
     FolderDetailPage* makePage(FolderDetailPage::Actions actions = {})
     {
+        if (!actions.openScreen)
+            actions.openScreen = [this](ScreenRequest r) {
+                opened << r.screen + u":"_s + r.text(u"folderId"_s) + r.text(u"mindmapId"_s);
+            };
         page = new FolderDetailPage(
-            folder->id, false,
-            FolderDetailPage::Services{*home, repo(), mindmapIndex(), palette, nullptr},
+            folder->id, false, FolderDetailPage::Services{*home, repo(), kinds(), palette, nullptr},
             std::move(actions), &window);
         page->resize(1100, 900);
         page->show();
@@ -72,6 +104,10 @@ protected:
 
     std::unique_ptr<HomeState> home;
     std::shared_ptr<FlashFolder> folder;
+    QList<LibraryItem> maps;
+    QTimer mapsChanged; // fired by hand: the mind-map kind's change signal
+    QStringList opened;
+    QStringList removed;
     PaletteContextService palette;
     QWidget window;
     SnackBarHost* snacks = nullptr;
@@ -94,6 +130,53 @@ TEST_F(FolderPageTest, ShowsItsSetsAndFollowsTheRepository)
     home->deleteFolder(folder->id);
     EXPECT_EQ(page->state(), FolderDetailPage::State::notFound);
     EXPECT_TRUE(runUntil([&] { return page->findChild<QLabel*>(u"folderNotFound"_s); }));
+}
+
+// Another feature's items join the grid as document tiles, follow its change signal, and
+// their tiles and add tiles run what the kind says.
+TEST_F(FolderPageTest, OtherKindsItemsShowAsDocumentTilesThatRunTheKindsActions)
+{
+    home->createSet(u"Cells"_s, NewSetFields{.folderId = folder->id});
+    maps = {LibraryItem{.id = u"m1"_s,
+                        .name = u"Atoms"_s,
+                        .updatedAt = Timestamp::fromParts(2026, 3, 1),
+                        .icon = u"🧠"_s,
+                        .preview = std::nullopt}};
+    makePage();
+    const auto describe = [&] {
+        QStringList out;
+        for (const FolderGridEntry& e : page->gridEntries())
+            out << (e.isAddTile ? u"+"_s + QString::number(e.kind) : e.item.name);
+        return out;
+    };
+    EXPECT_EQ(describe(), (QStringList{u"Cells"_s, u"Atoms"_s, u"+0"_s, u"+1"_s, u"+2"_s}));
+    page->setSortMode(FolderSortMode::alpha);
+    EXPECT_EQ(describe(), (QStringList{u"Atoms"_s, u"Cells"_s}));
+    const QList<FolderContentTile*> tiles = page->itemGrid()->findChildren<FolderContentTile*>();
+    ASSERT_EQ(tiles.size(), 1);
+    FolderContentTile* tile = tiles.first();
+    EXPECT_EQ(tile->shownTitle(), u"Atoms"_s);
+    tile->chooseMenuValue(u"delete"_s);
+    EXPECT_EQ(removed, QStringList{u"m1"_s});
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(opened, QStringList{u"openMindmap:m1"_s});
+
+    maps.clear();
+    emit mapsChanged.timeout({});
+    EXPECT_EQ(describe(), QStringList{u"Cells"_s});
+
+    // The tabs come from the kinds, and each add tile opens its kind's "new" screen.
+    page->setSortMode(FolderSortMode::kind);
+    QStringList tabs;
+    for (auto* tab :
+         page->itemGrid()->parentWidget()->findChildren<QPushButton*>(u"folderKindTab"_s))
+        tabs << tab->accessibleName();
+    EXPECT_EQ(tabs, (QStringList{u"Cards"_s, u"Mindmaps"_s, u"Notes"_s}));
+    page->setKindTab(1);
+    opened.clear();
+    page->runAction(FolderAction::newMindmap);
+    page->runAction(FolderAction::newNote);
+    EXPECT_EQ(opened, (QStringList{u"newMindmap:"_s + folder->id, u"newNote:"_s + folder->id}));
 }
 
 TEST_F(FolderPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
@@ -190,9 +273,7 @@ TEST_F(FolderPageTest, OrderChoiceResetsTheKindTab)
 
 TEST_F(FolderPageTest, RegistersItsCommandsWhileOnTop)
 {
-    QStringList opened;
     FolderDetailPage::Actions actions;
-    actions.openNewNote = [&](const QString& id) { opened << u"note:"_s + id; };
     actions.library.onCreateSet = [&](const std::optional<QString>& id) {
         opened << u"set:"_s + id.value_or(QString());
     };
@@ -203,7 +284,7 @@ TEST_F(FolderPageTest, RegistersItsCommandsWhileOnTop)
     EXPECT_EQ(commands[0].title, u"New note in Biology"_s);
     commands[0].action();
     commands[2].action();
-    EXPECT_EQ(opened, (QStringList{u"note:"_s + folder->id, u"set:"_s + folder->id}));
+    EXPECT_EQ(opened, (QStringList{u"newNote:"_s + folder->id, u"set:"_s + folder->id}));
     delete page;
     page = nullptr;
     EXPECT_FALSE(palette.title().has_value());

@@ -23,16 +23,14 @@
 #include "src/features/onboarding/tutorial_steps.h"
 #include "src/features/onboarding/zendro_tutorial_layer.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
-#include "src/features/typing/typing_observer.h"
-#include "src/features/typing/typing_trainer_tile.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/review_events.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shared/widgets/wrap_grid.h"
 #include "src/shell/feature_registry.h"
-#include "src/shell/nav_commands.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::library {
@@ -90,12 +88,24 @@ QWidget* makeLibraryTab(WindowTree& window)
     EngineContext& engine = window.engine();
     HomeState& home = window.homeState();
     FlashRepository& repository = engine.service<FlashRepository>();
-    auto* typingObserver = engine.optionalService<typing::TypingObserver>();
+    // The tiles other features put after the sets. The view places one (the first registered,
+    // the typing trainer's, which the tour points at); any others go into its grid before it.
     FoldersView::TileMaker typingTile;
-    if (typingObserver) {
-        typingTile = [&home, typingObserver](QWidget* parent) -> QWidget* {
-            return new typing::TypingTrainerTile(home, typing::typingTrainerLinks(*typingObserver),
-                                                 parent);
+    const QList<HomeTile> tiles =
+        window.features().homeTiles(QString::fromLatin1(HomeTile::kLibrarySetGrid));
+    if (!tiles.isEmpty()) {
+        const QPointer<WindowTree> tree(&window);
+        typingTile = [tree, tiles](QWidget* parent) -> QWidget* {
+            if (!tree)
+                return nullptr;
+            if (auto* grid = qobject_cast<WrapGrid*>(parent)) {
+                for (qsizetype i = 1; i < tiles.size(); ++i)
+                    if (QWidget* tile = tiles[i].make(*tree, grid)) {
+                        tile->setObjectName(tiles[i].id);
+                        grid->addTile(tile);
+                    }
+            }
+            return tiles.first().make(*tree, parent);
         };
     }
     // The commands are made first so the view can take them; then they open over the view.
@@ -119,37 +129,19 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
     const LibraryCommands::ScreenOpener open = screenOpener(window);
     auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
                                          engine.clock(), open);
-    const auto openFor = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const QString& folderId) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("folderId"), folderId}}));
-        };
-    };
-    const auto openForMap = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const FlashMindmap& map) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("mindmapId"), map.id}}));
-        };
-    };
-    const QPointer<WindowTree> tree(&window);
     onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window);
     const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
-        .openNewNote = openFor(screens::kNewNote, QStringLiteral("New note")),
-        .openNewMindmap = openFor(screens::kNewMindmap, QStringLiteral("New mindmap")),
-        .publish = openFor(screens::kPublishFolder, QStringLiteral("Publish folder")),
+        .publish =
+            [open](const QString& folderId) {
+                open(screenRequest(QString::fromLatin1(screens::kPublishFolder),
+                                   QStringLiteral("Publish folder"),
+                                   {{QStringLiteral("folderId"), folderId}}));
+            },
         .back = request.onBack,
         .startFolderTour = {},
-        .openMindmap =
-            [tree](const FlashMindmap& map) {
-                if (tree && tree->app())
-                    detach(openMindmap(tree->app()->commandEnvironment(), map),
-                           QStringLiteral("open mindmap"));
-            },
-        .exportMindmap = openForMap(screens::kExportMindmap, QStringLiteral("Export mindmap")),
-        .togglePublishMindmap =
-            openForMap(screens::kPublishMindmap, QStringLiteral("Publish mindmap")),
+        .openScreen = [open](ScreenRequest request) { open(std::move(request)); },
         .pickerIcons = engine.service<SubjectIconCatalog>().pickerIcons(),
     };
     // The page the tour belongs to; known once it is made.
@@ -172,7 +164,7 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
         new FolderDetailPage(request.text(QStringLiteral("folderId")),
                              request.args.value(QStringLiteral("dark")).toBool(),
                              FolderDetailPage::Services{home, engine.service<FlashRepository>(),
-                                                        engine.service<mindmaps::MindmapIndex>(),
+                                                        window.features().libraryItemKinds(),
                                                         engine.service<PaletteContextService>(),
                                                         &engine.service<CalendarSyncService>(),
                                                         &engine.clock(), l10n(&window)},
@@ -218,6 +210,53 @@ void registerFeature(FeatureRegistry& registry)
                              detach(calendar->syncSetAfterReview(setId),
                                     QStringLiteral("syncSetAfterReview"));
                      });
+
+    // The folder page's first tab; the page draws the sets itself.
+    registry.addLibraryItemKind(LibraryItemKind{
+        .kind = QString::fromLatin1(FolderDetailPage::kSetKind),
+        .order = 0,
+        .tabTitle = QStringLiteral("Cards"),
+        .icon = QStringLiteral("style"),
+        .itemWord = QStringLiteral("set"),
+        .items =
+            [&engine](const QString& folderId) {
+                QList<LibraryItem> out;
+                for (const auto& set : engine.service<FlashRepository>().sets())
+                    if (set->folderId.value_or(QString()) == folderId)
+                        out << LibraryItem{.id = set->id,
+                                           .name = set->name,
+                                           .updatedAt = set->updatedAt.value_or(Timestamp()),
+                                           .icon = std::nullopt,
+                                           .preview = std::nullopt};
+                return out;
+            },
+        .addLabel = QStringLiteral("New set"),
+        .addIcon = QStringLiteral("add"),
+    });
+
+    // The sets, for the palette's "Open set" commands and every other search.
+    registry.addSearchProvider(SearchProvider{
+        .id = QStringLiteral("sets"),
+        .search =
+            [&engine](const QString& query) {
+                QList<SearchResult> out;
+                for (const auto& set : engine.service<FlashRepository>().sets()) {
+                    if (!query.isEmpty() && !set->name.contains(query, Qt::CaseInsensitive))
+                        continue;
+                    out << SearchResult{
+                        .title = set->name,
+                        .subtitle = QStringLiteral("set"),
+                        .icon = QStringLiteral("style"),
+                        .keywords = {QStringLiteral("open"), QStringLiteral("set"),
+                                     QStringLiteral("deck")},
+                        .request =
+                            screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
+                                          {{QStringLiteral("setId"), set->id}}),
+                    };
+                }
+                return out;
+            },
+    });
 
     registry.addPage(
         QString::fromLatin1(screens::kLibraryTab),

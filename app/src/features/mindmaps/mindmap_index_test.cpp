@@ -5,6 +5,7 @@
 #include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/feature_registry.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -49,6 +50,44 @@ protected:
 
     test::FakeMindmapBackend* rows = nullptr;
 };
+
+// The folder page's "Mindmaps" tab reads and changes the index through the registered kind.
+TEST_F(MindmapIndexTest, TheFolderPagesKindReadsAndChangesTheIndex)
+{
+    backend().user = u"u1"_s;
+    FeatureRegistry registry(engine->context);
+    registerFeature(registry);
+    ASSERT_EQ(registry.libraryItemKinds().size(), 1);
+    const LibraryItemKind kind = registry.libraryItemKinds().first();
+    EXPECT_EQ(kind.kind, "mindmap");
+    EXPECT_EQ(kind.tabTitle, "Mindmaps");
+    EXPECT_EQ(kind.icon, "account_tree");
+    EXPECT_EQ(kind.addLabel, "New mindmap");
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kOpenMindmap)));
+
+    const auto bio = folder(u"Biology"_s);
+    QObject context;
+    int changes = 0;
+    kind.watch(&context, [&] { ++changes; });
+    const FlashMindmap made = await(index().createMindmap(bio->id, u"Cells"_s));
+    EXPECT_GT(changes, 0);
+    ASSERT_EQ(kind.items(bio->id).size(), 1);
+    EXPECT_EQ(kind.items(bio->id).first().name, "Cells");
+    EXPECT_TRUE(kind.items(QString()).isEmpty());
+
+    kind.actions.rename(made.id, u"Atoms"_s);
+    ASSERT_TRUE(
+        tavora::test::runUntil([&] { return kind.items(bio->id).first().name == u"Atoms"; }));
+    kind.actions.setIcon(made.id, u"🧪"_s);
+    ASSERT_TRUE(tavora::test::runUntil(
+        [&] { return kind.items(bio->id).first().icon == std::optional(u"🧪"_s); }));
+    EXPECT_EQ(kind.actions.open(made.id).text(u"mindmapId"_s), made.id);
+    EXPECT_EQ(kind.actions.exportItem(made.id).screen, "exportMindmap");
+    EXPECT_EQ(kind.create(bio->id).screen, "newMindmap");
+    EXPECT_EQ(kind.create(bio->id).text(u"folderId"_s), bio->id);
+    kind.actions.remove(made.id);
+    EXPECT_TRUE(tavora::test::runUntil([&] { return kind.items(bio->id).isEmpty(); }));
+}
 
 TEST_F(MindmapIndexTest, DeletingAFolderMovesItsMindMapsToTheRootWithItsSets)
 {

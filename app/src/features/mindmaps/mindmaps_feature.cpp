@@ -1,14 +1,20 @@
 #include "src/features/mindmaps/mindmaps_feature.h"
 
+#include <QPointer>
+
+#include "src/app.h"
+#include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/mindmaps/mindmap_rows.h"
+#include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/nav_commands.h"
 
 namespace tavora::mindmaps {
 
@@ -37,10 +43,107 @@ void defineServices(EngineContext& engine)
         });
 }
 
+namespace {
+
+ScreenRequest mindmapRequest(const char* screen, const QString& title, const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(screen), title,
+                         {{QStringLiteral("mindmapId"), mindmapId}});
+}
+
+// The folder page's "Mindmaps" tab: the folder's maps from the index, as document tiles.
+void addFolderKind(FeatureRegistry& registry)
+{
+    EngineContext& engine = registry.engine();
+    registry.addLibraryItemKind(LibraryItemKind{
+        .kind = QStringLiteral("mindmap"),
+        .order = 10,
+        .tabTitle = QStringLiteral("Mindmaps"),
+        .icon = QStringLiteral("account_tree"),
+        .itemWord = QStringLiteral("mindmap"),
+        .items =
+            [&engine](const QString& folderId) {
+                QList<LibraryItem> out;
+                for (const FlashMindmap& map :
+                     engine.service<MindmapIndex>().mindmapsForFolder(folderId))
+                    out << LibraryItem{.id = map.id,
+                                       .name = map.title,
+                                       .updatedAt = map.updatedAt,
+                                       .icon = map.icon,
+                                       .preview = std::nullopt};
+                return out;
+            },
+        .load =
+            [&engine](const QString& folderId) {
+                if (engine.service<FlashRepository>().isCloudAuthenticated())
+                    detach(engine.service<MindmapIndex>().loadMindmapsForFolder(folderId),
+                           QStringLiteral("loadMindmapsForFolder"));
+            },
+        .watch =
+            [&engine](QObject* context, std::function<void()> onChange) {
+                return QObject::connect(&engine.service<MindmapIndex>(), &MindmapIndex::changed,
+                                        context, std::move(onChange));
+            },
+        .actions =
+            LibraryItemActions{
+                .open =
+                    [](const QString& id) {
+                        return mindmapRequest(kOpenMindmap, QStringLiteral("Mind-map editor"), id);
+                    },
+                .rename =
+                    [&engine](const QString& id, const QString& title) {
+                        detach(engine.service<MindmapIndex>().renameMindmap(id, title),
+                               QStringLiteral("rename mindmap"));
+                    },
+                .setIcon =
+                    [&engine](const QString& id, const std::optional<QString>& icon) {
+                        detach(engine.service<MindmapIndex>().setMindmapIcon(id, icon),
+                               QStringLiteral("mindmap icon"));
+                    },
+                .exportItem =
+                    [](const QString& id) {
+                        return mindmapRequest(screens::kExportMindmap,
+                                              QStringLiteral("Export mindmap"), id);
+                    },
+                .togglePublish =
+                    [](const QString& id) {
+                        return mindmapRequest(screens::kPublishMindmap,
+                                              QStringLiteral("Publish mindmap"), id);
+                    },
+                .remove =
+                    [&engine](const QString& id) {
+                        detach(engine.service<MindmapIndex>().deleteMindmap(id),
+                               QStringLiteral("delete mindmap"));
+                    },
+            },
+        .addLabel = QStringLiteral("New mindmap"),
+        .addIcon = QStringLiteral("account_tree"),
+        .addColor = 0xFF4F46E5,
+        .create =
+            [](const QString& folderId) {
+                return screenRequest(QString::fromLatin1(screens::kNewMindmap),
+                                     QStringLiteral("New mindmap"),
+                                     {{QStringLiteral("folderId"), folderId}});
+            },
+    });
+    // Loads the map's content and opens its editor over the window.
+    registry.addOpener(QString::fromLatin1(kOpenMindmap), [](WindowTree& window, PageStack&,
+                                                             const ScreenRequest& request) {
+        const QString id = request.text(QStringLiteral("mindmapId"));
+        for (const FlashMindmap& map : window.engine().service<MindmapIndex>().allMindmaps())
+            if (map.id == id && window.app())
+                detach(openMindmap(window.app()->commandEnvironment(), map),
+                       QStringLiteral("open mindmap"));
+    });
+}
+
+} // namespace
+
 void registerFeature(FeatureRegistry& registry)
 {
     EngineContext& engine = registry.engine();
     defineServices(engine);
+    addFolderKind(registry);
     registry.addEnvironment([&engine](CommandEnvironment& env) {
         if (engine.isShutDown())
             return;

@@ -7,8 +7,12 @@ class FeatureRegistry;
 
 namespace tavora::mindmaps {
 
+// Opens a mind map's editor with its stored content. args: mindmapId
+inline constexpr char kOpenMindmap[] = "openMindmap";
+
 // The mind maps' side of the App: the engine's MindmapRows and MindmapIndex (see
-// mindmap_index.h, which other features may include) and the palette's mind-map calls.
+// mindmap_index.h, which other features may include), the palette's mind-map calls and the
+// folder page's "Mindmaps" tab.
 void registerFeature(FeatureRegistry& registry);
 
 // Defines the engine's mind-map rows and index unless it has them (registerFeature does;

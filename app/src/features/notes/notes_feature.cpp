@@ -21,6 +21,24 @@ void defineServices(EngineContext& engine)
 void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
+    // The folder page's "Notes" tab; documents are listed once the document library exists.
+    registry.addLibraryItemKind(LibraryItemKind{
+        .kind = QStringLiteral("note"),
+        .order = 20,
+        .tabTitle = QStringLiteral("Notes"),
+        .icon = QStringLiteral("article"),
+        .itemWord = QStringLiteral("note"),
+        .items = [](const QString&) { return QList<LibraryItem>{}; },
+        .addLabel = QStringLiteral("New note"),
+        .addIcon = QStringLiteral("article"),
+        .addColor = 0xFF0EA5E9,
+        .create =
+            [](const QString& folderId) {
+                return screenRequest(QString::fromLatin1(screens::kNewNote),
+                                     QStringLiteral("New note"),
+                                     {{QStringLiteral("folderId"), folderId}});
+            },
+    });
 }
 
 } // namespace tavora::notes

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include "src/features/sets/sets_look.h"
+#include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::sets {
@@ -49,19 +50,7 @@ QColor statusBar(CardStatus status, bool mirel)
 
 QString attachmentIcon(AttachmentType type)
 {
-    switch (type) {
-    case AttachmentType::image:
-        return QStringLiteral("image");
-    case AttachmentType::audio:
-        return QStringLiteral("graphic_eq");
-    case AttachmentType::drawing:
-        return QStringLiteral("brush");
-    case AttachmentType::document:
-        return QStringLiteral("description");
-    case AttachmentType::diagram:
-        return QStringLiteral("account_tree");
-    }
-    return QStringLiteral("attachment");
+    return attachmentKind(type).tileIcon;
 }
 
 // Text cut after `maxLines` lines with an ellipsis; returns the height used.
@@ -240,19 +229,7 @@ QList<AttachmentType> uniqueAttachmentTypes(const QList<CardAttachment>& attachm
 
 QString attachmentTooltip(AttachmentType type)
 {
-    switch (type) {
-    case AttachmentType::image:
-        return QStringLiteral("Image");
-    case AttachmentType::audio:
-        return QStringLiteral("Audio");
-    case AttachmentType::drawing:
-        return QStringLiteral("Drawing");
-    case AttachmentType::document:
-        return QStringLiteral("Document");
-    case AttachmentType::diagram:
-        return QStringLiteral("Diagram");
-    }
-    return {};
+    return attachmentKind(type).label;
 }
 
 QRectF menuButtonRect(const QRectF& tile, const CardTileLook& look)

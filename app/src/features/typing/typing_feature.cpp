@@ -3,6 +3,8 @@
 #include "src/core/engine_context.h"
 #include "src/features/typing/typing_nudge_dialog.h"
 #include "src/features/typing/typing_observer.h"
+#include "src/features/typing/typing_trainer_tile.h"
+#include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shell/feature_registry.h"
 
@@ -16,6 +18,16 @@ void registerFeature(FeatureRegistry& registry)
             return std::make_unique<TypingObserver>(e.preferences(), e.clock(),
                                                     &e.service<BackendClient>());
         });
+    registry.addHomeTile(HomeTile{
+        .id = QStringLiteral("typingTrainer"),
+        .place = QString::fromLatin1(HomeTile::kLibrarySetGrid),
+        .make = [](WindowTree& window, QWidget* parent) -> QWidget* {
+            auto* observer = window.engine().optionalService<TypingObserver>();
+            if (!observer)
+                return nullptr;
+            return new TypingTrainerTile(window.homeState(), typingTrainerLinks(*observer), parent);
+        },
+    });
 }
 
 void afterTypedAnswer(QWidget* page, int characters, std::chrono::microseconds elapsed)

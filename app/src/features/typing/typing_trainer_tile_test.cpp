@@ -13,9 +13,11 @@
 
 #include "src/core/async.h"
 #include "src/features/typing/typing_observer.h"
+#include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shell/window_states.h"
 
 namespace tavora::typing {
 namespace {
@@ -143,6 +145,23 @@ TEST_F(TypingTrainerTileTest, ShowsTheSpeedTheEnginesObserverHolds)
     auto* tile = placeTile(typingTrainerLinks(observer));
     EXPECT_TRUE(test::runUntil([&] { return pill(tile) == QStringLiteral("avg 120 wpm"); }))
         << pill(tile).toStdString();
+}
+
+// The library shows the tile through the registry's home tiles, without knowing the feature.
+TEST_F(TypingTrainerTileTest, TheFeatureOffersTheTileForTheLibrarysSetGrid)
+{
+    FeatureRegistry registry(engine->context);
+    registerFeature(registry);
+    const QList<HomeTile> tiles =
+        registry.homeTiles(QString::fromLatin1(HomeTile::kLibrarySetGrid));
+    ASSERT_EQ(tiles.size(), 1);
+    WindowStates states(engine->context, false);
+    WindowTree window(engine->context, registry, *home, states);
+    QWidget grid;
+    auto* tile = qobject_cast<TypingTrainerTile*>(tiles[0].make(window, &grid));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->parentWidget(), &grid);
+    EXPECT_TRUE(test::runUntil([&] { return pill(tile) == QStringLiteral("avg — wpm"); }));
 }
 
 TEST_F(TypingTrainerTileTest, NoObservedSpeedKeepsTheDash)

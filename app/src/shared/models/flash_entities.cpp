@@ -1,5 +1,7 @@
 #include "src/shared/models/flash_entities.h"
 
+#include "src/shared/models/attachment_kinds.h"
+
 #include <array>
 #include <charconv>
 #include <limits>
@@ -13,8 +15,6 @@ using namespace entity_json;
 
 namespace {
 
-constexpr std::array<const char*, 5> kTypeNames = {"image", "audio", "drawing", "document",
-                                                   "diagram"};
 constexpr std::array<const char*, 3> kSideNames = {"question", "answer", "both"};
 constexpr std::int64_t kAlignmentCount = 6;
 
@@ -211,12 +211,15 @@ std::optional<Timestamp> optTimeStrict(const Json& obj, std::string_view key)
 
 QLatin1String attachmentTypeName(AttachmentType type)
 {
-    return QLatin1String(kTypeNames[std::size_t(type)]);
+    return attachmentKind(type).name;
 }
 
 std::optional<AttachmentType> attachmentTypeFromName(QAnyStringView name)
 {
-    return enumFromName<AttachmentType>(kTypeNames, name);
+    for (const AttachmentKind& kind : attachmentKinds())
+        if (name == kind.name)
+            return kind.type;
+    return std::nullopt;
 }
 
 QLatin1String attachmentSideName(AttachmentSide side)

@@ -1,4 +1,5 @@
 #include "src/shared/data/attachments/attachment_saver_io.h"
+#include "src/shared/models/attachment_kinds.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,18 +48,7 @@ void logKeptOriginal(const QString& fileName, const QString& error, qint64 size)
 
 QString defaultExtension(AttachmentType type)
 {
-    switch (type) {
-    case AttachmentType::audio:
-        return QStringLiteral(".m4a");
-    case AttachmentType::image:
-    case AttachmentType::drawing:
-        return QStringLiteral(".png");
-    case AttachmentType::document:
-        return QStringLiteral(".pdf");
-    case AttachmentType::diagram:
-        return QStringLiteral(".json");
-    }
-    return {};
+    return attachmentKind(type).fileSuffix;
 }
 
 [[noreturn]] void fail(const QString& text)
@@ -292,15 +282,17 @@ QString fileExtension(QStringView fileName)
 std::optional<QString> guessMime(AttachmentType type, QStringView extension)
 {
     const QString ext = extension.toString().toLower();
-    switch (type) {
-    case AttachmentType::audio:
+    const AttachmentKind& kind = attachmentKind(type);
+    if (!kind.hasMediaMime)
+        return std::nullopt;
+    if (kind.view == AttachmentView::sound) {
         if (ext.endsWith(u"webm"))
             return QStringLiteral("audio/webm");
         if (ext.endsWith(u"mp4") || ext.endsWith(u"m4a"))
             return QStringLiteral("audio/mp4");
         return QStringLiteral("audio/mpeg");
-    case AttachmentType::image:
-    case AttachmentType::drawing:
+    }
+    {
         if (ext.endsWith(u"webp"))
             return QStringLiteral("image/webp");
         if (ext.endsWith(u"jpg") || ext.endsWith(u"jpeg"))
@@ -308,11 +300,7 @@ std::optional<QString> guessMime(AttachmentType type, QStringView extension)
         if (ext.endsWith(u"png"))
             return QStringLiteral("image/png");
         return QStringLiteral("application/octet-stream");
-    case AttachmentType::document:
-    case AttachmentType::diagram:
-        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 std::optional<QString> detectMimeFromBytes(QByteArrayView bytes)

@@ -1,4 +1,5 @@
 #include "src/shared/data/attachments/attachment_uploader_io.h"
+#include "src/shared/models/attachment_kinds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -269,7 +270,7 @@ IoAttachmentUploader::uploadOrSkip(CardAttachment attachment, QString cardId, QS
 
 QString attachmentBucket(AttachmentType type)
 {
-    return QString::fromLatin1(type == AttachmentType::audio ? kAudioBucket : kImagesBucket);
+    return QString::fromLatin1(isSoundAttachment(type) ? kAudioBucket : kImagesBucket);
 }
 
 std::optional<QString> buildStorageKey(const QString& setId, const QString& cardId,
