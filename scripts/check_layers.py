@@ -154,7 +154,13 @@ def check(root):
                     if target is None:
                         continue
                     dest = layer_of(target)
-                    if dest is None or dest == source:
+                    if dest is None:
+                        continue
+                    screens_problem = screens_header_problem(rel, source, target, dest)
+                    if screens_problem:
+                        problems.append(f"{rel}:{number}: {screens_problem}")
+                        continue
+                    if dest == source or is_screens_header(source, target, dest):
                         continue
                     # The runner's tests put its handlers together with the App parts
                     # they serve, as the program does.
@@ -175,6 +181,22 @@ def check(root):
                             problems.append(
                                 f"{rel}:{number}: service look-up outside composition code")
     return problems
+
+
+def is_screens_header(source, target, dest):
+    """A feature's `<name>_screens.h`: its screen ids and request builders, open to every
+    feature without a declared dependency (features open each other's screens both ways)."""
+    return source[0] == "feature" and dest[0] == "feature" and target.endswith("_screens.h")
+
+
+def screens_header_problem(rel, source, target, dest):
+    """Because any feature includes it, a `*_screens.h` includes only core, data and shell
+    headers: nothing that would need its feature linked or close a cycle."""
+    if source[0] != "feature" or not rel.endswith("_screens.h"):
+        return None
+    if dest[0] in ("core", "data", "shell"):
+        return None
+    return f"screens header includes {target} ({describe(dest)}); only core, data and shell"
 
 
 def allowed(source, dest, deps):
