@@ -132,7 +132,7 @@ def may_look_up(rel):
 
 def check(root):
     deps = feature_dependencies(root)
-    public = feature_public_headers(root)
+    public = without_screens_only(feature_public_headers(root))
     problems = []
     for top in ("app", "runner"):
         for folder, _, files in os.walk(os.path.join(root, top)):
@@ -181,6 +181,12 @@ def check(root):
                             problems.append(
                                 f"{rel}:{number}: service look-up outside composition code")
     return problems
+
+
+def without_screens_only(public):
+    """Screens headers are open anyway: a feature that lists only those keeps nothing private."""
+    return {name: headers for name, headers in public.items()
+            if any(not header.endswith("_screens.h") for header in headers)}
 
 
 def is_screens_header(source, target, dest):

@@ -18,7 +18,6 @@
 #include "src/shared/widgets/theme.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/global_commands.h"
-#include "src/shell/nav_commands.h"
 
 namespace tavora {
 
@@ -133,7 +132,7 @@ void ZendroApp::applySystemLocale()
 void ZendroApp::onAuthChanged()
 {
     emit rebuilt();
-    detach(warmUpNavIndexes(commandEnvironment()), QStringLiteral("navigation indexes"));
+    detach(m_tree.features().loadIndexes(), QStringLiteral("navigation indexes"));
 }
 
 CommandEnvironment ZendroApp::commandEnvironment()
@@ -142,10 +141,7 @@ CommandEnvironment ZendroApp::commandEnvironment()
     env.useRepository(m_engine.service<FlashRepository>());
     PaletteContextService& screens = m_engine.service<PaletteContextService>();
     env.screenCommands = [&screens] { return screens.current(); };
-    const FeatureRegistry& features = m_tree.features();
-    env.featureCommands = [&features](const CommandEnvironment& e) { return features.commands(e); };
-    env.searchableScreens = [&features] { return features.searchableScreens(); };
-    features.fillEnvironment(env);
+    env.useFeatures(m_tree.features());
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };
     env.selectTab = [this](int tab) { m_home.selectTab(tab); };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/account/account_screens.h"
 #include "src/features/account/account_texts.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -133,7 +134,7 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
     QPushButton* settings = addWideButton(m_column, QStringLiteral("Email && School settings"),
                                           QStringLiteral("openSettingsButton"));
     connect(settings, &QPushButton::clicked, this,
-            [this] { open(screens::kProfileSettings, QStringLiteral("Profile and settings")); });
+            [this] { open(kProfileSettingsScreen, QStringLiteral("Profile and settings")); });
     m_remindersCard = new QFrame(m_layer);
     m_remindersCard->setObjectName(QStringLiteral("remindersCard"));
     m_column->addWidget(m_remindersCard);
@@ -159,7 +160,7 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
         addWideButton(m_column, QStringLiteral("Support, Privacy Policy && Impressum"),
                       QStringLiteral("openLegalButton"));
     connect(legal, &QPushButton::clicked, this,
-            [this] { open(screens::kLegalSupport, QStringLiteral("Help & Legal")); });
+            [this] { open(kLegalSupportScreen, QStringLiteral("Help & Legal")); });
 
     connect(&m_services.auth, &AuthService::changed, this, [this] {
         buildAccountCard();

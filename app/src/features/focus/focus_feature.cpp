@@ -1,9 +1,13 @@
 #include "src/features/focus/focus_feature.h"
 
 #include "src/core/engine_context.h"
+#include "src/features/focus/focus_screens.h"
 #include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 #include "src/shell/window_states.h"
 
 namespace tavora::focus {
@@ -23,6 +27,15 @@ void registerFeature(FeatureRegistry& registry)
         }
         states.own(std::make_unique<FocusSessionProvider>(e.clock(), e.preferences()),
                    [](FocusSessionProvider& provider) { provider.dispose(); });
+    });
+    registry.addCommands([](const CommandEnvironment& env) {
+        using namespace palette;
+        return QList<PaletteCommand>{
+            placed(leaf(QStringLiteral("Start focus session"), QStringLiteral("timer"),
+                        words({"study", "pomodoro", "timer"}),
+                        opens(env, focusRequest(QStringLiteral("Focus session"))), true,
+                        QStringLiteral("F")),
+                   kPages + 10)};
     });
 }
 

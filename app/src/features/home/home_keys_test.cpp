@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "src/features/account/account_screens.h"
 #include "src/features/home/home_layout.h"
+#include "src/features/home/home_screens.h"
 #include "src/features/home/home_tabs.h"
+#include "src/features/library/library_screens.h"
 
 namespace tavora::home {
 namespace {
@@ -69,10 +72,10 @@ TEST(HomeTabsTest, EachTabIsTheScreenOfItsFeature)
         const char* screen;
         const char* title;
     } cases[] = {
-        {0, screens::kTodayTab, "Today"},
-        {1, screens::kLibraryTab, "Library"},
-        {2, screens::kSearchTab, "Search"},
-        {3, screens::kProfileTab, "Profile"},
+        {0, kTodayTabScreen, "Today"},
+        {1, library::kLibraryTabScreen, "Library"},
+        {2, kSearchTabScreen, "Search"},
+        {3, account::kProfileTabScreen, "Profile"},
     };
     for (const auto& c : cases) {
         const std::optional<ScreenRequest> request = homeTabRequest(c.tab);

@@ -9,7 +9,9 @@
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/features/account/account_screens.h"
 #include "src/features/ai/ai_feature.h"
+#include "src/features/focus/focus_screens.h"
 #include "src/features/home/design_check_in.h"
 #include "src/features/home/home_page_content.h"
 #include "src/features/onboarding/onboarding_feature.h"
@@ -148,7 +150,7 @@ bool HomePage::runKeyAction(HomeKeyAction action)
     case HomeKeyAction::none:
         return false;
     case HomeKeyAction::openFocus:
-        openScreen(QString::fromLatin1(screens::kFocus), QStringLiteral("Focus"));
+        openScreen(QString::fromLatin1(focus::kFocusScreen), QStringLiteral("Focus"));
         break;
     case HomeKeyAction::openPalette:
         if (ZendroApp* app = m_window.app())
@@ -164,7 +166,7 @@ bool HomePage::runKeyAction(HomeKeyAction action)
         m_home.selectTab(2);
         break;
     case HomeKeyAction::openProfileSettings:
-        openScreen(QString::fromLatin1(screens::kProfileSettings),
+        openScreen(QString::fromLatin1(account::kProfileSettingsScreen),
                    QStringLiteral("Profile and settings"));
         break;
     case HomeKeyAction::sync:

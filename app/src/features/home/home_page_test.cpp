@@ -15,6 +15,7 @@
 #include "src/features/home/home_page_content.h"
 #include "src/features/home/today_dashboard.h"
 #include "src/features/home/tutorial_button.h"
+#include "src/features/library/library_screens.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
@@ -41,7 +42,7 @@ protected:
         features = std::make_unique<FeatureRegistry>(engine->context);
         onboarding::registerFeature(*features);
         registerFeature(*features);
-        features->addPage(QString::fromLatin1(screens::kLibraryTab),
+        features->addPage(QString::fromLatin1(library::kLibraryTabScreen),
                           [](WindowTree&, const ScreenRequest&) {
                               auto* page = new QLabel(QStringLiteral("The library"));
                               page->setObjectName(QStringLiteral("libraryTabPage"));

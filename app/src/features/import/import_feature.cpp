@@ -12,13 +12,17 @@
 #include "src/features/import/capture_feature.h"
 #include "src/features/import/dialog_file_chooser.h"
 #include "src/features/import/document_import_page.h"
+#include "src/features/import/import_screens.h"
 #include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::import {
 
@@ -58,6 +62,36 @@ void addDocumentImportPage(FeatureRegistry& registry, const char* screen, Import
         });
 }
 
+inline constexpr char kImportGroup[] = "import";
+
+// The importers, in the Import group.
+QList<PaletteCommand> importPaletteCommands(const CommandEnvironment& env)
+{
+    using namespace palette;
+    const QString group = QString::fromLatin1(kImportGroup);
+    const auto anki = [](const QString& setId) {
+        return screenRequest(QString::fromLatin1(kAnkiImportScreen), QStringLiteral("Anki import"),
+                             {{QStringLiteral("setId"), setId}});
+    };
+    return {
+        placed(leaf(QStringLiteral("Import Anki deck (new set)"), QStringLiteral("upload_file"),
+                    words({"anki", "apkg", "deck", "import", "new"}),
+                    opens(env, screenRequest(QString::fromLatin1(kAnkiImportScreen),
+                                             QStringLiteral("Anki import")))),
+               100, group),
+        placed(parent(QStringLiteral("Import Anki deck into set"), QStringLiteral("upload_file"),
+                      words({"anki", "apkg", "deck", "import", "existing"}),
+                      perItem(env, setsOf(env), QStringLiteral("Import Anki deck into: "),
+                              QStringLiteral("upload_file"),
+                              words({"anki", "apkg", "deck", "import"}), anki)),
+               200, group),
+        placed(leaf(QStringLiteral("Import Vovava CSV"), QStringLiteral("table_view"),
+                    words({"csv", "zuvire", "vocabulary", "import"}),
+                    opens(env, vovavaCsvImportRequest())),
+               300, group),
+    };
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -73,9 +107,9 @@ void registerFeature(FeatureRegistry& registry)
             return std::make_unique<AnkiDraftReader>(e.service<FlashRepository>(), e.paths().temp);
         });
 
-    registry.addOpener(QString::fromLatin1(screens::kAnkiImport), [](WindowTree& window,
-                                                                     PageStack& navigator,
-                                                                     const ScreenRequest& request) {
+    registry.addOpener(QString::fromLatin1(kAnkiImportScreen), [](WindowTree& window,
+                                                                  PageStack& navigator,
+                                                                  const ScreenRequest& request) {
         EngineContext& e = window.engine();
         const QPointer<WindowTree> tree(&window);
         AnkiImportCommandContext context{
@@ -95,7 +129,7 @@ void registerFeature(FeatureRegistry& registry)
         detach(importAnkiCommand(std::move(context), optionalArg(request, QStringLiteral("setId"))),
                QStringLiteral("Anki import"));
     });
-    registry.addPage(QString::fromLatin1(screens::kVovavaCsvImport),
+    registry.addPage(QString::fromLatin1(kVovavaCsvImportScreen),
                      [](WindowTree& window, const ScreenRequest& request) -> QWidget* {
                          EngineContext& e = window.engine();
                          return new UnitCsvImportPage(
@@ -103,9 +137,14 @@ void registerFeature(FeatureRegistry& registry)
                              e.service<FileChooser>(),
                              optionalArg(request, QStringLiteral("folderId")), request.onBack);
                      });
-    addDocumentImportPage(registry, screens::kDocumentImport, ImportMode::documents);
-    addDocumentImportPage(registry, screens::kOcrImport, ImportMode::images);
+    addDocumentImportPage(registry, kDocumentImportScreen, ImportMode::documents);
+    addDocumentImportPage(registry, kOcrImportScreen, ImportMode::images);
     registerCaptureScreen(registry);
+    registry.addPaletteGroup({QString::fromLatin1(kImportGroup), QStringLiteral("Import"),
+                              QStringLiteral("upload_file"),
+                              palette::words({"import", "anki", "apkg", "csv", "upload", "load"}),
+                              palette::kImport, std::nullopt});
+    registry.addCommands(importPaletteCommands);
 }
 
 } // namespace tavora::import

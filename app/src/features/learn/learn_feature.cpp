@@ -7,9 +7,11 @@
 #include "src/core/engine_context.h"
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/cards_feature.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/due_summary.h"
 #include "src/features/learn/due_summary_dialog.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/learn/learning_experience_page.h"
 #include "src/features/learn/session_page.h"
 #include "src/features/learn/solo_test_page.h"
@@ -23,7 +25,10 @@
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::learn {
 
@@ -47,7 +52,7 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
     return [tree](const QString& setId, const QString& cardId) {
         if (tree && tree->app())
             tree->app()->openScreen(screenRequest(
-                QString::fromLatin1(screens::kCardComposer), QStringLiteral("Card composer"),
+                QString::fromLatin1(cards::kCardComposerScreen), QStringLiteral("Card composer"),
                 {{QStringLiteral("setId"), setId}, {QStringLiteral("cardId"), cardId}}));
     };
 }
@@ -157,7 +162,7 @@ void openStartTest(WindowTree& window, PageStack& navigator, const ScreenRequest
     if (!set || set->cards.isEmpty())
         return;
     window.features().open(window, navigator,
-                           screenRequest(QString::fromLatin1(screens::kLearningModes),
+                           screenRequest(QString::fromLatin1(kLearningModesScreen),
                                          QStringLiteral("Learning space"),
                                          {{QStringLiteral("setId"), setId},
                                           {QStringLiteral("mode"), QStringLiteral("test")},
@@ -193,16 +198,54 @@ void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenReques
     dialog->open();
 }
 
+// Starting a study mode on one of the sets, and what is due.
+QList<PaletteCommand> learnPaletteCommands(const CommandEnvironment& env)
+{
+    using namespace palette;
+    const auto study = [](const char* screen, const QString& title) {
+        return [screen, title](const QString& setId) { return studyRequest(screen, title, setId); };
+    };
+    return {
+        placed(
+            parent(QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
+                   words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
+                   perItem(env, setsOf(env), QStringLiteral("Spaced repetition: "),
+                           QStringLiteral("repeat"),
+                           words({"start", "sr", "spaced", "repetition", "review"}),
+                           study(kStudyDueCardsScreen, QStringLiteral("Spaced repetition")))),
+            kStudy),
+        placed(parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
+                      words({"start", "test", "exam", "quiz"}),
+                      perItem(env, setsOf(env), QStringLiteral("Test: "), QStringLiteral("quiz"),
+                              words({"start", "test", "exam", "quiz"}),
+                              study(kStartTestScreen, QStringLiteral("Test")))),
+               kStudy + 10),
+        placed(
+            parent(
+                QStringLiteral("Start multiplayer"), QStringLiteral("groups"),
+                words({"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
+                perItem(env, setsOf(env), QStringLiteral("Multiplayer: "), QStringLiteral("groups"),
+                        words({"start", "multiplayer", "mp", "game", "host"}),
+                        study(kMultiplayerLobbyScreen, QStringLiteral("Multiplayer lobby")))),
+            kStudy + 20),
+        placed(leaf(QStringLiteral("What's due to study"), QStringLiteral("event_available"),
+                    words({"due", "today", "tomorrow", "learn", "study", "review", "srs"}),
+                    opens(env, dueSummaryRequest())),
+               kPages),
+    };
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
 {
-    registry.addPage(QString::fromLatin1(screens::kSpacedRepetition), makeSessionPage);
-    registry.addOpener(QString::fromLatin1(screens::kStudyDueCards), openStudyDueCards);
-    registry.addOpener(QString::fromLatin1(screens::kStartTest), openStartTest);
-    registry.addOpener(QString::fromLatin1(screens::kDueSummary), openDueSummary);
-    registry.addPage(QString::fromLatin1(screens::kLearningModes), makeLearningSpace);
-    registry.addPage(QString::fromLatin1(screens::kTest), makeTestPage);
+    registry.addPage(QString::fromLatin1(kSpacedRepetitionScreen), makeSessionPage);
+    registry.addOpener(QString::fromLatin1(kStudyDueCardsScreen), openStudyDueCards);
+    registry.addOpener(QString::fromLatin1(kStartTestScreen), openStartTest);
+    registry.addOpener(QString::fromLatin1(kDueSummaryScreen), openDueSummary);
+    registry.addPage(QString::fromLatin1(kLearningModesScreen), makeLearningSpace);
+    registry.addPage(QString::fromLatin1(kTestScreen), makeTestPage);
+    registry.addCommands(learnPaletteCommands);
 }
 
 } // namespace tavora::learn

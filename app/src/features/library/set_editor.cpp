@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/library/accent_swatches.h"
 #include "src/features/library/editor_form.h"
 #include "src/features/library/icon_picker_section.h"
@@ -116,7 +117,7 @@ QCoro::Task<> composeCardsThrough(std::function<QWidget*(ScreenRequest)> open, Q
     if (!open)
         co_return;
     const QPointer<QWidget> composer =
-        open(screenRequest(QString::fromLatin1(screens::kCardComposer),
+        open(screenRequest(QString::fromLatin1(cards::kCardComposerScreen),
                            QStringLiteral("Card composer"), {{QStringLiteral("setId"), setId}}));
     if (!composer)
         co_return;

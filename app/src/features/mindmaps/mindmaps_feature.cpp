@@ -1,6 +1,7 @@
 #include "src/features/mindmaps/mindmaps_feature.h"
 
 #include "src/core/engine_context.h"
+#include "src/features/mindmaps/mindmap_commands.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/mindmaps/mindmap_rows.h"
 #include "src/shared/data/auth_event.h"
@@ -37,23 +38,30 @@ void defineServices(EngineContext& engine)
         });
 }
 
+namespace {
+
+QCoro::Task<> loadMindmapIndex(EngineContext& engine)
+{
+    if (engine.isShutDown())
+        co_return;
+    auto loading = engine.service<MindmapIndex>().loadAllMindmaps();
+    co_await loading;
+}
+
+} // namespace
+
 void registerFeature(FeatureRegistry& registry)
 {
     EngineContext& engine = registry.engine();
     defineServices(engine);
-    registry.addEnvironment([&engine](CommandEnvironment& env) {
+    registry.addCommands([&engine](const CommandEnvironment& env) {
         if (engine.isShutDown())
-            return;
+            return QList<PaletteCommand>{};
         MindmapIndex& index = engine.service<MindmapIndex>();
-        env.mindmaps = [&index] { return index.allMindmaps(); };
-        env.saveMindmap = [&index](FlashMindmap record) {
-            return index.saveMindmap(std::move(record));
-        };
-        env.loadAllMindmaps = [&index] { return index.loadAllMindmaps(); };
-        env.loadMindmapContent = [&index](QString mindmapId) {
-            return index.loadMindmapContent(std::move(mindmapId));
-        };
+        return mindmapPaletteCommands(env, index.allMindmaps(), storeOf(index));
     });
+    registry.addIndexLoad(QStringLiteral("Mind-map index load"),
+                          [&engine] { return loadMindmapIndex(engine); });
 }
 
 } // namespace tavora::mindmaps

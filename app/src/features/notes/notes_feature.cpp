@@ -1,6 +1,7 @@
 #include "src/features/notes/notes_feature.h"
 
 #include "src/core/engine_context.h"
+#include "src/features/notes/note_commands.h"
 #include "src/features/notes/notes_document_rows.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
@@ -21,6 +22,9 @@ void defineServices(EngineContext& engine)
 void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
+    // No editor and no note index yet: the palette offers the new note's placeholder only.
+    registry.addCommands(
+        [](const CommandEnvironment& env) { return notePaletteCommands(env, NoteNavigation{}); });
 }
 
 } // namespace tavora::notes
