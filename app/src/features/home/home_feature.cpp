@@ -32,10 +32,7 @@ QWidget* makeTodayTab(WindowTree& window)
     HomeState& home = window.homeState();
     auto shown = std::make_shared<QPointer<QWidget>>();
     TodayDashboard::Actions actions;
-    actions.create = [open] {
-        open(screenRequest(QString::fromLatin1(library::kCreateSheetScreen),
-                           QStringLiteral("Create")));
-    };
+    actions.create = [open] { open(library::createSheetRequest()); };
     actions.join = [open](const QString& code) {
         QVariantMap args;
         if (!code.isEmpty())
@@ -43,13 +40,8 @@ QWidget* makeTodayTab(WindowTree& window)
         open(screenRequest(QString::fromLatin1(screens::kJoin), QStringLiteral("Join a game"),
                            args));
     };
-    actions.openSet = [open](const QString& setId) {
-        open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                           {{QStringLiteral("setId"), setId}}));
-    };
-    const auto openFocus = [open] {
-        open(screenRequest(QString::fromLatin1(focus::kFocusScreen), QStringLiteral("Focus")));
-    };
+    actions.openSet = [open](const QString& setId) { open(screens::setRequest(setId)); };
+    const auto openFocus = [open] { open(focus::focusRequest()); };
     actions.startFocus = [tree, shown, &home, openFocus] {
         focus::FocusSessionProvider* provider = tree ? focus::focusSessionOf(*tree) : nullptr;
         if (!provider) {

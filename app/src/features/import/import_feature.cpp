@@ -107,28 +107,26 @@ void registerFeature(FeatureRegistry& registry)
             return std::make_unique<AnkiDraftReader>(e.service<FlashRepository>(), e.paths().temp);
         });
 
-    registry.addOpener(QString::fromLatin1(kAnkiImportScreen), [](WindowTree& window,
-                                                                  PageStack& navigator,
-                                                                  const ScreenRequest& request) {
-        EngineContext& e = window.engine();
-        const QPointer<WindowTree> tree(&window);
-        AnkiImportCommandContext context{
-            .anchor = &navigator,
-            .home = window.homeState(),
-            .repository = e.service<FlashRepository>(),
-            .chooser = e.service<FileChooser>(),
-            .tempRoot = e.paths().temp,
-            .openSet =
-                [tree](const QString& setId) {
-                    if (tree && tree->app())
-                        tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kSet),
-                                                              QStringLiteral("Set"),
-                                                              {{QStringLiteral("setId"), setId}}));
-                },
-        };
-        detach(importAnkiCommand(std::move(context), optionalArg(request, QStringLiteral("setId"))),
-               QStringLiteral("Anki import"));
-    });
+    registry.addOpener(QString::fromLatin1(kAnkiImportScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           EngineContext& e = window.engine();
+                           const QPointer<WindowTree> tree(&window);
+                           AnkiImportCommandContext context{
+                               .anchor = &navigator,
+                               .home = window.homeState(),
+                               .repository = e.service<FlashRepository>(),
+                               .chooser = e.service<FileChooser>(),
+                               .tempRoot = e.paths().temp,
+                               .openSet =
+                                   [tree](const QString& setId) {
+                                       if (tree && tree->app())
+                                           tree->app()->openScreen(screens::setRequest(setId));
+                                   },
+                           };
+                           detach(importAnkiCommand(std::move(context),
+                                                    optionalArg(request, QStringLiteral("setId"))),
+                                  QStringLiteral("Anki import"));
+                       });
     registry.addPage(QString::fromLatin1(kVovavaCsvImportScreen),
                      [](WindowTree& window, const ScreenRequest& request) -> QWidget* {
                          EngineContext& e = window.engine();

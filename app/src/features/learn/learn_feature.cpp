@@ -51,9 +51,8 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
     const QPointer<WindowTree> tree(&window);
     return [tree](const QString& setId, const QString& cardId) {
         if (tree && tree->app())
-            tree->app()->openScreen(screenRequest(
-                QString::fromLatin1(cards::kCardComposerScreen), QStringLiteral("Card composer"),
-                {{QStringLiteral("setId"), setId}, {QStringLiteral("cardId"), cardId}}));
+            tree->app()->openScreen(
+                cards::cardComposerRequest(setId, {{QStringLiteral("cardId"), cardId}}));
     };
 }
 

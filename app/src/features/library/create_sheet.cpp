@@ -186,8 +186,7 @@ QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
         break;
     case CreateOption::importZuvire:
         if (m_openScreen)
-            m_openScreen(screenRequest(QString::fromLatin1(import::kVovavaCsvImportScreen),
-                                       QStringLiteral("Import Vovava CSV")));
+            m_openScreen(import::vovavaCsvImportRequest());
         break;
     case CreateOption::notesDoc:
         co_await createNotesDocFlow(anchor, std::nullopt);
@@ -207,9 +206,7 @@ QCoro::Task<> CreateFlows::createCardFlow(QWidget* anchor, std::optional<QString
     if (!setId || !screen || !m_openScreen)
         co_return;
     // The composer stores the cards itself, in composing order, in one repository call.
-    m_openScreen(screenRequest(QString::fromLatin1(cards::kCardComposerScreen),
-                               QStringLiteral("Card composer"),
-                               {{QStringLiteral("setId"), *setId}}));
+    m_openScreen(cards::cardComposerRequest(*setId));
 }
 
 QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QString> folderId)
@@ -219,9 +216,7 @@ QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QSt
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)
         co_return;
-    m_openScreen(screenRequest(QString::fromLatin1(notes::kNewNoteScreen),
-                               QStringLiteral("New note"),
-                               {{QStringLiteral("folderId"), *folderId}}));
+    m_openScreen(notes::newNoteRequest(*folderId));
 }
 
 QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<QString> folderId)
@@ -231,9 +226,7 @@ QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<Q
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)
         co_return;
-    m_openScreen(screenRequest(QString::fromLatin1(mindmaps::kNewMindmapScreen),
-                               QStringLiteral("New mindmap"),
-                               {{QStringLiteral("folderId"), *folderId}}));
+    m_openScreen(mindmaps::newMindmapRequest(*folderId));
 }
 
 QCoro::Task<std::optional<QString>> CreateFlows::pickFolder(QWidget* anchor)

@@ -125,26 +125,22 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
     const LibraryCommands::ScreenOpener open = screenOpener(window);
     auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
                                          engine.clock(), open);
-    const auto openFor = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const QString& folderId) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("folderId"), folderId}}));
-        };
+    // Each opens the request its builder makes for the folder's or the map's id.
+    const auto openFor = [open](ScreenRequest (*request)(const QString&)) {
+        return [open, request](const QString& folderId) { open(request(folderId)); };
     };
-    const auto openForMap = [open](const char* screen, const QString& title) {
-        return [open, screen, title](const FlashMindmap& map) {
-            open(screenRequest(QString::fromLatin1(screen), title,
-                               {{QStringLiteral("mindmapId"), map.id}}));
-        };
+    const auto openForMap = [open](ScreenRequest (*request)(const QString&)) {
+        return [open, request](const FlashMindmap& map) { open(request(map.id)); };
     };
     const QPointer<WindowTree> tree(&window);
     onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(window);
     const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
-        .openNewNote = openFor(notes::kNewNoteScreen, QStringLiteral("New note")),
-        .openNewMindmap = openFor(mindmaps::kNewMindmapScreen, QStringLiteral("New mindmap")),
-        .publish = openFor(kPublishFolderScreen, QStringLiteral("Publish folder")),
+        .openNewNote = openFor([](const QString& id) { return notes::newNoteRequest(id); }),
+        .openNewMindmap =
+            openFor([](const QString& id) { return mindmaps::newMindmapRequest(id); }),
+        .publish = openFor(publishFolderRequest),
         .back = request.onBack,
         .startFolderTour = {},
         .openMindmap =
@@ -156,10 +152,8 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
                                map),
                            QStringLiteral("open mindmap"));
             },
-        .exportMindmap =
-            openForMap(mindmaps::kExportMindmapScreen, QStringLiteral("Export mindmap")),
-        .togglePublishMindmap =
-            openForMap(mindmaps::kPublishMindmapScreen, QStringLiteral("Publish mindmap")),
+        .exportMindmap = openForMap(mindmaps::exportMindmapRequest),
+        .togglePublishMindmap = openForMap(mindmaps::publishMindmapRequest),
         .pickerIcons = engine.service<SubjectIconCatalog>().pickerIcons(),
     };
     // The page the tour belongs to; known once it is made.

@@ -11,6 +11,13 @@ inline constexpr char kFolderEditorScreen[] = "folderEditor"; // args: folderId 
 inline constexpr char kSetEditorScreen[] = "setEditor"; // args: setId, folderId (both optional)
 inline constexpr char kPublishFolderScreen[] = "publishFolder"; // args: folderId
 
+inline ScreenRequest publishFolderRequest(const QString& folderId)
+{
+    return screenRequest(QString::fromLatin1(kPublishFolderScreen),
+                         QStringLiteral("Publish folder"),
+                         {{QStringLiteral("folderId"), folderId}});
+}
+
 inline ScreenRequest createSheetRequest()
 {
     return screenRequest(QString::fromLatin1(kCreateSheetScreen), QStringLiteral("Create"));

@@ -116,9 +116,7 @@ QCoro::Task<> composeCardsThrough(std::function<QWidget*(ScreenRequest)> open, Q
 {
     if (!open)
         co_return;
-    const QPointer<QWidget> composer =
-        open(screenRequest(QString::fromLatin1(cards::kCardComposerScreen),
-                           QStringLiteral("Card composer"), {{QStringLiteral("setId"), setId}}));
+    const QPointer<QWidget> composer = open(cards::cardComposerRequest(setId));
     if (!composer)
         co_return;
     // Closing the composer takes its page off the navigator, which deletes it.
@@ -135,8 +133,7 @@ NewSetSteps newSetStepsThrough(std::function<QWidget*(ScreenRequest)> open)
     steps.composeCards = [open](QString setId) { return composeCardsThrough(open, setId); };
     steps.openSet = [open](const QString& setId) {
         if (open)
-            open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                               {{QStringLiteral("setId"), setId}}));
+            open(screens::setRequest(setId));
     };
     return steps;
 }

@@ -32,6 +32,20 @@ inline ScreenRequest newMindmapRequest(const QString& folderId,
                          {{QStringLiteral("folderId"), folderId}});
 }
 
+inline ScreenRequest exportMindmapRequest(const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(kExportMindmapScreen),
+                         QStringLiteral("Export mindmap"),
+                         {{QStringLiteral("mindmapId"), mindmapId}});
+}
+
+inline ScreenRequest publishMindmapRequest(const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(kPublishMindmapScreen),
+                         QStringLiteral("Publish mindmap"),
+                         {{QStringLiteral("mindmapId"), mindmapId}});
+}
+
 } // namespace tavora::mindmaps
 
 Q_DECLARE_METATYPE(tavora::mindmaps::MindmapEditorRequest)

@@ -555,6 +555,12 @@ void SetDetailPage::open(const char* screen, const QString& title, QVariantMap e
     m_openScreen(screenRequest(QString::fromLatin1(screen), title, std::move(extra)));
 }
 
+void SetDetailPage::open(const ScreenRequest& request)
+{
+    if (m_openScreen)
+        m_openScreen(request);
+}
+
 void SetDetailPage::showMessage(const QString& text)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(this))
@@ -572,7 +578,7 @@ void SetDetailPage::openCardEditor(const std::optional<QString>& cardId)
         args.insert(QStringLiteral("cardId"), *cardId);
     if (m_set->folderId && !m_set->folderId->isEmpty())
         args.insert(QStringLiteral("folderId"), *m_set->folderId);
-    open(cards::kCardComposerScreen, QStringLiteral("Card composer"), args);
+    open(cards::cardComposerRequest(m_setId, args));
 }
 
 void SetDetailPage::startSpacedRepetition()
@@ -587,7 +593,7 @@ void SetDetailPage::startSpacedRepetition()
         return;
     }
     // The due-card page studies only the due cards and stores its results when it closes.
-    open(learn::kStudyDueCardsScreen, QStringLiteral("Due cards"));
+    open(learn::studyRequest(learn::kStudyDueCardsScreen, QStringLiteral("Due cards"), m_setId));
 }
 
 void SetDetailPage::closeOwnPage()
@@ -611,10 +617,7 @@ void SetDetailPage::runCommand(SetCommand command)
         detach(library::duplicateSetCommand(this, home, m_services.repository, m_setId,
                                             [self](const QString& id) {
                                                 if (self && self->m_openScreen)
-                                                    self->m_openScreen(screenRequest(
-                                                        QString::fromLatin1(screens::kSet),
-                                                        QStringLiteral("Set"),
-                                                        {{QStringLiteral("setId"), id}}));
+                                                    self->m_openScreen(screens::setRequest(id));
                                             }),
                QStringLiteral("duplicate set"));
         break;
@@ -632,12 +635,13 @@ void SetDetailPage::runCommand(SetCommand command)
         break;
     case SetCommand::test:
         if (!m_set->cards.isEmpty())
-            open(learn::kLearningModesScreen, QStringLiteral("Learn"),
-                 {{QStringLiteral("mode"), QStringLiteral("test")}});
+            open(learn::studyRequest(learn::kLearningModesScreen, QStringLiteral("Learn"), m_setId,
+                                     {{QStringLiteral("mode"), QStringLiteral("test")}}));
         break;
     case SetCommand::multiplayer:
         if (!m_set->cards.isEmpty())
-            open(learn::kMultiplayerLobbyScreen, QStringLiteral("Multiplayer"));
+            open(learn::studyRequest(learn::kMultiplayerLobbyScreen, QStringLiteral("Multiplayer"),
+                                     m_setId));
         break;
     case SetCommand::share:
         open(kShareSetScreen, QStringLiteral("Share"));
@@ -666,10 +670,12 @@ void SetDetailPage::runCommand(SetCommand command)
         open(kGenerateImagesScreen, QStringLiteral("Generate images"));
         break;
     case SetCommand::generate:
-        open(import::kDocumentImportScreen, QStringLiteral("Generate cards with AI"));
+        open(import::setImportRequest(import::kDocumentImportScreen,
+                                      QStringLiteral("Generate cards with AI"), m_setId));
         break;
     case SetCommand::ocr:
-        open(import::kOcrImportScreen, QStringLiteral("OCR image → cards"));
+        open(import::setImportRequest(import::kOcrImportScreen, QStringLiteral("OCR image → cards"),
+                                      m_setId));
         break;
     case SetCommand::excel:
         detach(m_ops->importCardsFromCsv(), QStringLiteral("CSV import"));
@@ -691,8 +697,8 @@ void SetDetailPage::runChip(SetChip chip)
         break;
     case SetChip::learn:
         if (m_set && !m_set->cards.isEmpty())
-            open(learn::kLearningModesScreen, QStringLiteral("Learn"),
-                 {{QStringLiteral("mode"), QStringLiteral("solo")}});
+            open(learn::studyRequest(learn::kLearningModesScreen, QStringLiteral("Learn"), m_setId,
+                                     {{QStringLiteral("mode"), QStringLiteral("solo")}}));
         break;
     case SetChip::aiPlus:
         openAiTools();
