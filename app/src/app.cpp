@@ -18,6 +18,7 @@
 #include "src/shared/widgets/theme.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/global_commands.h"
+#include "src/shell/window_actions.h"
 
 namespace tavora {
 
@@ -81,7 +82,11 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     layout->addWidget(m_routerView);
     m_snackBars = new SnackBarHost(this, m_engine.clock());
 
-    bindPaletteShortcut(this, [this] { openPalette(); });
+    // One QAction per command with keys: the shell's, the features' and the palette's own.
+    QList<CommandAction> actions = shellActions() + m_tree.features().actions();
+    actions.append(paletteAction([this] { openPalette(); }));
+    m_actions = new WindowActions(
+        std::move(actions), [this] { return commandEnvironment(); }, this);
     connect(&m_engine.service<CaptureEventBus>(), &CaptureEventBus::events, this,
             &ZendroApp::onCaptureEvent);
 
@@ -142,6 +147,9 @@ CommandEnvironment ZendroApp::commandEnvironment()
     PaletteContextService& screens = m_engine.service<PaletteContextService>();
     env.screenCommands = [&screens] { return screens.current(); };
     env.useFeatures(m_tree.features());
+    env.windowCommands = [actions = QPointer<WindowActions>(m_actions)] {
+        return actions ? actions->paletteCommands() : QList<PaletteCommand>{};
+    };
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };
     env.selectTab = [this](int tab) { m_home.selectTab(tab); };

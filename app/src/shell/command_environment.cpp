@@ -31,6 +31,7 @@ void CommandEnvironment::useFeatures(const FeatureRegistry& features)
         return features.freeTextTemplates(env);
     };
     loadIndexes = [&features] { return features.loadIndexes(); };
+    commandActions = [&features] { return features.actions(); };
 }
 
 QWidget* openScreen(const CommandEnvironment& env, const QString& screen, const QString& title,

@@ -34,6 +34,10 @@ struct CommandEnvironment {
     std::function<QList<SearchableScreen>()> searchableScreens;
     std::function<QList<PaletteGroup>()> paletteGroups;
     std::function<QList<FreeTextTemplate>(const CommandEnvironment& env)> freeTextTemplates;
+    // The commands with keys: the window's QActions as palette entries, or, where no window
+    // makes them, the registrations themselves (run with this environment).
+    std::function<QList<PaletteCommand>()> windowCommands;
+    std::function<QList<CommandAction>()> commandActions;
     // Reloads the indexes the features' commands list (the mind maps, for example).
     std::function<QCoro::Task<>()> loadIndexes;
 

@@ -127,6 +127,17 @@ void FeatureRegistry::makeWindowStates(WindowStates& states) const
         make(states);
 }
 
+bool FeatureRegistry::addAction(CommandAction action)
+{
+    if (action.id.isEmpty() || !action.run)
+        return false;
+    for (const CommandAction& known : std::as_const(m_actions))
+        if (known.id == action.id)
+            return false;
+    m_actions.append(std::move(action));
+    return true;
+}
+
 QList<FreeTextTemplate> FeatureRegistry::freeTextTemplates(const CommandEnvironment& env) const
 {
     QList<FreeTextTemplate> out;

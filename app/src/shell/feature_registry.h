@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/shell/command_action.h"
 #include "src/shell/screen_request.h"
 
 class QWidget;
@@ -69,6 +70,10 @@ public:
     QList<FreeTextTemplate> freeTextTemplates(const CommandEnvironment& env) const;
     // Runs every index load at once; completes when all have. Failures are logged.
     QCoro::Task<> loadIndexes() const;
+    // A command with keys: each window makes one QAction of it (see command_action.h). One
+    // owner per id: a second registration is refused and answers false.
+    bool addAction(CommandAction action);
+    const QList<CommandAction>& actions() const { return m_actions; }
 
     bool hasScreen(const QString& screen) const;
     // The screen's page, or null when it has none (not registered, or it opens itself).
@@ -93,6 +98,7 @@ private:
     QList<PaletteGroup> m_groups;
     QList<TemplateBuilder> m_templates;
     QList<QPair<QString, IndexLoad>> m_indexLoads;
+    QList<CommandAction> m_actions;
 };
 
 // Every feature's registration, in the order of app/src/features/CMakeLists.txt (the build

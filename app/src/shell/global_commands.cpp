@@ -1,7 +1,6 @@
 #include "src/shell/global_commands.h"
 
 #include <QPointer>
-#include <QShortcut>
 
 #include "src/core/async.h"
 #include "src/shared/widgets/page_stack.h"
@@ -39,7 +38,7 @@ QList<PaletteCommand> openCommands(const CommandEnvironment& env)
     return out;
 }
 
-// The shell's own commands: its groups' entries, the search, the tabs and the sync.
+// The shell's own commands without keys: its groups' entries and the search.
 QList<PaletteCommand> shellCommands(const CommandEnvironment& env)
 {
     QList<PaletteCommand> out = openCommands(env);
@@ -54,35 +53,62 @@ QList<PaletteCommand> shellCommands(const CommandEnvironment& env)
                                    env.selectTab(2);
                            }),
                       palette::kSearch));
-    const auto tab = [&env](int index) {
-        return [select = env.selectTab, index] {
-            if (select)
-                select(index);
-        };
-    };
-    out.append(placed(leaf(QStringLiteral("Go to Today"), QStringLiteral("today"),
-                           words({"tab", "go to", "home", "dashboard"}), tab(0), false,
-                           QStringLiteral(u"\u23181")),
-                      palette::kTabs));
-    out.append(placed(leaf(QStringLiteral("Go to Library"), QStringLiteral("folder"),
-                           words({"tab", "go to", "folders", "sets"}), tab(1), false,
-                           QStringLiteral(u"\u23182")),
-                      palette::kTabs));
-    out.append(
-        placed(leaf(QStringLiteral("Go to Search"), QStringLiteral("search"),
-                    words({"tab", "go to", "find"}), tab(2), false, QStringLiteral(u"\u23183")),
-               palette::kTabs));
-    std::function<void()> forceSync = env.forceSync;
-    if (!forceSync)
-        forceSync = [] {};
-    out.append(placed(leaf(QStringLiteral("Force sync"), QStringLiteral("sync"),
-                           words({"refresh", "cloud", "save"}), forceSync, false,
-                           QStringLiteral(u"\u2318S")),
-                      palette::kSync));
     return out;
 }
 
 } // namespace
+
+QList<CommandAction> shellActions()
+{
+    const auto tab = [](const char* id, const char* title, const char* icon,
+                        std::initializer_list<const char*> keywords, int index,
+                        const char16_t* hint, QList<QKeySequence> keys) {
+        CommandAction action;
+        action.id = QString::fromLatin1(id);
+        action.entry = placed(leaf(QString::fromUtf8(title), QString::fromLatin1(icon),
+                                   words(keywords), {}, false, QString::fromUtf16(hint)),
+                              palette::kTabs);
+        action.keys = std::move(keys);
+        action.scope = KeyScope::home;
+        action.run = [index](const CommandEnvironment& env) {
+            if (env.selectTab)
+                env.selectTab(index);
+        };
+        return action;
+    };
+    CommandAction sync;
+    sync.id = QStringLiteral("library.sync");
+    sync.entry =
+        placed(leaf(QStringLiteral("Force sync"), QStringLiteral("sync"),
+                    words({"refresh", "cloud", "save"}), {}, false, QStringLiteral(u"\u2318S")),
+               palette::kSync);
+    sync.keys = commandKeys(Qt::Key_S, true);
+    sync.scope = KeyScope::home;
+    sync.run = [](const CommandEnvironment& env) {
+        if (env.forceSync)
+            env.forceSync();
+    };
+    return {
+        tab("home.today", "Go to Today", "today", {"tab", "go to", "home", "dashboard"}, 0,
+            u"\u23181", commandKeys(Qt::Key_1, true)),
+        tab("home.library", "Go to Library", "folder", {"tab", "go to", "folders", "sets"}, 1,
+            u"\u23182", commandKeys(Qt::Key_2, true)),
+        tab("home.search", "Go to Search", "search", {"tab", "go to", "find"}, 2, u"\u23183",
+            commandKeys(Qt::Key_3, true) + commandKeys(Qt::Key_F, true)),
+        sync,
+    };
+}
+
+CommandAction paletteAction(std::function<void()> open)
+{
+    CommandAction action;
+    action.id = QStringLiteral("palette.open");
+    action.entry.title = QStringLiteral("Command palette");
+    action.inPalette = false;
+    action.keys = commandKeys(Qt::Key_K);
+    action.run = [open = std::move(open)](const CommandEnvironment&) { open(); };
+    return action;
+}
 
 QList<PaletteGroup> shellPaletteGroups()
 {
@@ -101,6 +127,16 @@ QList<PaletteCommand> buildGlobalPaletteCommands(const CommandEnvironment& env)
     if (env.paletteGroups)
         groups += env.paletteGroups();
     QList<PaletteCommand> commands = shellCommands(env);
+    if (env.windowCommands) {
+        commands += env.windowCommands();
+    } else {
+        QList<CommandAction> actions = shellActions();
+        if (env.commandActions)
+            actions += env.commandActions();
+        for (const CommandAction& action : std::as_const(actions))
+            if (action.inPalette)
+                commands.append(paletteEntry(action, env));
+    }
     if (env.featureCommands)
         commands += env.featureCommands(env);
     return arrangePaletteCommands(groups, std::move(commands),
@@ -140,18 +176,6 @@ CommandPaletteDialog* openGlobalPalette(PageStack* navigator, CommandEnvironment
         detach(env.loadIndexes(), QStringLiteral("Navigation index warm-up"));
     return openCommandPalette(navigator, buildGlobalPaletteCommands(env),
                               buildGlobalFreeTextTemplates(env), std::move(onAsk));
-}
-
-void bindPaletteShortcut(QWidget* area, std::function<void()> open)
-{
-    // Qt names the macOS Command key Ctrl and the Control key Meta; binding both covers
-    // Cmd+K and Ctrl+K everywhere.
-    for (const auto modifier : {Qt::ControlModifier, Qt::MetaModifier}) {
-        auto* shortcut = new QShortcut(QKeySequence(modifier | Qt::Key_K), area);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(true);
-        QObject::connect(shortcut, &QShortcut::activated, area, [open] { open(); });
-    }
 }
 
 } // namespace tavora

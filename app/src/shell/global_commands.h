@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/shell/command_action.h"
 #include "src/shell/command_environment.h"
 
 class QWidget;
@@ -32,8 +33,12 @@ QList<FreeTextTemplate> buildGlobalFreeTextTemplates(const CommandEnvironment& e
 CommandPaletteDialog* openGlobalPalette(PageStack* navigator, CommandEnvironment env,
                                         std::function<void(const QString&)> onAsk);
 
-// Binds Ctrl+K and Cmd+K, key repeats included, anywhere below `area` (also in screens and
-// dialogs inside it) to `open`.
-void bindPaletteShortcut(QWidget* area, std::function<void()> open);
+// The shell's commands with keys, which work on the home page: the tabs (Ctrl+1 to 3, and
+// Ctrl+F or Ctrl+Shift+F for the search) and the sync (Ctrl+S, with or without Shift).
+QList<CommandAction> shellActions();
+
+// Ctrl+K and Cmd+K, key repeats included, anywhere in the window (also in screens and dialogs
+// inside it): `open`. Not a palette entry itself.
+CommandAction paletteAction(std::function<void()> open);
 
 } // namespace tavora

@@ -105,14 +105,19 @@ void registerFeature(FeatureRegistry& registry)
         QString::fromLatin1(kProfileTabScreen),
         [](WindowTree& window, const ScreenRequest&) { return makeProfileTab(window); });
     registry.addPage(QString::fromLatin1(kLegalSupportScreen), makeLegalPage);
-    registry.addCommands([](const CommandEnvironment& env) {
-        using namespace palette;
-        return QList<PaletteCommand>{
-            placed(leaf(QStringLiteral("Profile & settings"), QStringLiteral("person"),
-                        words({"account", "preferences", "tier"}),
-                        opens(env, profileSettingsRequest()), true, QStringLiteral(u"\u2318,")),
-                   kPages + 20)};
-    });
+    CommandAction settings;
+    settings.id = QStringLiteral("account.settings");
+    settings.entry = palette::placed(
+        palette::leaf(QStringLiteral("Profile & settings"), QStringLiteral("person"),
+                      palette::words({"account", "preferences", "tier"}), {}, true,
+                      QStringLiteral(u"\u2318,")),
+        palette::kPages + 20);
+    settings.keys = commandKeys(Qt::Key_Comma, true);
+    settings.scope = KeyScope::home;
+    settings.run = [](const CommandEnvironment& env) {
+        palette::opens(env, profileSettingsRequest())();
+    };
+    registry.addAction(std::move(settings));
     registry.addOpener(QString::fromLatin1(kProfileSettingsScreen),
                        [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
                            openSettings(window, navigator);

@@ -28,15 +28,20 @@ void registerFeature(FeatureRegistry& registry)
         states.own(std::make_unique<FocusSessionProvider>(e.clock(), e.preferences()),
                    [](FocusSessionProvider& provider) { provider.dispose(); });
     });
-    registry.addCommands([](const CommandEnvironment& env) {
-        using namespace palette;
-        return QList<PaletteCommand>{
-            placed(leaf(QStringLiteral("Start focus session"), QStringLiteral("timer"),
-                        words({"study", "pomodoro", "timer"}),
-                        opens(env, focusRequest(QStringLiteral("Focus session"))), true,
-                        QStringLiteral("F")),
-                   kPages + 10)};
-    });
+    // F alone, on the home page.
+    CommandAction start;
+    start.id = QStringLiteral("focus.start");
+    start.entry = palette::placed(palette::leaf(QStringLiteral("Start focus session"),
+                                                QStringLiteral("timer"),
+                                                palette::words({"study", "pomodoro", "timer"}), {},
+                                                true, QStringLiteral("F")),
+                                  palette::kPages + 10);
+    start.keys = {QKeySequence(Qt::Key_F)};
+    start.scope = KeyScope::home;
+    start.run = [](const CommandEnvironment& env) {
+        palette::opens(env, focusRequest(QStringLiteral("Focus session")))();
+    };
+    registry.addAction(std::move(start));
 }
 
 FocusSessionProvider* focusSessionOf(const WindowTree& window)

@@ -1,51 +1,14 @@
-#include "src/features/home/home_keys.h"
+#include "src/features/home/home_layout.h"
 
 #include <gtest/gtest.h>
 
 #include "src/features/account/account_screens.h"
-#include "src/features/home/home_layout.h"
 #include "src/features/home/home_screens.h"
 #include "src/features/home/home_tabs.h"
 #include "src/features/library/library_screens.h"
 
 namespace tavora::home {
 namespace {
-
-TEST(HomeKeysTest, EachKeyAsksForItsAction)
-{
-    const auto ctrl = Qt::ControlModifier;
-    const auto shift = Qt::ShiftModifier;
-    const struct {
-        const char* keys;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        HomeKeyAction action;
-    } cases[] = {
-        {"F", Qt::Key_F, {}, HomeKeyAction::openFocus},
-        {"Shift+F", Qt::Key_F, shift, HomeKeyAction::none},
-        {"Ctrl+K", Qt::Key_K, ctrl, HomeKeyAction::openPalette},
-        {"Meta+K", Qt::Key_K, Qt::MetaModifier, HomeKeyAction::openPalette},
-        {"Ctrl+1", Qt::Key_1, ctrl, HomeKeyAction::selectToday},
-        {"Ctrl+2", Qt::Key_2, ctrl, HomeKeyAction::selectLibrary},
-        {"Ctrl+3", Qt::Key_3, ctrl, HomeKeyAction::selectSearch},
-        {"Ctrl+F", Qt::Key_F, ctrl, HomeKeyAction::selectSearch},
-        {"Ctrl+Shift+F", Qt::Key_F, ctrl | shift, HomeKeyAction::selectSearch},
-        {"Ctrl+,", Qt::Key_Comma, ctrl, HomeKeyAction::openProfileSettings},
-        {"Ctrl+S", Qt::Key_S, ctrl, HomeKeyAction::sync},
-        {"Ctrl+Shift+S", Qt::Key_S, ctrl | shift, HomeKeyAction::sync},
-        {"Ctrl+Shift+N", Qt::Key_N, ctrl | shift, HomeKeyAction::createFolder},
-        {"Ctrl+N", Qt::Key_N, ctrl, HomeKeyAction::none},
-        {"N", Qt::Key_N, {}, HomeKeyAction::none},
-        {"S", Qt::Key_S, {}, HomeKeyAction::none},
-        {"1", Qt::Key_1, {}, HomeKeyAction::none},
-        {"Ctrl+4", Qt::Key_4, ctrl, HomeKeyAction::none},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(homeKeyAction(c.key, c.modifiers, true), c.action) << c.keys;
-        EXPECT_EQ(homeKeyAction(c.key, c.modifiers, false), HomeKeyAction::none)
-            << c.keys << " before the library is ready";
-    }
-}
 
 TEST(HomeLayoutTest, WidthClassesAndTheirPaddings)
 {
