@@ -4,7 +4,9 @@
 Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
 order (core <- data <- shell <- features, core <- kit <- shell), into a feature that the
 including feature does not declare in its CMake list, or of a header that the included
-feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). It also fails where a file outside the
+feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). A
+feature's `<name>_screens.h` (screen ids and request builders) is open to every feature and may
+itself include only core, data and shell headers. It also fails where a file outside the
 composition code looks services up (`service<T>()`, `findService<T>()`,
 `EngineContext::of`): everything else is handed what it uses.
 
