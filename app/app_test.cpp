@@ -168,7 +168,7 @@ TEST_F(ShellTest, TheCommandsKeysWorkOnTheHomePage)
     const int depth = navigator->depth();
     press(Qt::Key_F, {});
     ASSERT_EQ(navigator->depth(), depth + 1);
-    EXPECT_EQ(navigator->top()->accessibleName(), "Focus session");
+    EXPECT_EQ(navigator->top()->accessibleName(), "Focus");
 
     // The palette's key works above any page, and its entry for a command triggers the same
     // action as the key.

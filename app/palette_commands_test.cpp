@@ -186,8 +186,8 @@ TEST_F(GlobalPaletteCommands, ActionsGoThroughTheWindow)
     bare.openScreen = nullptr;
     find(buildGlobalPaletteCommands(bare), "Start focus session")->action();
     ASSERT_EQ(opener.pushed.size(), 1);
-    EXPECT_EQ(opener.pushed.last()->findChild<QLabel*>("placeholderTitle")->text(),
-              "Focus session");
+    // The focus command is the F key's too; its page is titled as the key's always was.
+    EXPECT_EQ(opener.pushed.last()->findChild<QLabel*>("placeholderTitle")->text(), "Focus");
 }
 
 TEST_F(GlobalPaletteCommands, PerItemGroupsKeepTheLibrarysOrder)

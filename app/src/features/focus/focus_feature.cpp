@@ -39,7 +39,7 @@ void registerFeature(FeatureRegistry& registry)
     start.keys = {QKeySequence(Qt::Key_F)};
     start.scope = KeyScope::home;
     start.run = [](const CommandEnvironment& env) {
-        palette::opens(env, focusRequest(QStringLiteral("Focus session")))();
+        palette::opens(env, focusRequest())();
     };
     registry.addAction(std::move(start));
 }

@@ -215,7 +215,7 @@ TEST_F(HomePageTest, TheKeysSwitchTabsSyncCreateAndOpenScreens)
     EXPECT_EQ(navigator()->depth(), depth);
     press(Qt::Key_F);
     ASSERT_EQ(navigator()->depth(), depth + 1);
-    EXPECT_EQ(navigator()->top()->accessibleName(), "Focus session");
+    EXPECT_EQ(navigator()->top()->accessibleName(), "Focus");
 }
 
 TEST_F(HomePageTest, EachTabShowsItsFeaturesPageOrATitledPlaceholder)
