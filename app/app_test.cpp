@@ -181,6 +181,21 @@ TEST_F(ShellTest, TheCommandsKeysWorkOnTheHomePage)
             command.action();
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_EQ(home.selectedTab(), 1);
+
+    // A second window opens at home at once, its page made with the window's root: its keys
+    // are its own.
+    auto second = openWindow(QStringLiteral("second"));
+    auto* secondPage = second->view.findChild<home::HomePage*>();
+    ASSERT_NE(secondPage, nullptr);
+    ASSERT_TRUE(runUntil([&] { return secondPage->content() != nullptr; }));
+    drainEvents();
+    second->view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second->view));
+    secondPage->setFocus();
+    QTest::keyClick(secondPage, Qt::Key_3, Qt::ControlModifier);
+    drainEvents();
+    EXPECT_EQ(second->root->homeStateFor(&second->view)->selectedTab(), 2);
+    EXPECT_EQ(home.selectedTab(), 1);
 }
 
 TEST_F(ShellTest, EachWindowSpeaksItsOwnLanguage)
