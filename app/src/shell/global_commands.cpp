@@ -13,26 +13,22 @@ namespace tavora {
 
 namespace {
 
-using palette::leaf;
-using palette::parent;
-using palette::placed;
-using palette::words;
-
 // The Open group: the folders and sets, then the screens the features make searchable.
 QList<PaletteCommand> openCommands(const CommandEnvironment& env)
 {
     QList<PaletteCommand> out;
     for (const auto& nav : buildAppNavCommands(env))
-        out.append(placed(leaf(nav.label, nav.icon, nav.keywords, nav.action),
-                          palette::kOpenLibrary, palette::kOpenGroup));
+        out.append(palette::placed(palette::leaf(nav.label, nav.icon, nav.keywords, nav.action),
+                                   palette::kOpenLibrary, palette::kOpenGroup));
     if (env.searchableScreens) {
         for (const SearchableScreen& screen : env.searchableScreens()) {
             const ScreenRequest request = screen.request;
-            out.append(placed(leaf(screen.title, screen.icon, screen.keywords,
-                                   [env, request] {
-                                       openScreen(env, request.screen, request.title, request.args);
-                                   }),
-                              palette::kOpenScreens, palette::kOpenGroup));
+            out.append(palette::placed(palette::leaf(screen.title, screen.icon, screen.keywords,
+                                                     [env, request] {
+                                                         openScreen(env, request.screen,
+                                                                    request.title, request.args);
+                                                     }),
+                                       palette::kOpenScreens, palette::kOpenGroup));
         }
     }
     return out;
@@ -42,17 +38,18 @@ QList<PaletteCommand> openCommands(const CommandEnvironment& env)
 QList<PaletteCommand> shellCommands(const CommandEnvironment& env)
 {
     QList<PaletteCommand> out = openCommands(env);
-    out.append(placed(leaf(QStringLiteral("Search shared & public decks"),
-                           QStringLiteral("travel_explore"),
-                           words({"search", "find", "shared", "collaborate", "public",
-                                  "marketplace", "discover", "browse", "decks"}),
-                           [env] {
-                               if (env.popToFirst)
-                                   env.popToFirst();
-                               if (env.selectTab)
-                                   env.selectTab(2);
-                           }),
-                      palette::kSearch));
+    out.append(palette::placed(
+        palette::leaf(QStringLiteral("Search shared & public decks"),
+                      QStringLiteral("travel_explore"),
+                      palette::words({"search", "find", "shared", "collaborate", "public",
+                                      "marketplace", "discover", "browse", "decks"}),
+                      [env] {
+                          if (env.popToFirst)
+                              env.popToFirst();
+                          if (env.selectTab)
+                              env.selectTab(2);
+                      }),
+        palette::kSearch));
     return out;
 }
 
@@ -65,9 +62,10 @@ QList<CommandAction> shellActions()
                         const char16_t* hint, QList<QKeySequence> keys) {
         CommandAction action;
         action.id = QString::fromLatin1(id);
-        action.entry = placed(leaf(QString::fromUtf8(title), QString::fromLatin1(icon),
-                                   words(keywords), {}, false, QString::fromUtf16(hint)),
-                              palette::kTabs);
+        action.entry = palette::placed(
+            palette::leaf(QString::fromUtf8(title), QString::fromLatin1(icon),
+                          palette::words(keywords), {}, false, QString::fromUtf16(hint)),
+            palette::kTabs);
         action.keys = std::move(keys);
         action.scope = KeyScope::home;
         action.run = [index](const CommandEnvironment& env) {
@@ -78,10 +76,10 @@ QList<CommandAction> shellActions()
     };
     CommandAction sync;
     sync.id = QStringLiteral("library.sync");
-    sync.entry =
-        placed(leaf(QStringLiteral("Force sync"), QStringLiteral("sync"),
-                    words({"refresh", "cloud", "save"}), {}, false, QStringLiteral(u"\u2318S")),
-               palette::kSync);
+    sync.entry = palette::placed(palette::leaf(QStringLiteral("Force sync"), QStringLiteral("sync"),
+                                               palette::words({"refresh", "cloud", "save"}), {},
+                                               false, QStringLiteral(u"\u2318S")),
+                                 palette::kSync);
     sync.keys = commandKeys(Qt::Key_S, true);
     sync.scope = KeyScope::home;
     sync.run = [](const CommandEnvironment& env) {
@@ -114,9 +112,10 @@ QList<PaletteGroup> shellPaletteGroups()
 {
     return {
         {QString::fromLatin1(palette::kCreateGroup), QStringLiteral("Create"),
-         QStringLiteral("add"), words({"new", "make", "add"}), palette::kCreate, std::nullopt},
+         QStringLiteral("add"), palette::words({"new", "make", "add"}), palette::kCreate,
+         std::nullopt},
         {QString::fromLatin1(palette::kOpenGroup), QStringLiteral("Open"),
-         QStringLiteral("open_in_new"), words({"go to", "jump", "navigate", "open"}),
+         QStringLiteral("open_in_new"), palette::words({"go to", "jump", "navigate", "open"}),
          palette::kOpen, palette::kOpenFlat},
     };
 }

@@ -96,14 +96,15 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
 // Adding cards to one of the sets, in the Create group.
 QList<PaletteCommand> cardPaletteCommands(const CommandEnvironment& env)
 {
-    using namespace palette;
-    return {
-        placed(parent(QStringLiteral("Add cards to set"), QStringLiteral("add_card"),
-                      words({"new", "card", "cards", "flashcard", "add", "write"}),
-                      perItem(env, setsOf(env), QStringLiteral("Add cards to: "),
-                              QStringLiteral("add_card"), words({"add", "cards", "set", "deck"}),
-                              [](const QString& setId) { return cardComposerRequest(setId); })),
-               kCreateSets + 10, QString::fromLatin1(kCreateGroup))};
+    return {palette::placed(
+        palette::parent(
+            QStringLiteral("Add cards to set"), QStringLiteral("add_card"),
+            palette::words({"new", "card", "cards", "flashcard", "add", "write"}),
+            palette::perItem(env, palette::setsOf(env), QStringLiteral("Add cards to: "),
+                             QStringLiteral("add_card"),
+                             palette::words({"add", "cards", "set", "deck"}),
+                             [](const QString& setId) { return cardComposerRequest(setId); })),
+        palette::kCreateSets + 10, QString::fromLatin1(palette::kCreateGroup))};
 }
 
 } // namespace

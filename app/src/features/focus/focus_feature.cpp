@@ -38,9 +38,7 @@ void registerFeature(FeatureRegistry& registry)
                                   palette::kPages + 10);
     start.keys = {QKeySequence(Qt::Key_F)};
     start.scope = KeyScope::home;
-    start.run = [](const CommandEnvironment& env) {
-        palette::opens(env, focusRequest())();
-    };
+    start.run = [](const CommandEnvironment& env) { palette::opens(env, focusRequest())(); };
     registry.addAction(std::move(start));
 }
 

@@ -67,28 +67,33 @@ inline constexpr char kImportGroup[] = "import";
 // The importers, in the Import group.
 QList<PaletteCommand> importPaletteCommands(const CommandEnvironment& env)
 {
-    using namespace palette;
     const QString group = QString::fromLatin1(kImportGroup);
     const auto anki = [](const QString& setId) {
         return screenRequest(QString::fromLatin1(kAnkiImportScreen), QStringLiteral("Anki import"),
                              {{QStringLiteral("setId"), setId}});
     };
     return {
-        placed(leaf(QStringLiteral("Import Anki deck (new set)"), QStringLiteral("upload_file"),
-                    words({"anki", "apkg", "deck", "import", "new"}),
-                    opens(env, screenRequest(QString::fromLatin1(kAnkiImportScreen),
-                                             QStringLiteral("Anki import")))),
-               100, group),
-        placed(parent(QStringLiteral("Import Anki deck into set"), QStringLiteral("upload_file"),
-                      words({"anki", "apkg", "deck", "import", "existing"}),
-                      perItem(env, setsOf(env), QStringLiteral("Import Anki deck into: "),
-                              QStringLiteral("upload_file"),
-                              words({"anki", "apkg", "deck", "import"}), anki)),
-               200, group),
-        placed(leaf(QStringLiteral("Import Vovava CSV"), QStringLiteral("table_view"),
-                    words({"csv", "zuvire", "vocabulary", "import"}),
-                    opens(env, vovavaCsvImportRequest())),
-               300, group),
+        palette::placed(
+            palette::leaf(QStringLiteral("Import Anki deck (new set)"),
+                          QStringLiteral("upload_file"),
+                          palette::words({"anki", "apkg", "deck", "import", "new"}),
+                          palette::opens(env, screenRequest(QString::fromLatin1(kAnkiImportScreen),
+                                                            QStringLiteral("Anki import")))),
+            100, group),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Import Anki deck into set"), QStringLiteral("upload_file"),
+                palette::words({"anki", "apkg", "deck", "import", "existing"}),
+                palette::perItem(env, palette::setsOf(env),
+                                 QStringLiteral("Import Anki deck into: "),
+                                 QStringLiteral("upload_file"),
+                                 palette::words({"anki", "apkg", "deck", "import"}), anki)),
+            200, group),
+        palette::placed(palette::leaf(QStringLiteral("Import Vovava CSV"),
+                                      QStringLiteral("table_view"),
+                                      palette::words({"csv", "zuvire", "vocabulary", "import"}),
+                                      palette::opens(env, vovavaCsvImportRequest())),
+                        300, group),
     };
 }
 

@@ -200,37 +200,45 @@ void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenReques
 // Starting a study mode on one of the sets, and what is due.
 QList<PaletteCommand> learnPaletteCommands(const CommandEnvironment& env)
 {
-    using namespace palette;
     const auto study = [](const char* screen, const QString& title) {
         return [screen, title](const QString& setId) { return studyRequest(screen, title, setId); };
     };
     return {
-        placed(
-            parent(QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
-                   words({"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
-                   perItem(env, setsOf(env), QStringLiteral("Spaced repetition: "),
-                           QStringLiteral("repeat"),
-                           words({"start", "sr", "spaced", "repetition", "review"}),
-                           study(kStudyDueCardsScreen, QStringLiteral("Spaced repetition")))),
-            kStudy),
-        placed(parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
-                      words({"start", "test", "exam", "quiz"}),
-                      perItem(env, setsOf(env), QStringLiteral("Test: "), QStringLiteral("quiz"),
-                              words({"start", "test", "exam", "quiz"}),
-                              study(kStartTestScreen, QStringLiteral("Test")))),
-               kStudy + 10),
-        placed(
-            parent(
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
+                palette::words(
+                    {"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Spaced repetition: "),
+                                 QStringLiteral("repeat"),
+                                 palette::words({"start", "sr", "spaced", "repetition", "review"}),
+                                 study(kStudyDueCardsScreen, QStringLiteral("Spaced repetition")))),
+            palette::kStudy),
+        palette::placed(
+            palette::parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
+                            palette::words({"start", "test", "exam", "quiz"}),
+                            palette::perItem(env, palette::setsOf(env), QStringLiteral("Test: "),
+                                             QStringLiteral("quiz"),
+                                             palette::words({"start", "test", "exam", "quiz"}),
+                                             study(kStartTestScreen, QStringLiteral("Test")))),
+            palette::kStudy + 10),
+        palette::placed(
+            palette::parent(
                 QStringLiteral("Start multiplayer"), QStringLiteral("groups"),
-                words({"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
-                perItem(env, setsOf(env), QStringLiteral("Multiplayer: "), QStringLiteral("groups"),
-                        words({"start", "multiplayer", "mp", "game", "host"}),
-                        study(kMultiplayerLobbyScreen, QStringLiteral("Multiplayer lobby")))),
-            kStudy + 20),
-        placed(leaf(QStringLiteral("What's due to study"), QStringLiteral("event_available"),
-                    words({"due", "today", "tomorrow", "learn", "study", "review", "srs"}),
-                    opens(env, dueSummaryRequest())),
-               kPages),
+                palette::words(
+                    {"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
+                palette::perItem(
+                    env, palette::setsOf(env), QStringLiteral("Multiplayer: "),
+                    QStringLiteral("groups"),
+                    palette::words({"start", "multiplayer", "mp", "game", "host"}),
+                    study(kMultiplayerLobbyScreen, QStringLiteral("Multiplayer lobby")))),
+            palette::kStudy + 20),
+        palette::placed(
+            palette::leaf(
+                QStringLiteral("What's due to study"), QStringLiteral("event_available"),
+                palette::words({"due", "today", "tomorrow", "learn", "study", "review", "srs"}),
+                palette::opens(env, dueSummaryRequest())),
+            palette::kPages),
     };
 }
 

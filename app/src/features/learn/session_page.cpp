@@ -26,8 +26,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
-#include "src/core/log.h"
 #include "src/core/clock.h"
+#include "src/core/log.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/ai_help_views.h"
 #include "src/features/learn/attachment_strip.h"

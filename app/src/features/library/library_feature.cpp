@@ -197,15 +197,17 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
 // Creating a set or a folder, in the Create group.
 QList<PaletteCommand> libraryPaletteCommands(const CommandEnvironment& env)
 {
-    using namespace palette;
-    const QString group = QString::fromLatin1(kCreateGroup);
+    const QString group = QString::fromLatin1(palette::kCreateGroup);
     return {
-        placed(leaf(QStringLiteral("Create set"), QStringLiteral("style"),
-                    words({"new", "set", "deck"}), opens(env, newSetRequest())),
-               kCreateSets, group),
-        placed(leaf(QStringLiteral("Create folder"), QStringLiteral("create_new_folder"),
-                    words({"new", "folder"}), opens(env, newFolderRequest())),
-               kCreateFolders, group),
+        palette::placed(palette::leaf(QStringLiteral("Create set"), QStringLiteral("style"),
+                                      palette::words({"new", "set", "deck"}),
+                                      palette::opens(env, newSetRequest())),
+                        palette::kCreateSets, group),
+        palette::placed(palette::leaf(QStringLiteral("Create folder"),
+                                      QStringLiteral("create_new_folder"),
+                                      palette::words({"new", "folder"}),
+                                      palette::opens(env, newFolderRequest())),
+                        palette::kCreateFolders, group),
     };
 }
 

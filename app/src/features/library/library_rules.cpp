@@ -227,7 +227,8 @@ QStringList subjects()
 
 QStringList suggestedEmoji()
 {
-    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 "
+    return QStringLiteral("📚 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ "
+                          "🏆 "
                           "🎓 "
                           "💼 "
                           "🧪 "
@@ -238,7 +239,8 @@ QStringList suggestedEmoji()
 
 QStringList iconPickerEmoji()
 {
-    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 🎓 "
+    return QStringLiteral("📘 📗 📕 📙 📓 📔 🧠 🎯 🔬 🧬 📐 🌍 🏛️ 🎨 🎵 💻 ⚗️ 🔭 📝 💡 🗺️ ⚔️ 🏆 "
+                          "🎓 "
                           "💼 🧪 🩺 🌱 ⚽ 🚀 📊 📈 🔑 ⭐ ❤️ 🔥 🌟 📎")
         .split(u' ');
 }

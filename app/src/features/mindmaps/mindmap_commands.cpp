@@ -82,24 +82,26 @@ QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env,
                                              const QList<FlashMindmap>& maps,
                                              const MindmapStore& store)
 {
-    using namespace palette;
-    QList<PaletteCommand> out{placed(
-        parent(QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
-               words({"new", "mindmap", "mind map", "create"}),
-               perItem(env, foldersOf(env), QStringLiteral("Create mindmap in: "),
-                       QStringLiteral("account_tree"), words({"mindmap", "mind map", "folder"}),
-                       [](const QString& folderId) {
-                           return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
-                       })),
-        kCreateDocuments + 10, QString::fromLatin1(kCreateGroup))};
+    QList<PaletteCommand> out{palette::placed(
+        palette::parent(
+            QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
+            palette::words({"new", "mindmap", "mind map", "create"}),
+            palette::perItem(
+                env, palette::foldersOf(env), QStringLiteral("Create mindmap in: "),
+                QStringLiteral("account_tree"), palette::words({"mindmap", "mind map", "folder"}),
+                [](const QString& folderId) {
+                    return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
+                })),
+        palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup))};
     for (const FlashMindmap& map : maps) {
-        out.append(placed(
-            leaf(QStringLiteral("Open mindmap: ") + map.title, QStringLiteral("account_tree"),
-                 words({"open", "mindmap", "mind map", "file", "go to", "jump"}),
-                 [env, store, map] {
-                     detach(openMindmap(env, store, map), QStringLiteral("Opening a mind map"));
-                 }),
-            kOpenDocuments + 10, QString::fromLatin1(kOpenGroup)));
+        out.append(palette::placed(
+            palette::leaf(
+                QStringLiteral("Open mindmap: ") + map.title, QStringLiteral("account_tree"),
+                palette::words({"open", "mindmap", "mind map", "file", "go to", "jump"}),
+                [env, store, map] {
+                    detach(openMindmap(env, store, map), QStringLiteral("Opening a mind map"));
+                }),
+            palette::kOpenDocuments + 10, QString::fromLatin1(palette::kOpenGroup)));
     }
     return out;
 }

@@ -23,26 +23,28 @@ QCoro::Task<> openNote(CommandEnvironment env, NoteNavigation navigation, NoteRe
 QList<PaletteCommand> notePaletteCommands(const CommandEnvironment& env,
                                           const NoteNavigation& navigation)
 {
-    using namespace palette;
-    QList<PaletteCommand> out{
-        placed(parent(QStringLiteral("Create note in folder"), QStringLiteral("article"),
-                      words({"new", "note", "document", "doc", "create"}),
-                      perItem(env, foldersOf(env), QStringLiteral("Create note in: "),
-                              QStringLiteral("article"), words({"note", "document", "folder"}),
-                              [](const QString& folderId) {
-                                  return newNoteRequest(folderId, QStringLiteral("Notes editor"));
-                              })),
-               kCreateDocuments, QString::fromLatin1(kCreateGroup))};
+    QList<PaletteCommand> out{palette::placed(
+        palette::parent(
+            QStringLiteral("Create note in folder"), QStringLiteral("article"),
+            palette::words({"new", "note", "document", "doc", "create"}),
+            palette::perItem(env, palette::foldersOf(env), QStringLiteral("Create note in: "),
+                             QStringLiteral("article"),
+                             palette::words({"note", "document", "folder"}),
+                             [](const QString& folderId) {
+                                 return newNoteRequest(folderId, QStringLiteral("Notes editor"));
+                             })),
+        palette::kCreateDocuments, QString::fromLatin1(palette::kCreateGroup))};
     if (!navigation.notes)
         return out;
     for (const NoteRef& note : navigation.notes()) {
-        out.append(placed(leaf(QStringLiteral("Open note: ") + note.name, QStringLiteral("article"),
-                               words({"open", "note", "document", "doc", "file", "go to", "jump"}),
-                               [env, navigation, note] {
-                                   detach(openNote(env, navigation, note),
-                                          QStringLiteral("Opening a note"));
-                               }),
-                          kOpenDocuments, QString::fromLatin1(kOpenGroup)));
+        out.append(palette::placed(
+            palette::leaf(
+                QStringLiteral("Open note: ") + note.name, QStringLiteral("article"),
+                palette::words({"open", "note", "document", "doc", "file", "go to", "jump"}),
+                [env, navigation, note] {
+                    detach(openNote(env, navigation, note), QStringLiteral("Opening a note"));
+                }),
+            palette::kOpenDocuments, QString::fromLatin1(palette::kOpenGroup)));
     }
     return out;
 }

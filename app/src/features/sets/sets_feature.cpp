@@ -102,39 +102,44 @@ void openShareFlow(WindowTree& window, PageStack& navigator, const ScreenRequest
 // Bulk work on one of the sets; not primary.
 QList<PaletteCommand> setToolPaletteCommands(const CommandEnvironment& env)
 {
-    using namespace palette;
     const auto on = [](const char* screen, const QString& title) {
         return [screen, title](const QString& setId) {
             return setScreenRequest(screen, title, setId);
         };
     };
     return {
-        placed(parent(QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
-                      words({"duplicate", "copy", "clone", "set", "deck"}),
-                      perItem(env, setsOf(env), QStringLiteral("Duplicate set: "),
-                              QStringLiteral("content_copy"), words({"duplicate", "copy", "clone"}),
-                              on(kDuplicateSetScreen, QStringLiteral("Duplicate set"))),
-                      false),
-               kSetTools),
-        placed(
-            parent(QStringLiteral("Generate audio for all cards in set"),
-                   QStringLiteral("record_voice_over"),
-                   words({"generate", "audio", "pronunciation", "voice", "sound", "bulk", "all"}),
-                   perItem(env, setsOf(env), QStringLiteral("Generate audio: "),
-                           QStringLiteral("record_voice_over"),
-                           words({"generate", "audio", "pronunciation", "voice"}),
-                           on(kGenerateAudioScreen, QStringLiteral("Generate audio"))),
-                   false),
-            kSetTools + 10),
-        placed(parent(QStringLiteral("Generate images for all cards in set"),
-                      QStringLiteral("image"),
-                      words({"generate", "image", "picture", "illustration", "bulk", "all"}),
-                      perItem(env, setsOf(env), QStringLiteral("Generate images: "),
-                              QStringLiteral("image"),
-                              words({"generate", "image", "picture", "illustration"}),
-                              on(kGenerateImagesScreen, QStringLiteral("Generate images"))),
-                      false),
-               kSetTools + 20),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
+                palette::words({"duplicate", "copy", "clone", "set", "deck"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Duplicate set: "),
+                                 QStringLiteral("content_copy"),
+                                 palette::words({"duplicate", "copy", "clone"}),
+                                 on(kDuplicateSetScreen, QStringLiteral("Duplicate set"))),
+                false),
+            palette::kSetTools),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Generate audio for all cards in set"),
+                QStringLiteral("record_voice_over"),
+                palette::words(
+                    {"generate", "audio", "pronunciation", "voice", "sound", "bulk", "all"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Generate audio: "),
+                                 QStringLiteral("record_voice_over"),
+                                 palette::words({"generate", "audio", "pronunciation", "voice"}),
+                                 on(kGenerateAudioScreen, QStringLiteral("Generate audio"))),
+                false),
+            palette::kSetTools + 10),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Generate images for all cards in set"), QStringLiteral("image"),
+                palette::words({"generate", "image", "picture", "illustration", "bulk", "all"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Generate images: "),
+                                 QStringLiteral("image"),
+                                 palette::words({"generate", "image", "picture", "illustration"}),
+                                 on(kGenerateImagesScreen, QStringLiteral("Generate images"))),
+                false),
+            palette::kSetTools + 20),
     };
 }
 
