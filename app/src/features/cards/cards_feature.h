@@ -1,7 +1,6 @@
 #pragma once
 
 #include "src/features/cards/attachment_viewer.h"
-#include "src/features/cards/cards_screens.h"
 
 namespace tavora {
 class EngineContext;
@@ -13,7 +12,7 @@ namespace tavora::cards {
 // The engine's media for the attachment views: stored files, downloads and speech.
 CardMedia cardMedia(EngineContext& engine);
 
-// Card making: the composer page for `kCardComposerScreen`.
+// Card making: the composer page for `kCardComposerScreen` (cards_screens.h).
 void registerFeature(FeatureRegistry& registry);
 
 } // namespace tavora::cards
