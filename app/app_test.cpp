@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,7 +9,9 @@
 #include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_scope.h"
 #include "src/app.h"
+#include "src/features/account/profile_settings_dialog.h"
 #include "src/features/home/design_choice_dialog.h"
+#include "src/features/home/home_page.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -20,7 +23,9 @@
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/global_commands.h"
 #include "src/shell/mirel_owl_scatter.h"
+#include "src/shell/window_actions.h"
 #include "whole_window_fixture.h"
 
 namespace tavora::test {
@@ -121,6 +126,76 @@ TEST_F(ShellTest, CtrlKOpensEachWindowsOwnPalette)
     press(*second);
     EXPECT_EQ(second->view.findChildren<CommandPaletteDialog*>().size(), 1);
     EXPECT_EQ(first->view.findChildren<CommandPaletteDialog*>().size(), 1);
+}
+
+TEST_F(ShellTest, TheCommandsKeysWorkOnTheHomePage)
+{
+    auto window = openWindow(QStringLiteral("main"));
+    signUp(*window, QStringLiteral("kai@example.com"));
+    answerAiConsent(*window);
+    ASSERT_TRUE(
+        runUntil([&] { return !window->view.findChildren<DesignChoiceDialog*>().isEmpty(); }));
+    for (auto* dialog : window->view.findChildren<DesignChoiceDialog*>())
+        if (!dialog->isDone())
+            QTest::mouseClick(dialog->tiles().first(), Qt::LeftButton);
+    drainEvents();
+    auto* page = window->view.findChild<home::HomePage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return page->content() != nullptr; }));
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        window->view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window->view));
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key(key), modifiers);
+        drainEvents();
+    };
+    HomeState& home = *window->root->homeStateFor(&window->view);
+    press(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(home.selectedTab(), 1);
+    press(Qt::Key_1, Qt::MetaModifier);
+    EXPECT_EQ(home.selectedTab(), 0);
+
+    // The account's settings, from the account feature's command.
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil(
+        [&] { return !window->view.findChildren<account::ProfileSettingsDialog*>().isEmpty(); }));
+    for (auto* dialog : window->view.findChildren<account::ProfileSettingsDialog*>())
+        dialog->dismiss();
+    drainEvents();
+
+    // The focus feature's command: its page, over home.
+    PageStack* navigator = window->app().routerView()->navigator();
+    const int depth = navigator->depth();
+    press(Qt::Key_F, {});
+    ASSERT_EQ(navigator->depth(), depth + 1);
+    EXPECT_EQ(navigator->top()->accessibleName(), "Focus");
+
+    // The palette's key works above any page, and its entry for a command triggers the same
+    // action as the key.
+    press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(window->view.findChildren<CommandPaletteDialog*>().size(), 1);
+    QSignalSpy triggered(window->app().windowActions().action("home.library"), &QAction::triggered);
+    const CommandEnvironment env = window->app().commandEnvironment();
+    for (const PaletteCommand& command : buildGlobalPaletteCommands(env))
+        if (command.title == u"Go to Library")
+            command.action();
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(home.selectedTab(), 1);
+
+    // A second window opens at home at once, its page made with the window's root: its keys
+    // are its own.
+    auto second = openWindow(QStringLiteral("second"));
+    auto* secondPage = second->view.findChild<home::HomePage*>();
+    ASSERT_NE(secondPage, nullptr);
+    ASSERT_TRUE(runUntil([&] { return secondPage->content() != nullptr; }));
+    drainEvents();
+    second->view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second->view));
+    secondPage->setFocus();
+    QTest::keyClick(secondPage, Qt::Key_3, Qt::ControlModifier);
+    drainEvents();
+    EXPECT_EQ(second->root->homeStateFor(&second->view)->selectedTab(), 2);
+    EXPECT_EQ(home.selectedTab(), 1);
 }
 
 TEST_F(ShellTest, EachWindowSpeaksItsOwnLanguage)

@@ -13,6 +13,7 @@
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/due_card_page.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/learn/session_celebrations.h"
 #include "src/features/learn/session_page.h"
 #include "src/features/learn/shared_learning_card.h"
@@ -69,7 +70,7 @@ protected:
     static SoloSessionPage* openSession(Window& window, const QString& setId)
     {
         QWidget* page = window.app().openScreen(
-            screenRequest(QString::fromLatin1(screens::kSpacedRepetition),
+            screenRequest(QString::fromLatin1(learn::kSpacedRepetitionScreen),
                           QStringLiteral("Spaced repetition"), {{QStringLiteral("setId"), setId}}));
         drainEvents();
         return qobject_cast<SoloSessionPage*>(page);
@@ -251,7 +252,7 @@ TEST_F(LearnFlowTest, ReversedChoicesSwipesAndGoingBack)
                             {}, {QStringLiteral("Rome"), QStringLiteral("Madrid")});
     repository.addCardToSet(setId, QStringLiteral("Capital of Peru?"), QStringLiteral("Lima"));
     QWidget* opened = window->app().openScreen(screenRequest(
-        QString::fromLatin1(screens::kSpacedRepetition), QStringLiteral("Spaced repetition"),
+        QString::fromLatin1(learn::kSpacedRepetitionScreen), QStringLiteral("Spaced repetition"),
         {{QStringLiteral("setId"), setId}, {QStringLiteral("reversed"), true}}));
     drainEvents();
     auto* page = qobject_cast<SoloSessionPage*>(opened);
@@ -326,7 +327,7 @@ TEST_F(LearnFlowTest, TheDuePageStoresRatedCardsOnlyAndKeepsKeysForTheRecallFiel
     const QString firstDue = set->cards[1].id;
     const auto before = *repository.getSetById(setId)->findCard(set->cards[4].id);
 
-    window->app().openScreen(screenRequest(QString::fromLatin1(screens::kStudyDueCards),
+    window->app().openScreen(screenRequest(QString::fromLatin1(learn::kStudyDueCardsScreen),
                                            QStringLiteral("Due"),
                                            {{QStringLiteral("setId"), setId}}));
     drainEvents();

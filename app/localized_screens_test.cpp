@@ -10,15 +10,19 @@
 
 #include "l10n/app_localizations_scope.h"
 #include "src/core/async.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/home/join_session_dialog.h"
+#include "src/features/import/import_screens.h"
 #include "src/features/import/paste_notes_dialog.h"
 #include "src/features/learn/completion_overlay.h"
 #include "src/features/learn/due_card_page.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/learn/session_closing_dialog.h"
 #include "src/features/learn/solo_test_page.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/library_commands.h"
+#include "src/features/library/library_screens.h"
 #include "src/features/library/set_commands.h"
 #include "src/features/library/subject_icon_catalog.h"
 #include "src/features/sets/card_operations.h"
@@ -161,7 +165,7 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
     static const QList<Case> all{
         {"create sheet",
          [](Window& w, const Library&) {
-             open(w, screens::kCreateSheet, {});
+             open(w, library::kCreateSheetScreen, {});
              QStringList rows;
              for (auto* row : w.view.findChildren<QPushButton*>(QStringLiteral("createSheetRow")))
                  rows << row->accessibleName();
@@ -272,7 +276,7 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
         {"document import page",
          [](Window& w, const Library& l) {
              QWidget* page =
-                 open(w, screens::kDocumentImport, {{QStringLiteral("setId"), l.setId}});
+                 open(w, import::kDocumentImportScreen, {{QStringLiteral("setId"), l.setId}});
              return textOf<QPushButton>(page, "documentImportChoose") + u'|' +
                     textOf<QCheckBox>(page, "importMnemonics");
          },
@@ -294,7 +298,7 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
         {"learning space of an empty set",
          [](Window& w, const Library& l) {
              return textOf<QLabel>(
-                 open(w, screens::kLearningModes, {{QStringLiteral("setId"), l.emptySetId}}),
+                 open(w, learn::kLearningModesScreen, {{QStringLiteral("setId"), l.emptySetId}}),
                  "emptyLearningSpace");
          },
          [](const Texts& t) { return u"🗂\n"_s + t.addCardsFirst(); },
@@ -302,14 +306,14 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
         {"spaced-repetition session",
          [](Window& w, const Library& l) {
              return textOf<QPushButton>(
-                 open(w, screens::kSpacedRepetition, {{QStringLiteral("setId"), l.setId}}),
+                 open(w, learn::kSpacedRepetitionScreen, {{QStringLiteral("setId"), l.setId}}),
                  "knewThis");
          },
          [](const Texts& t) { return t.iKnewThisNext() + u"  →"_s; }, u"I knew this — next  →"},
         {"self-graded test",
          [](Window& w, const Library& l) {
              auto* page = pageOf<learn::SoloTestPage>(
-                 open(w, screens::kTest, {{QStringLiteral("setId"), l.setId}}));
+                 open(w, learn::kTestScreen, {{QStringLiteral("setId"), l.setId}}));
              if (!page)
                  return QStringLiteral("(no test page)");
              page->confirmExit();
@@ -331,7 +335,8 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
         {"test of an empty set",
          [](Window& w, const Library& l) {
              return textOf<QLabel>(
-                 open(w, screens::kTest, {{QStringLiteral("setId"), l.emptySetId}}), "emptyTest");
+                 open(w, learn::kTestScreen, {{QStringLiteral("setId"), l.emptySetId}}),
+                 "emptyTest");
          },
          [](const Texts& t) { return u"🗂\n"_s + t.addCardsFirst(); },
          u"🗂\nAdd some cards to this deck first."},
@@ -372,7 +377,8 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
          [](const Texts& t) { return t.returnToDeck(); }, u"Return to deck"},
         {"card composer and drawing canvas",
          [](Window& w, const Library& l) {
-             QWidget* page = open(w, screens::kCardComposer, {{QStringLiteral("setId"), l.setId}});
+             QWidget* page =
+                 open(w, cards::kCardComposerScreen, {{QStringLiteral("setId"), l.setId}});
              auto* canvas = new cards::DrawingCanvasPage([] { return qint64(0); }, {}, &w.view);
              const QString canvasSave =
                  canvas->findChild<QWidget*>(QStringLiteral("drawingSave"))->toolTip();

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "src/features/cards/card_composer_page.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/cards/table_editor_page.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/due_summary_dialog.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/learn/learning_experience_page.h"
 #include "src/features/learn/session_page.h"
 #include "src/features/learn/solo_test_page.h"
@@ -226,11 +228,11 @@ TEST_F(StudyCommandsFlowTest, EveryStudyPageLeavesForAHomeTabThroughItsNavigatio
         bool tableEditor;
         bool darkMenu;
     } cases[] = {
-        {"learning space", screens::kLearningModes, set, false, false},
-        {"solo test", screens::kTest, set, false, false},
-        {"due-card page", screens::kStudyDueCards, set, false, true},
-        {"composer", screens::kCardComposer, set, false, false},
-        {"table editor", screens::kCardComposer, set, true, false},
+        {"learning space", learn::kLearningModesScreen, set, false, false},
+        {"solo test", learn::kTestScreen, set, false, false},
+        {"due-card page", learn::kStudyDueCardsScreen, set, false, true},
+        {"composer", cards::kCardComposerScreen, set, false, false},
+        {"table editor", cards::kCardComposerScreen, set, true, false},
     };
     for (const auto& c : cases) {
         window->app().openScreen(screenRequest(QString::fromLatin1(c.screen), QString(), c.args));

@@ -4,7 +4,9 @@
 Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
 order (core <- data <- shell <- features, core <- kit <- shell), into a feature that the
 including feature does not declare in its CMake list, or of a header that the included
-feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). It also fails where a file outside the
+feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). A
+feature's `<name>_screens.h` (screen ids and request builders) is open to every feature and may
+itself include only core, data and shell headers. It also fails where a file outside the
 composition code looks services up (`service<T>()`, `findService<T>()`,
 `EngineContext::of`): everything else is handed what it uses.
 
@@ -194,7 +196,7 @@ def look_problems(rel, text):
 
 def check(root):
     deps = feature_dependencies(root)
-    public = feature_public_headers(root)
+    public = without_screens_only(feature_public_headers(root))
     problems = []
     for top in ("app", "runner"):
         for folder, _, files in os.walk(os.path.join(root, top)):
@@ -216,7 +218,13 @@ def check(root):
                     if target is None:
                         continue
                     dest = layer_of(target)
-                    if dest is None or dest == source:
+                    if dest is None:
+                        continue
+                    screens_problem = screens_header_problem(rel, source, target, dest)
+                    if screens_problem:
+                        problems.append(f"{rel}:{number}: {screens_problem}")
+                        continue
+                    if dest == source or is_screens_header(source, target, dest):
                         continue
                     # The runner's tests put its handlers together with the App parts
                     # they serve, as the program does.
@@ -239,6 +247,28 @@ def check(root):
                             problems.append(
                                 f"{rel}:{number}: service look-up outside composition code")
     return problems
+
+
+def without_screens_only(public):
+    """Screens headers are open anyway: a feature that lists only those keeps nothing private."""
+    return {name: headers for name, headers in public.items()
+            if any(not header.endswith("_screens.h") for header in headers)}
+
+
+def is_screens_header(source, target, dest):
+    """A feature's `<name>_screens.h`: its screen ids and request builders, open to every
+    feature without a declared dependency (features open each other's screens both ways)."""
+    return source[0] == "feature" and dest[0] == "feature" and target.endswith("_screens.h")
+
+
+def screens_header_problem(rel, source, target, dest):
+    """Because any feature includes it, a `*_screens.h` includes only core, data and shell
+    headers: nothing that would need its feature linked or close a cycle."""
+    if source[0] != "feature" or not rel.endswith("_screens.h"):
+        return None
+    if dest[0] in ("core", "data", "shell"):
+        return None
+    return f"screens header includes {target} ({describe(dest)}); only core, data and shell"
 
 
 def allowed(source, dest, deps):

@@ -103,6 +103,48 @@ class SmallTree(unittest.TestCase):
               '#include "src/shell/registry.h"\n#include "src/features/sets/set_rows.h"\n')
         self.assertEqual(run(self.root), (0, "layer check: ok\n"))
 
+    def test_screens_headers_are_open_to_every_feature_and_include_only_lower_layers(self):
+        # sets neither declares cards nor is listed by it: both may open each other's screens.
+        write(self.root, "app/src/features/cards/CMakeLists.txt",
+              "tavora_add_feature(cards\n  PUBLIC cards_feature.h cards_screens.h\n"
+              "  SOURCES card_rows.h\n  DEPENDS sets)\n")
+        write(self.root, "app/src/features/cards/cards_screens.h",
+              '#include "src/shell/registry.h"\n#include "src/shared/data/repo.h"\n'
+              '#include "src/core/clock.h"\n')
+        write(self.root, "app/src/features/sets/sets_feature.h",
+              '#include "src/shell/registry.h"\n'
+              '#include "src/features/cards/cards_screens.h"\n')
+        self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+        cases = [
+            ('#include "src/shared/widgets/theme.h"\n',
+             "app/src/features/cards/cards_screens.h:4: screens header includes "
+             "app/src/shared/widgets/theme.h (kit)"),
+            ('#include "src/features/cards/card_rows.h"\n',
+             "screens header includes app/src/features/cards/card_rows.h (feature cards)"),
+            ('#include "src/features/sets/sets_feature.h"\n',
+             "screens header includes app/src/features/sets/sets_feature.h (feature sets)"),
+        ]
+        write(self.root, "app/src/features/cards/card_rows.h", "#pragma once\n")
+        path = os.path.join(self.root, "app/src/features/cards/cards_screens.h")
+        with open(path, encoding="utf-8") as f:
+            before = f.read()
+        for line, expected in cases:
+            with self.subTest(line=line):
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(before + line)
+                code, out = run(self.root)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, out)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(before)
+        # Any other header of a feature still needs the dependency.
+        with open(os.path.join(self.root, "app/src/features/sets/sets_feature.h"), "a",
+                  encoding="utf-8") as f:
+            f.write('#include "src/features/cards/cards_feature.h"\n')
+        code, out = run(self.root)
+        self.assertEqual(code, 1)
+        self.assertIn("feature sets includes app/src/features/cards/cards_feature.h", out)
+
     def test_look_ups_are_allowed_in_composition_code(self):
         for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
                      "app/src/features/sets/sets_feature.cpp", "app/src/shell/registry.cpp"):

@@ -18,8 +18,8 @@
 #include "src/shared/widgets/theme.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/global_commands.h"
-#include "src/shell/nav_commands.h"
 #include "src/shell/shell_look.h"
+#include "src/shell/window_actions.h"
 
 namespace tavora {
 
@@ -73,7 +73,11 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     layout->addWidget(m_routerView);
     m_snackBars = new SnackBarHost(this, m_engine.clock());
 
-    bindPaletteShortcut(this, [this] { openPalette(); });
+    // One QAction per command with keys: the shell's, the features' and the palette's own.
+    QList<CommandAction> actions = shellActions() + m_tree.features().actions();
+    actions.append(paletteAction([this] { openPalette(); }));
+    m_actions = new WindowActions(
+        std::move(actions), [this] { return commandEnvironment(); }, this);
     connect(&m_engine.service<CaptureEventBus>(), &CaptureEventBus::events, this,
             &ZendroApp::onCaptureEvent);
 
@@ -124,7 +128,7 @@ void ZendroApp::applySystemLocale()
 void ZendroApp::onAuthChanged()
 {
     emit rebuilt();
-    detach(warmUpNavIndexes(commandEnvironment()), QStringLiteral("navigation indexes"));
+    detach(m_tree.features().loadIndexes(), QStringLiteral("navigation indexes"));
 }
 
 CommandEnvironment ZendroApp::commandEnvironment()
@@ -133,12 +137,10 @@ CommandEnvironment ZendroApp::commandEnvironment()
     env.useRepository(m_engine.service<FlashRepository>());
     PaletteContextService& screens = m_engine.service<PaletteContextService>();
     env.screenCommands = [&screens] { return screens.current(); };
-    const FeatureRegistry& features = m_tree.features();
-    env.featureCommands = [&features](const CommandEnvironment& e) { return features.commands(e); };
-    env.searchableScreens = [&features] { return features.searchableScreens(); };
-    env.search = [&features](const QString& query) { return features.search(query); };
-    env.importers = [&features] { return features.importers(); };
-    features.fillEnvironment(env);
+    env.useFeatures(m_tree.features());
+    env.windowCommands = [actions = QPointer<WindowActions>(m_actions)] {
+        return actions ? actions->paletteCommands() : QList<PaletteCommand>{};
+    };
     env.openScreen = [this](ScreenRequest request) { return openScreen(std::move(request)); };
     env.showMessage = [this](const QString& text) { m_snackBars->showMessage(text); };
     env.selectTab = [this](int tab) { m_home.selectTab(tab); };

@@ -15,10 +15,12 @@ class CommandPaletteDialog;
 class EngineContext;
 class HomeState;
 class SnackBarHost;
+class WindowActions;
 class WindowTree;
 
 // The root of a window's screens: theme, interface language, the router with its pages, the
-// snack bars, the Ctrl+K palette over every page and the capture requests.
+// snack bars, the commands' keys (Ctrl+K: the palette over every page) and the capture
+// requests.
 class ZendroApp : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     CommandPaletteDialog* openPalette();
     // What the palette's commands reach in this window.
     CommandEnvironment commandEnvironment();
+    // The window's commands with keys, one QAction each.
+    WindowActions& windowActions() const { return *m_actions; }
     // Opens a screen on the router's navigator; nothing while a page shows without one.
     // Answers the pushed page, if any.
     QWidget* openScreen(ScreenRequest request);
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<AppRouterDelegate> m_routerDelegate;
     AppRouterView* m_routerView = nullptr;
     SnackBarHost* m_snackBars = nullptr;
+    WindowActions* m_actions = nullptr;
 };
 
 } // namespace tavora

@@ -22,6 +22,20 @@ void CommandEnvironment::useRepository(FlashRepository& repository)
     forceSync = [&repository] { repository.requestSync(); };
 }
 
+void CommandEnvironment::useFeatures(const FeatureRegistry& features)
+{
+    featureCommands = [&features](const CommandEnvironment& env) { return features.commands(env); };
+    searchableScreens = [&features] { return features.searchableScreens(); };
+    paletteGroups = [&features] { return features.paletteGroups(); };
+    freeTextTemplates = [&features](const CommandEnvironment& env) {
+        return features.freeTextTemplates(env);
+    };
+    loadIndexes = [&features] { return features.loadIndexes(); };
+    commandActions = [&features] { return features.actions(); };
+    search = [&features](const QString& query) { return features.search(query); };
+    importers = [&features] { return features.importers(); };
+}
+
 QWidget* openScreen(const CommandEnvironment& env, const QString& screen, const QString& title,
                     QVariantMap args)
 {

@@ -4,13 +4,9 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/core/json.h"
 #include "src/core/keyboard/palette_context.h"
-#include "src/core/timestamp.h"
-#include "src/shared/models/entities.h"
 #include "src/shell/feature_registry.h"
 
 class QWidget;
@@ -24,21 +20,6 @@ struct LibraryItemRef {
     QString name;
 };
 
-struct NoteRef {
-    QString id;
-    QString name;
-    std::optional<QString> folderId;
-};
-
-// What the mind-map editor is opened with. No content: a new map titled `title`.
-struct MindmapEditorRequest {
-    QString title;
-    std::optional<Json> content;
-    QString folderId;
-    // The editor's save: its map's title, JSON object and modification time.
-    std::function<QCoro::Task<>(QString title, Json content, Timestamp modifiedAt)> save;
-};
-
 // Everything the global and navigation commands read and call, taken from the opener's
 // window when the palette opens. Screens open by id through openScreen; one that no feature
 // registered shows a titled placeholder on the opener's navigator.
@@ -46,8 +27,6 @@ struct CommandEnvironment {
     // The library at this moment, in the repository's order.
     std::function<QList<LibraryItemRef>()> sets;
     std::function<QList<LibraryItemRef>()> folders;
-    std::function<QList<NoteRef>()> notes;
-    std::function<QList<FlashMindmap>()> mindmaps;
     // The commands of the screen registered with PaletteContextService.
     std::function<QList<PaletteCommand>()> screenCommands;
     // What the features contribute to the palette.
@@ -58,6 +37,14 @@ struct CommandEnvironment {
     std::function<QList<SearchResult>(const QString& query)> search;
     // The features' importers (FeatureRegistry::importers); the palette's "Import" group.
     std::function<QList<FileConverter>()> importers;
+    std::function<QList<PaletteGroup>()> paletteGroups;
+    std::function<QList<FreeTextTemplate>(const CommandEnvironment& env)> freeTextTemplates;
+    // The commands with keys: the window's QActions as palette entries, or, where no window
+    // makes them, the registrations themselves (run with this environment).
+    std::function<QList<PaletteCommand>()> windowCommands;
+    std::function<QList<CommandAction>()> commandActions;
+    // Reloads the indexes the features' commands list (the mind maps, for example).
+    std::function<QCoro::Task<>()> loadIndexes;
 
     // The opener's navigator.
     std::function<void(QWidget*)> push;
@@ -74,25 +61,14 @@ struct CommandEnvironment {
     std::function<QString(QString name)> createSet;    // returns the new set's id
     std::function<QString(QString name)> createFolder; // returns the new folder's id
 
-    // Notes: their separately loaded code, when any, and the document library's folder.
-    std::function<QCoro::Task<>()> loadNotesEditor;
-    std::function<void(QString folderId)> setNoteFolderContext;
-
-    // Mind maps.
-    // Nothing when the map has no stored content; throws when it cannot be fetched.
-    std::function<QCoro::Task<std::optional<Json>>(QString mindmapId)> loadMindmapContent;
-    std::function<QCoro::Task<>(FlashMindmap record)> saveMindmap;
-
-    // The two navigation indexes that are not kept at start.
-    std::function<QCoro::Task<>()> loadAllMindmaps;
-    std::function<QCoro::Task<>()> refreshNoteIndex;
-
     // Starts a sync run of the library at once.
     std::function<void()> forceSync;
 
-    // Fills the library readers and the sync from the repository; the features fill in the
-    // calls of their own data (FeatureRegistry::fillEnvironment).
+    // Fills the library readers and the sync from the repository.
     void useRepository(FlashRepository& repository);
+    // What the features add to the palette: commands, groups, phrases, searchable screens and
+    // the indexes to reload.
+    void useFeatures(const FeatureRegistry& features);
 };
 
 // Opens `screen` with `args` through the environment; without an opener, a placeholder titled
@@ -101,5 +77,3 @@ QWidget* openScreen(const CommandEnvironment& env, const QString& screen, const 
                     QVariantMap args = {});
 
 } // namespace tavora
-
-Q_DECLARE_METATYPE(tavora::MindmapEditorRequest)

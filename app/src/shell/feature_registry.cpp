@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "src/core/log.h"
 #include "src/routing/placeholder_page.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/window_states.h"
@@ -50,10 +51,27 @@ void FeatureRegistry::addWindowState(WindowStateMaker maker)
         m_windowStates.append(std::move(maker));
 }
 
-void FeatureRegistry::addEnvironment(EnvironmentFiller filler)
+bool FeatureRegistry::addPaletteGroup(PaletteGroup group)
 {
-    if (filler)
-        m_environment.append(std::move(filler));
+    if (group.id.isEmpty())
+        return false;
+    for (const PaletteGroup& known : std::as_const(m_groups))
+        if (known.id == group.id)
+            return false;
+    m_groups.append(std::move(group));
+    return true;
+}
+
+void FeatureRegistry::addFreeTextTemplates(TemplateBuilder builder)
+{
+    if (builder)
+        m_templates.append(std::move(builder));
+}
+
+void FeatureRegistry::addIndexLoad(QString what, IndexLoad load)
+{
+    if (load)
+        m_indexLoads.append({std::move(what), std::move(load)});
 }
 
 bool FeatureRegistry::hasScreen(const QString& screen) const
@@ -109,10 +127,48 @@ void FeatureRegistry::makeWindowStates(WindowStates& states) const
         make(states);
 }
 
-void FeatureRegistry::fillEnvironment(CommandEnvironment& env) const
+bool FeatureRegistry::addAction(CommandAction action)
 {
-    for (const EnvironmentFiller& fill : m_environment)
-        fill(env);
+    if (action.id.isEmpty() || !action.run)
+        return false;
+    for (const CommandAction& known : std::as_const(m_actions))
+        if (known.id == action.id)
+            return false;
+    m_actions.append(std::move(action));
+    return true;
+}
+
+QList<FreeTextTemplate> FeatureRegistry::freeTextTemplates(const CommandEnvironment& env) const
+{
+    QList<FreeTextTemplate> out;
+    for (const TemplateBuilder& build : m_templates)
+        out += build(env);
+    return out;
+}
+
+namespace {
+
+QCoro::Task<> runIndexLoad(FeatureRegistry::IndexLoad load, QString what)
+{
+    try {
+        auto task = load();
+        co_await task;
+    } catch (const std::exception& e) {
+        logLine(LogKind::Failure,
+                what + QStringLiteral(" failed: ") + redactSecrets(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+QCoro::Task<> FeatureRegistry::loadIndexes() const
+{
+    // All start before any is awaited.
+    std::vector<QCoro::Task<>> running;
+    for (const auto& [what, load] : m_indexLoads)
+        running.push_back(runIndexLoad(load, what));
+    for (auto& task : running)
+        co_await task;
 }
 
 } // namespace tavora

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/shell/command_action.h"
 #include "src/shell/feature_slots.h"
 #include "src/shell/screen_request.h"
 
@@ -40,7 +42,6 @@ public:
         std::function<void(WindowTree& window, PageStack& navigator, const ScreenRequest& request)>;
     using CommandBuilder = std::function<QList<PaletteCommand>(const CommandEnvironment& env)>;
     using WindowStateMaker = std::function<void(WindowStates& states)>;
-    using EnvironmentFiller = std::function<void(CommandEnvironment& env)>;
 
     explicit FeatureRegistry(EngineContext& engine) : m_engine(engine) {}
     FeatureRegistry(const FeatureRegistry&) = delete;
@@ -55,9 +56,25 @@ public:
     void addCommands(CommandBuilder builder);
     void addSearchableScreen(SearchableScreen screen);
     void addWindowState(WindowStateMaker maker);
-    // Fills in the calls of the command environment that read or change a feature's own data
-    // (the mind-map index's, for example).
-    void addEnvironment(EnvironmentFiller filler);
+
+    // ---- The palette's groups, phrases and indexes
+    using TemplateBuilder = std::function<QList<FreeTextTemplate>(const CommandEnvironment& env)>;
+    using IndexLoad = std::function<QCoro::Task<>()>;
+    // One owner per group id: a second registration is refused and answers false.
+    bool addPaletteGroup(PaletteGroup group);
+    // Typed phrases that make a ready-made entry ("new set Biology").
+    void addFreeTextTemplates(TemplateBuilder builder);
+    // Reloads an index that the feature's commands list; started at every opening of the
+    // palette and every sign-in change, not awaited. `what` names it in the log on failure.
+    void addIndexLoad(QString what, IndexLoad load);
+    const QList<PaletteGroup>& paletteGroups() const { return m_groups; }
+    QList<FreeTextTemplate> freeTextTemplates(const CommandEnvironment& env) const;
+    // Runs every index load at once; completes when all have. Failures are logged.
+    QCoro::Task<> loadIndexes() const;
+    // A command with keys: each window makes one QAction of it (see command_action.h). One
+    // owner per id: a second registration is refused and answers false.
+    bool addAction(CommandAction action);
+    const QList<CommandAction>& actions() const { return m_actions; }
 
     bool hasScreen(const QString& screen) const;
     // The screen's page, or null when it has none (not registered, or it opens itself).
@@ -71,7 +88,6 @@ public:
     QList<PaletteCommand> commands(const CommandEnvironment& env) const;
     const QList<SearchableScreen>& searchableScreens() const { return m_searchable; }
     void makeWindowStates(WindowStates& states) const;
-    void fillEnvironment(CommandEnvironment& env) const;
 
     // ---- Kinds that features contribute (feature_slots.h). Keyed slots have one owner per
     // key: a second registration, or one without its key or main callable, answers false.
@@ -110,7 +126,6 @@ private:
     QList<CommandBuilder> m_commands;
     QList<SearchableScreen> m_searchable;
     QList<WindowStateMaker> m_windowStates;
-    QList<EnvironmentFiller> m_environment;
 
     QList<NoteBlockKind> m_noteBlockKinds;
     QList<FileConverter> m_importers;
@@ -119,6 +134,10 @@ private:
     QList<SettingsSection> m_settingsSections;
     QList<LibraryItemKind> m_libraryItemKinds;
     QList<SearchProvider> m_searchProviders;
+    QList<PaletteGroup> m_groups;
+    QList<TemplateBuilder> m_templates;
+    QList<QPair<QString, IndexLoad>> m_indexLoads;
+    QList<CommandAction> m_actions;
 };
 
 // Every feature's registration, in the order of app/src/features/CMakeLists.txt (the build

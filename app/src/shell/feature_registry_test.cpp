@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/multi_view_app.h"
 #include "src/shared/widgets/page_stack.h"
@@ -88,7 +89,7 @@ TEST_F(Registry, OpeningPushesThePageWithAWayBackOrRunsTheOpener)
     EXPECT_EQ(navigator.depth(), 1);
 }
 
-TEST_F(Registry, CommandsScreensWindowStatesAndEnvironmentFollowRegistrationOrder)
+TEST_F(Registry, CommandsScreensAndWindowStatesFollowRegistrationOrder)
 {
     const auto command = [](const char* title) {
         PaletteCommand c;
@@ -124,25 +125,65 @@ TEST_F(Registry, CommandsScreensWindowStatesAndEnvironmentFollowRegistrationOrde
     registry.makeWindowStates(states);
     ASSERT_NE(states.find<Second>(), nullptr);
     EXPECT_EQ(states.find<Second>()->first, states.find<First>());
+}
 
-    // Fillers of the command environment run in order; a later one may build on an earlier.
-    registry.addEnvironment([](CommandEnvironment& env) {
-        env.mindmaps = [] { return QList<FlashMindmap>{FlashMindmap{.title = "Cells"}}; };
+TEST_F(Registry, PaletteGroupsHaveOneOwnerAndPhrasesComeInRegistrationOrder)
+{
+    EXPECT_TRUE(registry.addPaletteGroup({"import", "Import", "upload_file", {}, 400, {}}));
+    EXPECT_FALSE(registry.addPaletteGroup({"import", "Again", "", {}, 10, {}}));
+    EXPECT_FALSE(registry.addPaletteGroup({"", "No id", "", {}, 10, {}}));
+    EXPECT_TRUE(registry.addPaletteGroup({"games", "Games", "", {}, 500, {}}));
+    QStringList groups;
+    for (const PaletteGroup& group : registry.paletteGroups())
+        groups << group.title;
+    EXPECT_EQ(groups, (QStringList{"Import", "Games"}));
+
+    const auto phrase = [](const char* prefix) {
+        FreeTextTemplate t;
+        t.prefixes = {QString::fromLatin1(prefix)};
+        return t;
+    };
+    registry.addFreeTextTemplates(
+        [&](const CommandEnvironment&) { return QList<FreeTextTemplate>{phrase("new set ")}; });
+    registry.addFreeTextTemplates({}); // ignored
+    registry.addFreeTextTemplates(
+        [&](const CommandEnvironment&) { return QList<FreeTextTemplate>{phrase("new map ")}; });
+    QStringList prefixes;
+    for (const FreeTextTemplate& t : registry.freeTextTemplates(CommandEnvironment{}))
+        prefixes += t.prefixes;
+    EXPECT_EQ(prefixes, (QStringList{"new set ", "new map "}));
+}
+
+TEST_F(Registry, IndexLoadsRunTogetherAndFailuresAreLogged)
+{
+    LogCapture log;
+    Completer<bool> mindmapsDone;
+    QStringList started;
+    registry.addIndexLoad("Mind-map index load", [&]() -> QCoro::Task<> {
+        started << "mindmaps";
+        const auto waiting = mindmapsDone;
+        co_await waiting.wait();
     });
-    registry.addEnvironment([](CommandEnvironment& env) {
-        auto earlier = env.mindmaps;
-        env.mindmaps = [earlier] {
-            return earlier() + QList<FlashMindmap>{FlashMindmap{.title = "Atoms"}};
-        };
+    registry.addIndexLoad("Note index refresh", [&]() -> QCoro::Task<> {
+        started << "notes";
+        throw std::runtime_error("offline");
+        co_return;
     });
-    registry.addEnvironment({}); // ignored
-    CommandEnvironment env;
-    registry.fillEnvironment(env);
-    ASSERT_TRUE(env.mindmaps);
-    QStringList maps;
-    for (const FlashMindmap& map : env.mindmaps())
-        maps << map.title;
-    EXPECT_EQ(maps, (QStringList{"Cells", "Atoms"}));
+    registry.addIndexLoad("nothing", {}); // ignored
+    auto loading = registry.loadIndexes();
+    bool finished = false;
+    detach(
+        [](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
+            co_await std::move(t);
+            done = true;
+        }(std::move(loading), finished),
+        "index loads");
+    drainEvents();
+    EXPECT_EQ(started, (QStringList{"mindmaps", "notes"}));
+    EXPECT_FALSE(finished);
+    mindmapsDone.complete(true);
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_TRUE(log.contains("Note index refresh failed: offline"));
 }
 
 TEST_F(Registry, TheEnvironmentOpensThroughItsOpenerOrPushesAPlaceholder)

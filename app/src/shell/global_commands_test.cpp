@@ -108,145 +108,47 @@ const PaletteCommand* find(const QList<PaletteCommand>& commands, const QString&
     return nullptr;
 }
 
-TEST(GlobalCommands, RootListsScreenCommandsThenPrimaryGroups)
+TEST(GlobalCommands, TheShellsOwnEntriesAndTheFeaturesGroupsTakeTheirPlaces)
 {
     FakeOpener opener;
+    opener.sets = {{"s1", "Spanish"}};
     auto env = opener.env();
     env.screenCommands = [] {
         PaletteCommand own;
         own.title = "Rename folder";
         return QList<PaletteCommand>{own};
     };
-    const CommandPaletteModel palette(buildGlobalPaletteCommands(env), {}, {});
-    EXPECT_EQ(
-        titles(palette.results()),
-        (QStringList{"Rename folder", "Create", "Open", "Start spaced repetition", "Start test",
-                     "Start multiplayer", "Import", "Search shared & public decks",
-                     "What's due to study", "Start focus session", "Profile & settings"}));
-    EXPECT_TRUE(palette.showsToggle());
-}
+    const CommandPaletteModel bare(buildGlobalPaletteCommands(env), {}, {});
+    EXPECT_EQ(titles(bare.results()),
+              (QStringList{"Rename folder", "Create", "Open", "Search shared & public decks"}));
+    EXPECT_TRUE(bare.showsToggle());
 
-TEST(GlobalCommands, OneSetIsListedInEveryGroupInOrder)
-{
-    FakeOpener opener;
-    opener.sets = {{"b1", "Biology"}};
-    CommandPaletteModel palette(buildGlobalPaletteCommands(opener.env()), {}, {});
-    palette.setQuery("biology");
-    EXPECT_EQ(
-        titles(palette.results()),
-        (QStringList{"Add cards to: Biology", "Open set: Biology", "Spaced repetition: Biology",
-                     "Test: Biology", "Multiplayer: Biology", "Import Anki deck into: Biology",
-                     "Duplicate set: Biology", "Generate audio: Biology",
-                     "Generate images: Biology", "Open set: Biology"}));
-
-    // Names are read at every build.
-    opener.sets = {{"b1", "Botany"}};
-    palette = CommandPaletteModel(buildGlobalPaletteCommands(opener.env()), {}, {});
-    palette.setQuery("biology");
-    EXPECT_TRUE(titles(palette.results()).at(0).startsWith("Ask Mirel"));
-}
-
-TEST(GlobalCommands, EmptyLibraryGivesEmptyLevels)
-{
-    FakeOpener opener;
-    const auto root = buildGlobalPaletteCommands(opener.env());
-    for (const char* title :
-         {"Add cards to set", "Import Anki deck into set", "Start spaced repetition", "Start test",
-          "Start multiplayer", "Duplicate set", "Generate audio for all cards in set",
-          "Generate images for all cards in set", "Create note in folder",
-          "Create mindmap in folder", "Open"}) {
-        const auto* group = find(root, title);
-        ASSERT_NE(group, nullptr) << title;
-        ASSERT_TRUE(group->children.has_value()) << title;
-        EXPECT_TRUE(group->children->isEmpty()) << title;
-    }
-}
-
-// The "Import" group lists what the features registered for the palette, in their order, and
-// nothing else.
-TEST(GlobalCommands, TheImportGroupListsTheRegisteredImporters)
-{
-    FakeOpener opener;
-    opener.sets = {{"b1", "Biology"}};
-    auto env = opener.env();
-    const auto root = buildGlobalPaletteCommands(env);
-    const PaletteCommand* group = find(root, "Import");
-    ASSERT_TRUE(group && group->children);
-    EXPECT_EQ(titles(*group->children),
-              (QStringList{"Import Anki deck (new set)", "Import Anki deck into set",
-                           "Import Vovava CSV"}));
-    EXPECT_EQ(find(root, "Import Anki deck into: Biology")->keywords,
-              (QStringList{"anki", "apkg", "deck", "import", "biology"}));
-    find(root, "Import Anki deck (new set)")->action();
-    find(root, "Import Anki deck into: Biology")->action();
-    find(root, "Import Vovava CSV")->action();
-    EXPECT_EQ(opener.calls,
-              (QStringList{"open ankiImport", "open ankiImport b1", "open vovavaCsvImport"}));
-    EXPECT_EQ(opener.placeholderTitles,
-              (QStringList{"Anki import", "Anki import", "Import Vovava CSV"}));
-
-    env.importers = {};
-    const auto bare = buildGlobalPaletteCommands(env);
-    EXPECT_TRUE(find(bare, "Import")->children->isEmpty());
-}
-
-TEST(GlobalCommands, ActionsGoThroughTheWindow)
-{
-    FakeOpener opener;
-    opener.sets = {{"s1", "Spanish"}};
-    opener.folders = {{"f1", "Term 1"}};
-    const auto root = buildGlobalPaletteCommands(opener.env());
-
-    find(root, "Spaced repetition: Spanish")->action();
-    find(root, "Test: Spanish")->action();
-    find(root, "Search shared & public decks")->action();
-    find(root, "Go to Library")->action();
-    find(root, "Open set: Spanish")->action();
-    find(root, "Open folder: Term 1")->action();
-    find(root, "Create mindmap in: Term 1")->action();
-    find(root, "Profile & settings")->action();
-    EXPECT_EQ(opener.calls, (QStringList{"open studyDueCards s1", "open startTest s1", "popToFirst",
-                                         "tab 2", "tab 1", "open set s1", "open folder f1",
-                                         "open newMindmap f1", "open profileSettings"}));
-    // What a placeholder would be titled while no feature provides the screen.
-    EXPECT_EQ(opener.placeholderTitles, (QStringList{"Spaced repetition", "Test", "Set", "Folder",
-                                                     "Mind-map editor", "Profile & settings"}));
-
-    EXPECT_EQ(find(root, "Start focus session")->shortcutHint, "F");
-    EXPECT_FALSE(find(root, "Go to Today")->primary);
-
-    // Without a window to open screens in, a titled placeholder is pushed.
-    CommandEnvironment bare = opener.env();
-    bare.openScreen = nullptr;
-    find(buildGlobalPaletteCommands(bare), "Start focus session")->action();
-    ASSERT_EQ(opener.pushed.size(), 1);
-    EXPECT_EQ(opener.pushed.last()->findChild<QLabel*>("placeholderTitle")->text(),
-              "Focus session");
-}
-
-TEST(GlobalCommands, PerItemGroupsKeepTheLibrarysOrder)
-{
-    FakeOpener opener;
-    opener.sets = {{"b1", "Biology"}, {"c2", "Chemistry"}, {"a3", "Anatomy"}};
-    const auto root = buildGlobalPaletteCommands(opener.env());
-    const auto childTitles = [&](const char* group) {
-        return titles(*find(root, group)->children);
+    // A feature's group between Open and the search, with its command; one into Create.
+    env.paletteGroups = [] {
+        return QList<PaletteGroup>{{"study", "Study", "school", {}, 300, std::nullopt}};
     };
-    EXPECT_EQ(childTitles("Start test"),
-              (QStringList{"Test: Biology", "Test: Chemistry", "Test: Anatomy"}));
-    for (const char* group :
-         {"Add cards to set", "Start spaced repetition", "Start multiplayer",
-          "Import Anki deck into set", "Duplicate set", "Generate audio for all cards in set",
-          "Generate images for all cards in set"}) {
-        const QStringList names = childTitles(group);
-        ASSERT_EQ(names.size(), 3) << group;
-        EXPECT_TRUE(names[0].endsWith("Biology") && names[1].endsWith("Chemistry") &&
-                    names[2].endsWith("Anatomy"))
-            << group << ": " << names.join(", ").toStdString();
-    }
-    // Each child opens its own set.
-    find(root, "Duplicate set: Anatomy")->action();
-    EXPECT_EQ(opener.calls, QStringList{"open duplicateSet a3"});
+    env.featureCommands = [](const CommandEnvironment&) {
+        PaletteCommand test;
+        test.title = "Start test";
+        test.group = "study";
+        PaletteCommand make;
+        make.title = "Create set";
+        make.group = "create";
+        return QList<PaletteCommand>{test, make};
+    };
+    const auto root = buildGlobalPaletteCommands(env);
+    const CommandPaletteModel palette(root, {}, {});
+    EXPECT_EQ(titles(palette.results()), (QStringList{"Rename folder", "Create", "Open", "Study",
+                                                      "Search shared & public decks"}));
+    EXPECT_EQ(titles(*find(root, "Study")->children), QStringList{"Start test"});
+    EXPECT_EQ(titles(*find(root, "Create")->children), QStringList{"Create set"});
+    // The Open group's entries come again at the top level, not primary, after the search.
+    QStringList all;
+    for (const PaletteCommand& c : root)
+        all << c.title + (c.primary ? "" : "*");
+    EXPECT_EQ(all, (QStringList{"Rename folder", "Create", "Open", "Study",
+                                "Search shared & public decks", "Open set: Spanish*",
+                                "Go to Today*", "Go to Library*", "Go to Search*", "Force sync*"}));
 }
 
 TEST(GlobalCommands, FeaturesAddCommandsAndSearchableScreens)
@@ -285,34 +187,6 @@ TEST_F(GlobalCommandsOverLibrary, ForceSyncAsksTheRepositoryForASyncRun)
     env.useRepository(repo());
     find(buildGlobalPaletteCommands(env), "Force sync")->action();
     EXPECT_EQ(backend().syncRequests, before + 1);
-}
-
-TEST(GlobalCommands, FreeTextCreatesAndOpens)
-{
-    FakeOpener opener;
-    const auto env = opener.env();
-    CommandPaletteModel palette(buildGlobalPaletteCommands(env), buildGlobalFreeTextTemplates(env),
-                                {});
-    struct Case {
-        const char* query;
-        const char* title;
-        QStringList calls;
-    };
-    const std::vector<Case> cases = {
-        {"new set Cell Biology",
-         "Create set: \"Cell Biology\"",
-         {"createSet Cell Biology", "open set new-set"}},
-        {"Create Folder  Term 2 ",
-         "Create folder: \"Term 2\"",
-         {"createFolder Term 2", "open folder new-folder"}},
-    };
-    for (const auto& c : cases) {
-        opener.calls.clear();
-        palette.setQuery(QString::fromUtf8(c.query));
-        ASSERT_EQ(palette.results().at(0).title, QString::fromUtf8(c.title));
-        palette.choose(0).run();
-        EXPECT_EQ(opener.calls, c.calls) << c.query;
-    }
 }
 
 } // namespace

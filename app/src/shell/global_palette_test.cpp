@@ -6,12 +6,13 @@
 #include "src/routing/app_router.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/global_commands.h"
+#include "src/shell/window_actions.h"
 #include "tests/support/test_support.h"
 
 namespace tavora {
 namespace {
 
-// A window as the root will assemble it: the router's view with the palette shortcut.
+// A window as the root will assemble it: the router's view with the palette's action.
 struct ShellWindow {
     QWidget window;
     PlatformStorage storage;
@@ -33,11 +34,13 @@ struct ShellWindow {
         view = new AppRouterView(delegate, {}, &window);
         view->resize(800, 600);
         window.resize(800, 600);
-        bindPaletteShortcut(&window, [this] {
-            CommandEnvironment env;
-            env.selectTab = [this](int tab) { tabs << tab; };
-            openGlobalPalette(view->navigator(), env, [this](const QString& q) { asked << q; });
-        });
+        new WindowActions(
+            {paletteAction([this] {
+                CommandEnvironment env;
+                env.selectTab = [this](int tab) { tabs << tab; };
+                openGlobalPalette(view->navigator(), env, [this](const QString& q) { asked << q; });
+            })},
+            [] { return CommandEnvironment{}; }, &window);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));

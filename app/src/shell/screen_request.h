@@ -8,8 +8,9 @@
 
 namespace tavora {
 
-// The screens the shell itself opens. Features register their pages under these ids; the
-// shell never names a feature's page type.
+// The screens the shell itself opens: the router's routes, the page-stack frame, and what the
+// palette's question and a capture request open. Each feature publishes its other screens in
+// its own `<name>_screens.h`; the shell never names a feature's page type.
 namespace screens {
 inline constexpr char kLanding[] = "landing";
 inline constexpr char kHome[] = "home";
@@ -23,55 +24,9 @@ inline constexpr char kDownload[] = "download";
 // Not a page: what the router shows its navigator in. args: stack (the navigator, as a
 // QObject*), which the frame takes in; exits: download.
 inline constexpr char kPageStackFrame[] = "pageStackFrame";
-inline constexpr char kJoin[] = "join";                   // args: code (absent when none)
-inline constexpr char kSetEditor[] = "setEditor";         // args: setId, folderId (both optional)
-inline constexpr char kFolderEditor[] = "folderEditor";   // args: folderId (optional)
-inline constexpr char kCardComposer[] = "cardComposer";   // args: setId
-inline constexpr char kNotesEditor[] = "notesEditor";     // args: folderId, documentId
-inline constexpr char kNewNote[] = "newNote";             // args: folderId
-inline constexpr char kNewMindmap[] = "newMindmap";       // args: folderId
-inline constexpr char kMindmapEditor[] = "mindmapEditor"; // args: request (MindmapEditorRequest)
-inline constexpr char kSpacedRepetition[] = "spacedRepetition"; // args: setId
-inline constexpr char kTest[] = "test";                         // args: setId
-// The library's study commands on one own set (args: setId). The first opens the due-card page
-// over the cards due today, or says none is due, and stores what the page returns; the second
-// opens the learning space in test mode, for a set with cards only.
-inline constexpr char kStudyDueCards[] = "studyDueCards";
-inline constexpr char kStartTest[] = "startTest";
-inline constexpr char kMultiplayerLobby[] = "multiplayerLobby"; // args: setId
-inline constexpr char kAnkiImport[] = "ankiImport";             // args: setId (optional)
-inline constexpr char kVovavaCsvImport[] = "vovavaCsvImport";
-inline constexpr char kDuplicateSet[] = "duplicateSet";     // args: setId
-inline constexpr char kGenerateAudio[] = "generateAudio";   // args: setId
-inline constexpr char kGenerateImages[] = "generateImages"; // args: setId
-inline constexpr char kDueSummary[] = "dueSummary"; // the dialog of the cards due by tomorrow
-inline constexpr char kFocus[] = "focus";
-inline constexpr char kProfileSettings[] = "profileSettings";
+inline constexpr char kJoin[] = "join";           // args: code (absent when none)
 inline constexpr char kAssistant[] = "assistant"; // args: query
 inline constexpr char kCapture[] = "capture";     // args: quickNote, text
-inline constexpr char kTypingTrainer[] = "typingTrainer";
-inline constexpr char kCreateSheet[] = "createSheet";       // args: folderId (optional)
-inline constexpr char kPublishFolder[] = "publishFolder";   // args: folderId
-inline constexpr char kExportMindmap[] = "exportMindmap";   // args: mindmapId
-inline constexpr char kPublishMindmap[] = "publishMindmap"; // args: mindmapId
-inline constexpr char kMindGames[] = "mindGames";
-inline constexpr char kLegalSupport[] = "legalSupport";
-// A set's own screens; all take the set's id as "setId".
-inline constexpr char kLearningModes[] = "learningModes"; // also "mode": "solo"
-inline constexpr char kSetAnalytics[] = "setAnalytics";
-inline constexpr char kShareSet[] = "shareSet"; // also "cardIds" (optional)
-inline constexpr char kSetAiTools[] = "setAiTools";
-inline constexpr char kFactCheck[] = "factCheck";
-inline constexpr char kFindDuplicates[] = "findDuplicates";
-inline constexpr char kFindMnemonics[] = "findMnemonics";
-inline constexpr char kDeckChat[] = "deckChat";
-inline constexpr char kDocumentImport[] = "documentImport";
-inline constexpr char kOcrImport[] = "ocrImport";
-// The home page's tabs, each a page of the feature that owns it.
-inline constexpr char kTodayTab[] = "todayTab";
-inline constexpr char kLibraryTab[] = "libraryTab";
-inline constexpr char kSearchTab[] = "searchTab";
-inline constexpr char kProfileTab[] = "profileTab";
 } // namespace screens
 
 // Names of the ways out a screen's opener may offer besides going back.
@@ -96,5 +51,26 @@ struct ScreenRequest {
 
 // Builds a request: screen id, placeholder title and arguments.
 ScreenRequest screenRequest(const QString& screen, const QString& title, QVariantMap args = {});
+
+namespace screens {
+
+inline ScreenRequest setRequest(const QString& setId)
+{
+    return screenRequest(QString::fromLatin1(kSet), QStringLiteral("Set"),
+                         {{QStringLiteral("setId"), setId}});
+}
+
+inline ScreenRequest folderRequest(const QString& folderId, bool dark = false)
+{
+    return screenRequest(QString::fromLatin1(kFolder), QStringLiteral("Folder"),
+                         {{QStringLiteral("folderId"), folderId}, {QStringLiteral("dark"), dark}});
+}
+
+inline ScreenRequest signInRequest()
+{
+    return screenRequest(QString::fromLatin1(kSignIn), QStringLiteral("Sign in"));
+}
+
+} // namespace screens
 
 } // namespace tavora

@@ -20,9 +20,34 @@ struct PaletteCommand {
     bool primary = true;
     QStringList keywords;
     std::optional<QList<PaletteCommand>> children;
+    // Where the global palette lists it: in the group of this id (none: the top level), by
+    // priority, smaller first; equal priorities keep the order in which they were added.
+    QString group;
+    int priority = kLastPalettePriority;
+
+    static constexpr int kLastPalettePriority = 100000;
 
     bool hasChildren() const { return children.has_value(); }
 };
+
+// A sub-level of the global palette that several features add commands to, registered once
+// by its owner. Its entry sits at the top level by `priority`.
+struct PaletteGroup {
+    QString id;
+    QString title;
+    QString icon;
+    QStringList keywords;
+    int priority = PaletteCommand::kLastPalettePriority;
+    // Its commands come again at the top level, not primary, at this priority, so that a
+    // flat search finds them there.
+    std::optional<int> flatPriority;
+};
+
+// The top level of the global palette: `leading` first as given, then the groups (each with
+// its commands) and the commands of no or an unknown group, by priority.
+QList<PaletteCommand> arrangePaletteCommands(const QList<PaletteGroup>& groups,
+                                             QList<PaletteCommand> commands,
+                                             QList<PaletteCommand> leading = {});
 
 // Turns a typed phrase ("new set Biology") into a ready-made palette entry.
 struct FreeTextTemplate {

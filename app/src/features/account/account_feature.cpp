@@ -5,6 +5,7 @@
 
 #include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/features/account/account_screens.h"
 #include "src/features/account/legal_support_page.h"
 #include "src/features/account/profile_creator_panel.h"
 #include "src/features/account/profile_settings_dialog.h"
@@ -22,7 +23,10 @@
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 #include "src/shell/screen_request.h"
 #include "src/shell/study_reminders.h"
 
@@ -105,10 +109,23 @@ void openSettings(WindowTree& window, PageStack& navigator)
 void registerFeature(FeatureRegistry& registry)
 {
     registry.addPage(
-        QString::fromLatin1(screens::kProfileTab),
+        QString::fromLatin1(kProfileTabScreen),
         [](WindowTree& window, const ScreenRequest&) { return makeProfileTab(window); });
-    registry.addPage(QString::fromLatin1(screens::kLegalSupport), makeLegalPage);
-    registry.addOpener(QString::fromLatin1(screens::kProfileSettings),
+    registry.addPage(QString::fromLatin1(kLegalSupportScreen), makeLegalPage);
+    CommandAction settings;
+    settings.id = QStringLiteral("account.settings");
+    settings.entry = palette::placed(
+        palette::leaf(QStringLiteral("Profile & settings"), QStringLiteral("person"),
+                      palette::words({"account", "preferences", "tier"}), {}, true,
+                      QStringLiteral(u"\u2318,")),
+        palette::kPages + 20);
+    settings.keys = commandKeys(Qt::Key_Comma, true);
+    settings.scope = KeyScope::home;
+    settings.run = [](const CommandEnvironment& env) {
+        palette::opens(env, profileSettingsRequest())();
+    };
+    registry.addAction(std::move(settings));
+    registry.addOpener(QString::fromLatin1(kProfileSettingsScreen),
                        [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
                            openSettings(window, navigator);
                        });

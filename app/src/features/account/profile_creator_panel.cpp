@@ -9,6 +9,7 @@
 
 #include "src/core/async.h"
 #include "src/features/account/account_look.h"
+#include "src/features/account/account_screens.h"
 #include "src/features/account/account_texts.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
@@ -128,7 +129,7 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
     QPushButton* settings = addWideButton(m_column, QStringLiteral("Email && School settings"),
                                           QStringLiteral("openSettingsButton"));
     connect(settings, &QPushButton::clicked, this,
-            [this] { open(screens::kProfileSettings, QStringLiteral("Profile and settings")); });
+            [this] { open(kProfileSettingsScreen, QStringLiteral("Profile and settings")); });
     m_remindersCard = new QFrame(m_layer);
     m_remindersCard->setObjectName(QStringLiteral("remindersCard"));
     m_column->addWidget(m_remindersCard);
@@ -154,7 +155,7 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
         addWideButton(m_column, QStringLiteral("Support, Privacy Policy && Impressum"),
                       QStringLiteral("openLegalButton"));
     connect(legal, &QPushButton::clicked, this,
-            [this] { open(screens::kLegalSupport, QStringLiteral("Help & Legal")); });
+            [this] { open(kLegalSupportScreen, QStringLiteral("Help & Legal")); });
 
     connect(&m_services.auth, &AuthService::changed, this, [this] {
         buildAccountCard();

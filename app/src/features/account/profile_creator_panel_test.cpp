@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "src/features/account/account_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/auth_service.h"
@@ -147,7 +148,7 @@ TEST_F(ProfileCreatorPanelTest, DesignOptionsSelectTheBackdropAndTheTourStartsOn
     panel->findChild<QPushButton*>(QStringLiteral("openLegalButton"))->click();
     panel->findChild<QPushButton*>(QStringLiteral("openSettingsButton"))->click();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("legalSupport"),
-                                   QString::fromLatin1(screens::kProfileSettings)}));
+                                   QString::fromLatin1(kProfileSettingsScreen)}));
 }
 
 } // namespace

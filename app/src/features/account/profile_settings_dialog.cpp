@@ -11,6 +11,7 @@
 #include "src/core/async.h"
 #include "src/core/preferences.h"
 #include "src/features/account/account_look.h"
+#include "src/features/account/account_screens.h"
 #include "src/features/account/school_picker_section.h"
 #include "src/features/account/settings_rules.h"
 #include "src/shared/data/auth_service.h"
@@ -150,7 +151,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     column->addWidget(games, 0, Qt::AlignLeft);
     connect(games, &QPushButton::clicked, this, [this] {
         closeAndOpen(
-            screenRequest(QString::fromLatin1(screens::kMindGames), QStringLiteral("Mind Games")));
+            screenRequest(QString::fromLatin1(kMindGamesScreen), QStringLiteral("Mind Games")));
     });
     column->addWidget(plainDivider(content));
     QPushButton* legal =
@@ -158,7 +159,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* anchor, Services services,
     legal->setIcon(makeIcon(u"help", accountlook::brand(), 18));
     column->addWidget(legal, 0, Qt::AlignLeft);
     connect(legal, &QPushButton::clicked, this, [this] {
-        closeAndOpen(screenRequest(QString::fromLatin1(screens::kLegalSupport),
+        closeAndOpen(screenRequest(QString::fromLatin1(kLegalSupportScreen),
                                    QStringLiteral("Help & Legal")));
     });
     column->addWidget(plainDivider(content));

@@ -14,6 +14,7 @@
 #include "src/shared/l10n_ext.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::auth {
 
@@ -44,10 +45,12 @@ PaletteCommand accountCommand(AuthService& auth, const CommandEnvironment& env)
         command.keywords = {QStringLiteral("log in"), QStringLiteral("account"),
                             QStringLiteral("create account")};
         command.action = [env] {
-            openScreen(env, QString::fromLatin1(screens::kSignIn), QStringLiteral("Sign in"));
+            const ScreenRequest request = screens::signInRequest();
+            openScreen(env, request.screen, request.title);
         };
     }
     command.primary = true;
+    command.priority = palette::kAccount;
     return command;
 }
 

@@ -6,6 +6,7 @@
 #include "src/core/log.h"
 #include "src/features/cards/anki_package_reader.h"
 #include "src/features/cards/card_composer_page.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/cards/image_loader.h"
 #include "src/features/cards/media_source.h"
 #include "src/features/cards/speech_engine.h"
@@ -16,7 +17,10 @@
 #include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::cards {
 
@@ -77,8 +81,8 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
                     if (SnackBarHost* snacks = SnackBarHost::of(guard))
                         snacks->showMessage(
                             QStringLiteral("Cards could not be saved: the set is gone."));
-                logLine(LogKind::Failure, QStringLiteral("Cards not saved: ") +
-                                              QString::fromUtf8(error.what()));
+                logLine(LogKind::Failure,
+                        QStringLiteral("Cards not saved: ") + QString::fromUtf8(error.what()));
                 return;
             }
         }
@@ -87,6 +91,20 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
     };
     page->setOnClose(std::move(close));
     return page;
+}
+
+// Adding cards to one of the sets, in the Create group.
+QList<PaletteCommand> cardPaletteCommands(const CommandEnvironment& env)
+{
+    return {palette::placed(
+        palette::parent(
+            QStringLiteral("Add cards to set"), QStringLiteral("add_card"),
+            palette::words({"new", "card", "cards", "flashcard", "add", "write"}),
+            palette::perItem(env, palette::setsOf(env), QStringLiteral("Add cards to: "),
+                             QStringLiteral("add_card"),
+                             palette::words({"add", "cards", "set", "deck"}),
+                             [](const QString& setId) { return cardComposerRequest(setId); })),
+        palette::kCreateSets + 10, QString::fromLatin1(palette::kCreateGroup))};
 }
 
 } // namespace
@@ -98,7 +116,8 @@ void registerFeature(FeatureRegistry& registry)
         engine.define<ImageLoader>([](EngineContext& e) {
             return std::make_unique<ImageLoader>(e.paths().temp + QStringLiteral("/card_images"));
         });
-    registry.addPage(QString::fromLatin1(screens::kCardComposer), makeComposer);
+    registry.addPage(QString::fromLatin1(kCardComposerScreen), makeComposer);
+    registry.addCommands(cardPaletteCommands);
 }
 
 } // namespace tavora::cards

@@ -1,9 +1,13 @@
 #include "src/features/focus/focus_feature.h"
 
 #include "src/core/engine_context.h"
+#include "src/features/focus/focus_screens.h"
 #include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 #include "src/shell/window_states.h"
 
 namespace tavora::focus {
@@ -24,6 +28,18 @@ void registerFeature(FeatureRegistry& registry)
         states.own(std::make_unique<FocusSessionProvider>(e.clock(), e.preferences()),
                    [](FocusSessionProvider& provider) { provider.dispose(); });
     });
+    // F alone, on the home page.
+    CommandAction start;
+    start.id = QStringLiteral("focus.start");
+    start.entry = palette::placed(palette::leaf(QStringLiteral("Start focus session"),
+                                                QStringLiteral("timer"),
+                                                palette::words({"study", "pomodoro", "timer"}), {},
+                                                true, QStringLiteral("F")),
+                                  palette::kPages + 10);
+    start.keys = {QKeySequence(Qt::Key_F)};
+    start.scope = KeyScope::home;
+    start.run = [](const CommandEnvironment& env) { palette::opens(env, focusRequest())(); };
+    registry.addAction(std::move(start));
 }
 
 FocusSessionProvider* focusSessionOf(const WindowTree& window)

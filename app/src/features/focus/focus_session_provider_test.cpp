@@ -34,14 +34,20 @@ public:
         const bool answer = co_await supportedGate.wait();
         co_return answer;
     }
-    QCoro::Task<FocusShieldAuthorization> authorizationStatus() override { co_return std::as_const(status); }
+    QCoro::Task<FocusShieldAuthorization> authorizationStatus() override
+    {
+        co_return std::as_const(status);
+    }
     QCoro::Task<FocusShieldAuthorization> requestIndividualAuthorization() override
     {
         ++requestCalls;
         co_return std::as_const(requested);
     }
     QCoro::Task<FocusShieldSelection> presentPicker() override { co_return std::as_const(picked); }
-    QCoro::Task<FocusShieldSelection> currentSelection() override { co_return std::as_const(current); }
+    QCoro::Task<FocusShieldSelection> currentSelection() override
+    {
+        co_return std::as_const(current);
+    }
     QCoro::Task<> start() override
     {
         ++startCalls;

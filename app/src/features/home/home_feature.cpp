@@ -7,10 +7,13 @@
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/focus/focus_feature.h"
+#include "src/features/focus/focus_screens.h"
 #include "src/features/home/focus_launch_dialog.h"
 #include "src/features/home/home_page.h"
 #include "src/features/home/home_page_content.h"
+#include "src/features/home/home_screens.h"
 #include "src/features/home/today_dashboard.h"
+#include "src/features/library/library_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/screen_request.h"
@@ -29,9 +32,7 @@ QWidget* makeTodayTab(WindowTree& window)
     HomeState& home = window.homeState();
     auto shown = std::make_shared<QPointer<QWidget>>();
     TodayDashboard::Actions actions;
-    actions.create = [open] {
-        open(screenRequest(QString::fromLatin1(screens::kCreateSheet), QStringLiteral("Create")));
-    };
+    actions.create = [open] { open(library::createSheetRequest()); };
     actions.join = [open](const QString& code) {
         QVariantMap args;
         if (!code.isEmpty())
@@ -39,13 +40,8 @@ QWidget* makeTodayTab(WindowTree& window)
         open(screenRequest(QString::fromLatin1(screens::kJoin), QStringLiteral("Join a game"),
                            args));
     };
-    actions.openSet = [open](const QString& setId) {
-        open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                           {{QStringLiteral("setId"), setId}}));
-    };
-    const auto openFocus = [open] {
-        open(screenRequest(QString::fromLatin1(screens::kFocus), QStringLiteral("Focus")));
-    };
+    actions.openSet = [open](const QString& setId) { open(screens::setRequest(setId)); };
+    const auto openFocus = [open] { open(focus::focusRequest()); };
     actions.startFocus = [tree, shown, &home, openFocus] {
         focus::FocusSessionProvider* provider = tree ? focus::focusSessionOf(*tree) : nullptr;
         if (!provider) {
@@ -66,7 +62,7 @@ void registerFeature(FeatureRegistry& registry)
 {
     registry.addPage(QString::fromLatin1(screens::kHome),
                      [](WindowTree& window, const ScreenRequest&) { return new HomePage(window); });
-    registry.addPage(QString::fromLatin1(screens::kTodayTab),
+    registry.addPage(QString::fromLatin1(kTodayTabScreen),
                      [](WindowTree& window, const ScreenRequest&) { return makeTodayTab(window); });
 }
 

@@ -1,6 +1,6 @@
 #include "src/features/home/home_page.h"
 
-#include <QKeyEvent>
+#include <QAction>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -17,10 +17,10 @@
 #include "src/features/onboarding/zendro_tutorial_layer.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
-#include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/window_actions.h"
 #include "src/shell/window_states.h"
 
 namespace tavora::home {
@@ -52,8 +52,7 @@ QWidget* makeSpinner(QWidget* parent)
 } // namespace
 
 HomePage::HomePage(WindowTree& window, QWidget* parent)
-    : QWidget(parent), m_window(window), m_home(window.homeState()),
-      m_repository(window.engine().service<FlashRepository>()), m_checkIn(checkInOf(window)),
+    : QWidget(parent), m_window(window), m_home(window.homeState()), m_checkIn(checkInOf(window)),
       m_consent(window.engine().service<AiDataConsentService>()),
       m_layers(new QStackedLayout(this)), m_spinner(makeSpinner(this))
 {
@@ -84,6 +83,7 @@ void HomePage::follow()
     m_layers->removeWidget(m_spinner);
     m_spinner->deleteLater();
     m_spinner = nullptr;
+    takeKeys();
     if (isVisible()) {
         setFocus();
         startPromptsOnce();
@@ -133,57 +133,20 @@ void HomePage::offerTour()
         once->offer();
 }
 
-void HomePage::keyPressEvent(QKeyEvent* event)
-{
-    const HomeKeyAction action = homeKeyAction(event->key(), event->modifiers(), m_home.isReady());
-    if (runKeyAction(action))
-        event->accept();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-bool HomePage::runKeyAction(HomeKeyAction action)
-{
-    switch (action) {
-    case HomeKeyAction::none:
-        return false;
-    case HomeKeyAction::openFocus:
-        openScreen(QString::fromLatin1(screens::kFocus), QStringLiteral("Focus"));
-        break;
-    case HomeKeyAction::openPalette:
-        if (ZendroApp* app = m_window.app())
-            app->openPalette();
-        break;
-    case HomeKeyAction::selectToday:
-        m_home.selectTab(0);
-        break;
-    case HomeKeyAction::selectLibrary:
-        m_home.selectTab(1);
-        break;
-    case HomeKeyAction::selectSearch:
-        m_home.selectTab(2);
-        break;
-    case HomeKeyAction::openProfileSettings:
-        openScreen(QString::fromLatin1(screens::kProfileSettings),
-                   QStringLiteral("Profile and settings"));
-        break;
-    case HomeKeyAction::sync:
-        m_repository.requestSync();
-        break;
-    case HomeKeyAction::createFolder:
-        createFolder();
-        break;
-    }
-    return true;
-}
-
-void HomePage::openScreen(const QString& screen, const QString& title)
+void HomePage::takeKeys()
 {
     if (ZendroApp* app = m_window.app())
-        app->openScreen(screenRequest(screen, title));
+        addActions(app->windowActions().actions(KeyScope::home));
+    // Ctrl+N alone is the new window's.
+    auto* newFolder = new QAction(QStringLiteral("New folder"), this);
+    newFolder->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N),
+                             QKeySequence(Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_N)});
+    newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(newFolder, &QAction::triggered, this, &HomePage::createFolder);
+    addAction(newFolder);
 }
 
-// A key handler must not let the store's refusal escape onto the event loop.
+// A key's action must not let the store's refusal escape onto the event loop.
 void HomePage::createFolder()
 {
     try {

@@ -4,14 +4,12 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/home/home_keys.h"
 #include "src/features/home/home_page_content.h"
 
 class QStackedLayout;
 
 namespace tavora {
 class AiDataConsentService;
-class FlashRepository;
 class HomeState;
 class WindowTree;
 } // namespace tavora
@@ -22,7 +20,9 @@ class DesignCheckIn;
 
 // The window's main screen. A spinner until the window's library is loaded; then, once, the
 // AI data-consent prompt and the design check-in, and the home page itself under the product
-// tour's layer. It takes the keyboard and answers the home keys.
+// tour's layer. It takes the keyboard; once the library is loaded the window's home-page
+// commands (the tabs, the sync, the focus page, the settings) and Ctrl+Shift+N for a new folder
+// answer their keys here.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
@@ -31,11 +31,8 @@ public:
     bool showsSpinner() const;
     // Made when the library is first ready.
     HomePageContent* content() const { return m_content; }
-    // Carries out a home key's action; false for none.
-    bool runKeyAction(HomeKeyAction action);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -44,12 +41,11 @@ private:
     // The AI data-sharing question comes first, while the account has not answered it.
     void offerAiConsentThen(std::function<void()> next);
     void offerTour();
-    void openScreen(const QString& screen, const QString& title);
+    void takeKeys();
     void createFolder();
 
     WindowTree& m_window;
     HomeState& m_home;
-    FlashRepository& m_repository;
     DesignCheckIn& m_checkIn;
     AiDataConsentService& m_consent;
     QStackedLayout* m_layers;

@@ -1,13 +1,16 @@
 #include "src/features/home/home_page.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "src/app.h"
+#include "src/features/focus/focus_feature.h"
 #include "src/features/home/app_backdrop.h"
 #include "src/features/home/cloud_timeout_banner.h"
 #include "src/features/home/home_bolt_button.h"
@@ -15,6 +18,7 @@
 #include "src/features/home/home_page_content.h"
 #include "src/features/home/today_dashboard.h"
 #include "src/features/home/tutorial_button.h"
+#include "src/features/library/library_screens.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
@@ -24,6 +28,7 @@
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/window_actions.h"
 
 using namespace std::chrono_literals;
 
@@ -41,7 +46,7 @@ protected:
         features = std::make_unique<FeatureRegistry>(engine->context);
         onboarding::registerFeature(*features);
         registerFeature(*features);
-        features->addPage(QString::fromLatin1(screens::kLibraryTab),
+        features->addPage(QString::fromLatin1(library::kLibraryTabScreen),
                           [](WindowTree&, const ScreenRequest&) {
                               auto* page = new QLabel(QStringLiteral("The library"));
                               page->setObjectName(QStringLiteral("libraryTabPage"));
@@ -120,9 +125,72 @@ TEST_F(HomePageTest, OnlyASpinnerAndNoKeysUntilTheLibraryIsLoaded)
     EXPECT_NE(page->content(), nullptr);
 }
 
+TEST_F(HomePageTest, EachKeyTriggersItsCommandsOneAction)
+{
+    // The focus feature's command, and one more feature's, as registered for every window.
+    focus::registerFeature(*features);
+    CommandAction other;
+    other.id = QStringLiteral("other.settings");
+    other.entry.title = QStringLiteral("Settings");
+    other.keys = commandKeys(Qt::Key_Comma, true);
+    other.scope = KeyScope::home;
+    other.run = [](const CommandEnvironment&) {};
+    ASSERT_TRUE(features->addAction(other));
+    openHome();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+
+    QHash<QString, QSignalSpy*> spies;
+    for (QAction* action : page->actions())
+        spies.insert(action->objectName().isEmpty() ? action->text() : action->objectName(),
+                     new QSignalSpy(action, &QAction::triggered));
+    const auto ctrl = Qt::ControlModifier;
+    const auto meta = Qt::MetaModifier;
+    const auto shift = Qt::ShiftModifier;
+    const struct {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* action; // none: no command
+    } cases[] = {
+        {"F", Qt::Key_F, {}, "focus.start"},
+        {"Shift+F", Qt::Key_F, shift, nullptr},
+        {"Ctrl+1", Qt::Key_1, ctrl, "home.today"},
+        {"Ctrl+2", Qt::Key_2, ctrl, "home.library"},
+        {"Meta+2", Qt::Key_2, meta, "home.library"},
+        {"Ctrl+3", Qt::Key_3, ctrl, "home.search"},
+        {"Ctrl+F", Qt::Key_F, ctrl, "home.search"},
+        {"Ctrl+Shift+F", Qt::Key_F, ctrl | shift, "home.search"},
+        {"Ctrl+,", Qt::Key_Comma, ctrl, "other.settings"},
+        {"Ctrl+S", Qt::Key_S, ctrl, "library.sync"},
+        {"Ctrl+Shift+S", Qt::Key_S, ctrl | shift, "library.sync"},
+        {"Meta+S", Qt::Key_S, meta, "library.sync"},
+        {"Ctrl+Shift+N", Qt::Key_N, ctrl | shift, "New folder"},
+        {"Ctrl+N", Qt::Key_N, ctrl, nullptr},
+        {"N", Qt::Key_N, {}, nullptr},
+        {"S", Qt::Key_S, {}, nullptr},
+        {"1", Qt::Key_1, {}, nullptr},
+        {"Ctrl+4", Qt::Key_4, ctrl, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (QSignalSpy* spy : std::as_const(spies))
+            spy->clear();
+        page->activateWindow();
+        page->setFocus();
+        press(c.key, c.modifiers);
+        for (auto it = spies.cbegin(); it != spies.cend(); ++it)
+            EXPECT_EQ(it.value()->count(), c.action && it.key() == QLatin1String(c.action) ? 1 : 0)
+                << c.keys << ": " << it.key().toStdString();
+    }
+    qDeleteAll(spies);
+}
+
 TEST_F(HomePageTest, TheKeysSwitchTabsSyncCreateAndOpenScreens)
 {
+    focus::registerFeature(*features);
     openHome();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     press(Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(home().selectedTab(), 1);
     press(Qt::Key_F, Qt::ControlModifier);
@@ -148,9 +216,6 @@ TEST_F(HomePageTest, TheKeysSwitchTabsSyncCreateAndOpenScreens)
     press(Qt::Key_F);
     ASSERT_EQ(navigator()->depth(), depth + 1);
     EXPECT_EQ(navigator()->top()->accessibleName(), "Focus");
-    press(Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_EQ(navigator()->depth(), depth + 2);
-    EXPECT_EQ(navigator()->top()->accessibleName(), "Profile and settings");
 }
 
 TEST_F(HomePageTest, EachTabShowsItsFeaturesPageOrATitledPlaceholder)

@@ -1,4 +1,7 @@
 #include "src/features/home/home_tabs.h"
+#include "src/features/account/account_screens.h"
+#include "src/features/home/home_screens.h"
+#include "src/features/library/library_screens.h"
 
 namespace tavora::home {
 
@@ -6,13 +9,15 @@ std::optional<ScreenRequest> homeTabRequest(int tab)
 {
     switch (tab) {
     case 0:
-        return screenRequest(QString::fromLatin1(screens::kTodayTab), QStringLiteral("Today"));
+        return screenRequest(QString::fromLatin1(kTodayTabScreen), QStringLiteral("Today"));
     case 1:
-        return screenRequest(QString::fromLatin1(screens::kLibraryTab), QStringLiteral("Library"));
+        return screenRequest(QString::fromLatin1(library::kLibraryTabScreen),
+                             QStringLiteral("Library"));
     case 2:
-        return screenRequest(QString::fromLatin1(screens::kSearchTab), QStringLiteral("Search"));
+        return screenRequest(QString::fromLatin1(kSearchTabScreen), QStringLiteral("Search"));
     case 3:
-        return screenRequest(QString::fromLatin1(screens::kProfileTab), QStringLiteral("Profile"));
+        return screenRequest(QString::fromLatin1(account::kProfileTabScreen),
+                             QStringLiteral("Profile"));
     default:
         return std::nullopt;
     }

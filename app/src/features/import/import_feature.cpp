@@ -12,13 +12,17 @@
 #include "src/features/import/capture_feature.h"
 #include "src/features/import/dialog_file_chooser.h"
 #include "src/features/import/document_import_page.h"
+#include "src/features/import/import_screens.h"
 #include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::import {
 
@@ -77,7 +81,7 @@ void addImporters(FeatureRegistry& registry)
         .suffixes = {QStringLiteral("apkg")},
         .mimeTypes = {},
         .request =
-            screenRequest(QString::fromLatin1(screens::kAnkiImport), QStringLiteral("Anki import")),
+            screenRequest(QString::fromLatin1(kAnkiImportScreen), QStringLiteral("Anki import")),
         .inPalette = true,
         .intoSetTitle = QStringLiteral("Import Anki deck into set"),
         .intoSetPrefix = QStringLiteral("Import Anki deck into: "),
@@ -91,7 +95,7 @@ void addImporters(FeatureRegistry& registry)
         .keywords = importWords({"csv", "zuvire", "vocabulary", "import"}),
         .suffixes = {QStringLiteral("csv")},
         .mimeTypes = {QStringLiteral("text/csv")},
-        .request = screenRequest(QString::fromLatin1(screens::kVovavaCsvImport),
+        .request = screenRequest(QString::fromLatin1(kVovavaCsvImportScreen),
                                  QStringLiteral("Import Vovava CSV")),
         .inPalette = true,
     });
@@ -103,7 +107,7 @@ void addImporters(FeatureRegistry& registry)
         .keywords = importWords({"generate", "pdf", "document", "notes", "ai"}),
         .suffixes = importWords({"pdf", "docx", "pptx", "txt", "md", "mp3", "m4a", "wav"}),
         .mimeTypes = importWords({"application/pdf", "text/plain", "text/markdown"}),
-        .request = screenRequest(QString::fromLatin1(screens::kDocumentImport),
+        .request = screenRequest(QString::fromLatin1(kDocumentImportScreen),
                                  QStringLiteral("Generate cards with AI")),
     });
     registry.addImporter(FileConverter{
@@ -113,9 +117,45 @@ void addImporters(FeatureRegistry& registry)
         .keywords = importWords({"ocr", "scan", "image", "photo"}),
         .suffixes = importWords({"jpg", "jpeg", "png", "webp", "heic"}),
         .mimeTypes = importWords({"image/jpeg", "image/png", "image/webp", "image/heic"}),
-        .request = screenRequest(QString::fromLatin1(screens::kOcrImport),
+        .request = screenRequest(QString::fromLatin1(kOcrImportScreen),
                                  QStringLiteral("OCR image → cards")),
     });
+}
+
+inline constexpr char kImportGroup[] = "import";
+
+// The Import group: every registered importer that the palette offers, each with its list of
+// sets to import into when it has one.
+QList<PaletteCommand> importPaletteCommands(const CommandEnvironment& env)
+{
+    QList<PaletteCommand> out;
+    if (!env.importers)
+        return out;
+    const QString group = QString::fromLatin1(kImportGroup);
+    int priority = 100;
+    for (const FileConverter& importer : env.importers()) {
+        if (!importer.inPalette)
+            continue;
+        const ScreenRequest request = importer.request;
+        out.append(palette::placed(palette::leaf(importer.title, importer.icon, importer.keywords,
+                                                 palette::opens(env, request)),
+                                   priority, group));
+        priority += 100;
+        if (importer.intoSetTitle.isEmpty())
+            continue;
+        out.append(palette::placed(
+            palette::parent(importer.intoSetTitle, importer.icon, importer.intoSetKeywords,
+                            palette::perItem(env, palette::setsOf(env), importer.intoSetPrefix,
+                                             importer.icon, importer.intoSetItemKeywords,
+                                             [request](const QString& setId) {
+                                                 ScreenRequest into = request;
+                                                 into.args.insert(QStringLiteral("setId"), setId);
+                                                 return into;
+                                             })),
+            priority, group));
+        priority += 100;
+    }
+    return out;
 }
 
 } // namespace
@@ -133,29 +173,27 @@ void registerFeature(FeatureRegistry& registry)
             return std::make_unique<AnkiDraftReader>(e.service<FlashRepository>(), e.paths().temp);
         });
 
-    registry.addOpener(QString::fromLatin1(screens::kAnkiImport), [](WindowTree& window,
-                                                                     PageStack& navigator,
-                                                                     const ScreenRequest& request) {
-        EngineContext& e = window.engine();
-        const QPointer<WindowTree> tree(&window);
-        AnkiImportCommandContext context{
-            .anchor = &navigator,
-            .home = window.homeState(),
-            .repository = e.service<FlashRepository>(),
-            .chooser = e.service<FileChooser>(),
-            .tempRoot = e.paths().temp,
-            .openSet =
-                [tree](const QString& setId) {
-                    if (tree && tree->app())
-                        tree->app()->openScreen(screenRequest(QString::fromLatin1(screens::kSet),
-                                                              QStringLiteral("Set"),
-                                                              {{QStringLiteral("setId"), setId}}));
-                },
-        };
-        detach(importAnkiCommand(std::move(context), optionalArg(request, QStringLiteral("setId"))),
-               QStringLiteral("Anki import"));
-    });
-    registry.addPage(QString::fromLatin1(screens::kVovavaCsvImport),
+    registry.addOpener(QString::fromLatin1(kAnkiImportScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           EngineContext& e = window.engine();
+                           const QPointer<WindowTree> tree(&window);
+                           AnkiImportCommandContext context{
+                               .anchor = &navigator,
+                               .home = window.homeState(),
+                               .repository = e.service<FlashRepository>(),
+                               .chooser = e.service<FileChooser>(),
+                               .tempRoot = e.paths().temp,
+                               .openSet =
+                                   [tree](const QString& setId) {
+                                       if (tree && tree->app())
+                                           tree->app()->openScreen(screens::setRequest(setId));
+                                   },
+                           };
+                           detach(importAnkiCommand(std::move(context),
+                                                    optionalArg(request, QStringLiteral("setId"))),
+                                  QStringLiteral("Anki import"));
+                       });
+    registry.addPage(QString::fromLatin1(kVovavaCsvImportScreen),
                      [](WindowTree& window, const ScreenRequest& request) -> QWidget* {
                          EngineContext& e = window.engine();
                          return new UnitCsvImportPage(
@@ -163,10 +201,15 @@ void registerFeature(FeatureRegistry& registry)
                              e.service<FileChooser>(),
                              optionalArg(request, QStringLiteral("folderId")), request.onBack);
                      });
-    addDocumentImportPage(registry, screens::kDocumentImport, ImportMode::documents);
-    addDocumentImportPage(registry, screens::kOcrImport, ImportMode::images);
+    addDocumentImportPage(registry, kDocumentImportScreen, ImportMode::documents);
+    addDocumentImportPage(registry, kOcrImportScreen, ImportMode::images);
     registerCaptureScreen(registry);
     addImporters(registry);
+    registry.addPaletteGroup({QString::fromLatin1(kImportGroup), QStringLiteral("Import"),
+                              QStringLiteral("upload_file"),
+                              palette::words({"import", "anki", "apkg", "csv", "upload", "load"}),
+                              palette::kImport, std::nullopt});
+    registry.addCommands(importPaletteCommands);
 }
 
 } // namespace tavora::import

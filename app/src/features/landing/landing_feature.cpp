@@ -20,8 +20,7 @@ QWidget* makeLandingPage(WindowTree& window, const ScreenRequest& request)
     // The sign-in page goes over the story on the window's navigator.
     callbacks.openSignIn = [&window] {
         if (ZendroApp* app = window.app())
-            app->openScreen(
-                screenRequest(QString::fromLatin1(screens::kSignIn), QStringLiteral("Sign in")));
+            app->openScreen(screens::signInRequest());
     };
     callbacks.onDownload = request.exits.value(QString::fromLatin1(screen_exits::kDownload));
     callbacks.onClose = request.onBack;

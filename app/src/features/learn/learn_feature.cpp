@@ -7,9 +7,11 @@
 #include "src/core/engine_context.h"
 #include "src/features/cards/attachment_viewer.h"
 #include "src/features/cards/cards_feature.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/learn/due_card_page.h"
 #include "src/features/learn/due_summary.h"
 #include "src/features/learn/due_summary_dialog.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/learn/learning_experience_page.h"
 #include "src/features/learn/session_page.h"
 #include "src/features/learn/solo_test_page.h"
@@ -23,7 +25,10 @@
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::learn {
 
@@ -46,9 +51,8 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
     const QPointer<WindowTree> tree(&window);
     return [tree](const QString& setId, const QString& cardId) {
         if (tree && tree->app())
-            tree->app()->openScreen(screenRequest(
-                QString::fromLatin1(screens::kCardComposer), QStringLiteral("Card composer"),
-                {{QStringLiteral("setId"), setId}, {QStringLiteral("cardId"), cardId}}));
+            tree->app()->openScreen(
+                cards::cardComposerRequest(setId, {{QStringLiteral("cardId"), cardId}}));
     };
 }
 
@@ -157,7 +161,7 @@ void openStartTest(WindowTree& window, PageStack& navigator, const ScreenRequest
     if (!set || set->cards.isEmpty())
         return;
     window.features().open(window, navigator,
-                           screenRequest(QString::fromLatin1(screens::kLearningModes),
+                           screenRequest(QString::fromLatin1(kLearningModesScreen),
                                          QStringLiteral("Learning space"),
                                          {{QStringLiteral("setId"), setId},
                                           {QStringLiteral("mode"), QStringLiteral("test")},
@@ -193,16 +197,62 @@ void openDueSummary(WindowTree& window, PageStack& navigator, const ScreenReques
     dialog->open();
 }
 
+// Starting a study mode on one of the sets, and what is due.
+QList<PaletteCommand> learnPaletteCommands(const CommandEnvironment& env)
+{
+    const auto study = [](const char* screen, const QString& title) {
+        return [screen, title](const QString& setId) { return studyRequest(screen, title, setId); };
+    };
+    return {
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Start spaced repetition"), QStringLiteral("repeat"),
+                palette::words(
+                    {"start", "spaced", "repetition", "sr", "srs", "review", "study", "due"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Spaced repetition: "),
+                                 QStringLiteral("repeat"),
+                                 palette::words({"start", "sr", "spaced", "repetition", "review"}),
+                                 study(kStudyDueCardsScreen, QStringLiteral("Spaced repetition")))),
+            palette::kStudy),
+        palette::placed(
+            palette::parent(QStringLiteral("Start test"), QStringLiteral("quiz"),
+                            palette::words({"start", "test", "exam", "quiz"}),
+                            palette::perItem(env, palette::setsOf(env), QStringLiteral("Test: "),
+                                             QStringLiteral("quiz"),
+                                             palette::words({"start", "test", "exam", "quiz"}),
+                                             study(kStartTestScreen, QStringLiteral("Test")))),
+            palette::kStudy + 10),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Start multiplayer"), QStringLiteral("groups"),
+                palette::words(
+                    {"start", "multiplayer", "mp", "game", "host", "play", "together", "versus"}),
+                palette::perItem(
+                    env, palette::setsOf(env), QStringLiteral("Multiplayer: "),
+                    QStringLiteral("groups"),
+                    palette::words({"start", "multiplayer", "mp", "game", "host"}),
+                    study(kMultiplayerLobbyScreen, QStringLiteral("Multiplayer lobby")))),
+            palette::kStudy + 20),
+        palette::placed(
+            palette::leaf(
+                QStringLiteral("What's due to study"), QStringLiteral("event_available"),
+                palette::words({"due", "today", "tomorrow", "learn", "study", "review", "srs"}),
+                palette::opens(env, dueSummaryRequest())),
+            palette::kPages),
+    };
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
 {
-    registry.addPage(QString::fromLatin1(screens::kSpacedRepetition), makeSessionPage);
-    registry.addOpener(QString::fromLatin1(screens::kStudyDueCards), openStudyDueCards);
-    registry.addOpener(QString::fromLatin1(screens::kStartTest), openStartTest);
-    registry.addOpener(QString::fromLatin1(screens::kDueSummary), openDueSummary);
-    registry.addPage(QString::fromLatin1(screens::kLearningModes), makeLearningSpace);
-    registry.addPage(QString::fromLatin1(screens::kTest), makeTestPage);
+    registry.addPage(QString::fromLatin1(kSpacedRepetitionScreen), makeSessionPage);
+    registry.addOpener(QString::fromLatin1(kStudyDueCardsScreen), openStudyDueCards);
+    registry.addOpener(QString::fromLatin1(kStartTestScreen), openStartTest);
+    registry.addOpener(QString::fromLatin1(kDueSummaryScreen), openDueSummary);
+    registry.addPage(QString::fromLatin1(kLearningModesScreen), makeLearningSpace);
+    registry.addPage(QString::fromLatin1(kTestScreen), makeTestPage);
+    registry.addCommands(learnPaletteCommands);
 }
 
 } // namespace tavora::learn

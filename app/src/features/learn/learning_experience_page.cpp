@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "src/features/learn/learn_look.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/providers/home_state.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/screen_request.h"
@@ -334,7 +335,7 @@ void LearningExperiencePage::startSolo()
 {
     if (!m_rules.canStart(LearningMode::solo))
         return;
-    m_open(QString::fromLatin1(screens::kSpacedRepetition), QStringLiteral("Spaced repetition"),
+    m_open(QString::fromLatin1(kSpacedRepetitionScreen), QStringLiteral("Spaced repetition"),
            {{QStringLiteral("setId"), m_options.setId},
             {QStringLiteral("reversed"), m_rules.reversed()},
             {QStringLiteral("dark"), m_options.dark}});
@@ -344,7 +345,7 @@ void LearningExperiencePage::startTest()
 {
     if (!m_rules.canStart(LearningMode::test))
         return;
-    m_open(QString::fromLatin1(screens::kTest), QStringLiteral("Test"),
+    m_open(QString::fromLatin1(kTestScreen), QStringLiteral("Test"),
            {{QStringLiteral("setId"), m_options.setId}});
 }
 
@@ -352,7 +353,7 @@ void LearningExperiencePage::openLobby()
 {
     if (!m_rules.canStart(LearningMode::multiplayer))
         return;
-    m_open(QString::fromLatin1(screens::kMultiplayerLobby), QStringLiteral("Multiplayer lobby"),
+    m_open(QString::fromLatin1(kMultiplayerLobbyScreen), QStringLiteral("Multiplayer lobby"),
            {{QStringLiteral("setId"), m_options.setId},
             {QStringLiteral("secondsPerQuestion"), m_rules.lobbySeconds()}});
 }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "src/features/learn/learn_screens.h"
 #include "src/providers/home_state.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
@@ -93,13 +94,13 @@ TEST_F(LearningExperiencePageTest, EveryModeOpensItsPageWithItsArguments)
 
     const QVariantMap set{{QStringLiteral("setId"), QStringLiteral("set-1")}};
     ASSERT_EQ(opened.size(), 4);
-    EXPECT_EQ(opened[0].screen, screens::kTest);
+    EXPECT_EQ(opened[0].screen, kTestScreen);
     EXPECT_EQ(opened[0].args, set); // the switch does not reach the test
-    EXPECT_EQ(opened[1].screen, screens::kMultiplayerLobby);
+    EXPECT_EQ(opened[1].screen, kMultiplayerLobbyScreen);
     EXPECT_EQ(opened[1].args.value(QStringLiteral("secondsPerQuestion")), 45);
     EXPECT_FALSE(opened[1].args.contains(QStringLiteral("reversed")));
     EXPECT_EQ(opened[2].args.value(QStringLiteral("secondsPerQuestion")), 70);
-    EXPECT_EQ(opened[3].screen, screens::kSpacedRepetition);
+    EXPECT_EQ(opened[3].screen, kSpacedRepetitionScreen);
     EXPECT_EQ(opened[3].args.value(QStringLiteral("setId")), "set-1");
     EXPECT_EQ(opened[3].args.value(QStringLiteral("reversed")), true);
 }
@@ -114,7 +115,7 @@ TEST_F(LearningExperiencePageTest, SpacedRepetitionIsTheSoloPanelsOnlyStartAndRu
     EXPECT_EQ(buttons, QStringList{"startSpacedRepetition"});
     QTest::mouseClick(child<QPushButton>(*page, "startSpacedRepetition"), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1); // the whole set runs in a session
-    EXPECT_EQ(opened[0].screen, screens::kSpacedRepetition);
+    EXPECT_EQ(opened[0].screen, kSpacedRepetitionScreen);
 }
 
 TEST_F(LearningExperiencePageTest, TheBarsBoxHoldsTheMenuButtonOfALightLibraryOverlay)

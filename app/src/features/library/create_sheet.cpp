@@ -7,8 +7,13 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "src/features/cards/cards_screens.h"
+#include "src/features/import/import_screens.h"
 #include "src/features/library/folder_editor.h"
+#include "src/features/library/library_screens.h"
 #include "src/features/library/set_editor.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
+#include "src/features/notes/notes_screens.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -132,7 +137,7 @@ CreateFlows::CreateFlows(HomeState& home, QStringList subjectIcons, ScreenOpener
 Sheet* CreateFlows::openSheet(QWidget* anchor, bool hasSets)
 {
     QVBoxLayout* rows = nullptr;
-    Sheet* sheet = listSheet(anchor, QString::fromLatin1(screens::kCreateSheet), QString(), rows);
+    Sheet* sheet = listSheet(anchor, QString::fromLatin1(kCreateSheetScreen), QString(), rows);
     for (const CreateSheetRow& spec : createSheetRows(hasSets, *l10n(anchor))) {
         QPushButton* row = sheetRow(spec.icon, spec.title, spec.subtitle, spec.subtitleIsWarning,
                                     sheet->content());
@@ -181,8 +186,7 @@ QCoro::Task<> CreateFlows::run(QWidget* anchor, CreateOption option)
         break;
     case CreateOption::importZuvire:
         if (m_openScreen)
-            m_openScreen(screenRequest(QString::fromLatin1(screens::kVovavaCsvImport),
-                                       QStringLiteral("Import Vovava CSV")));
+            m_openScreen(import::vovavaCsvImportRequest());
         break;
     case CreateOption::notesDoc:
         co_await createNotesDocFlow(anchor, std::nullopt);
@@ -202,9 +206,7 @@ QCoro::Task<> CreateFlows::createCardFlow(QWidget* anchor, std::optional<QString
     if (!setId || !screen || !m_openScreen)
         co_return;
     // The composer stores the cards itself, in composing order, in one repository call.
-    m_openScreen(screenRequest(QString::fromLatin1(screens::kCardComposer),
-                               QStringLiteral("Card composer"),
-                               {{QStringLiteral("setId"), *setId}}));
+    m_openScreen(cards::cardComposerRequest(*setId));
 }
 
 QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QString> folderId)
@@ -214,8 +216,7 @@ QCoro::Task<> CreateFlows::createNotesDocFlow(QWidget* anchor, std::optional<QSt
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)
         co_return;
-    m_openScreen(screenRequest(QString::fromLatin1(screens::kNewNote), QStringLiteral("New note"),
-                               {{QStringLiteral("folderId"), *folderId}}));
+    m_openScreen(notes::newNoteRequest(*folderId));
 }
 
 QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<QString> folderId)
@@ -225,9 +226,7 @@ QCoro::Task<> CreateFlows::createMindmapDocFlow(QWidget* anchor, std::optional<Q
         folderId = co_await pickFolder(anchor);
     if (!folderId || !screen || !m_openScreen)
         co_return;
-    m_openScreen(screenRequest(QString::fromLatin1(screens::kNewMindmap),
-                               QStringLiteral("New mindmap"),
-                               {{QStringLiteral("folderId"), *folderId}}));
+    m_openScreen(mindmaps::newMindmapRequest(*folderId));
 }
 
 QCoro::Task<std::optional<QString>> CreateFlows::pickFolder(QWidget* anchor)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/keyboard/palette_context.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/library/create_sheet.h"
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_detail_page.h"
@@ -317,7 +318,7 @@ TEST_F(FolderPageTest, CardFlowWithPresetSetOpensTheComposer)
     });
     await(flows.createCardFlow(&window, u"set-1"_s));
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(requests[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_EQ(requests[0].text(u"setId"_s), u"set-1"_s);
 }
 

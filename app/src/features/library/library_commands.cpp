@@ -33,9 +33,9 @@ void LibraryCommands::setAnchor(QWidget* anchor)
 
 LibraryCallbacks LibraryCommands::callbacks()
 {
-    const auto open = [this](const char* screen, const QString& title, QVariantMap args) {
+    const auto open = [this](const ScreenRequest& request) {
         if (m_openScreen)
-            m_openScreen(screenRequest(QString::fromLatin1(screen), title, std::move(args)));
+            m_openScreen(request);
     };
     return LibraryCallbacks{
         .onOrganize = [this] { openOrganizer(); },
@@ -73,11 +73,8 @@ LibraryCallbacks LibraryCommands::callbacks()
             [this](QWidget* context, const QString& folderId) {
                 detach(showFolderMoveDialog(context, folderId), QStringLiteral("move folder"));
             },
-        .onOpenFolder =
-            [open](QWidget*, const QString& folderId) {
-                open(screens::kFolder, QStringLiteral("Folder"),
-                     {{QStringLiteral("folderId"), folderId}, {QStringLiteral("dark"), false}});
-            },
+        .onOpenFolder = [open](QWidget*,
+                               const QString& folderId) { open(screens::folderRequest(folderId)); },
         .onDeleteSet =
             [this](const QString& setId) {
                 if (m_home)
@@ -88,10 +85,7 @@ LibraryCallbacks LibraryCommands::callbacks()
                 if (m_home)
                     m_home->deleteFolder(folderId);
             },
-        .onOpenSet =
-            [open](const QString& setId) {
-                open(screens::kSet, QStringLiteral("Set"), {{QStringLiteral("setId"), setId}});
-            },
+        .onOpenSet = [open](const QString& setId) { open(screens::setRequest(setId)); },
     };
 }
 

@@ -16,9 +16,13 @@
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/folders_view.h"
 #include "src/features/library/library_commands.h"
+#include "src/features/library/library_screens.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/library/subject_icon_catalog.h"
+#include "src/features/mindmaps/mindmap_commands.h"
 #include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
+#include "src/features/notes/notes_screens.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tutorial_steps.h"
 #include "src/features/onboarding/zendro_tutorial_layer.h"
@@ -31,6 +35,9 @@
 #include "src/shared/widgets/page_stack.h"
 #include "src/shared/widgets/wrap_grid.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/nav_commands.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora::library {
@@ -133,12 +140,7 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
     const QPointer<onboarding::ZendroTutorialService> guardedTour(tour);
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
-        .publish =
-            [open](const QString& folderId) {
-                open(screenRequest(QString::fromLatin1(screens::kPublishFolder),
-                                   QStringLiteral("Publish folder"),
-                                   {{QStringLiteral("folderId"), folderId}}));
-            },
+        .publish = [open](const QString& folderId) { open(publishFolderRequest(folderId)); },
         .back = request.onBack,
         .startFolderTour = {},
         .openScreen = [open](ScreenRequest request) { open(std::move(request)); },
@@ -180,6 +182,57 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
             pointTour(page);
     });
     return new onboarding::ZendroTutorialLayer(*tour, page, true);
+}
+
+// Creating a set or a folder, in the Create group.
+QList<PaletteCommand> libraryPaletteCommands(const CommandEnvironment& env)
+{
+    const QString group = QString::fromLatin1(palette::kCreateGroup);
+    return {
+        palette::placed(palette::leaf(QStringLiteral("Create set"), QStringLiteral("style"),
+                                      palette::words({"new", "set", "deck"}),
+                                      palette::opens(env, newSetRequest())),
+                        palette::kCreateSets, group),
+        palette::placed(palette::leaf(QStringLiteral("Create folder"),
+                                      QStringLiteral("create_new_folder"),
+                                      palette::words({"new", "folder"}),
+                                      palette::opens(env, newFolderRequest())),
+                        palette::kCreateFolders, group),
+    };
+}
+
+// "create set …"/"new set …" and "create folder …"/"new folder …": made at once and opened.
+QList<FreeTextTemplate> libraryFreeTextTemplates(const CommandEnvironment& env)
+{
+    const auto quoted = [](const QString& prefix) {
+        return [prefix](const QString& rest) { return prefix + u'"' + rest + u'"'; };
+    };
+    const auto openRequest = [](const CommandEnvironment& e, const ScreenRequest& request) {
+        openScreen(e, request.screen, request.title, request.args);
+    };
+    FreeTextTemplate createSet;
+    createSet.prefixes = {QStringLiteral("create set "), QStringLiteral("new set ")};
+    createSet.icon = QStringLiteral("style");
+    createSet.labelBuilder = quoted(QStringLiteral("Create set: "));
+    createSet.action = [env, openRequest](const QString& name) {
+        if (!env.createSet) {
+            openRequest(env, newSetRequest());
+            return;
+        }
+        openSetPage(env, env.createSet(name));
+    };
+    FreeTextTemplate createFolder;
+    createFolder.prefixes = {QStringLiteral("create folder "), QStringLiteral("new folder ")};
+    createFolder.icon = QStringLiteral("create_new_folder");
+    createFolder.labelBuilder = quoted(QStringLiteral("Create folder: "));
+    createFolder.action = [env, openRequest](const QString& name) {
+        if (!env.createFolder) {
+            openRequest(env, newFolderRequest());
+            return;
+        }
+        openFolderPage(env, env.createFolder(name));
+    };
+    return {createSet, createFolder};
 }
 
 } // namespace
@@ -249,9 +302,7 @@ void registerFeature(FeatureRegistry& registry)
                         .icon = QStringLiteral("style"),
                         .keywords = {QStringLiteral("open"), QStringLiteral("set"),
                                      QStringLiteral("deck")},
-                        .request =
-                            screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                                          {{QStringLiteral("setId"), set->id}}),
+                        .request = screens::setRequest(set->id),
                     };
                 }
                 return out;
@@ -259,11 +310,13 @@ void registerFeature(FeatureRegistry& registry)
     });
 
     registry.addPage(
-        QString::fromLatin1(screens::kLibraryTab),
+        QString::fromLatin1(kLibraryTabScreen),
         [](WindowTree& window, const ScreenRequest&) { return makeLibraryTab(window); });
     registry.addPage(QString::fromLatin1(screens::kFolder), makeFolderPage);
+    registry.addCommands(libraryPaletteCommands);
+    registry.addFreeTextTemplates(libraryFreeTextTemplates);
     registry.addOpener(
-        QString::fromLatin1(screens::kCreateSheet),
+        QString::fromLatin1(kCreateSheetScreen),
         [](WindowTree& window, PageStack& navigator, const ScreenRequest&) {
             auto flows = std::make_shared<CreateFlows>(
                 window.homeState(), window.engine().service<SubjectIconCatalog>().editorIcons(),
@@ -275,7 +328,7 @@ void registerFeature(FeatureRegistry& registry)
                 QStringLiteral("create sheet"));
         });
     registry.addOpener(
-        QString::fromLatin1(screens::kFolderEditor),
+        QString::fromLatin1(kFolderEditorScreen),
         [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
             detach(showFolderEditor(&navigator, window.homeState(),
                                     window.engine().service<SubjectIconCatalog>().editorIcons(),
@@ -283,7 +336,7 @@ void registerFeature(FeatureRegistry& registry)
                    QStringLiteral("folder editor"));
         });
     registry.addOpener(
-        QString::fromLatin1(screens::kSetEditor),
+        QString::fromLatin1(kSetEditorScreen),
         [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
             const LibraryCommands::ScreenOpener open = screenOpener(window);
             detach(showSetEditor(&navigator, window.homeState(),

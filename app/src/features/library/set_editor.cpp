@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
+#include "src/features/cards/cards_screens.h"
 #include "src/features/library/accent_swatches.h"
 #include "src/features/library/editor_form.h"
 #include "src/features/library/icon_picker_section.h"
@@ -115,9 +116,7 @@ QCoro::Task<> composeCardsThrough(std::function<QWidget*(ScreenRequest)> open, Q
 {
     if (!open)
         co_return;
-    const QPointer<QWidget> composer =
-        open(screenRequest(QString::fromLatin1(screens::kCardComposer),
-                           QStringLiteral("Card composer"), {{QStringLiteral("setId"), setId}}));
+    const QPointer<QWidget> composer = open(cards::cardComposerRequest(setId));
     if (!composer)
         co_return;
     // Closing the composer takes its page off the navigator, which deletes it.
@@ -134,8 +133,7 @@ NewSetSteps newSetStepsThrough(std::function<QWidget*(ScreenRequest)> open)
     steps.composeCards = [open](QString setId) { return composeCardsThrough(open, setId); };
     steps.openSet = [open](const QString& setId) {
         if (open)
-            open(screenRequest(QString::fromLatin1(screens::kSet), QStringLiteral("Set"),
-                               {{QStringLiteral("setId"), setId}}));
+            open(screens::setRequest(setId));
     };
     return steps;
 }

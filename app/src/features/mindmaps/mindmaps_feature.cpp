@@ -5,8 +5,11 @@
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/features/mindmaps/mindmap_commands.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/mindmaps/mindmap_rows.h"
+#include "src/features/mindmaps/mindmaps_look.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
@@ -45,12 +48,6 @@ void defineServices(EngineContext& engine)
 
 namespace {
 
-ScreenRequest mindmapRequest(const char* screen, const QString& title, const QString& mindmapId)
-{
-    return screenRequest(QString::fromLatin1(screen), title,
-                         {{QStringLiteral("mindmapId"), mindmapId}});
-}
-
 // The folder page's "Mindmaps" tab: the folder's maps from the index, as document tiles.
 void addFolderKind(FeatureRegistry& registry)
 {
@@ -88,7 +85,9 @@ void addFolderKind(FeatureRegistry& registry)
             LibraryItemActions{
                 .open =
                     [](const QString& id) {
-                        return mindmapRequest(kOpenMindmap, QStringLiteral("Mind-map editor"), id);
+                        return screenRequest(QString::fromLatin1(kOpenMindmap),
+                                             QStringLiteral("Mind-map editor"),
+                                             {{QStringLiteral("mindmapId"), id}});
                     },
                 .rename =
                     [&engine](const QString& id, const QString& title) {
@@ -100,16 +99,8 @@ void addFolderKind(FeatureRegistry& registry)
                         detach(engine.service<MindmapIndex>().setMindmapIcon(id, icon),
                                QStringLiteral("mindmap icon"));
                     },
-                .exportItem =
-                    [](const QString& id) {
-                        return mindmapRequest(screens::kExportMindmap,
-                                              QStringLiteral("Export mindmap"), id);
-                    },
-                .togglePublish =
-                    [](const QString& id) {
-                        return mindmapRequest(screens::kPublishMindmap,
-                                              QStringLiteral("Publish mindmap"), id);
-                    },
+                .exportItem = [](const QString& id) { return exportMindmapRequest(id); },
+                .togglePublish = [](const QString& id) { return publishMindmapRequest(id); },
                 .remove =
                     [&engine](const QString& id) {
                         detach(engine.service<MindmapIndex>().deleteMindmap(id),
@@ -118,13 +109,8 @@ void addFolderKind(FeatureRegistry& registry)
             },
         .addLabel = QStringLiteral("New mindmap"),
         .addIcon = QStringLiteral("account_tree"),
-        .addColor = 0xFF4F46E5,
-        .create =
-            [](const QString& folderId) {
-                return screenRequest(QString::fromLatin1(screens::kNewMindmap),
-                                     QStringLiteral("New mindmap"),
-                                     {{QStringLiteral("folderId"), folderId}});
-            },
+        .addColor = kNewMindmapTileColor,
+        .create = [](const QString& folderId) { return newMindmapRequest(folderId); },
     });
     // Loads the map's content and opens its editor over the window.
     registry.addOpener(QString::fromLatin1(kOpenMindmap), [](WindowTree& window, PageStack&,
@@ -132,9 +118,18 @@ void addFolderKind(FeatureRegistry& registry)
         const QString id = request.text(QStringLiteral("mindmapId"));
         for (const FlashMindmap& map : window.engine().service<MindmapIndex>().allMindmaps())
             if (map.id == id && window.app())
-                detach(openMindmap(window.app()->commandEnvironment(), map),
+                detach(openMindmap(window.app()->commandEnvironment(),
+                                   storeOf(window.engine().service<MindmapIndex>()), map),
                        QStringLiteral("open mindmap"));
     });
+}
+
+QCoro::Task<> loadMindmapIndex(EngineContext& engine)
+{
+    if (engine.isShutDown())
+        co_return;
+    auto loading = engine.service<MindmapIndex>().loadAllMindmaps();
+    co_await loading;
 }
 
 } // namespace
@@ -144,19 +139,14 @@ void registerFeature(FeatureRegistry& registry)
     EngineContext& engine = registry.engine();
     defineServices(engine);
     addFolderKind(registry);
-    registry.addEnvironment([&engine](CommandEnvironment& env) {
+    registry.addCommands([&engine](const CommandEnvironment& env) {
         if (engine.isShutDown())
-            return;
+            return QList<PaletteCommand>{};
         MindmapIndex& index = engine.service<MindmapIndex>();
-        env.mindmaps = [&index] { return index.allMindmaps(); };
-        env.saveMindmap = [&index](FlashMindmap record) {
-            return index.saveMindmap(std::move(record));
-        };
-        env.loadAllMindmaps = [&index] { return index.loadAllMindmaps(); };
-        env.loadMindmapContent = [&index](QString mindmapId) {
-            return index.loadMindmapContent(std::move(mindmapId));
-        };
+        return mindmapPaletteCommands(env, index.allMindmaps(), storeOf(index));
     });
+    registry.addIndexLoad(QStringLiteral("Mind-map index load"),
+                          [&engine] { return loadMindmapIndex(engine); });
 }
 
 } // namespace tavora::mindmaps

@@ -1,7 +1,10 @@
 #include "src/features/notes/notes_feature.h"
 
 #include "src/core/engine_context.h"
+#include "src/features/notes/note_commands.h"
 #include "src/features/notes/notes_document_rows.h"
+#include "src/features/notes/notes_look.h"
+#include "src/features/notes/notes_screens.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
@@ -31,14 +34,12 @@ void registerFeature(FeatureRegistry& registry)
         .items = [](const QString&) { return QList<LibraryItem>{}; },
         .addLabel = QStringLiteral("New note"),
         .addIcon = QStringLiteral("article"),
-        .addColor = 0xFF0EA5E9,
-        .create =
-            [](const QString& folderId) {
-                return screenRequest(QString::fromLatin1(screens::kNewNote),
-                                     QStringLiteral("New note"),
-                                     {{QStringLiteral("folderId"), folderId}});
-            },
+        .addColor = kNewNoteTileColor,
+        .create = [](const QString& folderId) { return newNoteRequest(folderId); },
     });
+    // No editor and no note index yet: the palette offers the new note's placeholder only.
+    registry.addCommands(
+        [](const CommandEnvironment& env) { return notePaletteCommands(env, NoteNavigation{}); });
 }
 
 } // namespace tavora::notes

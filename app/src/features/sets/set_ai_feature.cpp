@@ -10,6 +10,7 @@
 #include "src/features/sets/mnemonics_sheet.h"
 #include "src/features/sets/set_ai_menu.h"
 #include "src/features/sets/set_ai_tools.h"
+#include "src/features/sets/sets_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
@@ -67,7 +68,7 @@ void registerSetAiScreens(FeatureRegistry& registry)
             });
     });
 
-    addSetOpener(registry, screens::kSetAiTools,
+    addSetOpener(registry, kSetAiToolsScreen,
                  [](WindowTree& window, QWidget* page, const QString& setId) {
                      const auto set = window.engine().service<FlashRepository>().getSetById(setId);
                      const QPointer<WindowTree> tree(&window);
@@ -77,25 +78,25 @@ void registerSetAiScreens(FeatureRegistry& registry)
                                  entry.screen, entry.title, {{QStringLiteral("setId"), setId}}));
                      });
                  });
-    addSetOpener(registry, screens::kFactCheck,
+    addSetOpener(registry, kFactCheckScreen,
                  [](WindowTree& window, QWidget* page, const QString& setId) {
                      detach(window.engine().service<SetAiTools>().runFactCheck(setId, page),
                             QStringLiteral("fact check"));
                  });
-    addSetOpener(registry, screens::kFindDuplicates,
+    addSetOpener(registry, kFindDuplicatesScreen,
                  [](WindowTree& window, QWidget* page, const QString& setId) {
                      detach(window.engine().service<SetAiTools>().runFindDuplicates(setId, page),
                             QStringLiteral("duplicate search"));
                  });
-    addSetOpener(registry, screens::kFindMnemonics,
+    addSetOpener(registry, kFindMnemonicsScreen,
                  [](WindowTree& window, QWidget* page, const QString& setId) {
                      EngineContext& e = window.engine();
                      const auto set = e.service<FlashRepository>().getSetById(setId);
                      if (!set->cards.isEmpty())
                          showMnemonicsSheet(page, e.service<AiService>(), *set);
                  });
-    addMediaOpener(registry, screens::kGenerateAudio, BulkMediaKind::audio);
-    addMediaOpener(registry, screens::kGenerateImages, BulkMediaKind::images);
+    addMediaOpener(registry, kGenerateAudioScreen, BulkMediaKind::audio);
+    addMediaOpener(registry, kGenerateImagesScreen, BulkMediaKind::images);
 }
 
 } // namespace tavora::sets

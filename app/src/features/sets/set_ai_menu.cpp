@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "src/features/sets/sets_look.h"
+#include "src/features/import/import_screens.h"
+#include "src/features/sets/sets_screens.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shell/screen_request.h"
@@ -19,19 +21,19 @@ QList<SetAiMenuEntry> SetAiMenu::entries(const FlashSet& set)
     const bool hasCards = !set.cards.isEmpty();
     QList<SetAiMenuEntry> list{
         {QStringLiteral("auto_awesome"), QStringLiteral("Generate with AI"),
-         id(screens::kDocumentImport)},
-        {QStringLiteral("image"), QStringLiteral("OCR — scan image"), id(screens::kOcrImport)},
+         id(import::kDocumentImportScreen)},
+        {QStringLiteral("image"), QStringLiteral("OCR — scan image"), id(import::kOcrImportScreen)},
     };
     if (set.cards.size() >= 2)
         list.append({QStringLiteral("search"), QStringLiteral("Find duplicates"),
-                     id(screens::kFindDuplicates)});
-    list.append({QStringLiteral("check_circle"), QStringLiteral("Fact-check cards"),
-                 id(screens::kFactCheck)});
+                     id(kFindDuplicatesScreen)});
+    list.append(
+        {QStringLiteral("check_circle"), QStringLiteral("Fact-check cards"), id(kFactCheckScreen)});
     if (hasCards) {
         list.append({QStringLiteral("psychology"), QStringLiteral("Find mnemonics"),
-                     id(screens::kFindMnemonics)});
+                     id(kFindMnemonicsScreen)});
         list.append({QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat with deck"),
-                     id(screens::kDeckChat)});
+                     id(kDeckChatScreen)});
     }
     return list;
 }

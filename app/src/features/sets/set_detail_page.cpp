@@ -11,6 +11,9 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/features/cards/cards_screens.h"
+#include "src/features/import/import_screens.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/library/set_commands.h"
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
@@ -20,6 +23,7 @@
 #include "src/features/sets/set_ai_menu.h"
 #include "src/features/sets/set_page_backdrop.h"
 #include "src/features/sets/sets_look.h"
+#include "src/features/sets/sets_screens.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
@@ -432,7 +436,7 @@ void SetDetailPage::rebuildChrome()
         addTop(QStringLiteral("checklist"), QStringLiteral("Fact-check cards with AI"), true,
                [this] { runCommand(SetCommand::factCheck); });
         addTop(QStringLiteral("psychology"), QStringLiteral("Find mnemonics for all cards"),
-               hasCards, [this] { open(screens::kFindMnemonics, QStringLiteral("Mnemonics")); });
+               hasCards, [this] { open(kFindMnemonicsScreen, QStringLiteral("Mnemonics")); });
         addTop(QStringLiteral("chat_bubble"), QStringLiteral("Chat with deck"), hasCards,
                [this] { runCommand(SetCommand::chat); });
         addTop(QStringLiteral("upload_file"), QStringLiteral("Import from document"), true,
@@ -500,7 +504,7 @@ void SetDetailPage::rebuildSelectionBar()
     };
     const auto texts = l10n(this);
     add(QStringLiteral("share"), texts->share(), false, [this] {
-        open(screens::kShareSet, QStringLiteral("Share"),
+        open(kShareSetScreen, QStringLiteral("Share"),
              {{QStringLiteral("cardIds"), QStringList(m_selection->selectedIds())}});
     });
     add(QStringLiteral("swap_vert"), QStringLiteral("Reverse"), false,
@@ -525,6 +529,12 @@ void SetDetailPage::open(const char* screen, const QString& title, QVariantMap e
     m_openScreen(screenRequest(QString::fromLatin1(screen), title, std::move(extra)));
 }
 
+void SetDetailPage::open(const ScreenRequest& request)
+{
+    if (m_openScreen)
+        m_openScreen(request);
+}
+
 void SetDetailPage::showMessage(const QString& text)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(this))
@@ -542,7 +552,7 @@ void SetDetailPage::openCardEditor(const std::optional<QString>& cardId)
         args.insert(QStringLiteral("cardId"), *cardId);
     if (m_set->folderId && !m_set->folderId->isEmpty())
         args.insert(QStringLiteral("folderId"), *m_set->folderId);
-    open(screens::kCardComposer, QStringLiteral("Card composer"), args);
+    open(cards::cardComposerRequest(m_setId, args));
 }
 
 void SetDetailPage::startSpacedRepetition()
@@ -557,7 +567,7 @@ void SetDetailPage::startSpacedRepetition()
         return;
     }
     // The due-card page studies only the due cards and stores its results when it closes.
-    open(screens::kStudyDueCards, QStringLiteral("Due cards"));
+    open(learn::studyRequest(learn::kStudyDueCardsScreen, QStringLiteral("Due cards"), m_setId));
 }
 
 void SetDetailPage::closeOwnPage()
@@ -581,39 +591,37 @@ void SetDetailPage::runCommand(SetCommand command)
         detach(library::duplicateSetCommand(this, home, m_services.repository, m_setId,
                                             [self](const QString& id) {
                                                 if (self && self->m_openScreen)
-                                                    self->m_openScreen(screenRequest(
-                                                        QString::fromLatin1(screens::kSet),
-                                                        QStringLiteral("Set"),
-                                                        {{QStringLiteral("setId"), id}}));
+                                                    self->m_openScreen(screens::setRequest(id));
                                             }),
                QStringLiteral("duplicate set"));
         break;
     case SetCommand::chat:
-        open(screens::kDeckChat, QStringLiteral("Chat with deck"));
+        open(kDeckChatScreen, QStringLiteral("Chat with deck"));
         break;
     case SetCommand::factCheck:
-        open(screens::kFactCheck, QStringLiteral("Fact check"));
+        open(kFactCheckScreen, QStringLiteral("Fact check"));
         break;
     case SetCommand::findDuplicates:
-        open(screens::kFindDuplicates, QStringLiteral("Find duplicates"));
+        open(kFindDuplicatesScreen, QStringLiteral("Find duplicates"));
         break;
     case SetCommand::spacedRepetition:
         startSpacedRepetition();
         break;
     case SetCommand::test:
         if (!m_set->cards.isEmpty())
-            open(screens::kLearningModes, QStringLiteral("Learn"),
-                 {{QStringLiteral("mode"), QStringLiteral("test")}});
+            open(learn::studyRequest(learn::kLearningModesScreen, QStringLiteral("Learn"), m_setId,
+                                     {{QStringLiteral("mode"), QStringLiteral("test")}}));
         break;
     case SetCommand::multiplayer:
         if (!m_set->cards.isEmpty())
-            open(screens::kMultiplayerLobby, QStringLiteral("Multiplayer"));
+            open(learn::studyRequest(learn::kMultiplayerLobbyScreen, QStringLiteral("Multiplayer"),
+                                     m_setId));
         break;
     case SetCommand::share:
-        open(screens::kShareSet, QStringLiteral("Share"));
+        open(kShareSetScreen, QStringLiteral("Share"));
         break;
     case SetCommand::analytics:
-        open(screens::kSetAnalytics, QStringLiteral("Analytics"));
+        open(kSetAnalyticsScreen, QStringLiteral("Analytics"));
         break;
     case SetCommand::rename:
         detach(library::renameSetCommand(this, home, m_setId), QStringLiteral("rename set"));
@@ -630,16 +638,18 @@ void SetDetailPage::runCommand(SetCommand command)
                QStringLiteral("delete set"));
         break;
     case SetCommand::audio:
-        open(screens::kGenerateAudio, QStringLiteral("Generate audio"));
+        open(kGenerateAudioScreen, QStringLiteral("Generate audio"));
         break;
     case SetCommand::images:
-        open(screens::kGenerateImages, QStringLiteral("Generate images"));
+        open(kGenerateImagesScreen, QStringLiteral("Generate images"));
         break;
     case SetCommand::generate:
-        open(screens::kDocumentImport, QStringLiteral("Generate cards with AI"));
+        open(import::setImportRequest(import::kDocumentImportScreen,
+                                      QStringLiteral("Generate cards with AI"), m_setId));
         break;
     case SetCommand::ocr:
-        open(screens::kOcrImport, QStringLiteral("OCR image → cards"));
+        open(import::setImportRequest(import::kOcrImportScreen, QStringLiteral("OCR image → cards"),
+                                      m_setId));
         break;
     case SetCommand::excel:
         detach(m_ops->importCardsFromCsv(), QStringLiteral("CSV import"));
@@ -661,14 +671,14 @@ void SetDetailPage::runChip(SetChip chip)
         break;
     case SetChip::learn:
         if (m_set && !m_set->cards.isEmpty())
-            open(screens::kLearningModes, QStringLiteral("Learn"),
-                 {{QStringLiteral("mode"), QStringLiteral("solo")}});
+            open(learn::studyRequest(learn::kLearningModesScreen, QStringLiteral("Learn"), m_setId,
+                                     {{QStringLiteral("mode"), QStringLiteral("solo")}}));
         break;
     case SetChip::aiPlus:
         openAiTools();
         break;
     case SetChip::ai:
-        open(screens::kSetAiTools, QStringLiteral("AI tools"));
+        open(kSetAiToolsScreen, QStringLiteral("AI tools"));
         break;
     case SetChip::findDuplicates:
         runCommand(SetCommand::findDuplicates);
@@ -834,7 +844,7 @@ QCoro::Task<> SetDetailPage::onCardMenu(QString cardId, QPoint globalPos)
         if (viewOnly)
             showMessage(QString::fromUtf8(kViewOnlyText));
         else
-            open(screens::kShareSet, QStringLiteral("Share"),
+            open(kShareSetScreen, QStringLiteral("Share"),
                  {{QStringLiteral("cardIds"), QStringList{cardId}}});
         break;
     case 1:

@@ -102,6 +102,7 @@ private:
     void dropChildren(QWidget* host);
     bool isOnTop() const;
     void open(const char* screen, const QString& title, QVariantMap extra = {});
+    void open(const ScreenRequest& request);
     void rebuildChrome();
     void rebuildSelectionBar();
     QWidget* buildReady();

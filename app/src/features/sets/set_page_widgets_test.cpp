@@ -7,12 +7,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "src/features/cards/cards_screens.h"
+#include "src/features/import/import_screens.h"
+#include "src/features/learn/learn_screens.h"
 #include "src/features/sets/card_grid_view.h"
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
 #include "src/features/sets/csv_card_import.h"
 #include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_detail_page.h"
+#include "src/features/sets/sets_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
@@ -125,10 +129,10 @@ TEST_F(SetPageTest, RegistersEighteenCommandsAndOpensTheComposer)
     ASSERT_EQ(commands.size(), 18);
     commands[0].action();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
     EXPECT_TRUE(page->handleKey(Qt::Key_T, Qt::NoModifier, false));
-    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kLearningModes));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(learn::kLearningModesScreen));
     EXPECT_EQ(opened.last().text(u"mode"_s), u"test"_s);
 }
 
@@ -137,10 +141,10 @@ TEST_F(SetPageTest, SpacedRepetitionOpensTheDuePageOnlyWithDueCards)
     makePage(set->id);
     page->runCommand(SetCommand::spacedRepetition);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kStudyDueCards));
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(learn::kStudyDueCardsScreen));
     EXPECT_EQ(opened[0].text(u"setId"_s), set->id);
     page->runCommand(SetCommand::test);
-    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kLearningModes));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(learn::kLearningModesScreen));
     EXPECT_EQ(opened.last().text(u"mode"_s), u"test"_s);
 
     delete std::exchange(page, nullptr);
@@ -220,7 +224,7 @@ TEST_F(SetPageTest, AfterDeletingFromTheSelectionBarThePageKeepsItsKeys)
     ASSERT_TRUE(focused == page || page->isAncestorOf(focused));
     QTest::keyClick(focused, Qt::Key_E);
     ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(cards::kCardComposerScreen));
 }
 
 TEST_F(SetPageTest, ViewOnlySetRefusesCardChangesButNotItsKeysAndCommands)
@@ -234,10 +238,10 @@ TEST_F(SetPageTest, ViewOnlySetRefusesCardChangesButNotItsKeysAndCommands)
     // The keys and the palette do not look at the share status: the copy is the user's own.
     EXPECT_TRUE(page->handleKey(Qt::Key_E, Qt::NoModifier, false));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     palette.current()[0].action();
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[1].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_TRUE(page->handleKey(Qt::Key_A, Qt::ControlModifier, false));
     EXPECT_TRUE(page->selection().isActive());
     drainEvents();
@@ -350,7 +354,7 @@ TEST_F(SetPageTest, TappingTheFactCheckMarkShowsTheVerdictNotTheComposer)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(int(tile.center().x()), int(tile.bottom() - 20)));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kCardComposer));
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_EQ(opened[0].text(u"cardId"_s), first);
 }
 
@@ -378,7 +382,7 @@ TEST_F(SetPageTest, AiPlusOffersTheThreeWaysToMakeCards)
     ASSERT_TRUE(first);
     rows[1]->click();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].screen, QString::fromLatin1(screens::kOcrImport));
+    EXPECT_EQ(opened[0].screen, QString::fromLatin1(import::kOcrImportScreen));
     EXPECT_TRUE(!first || first->isDone());
     drainEvents();
 
@@ -396,7 +400,7 @@ TEST_F(SetPageTest, AiPlusOffersTheThreeWaysToMakeCards)
     EXPECT_EQ(snacks->textLabel()->text(), u"No CSV selected."_s);
     // The narrow chip keeps its own menu.
     page->runChip(SetChip::ai);
-    EXPECT_EQ(opened.last().screen, QString::fromLatin1(screens::kSetAiTools));
+    EXPECT_EQ(opened.last().screen, QString::fromLatin1(kSetAiToolsScreen));
 }
 
 TEST_F(SetPageTest, SyncWithCloudSaysWhatItDoesAndHowItEnded)

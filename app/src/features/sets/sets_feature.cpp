@@ -13,6 +13,7 @@
 #include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_detail_page.h"
 #include "src/features/sets/set_sharing.h"
+#include "src/features/sets/sets_screens.h"
 #include "src/features/sets/share_flow.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
@@ -22,7 +23,10 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/services/ai_service.h"
+#include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
 
 namespace tavora::sets {
 
@@ -95,6 +99,50 @@ void openShareFlow(WindowTree& window, PageStack& navigator, const ScreenRequest
         QStringLiteral("share set"));
 }
 
+// Bulk work on one of the sets; not primary.
+QList<PaletteCommand> setToolPaletteCommands(const CommandEnvironment& env)
+{
+    const auto on = [](const char* screen, const QString& title) {
+        return [screen, title](const QString& setId) {
+            return setScreenRequest(screen, title, setId);
+        };
+    };
+    return {
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Duplicate set"), QStringLiteral("content_copy"),
+                palette::words({"duplicate", "copy", "clone", "set", "deck"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Duplicate set: "),
+                                 QStringLiteral("content_copy"),
+                                 palette::words({"duplicate", "copy", "clone"}),
+                                 on(kDuplicateSetScreen, QStringLiteral("Duplicate set"))),
+                false),
+            palette::kSetTools),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Generate audio for all cards in set"),
+                QStringLiteral("record_voice_over"),
+                palette::words(
+                    {"generate", "audio", "pronunciation", "voice", "sound", "bulk", "all"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Generate audio: "),
+                                 QStringLiteral("record_voice_over"),
+                                 palette::words({"generate", "audio", "pronunciation", "voice"}),
+                                 on(kGenerateAudioScreen, QStringLiteral("Generate audio"))),
+                false),
+            palette::kSetTools + 10),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Generate images for all cards in set"), QStringLiteral("image"),
+                palette::words({"generate", "image", "picture", "illustration", "bulk", "all"}),
+                palette::perItem(env, palette::setsOf(env), QStringLiteral("Generate images: "),
+                                 QStringLiteral("image"),
+                                 palette::words({"generate", "image", "picture", "illustration"}),
+                                 on(kGenerateImagesScreen, QStringLiteral("Generate images"))),
+                false),
+            palette::kSetTools + 20),
+    };
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -105,8 +153,9 @@ void registerFeature(FeatureRegistry& registry)
             [](EngineContext&) { return std::make_unique<DialogFilePicker>(); });
     registry.addPage(QString::fromLatin1(screens::kSet), makeSetPage);
     registerSetAiScreens(registry);
-    registry.addPage(QString::fromLatin1(screens::kSetAnalytics), makeAnalyticsPage);
-    registry.addOpener(QString::fromLatin1(screens::kShareSet), openShareFlow);
+    registry.addPage(QString::fromLatin1(kSetAnalyticsScreen), makeAnalyticsPage);
+    registry.addOpener(QString::fromLatin1(kShareSetScreen), openShareFlow);
+    registry.addCommands(setToolPaletteCommands);
 }
 
 } // namespace tavora::sets

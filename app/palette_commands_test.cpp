@@ -1,0 +1,256 @@
+// The global palette as the features make it: every feature registered over one engine.
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "src/features/mindmaps/fake_mindmap_backend.h"
+#include "src/features/mindmaps/mindmap_backend.h"
+#include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/command_palette.h"
+#include "src/shell/feature_registry.h"
+#include "src/shell/global_commands.h"
+#include "tests/support/test_support.h"
+
+namespace tavora {
+namespace {
+
+// A window's worth of seams that records what the commands do.
+struct FakeOpener {
+    QList<LibraryItemRef> sets;
+    QList<LibraryItemRef> folders;
+    QStringList calls;
+    QStringList placeholderTitles;
+    QList<QWidget*> pushed;
+
+    ~FakeOpener() { qDeleteAll(pushed); }
+
+    CommandEnvironment env()
+    {
+        CommandEnvironment e;
+        e.sets = [this] { return sets; };
+        e.folders = [this] { return folders; };
+        e.push = [this](QWidget* page) {
+            pushed << page;
+            calls << "push " + page->objectName();
+        };
+        e.popToFirst = [this] { calls << "popToFirst"; };
+        e.selectTab = [this](int tab) { calls << QString("tab %1").arg(tab); };
+        e.createSet = [this](QString name) {
+            calls << "createSet " + name;
+            return QString("new-set");
+        };
+        e.createFolder = [this](QString name) {
+            calls << "createFolder " + name;
+            return QString("new-folder");
+        };
+        // The window opens every screen by id; the placeholder titles go along.
+        e.openScreen = [this](ScreenRequest r) -> QWidget* {
+            QString line = "open " + r.screen;
+            for (const char* key : {"setId", "folderId"})
+                if (r.has(key))
+                    line += " " + r.text(key);
+            if (r.args.value("dark").toBool())
+                line += " dark";
+            calls << line;
+            placeholderTitles << r.title;
+            return nullptr;
+        };
+        return e;
+    }
+};
+
+QStringList titles(const QList<PaletteCommand>& commands)
+{
+    QStringList out;
+    for (const auto& c : commands)
+        out << c.title;
+    return out;
+}
+
+const PaletteCommand* find(const QList<PaletteCommand>& commands, const QString& title)
+{
+    for (const auto& c : commands) {
+        if (c.title == title)
+            return &c;
+        if (c.children)
+            if (const auto* inner = find(*c.children, title))
+                return inner;
+    }
+    return nullptr;
+}
+
+class GlobalPaletteCommands : public test::FlashRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        FlashRepositoryTest::SetUp();
+        engine->context.provide<mindmaps::MindmapBackend>(
+            std::make_unique<mindmaps::test::FakeMindmapBackend>());
+        registry = std::make_unique<FeatureRegistry>(engine->context);
+        registerAllFeatures(*registry);
+    }
+
+    void TearDown() override { registry.reset(); }
+
+    CommandEnvironment env()
+    {
+        CommandEnvironment e = opener.env();
+        e.useFeatures(*registry);
+        // The library's provider reads the repository; these tests list the opener's sets.
+        e.search = [sets = opener.sets](const QString&) {
+            QList<SearchResult> out;
+            for (const LibraryItemRef& set : sets)
+                out << SearchResult{.title = set.name,
+                                    .subtitle = "set",
+                                    .icon = "style",
+                                    .keywords = {"open", "set", "deck"},
+                                    .request = screens::setRequest(set.id)};
+            return out;
+        };
+        return e;
+    }
+
+    FakeOpener opener;
+    std::unique_ptr<FeatureRegistry> registry;
+};
+
+TEST_F(GlobalPaletteCommands, RootListsScreenCommandsThenPrimaryGroups)
+{
+    auto env = this->env();
+    env.screenCommands = [] {
+        PaletteCommand own;
+        own.title = "Rename folder";
+        return QList<PaletteCommand>{own};
+    };
+    const CommandPaletteModel palette(buildGlobalPaletteCommands(env), {}, {});
+    EXPECT_EQ(titles(palette.results()),
+              (QStringList{"Rename folder", "Create", "Open", "Start spaced repetition",
+                           "Start test", "Start multiplayer", "Import",
+                           "Search shared & public decks", "What's due to study",
+                           "Start focus session", "Profile & settings", "Sign in"}));
+    EXPECT_TRUE(palette.showsToggle());
+}
+
+TEST_F(GlobalPaletteCommands, OneSetIsListedInEveryGroupInOrder)
+{
+    opener.sets = {{"b1", "Biology"}};
+    CommandPaletteModel palette(buildGlobalPaletteCommands(env()), {}, {});
+    palette.setQuery("biology");
+    EXPECT_EQ(
+        titles(palette.results()),
+        (QStringList{"Add cards to: Biology", "Open set: Biology", "Spaced repetition: Biology",
+                     "Test: Biology", "Multiplayer: Biology", "Import Anki deck into: Biology",
+                     "Duplicate set: Biology", "Generate audio: Biology",
+                     "Generate images: Biology", "Open set: Biology"}));
+
+    // Names are read at every build.
+    opener.sets = {{"b1", "Botany"}};
+    palette = CommandPaletteModel(buildGlobalPaletteCommands(env()), {}, {});
+    palette.setQuery("biology");
+    EXPECT_TRUE(titles(palette.results()).at(0).startsWith("Ask Mirel"));
+}
+
+TEST_F(GlobalPaletteCommands, EmptyLibraryGivesEmptyLevels)
+{
+    const auto root = buildGlobalPaletteCommands(env());
+    for (const char* title :
+         {"Add cards to set", "Import Anki deck into set", "Start spaced repetition", "Start test",
+          "Start multiplayer", "Duplicate set", "Generate audio for all cards in set",
+          "Generate images for all cards in set", "Create note in folder",
+          "Create mindmap in folder"}) {
+        const auto* group = find(root, title);
+        ASSERT_NE(group, nullptr) << title;
+        ASSERT_TRUE(group->children.has_value()) << title;
+        EXPECT_TRUE(group->children->isEmpty()) << title;
+    }
+    // With nothing in the library, Open lists only the screens the features make searchable.
+    for (const PaletteCommand& open : *find(root, "Open")->children)
+        EXPECT_FALSE(open.title.startsWith("Open ")) << open.title.toStdString();
+}
+
+TEST_F(GlobalPaletteCommands, ActionsGoThroughTheWindow)
+{
+    opener.sets = {{"s1", "Spanish"}};
+    opener.folders = {{"f1", "Term 1"}};
+    const auto root = buildGlobalPaletteCommands(env());
+
+    find(root, "Spaced repetition: Spanish")->action();
+    find(root, "Test: Spanish")->action();
+    find(root, "Search shared & public decks")->action();
+    find(root, "Go to Library")->action();
+    find(root, "Open set: Spanish")->action();
+    find(root, "Open folder: Term 1")->action();
+    find(root, "Create mindmap in: Term 1")->action();
+    find(root, "Profile & settings")->action();
+    EXPECT_EQ(opener.calls, (QStringList{"open studyDueCards s1", "open startTest s1", "popToFirst",
+                                         "tab 2", "tab 1", "open set s1", "open folder f1",
+                                         "open newMindmap f1", "open profileSettings"}));
+    // What a placeholder would be titled while no feature provides the screen.
+    EXPECT_EQ(opener.placeholderTitles, (QStringList{"Spaced repetition", "Test", "Set", "Folder",
+                                                     "Mind-map editor", "Profile & settings"}));
+
+    EXPECT_EQ(find(root, "Start focus session")->shortcutHint, "F");
+    EXPECT_FALSE(find(root, "Go to Today")->primary);
+
+    // Without a window to open screens in, a titled placeholder is pushed.
+    CommandEnvironment bare = this->env();
+    bare.openScreen = nullptr;
+    find(buildGlobalPaletteCommands(bare), "Start focus session")->action();
+    ASSERT_EQ(opener.pushed.size(), 1);
+    // The focus command is the F key's too; its page is titled as the key's always was.
+    EXPECT_EQ(opener.pushed.last()->findChild<QLabel*>("placeholderTitle")->text(), "Focus");
+}
+
+TEST_F(GlobalPaletteCommands, PerItemGroupsKeepTheLibrarysOrder)
+{
+    opener.sets = {{"b1", "Biology"}, {"c2", "Chemistry"}, {"a3", "Anatomy"}};
+    const auto root = buildGlobalPaletteCommands(env());
+    const auto childTitles = [&](const char* group) {
+        return titles(*find(root, group)->children);
+    };
+    EXPECT_EQ(childTitles("Start test"),
+              (QStringList{"Test: Biology", "Test: Chemistry", "Test: Anatomy"}));
+    for (const char* group :
+         {"Add cards to set", "Start spaced repetition", "Start multiplayer",
+          "Import Anki deck into set", "Duplicate set", "Generate audio for all cards in set",
+          "Generate images for all cards in set"}) {
+        const QStringList names = childTitles(group);
+        ASSERT_EQ(names.size(), 3) << group;
+        EXPECT_TRUE(names[0].endsWith("Biology") && names[1].endsWith("Chemistry") &&
+                    names[2].endsWith("Anatomy"))
+            << group << ": " << names.join(", ").toStdString();
+    }
+    // Each child opens its own set.
+    find(root, "Duplicate set: Anatomy")->action();
+    EXPECT_EQ(opener.calls, QStringList{"open duplicateSet a3"});
+}
+
+TEST_F(GlobalPaletteCommands, FreeTextCreatesAndOpens)
+{
+    const auto env = this->env();
+    CommandPaletteModel palette(buildGlobalPaletteCommands(env), buildGlobalFreeTextTemplates(env),
+                                {});
+    struct Case {
+        const char* query;
+        const char* title;
+        QStringList calls;
+    };
+    const std::vector<Case> cases = {
+        {"new set Cell Biology",
+         "Create set: \"Cell Biology\"",
+         {"createSet Cell Biology", "open set new-set"}},
+        {"Create Folder  Term 2 ",
+         "Create folder: \"Term 2\"",
+         {"createFolder Term 2", "open folder new-folder"}},
+    };
+    for (const auto& c : cases) {
+        opener.calls.clear();
+        palette.setQuery(QString::fromUtf8(c.query));
+        ASSERT_EQ(palette.results().at(0).title, QString::fromUtf8(c.title));
+        palette.choose(0).run();
+        EXPECT_EQ(opener.calls, c.calls) << c.query;
+    }
+}
+
+} // namespace
+} // namespace tavora

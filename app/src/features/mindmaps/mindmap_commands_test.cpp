@@ -1,0 +1,162 @@
+#include "src/features/mindmaps/mindmap_commands.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include "src/core/async.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::mindmaps {
+namespace {
+
+using tavora::test::LogCapture;
+
+FlashMindmap mapRecord(const char* id, const char* title)
+{
+    FlashMindmap m;
+    m.id = QString::fromUtf8(id);
+    m.title = QString::fromUtf8(title);
+    m.folderId = "f1";
+    m.icon = QString("🧠");
+    return m;
+}
+
+struct MapWorld {
+    QStringList calls;
+    std::optional<MindmapEditorRequest> editor;
+    QPointer<QWidget> editorPage;
+    QList<FlashMindmap> saved;
+    QStringList messages;
+
+    ~MapWorld() { delete editorPage.data(); }
+
+    CommandEnvironment env()
+    {
+        CommandEnvironment e;
+        e.folders = [] { return QList<LibraryItemRef>{{"f1", "Inbox"}, {"f2", "Term 2"}}; };
+        e.openScreen = [this](ScreenRequest r) -> QWidget* {
+            if (r.screen == kMindmapEditorScreen) {
+                editor = r.args.value("request").value<MindmapEditorRequest>();
+                editorPage = new QWidget;
+                return editorPage;
+            }
+            calls << "open " + r.screen + " '" + r.text("folderId") + "' " + r.title;
+            return nullptr;
+        };
+        e.showMessage = [this](QString text) { messages << text; };
+        return e;
+    }
+
+    MindmapStore store()
+    {
+        MindmapStore s;
+        s.save = [this](FlashMindmap record) -> QCoro::Task<> {
+            saved << record;
+            co_return;
+        };
+        return s;
+    }
+};
+
+TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
+{
+    MapWorld world;
+    const auto commands = mindmapPaletteCommands(
+        world.env(), {mapRecord("m1", "Cells"), mapRecord("m2", "Atoms")}, world.store());
+    ASSERT_EQ(commands.size(), 3);
+    const PaletteCommand& create = commands.at(0);
+    EXPECT_EQ(create.title, "Create mindmap in folder");
+    EXPECT_EQ(create.group, "create");
+    ASSERT_TRUE(create.hasChildren());
+    ASSERT_EQ(create.children->size(), 2);
+    EXPECT_EQ(create.children->at(1).title, "Create mindmap in: Term 2");
+    EXPECT_TRUE(create.children->at(1).keywords.contains("term 2"));
+    create.children->at(1).action();
+    EXPECT_EQ(world.calls, QStringList{"open newMindmap 'f2' Mind-map editor"});
+
+    QStringList opens;
+    for (int i = 1; i < commands.size(); ++i) {
+        const PaletteCommand& open = commands.at(i);
+        EXPECT_EQ(open.group, "open");
+        EXPECT_EQ(open.icon, "account_tree");
+        EXPECT_EQ(open.keywords,
+                  (QStringList{"open", "mindmap", "mind map", "file", "go to", "jump"}));
+        opens << open.title;
+    }
+    EXPECT_EQ(opens, (QStringList{"Open mindmap: Cells", "Open mindmap: Atoms"}));
+}
+
+TEST(MindmapCommands, MindmapOpensFromItsStoredContentAndSavesUnderItsId)
+{
+    struct Case {
+        std::optional<Json> stored;
+        bool expectContent;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, false},
+        {Json::object(), false},
+        {Json{{"title", "Cells"}, {"nodes", Json::array()}}, true},
+    };
+    for (const auto& c : cases) {
+        MapWorld world;
+        MindmapStore store = world.store();
+        store.loadContent = [stored = c.stored](QString) -> QCoro::Task<std::optional<Json>> {
+            co_return stored;
+        };
+        auto opening = openMindmap(world.env(), store, mapRecord("m1", "Cells"));
+        bool closed = false;
+        detach(
+            [](QCoro::Task<> t, bool& done) -> QCoro::Task<> {
+                co_await std::move(t);
+                done = true;
+            }(std::move(opening), closed),
+            "opening");
+        ASSERT_TRUE(tavora::test::runUntil([&] { return world.editor.has_value(); }));
+        // The command completes when the editor closes.
+        tavora::test::drainEvents();
+        EXPECT_FALSE(closed);
+        delete world.editorPage.data();
+        ASSERT_TRUE(tavora::test::runUntil([&] { return closed; }));
+        EXPECT_EQ(world.editor->title, "Cells");
+        EXPECT_EQ(world.editor->folderId, "f1");
+        EXPECT_EQ(world.editor->content.has_value(), c.expectContent);
+
+        const Json edited{{"title", "Cell parts"}};
+        const auto when = *Timestamp::parse(u"2026-03-01T10:00:00.000Z");
+        tavora::test::await(world.editor->save("Cell parts", edited, when));
+        ASSERT_EQ(world.saved.size(), 1);
+        const auto& record = world.saved.at(0);
+        EXPECT_EQ(record.id, "m1");
+        EXPECT_EQ(record.folderId, "f1");
+        EXPECT_EQ(record.icon, QString("🧠"));
+        EXPECT_EQ(record.title, "Cell parts");
+        EXPECT_EQ(*record.content, edited);
+        EXPECT_EQ(record.updatedAt, when);
+    }
+}
+
+TEST(MindmapCommands, UnreadableMindmapIsNotOpened)
+{
+    LogCapture log;
+    MapWorld world;
+    MindmapStore store = world.store();
+    store.loadContent = [](QString) -> QCoro::Task<std::optional<Json>> {
+        throw std::runtime_error("HTTP 503");
+        co_return std::nullopt;
+    };
+    tavora::test::await(openMindmap(world.env(), store, mapRecord("m1", "Cells")));
+    EXPECT_FALSE(world.editor.has_value()); // so nothing empty can be saved over it
+    EXPECT_TRUE(world.saved.isEmpty());
+    EXPECT_TRUE(log.contains("HTTP 503"));
+    EXPECT_EQ(world.messages, QStringList{"Could not load the mind map. Please try again."});
+
+    // Nothing able to read the stored map: the same, never a new empty map.
+    store.loadContent = nullptr;
+    tavora::test::await(openMindmap(world.env(), store, mapRecord("m1", "Cells")));
+    EXPECT_FALSE(world.editor.has_value());
+    EXPECT_EQ(world.messages.size(), 2);
+}
+
+} // namespace
+} // namespace tavora::mindmaps

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMetaType>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/json.h"
+#include "src/core/timestamp.h"
+#include "src/shell/screen_request.h"
+
+namespace tavora::mindmaps {
+
+inline constexpr char kNewMindmapScreen[] = "newMindmap";         // args: folderId
+inline constexpr char kMindmapEditorScreen[] = "mindmapEditor";   // args: request
+inline constexpr char kExportMindmapScreen[] = "exportMindmap";   // args: mindmapId
+inline constexpr char kPublishMindmapScreen[] = "publishMindmap"; // args: mindmapId
+
+// What the mind-map editor is opened with. No content: a new map titled `title`.
+struct MindmapEditorRequest {
+    QString title;
+    std::optional<Json> content;
+    QString folderId;
+    // The editor's save: its map's title, JSON object and modification time.
+    std::function<QCoro::Task<>(QString title, Json content, Timestamp modifiedAt)> save;
+};
+
+inline ScreenRequest newMindmapRequest(const QString& folderId,
+                                       const QString& title = QStringLiteral("New mindmap"))
+{
+    return screenRequest(QString::fromLatin1(kNewMindmapScreen), title,
+                         {{QStringLiteral("folderId"), folderId}});
+}
+
+inline ScreenRequest exportMindmapRequest(const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(kExportMindmapScreen),
+                         QStringLiteral("Export mindmap"),
+                         {{QStringLiteral("mindmapId"), mindmapId}});
+}
+
+inline ScreenRequest publishMindmapRequest(const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(kPublishMindmapScreen),
+                         QStringLiteral("Publish mindmap"),
+                         {{QStringLiteral("mindmapId"), mindmapId}});
+}
+
+} // namespace tavora::mindmaps
+
+Q_DECLARE_METATYPE(tavora::mindmaps::MindmapEditorRequest)
+
+namespace tavora::mindmaps {
+
+inline ScreenRequest mindmapEditorRequest(MindmapEditorRequest request)
+{
+    return screenRequest(QString::fromLatin1(kMindmapEditorScreen),
+                         QStringLiteral("Mind-map editor"),
+                         {{QStringLiteral("request"), QVariant::fromValue(std::move(request))}});
+}
+
+} // namespace tavora::mindmaps
