@@ -52,17 +52,20 @@ function(tavora_add_layer NAME)
 endfunction()
 
 # tavora_add_feature(<name> [PUBLIC <headers>...] SOURCES <files>... [DEPENDS <feature>...])
-# One feature folder: its own target over the shell, plus the features it names. Its public
-# face is <name>_feature.h with tavora::<name>::registerFeature(FeatureRegistry&); a feature
-# that lists PUBLIC headers lets other features include those and no others
-# (scripts/check_layers.py).
+# One feature folder: its own target over the shell, plus the features it names. Other
+# features may include its <name>_feature.h, with tavora::<name>::registerFeature
+# (FeatureRegistry&), and the headers listed under PUBLIC, nothing else
+# (scripts/check_layers.py). A header may be listed under both. The folder is the target's
+# private include root: its files include their siblings by bare name.
 function(tavora_add_feature NAME)
   cmake_parse_arguments(ARG "" "" "PUBLIC;SOURCES;DEPENDS" ${ARGN})
   list(APPEND ARG_SOURCES ${ARG_PUBLIC})
+  list(REMOVE_DUPLICATES ARG_SOURCES)
   set(links tavora_shell)
   foreach(dependency IN LISTS ARG_DEPENDS)
     list(APPEND links tavora_feature_${dependency})
   endforeach()
   tavora_add_layer(tavora_feature_${NAME} SOURCES ${ARG_SOURCES} LINKS ${links})
+  target_include_directories(tavora_feature_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY TAVORA_FEATURES ${NAME})
 endfunction()

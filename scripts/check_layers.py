@@ -77,7 +77,7 @@ def feature_calls(root):
     calls = {}
     base = os.path.join(root, "app/src/features")
     if not os.path.isdir(base):
-        return deps
+        return calls
     for name in sorted(os.listdir(base)):
         lists = os.path.join(base, name, "CMakeLists.txt")
         if not os.path.isfile(lists):
@@ -94,9 +94,17 @@ def feature_dependencies(root):
 
 
 def feature_public_headers(root):
-    """The headers each feature offers others, for the features that list them."""
-    return {name: {f"app/src/features/{name}/{header}" for header in words_after(words, "PUBLIC")}
-            for name, words in feature_calls(root).items() if "PUBLIC" in words}
+    """The headers each feature offers others: `<name>_feature.h` and its PUBLIC list."""
+    return {name: {f"app/src/features/{name}/{header}"
+                   for header in [f"{name}_feature.h"] + words_after(words, "PUBLIC")}
+            for name, words in feature_calls(root).items()}
+
+
+def private_feature_include(source, dest, target, public):
+    """An include of another feature's header that it does not offer."""
+    if source[0] != "feature" or dest[0] != "feature" or source[1] == dest[1]:
+        return False
+    return target not in public.get(dest[1], set())
 
 
 def resolve(root, including, target):
@@ -163,8 +171,7 @@ def check(root):
                     if not ok:
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target} ({describe(dest)})")
-                    elif (source[0] == "feature" and dest[0] == "feature"
-                          and dest[1] in public and target not in public[dest[1]]):
+                    elif private_feature_include(source, dest, target, public):
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target}, which "
                             f"{describe(dest)} keeps private")

@@ -41,6 +41,7 @@ class SmallTree(unittest.TestCase):
               "tavora_add_feature(sets SOURCES sets_feature.h)\n")
         write(self.root, "app/src/features/sets/sets_feature.h",
               '#include "src/shell/registry.h"\n')
+        write(self.root, "app/src/features/sets/set_rows.h", "#pragma once\n")
         write(self.root, "app/src/features/cards/CMakeLists.txt",
               "tavora_add_feature(cards\n  SOURCES cards_feature.h\n  DEPENDS sets)\n")
         write(self.root, "app/src/features/cards/cards_feature.h",
@@ -63,6 +64,11 @@ class SmallTree(unittest.TestCase):
             ("app/src/features/sets/sets_feature.h",
              '#include "src/features/cards/cards_feature.h"\n',
              "feature sets includes app/src/features/cards/cards_feature.h (feature cards)"),
+            # A feature that lists no PUBLIC headers offers only its _feature.h.
+            ("app/src/features/cards/cards_feature.h",
+             '#include "src/features/sets/set_rows.h"\n',
+             "app/src/features/cards/cards_feature.h:2: feature cards includes "
+             "app/src/features/sets/set_rows.h, which feature sets keeps private"),
             ("app/src/shared/data/repo.h", "int x = engine.service<Clock>();\n",
              "app/src/shared/data/repo.h:2: service look-up outside composition code"),
         ]
@@ -125,6 +131,20 @@ class RealTree(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("app/src/core/clock.h", out)
         self.assertIn("core includes app/src/shell/feature_registry.h (shell)", out)
+
+    def test_a_private_cross_feature_include_planted_in_the_real_tree_fails(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        for top in ("app", "runner"):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(root, top),
+                            ignore=shutil.ignore_patterns("*.svg", "*.png", "build*"))
+        with open(os.path.join(root, "app/src/features/learn/learn_feature.cpp"), "a",
+                  encoding="utf-8") as f:
+            f.write('#include "src/features/cards/card_draft.h"\n')
+        code, out = run(root)
+        self.assertEqual(code, 1)
+        self.assertIn("feature learn includes app/src/features/cards/card_draft.h, which "
+                      "feature cards keeps private", out)
 
 
 if __name__ == "__main__":
