@@ -6,7 +6,12 @@ order (core <- data <- shell <- features, core <- kit <- shell), into a feature 
 including feature does not declare in its CMake list, or of a header that the included
 feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). It also fails where a file outside the
 composition code looks services up (`service<T>()`, `findService<T>()`,
-`EngineContext::of`): everything else is handed what it uses.
+`EngineContext::of`): everything else is handed what it uses. Data classes take their peers
+(repository, backend client, clock, preferences, ...), never the whole `EngineContext`: the
+check fails on a constructor with an `EngineContext` parameter in a data class, that is any
+file of the data layer (app/src/shared/data, services, models) and any feature file named as
+a store (`*_store`, `*_rows`, `*_index`, `*_provider`, `*_service`, `*_observer`,
+`*_backend`); fixtures, fakes and tests are exempt.
 
     scripts/check_layers.py [--root DIR]
 
@@ -138,6 +143,35 @@ def may_look_up(rel):
                    "app/l10n/app_localizations.cpp")
 
 
+DATA_FEATURE_FILE = re.compile(r"_(store|rows|index|provider|service|observer|backend)$")
+CLASS = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]")
+
+
+def is_data_class_file(rel):
+    """The data layer's files and the features' stores, without tests, fixtures and fakes."""
+    kind = layer_of(rel)
+    if kind is None or kind[0] not in ("data", "feature"):
+        return False
+    stem = os.path.basename(rel).rsplit(".", 1)[0]
+    if re.search(r"(_test|_fixture)$", stem) or stem.startswith("fake_"):
+        return False
+    return kind[0] == "data" or bool(DATA_FEATURE_FILE.search(stem))
+
+
+def engine_taking_constructors(rel, text):
+    """Lines of constructors in `text` that take an EngineContext."""
+    code = re.sub(r"//[^\n]*", "", text)
+    names = set(CLASS.findall(code))
+    names.update(re.findall(r"\b(\w+)::\1\s*\(", code))
+    found = []
+    for name in names:
+        for match in re.finditer(r"(?<![\w~])" + re.escape(name) + r"\s*\(([^()]*)\)", code):
+            if re.search(r"\bEngineContext\s*[&*]", match.group(1)):
+                found.append(code.count("\n", 0, match.start()) + 1)
+    return [f"{rel}:{line}: data class constructor takes the EngineContext; hand it its peers"
+            for line in sorted(set(found))]
+
+
 def check(root):
     deps = feature_dependencies(root)
     public = feature_public_headers(root)
@@ -175,6 +209,8 @@ def check(root):
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target}, which "
                             f"{describe(dest)} keeps private")
+                if is_data_class_file(rel):
+                    problems.extend(engine_taking_constructors(rel, text))
                 if not may_look_up(rel):
                     code = re.sub(r"//[^\n]*", "", text)
                     for number, line in enumerate(code.splitlines(), 1):

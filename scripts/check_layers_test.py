@@ -69,6 +69,16 @@ class SmallTree(unittest.TestCase):
              '#include "src/features/sets/set_rows.h"\n',
              "app/src/features/cards/cards_feature.h:2: feature cards includes "
              "app/src/features/sets/set_rows.h, which feature sets keeps private"),
+            # Data classes take their peers, not the engine, nor look them up.
+            ("app/src/shared/data/repo.h",
+             "class Repo : public QObject {\n    explicit Repo(EngineContext& engine);\n};\n",
+             "app/src/shared/data/repo.h:3: data class constructor takes the EngineContext"),
+            ("app/src/shared/data/repo.h",
+             "Repo::Repo(Clock& clock)\n    : m_rows(EngineContext::of(&clock)->service<Rows>())\n{\n}\n",
+             "app/src/shared/data/repo.h:3: service look-up outside composition code"),
+            ("app/src/features/sets/set_rows.h",
+             "struct SetRows {\n    SetRows(BackendClient& c, EngineContext* e);\n};\n",
+             "app/src/features/sets/set_rows.h:3: data class constructor takes the EngineContext"),
             ("app/src/shared/data/repo.h", "int x = engine.service<Clock>();\n",
              "app/src/shared/data/repo.h:2: service look-up outside composition code"),
         ]
@@ -108,6 +118,27 @@ class SmallTree(unittest.TestCase):
         write(self.root, "app/src/features/sets/sets_feature.h",
               '#include "src/shell/registry.h"\n#include "src/features/sets/set_rows.h"\n')
         self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+
+    def test_stores_are_told_by_their_names_and_pages_may_take_the_engine(self):
+        store = "class SetRows {\n    explicit SetRows(EngineContext& engine);\n};\n"
+        for path, fails in (("app/src/features/sets/set_rows.h", True),
+                            ("app/src/features/sets/set_store.cpp", True),
+                            ("app/src/features/sets/set_page.h", False),
+                            ("app/src/shared/data/repo_fixture.h", False),
+                            ("app/src/shared/services/fake_rows.h", False)):
+            with self.subTest(path=path):
+                full = os.path.join(self.root, path)
+                before = None
+                if os.path.exists(full):
+                    with open(full, encoding="utf-8") as f:
+                        before = f.read()
+                write(self.root, path, store)
+                code, out = run(self.root)
+                if before is None:
+                    os.remove(full)
+                else:
+                    write(self.root, path, before)
+                self.assertEqual(code, 1 if fails else 0, out)
 
     def test_look_ups_are_allowed_in_composition_code(self):
         for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
