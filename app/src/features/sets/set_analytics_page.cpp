@@ -17,6 +17,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/glass_panel.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -60,27 +61,15 @@ void addStat(QVBoxLayout* column, const QString& name, const QString& value, QWi
 }
 
 // The frosted panel the content lies on.
-class GlassPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -10);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(20, 40, 90, 18));
-        painter.drawRoundedRect(box.translated(0, 5), 32, 32);
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, QColor(255, 255, 255, 217));
-        fill.setColorAt(1, QColor(255, 255, 255, 166));
-        painter.setBrush(fill);
-        painter.setPen(QPen(QColor(255, 255, 255, 89), 1));
-        painter.drawRoundedRect(box, 32, 32);
-    }
-};
+GlassLook analyticsPanelLook()
+{
+    return {.radius = 32,
+            .top = QColor(255, 255, 255, 217),
+            .bottom = QColor(255, 255, 255, 166),
+            .edge = QColor(255, 255, 255, 89),
+            .inset = QMarginsF(6, 4, 6, 10),
+            .shadow = QColor(20, 40, 90, 18)};
+}
 
 // The page's diagonal backdrop.
 class Backdrop final : public QWidget {
@@ -143,7 +132,7 @@ SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
     auto* holder = new QWidget(scroll);
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(16, 16, 16, 24);
-    m_panel = new GlassPanel(holder);
+    m_panel = new GlassPanel(analyticsPanelLook(), holder);
     m_panel->setObjectName(QStringLiteral("analyticsPanel"));
     m_panel->setMaximumWidth(460);
     auto* panelColumn = new QVBoxLayout(m_panel);

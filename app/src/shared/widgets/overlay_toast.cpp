@@ -10,8 +10,8 @@ namespace tavora {
 
 namespace {
 constexpr int kHeight = 44;
-constexpr int kIconSize = 20;
-constexpr int kPadding = 18;
+constexpr int kToastIconSize = 20;
+constexpr int kToastPadding = 18;
 constexpr int kGap = 8;
 } // namespace
 
@@ -58,8 +58,8 @@ void OverlayToast::hideToast()
 
 QSize OverlayToast::sizeHint() const
 {
-    const int icon = m_iconName.isEmpty() ? 0 : kIconSize + kGap;
-    return {2 * kPadding + icon + fontMetrics().horizontalAdvance(m_text) + emphasisWidth(),
+    const int icon = m_iconName.isEmpty() ? 0 : kToastIconSize + kGap;
+    return {2 * kToastPadding + icon + fontMetrics().horizontalAdvance(m_text) + emphasisWidth(),
             kHeight};
 }
 
@@ -87,17 +87,17 @@ void OverlayToast::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(pal.inverse, 0.92));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
-    int x = kPadding;
+    int x = kToastPadding;
     p.setPen(m_look.light ? pal.primary : pal.onInverse);
     if (!m_iconName.isEmpty()) {
-        p.setFont(iconFont(kIconSize));
-        p.drawText(QRect(x, (height() - kIconSize) / 2, kIconSize, kIconSize), Qt::AlignCenter,
-                   iconText(m_iconName));
-        x += kIconSize + kGap;
+        p.setFont(iconFont(kToastIconSize));
+        p.drawText(QRect(x, (height() - kToastIconSize) / 2, kToastIconSize, kToastIconSize),
+                   Qt::AlignCenter, iconText(m_iconName));
+        x += kToastIconSize + kGap;
     }
     p.setFont(font());
     p.setPen(m_look.light ? pal.text : pal.onInverse);
-    const QRect textRect(x, 0, width() - x - kPadding - emphasisWidth(), height());
+    const QRect textRect(x, 0, width() - x - kToastPadding - emphasisWidth(), height());
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
     if (!m_look.emphasis.isEmpty()) {
