@@ -101,7 +101,8 @@ QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
         if (tree && tree->app())
             tree->app()->openScreen(screenRequest(screen, title, std::move(args)));
     };
-    return new LearningExperiencePage(window.homeState(), std::move(open), std::move(options));
+    return new LearningExperiencePage(window.homeState().look(), std::move(open),
+                                      std::move(options));
 }
 
 QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)

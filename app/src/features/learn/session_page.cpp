@@ -26,8 +26,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
-#include "src/core/log.h"
 #include "src/core/clock.h"
+#include "src/core/log.h"
 #include "src/features/cards/drawing_canvas_page.h"
 #include "src/features/learn/ai_help_views.h"
 #include "src/features/learn/attachment_strip.h"
@@ -96,7 +96,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     bar->addWidget(back);
     m_title = new QLabel(m_session.hasCards() ? m_options.setName : QString(), m_topBar);
     bar->addWidget(m_title, 1);
-    auto* menuButton = makeBackdropMenuButton(m_services.home, m_topBar);
+    auto* menuButton = makeBackdropMenuButton(m_services.home.look(), m_topBar);
     if (m_session.hasCards())
         bar->addWidget(menuButton);
     else

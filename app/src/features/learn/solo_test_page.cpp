@@ -159,7 +159,7 @@ void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
     m_title = new QLabel(titleText(), m_topBar);
     m_title->setObjectName(QStringLiteral("testTitle"));
     bar->addWidget(m_title, 1);
-    auto* menuButton = makeBackdropMenuButton(m_home, m_topBar);
+    auto* menuButton = makeBackdropMenuButton(m_home.look(), m_topBar);
     bar->addWidget(menuButton);
 }
 

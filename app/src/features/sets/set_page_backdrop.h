@@ -11,7 +11,7 @@ class QPainter;
 
 namespace tavora {
 class FloatingBlobs;
-class HomeState;
+class WindowLook;
 class MirelOwlScatter;
 } // namespace tavora
 
@@ -40,7 +40,7 @@ public:
     static constexpr int kOwlCount = 10;
     static constexpr double kVaultVeil = 0.40;
 
-    SetPageBackdrop(HomeState& home, bool dark, QWidget* parent = nullptr);
+    SetPageBackdrop(WindowLook& windowLook, bool dark, QWidget* parent = nullptr);
 
     SetBackdropLook look() const { return m_look; }
     bool dark() const { return m_dark; }
@@ -54,7 +54,7 @@ protected:
 private:
     void followDesign();
 
-    QPointer<HomeState> m_home;
+    QPointer<WindowLook> m_windowLook;
     bool m_dark;
     SetBackdropLook m_look = SetBackdropLook::aurora;
     FloatingBlobs* m_blobs;
