@@ -67,5 +67,18 @@ function(tavora_add_feature NAME)
   endforeach()
   tavora_add_layer(tavora_feature_${NAME} SOURCES ${ARG_SOURCES} LINKS ${links})
   target_include_directories(tavora_feature_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(TAVORA_BUILD_TESTS)
+    # The feature on its own for its tests (tavora_add_tests links this for LIBS
+    # tavora_feature_<name>): its objects over those of the features it names and the layers,
+    # each linked once more into a test library of its own, so that a test program links only
+    # what its feature uses and the objects are not linked again per program.
+    add_library(tavora_test_feature_${NAME} SHARED)
+    target_link_libraries(tavora_test_feature_${NAME}
+      PUBLIC tavora_feature_${NAME} tavora_test_layers
+      PRIVATE tavora_warnings)
+    foreach(dependency IN LISTS ARG_DEPENDS)
+      target_link_libraries(tavora_test_feature_${NAME} PUBLIC tavora_test_feature_${dependency})
+    endforeach()
+  endif()
   set_property(GLOBAL APPEND PROPERTY TAVORA_FEATURES ${NAME})
 endfunction()
