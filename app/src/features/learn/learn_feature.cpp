@@ -55,10 +55,10 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
 SoloSessionPage* makeSession(WindowTree& window, SoloSessionPage::Options options)
 {
     EngineContext& engine = window.engine();
-    SoloSessionPage::Services services{{engine.service<FlashRepository>(),
-                                        engine.service<ReviewEvents>(), engine.service<AiService>(),
-                                        window.homeState(), engine.clock(), composerOpener(window),
-                                        attachmentViews(engine), l10n(&window)}};
+    SoloSessionPage::Services services{
+        {engine.service<FlashRepository>(), engine.service<ReviewEvents>(),
+         engine.service<AiService>(), window.homeState().look(), engine.clock(),
+         composerOpener(window), attachmentViews(engine), l10n(&window)}};
     services.audio = engine.optionalService<MirelAudioService>();
     services.typing = engine.optionalService<typing::TypingObserver>();
     services.tempDir = engine.paths().temp;
@@ -115,7 +115,7 @@ QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
     options.onClose = request.onBack;
     options.attachmentViews = attachmentViews(engine);
     options.texts = l10n(&window);
-    return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
+    return new SoloTestPage(window.homeState().look(), engine.clock(), std::move(options));
 }
 
 // The due-card page over the set's cards due today; its result is stored when it comes back.
@@ -143,11 +143,12 @@ void openStudyDueCards(WindowTree& window, PageStack& navigator, const ScreenReq
         if (nav)
             nav->pop();
     };
-    navigator.push(new DueCardPage(
-        DueCardPage::Services{repository, engine.service<ReviewEvents>(),
-                              engine.service<AiService>(), window.homeState(), engine.clock(),
-                              composerOpener(window), attachmentViews(engine), l10n(&window)},
-        std::move(options)));
+    navigator.push(new DueCardPage(DueCardPage::Services{repository, engine.service<ReviewEvents>(),
+                                                         engine.service<AiService>(),
+                                                         window.homeState().look(), engine.clock(),
+                                                         composerOpener(window),
+                                                         attachmentViews(engine), l10n(&window)},
+                                   std::move(options)));
 }
 
 // The learning space in test mode, light, for an own set with cards; nothing otherwise.

@@ -65,8 +65,8 @@ QPushButton* makeButton(const QString& text, const QString& name, bool filled, Q
 
 } // namespace
 
-SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent)
-    : QWidget(parent), m_home(home), m_clock(clock), m_options(std::move(options)),
+SoloTestPage::SoloTestPage(WindowLook& look, Clock& clock, Options options, QWidget* parent)
+    : QWidget(parent), m_look(look), m_clock(clock), m_options(std::move(options)),
       m_test(m_options.cards), m_started(clock.now())
 {
     setObjectName(QStringLiteral("soloTestPage"));
@@ -94,7 +94,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     m_scroll->viewport()->setAutoFillBackground(false);
     m_sparkles = new ScoreSparkles(frame);
     m_overlay = new CompletionOverlay(*m_options.texts, frame);
-    connect(&m_home, &HomeState::changed, this, [this] {
+    connect(&m_look, &WindowLook::changed, this, [this] {
         rebuild();
         update();
     });
@@ -116,12 +116,12 @@ QString SoloTestPage::titleText() const
 
 QString SoloTestPage::backdropId() const
 {
-    return m_home.backdrop().id;
+    return m_look.backdrop().id;
 }
 
 QString SoloTestPage::foreground() const
 {
-    return m_home.prefersLightForeground() ? QStringLiteral("white") : QStringLiteral("#111111");
+    return m_look.prefersLightForeground() ? QStringLiteral("white") : QStringLiteral("#111111");
 }
 
 void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
@@ -159,7 +159,7 @@ void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
     m_title = new QLabel(titleText(), m_topBar);
     m_title->setObjectName(QStringLiteral("testTitle"));
     bar->addWidget(m_title, 1);
-    auto* menuButton = makeBackdropMenuButton(m_home.look(), m_topBar);
+    auto* menuButton = makeBackdropMenuButton(m_look, m_topBar);
     bar->addWidget(menuButton);
 }
 
@@ -178,7 +178,7 @@ void SoloTestPage::rebuild()
         return;
     const QString fg = foreground();
     m_title->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;color:%1;").arg(fg));
-    const QString surface = m_home.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
+    const QString surface = m_look.prefersLightForeground() ? QStringLiteral("rgba(255,255,255,20)")
                                                             : QStringLiteral("rgba(0,0,0,20)");
     for (auto* button : m_topBar->findChildren<QToolButton*>())
         button->setStyleSheet(
@@ -568,7 +568,7 @@ void SoloTestPage::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     paintLearnBackground(painter, rect(), cardLookFor(backdropId()),
-                         m_home.prefersLightForeground());
+                         m_look.prefersLightForeground());
 }
 
 void SoloTestPage::resizeEvent(QResizeEvent* event)
