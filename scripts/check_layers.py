@@ -4,9 +4,10 @@
 Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
 order (core <- data <- shell <- features, core <- kit <- shell), into a feature that the
 including feature does not declare in its CMake list, or of a header that the included
-feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). It also fails where a file outside the
-composition code looks services up (`service<T>()`, `findService<T>()`,
-`EngineContext::of`): everything else is handed what it uses. Data classes take their peers
+feature keeps private (a feature offers only its `<name>_feature.h` and the headers its CMake
+call lists under PUBLIC). It also fails where a file outside the composition code looks
+services up (`service<T>()`, `findService<T>()`, `EngineContext::of`): everything else is
+handed what it uses. Data classes take their peers
 (repository, backend client, clock, preferences, ...), never the whole `EngineContext`: the
 check fails on a constructor with an `EngineContext` parameter in a data class, that is any
 file of the data layer (app/src/shared/data, services, models) and any feature file named as
