@@ -364,7 +364,7 @@ const QList<LocalizedScreensTest::Case>& LocalizedScreensTest::cases()
                  new learn::DueCardPage(learn::DueCardPage::Services{e.service<FlashRepository>(),
                                                                      e.service<ReviewEvents>(),
                                                                      e.service<AiService>(),
-                                                                     w.tree().homeState(),
+                                                                     w.tree().homeState().look(),
                                                                      e.clock(),
                                                                      {},
                                                                      {},

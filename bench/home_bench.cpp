@@ -57,7 +57,7 @@ bool writeBigLibrary(const QString& folder, int sets = benchlib::kSets)
     QDir().mkpath(folder);
     QTemporaryDir scratch;
     EngineContext context(QStringLiteral("writer"), AppPaths::under(scratch.path()));
-    std::unique_ptr<FlashStorage> storage = createFlashStorage(context);
+    std::unique_ptr<FlashStorage> storage = createFlashStorage(libraryPlaceOf(context));
     const LibraryRecords records = benchlib::buildLibrary(sets, std::min(sets, benchlib::kFolders));
     const bool written = QCoro::waitFor(storage->write([records] {
                              return LibraryDocument::encode({}, records);

@@ -331,7 +331,7 @@ struct Fixture {
     LibraryRecords library = buildLibrary();
     QTemporaryDir dir;
     EngineContext context{QStringLiteral("bench"), AppPaths::under(dir.path())};
-    std::unique_ptr<FlashStorage> storage = createFlashStorage(context);
+    std::unique_ptr<FlashStorage> storage = createFlashStorage(libraryPlaceOf(context));
 
     QString filePath() const
     {

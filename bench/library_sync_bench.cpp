@@ -195,8 +195,8 @@ public:
     {
         if (!m_dir.isValid() || !m_context.paths().ensureExist())
             throw std::runtime_error("cannot make the engine's folders");
-        m_client =
-            &m_context.provide(std::make_unique<BackendClient>(m_context, server.settings()));
+        m_client = &m_context.provide(std::make_unique<BackendClient>(
+            m_context.preferences(), m_context.clock(), server.settings()));
         defineDataServices(m_context);
         test::await(m_client->initialize());
         test::await(m_client->signUp(user + QStringLiteral("@example.org"),

@@ -19,10 +19,10 @@
 #include "bench/peak_memory.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/sets/card_grid_view.h"
-#include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_detail_page.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/widgets/file_chooser.h"
 
 namespace tavora {
 namespace {
@@ -30,13 +30,17 @@ namespace {
 constexpr int kCards = 5'000;
 constexpr char kMemoryCase[] = "--memory-case";
 
-class NoFiles : public sets::FilePicker {
+class NoFiles : public FileChooser {
 public:
-    QCoro::Task<std::optional<QString>> pickFile(QWidget*, QString, QString) override
+    QCoro::Task<std::optional<QString>> chooseFile(QWidget*, QString, QString) override
     {
         co_return std::nullopt;
     }
-    QCoro::Task<QStringList> pickFiles(QWidget*, QString, QString) override { co_return {}; }
+    QCoro::Task<QStringList> chooseFiles(QWidget*, QString, QString) override { co_return {}; }
+    QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, QString) override
+    {
+        co_return std::nullopt;
+    }
 };
 
 double seconds(const timespec& start, const timespec& end)

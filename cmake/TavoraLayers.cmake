@@ -52,17 +52,33 @@ function(tavora_add_layer NAME)
 endfunction()
 
 # tavora_add_feature(<name> [PUBLIC <headers>...] SOURCES <files>... [DEPENDS <feature>...])
-# One feature folder: its own target over the shell, plus the features it names. Its public
-# face is <name>_feature.h with tavora::<name>::registerFeature(FeatureRegistry&); a feature
-# that lists PUBLIC headers lets other features include those and no others
-# (scripts/check_layers.py).
+# One feature folder: its own target over the shell, plus the features it names. Other
+# features may include its <name>_feature.h, with tavora::<name>::registerFeature
+# (FeatureRegistry&), and the headers listed under PUBLIC, nothing else
+# (scripts/check_layers.py). A header may be listed under both. The folder is the target's
+# private include root: its files include their siblings by bare name.
 function(tavora_add_feature NAME)
   cmake_parse_arguments(ARG "" "" "PUBLIC;SOURCES;DEPENDS" ${ARGN})
   list(APPEND ARG_SOURCES ${ARG_PUBLIC})
+  list(REMOVE_DUPLICATES ARG_SOURCES)
   set(links tavora_shell)
   foreach(dependency IN LISTS ARG_DEPENDS)
     list(APPEND links tavora_feature_${dependency})
   endforeach()
   tavora_add_layer(tavora_feature_${NAME} SOURCES ${ARG_SOURCES} LINKS ${links})
+  target_include_directories(tavora_feature_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(TAVORA_BUILD_TESTS)
+    # The feature on its own for its tests (tavora_add_tests links this for LIBS
+    # tavora_feature_<name>): its objects over those of the features it names and the layers,
+    # each linked once more into a test library of its own, so that a test program links only
+    # what its feature uses and the objects are not linked again per program.
+    add_library(tavora_test_feature_${NAME} SHARED)
+    target_link_libraries(tavora_test_feature_${NAME}
+      PUBLIC tavora_feature_${NAME} tavora_test_layers
+      PRIVATE tavora_warnings)
+    foreach(dependency IN LISTS ARG_DEPENDS)
+      target_link_libraries(tavora_test_feature_${NAME} PUBLIC tavora_test_feature_${dependency})
+    endforeach()
+  endif()
   set_property(GLOBAL APPEND PROPERTY TAVORA_FEATURES ${NAME})
 endfunction()

@@ -4,11 +4,16 @@
 Reads every `#include "…"` of app/ and runner/ and fails on an include against the layer
 order (core <- data <- shell <- features, core <- kit <- shell), into a feature that the
 including feature does not declare in its CMake list, or of a header that the included
-feature keeps private (a feature whose CMake call lists PUBLIC headers offers only those). A
-feature's `<name>_screens.h` (screen ids and request builders) is open to every feature and may
-itself include only core, data and shell headers. It also fails where a file outside the
-composition code looks services up (`service<T>()`, `findService<T>()`,
-`EngineContext::of`): everything else is handed what it uses.
+feature keeps private (a feature offers only its `<name>_feature.h` and the headers its CMake
+call lists under PUBLIC). A feature's `<name>_screens.h` (screen ids and request builders) is
+open to every feature and may itself include only core, data and shell headers. It also fails
+where a file outside the composition code looks services up (`service<T>()`,
+`findService<T>()`, `EngineContext::of`): everything else is handed what it uses. Data classes
+take their peers (repository, backend client, clock, preferences, ...), never the whole
+`EngineContext`: the check fails on a constructor with an `EngineContext` parameter in a data
+class, that is any file of the data layer (app/src/shared/data, services, models) and any
+feature file named as a store (`*_store`, `*_rows`, `*_index`, `*_provider`, `*_service`,
+`*_observer`, `*_backend`); fixtures, fakes and tests are exempt.
 
 Colours and style sheets live in the theme (app/src/shared/widgets/theme.*) and in the look
 files (`*_look.h`, `*_look.cpp`, one per feature, and the kit's); the check fails on a
@@ -100,7 +105,7 @@ def feature_calls(root):
     calls = {}
     base = os.path.join(root, "app/src/features")
     if not os.path.isdir(base):
-        return deps
+        return calls
     for name in sorted(os.listdir(base)):
         lists = os.path.join(base, name, "CMakeLists.txt")
         if not os.path.isfile(lists):
@@ -117,9 +122,17 @@ def feature_dependencies(root):
 
 
 def feature_public_headers(root):
-    """The headers each feature offers others, for the features that list them."""
-    return {name: {f"app/src/features/{name}/{header}" for header in words_after(words, "PUBLIC")}
-            for name, words in feature_calls(root).items() if "PUBLIC" in words}
+    """The headers each feature offers others: `<name>_feature.h` and its PUBLIC list."""
+    return {name: {f"app/src/features/{name}/{header}"
+                   for header in [f"{name}_feature.h"] + words_after(words, "PUBLIC")}
+            for name, words in feature_calls(root).items()}
+
+
+def private_feature_include(source, dest, target, public):
+    """An include of another feature's header that it does not offer."""
+    if source[0] != "feature" or dest[0] != "feature" or source[1] == dest[1]:
+        return False
+    return target not in public.get(dest[1], set())
 
 
 def resolve(root, including, target):
@@ -194,6 +207,35 @@ def look_problems(rel, text):
     return problems
 
 
+DATA_FEATURE_FILE = re.compile(r"_(store|rows|index|provider|service|observer|backend)$")
+CLASS = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]")
+
+
+def is_data_class_file(rel):
+    """The data layer's files and the features' stores, without tests, fixtures and fakes."""
+    kind = layer_of(rel)
+    if kind is None or kind[0] not in ("data", "feature"):
+        return False
+    stem = os.path.basename(rel).rsplit(".", 1)[0]
+    if re.search(r"(_test|_fixture)$", stem) or stem.startswith("fake_"):
+        return False
+    return kind[0] == "data" or bool(DATA_FEATURE_FILE.search(stem))
+
+
+def engine_taking_constructors(rel, text):
+    """Lines of constructors in `text` that take an EngineContext."""
+    code = re.sub(r"//[^\n]*", "", text)
+    names = set(CLASS.findall(code))
+    names.update(re.findall(r"\b(\w+)::\1\s*\(", code))
+    found = []
+    for name in names:
+        for match in re.finditer(r"(?<![\w~])" + re.escape(name) + r"\s*\(([^()]*)\)", code):
+            if re.search(r"\bEngineContext\s*[&*]", match.group(1)):
+                found.append(code.count("\n", 0, match.start()) + 1)
+    return [f"{rel}:{line}: data class constructor takes the EngineContext; hand it its peers"
+            for line in sorted(set(found))]
+
+
 def check(root):
     deps = feature_dependencies(root)
     public = without_screens_only(feature_public_headers(root))
@@ -233,13 +275,14 @@ def check(root):
                     if not ok:
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target} ({describe(dest)})")
-                    elif (source[0] == "feature" and dest[0] == "feature"
-                          and dest[1] in public and target not in public[dest[1]]):
+                    elif private_feature_include(source, dest, target, public):
                         problems.append(
                             f"{rel}:{number}: {describe(source)} includes {target}, which "
                             f"{describe(dest)} keeps private")
                 if keeps_looks_apart(rel):
                     problems.extend(look_problems(rel, text))
+                if is_data_class_file(rel):
+                    problems.extend(engine_taking_constructors(rel, text))
                 if not may_look_up(rel):
                     code = re.sub(r"//[^\n]*", "", text)
                     for number, line in enumerate(code.splitlines(), 1):

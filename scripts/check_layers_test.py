@@ -41,6 +41,7 @@ class SmallTree(unittest.TestCase):
               "tavora_add_feature(sets SOURCES sets_feature.h)\n")
         write(self.root, "app/src/features/sets/sets_feature.h",
               '#include "src/shell/registry.h"\n')
+        write(self.root, "app/src/features/sets/set_rows.h", "#pragma once\n")
         write(self.root, "app/src/features/cards/CMakeLists.txt",
               "tavora_add_feature(cards\n  SOURCES cards_feature.h\n  DEPENDS sets)\n")
         write(self.root, "app/src/features/cards/cards_feature.h",
@@ -63,6 +64,21 @@ class SmallTree(unittest.TestCase):
             ("app/src/features/sets/sets_feature.h",
              '#include "src/features/cards/cards_feature.h"\n',
              "feature sets includes app/src/features/cards/cards_feature.h (feature cards)"),
+            # A feature that lists no PUBLIC headers offers only its _feature.h.
+            ("app/src/features/cards/cards_feature.h",
+             '#include "src/features/sets/set_rows.h"\n',
+             "app/src/features/cards/cards_feature.h:2: feature cards includes "
+             "app/src/features/sets/set_rows.h, which feature sets keeps private"),
+            # Data classes take their peers, not the engine, nor look them up.
+            ("app/src/shared/data/repo.h",
+             "class Repo : public QObject {\n    explicit Repo(EngineContext& engine);\n};\n",
+             "app/src/shared/data/repo.h:3: data class constructor takes the EngineContext"),
+            ("app/src/shared/data/repo.h",
+             "Repo::Repo(Clock& clock)\n    : m_rows(EngineContext::of(&clock)->service<Rows>())\n{\n}\n",
+             "app/src/shared/data/repo.h:3: service look-up outside composition code"),
+            ("app/src/features/sets/set_rows.h",
+             "struct SetRows {\n    SetRows(BackendClient& c, EngineContext* e);\n};\n",
+             "app/src/features/sets/set_rows.h:3: data class constructor takes the EngineContext"),
             ("app/src/shared/data/repo.h", "int x = engine.service<Clock>();\n",
              "app/src/shared/data/repo.h:2: service look-up outside composition code"),
         ]
@@ -145,6 +161,27 @@ class SmallTree(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("feature sets includes app/src/features/cards/cards_feature.h", out)
 
+    def test_stores_are_told_by_their_names_and_pages_may_take_the_engine(self):
+        store = "class SetRows {\n    explicit SetRows(EngineContext& engine);\n};\n"
+        for path, fails in (("app/src/features/sets/set_rows.h", True),
+                            ("app/src/features/sets/set_store.cpp", True),
+                            ("app/src/features/sets/set_page.h", False),
+                            ("app/src/shared/data/repo_fixture.h", False),
+                            ("app/src/shared/services/fake_rows.h", False)):
+            with self.subTest(path=path):
+                full = os.path.join(self.root, path)
+                before = None
+                if os.path.exists(full):
+                    with open(full, encoding="utf-8") as f:
+                        before = f.read()
+                write(self.root, path, store)
+                code, out = run(self.root)
+                if before is None:
+                    os.remove(full)
+                else:
+                    write(self.root, path, before)
+                self.assertEqual(code, 1 if fails else 0, out)
+
     def test_look_ups_are_allowed_in_composition_code(self):
         for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
                      "app/src/features/sets/sets_feature.cpp", "app/src/shell/registry.cpp"):
@@ -226,6 +263,20 @@ class RealTree(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("app/src/core/clock.h", out)
         self.assertIn("core includes app/src/shell/feature_registry.h (shell)", out)
+
+    def test_a_private_cross_feature_include_planted_in_the_real_tree_fails(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        for top in ("app", "runner"):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(root, top),
+                            ignore=shutil.ignore_patterns("*.svg", "*.png", "build*"))
+        with open(os.path.join(root, "app/src/features/learn/learn_feature.cpp"), "a",
+                  encoding="utf-8") as f:
+            f.write('#include "src/features/cards/card_draft.h"\n')
+        code, out = run(root)
+        self.assertEqual(code, 1)
+        self.assertIn("feature learn includes app/src/features/cards/card_draft.h, which "
+                      "feature cards keeps private", out)
 
 
 if __name__ == "__main__":

@@ -85,6 +85,8 @@ HomeState::HomeState(FlashRepository& repository, DesignPreferenceService& desig
     : QObject(parent), m_repository(repository), m_designPreferences(designPreferences),
       m_clock(clock), m_profile(profile), m_backdrop(homeBackdropOptions().first())
 {
+    m_look = new WindowLook(
+        m_backdrop, [this](const QString& id) { selectBackdrop(id); }, this);
     // From the event loop, so that whoever made the state is listening by the time the
     // stored backdrop is applied.
     QMetaObject::invokeMethod(
@@ -125,6 +127,7 @@ QCoro::Task<> HomeState::_init()
         co_return;
     if (storedId) {
         m_backdrop = optionOrDefault(*storedId);
+        emit m_look->changed();
         emit soundThemeRequested(m_backdrop.id);
     }
 
@@ -431,6 +434,8 @@ void HomeState::selectBackdrop(const QString& id)
     emit soundThemeRequested(option.id);
     detach(m_designPreferences.saveBackdropId(option.id),
            QStringLiteral("DesignPreferenceService.saveBackdropId"));
+    if (!m_disposed)
+        emit m_look->changed();
     _notify();
 }
 

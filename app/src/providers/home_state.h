@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/ordered_map.h"
+#include "src/providers/window_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/library_backend.h"
 #include "src/shared/models/folder_node.h"
@@ -78,6 +79,8 @@ public:
 
     int selectedTab() const { return m_selectedTab; }
     const HomeBackdropOption& backdrop() const { return m_backdrop; }
+    // The backdrop alone, for pages that need nothing else of the window's state.
+    WindowLook& look() const { return *m_look; }
     bool isReady() const { return m_isReady; }
     bool cloudLoadTimedOut() const { return m_cloudLoadTimedOut; }
     const QList<DeckInfo>& recentDecks() const { return m_recentDecks; }
@@ -175,6 +178,7 @@ private:
 
     int m_selectedTab = 0;
     HomeBackdropOption m_backdrop;
+    WindowLook* m_look = nullptr; // a child
     bool m_isReady = false;
     bool m_cloudLoadTimedOut = false;
     QList<std::shared_ptr<FlashFolder>> m_folders;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/providers/home_state.h"
+#include "src/providers/window_look.h"
 #include "src/shared/widgets/seeded_random.h"
 
 namespace tavora {
@@ -69,19 +70,19 @@ QList<OwlPlacement> mirelOwlScatterLayout(int seed, int count, QSizeF space)
     return placements;
 }
 
-MirelOwlScatter::MirelOwlScatter(HomeState& home, int seed, int count, QWidget* parent)
-    : QWidget(parent), m_home(&home), m_seed(seed), m_count(count)
+MirelOwlScatter::MirelOwlScatter(WindowLook& look, int seed, int count, QWidget* parent)
+    : QWidget(parent), m_look(&look), m_seed(seed), m_count(count)
 {
     setObjectName(QStringLiteral("mirelOwlScatter"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    connect(&home, &HomeState::changed, this, &MirelOwlScatter::followDesign);
+    connect(&look, &WindowLook::changed, this, &MirelOwlScatter::followDesign);
     followDesign();
 }
 
 bool MirelOwlScatter::active() const
 {
-    return m_home && m_home->backdrop().id == QLatin1String(kAuroraBackdropId);
+    return m_look && m_look->backdrop().id == QLatin1String(kAuroraBackdropId);
 }
 
 void MirelOwlScatter::followDesign()

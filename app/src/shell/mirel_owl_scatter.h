@@ -10,7 +10,7 @@
 
 namespace tavora {
 
-class HomeState;
+class WindowLook;
 
 // The owl and study-item pictures of the aurora design, by their resource names, in the
 // order the scatter shuffles them from.
@@ -42,7 +42,7 @@ class MirelOwlScatter : public QWidget {
 public:
     static constexpr double kOpacity = 0.7;
 
-    MirelOwlScatter(HomeState& home, int seed, int count, QWidget* parent = nullptr);
+    MirelOwlScatter(WindowLook& look, int seed, int count, QWidget* parent = nullptr);
 
     int seed() const { return m_seed; }
     int count() const { return m_count; }
@@ -57,7 +57,7 @@ private:
     bool active() const;
     QImage renderLayer(QSize size) const;
 
-    QPointer<HomeState> m_home;
+    QPointer<WindowLook> m_look;
     int m_seed;
     int m_count;
     QImage m_layer;

@@ -88,7 +88,7 @@ protected:
 
     QImage render(int seed)
     {
-        MirelOwlScatter scatter(*home, seed, 10);
+        MirelOwlScatter scatter(home->look(), seed, 10);
         scatter.resize(900, 600);
         // Without the window background, so that only the pictures show.
         QImage image(scatter.size(), QImage::Format_ARGB32_Premultiplied);
@@ -120,7 +120,7 @@ TEST_F(MirelOwlScatterTest, PointerInputReachesWhatLiesBehind)
     host.resize(400, 300);
     auto* button = new QPushButton(QStringLiteral("Behind"), &host);
     button->setGeometry(150, 120, 100, 40);
-    auto* scatter = new MirelOwlScatter(*home, 0, 10, &host);
+    auto* scatter = new MirelOwlScatter(home->look(), 0, 10, &host);
     scatter->setGeometry(host.rect());
     scatter->raise();
     host.show();
@@ -134,7 +134,7 @@ TEST_F(MirelOwlScatterTest, OnlyTheAuroraDesignShowsItAndOtherwiseItTakesNoSpace
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* scatter = new MirelOwlScatter(*home, 2, 10, &host);
+    auto* scatter = new MirelOwlScatter(home->look(), 2, 10, &host);
     auto* other = new QWidget(&host);
     column->addWidget(scatter, 1);
     column->addWidget(other, 1);

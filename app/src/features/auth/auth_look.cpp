@@ -165,21 +165,6 @@ QColor deleteAccent()
     return QColor(QLatin1String(kDeleteBlue));
 }
 
-QColor glassSheenTop()
-{
-    return QColor(255, 255, 255, 64);
-}
-
-QColor glassSheenBottom()
-{
-    return QColor(255, 255, 255, 20);
-}
-
-QColor glassEdge()
-{
-    return QColor(255, 255, 255, 46);
-}
-
 QColor emailDialogGround()
 {
     return QColor(0x14, 0x22, 0x52, 240);

@@ -57,10 +57,7 @@ QColor noticeFill(bool error);
 QColor deletePageBackground();
 QColor deleteAccent();
 
-// The glass panel: a white sheen and edge; the e-mail dialog's own ground.
-QColor glassSheenTop();
-QColor glassSheenBottom();
-QColor glassEdge();
+// The e-mail dialog's own ground.
 QColor emailDialogGround();
 
 // The night backdrop: a diagonal base and three glows.

@@ -14,10 +14,10 @@
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/glass_field.h"
-#include "src/features/auth/glass_panel.h"
 #include "src/features/auth/liquid_backdrop.h"
 #include "src/features/auth/notice_box.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/widgets/glass_panel.h"
 
 namespace tavora::auth {
 

@@ -14,13 +14,13 @@ class QPushButton;
 namespace tavora {
 class AppLocalizations;
 class AuthService;
+class GlassPanel;
 } // namespace tavora
 
 namespace tavora::auth {
 
 class BusyButton;
 class GlassField;
-class GlassPanel;
 class NoticeBox;
 
 // Sign in or create an account with e-mail and password, or ask for a reset mail. Ends with

@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/features/auth/email_auth_dialog.h"
-#include "src/features/auth/glass_panel.h"
+#include "src/shared/widgets/glass_panel.h"
 
 class QLabel;
 class QPushButton;

@@ -13,8 +13,8 @@
 #include "src/features/auth/auth_messages.h"
 #include "src/features/auth/busy_button.h"
 #include "src/features/auth/glass_field.h"
-#include "src/features/auth/glass_panel.h"
 #include "src/shared/data/auth_service.h"
+#include "src/shared/widgets/glass_panel.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::auth {

@@ -58,7 +58,7 @@ QImage backdropImage(const std::optional<QString>& assetPath)
     return QImage(QStringLiteral(":/") + *assetPath);
 }
 
-AppBackdrop::AppBackdrop(HomeState& home, HomeBackdropOption option, QWidget* parent)
+AppBackdrop::AppBackdrop(WindowLook& look, HomeBackdropOption option, QWidget* parent)
     : QWidget(parent), m_option(std::move(option)), m_layer(backdropLayerFor(m_option))
 {
     setObjectName(QStringLiteral("appBackdrop"));
@@ -68,7 +68,7 @@ AppBackdrop::AppBackdrop(HomeState& home, HomeBackdropOption option, QWidget* pa
     switch (m_layer) {
     case BackdropLayer::mirelAurora:
         m_layers << new FloatingBlobs(false, this)
-                 << new MirelOwlScatter(home, kOwlSeed, kOwlCount, this);
+                 << new MirelOwlScatter(look, kOwlSeed, kOwlCount, this);
         break;
     case BackdropLayer::aurora:
         m_layers << new FloatingBlobs(false, this);

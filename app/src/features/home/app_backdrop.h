@@ -30,7 +30,7 @@ class AppBackdrop : public QWidget {
 public:
     static constexpr double kVeilOpacity = 0.32;
 
-    AppBackdrop(HomeState& home, HomeBackdropOption option, QWidget* parent = nullptr);
+    AppBackdrop(WindowLook& look, HomeBackdropOption option, QWidget* parent = nullptr);
 
     const HomeBackdropOption& option() const { return m_option; }
     BackdropLayer layer() const { return m_layer; }

@@ -76,28 +76,29 @@ protected:
 
 TEST_F(AppBackdropTest, OwlsOnlyOnTheOwlAuroraAndTheShapesOnBothAuroras)
 {
-    AppBackdrop owls(*home, optionById("aurora_mirel"));
+    AppBackdrop owls(home->look(), optionById("aurora_mirel"));
     EXPECT_EQ(owls.findChildren<MirelOwlScatter*>().size(), 1);
     ASSERT_EQ(owls.findChildren<FloatingBlobs*>().size(), 1);
     EXPECT_FALSE(owls.findChild<FloatingBlobs*>()->dark());
     EXPECT_EQ(owls.findChild<MirelOwlScatter*>()->seed(), 0);
     EXPECT_EQ(owls.findChild<MirelOwlScatter*>()->count(), 10);
 
-    AppBackdrop plain(*home, {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
+    AppBackdrop plain(home->look(), {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
     EXPECT_TRUE(plain.findChildren<MirelOwlScatter*>().isEmpty());
     EXPECT_EQ(plain.findChildren<FloatingBlobs*>().size(), 1);
 
     for (const char* id : {"mirel_pure", "mirel_minimal"}) {
-        AppBackdrop other(*home, optionById(id));
+        AppBackdrop other(home->look(), optionById(id));
         EXPECT_TRUE(other.findChildren<QWidget*>().isEmpty()) << id;
     }
-    AppBackdrop glass(*home, {"crystalline_waters", "Glass", {}, HomeBackdropKind::coded, {}});
+    AppBackdrop glass(home->look(),
+                      {"crystalline_waters", "Glass", {}, HomeBackdropKind::coded, {}});
     EXPECT_EQ(glass.findChildren<CrystallineGlassWallpaper*>().size(), 1);
 }
 
 TEST_F(AppBackdropTest, TheAuroraIsADiagonalGradientAndTheMinimalAFlatGrey)
 {
-    AppBackdrop aurora(*home, {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
+    AppBackdrop aurora(home->look(), {"aurora_plain", "Aurora", {}, HomeBackdropKind::aurora, {}});
     const QImage a = render(aurora);
     // Away from the floating shapes: the gradient's ends, near the corners of the diagonal.
     const QColor topLeft = a.pixelColor(380, 2);
@@ -105,7 +106,7 @@ TEST_F(AppBackdropTest, TheAuroraIsADiagonalGradientAndTheMinimalAFlatGrey)
     EXPECT_LT(topLeft.red(), bottomRight.red());
     EXPECT_NEAR(bottomRight.red(), 0xF9, 12);
 
-    AppBackdrop minimal(*home, optionById("mirel_minimal"));
+    AppBackdrop minimal(home->look(), optionById("mirel_minimal"));
     const QImage m = render(minimal);
     for (const QPoint p : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)})
         EXPECT_EQ(m.pixel(p), 0xFFE9E7E2u);
@@ -116,7 +117,7 @@ TEST_F(AppBackdropTest, AMissingPictureShowsTheTitledBlueGradientUnderTheVeil)
     for (const std::optional<QString>& path :
          {std::optional<QString>(),
           std::optional<QString>(QStringLiteral("lib/assets/none/missing.jpg"))}) {
-        AppBackdrop backdrop(*home,
+        AppBackdrop backdrop(home->look(),
                              {"mirel_pure", "Mirel pure", {}, HomeBackdropKind::image, path});
         EXPECT_TRUE(backdrop.showsFallback());
         const QImage image = render(backdrop);
@@ -136,7 +137,7 @@ TEST_F(AppBackdropTest, AMissingPictureShowsTheTitledBlueGradientUnderTheVeil)
 
 TEST_F(AppBackdropTest, TheLibraryHallCoversTheAreaUnderTheVeil)
 {
-    AppBackdrop backdrop(*home, optionById("mirel_pure"));
+    AppBackdrop backdrop(home->look(), optionById("mirel_pure"));
     EXPECT_FALSE(backdrop.showsFallback());
     for (const QSize size : {QSize(599, 900), QSize(1280, 400)}) {
         const QImage image = render(backdrop, size);

@@ -173,7 +173,7 @@ void HomePageContent::showBackdrop()
     if (m_backdrop && m_backdrop->option().id == option.id)
         return;
     QPointer<AppBackdrop> old = m_backdrop;
-    m_backdrop = new AppBackdrop(m_home, option);
+    m_backdrop = new AppBackdrop(m_home.look(), option);
     m_backdropFade->setCurrentWidget(m_backdrop);
     if (old)
         old->deleteLater();

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "src/features/import/anki_package_importer.h"
-#include "src/features/import/file_chooser.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::import {

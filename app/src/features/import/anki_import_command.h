@@ -8,13 +8,12 @@
 class QWidget;
 
 namespace tavora {
+class FileChooser;
 class FlashRepository;
 class HomeState;
 } // namespace tavora
 
 namespace tavora::import {
-
-class FileChooser;
 
 // What the Anki import command works with. `anchor` is the screen it runs over: its snack
 // bars show there, and the command stops quietly once it is gone.

@@ -10,12 +10,12 @@
 
 #include "src/core/async.h"
 #include "src/features/import/card_preview_tile.h"
-#include "src/features/import/file_chooser.h"
 #include "src/features/import/import_look.h"
 #include "src/features/import/import_options_view.h"
 #include "src/features/import/lecture_uploader.h"
 #include "src/features/import/paste_notes_dialog.h"
 #include "src/shared/widgets/cross_fade.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"

@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 namespace tavora {
 class CrossFade;
-}
+class FileChooser;
+} // namespace tavora
 
 namespace tavora::cards {
 class ImageLoader;
@@ -26,7 +27,6 @@ class ImageLoader;
 namespace tavora::import {
 
 class CardPreviewTile;
-class FileChooser;
 class ImportOptionsView;
 
 struct DocumentImportServices {

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
-#include "src/features/import/file_chooser.h"
 #include "src/features/import/unit_csv.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"

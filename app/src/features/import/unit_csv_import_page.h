@@ -14,13 +14,12 @@ class QPushButton;
 class QStackedLayout;
 
 namespace tavora {
+class FileChooser;
 class FlashRepository;
 class HomeState;
 } // namespace tavora
 
 namespace tavora::import {
-
-class FileChooser;
 
 // "Import Vovava CSV": makes one new set from a unit folder's CSV file, its media on the
 // question side. The set is created only after every line was read, so a failed import

@@ -9,10 +9,11 @@
 #include "l10n/app_localizations.h"
 #include "src/features/learn/learn_look.h"
 #include "src/providers/home_state.h"
+#include "src/providers/window_look.h"
 
 namespace tavora::learn {
 
-QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent)
+QToolButton* makeBackdropMenuButton(WindowLook& look, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("backdropMenu"));
@@ -20,7 +21,7 @@ QToolButton* makeBackdropMenuButton(HomeState& home, QWidget* parent)
     button->setToolTip(QStringLiteral("Change background"));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
-    const QPointer<HomeState> state(&home);
+    const QPointer<WindowLook> state(&look);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [state, menu] {
         menu->clear();
         if (!state)

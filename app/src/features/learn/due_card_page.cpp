@@ -139,7 +139,7 @@ DueCardPage::DueCardPage(Services services, Options options, QWidget* parent)
     m_ticker.start();
     tick();
     connect(m_help, &SessionAiHelp::changed, this, &DueCardPage::rebuild);
-    connect(&m_services.home, &HomeState::changed, this, [this] { update(); });
+    connect(&m_services.look, &WindowLook::changed, this, [this] { update(); });
     connect(&m_services.repository, &FlashRepository::changed, this,
             &DueCardPage::onRepositoryChanged);
     cardChanged();
@@ -416,7 +416,7 @@ bool DueCardPage::eventFilter(QObject* watched, QEvent* event)
 void DueCardPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintLearnBackground(painter, rect(), cardLookFor(m_services.home.backdrop().id), true);
+    paintLearnBackground(painter, rect(), cardLookFor(m_services.look.backdrop().id), true);
 }
 
 } // namespace tavora::learn

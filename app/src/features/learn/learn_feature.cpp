@@ -59,10 +59,10 @@ std::function<void(const QString&, const QString&)> composerOpener(WindowTree& w
 SoloSessionPage* makeSession(WindowTree& window, SoloSessionPage::Options options)
 {
     EngineContext& engine = window.engine();
-    SoloSessionPage::Services services{{engine.service<FlashRepository>(),
-                                        engine.service<ReviewEvents>(), engine.service<AiService>(),
-                                        window.homeState(), engine.clock(), composerOpener(window),
-                                        attachmentViews(engine), l10n(&window)}};
+    SoloSessionPage::Services services{
+        {engine.service<FlashRepository>(), engine.service<ReviewEvents>(),
+         engine.service<AiService>(), window.homeState().look(), engine.clock(),
+         composerOpener(window), attachmentViews(engine), l10n(&window)}};
     services.audio = engine.optionalService<MirelAudioService>();
     services.typing = engine.optionalService<typing::TypingObserver>();
     services.tempDir = engine.paths().temp;
@@ -105,7 +105,8 @@ QWidget* makeLearningSpace(WindowTree& window, const ScreenRequest& request)
         if (tree && tree->app())
             tree->app()->openScreen(screenRequest(screen, title, std::move(args)));
     };
-    return new LearningExperiencePage(window.homeState(), std::move(open), std::move(options));
+    return new LearningExperiencePage(window.homeState().look(), std::move(open),
+                                      std::move(options));
 }
 
 QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
@@ -118,7 +119,7 @@ QWidget* makeTestPage(WindowTree& window, const ScreenRequest& request)
     options.onClose = request.onBack;
     options.attachmentViews = attachmentViews(engine);
     options.texts = l10n(&window);
-    return new SoloTestPage(window.homeState(), engine.clock(), std::move(options));
+    return new SoloTestPage(window.homeState().look(), engine.clock(), std::move(options));
 }
 
 // The due-card page over the set's cards due today; its result is stored when it comes back.
@@ -146,11 +147,12 @@ void openStudyDueCards(WindowTree& window, PageStack& navigator, const ScreenReq
         if (nav)
             nav->pop();
     };
-    navigator.push(new DueCardPage(
-        DueCardPage::Services{repository, engine.service<ReviewEvents>(),
-                              engine.service<AiService>(), window.homeState(), engine.clock(),
-                              composerOpener(window), attachmentViews(engine), l10n(&window)},
-        std::move(options)));
+    navigator.push(new DueCardPage(DueCardPage::Services{repository, engine.service<ReviewEvents>(),
+                                                         engine.service<AiService>(),
+                                                         window.homeState().look(), engine.clock(),
+                                                         composerOpener(window),
+                                                         attachmentViews(engine), l10n(&window)},
+                                   std::move(options)));
 }
 
 // The learning space in test mode, light, for an own set with cards; nothing otherwise.

@@ -41,9 +41,9 @@ QPushButton* startButton(const QString& text, const QString& name, QWidget* pare
 
 } // namespace
 
-LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
+LearningExperiencePage::LearningExperiencePage(WindowLook& look, OpenScreen open, Options options,
                                                QWidget* parent)
-    : QWidget(parent), m_home(home), m_open(std::move(open)), m_options(std::move(options)),
+    : QWidget(parent), m_look(look), m_open(std::move(open)), m_options(std::move(options)),
       m_rules(m_options.cards, m_options.initialMode)
 {
     setObjectName(QStringLiteral("learningExperiencePage"));
@@ -138,7 +138,7 @@ LearningExperiencePage::LearningExperiencePage(HomeState& home, OpenScreen open,
     // setWidget turns filling on, which would hide the backdrop behind the column.
     host->setAutoFillBackground(false);
     frameColumn->addWidget(scroll, 1);
-    connect(&m_home, &HomeState::changed, this, [this] {
+    connect(&m_look, &WindowLook::changed, this, [this] {
         restyle();
         update();
     });
@@ -185,7 +185,7 @@ QWidget* LearningExperiencePage::buildTopBar(QWidget* parent)
     titles->addWidget(small);
     titles->addWidget(name);
     row->addLayout(titles, 1);
-    auto* menuButton = makeBackdropMenuButton(m_home, bar);
+    auto* menuButton = makeBackdropMenuButton(m_look, bar);
     row->addWidget(menuButton);
     return bar;
 }
@@ -281,7 +281,7 @@ QWidget* LearningExperiencePage::buildMultiplayerPanel()
 
 void LearningExperiencePage::restyle()
 {
-    const bool light = m_home.prefersLightForeground();
+    const bool light = m_look.prefersLightForeground();
     const QString fg = lobbyInk(light);
     for (auto* button : m_topBar->findChildren<QToolButton*>())
         styleTopBarButton(button, fg, light, button->parentWidget() == m_navBox);
@@ -378,8 +378,8 @@ void LearningExperiencePage::paintEvent(QPaintEvent*)
     if (!m_column)
         return;
     QPainter painter(this);
-    paintLearnBackground(painter, rect(), cardLookFor(m_home.backdrop().id),
-                         m_home.prefersLightForeground());
+    paintLearnBackground(painter, rect(), cardLookFor(m_look.backdrop().id),
+                         m_look.prefersLightForeground());
 }
 
 void LearningExperiencePage::resizeEvent(QResizeEvent* event)

@@ -17,7 +17,7 @@ class QStackedWidget;
 
 namespace tavora {
 class AdaptiveNavToggleButton;
-class HomeState;
+class WindowLook;
 } // namespace tavora
 
 namespace tavora::learn {
@@ -40,7 +40,7 @@ public:
         std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
-    LearningExperiencePage(HomeState& home, OpenScreen open, Options options,
+    LearningExperiencePage(WindowLook& look, OpenScreen open, Options options,
                            QWidget* parent = nullptr);
 
     const LearningModeRules& rules() const { return m_rules; }
@@ -67,7 +67,7 @@ private:
     void updateSeconds();
     void back();
 
-    HomeState& m_home;
+    WindowLook& m_look;
     OpenScreen m_open;
     Options m_options;
     LearningModeRules m_rules;

@@ -42,7 +42,7 @@ protected:
         options.dark = dark;
         options.onBack = [this] { ++backs; };
         auto page = std::make_unique<LearningExperiencePage>(
-            *home,
+            home->look(),
             [this](const QString& screen, const QString&, QVariantMap args) {
                 opened.append({screen, std::move(args)});
             },

@@ -83,7 +83,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     bar->addWidget(back);
     m_title = new QLabel(m_session.hasCards() ? m_options.setName : QString(), m_topBar);
     bar->addWidget(m_title, 1);
-    auto* menuButton = makeBackdropMenuButton(m_services.home, m_topBar);
+    auto* menuButton = makeBackdropMenuButton(m_services.look, m_topBar);
     if (m_session.hasCards())
         bar->addWidget(menuButton);
     else
@@ -158,7 +158,7 @@ SoloSessionPage::SoloSessionPage(Services services, Options options, QWidget* pa
     connect(m_help, &SessionAiHelp::changed, this, &SoloSessionPage::rebuildCard);
     connect(m_help, &SessionAiHelp::cardUpdated, this,
             [this](const FlashCard& card) { m_session.replaceCard(card); });
-    connect(&m_services.home, &HomeState::changed, this, [this] {
+    connect(&m_services.look, &WindowLook::changed, this, [this] {
         rebuildCard();
         update();
     });
@@ -172,7 +172,7 @@ SoloSessionPage::~SoloSessionPage() = default;
 
 QString SoloSessionPage::backdropId() const
 {
-    return m_services.home.backdrop().id;
+    return m_services.look.backdrop().id;
 }
 
 bool SoloSessionPage::scrollLook() const
@@ -182,7 +182,7 @@ bool SoloSessionPage::scrollLook() const
 
 bool SoloSessionPage::darkForeground() const
 {
-    return m_services.home.prefersLightForeground();
+    return m_services.look.prefersLightForeground();
 }
 
 void SoloSessionPage::close()

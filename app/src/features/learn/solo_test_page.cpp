@@ -60,8 +60,8 @@ QPushButton* makeButton(const QString& text, const QString& name, bool filled, Q
 
 } // namespace
 
-SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent)
-    : QWidget(parent), m_home(home), m_clock(clock), m_options(std::move(options)),
+SoloTestPage::SoloTestPage(WindowLook& look, Clock& clock, Options options, QWidget* parent)
+    : QWidget(parent), m_look(look), m_clock(clock), m_options(std::move(options)),
       m_test(m_options.cards), m_started(clock.now())
 {
     setObjectName(QStringLiteral("soloTestPage"));
@@ -89,7 +89,7 @@ SoloTestPage::SoloTestPage(HomeState& home, Clock& clock, Options options, QWidg
     m_scroll->viewport()->setAutoFillBackground(false);
     m_sparkles = new ScoreSparkles(frame);
     m_overlay = new CompletionOverlay(*m_options.texts, frame);
-    connect(&m_home, &HomeState::changed, this, [this] {
+    connect(&m_look, &WindowLook::changed, this, [this] {
         rebuild();
         update();
     });
@@ -111,12 +111,12 @@ QString SoloTestPage::titleText() const
 
 QString SoloTestPage::backdropId() const
 {
-    return m_home.backdrop().id;
+    return m_look.backdrop().id;
 }
 
 QString SoloTestPage::foreground() const
 {
-    return testInk(m_home.prefersLightForeground());
+    return testInk(m_look.prefersLightForeground());
 }
 
 void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
@@ -154,7 +154,7 @@ void SoloTestPage::buildTopBar(bool withClock, QWidget* parent)
     m_title = new QLabel(titleText(), m_topBar);
     m_title->setObjectName(QStringLiteral("testTitle"));
     bar->addWidget(m_title, 1);
-    auto* menuButton = makeBackdropMenuButton(m_home, m_topBar);
+    auto* menuButton = makeBackdropMenuButton(m_look, m_topBar);
     bar->addWidget(menuButton);
 }
 
@@ -172,7 +172,7 @@ void SoloTestPage::rebuild()
     if (!m_scroll)
         return;
     const QString fg = foreground();
-    const bool light = m_home.prefersLightForeground();
+    const bool light = m_look.prefersLightForeground();
     styleTestTitle(m_title, fg);
     for (auto* button : m_topBar->findChildren<QToolButton*>())
         styleTopBarButton(button, fg, light, button->parentWidget() == m_navBox);
@@ -540,7 +540,7 @@ void SoloTestPage::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     paintLearnBackground(painter, rect(), cardLookFor(backdropId()),
-                         m_home.prefersLightForeground());
+                         m_look.prefersLightForeground());
 }
 
 void SoloTestPage::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,7 @@ class QScrollArea;
 namespace tavora {
 class AdaptiveNavigationOverlay;
 class AdaptiveNavToggleButton;
-class HomeState;
+class WindowLook;
 } // namespace tavora
 
 namespace tavora::learn {
@@ -38,7 +38,7 @@ public:
         std::shared_ptr<const AppLocalizations> texts = l10n(nullptr); // the window's
     };
 
-    SoloTestPage(HomeState& home, Clock& clock, Options options, QWidget* parent = nullptr);
+    SoloTestPage(WindowLook& look, Clock& clock, Options options, QWidget* parent = nullptr);
     ~SoloTestPage() override;
 
     const SoloTest& test() const { return m_test; }
@@ -78,7 +78,7 @@ private:
     QString backdropId() const;
     QString foreground() const;
 
-    HomeState& m_home;
+    WindowLook& m_look;
     Clock& m_clock;
     Options m_options;
     SoloTest m_test;

@@ -48,7 +48,7 @@ protected:
             ++asked;
             pendingAnswer = std::move(answer);
         };
-        auto page = std::make_unique<SoloTestPage>(*home, clock(), std::move(options));
+        auto page = std::make_unique<SoloTestPage>(home->look(), clock(), std::move(options));
         page->resize(800, 900);
         page->show();
         return page;

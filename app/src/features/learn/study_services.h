@@ -10,7 +10,7 @@ namespace tavora {
 class AiService;
 class Clock;
 class FlashRepository;
-class HomeState;
+class WindowLook;
 class ReviewEvents;
 } // namespace tavora
 
@@ -21,7 +21,7 @@ struct StudyServices {
     FlashRepository& repository;
     ReviewEvents& reviews;
     AiService& ai;
-    HomeState& home;
+    WindowLook& look; // the window's design, for the page's backdrop
     Clock& clock;
     // Opens the composer on a card; the page follows the repository's change.
     std::function<void(const QString& setId, const QString& cardId)> editCard;

@@ -7,12 +7,12 @@
 #include "src/features/library/finder_move_dialog.h"
 #include "src/features/sets/card_selection.h"
 #include "src/features/sets/csv_card_import.h"
-#include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_page_rules.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::sets {
@@ -25,7 +25,7 @@ constexpr qint64 kMaxCsvBytes = 64LL * 1024 * 1024;
 } // namespace
 
 CardOperations::CardOperations(QWidget* anchor, FlashRepository& repository, SupabaseSync* sync,
-                               FilePicker& picker, CardSelection& selection, QString setId)
+                               FileChooser& picker, CardSelection& selection, QString setId)
     : QObject(anchor), m_anchor(anchor), m_repository(repository), m_sync(sync), m_picker(picker),
       m_selection(selection), m_setId(std::move(setId))
 {
@@ -165,7 +165,7 @@ QCoro::Task<> CardOperations::importCardsFromCsv()
     const QPointer<CardOperations> self(this);
     if (!set() || refuseIfNotOwn(QString::fromUtf8(kSharedAddText)))
         co_return;
-    const std::optional<QString> path = co_await m_picker.pickFile(
+    const std::optional<QString> path = co_await m_picker.chooseFile(
         m_anchor, QStringLiteral("Choose a CSV file"), QStringLiteral("CSV files (*.csv)"));
     if (!self)
         co_return;
@@ -206,8 +206,8 @@ QCoro::Task<> CardOperations::importFile(QString path)
         QHash<QString, CardAttachment> images;
         if (hasImageLines(cards.drafts)) {
             const QStringList chosen =
-                co_await m_picker.pickFiles(m_anchor, QStringLiteral("Choose images"),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+                co_await m_picker.chooseFiles(m_anchor, QStringLiteral("Choose images"),
+                                              QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
             if (!self)
                 co_return;
             for (const QString& image : chosen) {

@@ -12,6 +12,7 @@
 class QWidget;
 
 namespace tavora {
+class FileChooser;
 class FlashRepository;
 class SupabaseSync;
 } // namespace tavora
@@ -19,7 +20,6 @@ class SupabaseSync;
 namespace tavora::sets {
 
 class CardSelection;
-class FilePicker;
 
 // What the set page does to its cards: delete, move, copy, reverse and the CSV import. Each
 // works on the ids it was handed, talks to the user over the anchor and changes the library
@@ -29,7 +29,7 @@ class CardOperations : public QObject {
 public:
     // `sync` may be null (no collaboration marks).
     CardOperations(QWidget* anchor, FlashRepository& repository, SupabaseSync* sync,
-                   FilePicker& picker, CardSelection& selection, QString setId);
+                   FileChooser& picker, CardSelection& selection, QString setId);
 
     QCoro::Task<> confirmDeleteCards(QSet<QString> ids);
     QCoro::Task<> promptMoveCards(QSet<QString> ids);
@@ -59,7 +59,7 @@ private:
     QPointer<QWidget> m_anchor;
     FlashRepository& m_repository;
     QPointer<SupabaseSync> m_sync;
-    FilePicker& m_picker;
+    FileChooser& m_picker;
     CardSelection& m_selection;
     QString m_setId;
 };

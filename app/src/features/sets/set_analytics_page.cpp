@@ -18,6 +18,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/glass_panel.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -56,20 +57,6 @@ void addStat(QVBoxLayout* column, const QString& name, const QString& value, QWi
     row->addWidget(shown);
     column->addLayout(row);
 }
-
-// The frosted panel the content lies on.
-class GlassPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintAnalyticsGlass(painter, QRectF(rect()).adjusted(6, 4, -6, -10));
-    }
-};
 
 // The page's diagonal backdrop.
 class Backdrop final : public QWidget {
@@ -127,7 +114,7 @@ SetAnalyticsPage::SetAnalyticsPage(QString setId, FlashRepository& repository,
     auto* holder = new QWidget(scroll);
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(16, 16, 16, 24);
-    m_panel = new GlassPanel(holder);
+    m_panel = new GlassPanel(analyticsGlassLook(), holder);
     m_panel->setObjectName(QStringLiteral("analyticsPanel"));
     m_panel->setMaximumWidth(460);
     auto* panelColumn = new QVBoxLayout(m_panel);

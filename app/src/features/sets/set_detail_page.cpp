@@ -82,7 +82,8 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
       m_stack(new QStackedLayout(this)), m_loadingView(new QWidget(this))
 {
     // Behind every state of the page, the top bar included.
-    m_backdrop = new SetPageBackdrop(m_services.home, themeIsDark(parent ? parent : this), this);
+    m_backdrop =
+        new SetPageBackdrop(m_services.home.look(), themeIsDark(parent ? parent : this), this);
     m_backdrop->lower();
     // Built here, after every member has its initial value.
     m_notFoundView = buildNotFound();

@@ -17,6 +17,7 @@ class QLabel;
 class QStackedLayout;
 
 namespace tavora {
+class FileChooser;
 class FlashRepository;
 class HomeState;
 class SupabaseSync;
@@ -28,7 +29,6 @@ namespace tavora::sets {
 class CardGridView;
 class CardOperations;
 class CardSelection;
-class FilePicker;
 class GreekKeyStrip;
 class SetPageBackdrop;
 
@@ -44,7 +44,7 @@ public:
         HomeState& home;
         FlashRepository& repository;
         PaletteContextService& palette;
-        FilePicker& picker;
+        FileChooser& picker;
         SupabaseSync* sync = nullptr;
         // The AI quality tier's stored name; none: always "Standard".
         std::function<QCoro::Task<QString>()> readTier;

@@ -3,27 +3,30 @@
 #include <QPainter>
 
 #include "src/providers/home_state.h"
+#include "src/providers/window_look.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shell/mirel_owl_scatter.h"
 
 namespace tavora::sets {
 
-SetPageBackdrop::SetPageBackdrop(HomeState& home, bool dark, QWidget* parent)
-    : QWidget(parent), m_home(&home), m_dark(dark), m_blobs(new FloatingBlobs(dark, this)),
-      m_owls(new MirelOwlScatter(home, kOwlSeed, kOwlCount, this))
+SetPageBackdrop::SetPageBackdrop(WindowLook& windowLook, bool dark, QWidget* parent)
+    : QWidget(parent), m_windowLook(&windowLook), m_dark(dark),
+      m_blobs(new FloatingBlobs(dark, this)),
+      m_owls(new MirelOwlScatter(windowLook, kOwlSeed, kOwlCount, this))
 {
     setObjectName(QStringLiteral("setPageBackdrop"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     m_blobs->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&home, &HomeState::changed, this, &SetPageBackdrop::followDesign);
+    connect(&windowLook, &WindowLook::changed, this, &SetPageBackdrop::followDesign);
     followDesign();
 }
 
 void SetPageBackdrop::followDesign()
 {
-    const SetBackdropLook look = m_home ? setBackdropLookFor(m_home->backdrop().id) : m_look;
+    const SetBackdropLook look =
+        m_windowLook ? setBackdropLookFor(m_windowLook->backdrop().id) : m_look;
     if (look != m_look)
         m_vault = QImage();
     m_look = look;

@@ -13,7 +13,7 @@ class QPainter;
 
 namespace tavora {
 class FloatingBlobs;
-class HomeState;
+class WindowLook;
 class MirelOwlScatter;
 } // namespace tavora
 
@@ -29,7 +29,7 @@ public:
     static constexpr int kOwlCount = 10;
     static constexpr double kVaultVeil = 0.40;
 
-    SetPageBackdrop(HomeState& home, bool dark, QWidget* parent = nullptr);
+    SetPageBackdrop(WindowLook& windowLook, bool dark, QWidget* parent = nullptr);
 
     SetBackdropLook look() const { return m_look; }
     bool dark() const { return m_dark; }
@@ -43,7 +43,7 @@ protected:
 private:
     void followDesign();
 
-    QPointer<HomeState> m_home;
+    QPointer<WindowLook> m_windowLook;
     bool m_dark;
     SetBackdropLook m_look = SetBackdropLook::aurora;
     FloatingBlobs* m_blobs;

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(SetPageBackdropTest, LayersFollowTheDesign)
 {
-    SetPageBackdrop backdrop(*home, false);
+    SetPageBackdrop backdrop(home->look(), false);
     backdrop.resize(800, 600);
     backdrop.show();
     EXPECT_TRUE(backdrop.testAttribute(Qt::WA_TransparentForMouseEvents));

@@ -14,12 +14,12 @@
 #include "src/features/sets/card_operations.h"
 #include "src/features/sets/card_selection.h"
 #include "src/features/sets/csv_card_import.h"
-#include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_detail_page.h"
 #include "src/features/sets/sets_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
@@ -34,19 +34,23 @@ using tavora::test::drainEvents;
 using tavora::test::runUntil;
 
 // The system's file dialogs cannot be driven offscreen; these answer what the test chose.
-class ChosenFiles : public FilePicker {
+class ChosenFiles : public FileChooser {
 public:
     std::optional<QString> file;
     QStringList images;
     int imageAsks = 0;
-    QCoro::Task<std::optional<QString>> pickFile(QWidget*, QString, QString) override
+    QCoro::Task<std::optional<QString>> chooseFile(QWidget*, QString, QString) override
     {
         co_return std::as_const(file);
     }
-    QCoro::Task<QStringList> pickFiles(QWidget*, QString, QString) override
+    QCoro::Task<QStringList> chooseFiles(QWidget*, QString, QString) override
     {
         ++imageAsks;
         co_return std::as_const(images);
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, QString) override
+    {
+        co_return std::nullopt;
     }
 };
 

@@ -8,7 +8,6 @@
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
-#include "src/features/sets/file_picker.h"
 #include "src/features/sets/set_ai_feature.h"
 #include "src/features/sets/set_analytics_page.h"
 #include "src/features/sets/set_detail_page.h"
@@ -24,6 +23,7 @@
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shell/command_environment.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
@@ -42,7 +42,7 @@ QWidget* makeSetPage(WindowTree& window, const ScreenRequest& request)
         .home = window.homeState(),
         .repository = engine.service<FlashRepository>(),
         .palette = engine.service<PaletteContextService>(),
-        .picker = engine.service<DialogFilePicker>(),
+        .picker = engine.service<FileChooser>(),
         .sync = engine.optionalService<SupabaseSync>(),
         .readTier =
             ai ? std::function<QCoro::Task<QString>()>([guardedAi]() -> QCoro::Task<QString> {
@@ -148,9 +148,9 @@ QList<PaletteCommand> setToolPaletteCommands(const CommandEnvironment& env)
 void registerFeature(FeatureRegistry& registry)
 {
     EngineContext& engine = registry.engine();
-    if (!engine.isDefined<DialogFilePicker>() && !engine.findService<DialogFilePicker>())
-        engine.define<DialogFilePicker>(
-            [](EngineContext&) { return std::make_unique<DialogFilePicker>(); });
+    if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
+        engine.define<FileChooser>(
+            [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
     registry.addPage(QString::fromLatin1(screens::kSet), makeSetPage);
     registerSetAiScreens(registry);
     registry.addPage(QString::fromLatin1(kSetAnalyticsScreen), makeAnalyticsPage);

@@ -484,17 +484,14 @@ void styleAnalyticsStatusDot(QLabel* dot, const QColor& color)
         QStringLiteral("background: %1; border-radius: 5px; border: none;").arg(color.name()));
 }
 
-void paintAnalyticsGlass(QPainter& painter, const QRectF& box)
+GlassLook analyticsGlassLook()
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(20, 40, 90, 18));
-    painter.drawRoundedRect(box.translated(0, 5), 32, 32);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(255, 255, 255, 217));
-    fill.setColorAt(1, QColor(255, 255, 255, 166));
-    painter.setBrush(fill);
-    painter.setPen(QPen(QColor(255, 255, 255, 89), 1));
-    painter.drawRoundedRect(box, 32, 32);
+    return {.radius = 32,
+            .top = QColor(255, 255, 255, 217),
+            .bottom = QColor(255, 255, 255, 166),
+            .edge = QColor(255, 255, 255, 89),
+            .inset = QMarginsF(6, 4, 6, 10),
+            .shadow = QColor(20, 40, 90, 18)};
 }
 
 void paintAnalyticsBackdrop(QPainter& painter, const QRect& rect)

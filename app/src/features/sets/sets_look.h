@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "src/shared/widgets/glass_panel.h"
+
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -103,8 +105,8 @@ void styleAnalyticsSectionHeader(QPushButton* header);
 void styleRemoveAccessButton(QPushButton* button);
 void styleAnalyticsCell(QWidget* cell);
 void styleAnalyticsStatusDot(QLabel* dot, const QColor& color);
-// The frosted panel the analytics lie on, inside `box`, and the page's diagonal backdrop.
-void paintAnalyticsGlass(QPainter& painter, const QRectF& box);
+// The frosted panel the analytics lie on, and the page's diagonal backdrop.
+GlassLook analyticsGlassLook();
 void paintAnalyticsBackdrop(QPainter& painter, const QRect& rect);
 
 // Texts of the set sheets and dialogs.

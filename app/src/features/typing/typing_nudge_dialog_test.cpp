@@ -55,7 +55,8 @@ protected:
         // Nothing listens there: every backend call fails.
         settings.projectUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
         settings.anonKey = "anon";
-        client = &engine.provide(std::make_unique<BackendClient>(engine, settings));
+        client = &engine.provide(
+            std::make_unique<BackendClient>(engine.preferences(), engine.clock(), settings));
         FeatureRegistry registry(engine);
         registerFeature(registry);
         Theme::light().applyTo(&window);

@@ -4,8 +4,8 @@
 #include <QUrlQuery>
 
 #include "src/core/async.h"
-#include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/core/preferences.h"
 #include "src/shared/data/flash_repository.h"
 
 namespace tavora {
@@ -19,20 +19,21 @@ QString errorText(const std::exception& error)
 
 } // namespace
 
-AuthService::AuthService(EngineContext& engine, BackendClient& client,
+AuthService::AuthService(MethodChannels& channels, Preferences& preferences, BackendClient& client,
                          LazyPeer<FlashRepository> repository)
-    : m_engine(engine), m_client(client), m_repository(std::move(repository)),
+    : m_channels(channels), m_preferences(preferences), m_client(client),
+      m_repository(std::move(repository)),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     connect(&m_client, &BackendClient::authStateChanged, this, &AuthService::onAuthEvent);
-    m_engine.channels().setHandler(
+    m_channels.setHandler(
         QString::fromLatin1(kLinksChannel),
         [this](const MethodCall& call, MethodReply reply) { onLinkCall(call, std::move(reply)); });
 }
 
 AuthService::~AuthService()
 {
-    m_engine.channels().removeHandler(QString::fromLatin1(kLinksChannel));
+    m_channels.removeHandler(QString::fromLatin1(kLinksChannel));
 }
 
 void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
@@ -81,8 +82,7 @@ QCoro::Task<> AuthService::initialize()
     m_initialized = true;
     auto start = m_client.initialize();
     co_await start;
-    const bool pending =
-        m_engine.preferences().getBool(QLatin1String(kRecoveryPendingKey)).value_or(false);
+    const bool pending = m_preferences.getBool(QLatin1String(kRecoveryPendingKey)).value_or(false);
     if (isSignedIn() && pending)
         m_passwordRecoveryMode = true;
 }
@@ -97,7 +97,7 @@ std::optional<QString> AuthService::userEmail() const
 
 void AuthService::onAuthEvent(AuthEvent event)
 {
-    Preferences& preferences = m_engine.preferences();
+    Preferences& preferences = m_preferences;
     switch (event) {
     case AuthEvent::passwordRecovery:
         m_passwordRecoveryMode = true;
@@ -172,7 +172,7 @@ QCoro::Task<> AuthService::signInWithApple()
 
 QCoro::Task<> AuthService::resetPassword(QString email)
 {
-    Preferences& preferences = m_engine.preferences();
+    Preferences& preferences = m_preferences;
     preferences.setBool(QLatin1String(kRecoveryPendingKey), true);
     try {
         auto request = m_client.resetPasswordForEmail(std::move(email));
@@ -189,7 +189,7 @@ QCoro::Task<> AuthService::updatePassword(QString newPassword)
     auto update = m_client.updateUser(std::move(newPassword));
     co_await update;
     m_passwordRecoveryMode = false;
-    m_engine.preferences().remove(QLatin1String(kRecoveryPendingKey));
+    m_preferences.remove(QLatin1String(kRecoveryPendingKey));
     emit changed();
 }
 

@@ -14,8 +14,8 @@
 
 namespace tavora {
 
-class EngineContext;
 class FlashRepository;
+class Preferences;
 
 // A failure of an account operation whose message the screens show in their own words.
 class AuthError : public std::runtime_error {
@@ -35,7 +35,8 @@ public:
     static constexpr const char* kLinksChannel = channel_names::kLinks;
 
     // The repository is the local library that signing out clears; null: nothing to clear.
-    AuthService(EngineContext& engine, BackendClient& client, LazyPeer<FlashRepository> repository);
+    AuthService(MethodChannels& channels, Preferences& preferences, BackendClient& client,
+                LazyPeer<FlashRepository> repository);
     ~AuthService() override;
 
     // Client set-up and session restore, the event listener, and the recovery mode of a
@@ -84,7 +85,8 @@ private:
 
     void onLinkCall(const MethodCall& call, MethodReply reply);
 
-    EngineContext& m_engine;
+    MethodChannels& m_channels;
+    Preferences& m_preferences;
     BackendClient& m_client;
     LazyPeer<FlashRepository> m_repository;
     bool m_passwordRecoveryMode = false;

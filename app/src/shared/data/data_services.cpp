@@ -12,6 +12,7 @@
 #include "src/shared/data/profile_service.h"
 #include "src/shared/data/qt_connectivity_monitor.h"
 #include "src/shared/data/school_service.h"
+#include "src/shared/data/storage/flash_storage.h"
 #include "src/shared/data/supabase_artifact_unpublisher.h"
 #include "src/shared/data/supabase_library_backend.h"
 #include "src/shared/data/supabase_sync.h"
@@ -38,34 +39,38 @@ void defineUnlessPresent(EngineContext& engine, EngineContext::Factory<T> factor
 
 void defineDataServices(EngineContext& engine)
 {
-    defineUnlessPresent<BackendClient>(
-        engine, [](EngineContext& e) { return std::make_unique<BackendClient>(e); });
+    defineUnlessPresent<BackendClient>(engine, [](EngineContext& e) {
+        return std::make_unique<BackendClient>(e.preferences(), e.clock());
+    });
     defineUnlessPresent<SupabaseSync>(engine, [](EngineContext& e) {
         return std::make_unique<SupabaseSync>(
-            e, e.service<BackendClient>(), [&e] { return e.optionalService<RealtimeClient>(); },
+            e.clock(), e.service<BackendClient>(),
+            [&e] { return e.optionalService<RealtimeClient>(); },
             [&e] { return e.optionalService<ArtifactUnpublisher>(); });
     });
     defineUnlessPresent<FlashRepository>(engine, [](EngineContext& e) {
-        return std::make_unique<FlashRepository>(e, e.optionalService<LibraryBackend>(),
+        return std::make_unique<FlashRepository>(libraryPlaceOf(e),
+                                                 e.optionalService<LibraryBackend>(),
                                                  e.optionalService<ConnectivityMonitor>());
     });
     // Signing out clears the local library, made only then if need be.
     defineUnlessPresent<AuthService>(engine, [](EngineContext& e) {
-        return std::make_unique<AuthService>(e, e.service<BackendClient>(), [&e] {
-            return e.isShutDown() ? nullptr : &e.service<FlashRepository>();
-        });
+        return std::make_unique<AuthService>(
+            e.channels(), e.preferences(), e.service<BackendClient>(),
+            [&e] { return e.isShutDown() ? nullptr : &e.service<FlashRepository>(); });
     });
     defineUnlessPresent<ProfileService>(engine, [](EngineContext& e) {
         return std::make_unique<ProfileService>(e.service<BackendClient>());
     });
     defineUnlessPresent<SchoolService>(engine, [](EngineContext& e) {
-        return std::make_unique<SchoolService>(e, e.service<BackendClient>());
+        return std::make_unique<SchoolService>(e.clock(), e.service<BackendClient>());
     });
     defineUnlessPresent<AnalyticsService>(engine, [](EngineContext& e) {
         return std::make_unique<AnalyticsService>(e.service<BackendClient>());
     });
-    defineUnlessPresent<DesignPreferenceService>(
-        engine, [](EngineContext& e) { return std::make_unique<DesignPreferenceService>(e); });
+    defineUnlessPresent<DesignPreferenceService>(engine, [](EngineContext& e) {
+        return std::make_unique<DesignPreferenceService>(e.preferences(), e.clock());
+    });
     // The consent follows whoever is signed in at the moment of asking.
     defineUnlessPresent<AiDataConsentService>(engine, [](EngineContext& e) {
         BackendClient& client = e.service<BackendClient>();
@@ -86,7 +91,7 @@ void defineDataServices(EngineContext& engine)
     defineUnlessPresent<LibraryBackend>(engine, [](EngineContext& e) {
         BackendClient& client = e.service<BackendClient>();
         return std::make_unique<SupabaseLibraryBackend>(
-            e, client, e.service<SupabaseSync>(),
+            e.clock(), e.preferences(), client, e.service<SupabaseSync>(),
             createAttachmentUploader(client, e.paths().appSupport + QStringLiteral("/attachments")),
             [&e] { return e.isShutDown() ? nullptr : &e.service<FlashRepository>(); });
     });
@@ -98,7 +103,7 @@ void defineDataServices(EngineContext& engine)
     });
     // The socket opens only when a channel subscribes.
     defineUnlessPresent<RealtimeClient>(engine, [](EngineContext& e) {
-        return std::make_unique<RealtimeSocket>(e, e.service<BackendClient>());
+        return std::make_unique<RealtimeSocket>(e.clock(), e.service<BackendClient>());
     });
 }
 

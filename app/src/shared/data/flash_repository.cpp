@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "src/core/engine_context.h"
+#include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/shared/data/attachments/attachment_saver.h"
 #include "src/shared/data/library_backend.h"
@@ -21,7 +21,7 @@ namespace tavora {
 
 // ---- Creation
 
-FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend,
+FlashRepository::FlashRepository(const LibraryPlace& place, LibraryBackend* backend,
                                  ConnectivityMonitor* connectivity)
 {
     if (backend) {
@@ -37,14 +37,14 @@ FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend
         m_connectivity = m_ownConnectivity.get();
     }
 
-    std::unique_ptr<FlashStorage> storage = createFlashStorage(context);
+    std::unique_ptr<FlashStorage> storage = createFlashStorage(place);
     LibraryFileHub* hub = nullptr; // none when the storage is not the shared file
     QString filePath;
     if (auto* file = qobject_cast<FileFlashStorage*>(storage.get())) {
-        hub = &context.process().get<LibraryFileHub>();
+        hub = &place.hub;
         filePath = file->filePath();
     }
-    m_state.now = [&context] { return context.clock().now(); };
+    m_state.now = [&clock = place.clock] { return clock.now(); };
     m_state.save = [this] { return m_file->save(); };
     m_state.saveAndNotify = [this](const LibraryChange& change) { saveAndNotify(change); };
     m_state.saveLocalOnly = [this](const LibraryChange& change) { saveLocalOnly(change); };
@@ -52,7 +52,8 @@ FlashRepository::FlashRepository(EngineContext& context, LibraryBackend* backend
 
     m_file = std::make_unique<LibraryPersistence>(m_state, *m_backend, std::move(storage), hub,
                                                   std::move(filePath));
-    m_setOps = std::make_unique<SetOperations>(m_state, *m_backend, createAttachmentSaver(context));
+    m_setOps = std::make_unique<SetOperations>(
+        m_state, *m_backend, createAttachmentSaver(place.clock, place.appSupport));
     m_folderOps = std::make_unique<FolderOperations>(m_state, *m_backend);
     connect(m_folderOps.get(), &FolderOperations::folderDeleted, this,
             &FlashRepository::folderDeleted);

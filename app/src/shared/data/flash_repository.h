@@ -27,10 +27,10 @@ namespace tavora {
 
 class CloudMerge;
 class ConnectivityMonitor;
-class EngineContext;
 class FolderOperations;
 class LibraryBackend;
 class LibraryPersistence;
+struct LibraryPlace;
 class SetOperations;
 class SharingMerge;
 enum class ConnectionKind;
@@ -57,7 +57,7 @@ class FlashRepository : public QObject {
     Q_OBJECT
 public:
     // Without a backend it runs signed out, without a monitor always online.
-    FlashRepository(EngineContext& context, LibraryBackend* backend,
+    FlashRepository(const LibraryPlace& place, LibraryBackend* backend,
                     ConnectivityMonitor* connectivity);
     ~FlashRepository() override;
 

@@ -62,7 +62,8 @@ struct Machine {
         auto steered = std::make_unique<SteeredClock>(Timestamp::systemNow());
         steeredClock = steered.get();
         context.setClock(std::move(steered));
-        client = &context.provide(std::make_unique<BackendClient>(context, settings));
+        client = &context.provide(
+            std::make_unique<BackendClient>(context.preferences(), context.clock(), settings));
         defineDataServices(context);
         backend = &static_cast<SupabaseLibraryBackend&>(context.service<LibraryBackend>());
         socket = dynamic_cast<RealtimeSocket*>(&context.service<RealtimeClient>());

@@ -3,7 +3,7 @@
 #include <QUrlQuery>
 #include <stdexcept>
 
-#include "src/core/engine_context.h"
+#include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
@@ -53,8 +53,7 @@ School School::fromMap(const Json& row)
     return school;
 }
 
-SchoolService::SchoolService(EngineContext& engine, BackendClient& client)
-    : m_engine(engine), m_client(client)
+SchoolService::SchoolService(Clock& clock, BackendClient& client) : m_clock(clock), m_client(client)
 {
 }
 
@@ -143,7 +142,7 @@ QCoro::Task<> SchoolService::writeProfile(QString uid, std::optional<QString> sc
     row["school_id"] = optionalText(schoolId);
     row["school_name_raw"] = optionalText(schoolNameRaw);
     row["school_type"] = optionalText(schoolType);
-    row["updated_at"] = toJson(LibraryRows::timeText(m_engine.clock().now()));
+    row["updated_at"] = toJson(LibraryRows::timeText(m_clock.now()));
     auto pending = rest_requests::upsertRow(m_client, QStringLiteral("profiles"), std::move(row),
                                             QStringLiteral("id"));
     co_await pending;

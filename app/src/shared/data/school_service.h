@@ -10,7 +10,7 @@
 namespace tavora {
 
 class BackendClient;
-class EngineContext;
+class Clock;
 
 // One `schools` row.
 struct School {
@@ -43,7 +43,7 @@ class SchoolService {
 public:
     static constexpr int kSearchLimit = 12;
 
-    SchoolService(EngineContext& engine, BackendClient& client);
+    SchoolService(Clock& clock, BackendClient& client);
 
     // Schools of that type whose name contains the trimmed query in any letter case,
     // verified first, at most kSearchLimit. Never fails (empty list); an empty query and a
@@ -68,7 +68,7 @@ private:
                                std::optional<QString> schoolNameRaw,
                                std::optional<QString> schoolType);
 
-    EngineContext& m_engine;
+    Clock& m_clock;
     BackendClient& m_client;
 };
 

@@ -4,9 +4,9 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/core/async.h"
-#include "src/core/engine_context.h"
 #include "src/core/json.h"
 #include "src/core/log.h"
+#include "src/core/preferences.h"
 #include "src/shared/data/attachments/attachment_uploader.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
@@ -25,14 +25,13 @@ QString yesNo(bool value)
 
 } // namespace
 
-SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendClient& client,
-                                               SupabaseSync& sync,
+SupabaseLibraryBackend::SupabaseLibraryBackend(Clock& clock, Preferences& preferences,
+                                               BackendClient& client, SupabaseSync& sync,
                                                std::unique_ptr<AttachmentUploader> uploader,
                                                LazyPeer<FlashRepository> repository)
-    : m_engine(engine), m_client(client), m_sync(sync), m_uploader(std::move(uploader)),
-      m_findRepository(std::move(repository)),
-      m_writes(
-          std::make_unique<ImmediateWrites>(client, engine.clock(), [this] { return userId(); }))
+    : m_clock(clock), m_preferences(preferences), m_client(client), m_sync(sync),
+      m_uploader(std::move(uploader)), m_findRepository(std::move(repository)),
+      m_writes(std::make_unique<ImmediateWrites>(client, clock, [this] { return userId(); }))
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         m_lastAuthEvent = event;
@@ -42,8 +41,8 @@ SupabaseLibraryBackend::SupabaseLibraryBackend(EngineContext& engine, BackendCli
 
 SupabaseLibraryBackend::~SupabaseLibraryBackend()
 {
-    m_engine.clock().cancel(m_retryTimer);
-    m_engine.clock().cancel(m_statusTimer);
+    m_clock.cancel(m_retryTimer);
+    m_clock.cancel(m_statusTimer);
 }
 
 std::optional<QString> SupabaseLibraryBackend::userId() const
@@ -53,7 +52,7 @@ std::optional<QString> SupabaseLibraryBackend::userId() const
 
 FlashRepository* SupabaseLibraryBackend::repository()
 {
-    if (!m_repository && !m_engine.isShutDown() && m_findRepository)
+    if (!m_repository && m_findRepository)
         m_repository = m_findRepository();
     return m_repository.data();
 }
@@ -120,7 +119,7 @@ QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
     repo = m_repository.data();
     if (!repo)
         co_return;
-    Clock& clock = m_engine.clock();
+    Clock& clock = m_clock;
     if (!failure) {
         repo->setOnline(true);
         clock.cancel(std::exchange(m_retryTimer, 0));
@@ -142,7 +141,7 @@ QCoro::Task<> SupabaseLibraryBackend::syncToCloud()
 
 void SupabaseLibraryBackend::scheduleOfflineRetry()
 {
-    Clock& clock = m_engine.clock();
+    Clock& clock = m_clock;
     clock.cancel(m_retryTimer);
     m_retryTimer = clock.schedule(m_retryDelay, this, [this] {
         m_retryTimer = 0;
@@ -280,7 +279,7 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
 
         logLine(LogKind::Upload, QStringLiteral("_syncToCloud: starting deck/card sync"));
         const QList<FlashSet> sets = repo->syncableSets();
-        const Timestamp pushedAt = m_engine.clock().now();
+        const Timestamp pushedAt = m_clock.now();
         auto pushing = m_sync.syncToCloud(repo->syncableFolders(), sets);
         const PullResult pulled = co_await pushing;
         if (gone())
@@ -590,10 +589,10 @@ void SupabaseLibraryBackend::backfillStatusToCloudOnce()
 {
     const QString key = QStringLiteral("tv_status_backfill_v1");
     try {
-        Preferences& preferences = m_engine.preferences();
+        Preferences& preferences = m_preferences;
         if (preferences.getBool(key).value_or(false) || !m_repository)
             return;
-        const Timestamp now = m_engine.clock().now();
+        const Timestamp now = m_clock.now();
         preferences.setBool(key, true);
         if (m_repository->stampRatedCards(now) > 0)
             logPlain(QStringLiteral("🎨 status backfill: re-uploading rated cards with status"));

@@ -12,9 +12,10 @@ namespace tavora {
 
 class AttachmentUploader;
 class BackendClient;
-class EngineContext;
+class Clock;
 class FlashRepository;
 class ImmediateWrites;
+class Preferences;
 class SupabaseSync;
 
 // The library's backend when signed-in use is possible: the engine's BackendClient and
@@ -33,8 +34,8 @@ public:
 
     // The repository is the one this backend serves; it is found on first need, since it is
     // made with its backend.
-    SupabaseLibraryBackend(EngineContext& engine, BackendClient& client, SupabaseSync& sync,
-                           std::unique_ptr<AttachmentUploader> uploader,
+    SupabaseLibraryBackend(Clock& clock, Preferences& preferences, BackendClient& client,
+                           SupabaseSync& sync, std::unique_ptr<AttachmentUploader> uploader,
                            LazyPeer<FlashRepository> repository);
     ~SupabaseLibraryBackend() override;
 
@@ -90,7 +91,8 @@ private:
     void backfillStatusToCloudOnce();
     FlashRepository* repository();
 
-    EngineContext& m_engine;
+    Clock& m_clock;
+    Preferences& m_preferences;
     BackendClient& m_client;
     SupabaseSync& m_sync;
     std::unique_ptr<AttachmentUploader> m_uploader;

@@ -32,11 +32,10 @@ struct SupabaseSync::Parts {
     PublicContentReader publicContent;
 };
 
-SupabaseSync::SupabaseSync(EngineContext& engine, BackendClient& client,
-                           LazyPeer<RealtimeClient> realtime,
+SupabaseSync::SupabaseSync(Clock& clock, BackendClient& client, LazyPeer<RealtimeClient> realtime,
                            LazyPeer<ArtifactUnpublisher> unpublisher)
     : m_client(client),
-      m_context(*this, engine, client, std::move(realtime), std::move(unpublisher)),
+      m_context(*this, clock, client, std::move(realtime), std::move(unpublisher)),
       m_parts(std::make_unique<Parts>(m_context))
 {
 }

@@ -29,7 +29,7 @@
 namespace tavora {
 
 class BackendClient;
-class EngineContext;
+class Clock;
 
 // The engine's table traffic of the flashcard library: push with the last-writer rule, the
 // full load, deletes, flags, attachment rows and the own-data realtime channel. Every call
@@ -50,7 +50,7 @@ public:
 
     // The realtime client and the unpublisher are found when first needed; either may be
     // none, and then the channels stay closed and deletions withdraw nothing.
-    SupabaseSync(EngineContext& engine, BackendClient& client, LazyPeer<RealtimeClient> realtime,
+    SupabaseSync(Clock& clock, BackendClient& client, LazyPeer<RealtimeClient> realtime,
                  LazyPeer<ArtifactUnpublisher> unpublisher);
     ~SupabaseSync() override;
 

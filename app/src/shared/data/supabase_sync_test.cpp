@@ -697,7 +697,7 @@ TEST_F(SupabaseSyncTest, SubscribingAgainReplacesTheChannelAndAFailureHoldsNone)
     auto here = device();
     {
         // A runner whose engine has no realtime client (any more) holds no channel.
-        SupabaseSync bare(here->context, *here->client, {}, {});
+        SupabaseSync bare(here->context.clock(), *here->client, {}, {});
         LogCapture log;
         await(bare.subscribeToOwnData({}));
         EXPECT_TRUE(log.has(

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "src/core/clock.h"
-#include "src/core/engine_context.h"
 #include "src/core/preferences.h"
 
 namespace tavora {
@@ -22,11 +21,6 @@ void check(bool written)
 }
 
 } // namespace
-
-DesignPreferenceService::DesignPreferenceService(EngineContext& context)
-    : DesignPreferenceService(context.preferences(), context.clock())
-{
-}
 
 QCoro::Task<std::optional<QString>> DesignPreferenceService::loadBackdropId()
 {

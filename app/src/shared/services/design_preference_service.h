@@ -8,7 +8,6 @@
 namespace tavora {
 
 class Clock;
-class EngineContext;
 class Preferences;
 
 // The user's chosen design (backdrop) and the design check-in schedule, kept in the
@@ -28,7 +27,6 @@ public:
     static constexpr std::chrono::seconds kStageThresholds[] = {
         std::chrono::days(14), std::chrono::days(42), std::chrono::days(90)};
 
-    explicit DesignPreferenceService(EngineContext& context);
     DesignPreferenceService(Preferences& preferences, Clock& clock)
         : m_preferences(preferences), m_clock(clock)
     {

@@ -6,9 +6,9 @@ namespace tavora {
 
 AttachmentSaver::~AttachmentSaver() = default;
 
-std::unique_ptr<AttachmentSaver> createAttachmentSaver(EngineContext& context)
+std::unique_ptr<AttachmentSaver> createAttachmentSaver(Clock& clock, QString appSupport)
 {
-    return std::make_unique<FileAttachmentSaver>(context);
+    return std::make_unique<FileAttachmentSaver>(clock, std::move(appSupport));
 }
 
 } // namespace tavora

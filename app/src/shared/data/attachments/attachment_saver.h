@@ -9,7 +9,7 @@
 
 namespace tavora {
 
-class EngineContext;
+class Clock;
 
 // The picked file could not be read, or its copy could not be written.
 class AttachmentSaveError : public std::runtime_error {
@@ -31,6 +31,7 @@ public:
                                              AttachmentType type) = 0;
 };
 
-std::unique_ptr<AttachmentSaver> createAttachmentSaver(EngineContext& context);
+// Files under `appSupport` + "/attachments", named by `clock`.
+std::unique_ptr<AttachmentSaver> createAttachmentSaver(Clock& clock, QString appSupport);
 
 } // namespace tavora

@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "src/core/engine_context.h"
+#include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
@@ -149,15 +149,16 @@ bool startsWith(QByteArrayView bytes, qsizetype at, std::initializer_list<unsign
 
 } // namespace
 
-FileAttachmentSaver::FileAttachmentSaver(EngineContext& context) : m_context(context)
+FileAttachmentSaver::FileAttachmentSaver(Clock& clock, QString appSupport)
+    : m_clock(clock), m_appSupport(std::move(appSupport))
 {
 }
 
 QCoro::Task<CardAttachment> FileAttachmentSaver::save(QString fileName, QString sourcePath,
                                                       AttachmentType type)
 {
-    const QString directory = m_context.paths().appSupport + QStringLiteral("/attachments");
-    const std::int64_t micros = m_context.clock().now().microsecondsSinceEpoch();
+    const QString directory = m_appSupport + QStringLiteral("/attachments");
+    const std::int64_t micros = m_clock.now().microsecondsSinceEpoch();
     return runInBackground<CardAttachment>(
         [directory, micros, fileName = std::move(fileName), sourcePath = std::move(sourcePath),
          type] { return saveAttachmentFile(directory, micros, fileName, sourcePath, type); });

@@ -16,13 +16,14 @@ namespace tavora {
 // image re-encoding run on a pool thread, so a large photo does not freeze the window.
 class FileAttachmentSaver final : public AttachmentSaver {
 public:
-    explicit FileAttachmentSaver(EngineContext& context);
+    FileAttachmentSaver(Clock& clock, QString appSupport);
 
     QCoro::Task<CardAttachment> save(QString fileName, QString sourcePath,
                                      AttachmentType type) override;
 
 private:
-    EngineContext& m_context;
+    Clock& m_clock;
+    QString m_appSupport;
 };
 
 // The blocking part of FileAttachmentSaver::save; `micros` names the new file. When a file

@@ -188,7 +188,7 @@ protected:
         auto clock = std::make_unique<FakeClock>(m_now);
         m_clock = clock.get();
         m_context.setClock(std::move(clock));
-        m_saver = createAttachmentSaver(m_context);
+        m_saver = createAttachmentSaver(m_context.clock(), m_context.paths().appSupport);
     }
 
     QString attachmentsDir() const

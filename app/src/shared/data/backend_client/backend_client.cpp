@@ -10,8 +10,8 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "src/core/async.h"
-#include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/core/preferences.h"
 
 namespace tavora {
 
@@ -181,13 +181,8 @@ BackendError backendError(const HttpReply& reply)
     return BackendError(reply.status, code, backendErrorMessage(reply));
 }
 
-BackendClient::BackendClient(EngineContext& engine)
-    : BackendClient(engine, BackendSettings::fromBuild())
-{
-}
-
-BackendClient::BackendClient(EngineContext& engine, BackendSettings settings)
-    : m_engine(engine), m_preferences(engine.preferences()), m_settings(std::move(settings))
+BackendClient::BackendClient(Preferences& preferences, Clock& clock, BackendSettings settings)
+    : m_preferences(preferences), m_clock(clock), m_settings(std::move(settings))
 {
     qRegisterMetaType<AuthEvent>();
 }
@@ -195,7 +190,7 @@ BackendClient::BackendClient(EngineContext& engine, BackendSettings settings)
 BackendClient::~BackendClient()
 {
     if (m_refreshTimer)
-        m_engine.clock().cancel(m_refreshTimer);
+        m_clock.cancel(m_refreshTimer);
 }
 
 std::optional<AuthSession> BackendClient::storedSession() const
@@ -215,7 +210,7 @@ QCoro::Task<> BackendClient::initialize()
     emit authStateChanged(AuthEvent::initialSession);
     if (!m_session)
         co_return;
-    const qint64 now = m_engine.clock().nowUtc().microsecondsSinceEpoch() / 1'000'000;
+    const qint64 now = m_clock.nowUtc().microsecondsSinceEpoch() / 1'000'000;
     if (m_session->expiresAt - kRefreshMarginSeconds <= now)
         detach(refreshSession(), QStringLiteral("session refresh"));
     else
@@ -249,7 +244,7 @@ void BackendClient::setSession(std::optional<AuthSession> session)
 
 void BackendClient::scheduleRefresh()
 {
-    Clock& clock = m_engine.clock();
+    Clock& clock = m_clock;
     if (m_refreshTimer) {
         clock.cancel(m_refreshTimer);
         m_refreshTimer = 0;
@@ -308,7 +303,7 @@ QCoro::Task<QByteArray> BackendClient::bearerToken()
     // empty the stored key.
     if (!m_session)
         co_return QByteArray(m_settings.anonKey);
-    const qint64 now = m_engine.clock().nowUtc().microsecondsSinceEpoch() / 1'000'000;
+    const qint64 now = m_clock.nowUtc().microsecondsSinceEpoch() / 1'000'000;
     if (m_session->expiresAt - kRefreshMarginSeconds <= now) {
         try {
             auto refresh = refreshSession();
@@ -361,7 +356,7 @@ QCoro::Task<> BackendClient::doRefresh()
     if (const auto stored = storedSession(); stored && stored->user.id == m_session->user.id &&
                                              stored->refreshToken != m_session->refreshToken) {
         m_session = stored;
-        const qint64 now = m_engine.clock().nowUtc().microsecondsSinceEpoch() / 1'000'000;
+        const qint64 now = m_clock.nowUtc().microsecondsSinceEpoch() / 1'000'000;
         if (m_session->expiresAt - kRefreshMarginSeconds > now) {
             scheduleRefresh();
             emit authStateChanged(AuthEvent::tokenRefreshed);
@@ -385,7 +380,7 @@ QCoro::Task<> BackendClient::doRefresh()
         if (error.isNetworkError() || error.status() >= 500) {
             // Try again later; the session stays.
             if (m_session && !m_refreshTimer) {
-                m_refreshTimer = m_engine.clock().schedule(std::chrono::seconds(30), this, [this] {
+                m_refreshTimer = m_clock.schedule(std::chrono::seconds(30), this, [this] {
                     m_refreshTimer = 0;
                     detach(refreshSession(), QStringLiteral("session refresh"));
                 });

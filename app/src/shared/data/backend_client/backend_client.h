@@ -22,7 +22,6 @@
 
 namespace tavora {
 
-class EngineContext;
 class Preferences;
 
 // A failed backend call: the HTTP status (0 when the server was not reached), the server's
@@ -85,8 +84,8 @@ enum class SignOutScope { global, local, others };
 class BackendClient : public QObject {
     Q_OBJECT
 public:
-    explicit BackendClient(EngineContext& engine);
-    BackendClient(EngineContext& engine, BackendSettings settings);
+    BackendClient(Preferences& preferences, Clock& clock,
+                  BackendSettings settings = BackendSettings::fromBuild());
     ~BackendClient() override;
 
     const BackendSettings& settings() const { return m_settings; }
@@ -150,8 +149,8 @@ private:
     std::optional<AuthSession> storedSession() const;
     QString newCodeChallenge();
 
-    EngineContext& m_engine;
     Preferences& m_preferences;
+    Clock& m_clock;
     BackendSettings m_settings;
     QNetworkAccessManager m_network;
     std::optional<AuthSession> m_session;

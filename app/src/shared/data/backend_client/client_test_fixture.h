@@ -26,7 +26,8 @@ struct ClientEngine {
         auto fake = std::make_unique<FakeClock>(Timestamp::systemNow());
         clock = fake.get();
         context.setClock(std::move(fake));
-        client = &context.provide(std::make_unique<BackendClient>(context, settings));
+        client = &context.provide(
+            std::make_unique<BackendClient>(context.preferences(), context.clock(), settings));
         defineDataServices(context);
     }
 

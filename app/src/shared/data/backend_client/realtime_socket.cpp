@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "backend_client.h"
-#include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/shared/data/rest_requests.h"
 
@@ -145,8 +144,8 @@ private:
     std::shared_ptr<RealtimeSocket::ChannelState> m_state;
 };
 
-RealtimeSocket::RealtimeSocket(EngineContext& engine, BackendClient& client)
-    : m_client(client), m_clock(engine.clock())
+RealtimeSocket::RealtimeSocket(Clock& clock, BackendClient& client)
+    : m_client(client), m_clock(clock)
 {
     connect(&m_client, &BackendClient::authStateChanged, this, [this](AuthEvent event) {
         if (event == AuthEvent::tokenRefreshed || event == AuthEvent::signedIn)

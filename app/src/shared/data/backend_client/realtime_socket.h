@@ -18,7 +18,6 @@ class QWebSocket;
 namespace tavora {
 
 class BackendClient;
-class EngineContext;
 
 // The engine's realtime connection to the backend: one websocket shared by every channel,
 // opened by the first subscribe and closed when the last channel leaves. It sends heartbeats,
@@ -32,7 +31,7 @@ public:
     static constexpr std::chrono::seconds kLongestRetryDelay{30};
 
     // The engine gives the clock of heartbeats and retries.
-    RealtimeSocket(EngineContext& engine, BackendClient& client);
+    RealtimeSocket(Clock& clock, BackendClient& client);
     ~RealtimeSocket() override;
 
     std::unique_ptr<RealtimeChannel> channel(const QString& topic) override;

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/shared/data/storage/flash_storage_io.h"
@@ -131,11 +132,16 @@ FileContent jsonObjectContent(std::vector<std::pair<std::string, JsonPieces>> me
     return content;
 }
 
-std::unique_ptr<FlashStorage> createFlashStorage(EngineContext& context)
+LibraryPlace libraryPlaceOf(EngineContext& engine)
+{
+    return {engine.process().get<LibraryFileHub>(), engine.clock(), engine.paths().appSupport};
+}
+
+std::unique_ptr<FlashStorage> createFlashStorage(LibraryPlace place)
 {
     logLine(LogKind::Info,
             QStringLiteral("Using local storage for caching. Cloud sync handled by SupabaseSync."));
-    return std::make_unique<FileFlashStorage>(context);
+    return std::make_unique<FileFlashStorage>(std::move(place));
 }
 
 } // namespace tavora

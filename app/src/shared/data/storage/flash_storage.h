@@ -23,6 +23,7 @@
 
 namespace tavora {
 
+class Clock;
 class EngineContext;
 
 // Memory of its own for a file's bytes, which can be handed back page by page once they are
@@ -127,8 +128,17 @@ private:
     }
 };
 
-// The file store of `context`; logs which store is in use.
-std::unique_ptr<FlashStorage> createFlashStorage(EngineContext& context);
+// Where an engine keeps its library files, and what their writes are shared and timed by.
+struct LibraryPlace {
+    LibraryFileHub& hub; // the program's one writer of library files
+    Clock& clock;
+    QString appSupport; // the folder of the library file and the attachments
+};
+// The engine's place, for the composition code that makes the library's file classes.
+LibraryPlace libraryPlaceOf(EngineContext& engine);
+
+// The file store at `place`; logs which store is in use.
+std::unique_ptr<FlashStorage> createFlashStorage(LibraryPlace place);
 
 // Encoding a large library is most of a save's cost, and the records encode independently,
 // so a save's produce function can encode the long lists on several threads with these.

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "src/core/engine_context.h"
+#include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/shared/data/storage/library_file_hub.h"
@@ -120,8 +120,8 @@ FlashReadResult readFlashFile(const QString& path)
     return result;
 }
 
-FileFlashStorage::FileFlashStorage(EngineContext& context, QObject* parent)
-    : FlashStorage(parent), m_context(context)
+FileFlashStorage::FileFlashStorage(LibraryPlace place, QObject* parent)
+    : FlashStorage(parent), m_place(std::move(place))
 {
     connect(&hub(), &LibraryFileHub::fileWritten, this,
             [this](const QString& path, quint64 generation, const void* writer) {
@@ -132,15 +132,9 @@ FileFlashStorage::FileFlashStorage(EngineContext& context, QObject* parent)
 
 FileFlashStorage::~FileFlashStorage() = default;
 
-LibraryFileHub& FileFlashStorage::hub()
-{
-    return m_context.process().get<LibraryFileHub>();
-}
-
 QString FileFlashStorage::filePath() const
 {
-    return LibraryFileHub::normalizePath(m_context.paths().appSupport + u'/' +
-                                         QString::fromUtf16(kFileName));
+    return LibraryFileHub::normalizePath(m_place.appSupport + u'/' + QString::fromUtf16(kFileName));
 }
 
 QCoro::Task<FlashReadResult> FileFlashStorage::read()
@@ -159,7 +153,7 @@ QCoro::Task<std::optional<QString>> FileFlashStorage::keepCorruptCopy()
 {
     const QString path = filePath();
     const QString stamp =
-        m_context.clock().now().toQDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_place.clock.now().toQDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return reportCopy(
         hub().runInOrder<CopyOutcome>([path, stamp] { return copyBeside(path, stamp); }));
 }

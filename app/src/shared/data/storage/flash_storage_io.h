@@ -6,7 +6,6 @@
 
 namespace tavora {
 
-class EngineContext;
 class LibraryFileHub;
 
 // Reads the library file at `path` as FileFlashStorage does, mapped into memory. Blocks.
@@ -19,7 +18,7 @@ FlashReadResult readFlashFile(const QString& path);
 class FileFlashStorage final : public FlashStorage {
     Q_OBJECT
 public:
-    explicit FileFlashStorage(EngineContext& context, QObject* parent = nullptr);
+    explicit FileFlashStorage(LibraryPlace place, QObject* parent = nullptr);
     ~FileFlashStorage() override;
 
     QCoro::Task<FlashReadResult> read() override;
@@ -33,9 +32,9 @@ protected:
                                            WriteMode mode) override;
 
 private:
-    LibraryFileHub& hub();
+    LibraryFileHub& hub() { return m_place.hub; }
 
-    EngineContext& m_context;
+    LibraryPlace m_place;
 };
 
 } // namespace tavora

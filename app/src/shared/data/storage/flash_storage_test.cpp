@@ -25,7 +25,7 @@ protected:
     FlashStorageTest() : m_context(QStringLiteral("main"), AppPaths::under(m_dir.path()))
     {
         m_context.setClock(std::make_unique<FakeClock>(Timestamp::fromParts(2024, 5, 1, 9, 5, 7)));
-        m_storage = createFlashStorage(m_context);
+        m_storage = createFlashStorage(libraryPlaceOf(m_context));
     }
 
     QString supportDir() const { return m_context.paths().appSupport; }
@@ -234,12 +234,12 @@ TEST(FlashStorageWindows, TwoEnginesOfOneProcessShareOneWriterAndHearOfEachOther
     auto process = std::make_shared<ProcessServices>();
     EngineContext first(QStringLiteral("first"), AppPaths::under(dir.path()), process);
     EngineContext second(QStringLiteral("second"), AppPaths::under(dir.path()), process);
-    FileFlashStorage a(first);
-    FileFlashStorage b(second);
+    FileFlashStorage a(libraryPlaceOf(first));
+    FileFlashStorage b(libraryPlaceOf(second));
     // An engine of another process (own services) writing elsewhere is not heard.
     QTemporaryDir otherDir;
     EngineContext other(QStringLiteral("other"), AppPaths::under(otherDir.path()));
-    FileFlashStorage c(other);
+    FileFlashStorage c(libraryPlaceOf(other));
 
     QSignalSpy aHeard(&a, &FlashStorage::changedByOtherWriter);
     QSignalSpy bHeard(&b, &FlashStorage::changedByOtherWriter);

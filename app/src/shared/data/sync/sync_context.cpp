@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "src/core/engine_context.h"
+#include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
@@ -16,17 +16,12 @@ namespace tavora {
 
 using namespace rest_requests;
 
-SyncContext::SyncContext(const QObject& runner, EngineContext& engine, BackendClient& client,
+SyncContext::SyncContext(const QObject& runner, Clock& clock, BackendClient& client,
                          LazyPeer<RealtimeClient> realtime,
                          LazyPeer<ArtifactUnpublisher> unpublisher)
-    : m_runner(runner), m_engine(engine), m_client(client), m_realtime(std::move(realtime)),
+    : m_runner(runner), m_clock(clock), m_client(client), m_realtime(std::move(realtime)),
       m_unpublisher(std::move(unpublisher))
 {
-}
-
-Clock& SyncContext::clock() const
-{
-    return m_engine.clock();
 }
 
 std::optional<QString> SyncContext::userId() const

@@ -19,7 +19,6 @@ namespace tavora {
 class ArtifactUnpublisher;
 class BackendClient;
 class Clock;
-class EngineContext;
 class RealtimeClient;
 
 // What the parts of the sync runner share: the backend client, the signed-in user, the
@@ -27,12 +26,11 @@ class RealtimeClient;
 // sharing and collaboration traffic all read and write. The parts never reach one another.
 class SyncContext {
 public:
-    SyncContext(const QObject& runner, EngineContext& engine, BackendClient& client,
+    SyncContext(const QObject& runner, Clock& clock, BackendClient& client,
                 LazyPeer<RealtimeClient> realtime, LazyPeer<ArtifactUnpublisher> unpublisher);
 
     BackendClient& client() const { return m_client; }
-    // The engine's, asked for at each use.
-    Clock& clock() const;
+    Clock& clock() const { return m_clock; }
     // The id of the client's current session's user; none when signed out. No request.
     std::optional<QString> userId() const;
     bool isAuthenticated() const { return userId().has_value(); }
@@ -60,7 +58,7 @@ public:
 
 private:
     const QObject& m_runner;
-    EngineContext& m_engine;
+    Clock& m_clock;
     BackendClient& m_client;
     LazyPeer<RealtimeClient> m_realtime;
     LazyPeer<ArtifactUnpublisher> m_unpublisher;

@@ -1,0 +1,71 @@
+#include "src/shared/widgets/file_chooser.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
+
+namespace tavora {
+
+namespace {
+
+QFileDialog* newFileDialog(QWidget* anchor, const QString& title, const QString& filter,
+                           QFileDialog::FileMode mode)
+{
+    auto* dialog =
+        new QFileDialog(anchor ? anchor->window() : nullptr, title,
+                        QStandardPaths::writableLocation(QStandardPaths::HomeLocation), filter);
+    dialog->setObjectName(QStringLiteral("tavoraFileDialog"));
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog: the same under every desktop and drivable under a virtual display.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    return dialog;
+}
+
+QCoro::Task<QStringList> runFileDialog(QFileDialog* dialog)
+{
+    const QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    if (!guard)
+        co_return QStringList{};
+    // Read before the dialog goes: deleted on close, it could be gone by the time this
+    // coroutine resumes.
+    const QStringList chosen = guard->selectedFiles();
+    guard->deleteLater();
+    co_return result == QDialog::Accepted ? chosen : QStringList{};
+}
+
+QCoro::Task<std::optional<QString>> firstChosen(QFileDialog* dialog)
+{
+    const QStringList chosen = co_await runFileDialog(dialog);
+    if (chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFile(QWidget* anchor, QString title,
+                                                                  QString filter)
+{
+    return firstChosen(newFileDialog(anchor, title, filter, QFileDialog::ExistingFile));
+}
+
+QCoro::Task<QStringList> DialogFileChooser::chooseFiles(QWidget* anchor, QString title,
+                                                        QString filter)
+{
+    return runFileDialog(newFileDialog(anchor, title, filter, QFileDialog::ExistingFiles));
+}
+
+QCoro::Task<std::optional<QString>> DialogFileChooser::chooseFolder(QWidget* anchor,
+                                                                    QString acceptLabel)
+{
+    auto* dialog = newFileDialog(anchor, acceptLabel, QString(), QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    return firstChosen(dialog);
+}
+
+} // namespace tavora

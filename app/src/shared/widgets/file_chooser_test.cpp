@@ -1,0 +1,70 @@
+#include "src/shared/widgets/file_chooser.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace tavora {
+namespace {
+
+TEST(DialogFileChooser, GivesTheChosenFileAndNothingWhenCancelled)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cards.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("front,back\n");
+    file.close();
+
+    QWidget window;
+    window.show();
+    DialogFileChooser picker;
+    auto picking = picker.chooseFile(&window, QStringLiteral("CSV"), QStringLiteral("*.csv"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        dialog = window.findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    const std::optional<QString> chosen = tavora::test::await(std::move(picking));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+
+    auto cancelled = picker.chooseFile(&window, QStringLiteral("CSV"), QStringLiteral("*.csv"));
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        dialog = window.findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_FALSE(tavora::test::await(std::move(cancelled)).has_value());
+}
+
+TEST(DialogFileChooser, GivesTheChosenFolderUnderItsAcceptLabel)
+{
+    QTemporaryDir dir;
+    QWidget window;
+    window.show();
+    DialogFileChooser chooser;
+    auto choosing = chooser.chooseFolder(&window, QStringLiteral("Select Unit folder"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        dialog = window.findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Select Unit folder"));
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(dir.path());
+    QMetaObject::invokeMethod(dialog, "accept");
+    const std::optional<QString> chosen = tavora::test::await(std::move(choosing));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(*chosen).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+}
+
+} // namespace
+} // namespace tavora
