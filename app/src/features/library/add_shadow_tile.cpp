@@ -34,12 +34,18 @@ void AddShadowTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full = QRectF(rect()).adjusted(0, 0, 0, -10);
+    paintFace(painter, QRectF(rect()), font(), m_label, m_look);
+}
+
+void AddShadowTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                              const QString& text, TileLook look)
+{
+    const QRectF full = tile.adjusted(0, 0, 0, -10);
     QRectF mark;
     QColor labelInk;
     QColor plusInk;
     double plusSize = 30;
-    switch (m_look) {
+    switch (look) {
     case TileLook::Papyrus:
         paintPapyrusFrame(painter, full);
         mark = QRectF(0, 0, 56, 56);
@@ -84,13 +90,13 @@ void AddShadowTile::paintEvent(QPaintEvent*)
     painter.setPen(plusInk);
     painter.setFont(iconFont(int(plusSize)));
     painter.drawText(mark, Qt::AlignCenter, iconText(u"add"));
-    QFont label = font();
+    QFont label = font;
     label.setPixelSize(14);
     label.setWeight(QFont::DemiBold);
     painter.setFont(label);
     painter.setPen(labelInk);
     painter.drawText(QRectF(full.left(), mark.bottom() + 12, full.width(), 22), Qt::AlignCenter,
-                     m_label);
+                     text);
 }
 
 } // namespace tavora::library

@@ -23,6 +23,8 @@
 #include "src/features/library/icon_picker_section.h"
 #include "src/features/library/library_calendar_bar.h"
 #include "src/features/library/library_commands.h"
+#include "src/features/library/library_tile_grid.h"
+#include "src/features/library/library_tile_model.h"
 #include "src/features/library/organizer_sheet.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/library/set_folder_tile.h"
@@ -103,21 +105,26 @@ protected:
         return view;
     }
 
-    QList<QWidget*> tiles(WrapGrid* grid)
-    {
-        return grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    }
-
-    QStringList tileNames(WrapGrid* grid)
+    // The grid's cells as the old tile widgets were named: folders and sets by their name,
+    // the typing tile and the add tile by their object names.
+    QStringList tileNames(LibraryTileGrid* grid)
     {
         QStringList names;
-        for (QWidget* tile : tiles(grid)) {
-            if (auto* f = qobject_cast<FolderTile*>(tile))
-                names << f->model().name;
-            else if (auto* s = qobject_cast<SetFolderTile*>(tile))
-                names << s->summary().name;
-            else
-                names << tile->objectName();
+        for (const LibraryTileEntry& entry : grid->tileModel()->entries()) {
+            switch (entry.kind) {
+            case LibraryTileEntry::Kind::folder:
+                names << entry.folder.name;
+                break;
+            case LibraryTileEntry::Kind::set:
+                names << entry.set.name;
+                break;
+            case LibraryTileEntry::Kind::typing:
+                names << grid->embeddedWidget()->objectName();
+                break;
+            case LibraryTileEntry::Kind::add:
+                names << u"addTile"_s;
+                break;
+            }
         }
         return names;
     }
@@ -157,12 +164,13 @@ TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)
     EXPECT_EQ(tileNames(view->folderGrid()), (QStringList{u"Biology"_s, u"addTile"_s}));
     EXPECT_EQ(tileNames(view->setGrid()),
               (QStringList{u"Verbs"_s, u"libraryTypingTile"_s, u"addTile"_s}));
-    auto* folderTile = qobject_cast<FolderTile*>(tiles(view->folderGrid()).first());
-    EXPECT_EQ(folderTile->model().setCount, 1);
-    EXPECT_EQ(folderTile->look(), TileLook::Glass);
+    EXPECT_EQ(view->folderGrid()->tileModel()->entryAt(0).folder.setCount, 1);
+    EXPECT_EQ(view->folderGrid()->look(), TileLook::Glass);
     // Every tile of a grid has the grid rule's width.
     EXPECT_EQ(view->tileWidth(), int(FolderContentTile::widthFor(view->width())));
-    EXPECT_EQ(folderTile->width(), view->tileWidth());
+    EXPECT_EQ(view->folderGrid()->cellRect(0).width(), view->tileWidth());
+    const int typingRow = view->setGrid()->tileModel()->rowOf(LibraryTileEntry::Kind::typing);
+    EXPECT_EQ(view->typingTile()->geometry(), view->setGrid()->cellRect(typingRow));
 
     QTest::keyClicks(view->searchField(), u"SPAN"_s);
     drainEvents();
@@ -173,8 +181,8 @@ TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)
 
     home->selectBackdrop(u"mirel_pure"_s);
     drainEvents();
-    EXPECT_EQ(qobject_cast<FolderTile*>(tiles(view->folderGrid()).first())->look(),
-              TileLook::Papyrus);
+    EXPECT_EQ(view->folderGrid()->look(), TileLook::Papyrus);
+    EXPECT_EQ(view->setGrid()->look(), TileLook::Papyrus);
 }
 
 TEST_F(LibraryWidgetsTest, DeletingAFolderAsksFirstAndOnlyAConfirmDeletes)
