@@ -87,6 +87,8 @@ void LibraryTileDelegate::paintEntry(QPainter& painter, const QRect& cell,
     using Kind = LibraryTileEntry::Kind;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // The glows stop at the cell's edge, as they did at the tile widgets' edges.
+    painter.setClipRect(cell, Qt::IntersectClip);
     painter.translate(cell.topLeft());
     const QRectF tile(QPointF(0, 0), cell.size());
     switch (entry.kind) {
