@@ -20,8 +20,15 @@ DeckCarousel::DeckCarousel(const QList<DeckInfo>& items, bool showProgress,
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView#deckCarousel { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
+    if (look.warm()) {
+        // The warm design's sections are white: the row keeps the window's backdrop colour
+        // behind its cards, as the default design shows them.
+        viewport()->setBackgroundRole(QPalette::Window);
+        viewport()->setAutoFillBackground(true);
+    } else {
+        setStyleSheet(QStringLiteral("QListView#deckCarousel { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+    }
     setFlow(QListView::LeftToRight);
     setWrapping(false);
     setMovement(QListView::Static);

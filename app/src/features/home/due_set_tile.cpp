@@ -41,23 +41,29 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     name->setText(fontMetrics().elidedText(entry.name, Qt::ElideRight, 260));
     name->setToolTip(entry.name);
     texts->addWidget(name);
-    auto* due = new QLabel(dueTodayText(entry.dueCount), this);
-    due->setObjectName(QStringLiteral("dueSetCount"));
-    due->setFont(theme.font(TextRole::Caption));
-    setTextTone(due, TextTone::Muted);
-    texts->addWidget(due);
+    m_due = new QLabel(dueTodayText(entry.dueCount), this);
+    m_due->setObjectName(QStringLiteral("dueSetCount"));
+    m_due->setFont(theme.font(TextRole::Caption));
+    setTextTone(m_due, TextTone::Muted);
+    texts->addWidget(m_due);
     row->addLayout(texts, 1);
 
-    auto* pill = new QLabel(QString::number(entry.dueCount), this);
-    QFont pillFont = pill->font();
+    m_pill = new QLabel(QString::number(entry.dueCount), this);
+    QFont pillFont = m_pill->font();
     pillFont.setPixelSize(13);
     pillFont.setWeight(QFont::Bold);
-    pill->setFont(pillFont);
-    pill->setStyleSheet(
+    m_pill->setFont(pillFont);
+    m_pill->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 10px; "
                        "padding: 5px 10px;")
             .arg(cssColor(color), cssColor(QColor::fromRgba(scaleAlpha(entry.color, 0.12)))));
-    row->addWidget(pill);
+    row->addWidget(m_pill);
+}
+
+void SrsDueSetTile::setDueCount(int count)
+{
+    m_due->setText(dueTodayText(count));
+    m_pill->setText(QString::number(count));
 }
 
 } // namespace tavora::home
