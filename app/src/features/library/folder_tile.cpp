@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "src/core/async.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
@@ -169,8 +170,8 @@ void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& f
         paintGlassLayer(painter, full,
                         GlassLayer{.frontTop = QColor(255, 255, 255, 242),
                                    .frontBottom = QColor(255, 255, 255, 199),
-                                   .backTop = QColor::fromRgba(0xFF7A5CFF),
-                                   .backBottom = QColor::fromRgba(0xFF3F8CFF),
+                                   .backTop = QColor::fromRgba(kFolderGlassBackTop),
+                                   .backBottom = QColor::fromRgba(kFolderGlassBackBottom),
                                    .glow = color});
         content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         badge = QRectF(content.topLeft(), QSizeF(54, 54));
@@ -178,7 +179,7 @@ void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& f
         painter.setPen(Qt::NoPen);
         QLinearGradient back(badge.topLeft(), badge.bottomRight());
         back.setColorAt(0, alpha(node.color, 0.35));
-        back.setColorAt(1, alpha(0xFF4C8DFF, 0.6));
+        back.setColorAt(1, alpha(kFolderBadgeBackEnd, 0.6));
         painter.setBrush(back);
         painter.drawRoundedRect(badge.adjusted(8, 8, 6, 6), 18, 18);
         painter.setBrush(QColor(255, 255, 255, 230));
@@ -186,8 +187,8 @@ void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& f
         painter.drawRoundedRect(badge, 18, 18);
         paintIconValue(painter, badge.adjusted(14, 14, -14, -14), node.icon, color,
                        QStringLiteral("folder"));
-        titleInk = QColor::fromRgba(0xFF121733);
-        subtitleInk = QColor::fromRgba(0xFF526081);
+        titleInk = QColor::fromRgba(kTileTitleInk);
+        subtitleInk = QColor::fromRgba(kTileBodyInk);
         chipInk = color;
         chipFill = alpha(node.color, 0.12);
         chipBorder = QColor(255, 255, 255, 102);
@@ -198,7 +199,7 @@ void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& f
         content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         badge = QRectF(content.topLeft(), QSizeF(40, 40));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xFFF0EEEA));
+        painter.setBrush(QColor::fromRgba(kMinimalBadgeFill));
         painter.drawRoundedRect(badge, 3, 3);
         paintIconValue(painter, badge.adjusted(9, 9, -9, -9), std::nullopt,
                        QColor::fromRgba(kMinimalSecondary), QStringLiteral("folder"));
@@ -223,7 +224,7 @@ void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& f
                        QColor::fromRgba(kPapyrusGold), QStringLiteral("folder"));
         titleInk = QColor::fromRgba(kPapyrusInk);
         subtitleInk = QColor::fromRgba(kPapyrusBrown);
-        chipInk = QColor::fromRgba(0xFF8B6914);
+        chipInk = QColor::fromRgba(kPapyrusDeepGold);
         chipFill = alpha(kPapyrusGold, 0.10);
         chipBorder = alpha(kPapyrusGold, 0.35);
         chipRadius = 14;

@@ -5,6 +5,7 @@
 
 #include "src/core/async.h"
 #include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -98,7 +99,7 @@ SetFolderTile::ToggleLook SetFolderTile::reminderToggleLook(bool active, TileLoo
                                                             std::uint32_t color)
 {
     const bool papyrus = look == TileLook::Papyrus;
-    const QColor ink = active ? QColor::fromRgba(papyrus ? kPapyrusGold : 0xFF4B7BFF)
+    const QColor ink = active ? QColor::fromRgba(papyrus ? kPapyrusGold : kReminderOnInk)
                               : (papyrus ? QColor::fromRgba(kPapyrusBrown)
                                          : alpha(tileAccent(look, color).rgba(), 0.5));
     return {.glyph = active ? QStringLiteral("event_available") : QStringLiteral("calendar_today"),
@@ -287,9 +288,9 @@ void SetFolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont
         chipRadius = 14;
         break;
     }
-    titleInk = papyrus ? QColor::fromRgba(kPapyrusInk) : QColor::fromRgba(0xFF121733);
-    bodyInk = papyrus ? QColor::fromRgba(kPapyrusBrown) : QColor::fromRgba(0xFF526081);
-    statusInk = papyrus ? QColor::fromRgba(0xFF9A8060) : QColor::fromRgba(0xFF6B7280);
+    titleInk = papyrus ? QColor::fromRgba(kPapyrusInk) : QColor::fromRgba(kTileTitleInk);
+    bodyInk = papyrus ? QColor::fromRgba(kPapyrusBrown) : QColor::fromRgba(kTileBodyInk);
+    statusInk = papyrus ? QColor::fromRgba(kPapyrusStatusInk) : QColor::fromRgba(kLibraryGrey500);
     const std::optional<QString> symbol = iconAsset ? iconAsset : std::optional(summary.emoji);
     if (papyrus) {
         badge = QRectF(content.topLeft(), QSizeF(46, 46));
@@ -308,7 +309,7 @@ void SetFolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont
         painter.drawRoundedRect(badge.adjusted(8, 8, 6, 6), 18, 18);
         QLinearGradient front(badge.topLeft(), badge.topRight());
         front.setColorAt(0, Qt::white);
-        front.setColorAt(1, QColor::fromRgba(0xFFF7F9FF));
+        front.setColorAt(1, QColor::fromRgba(kTileBadgeWhiteEnd));
         painter.setBrush(front);
         painter.setPen(QPen(QColor(255, 255, 255, 178), 1));
         painter.drawRoundedRect(badge, 18, 18);
