@@ -205,6 +205,33 @@ TEST_F(TodayDashboardTest, WeeklyViewShowsThisMonthAndTheScheduleFromToday)
     EXPECT_EQ(headings, (QStringList{"Today"}));
 }
 
+TEST_F(TodayDashboardTest, TheWarmDesignsCarouselShowsTheWindowsBackdropBehindItsCards)
+{
+    // The home page's backdrop, a plain colour here, under the tab.
+    const QColor backdropColour(0x20, 0x40, 0x60);
+    auto* backdrop = new QWidget(&host);
+    backdrop->setObjectName(QStringLiteral("homeBackdropFade"));
+    backdrop->setAutoFillBackground(true);
+    QPalette palette = backdrop->palette();
+    palette.setColor(QPalette::Window, backdropColour);
+    backdrop->setPalette(palette);
+    backdrop->setGeometry(host.rect());
+    backdrop->show();
+    for (const auto& [design, showsBackdrop] :
+         {std::pair{"mirel_pure", true}, std::pair{"aurora_mirel", false}}) {
+        SCOPED_TRACE(design);
+        home->selectBackdrop(QString::fromLatin1(design));
+        delete dashboard;
+        DeckCarousel* row = open().recentCarousel();
+        test::drainEvents();
+        const QImage picture = row->viewport()->grab().toImage();
+        // Beside the only card, the placeholder.
+        const QPoint beside(row->tileRect(0).right() + 20, row->tileRect(0).center().y());
+        ASSERT_TRUE(row->viewport()->rect().contains(beside));
+        EXPECT_EQ(picture.pixelColor(beside) == backdropColour, showsBackdrop);
+    }
+}
+
 TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)
 {
     TodayDashboard& today = open();
