@@ -20,10 +20,32 @@ const QString kCardsIcon = QStringLiteral("style");
 const QString kAddIcon = QStringLiteral("add");
 const QString kTimeoutOpener = QStringLiteral(u"\u23F1\uFE0F ");
 
-bool isDueBy(const FlashCard& card, const QDate& today)
-{
-    return !card.nextReviewDate || card.nextReviewDate->date() <= today;
-}
+// Whether a card is due by the end of a day, as "its review date's day is not after it" in
+// the review date's own zone, told by comparing instants: a zone conversion per card made
+// the plan of a large library cost tens of milliseconds on every change.
+class DueByDayEnd {
+public:
+    explicit DueByDayEnd(const QDate& day)
+    {
+        const QDate next = day.addDays(1);
+        m_localEnd =
+            Timestamp::fromParts(next.year(), next.month(), next.day()).microsecondsSinceEpoch();
+        m_utcEnd = Timestamp::fromParts(next.year(), next.month(), next.day(), 0, 0, 0, 0, 0, true)
+                       .microsecondsSinceEpoch();
+    }
+
+    bool operator()(const FlashCard& card) const
+    {
+        if (!card.nextReviewDate)
+            return true;
+        return card.nextReviewDate->microsecondsSinceEpoch() <
+               (card.nextReviewDate->isUtc() ? m_utcEnd : m_localEnd);
+    }
+
+private:
+    std::int64_t m_localEnd = 0;
+    std::int64_t m_utcEnd = 0;
+};
 
 SrsPlanEntry planEntry(const FlashSet& set, int count)
 {
@@ -375,11 +397,10 @@ std::shared_ptr<FlashSet> HomeState::getSetById(const QString& setId) const
 
 QList<SrsPlanEntry> HomeState::srsDueToday() const
 {
-    const QDate today = m_clock.now().date();
+    const DueByDayEnd dueToday(m_clock.now().date());
     QList<SrsPlanEntry> entries;
     for (const auto& set : m_repository.sets()) {
-        const auto due = std::count_if(set->cards.cbegin(), set->cards.cend(),
-                                       [&](const FlashCard& card) { return isDueBy(card, today); });
+        const auto due = std::count_if(set->cards.cbegin(), set->cards.cend(), dueToday);
         if (due > 0)
             entries.append(planEntry(*set, int(due)));
     }

@@ -1,6 +1,7 @@
 #include "src/features/home/deck_carousel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <utility>
 
@@ -23,6 +24,8 @@ DeckCarousel::DeckCarousel(const QList<DeckInfo>& items, bool showProgress,
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     homelook::style(this, homelook::TodaySheet::deckCarousel);
     viewport()->setAutoFillBackground(false);
+    // In the warm design the row shows the window's backdrop through its white section.
+    m_backdropBehind = look.warm();
     setFlow(QListView::LeftToRight);
     setWrapping(false);
     setMovement(QListView::Static);
@@ -125,6 +128,27 @@ void DeckCarousel::updateGeometries()
 {
     QListView::updateGeometries();
     horizontalScrollBar()->setSingleStep(20);
+}
+
+void DeckCarousel::paintEvent(QPaintEvent* event)
+{
+    if (m_backdropBehind) {
+        if (QWidget* backdrop = window()->findChild<QWidget*>(QStringLiteral("homeBackdropFade"))) {
+            QPainter painter(viewport());
+            const QRect area = event->rect();
+            const QPoint from = backdrop->mapFromGlobal(viewport()->mapToGlobal(area.topLeft()));
+            painter.drawPixmap(area.topLeft(), backdrop->grab(QRect(from, area.size())));
+        }
+    }
+    QListView::paintEvent(event);
+}
+
+void DeckCarousel::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The backdrop stays while the cards move.
+    if (m_backdropBehind)
+        viewport()->update();
 }
 
 void DeckCarousel::wheelEvent(QWheelEvent* event)

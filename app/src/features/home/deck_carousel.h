@@ -40,6 +40,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     int tileAt(const QPoint& viewportPos) const;
@@ -49,6 +51,7 @@ private:
     std::function<void()> m_onCreate;
     SetOpener m_openSet;
     int m_pressedTile = -1;
+    bool m_backdropBehind = false;
 };
 
 } // namespace tavora::home

@@ -40,20 +40,26 @@ SrsDueSetTile::SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& loo
     name->setText(fontMetrics().elidedText(entry.name, Qt::ElideRight, 260));
     name->setToolTip(entry.name);
     texts->addWidget(name);
-    auto* due = new QLabel(dueTodayText(entry.dueCount), this);
-    due->setObjectName(QStringLiteral("dueSetCount"));
-    due->setFont(theme.font(TextRole::Caption));
-    setTextTone(due, TextTone::Muted);
-    texts->addWidget(due);
+    m_due = new QLabel(dueTodayText(entry.dueCount), this);
+    m_due->setObjectName(QStringLiteral("dueSetCount"));
+    m_due->setFont(theme.font(TextRole::Caption));
+    setTextTone(m_due, TextTone::Muted);
+    texts->addWidget(m_due);
     row->addLayout(texts, 1);
 
-    auto* pill = new QLabel(QString::number(entry.dueCount), this);
-    QFont pillFont = pill->font();
+    m_pill = new QLabel(QString::number(entry.dueCount), this);
+    QFont pillFont = m_pill->font();
     pillFont.setPixelSize(13);
     pillFont.setWeight(QFont::Bold);
-    pill->setFont(pillFont);
-    homelook::styleDuePill(pill, color, QColor::fromRgba(scaleAlpha(entry.color, 0.12)));
-    row->addWidget(pill);
+    m_pill->setFont(pillFont);
+    homelook::styleDuePill(m_pill, color, QColor::fromRgba(scaleAlpha(entry.color, 0.12)));
+    row->addWidget(m_pill);
+}
+
+void SrsDueSetTile::setDueCount(int count)
+{
+    m_due->setText(dueTodayText(count));
+    m_pill->setText(QString::number(count));
 }
 
 } // namespace tavora::home

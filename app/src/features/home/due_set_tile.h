@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class QLabel;
+
 #include "src/features/home/dashboard_look.h"
 #include "src/shared/models/models.h"
 
@@ -13,6 +15,12 @@ class SrsDueSetTile : public QFrame {
     Q_OBJECT
 public:
     SrsDueSetTile(const SrsPlanEntry& entry, const DashboardLook& look, QWidget* parent = nullptr);
+
+    void setDueCount(int count);
+
+private:
+    QLabel* m_due;
+    QLabel* m_pill;
 };
 
 } // namespace tavora::home

@@ -118,6 +118,35 @@ TEST_F(TodayDashboardTest, SummaryFollowsTheLibraryInSingularAndPlural)
     EXPECT_TRUE(test::runUntil([&] { return card->summary()->text() == "2 cards due · 1 set"; }));
 }
 
+TEST_F(TodayDashboardTest, NewCountsOfTheSameSetsFollowInPlaceAndOtherSetsMakeNewTiles)
+{
+    TodayPlanCard* card = open().planCard();
+    const auto set = addSet(QStringLiteral("Verbs"), 1);
+    ASSERT_TRUE(test::runUntil(
+        [&] { return card->summary() && card->summary()->text() == "1 card due · 1 set"; }));
+    test::drainEvents();
+    const QPointer<QLabel> count = card->findChild<QLabel*>(QStringLiteral("dueSetCount"));
+    ASSERT_TRUE(count);
+
+    repo().addCardToSet(set->id, QStringLiteral("q"), QStringLiteral("a"));
+    ASSERT_TRUE(test::runUntil([&] { return card->summary()->text() == "2 cards due · 1 set"; }));
+    test::drainEvents();
+    ASSERT_TRUE(count); // the same tile
+    EXPECT_EQ(count->text(), "2 cards due today");
+
+    addSet(QStringLiteral("Nouns"), 1);
+    ASSERT_TRUE(test::runUntil([&] { return card->summary()->text() == "3 cards due · 2 sets"; }));
+    test::drainEvents();
+    QStringList shown;
+    for (QLabel* name : card->findChildren<QLabel*>(QStringLiteral("dueSetName")))
+        shown << name->text();
+    EXPECT_EQ(shown, (QStringList{"Nouns", "Verbs"}));
+    QStringList counts;
+    for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("dueSetCount")))
+        counts << label->text();
+    EXPECT_EQ(counts, (QStringList{"1 card due today", "2 cards due today"}));
+}
+
 TEST_F(TodayDashboardTest, TodayViewShowsTheFirstThreeSetsByNameAndTheSheetAllFive)
 {
     for (const char* name : {"Echo", "bravo", "Alpha", "Delta", "Charlie"})
@@ -174,6 +203,33 @@ TEST_F(TodayDashboardTest, WeeklyViewShowsThisMonthAndTheScheduleFromToday)
          sheets.last()->findChildren<QLabel*>(QStringLiteral("scheduleDayHeading")))
         headings << heading->text();
     EXPECT_EQ(headings, (QStringList{"Today"}));
+}
+
+TEST_F(TodayDashboardTest, TheWarmDesignsCarouselShowsTheWindowsBackdropBehindItsCards)
+{
+    // The home page's backdrop, a plain colour here, under the tab.
+    const QColor backdropColour(0x20, 0x40, 0x60);
+    auto* backdrop = new QWidget(&host);
+    backdrop->setObjectName(QStringLiteral("homeBackdropFade"));
+    backdrop->setAutoFillBackground(true);
+    QPalette palette = backdrop->palette();
+    palette.setColor(QPalette::Window, backdropColour);
+    backdrop->setPalette(palette);
+    backdrop->setGeometry(host.rect());
+    backdrop->show();
+    for (const auto& [design, showsBackdrop] :
+         {std::pair{"mirel_pure", true}, std::pair{"aurora_mirel", false}}) {
+        SCOPED_TRACE(design);
+        home->selectBackdrop(QString::fromLatin1(design));
+        delete dashboard;
+        DeckCarousel* row = open().recentCarousel();
+        test::drainEvents();
+        const QImage picture = row->viewport()->grab().toImage();
+        // Beside the only card, the placeholder.
+        const QPoint beside(row->tileRect(0).right() + 20, row->tileRect(0).center().y());
+        ASSERT_TRUE(row->viewport()->rect().contains(beside));
+        EXPECT_EQ(picture.pixelColor(beside) == backdropColour, showsBackdrop);
+    }
 }
 
 TEST_F(TodayDashboardTest, CarouselCreatesOnlyFromThePlaceholderWithoutASetId)

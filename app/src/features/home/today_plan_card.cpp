@@ -169,7 +169,7 @@ void TodayPlanCard::rebuild()
         shown.plan = m_home.srsMonthlyPlan();
         shown.today = m_clock.now().date();
     }
-    if (m_shown == shown)
+    if (m_shown == shown || followCounts(shown))
         return;
 
     auto* column = static_cast<QVBoxLayout*>(m_body->layout());
@@ -185,6 +185,31 @@ void TodayPlanCard::rebuild()
     m_shown = std::move(shown);
 }
 
+bool TodayPlanCard::followCounts(const Shown& shown)
+{
+    // A rating changes the counts of a large library's plan; the tiles stay when they show
+    // the same sets, so the card is not built, laid out and painted anew.
+    if (!m_shown || shown.viewMode != 0 || m_shown->viewMode != 0 ||
+        shown.style != m_shown->style || shown.narrow != m_shown->narrow || !m_summary ||
+        shown.due.isEmpty() || m_shown->due.isEmpty())
+        return false;
+    const qsizetype tiles = std::min<qsizetype>(3, shown.due.size());
+    if (tiles != m_dueTiles.size())
+        return false;
+    for (qsizetype i = 0; i < tiles; ++i) {
+        SrsPlanEntry before = m_shown->due[i];
+        before.dueCount = shown.due[i].dueCount;
+        if (!m_dueTiles[i] || before != shown.due[i])
+            return false;
+    }
+    for (qsizetype i = 0; i < tiles; ++i)
+        if (m_shown->due[i].dueCount != shown.due[i].dueCount)
+            m_dueTiles[i]->setDueCount(shown.due[i].dueCount);
+    m_summary->setText(planSummaryText(shown.due));
+    m_shown = shown;
+    return true;
+}
+
 void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& look,
                                    const QList<SrsPlanEntry>& due)
 {
@@ -193,8 +218,11 @@ void TodayPlanCard::buildTodayView(QVBoxLayout* column, const DashboardLook& loo
     setTextTone(m_summary, TextTone::Muted);
     column->addWidget(m_summary);
     column->addSpacing(14);
+    m_dueTiles.clear();
     for (qsizetype i = 0; i < std::min<qsizetype>(3, due.size()); ++i) {
-        column->addWidget(new SrsDueSetTile(due[i], look, m_body));
+        auto* tile = new SrsDueSetTile(due[i], look, m_body);
+        m_dueTiles << tile;
+        column->addWidget(tile);
         column->addSpacing(10);
     }
     if (due.isEmpty()) {

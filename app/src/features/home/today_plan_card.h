@@ -20,6 +20,7 @@ class HomeState;
 namespace tavora::home {
 
 class MonthlyCalendarGrid;
+class SrsDueSetTile;
 
 // The study plan of the Today tab: today's due sets with the focus button, or the month's
 // calendar, chosen by the toggle in its header. Follows HomeState and reads the clock at
@@ -64,6 +65,8 @@ private:
 
         bool operator==(const Shown&) const = default;
     };
+    // When `shown` differs from the body only in due counts, updates them in place.
+    bool followCounts(const Shown& shown);
 
     HomeState& m_home;
     Clock& m_clock;
@@ -77,6 +80,7 @@ private:
     QPushButton* m_viewAll = nullptr;
     QWidget* m_body = nullptr;
     QPointer<QLabel> m_summary;
+    QList<QPointer<SrsDueSetTile>> m_dueTiles; // today: the first due sets
     QPointer<QPushButton> m_focus;
     QPointer<MonthlyCalendarGrid> m_calendar;
     std::optional<Shown> m_shown;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -34,12 +35,18 @@ void AddShadowTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full = QRectF(rect()).adjusted(0, 0, 0, -10);
+    paintFace(painter, QRectF(rect()), font(), m_label, m_look);
+}
+
+void AddShadowTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                              const QString& text, TileLook look)
+{
+    const QRectF full = tile.adjusted(0, 0, 0, -10);
     QRectF mark;
     QColor labelInk;
     QColor plusInk;
     double plusSize = 30;
-    switch (m_look) {
+    switch (look) {
     case TileLook::Papyrus:
         paintPapyrusFrame(painter, full);
         mark = QRectF(0, 0, 56, 56);
@@ -47,7 +54,7 @@ void AddShadowTile::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(alpha(kPapyrusGold, 0.25));
         painter.drawEllipse(mark);
-        plusInk = QColor::fromRgba(0xFF8B6914);
+        plusInk = QColor::fromRgba(kPapyrusDeepGold);
         labelInk = QColor::fromRgba(kPapyrusInk);
         break;
     case TileLook::Minimal:
@@ -65,32 +72,32 @@ void AddShadowTile::paintEvent(QPaintEvent*)
         paintGlassLayer(painter, full,
                         GlassLayer{.frontTop = QColor(255, 255, 255, 235),
                                    .frontBottom = QColor(255, 255, 255, 199),
-                                   .backTop = QColor::fromRgba(0xFFDEE6F9),
-                                   .backBottom = QColor::fromRgba(0xFFC7D4F1),
-                                   .glow = QColor::fromRgba(0x6685A2FF)});
+                                   .backTop = QColor::fromRgba(kAddTileBackTop),
+                                   .backBottom = QColor::fromRgba(kAddTileBackBottom),
+                                   .glow = QColor::fromRgba(kAddTileGlow)});
         mark = QRectF(0, 0, 68, 68);
         mark.moveCenter(full.center() - QPointF(0, 14));
         QLinearGradient fill(mark.topLeft(), mark.bottomRight());
-        fill.setColorAt(0, QColor::fromRgba(0xFF7391FF));
-        fill.setColorAt(1, QColor::fromRgba(0xFFAEC1FF));
+        fill.setColorAt(0, QColor::fromRgba(kAddTilePlusStart));
+        fill.setColorAt(1, QColor::fromRgba(kAddTilePlusEnd));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(mark);
         plusInk = Qt::white;
-        labelInk = QColor::fromRgba(0xFF45516F);
+        labelInk = QColor::fromRgba(kLibraryMutedInk);
         break;
     }
     }
     painter.setPen(plusInk);
     painter.setFont(iconFont(int(plusSize)));
     painter.drawText(mark, Qt::AlignCenter, iconText(u"add"));
-    QFont label = font();
+    QFont label = font;
     label.setPixelSize(14);
     label.setWeight(QFont::DemiBold);
     painter.setFont(label);
     painter.setPen(labelInk);
     painter.drawText(QRectF(full.left(), mark.bottom() + 12, full.width(), 22), Qt::AlignCenter,
-                     m_label);
+                     text);
 }
 
 } // namespace tavora::library

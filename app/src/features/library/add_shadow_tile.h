@@ -5,6 +5,8 @@
 
 #include "src/features/library/library_rules.h"
 
+class QPainter;
+
 namespace tavora::library {
 
 // The "New folder" and "New set" tile at the end of a grid: a plus over its label.
@@ -16,6 +18,10 @@ public:
 
     const QString& label() const { return m_label; }
     void tap();
+
+    // The tile's face over `tile` (the shadow takes its last 10 px).
+    static void paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                          const QString& label, TileLook look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "src/features/import/import_screens.h"
 #include "src/features/library/folder_editor.h"
 #include "src/features/library/library_screens.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/features/notes/notes_screens.h"
@@ -54,9 +55,7 @@ QPushButton* sheetRow(const QString& icon, const QString& title, const QString& 
     row->setAccessibleName(title);
     row->setAccessibleDescription(subtitle);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton#createSheetRow{border:none;"
-                                      "background:transparent;border-radius:10px;}"
-                                      "QPushButton#createSheetRow:hover{background:#EEF2FF;}"));
+    styleLibraryWidget(row, LibrarySheet::createSheetRow);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 10, 8, 10);
     line->setSpacing(14);
@@ -78,16 +77,7 @@ QPushButton* sheetRow(const QString& icon, const QString& title, const QString& 
     line->addLayout(texts, 1);
     // The labels follow the row's enabled state, which a stylesheet on the row cannot reach.
     const auto restyle = [row, glyph, heading, detail, warning] {
-        const bool on = row->isEnabled();
-        const QString main = on ? QStringLiteral("#1E2742") : QStringLiteral("#9AA3BA");
-        glyph->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(main));
-        heading->setStyleSheet(
-            QStringLiteral("font-size:15px;font-weight:600;color:%1;background:transparent;")
-                .arg(main));
-        if (detail)
-            detail->setStyleSheet(
-                QStringLiteral("font-size:13px;color:%1;background:transparent;")
-                    .arg(warning ? QStringLiteral("#D32F2F") : QStringLiteral("#6B7280")));
+        styleCreateRowTexts(glyph, heading, detail, row->isEnabled(), warning);
     };
     restyle();
     row->installEventFilter(new EnabledWatcher(row, restyle));
@@ -104,12 +94,12 @@ Sheet* listSheet(QWidget* anchor, const QString& objectName, const QString& titl
 {
     auto* panel = new QWidget;
     panel->setObjectName(objectName);
-    panel->setStyleSheet(QStringLiteral("background:white;"));
+    styleLibraryWidget(panel, LibrarySheet::whitePanel);
     rows = new QVBoxLayout(panel);
     rows->setContentsMargins(16, 4, 16, 24);
     if (!title.isEmpty()) {
         auto* heading = new QLabel(title, panel);
-        heading->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#1E2742;"));
+        styleLibraryWidget(heading, LibrarySheet::sheetHeading);
         rows->addWidget(heading);
     }
     return new Sheet(anchor, panel);
@@ -278,9 +268,7 @@ QCoro::Task<std::optional<QString>> CreateFlows::pickSet(QWidget* anchor)
         auto* option = new QPushButton(set.name + u'\n' + set.folderName, dialog->card());
         option->setObjectName(QStringLiteral("selectSetOption"));
         option->setAccessibleName(set.name);
-        option->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;"
-                                             "padding:6px;color:#1E2742;}"
-                                             "QPushButton:hover{background:#EEF2FF;}"));
+        styleLibraryWidget(option, LibrarySheet::listOption);
         QObject::connect(option, &QPushButton::clicked, dialog,
                          [dialog, id = set.id] { dialog->done(id); });
         dialog->body()->addWidget(option);

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
@@ -41,9 +42,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(m_selected ? QPen(QColor::fromRgba(0xFF2563EB), 1.5)
+        painter.setPen(m_selected ? QPen(QColor::fromRgba(kLibraryBlue600), 1.5)
                                   : QPen(QColor(0, 0, 0, 18), 1));
-        painter.setBrush(m_selected ? QColor::fromRgba(0xFFEFF4FF) : QColor(255, 255, 255, 200));
+        painter.setBrush(m_selected ? QColor::fromRgba(kLibrarySelectedFill)
+                                    : QColor(255, 255, 255, 200));
         painter.drawRoundedRect(box, 14, 14);
         const QRectF avatar(12, (height() - 36) / 2.0, 36, 36);
         painter.setPen(Qt::NoPen);
@@ -59,7 +61,7 @@ protected:
         title.setPixelSize(14);
         title.setBold(true);
         painter.setFont(title);
-        painter.setPen(QColor::fromRgba(0xFF111827));
+        painter.setPen(QColor::fromRgba(kLibraryGrey900));
         const double textLeft = avatar.right() + 12;
         const double textWidth = width() - textLeft - 44;
         painter.drawText(QRectF(textLeft, 10, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -67,18 +69,18 @@ protected:
         QFont sub = font();
         sub.setPixelSize(12);
         painter.setFont(sub);
-        painter.setPen(QColor::fromRgba(0xFF6B7280));
+        painter.setPen(QColor::fromRgba(kLibraryGrey500));
         painter.drawText(
             QRectF(textLeft, 30, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(sub).elidedText(m_entry.subtitle, Qt::ElideRight, textWidth));
         const QRectF radio(width() - 32, (height() - 18) / 2.0, 18, 18);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(
-            QPen(m_selected ? QColor::fromRgba(0xFF2563EB) : QColor(0x9C, 0xA3, 0xAF), 2));
+        painter.setPen(QPen(
+            m_selected ? QColor::fromRgba(kLibraryBlue600) : QColor::fromRgba(kLibraryGrey400), 2));
         painter.drawEllipse(radio);
         if (m_selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(0xFF2563EB));
+            painter.setBrush(QColor::fromRgba(kLibraryBlue600));
             painter.drawEllipse(radio.adjusted(4, 4, -4, -4));
         }
     }

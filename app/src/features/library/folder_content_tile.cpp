@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "src/core/async.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -21,7 +22,7 @@ constexpr double kContentFooterHeight = 52;
 
 QRgb accentOf(FolderContentKind kind)
 {
-    return kind == FolderContentKind::note ? 0xFF38BDF8 : 0xFF818CF8;
+    return kind == FolderContentKind::note ? kLibrarySky400 : kLibraryIndigo400;
 }
 
 } // namespace
@@ -50,7 +51,7 @@ FolderContentTile::FolderContentTile(FolderContentKind kind, QString title,
     if (m_actions) {
         m_menuButton = new IconButton(QStringLiteral("settings"), QStringLiteral("Options"), this);
         m_menuButton->setObjectName(QStringLiteral("contentTileOptions"));
-        m_menuButton->setColor(QColor::fromRgba(0xFF9CA3AF));
+        m_menuButton->setColor(QColor::fromRgba(kLibraryGrey400));
         m_menuButton->setGlyphSize(18);
         m_menuButton->setFixedSize(28, 28);
         connect(m_menuButton, &QAbstractButton::clicked, this,
@@ -165,8 +166,8 @@ void FolderContentTile::paintEvent(QPaintEvent*)
     double top = 0;
     if (m_kind == FolderContentKind::note) {
         QLinearGradient stripe(0, 0, width(), 0);
-        stripe.setColorAt(0, QColor::fromRgba(0xFF38BDF8));
-        stripe.setColorAt(1, QColor::fromRgba(0xFF818CF8));
+        stripe.setColorAt(0, QColor::fromRgba(kLibrarySky400));
+        stripe.setColorAt(1, QColor::fromRgba(kLibraryIndigo400));
         painter.fillRect(QRectF(0, 0, width(), 6), stripe);
         top = 6;
     }
@@ -182,7 +183,7 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         glyph.moveCenter(cover.center());
         paintIconValue(painter, glyph, icon, QColor::fromRgba(accent), QStringLiteral("image"));
     } else if (m_kind == FolderContentKind::mindmap) {
-        painter.fillRect(cover, QColor::fromRgba(0xFFEEF2FF));
+        painter.fillRect(cover, QColor::fromRgba(kLibraryIndigo50));
         painter.setFont(iconFont(48));
         painter.setPen(QColor::fromRgba(accent));
         painter.drawText(cover, Qt::AlignCenter, iconText(u"account_tree"));
@@ -190,8 +191,8 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         QFont text = font();
         text.setPixelSize(13);
         painter.setFont(text);
-        painter.setPen(QColor::fromRgba(m_preview && !m_preview->trimmed().isEmpty() ? 0xFF374151
-                                                                                     : 0xFF9CA3AF));
+        painter.setPen(QColor::fromRgba(
+            m_preview && !m_preview->trimmed().isEmpty() ? kLibraryGrey700 : kLibraryGrey400));
         paintElidedText(painter, cover.adjusted(18, 16, -18, -8), coverText(), 6);
     }
     const double footerTop = kHeight - footer;
@@ -203,7 +204,7 @@ void FolderContentTile::paintEvent(QPaintEvent*)
     title.setPixelSize(12);
     title.setBold(true);
     painter.setFont(title);
-    painter.setPen(QColor::fromRgba(0xFF1E2742));
+    painter.setPen(QColor::fromRgba(kLibraryNavyInk));
     const double textWidth = width() - 36 - (m_actions ? 6 + 28 + 4 : 16);
     painter.drawText(QRectF(36, footerTop + 8, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(title).elidedText(shownTitle(), Qt::ElideRight, textWidth));
@@ -211,7 +212,7 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         QFont sub = font();
         sub.setPixelSize(11);
         painter.setFont(sub);
-        painter.setPen(QColor::fromRgba(0xFF9CA3AF));
+        painter.setPen(QColor::fromRgba(kLibraryGrey400));
         painter.drawText(QRectF(36, footerTop + 28, textWidth, 16),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(sub).elidedText(*m_subtitle, Qt::ElideRight, textWidth));

@@ -18,6 +18,7 @@
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_tile.h"
 #include "src/features/library/icon_picker_dialog.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 #include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state.h"
@@ -39,19 +40,10 @@ namespace {
 constexpr int kGap = 20;
 constexpr int kMinTileHeight = 212;
 
-QString buttonStyle(bool filled)
-{
-    return filled ? QStringLiteral("QPushButton{background:#5E8BFF;color:white;border:none;"
-                                   "border-radius:18px;padding:14px 18px;font-weight:600;}")
-                  : QStringLiteral("QPushButton{background:#E3EAFF;color:#1E2742;border:none;"
-                                   "border-radius:18px;padding:14px 18px;font-weight:600;}"
-                                   "QPushButton:disabled{color:#9AA3BA;}");
-}
-
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;color:#1E2742;"));
+    styleLibraryWidget(label, LibrarySheet::folderSectionTitle);
     return label;
 }
 
@@ -288,7 +280,7 @@ void FolderDetailPage::resizeEvent(QResizeEvent* event)
 void FolderDetailPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(0xFFF4F7FF));
+    p.fillRect(rect(), QColor::fromRgba(kLibraryPageBackground));
 }
 
 void FolderDetailPage::showMessage(const QString& text)
@@ -305,7 +297,7 @@ void FolderDetailPage::rebuild()
     m_grid = nullptr;
     m_actionsRow = nullptr;
     m_builtWidth = width();
-    const QColor foreground = m_isDark ? Qt::white : QColor::fromRgba(0xFF1E2742);
+    const QColor foreground = m_isDark ? Qt::white : QColor::fromRgba(kLibraryNavyInk);
 
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
@@ -330,8 +322,7 @@ void FolderDetailPage::rebuild()
         m_state == State::ready && m_folder ? m_folder->name : QStringLiteral("Folder"), bar);
     m_title->setObjectName(QStringLiteral("folderTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(
-        QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(foreground.name()));
+    styleFolderTitle(m_title, foreground);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     barRow->addWidget(m_title, 1);
     // As wide as the buttons on the left, so that the name stays centred.
@@ -363,7 +354,7 @@ void FolderDetailPage::rebuild()
         box->addStretch();
         auto* icon = new QLabel(iconText(u"error_outline"), body);
         icon->setFont(iconFont(48));
-        icon->setStyleSheet(QStringLiteral("color:grey;"));
+        styleLibraryWidget(icon, LibrarySheet::greyIcon);
         icon->setAlignment(Qt::AlignCenter);
         box->addWidget(icon);
         auto* text = new QLabel(QStringLiteral("Couldn't load this folder."), body);
@@ -371,7 +362,7 @@ void FolderDetailPage::rebuild()
         box->addWidget(text);
         auto* retry = new QPushButton(QStringLiteral("Retry"), body);
         retry->setObjectName(QStringLiteral("folderRetry"));
-        retry->setStyleSheet(buttonStyle(false));
+        styleFolderPageButton(retry, false);
         connect(retry, &QPushButton::clicked, this, [this] {
             m_state = State::loading;
             rebuild();
@@ -420,9 +411,9 @@ QWidget* FolderDetailPage::buildReady()
     scroll->setObjectName(QStringLiteral("folderScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    styleLibraryWidget(scroll, LibrarySheet::transparentScroll);
     auto* inner = new QWidget;
-    inner->setStyleSheet(QStringLiteral("background:transparent;"));
+    styleLibraryWidget(inner, LibrarySheet::transparent);
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(24, 32, 24, 32);
     col->setSpacing(0);
@@ -460,7 +451,7 @@ QWidget* FolderDetailPage::buildActions(QWidget* parent)
         button->setAccessibleName(spec.label);
         button->setToolTip(spec.label);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(buttonStyle(spec.filled));
+        styleFolderPageButton(button, spec.filled);
         QFont font = button->font();
         font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("Material Icons")});
         button->setFont(font);
@@ -484,12 +475,12 @@ QWidget* FolderDetailPage::buildFiles(QWidget* parent)
     for (const StoredFile& file : m_folder->files) {
         auto* card = new QWidget(grid);
         card->setFixedSize(260, 56);
-        card->setStyleSheet(QStringLiteral("background:white;border-radius:14px;"));
+        styleLibraryWidget(card, LibrarySheet::whiteCard);
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(12, 12, 12, 12);
         auto* icon = new QLabel(iconText(attachmentKind(file.type).fileIcon), card);
         icon->setFont(iconFont(22));
-        icon->setStyleSheet(QStringLiteral("color:#5C6BC0;"));
+        styleLibraryWidget(icon, LibrarySheet::folderCardIcon);
         line->addWidget(icon);
         line->addSpacing(10);
         auto* name = new QLabel(file.name, card);
@@ -576,12 +567,7 @@ QWidget* FolderDetailPage::buildKindTabs(QWidget* parent)
         tab->setObjectName(QStringLiteral("folderKindTab"));
         tab->setAccessibleName(tabs[i].tabTitle);
         const bool selected = i == m_kindTab;
-        tab->setStyleSheet(
-            selected ? QStringLiteral("QPushButton{background:#5E8BFF;color:white;border:none;"
-                                      "border-radius:16px;padding:10px 16px;font-size:13px;}")
-                     : QStringLiteral("QPushButton{background:white;color:#1E2742;border:1px solid "
-                                      "#DDE3F0;border-radius:16px;padding:10px 16px;"
-                                      "font-size:13px;}"));
+        styleFolderKindTab(tab, selected);
         connect(tab, &QPushButton::clicked, this, [this, i] { setKindTab(i); });
         line->addWidget(tab);
     }
@@ -612,7 +598,7 @@ QWidget* FolderDetailPage::buildGrid(QWidget* parent, int tileWidth)
         empty->setObjectName(QStringLiteral("folderNothingHere"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(0, 48, 0, 48);
-        empty->setStyleSheet(QStringLiteral("font-size:15px;color:#BDBDBD;"));
+        styleLibraryWidget(empty, LibrarySheet::folderEmpty);
         m_grid = empty;
         return empty;
     }
@@ -784,11 +770,11 @@ QWidget* FolderDetailPage::openOrganizer()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("folderOrganizeSheet"));
-    panel->setStyleSheet(QStringLiteral("background:white;"));
+    styleLibraryWidget(panel, LibrarySheet::whitePanel);
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(24, 12, 24, 32);
     auto* title = new QLabel(QStringLiteral("Organize"), panel);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:#1E2742;"));
+    styleLibraryWidget(title, LibrarySheet::sortSheetTitle);
     col->addWidget(title);
     col->addSpacing(16);
     auto* sheet = new Sheet(this, panel);
@@ -800,11 +786,7 @@ QWidget* FolderDetailPage::openOrganizer()
         row->setText(iconText(entry.icon) + QStringLiteral("   ") + entry.title +
                      QStringLiteral("\n        ") + entry.subtitle +
                      (current ? QStringLiteral("   ") + iconText(u"check_circle") : QString()));
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:8px;"
-                                          "color:%1;font-weight:%2;background:transparent;}"
-                                          "QPushButton:hover{background:#EEF2FF;}")
-                               .arg(current ? QStringLiteral("#5E8BFF") : QStringLiteral("#1E2742"))
-                               .arg(current ? 700 : 400));
+        styleSortOption(row, current);
         const QPointer<FolderDetailPage> self(this);
         connect(row, &QPushButton::clicked, sheet, [sheet, self, mode = entry.mode] {
             sheet->dismiss();

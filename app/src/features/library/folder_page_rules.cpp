@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/features/library/library_look.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora::library {
@@ -117,8 +118,8 @@ QList<FinderMoveEntry> folderPageSetMoveEntries(const QList<std::shared_ptr<Flas
         .title = QStringLiteral("Workspace root"),
         .subtitle = QStringLiteral("Keep this set outside of folders"),
         .leading = {.kind = MoveAvatarKind::Home,
-                    .background = QColor::fromRgba(0xFFE2E8F0),
-                    .foreground = QColor::fromRgba(0xFF1F2937)},
+                    .background = QColor::fromRgba(kLibrarySlate200),
+                    .foreground = QColor::fromRgba(kLibraryGrey800)},
     }};
     for (const auto& folder : folders) {
         QColor background = QColor::fromRgba(folder->color);

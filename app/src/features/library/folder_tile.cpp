@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "src/core/async.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
@@ -15,6 +16,7 @@ namespace tavora::library {
 namespace {
 
 constexpr double kPadding = 22;
+constexpr int kFolderButtonSide = 34;
 
 } // namespace
 
@@ -43,7 +45,25 @@ QStringList FolderTile::menuLabels()
             QStringLiteral("Delete folder")};
 }
 
+QList<MenuItem> FolderTile::menuItems()
+{
+    const QStringList labels = menuLabels();
+    const QStringList glyphs{QStringLiteral("add"), QStringLiteral("sort"),
+                             QStringLiteral("open_with"), QStringLiteral("palette"),
+                             QStringLiteral("delete")};
+    QList<MenuItem> items;
+    for (int i = 0; i < labels.size(); ++i)
+        items << MenuItem{.text = labels[i], .iconName = glyphs[i], .destructive = i == 4};
+    return items;
+}
+
 void FolderTile::chooseMenuEntry(int index)
+{
+    runMenuEntry(index, m_model.name, m_actions, this);
+}
+
+void FolderTile::runMenuEntry(int index, const QString& name, const FolderTileActions& actions,
+                              QWidget* anchor)
 {
     const auto run = [](const std::function<void()>& action) {
         if (action)
@@ -51,19 +71,19 @@ void FolderTile::chooseMenuEntry(int index)
     };
     switch (index) {
     case 0:
-        run(m_actions.addSet);
+        run(actions.addSet);
         break;
     case 1:
-        run(m_actions.organize);
+        run(actions.organize);
         break;
     case 2:
-        run(m_actions.move);
+        run(actions.move);
         break;
     case 3:
-        run(m_actions.editStyle);
+        run(actions.editStyle);
         break;
     case 4:
-        detach(confirmDelete(), QStringLiteral("delete folder"));
+        detach(confirmDelete(anchor, name, actions.remove), QStringLiteral("delete folder"));
         break;
     default:
         break;
@@ -74,12 +94,8 @@ QCoro::Task<> FolderTile::openMenu()
 {
     const QPointer<FolderTile> self(this);
     auto* menu = new PopupMenu(window());
-    const QStringList labels = menuLabels();
-    const QStringList glyphs{QStringLiteral("add"), QStringLiteral("sort"),
-                             QStringLiteral("open_with"), QStringLiteral("palette"),
-                             QStringLiteral("delete")};
-    for (int i = 0; i < labels.size(); ++i)
-        menu->addItem(MenuItem{.text = labels[i], .iconName = glyphs[i], .destructive = i == 4});
+    for (const MenuItem& item : menuItems())
+        menu->addItem(item);
     auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     const std::optional<int> chosen = co_await choosing;
     menu->deleteLater();
@@ -90,29 +106,37 @@ QCoro::Task<> FolderTile::openMenu()
 
 QCoro::Task<> FolderTile::confirmDelete()
 {
-    const QPointer<FolderTile> self(this);
-    // The creator may rebuild the tile while the dialog is open: keep the action.
-    const std::function<void()> remove = m_actions.remove;
+    return confirmDelete(this, m_model.name, m_actions.remove);
+}
+
+QCoro::Task<> FolderTile::confirmDelete(QWidget* anchor, QString name, std::function<void()> remove)
+{
+    // The creator may rebuild the tile while the dialog is open: the action is a copy.
     auto asking =
-        confirm(window(), ConfirmOptions{
-                              .title = quotedQuestion(QStringLiteral("Delete"), m_model.name),
-                              .message = QStringLiteral("The folder will be deleted. Sets "
-                                                        "inside will be moved to your "
-                                                        "library root."),
-                              .confirmLabel = QStringLiteral("Delete"),
-                              .destructive = true,
-                          });
+        confirm(anchor->window(), ConfirmOptions{
+                                      .title = quotedQuestion(QStringLiteral("Delete"), name),
+                                      .message = QStringLiteral("The folder will be deleted. Sets "
+                                                                "inside will be moved to your "
+                                                                "library root."),
+                                      .confirmLabel = QStringLiteral("Delete"),
+                                      .destructive = true,
+                                  });
     const bool confirmed = co_await asking;
     if (confirmed && remove)
         remove();
-    (void)self;
 }
 
 void FolderTile::resizeEvent(QResizeEvent*)
 {
-    const double top = m_look == TileLook::Papyrus ? kPapyrusRoller + 14 : kPadding;
-    const double right = m_look == TileLook::Papyrus ? 16 : kPadding;
-    m_menuButton->move(int(width() - right - m_menuButton->width() + 4), int(top + 6));
+    m_menuButton->setGeometry(menuButtonRect(size(), m_look));
+}
+
+QRect FolderTile::menuButtonRect(const QSize& tile, TileLook look)
+{
+    const double top = look == TileLook::Papyrus ? kPapyrusRoller + 14 : kPadding;
+    const double right = look == TileLook::Papyrus ? 16 : kPadding;
+    return {int(tile.width() - right - kFolderButtonSide + 4), int(top + 6), kFolderButtonSide,
+            kFolderButtonSide};
 }
 
 void FolderTile::mouseReleaseEvent(QMouseEvent* event)
@@ -126,8 +150,14 @@ void FolderTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full = QRectF(rect()).adjusted(0, 0, 0, -10);
-    const QColor color = QColor::fromRgba(m_model.color);
+    paintFace(painter, QRectF(rect()), font(), m_model, m_look);
+}
+
+void FolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                           const entities::FolderNode& node, TileLook look)
+{
+    const QRectF full = tile.adjusted(0, 0, 0, -10);
+    const QColor color = QColor::fromRgba(node.color);
     QRectF content;
     QColor titleInk, subtitleInk, chipInk, chipFill, chipBorder;
     double chipRadius = 16;
@@ -135,32 +165,32 @@ void FolderTile::paintEvent(QPaintEvent*)
     double labelSize = 12;
     double chipGap = 10;
     QRectF badge;
-    switch (m_look) {
+    switch (look) {
     case TileLook::Glass: {
         paintGlassLayer(painter, full,
                         GlassLayer{.frontTop = QColor(255, 255, 255, 242),
                                    .frontBottom = QColor(255, 255, 255, 199),
-                                   .backTop = QColor::fromRgba(0xFF7A5CFF),
-                                   .backBottom = QColor::fromRgba(0xFF3F8CFF),
+                                   .backTop = QColor::fromRgba(kFolderGlassBackTop),
+                                   .backBottom = QColor::fromRgba(kFolderGlassBackBottom),
                                    .glow = color});
         content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         badge = QRectF(content.topLeft(), QSizeF(54, 54));
         // Two rounded squares: the back one shifted and tinted.
         painter.setPen(Qt::NoPen);
         QLinearGradient back(badge.topLeft(), badge.bottomRight());
-        back.setColorAt(0, alpha(m_model.color, 0.35));
-        back.setColorAt(1, alpha(0xFF4C8DFF, 0.6));
+        back.setColorAt(0, alpha(node.color, 0.35));
+        back.setColorAt(1, alpha(kFolderBadgeBackEnd, 0.6));
         painter.setBrush(back);
         painter.drawRoundedRect(badge.adjusted(8, 8, 6, 6), 18, 18);
         painter.setBrush(QColor(255, 255, 255, 230));
         painter.setPen(QPen(QColor(255, 255, 255, 140), 1));
         painter.drawRoundedRect(badge, 18, 18);
-        paintIconValue(painter, badge.adjusted(14, 14, -14, -14), m_model.icon, color,
+        paintIconValue(painter, badge.adjusted(14, 14, -14, -14), node.icon, color,
                        QStringLiteral("folder"));
-        titleInk = QColor::fromRgba(0xFF121733);
-        subtitleInk = QColor::fromRgba(0xFF526081);
+        titleInk = QColor::fromRgba(kTileTitleInk);
+        subtitleInk = QColor::fromRgba(kTileBodyInk);
         chipInk = color;
-        chipFill = alpha(m_model.color, 0.12);
+        chipFill = alpha(node.color, 0.12);
         chipBorder = QColor(255, 255, 255, 102);
         break;
     }
@@ -169,7 +199,7 @@ void FolderTile::paintEvent(QPaintEvent*)
         content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         badge = QRectF(content.topLeft(), QSizeF(40, 40));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xFFF0EEEA));
+        painter.setBrush(QColor::fromRgba(kMinimalBadgeFill));
         painter.drawRoundedRect(badge, 3, 3);
         paintIconValue(painter, badge.adjusted(9, 9, -9, -9), std::nullopt,
                        QColor::fromRgba(kMinimalSecondary), QStringLiteral("folder"));
@@ -190,11 +220,11 @@ void FolderTile::paintEvent(QPaintEvent*)
         painter.setPen(QPen(alpha(kPapyrusGold, 0.45), 1));
         painter.setBrush(alpha(kPapyrusGold, 0.13));
         painter.drawEllipse(badge);
-        paintIconValue(painter, badge.adjusted(12, 12, -12, -12), m_model.icon,
+        paintIconValue(painter, badge.adjusted(12, 12, -12, -12), node.icon,
                        QColor::fromRgba(kPapyrusGold), QStringLiteral("folder"));
         titleInk = QColor::fromRgba(kPapyrusInk);
         subtitleInk = QColor::fromRgba(kPapyrusBrown);
-        chipInk = QColor::fromRgba(0xFF8B6914);
+        chipInk = QColor::fromRgba(kPapyrusDeepGold);
         chipFill = alpha(kPapyrusGold, 0.10);
         chipBorder = alpha(kPapyrusGold, 0.35);
         chipRadius = 14;
@@ -205,33 +235,33 @@ void FolderTile::paintEvent(QPaintEvent*)
     }
     }
     double y = badge.bottom() + 10;
-    QFont title = font();
-    title.setPixelSize(m_look == TileLook::Papyrus ? 17 : 18);
+    QFont title = font;
+    title.setPixelSize(look == TileLook::Papyrus ? 17 : 18);
     title.setBold(true);
-    title.setLetterSpacing(QFont::AbsoluteSpacing, m_look == TileLook::Papyrus ? -0.3 : -0.2);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, look == TileLook::Papyrus ? -0.3 : -0.2);
     painter.setFont(title);
     painter.setPen(titleInk);
     const QFontMetricsF titleMetrics(title);
-    const bool twoLines = titleMetrics.horizontalAdvance(m_model.name) > content.width();
+    const bool twoLines = titleMetrics.horizontalAdvance(node.name) > content.width();
     paintElidedText(painter, QRectF(content.left(), y, content.width(), titleMetrics.height() * 2),
-                    m_model.name, 2);
+                    node.name, 2);
     y += titleMetrics.lineSpacing() * (twoLines ? 2 : 1) + 2;
     // The papyrus look leaves an empty subtitle out; the others keep its line.
-    if (m_look != TileLook::Papyrus || !m_model.subtitle.isEmpty()) {
-        QFont body = font();
-        body.setPixelSize(m_look == TileLook::Papyrus ? 12 : 13);
+    if (look != TileLook::Papyrus || !node.subtitle.isEmpty()) {
+        QFont body = font;
+        body.setPixelSize(look == TileLook::Papyrus ? 12 : 13);
         painter.setFont(body);
         painter.setPen(subtitleInk);
         const QFontMetricsF bodyMetrics(body);
         paintElidedText(painter, QRectF(content.left(), y, content.width(), bodyMetrics.height()),
-                        m_model.subtitle, 1);
+                        node.subtitle, 1);
         y += bodyMetrics.lineSpacing() + 6;
     }
     const double chipTop = std::max(y, content.bottom() - 28);
     double x = content.left();
-    const std::pair<QString, int> chips[] = {{QStringLiteral("style"), m_model.setCount},
-                                             {QStringLiteral("account_tree"), m_model.mindmapCount},
-                                             {QStringLiteral("description"), m_model.noteCount}};
+    const std::pair<QString, int> chips[] = {{QStringLiteral("style"), node.setCount},
+                                             {QStringLiteral("account_tree"), node.mindmapCount},
+                                             {QStringLiteral("description"), node.noteCount}};
     for (const auto& [glyph, count] : chips) {
         x += paintChip(painter, QPointF(x, chipTop), glyph, QString::number(count), chipInk,
                        chipFill, chipBorder, chipRadius, glyphSize, labelSize) +

@@ -6,6 +6,9 @@
 
 #include "src/features/library/library_rules.h"
 #include "src/shared/models/entities.h"
+#include "src/shared/widgets/menu.h"
+
+class QPainter;
 
 namespace tavora {
 class IconButton;
@@ -39,9 +42,19 @@ public:
     IconButton* menuButton() const { return m_menuButton; }
     // The menu's labels, in order.
     static QStringList menuLabels();
+    static QList<MenuItem> menuItems();
     // Runs the menu entry at `index`; "Delete folder" asks first.
     void chooseMenuEntry(int index);
+    static void runMenuEntry(int index, const QString& name, const FolderTileActions& actions,
+                             QWidget* anchor);
     QCoro::Task<> confirmDelete();
+    static QCoro::Task<> confirmDelete(QWidget* anchor, QString name, std::function<void()> remove);
+
+    // The tile's face without its button, over `tile` (the shadow takes its last 10 px); the
+    // tile widget and the library tab's painted grid both draw it.
+    static void paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                          const entities::FolderNode& node, TileLook look);
+    static QRect menuButtonRect(const QSize& tile, TileLook look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,18 +4,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "src/core/async.h"
 #include "src/features/library/add_shadow_tile.h"
+#include "src/features/library/calendar_sync_service.h"
 #include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_tile.h"
 #include "src/features/library/library_calendar_bar.h"
+#include "src/features/library/library_look.h"
+#include "src/features/library/library_tile_grid.h"
+#include "src/features/library/library_tile_model.h"
 #include "src/features/library/set_folder_tile.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/icon_font.h"
-#include "src/shared/widgets/wrap_grid.h"
+#include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::library {
 
@@ -23,23 +28,24 @@ namespace {
 
 constexpr int kGap = 20;
 
-QString headingStyle(bool light, int size)
+QLabel* libraryEmptyBox(int radius, QWidget* parent)
 {
-    return QStringLiteral("color:%1;font-size:%2px;font-weight:700;background:transparent;")
-        .arg(light ? QStringLiteral("#FFFFFF") : QStringLiteral("#1E2742"))
-        .arg(size);
-}
-
-QLabel* emptyBox(const QString& text, int radius, QWidget* parent)
-{
-    auto* box = new QLabel(text, parent);
+    auto* box = new QLabel(parent);
     box->setObjectName(QStringLiteral("libraryEmptyBox"));
     box->setWordWrap(true);
     box->setContentsMargins(20, 16, 20, 16);
-    box->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0.7);border-radius:%1px;"
-                                      "color:#45516F;font-size:14px;}")
-                           .arg(radius));
+    styleLibraryEmptyBox(box, radius);
+    box->hide();
     return box;
+}
+
+QWidget* librarySection(const char* name, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    return section;
 }
 
 } // namespace
@@ -62,9 +68,7 @@ FoldersView::FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
     auto* organize = new QPushButton(iconText(u"tune") + QStringLiteral("  Organize"), this);
     organize->setObjectName(QStringLiteral("libraryOrganize"));
     organize->setCursor(Qt::PointingHandCursor);
-    organize->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#E3EAFF;color:#2F4FB8;border:none;border-radius:14px;"
-        "padding:8px 16px;font-weight:600;}"));
+    styleLibraryOrganizeButton(organize);
     connect(organize, &QPushButton::clicked, this, [this] {
         if (m_callbacks.onOrganize)
             m_callbacks.onOrganize();
@@ -75,80 +79,199 @@ FoldersView::FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
     m_column->addWidget(m_count);
     m_search->setObjectName(QStringLiteral("librarySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search workspace"));
-    m_search->addAction(makeIcon(u"search", QColor(0x6B, 0x72, 0x80), 20),
+    m_search->addAction(makeIcon(u"search", QColor::fromRgba(kLibrarySearchIconInk), 20),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(44);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:white;border:1.2px solid #DEE3F5;border-radius:18px;"
-                       "padding:4px 12px;font-size:14px;color:#1E2742;}"
-                       "QLineEdit:focus{border:1.5px solid #4B7BFF;}"));
+    styleLibrarySearchField(m_search);
     connect(m_search, &QLineEdit::textChanged, this, &FoldersView::rebuild);
     m_column->addWidget(m_search);
-    m_folderSection = new QWidget(this);
-    m_folderSection->setObjectName(QStringLiteral("libraryFolderSection"));
-    new QVBoxLayout(m_folderSection);
-    m_folderSection->layout()->setContentsMargins(0, 0, 0, 0);
+
+    m_folderSection = librarySection("libraryFolderSection", this);
+    m_emptyFolders = libraryEmptyBox(28, m_folderSection);
+    m_folderSection->layout()->addWidget(m_emptyFolders);
+    m_folderModel = new LibraryTileModel(this);
+    m_folderGrid = new LibraryTileGrid(m_folderModel, kGap, m_folderSection);
+    m_folderGrid->setObjectName(QStringLiteral("libraryFolderGrid"));
+    m_folderSection->layout()->addWidget(m_folderGrid);
     m_column->addWidget(m_folderSection);
+
     m_column->addWidget(m_setsHeading);
     m_calendarBar = new LibraryCalendarBar(m_calendar, m_home.setEntities(), this);
     m_column->addWidget(m_calendarBar);
-    m_setSection = new QWidget(this);
-    m_setSection->setObjectName(QStringLiteral("librarySetSection"));
-    new QVBoxLayout(m_setSection);
-    m_setSection->layout()->setContentsMargins(0, 0, 0, 0);
+
+    m_setSection = librarySection("librarySetSection", this);
+    m_emptySets = libraryEmptyBox(24, m_setSection);
+    m_setSection->layout()->addWidget(m_emptySets);
+    m_setModel = new LibraryTileModel(this);
+    m_setGrid = new LibraryTileGrid(m_setModel, kGap, m_setSection);
+    m_setGrid->setObjectName(QStringLiteral("librarySetGrid"));
+    m_setSection->layout()->addWidget(m_setGrid);
     m_column->addWidget(m_setSection);
     m_column->addStretch();
+
+    if (m_typingTile) {
+        if (QWidget* typing = m_typingTile(m_setGrid)) {
+            typing->setObjectName(QStringLiteral("libraryTypingTile"));
+            m_typing = typing;
+            m_setGrid->setEmbeddedWidget(typing);
+        }
+    }
+    for (LibraryTileGrid* grid : {m_folderGrid, m_setGrid})
+        connect(grid, &LibraryTileGrid::activated, this,
+                [this, grid](int row, TilePart part) { activate(grid, row, part); });
     connect(&m_home, &HomeState::changed, this, &FoldersView::rebuild);
     // The folder tiles count the mind maps.
     connect(&m_mindmaps, &mindmaps::MindmapIndex::changed, this, &FoldersView::rebuild);
+    // The set tiles show their study reminder.
+    connect(&m_calendar, &CalendarSyncService::changed, this, &FoldersView::rebuild);
     rebuild();
+}
+
+QLabel* FoldersView::emptyFoldersLabel() const
+{
+    return m_emptyFolders->isHidden() ? nullptr : m_emptyFolders;
+}
+
+QLabel* FoldersView::emptySetsLabel() const
+{
+    return m_emptySets->isHidden() ? nullptr : m_emptySets;
+}
+
+void FoldersView::styleHeadings()
+{
+    const bool light = m_home.prefersLightForeground();
+    // Style sheets are costly to apply; the foreground rarely changes.
+    if (m_styledLight == light)
+        return;
+    m_styledLight = light;
+    styleLibraryHeading(m_heading, light, 26);
+    styleLibraryHeading(m_setsHeading, light, 20);
+    styleLibraryCount(m_count, light);
 }
 
 void FoldersView::rebuild()
 {
     m_look = tileLookFor(m_home.backdrop().id);
-    const bool light = m_home.prefersLightForeground();
-    m_heading->setStyleSheet(headingStyle(light, 26));
-    m_setsHeading->setStyleSheet(headingStyle(light, 20));
-    m_count->setStyleSheet(
-        QStringLiteral("color:%1;font-size:14px;background:transparent;")
-            .arg(light ? QStringLiteral("rgba(255,255,255,0.85)") : QStringLiteral("#526081")));
+    styleHeadings();
 
     const QList<std::shared_ptr<FlashFolder>> folders = m_home.folderEntities();
-    const QList<SetSummary> summaries = m_home.setSummaries();
+    const QList<SetSummary>& summaries = m_home.setSummaries();
+    const QList<std::shared_ptr<FlashSet>> sets = m_home.setEntities();
     m_count->setText(folderCountText(int(folders.size())));
-    m_calendarBar->setSets(m_home.setEntities());
+    m_calendarBar->setSets(sets);
 
     // Folders.
-    for (QWidget* old : m_folderSection->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    m_emptyFolders = nullptr;
     const QList<std::shared_ptr<FlashFolder>> shownFolders =
         visibleFolders(folders, m_search->text());
-    if (shownFolders.isEmpty()) {
-        m_emptyFolders = emptyBox(emptyFoldersText(!folders.isEmpty()), 28, m_folderSection);
-        m_folderSection->layout()->addWidget(m_emptyFolders);
-    }
-    m_folderGrid = new WrapGrid(m_folderSection, 0, kGap);
-    m_folderGrid->setObjectName(QStringLiteral("libraryFolderGrid"));
-    const QList<FlashMindmap> maps = m_mindmaps.allMindmaps();
+    m_emptyFolders->setText(emptyFoldersText(!folders.isEmpty()));
+    m_emptyFolders->setVisible(shownFolders.isEmpty());
+    QHash<QString, int> mindmapsPerFolder;
+    for (const FlashMindmap& map : m_mindmaps.allMindmaps())
+        if (!map.folderId.isEmpty())
+            ++mindmapsPerFolder[map.folderId];
+    QList<LibraryTileEntry> folderEntries;
+    folderEntries.reserve(shownFolders.size() + 1);
     for (const auto& folder : shownFolders) {
-        entities::FolderNode model{.name = folder->name,
-                                   .subtitle = folder->subtitle,
-                                   .setCount = int(folder->setIds.size()),
-                                   .color = folder->color,
-                                   .icon = folder->icon};
-        for (const FlashMindmap& map : maps)
-            if (map.folderId == folder->id)
-                ++model.mindmapCount;
-        const QString id = folder->id;
-        const QPointer<FoldersView> self(this);
+        LibraryTileEntry entry{.kind = LibraryTileEntry::Kind::folder, .id = folder->id};
+        entry.folder = entities::FolderNode{.name = folder->name,
+                                            .subtitle = folder->subtitle,
+                                            .setCount = int(folder->setIds.size()),
+                                            .mindmapCount = mindmapsPerFolder.value(folder->id),
+                                            .color = folder->color,
+                                            .icon = folder->icon};
+        folderEntries << entry;
+    }
+    folderEntries << LibraryTileEntry{.kind = LibraryTileEntry::Kind::add,
+                                      .label = QStringLiteral("New folder")};
+    m_folderModel->setEntries(folderEntries);
+
+    // Sets.
+    const QList<SetSummary> shownSets = visibleSets(summaries, m_search->text());
+    m_emptySets->setText(emptySetsText(!summaries.isEmpty()));
+    m_emptySets->setVisible(shownSets.isEmpty());
+    QHash<QString, std::optional<QString>> iconAssets;
+    iconAssets.reserve(sets.size());
+    for (const auto& set : sets)
+        if (set->iconAsset)
+            iconAssets.insert(set->id, set->iconAsset);
+    QList<LibraryTileEntry> setEntries;
+    setEntries.reserve(shownSets.size() + 2);
+    for (const SetSummary& summary : shownSets) {
+        const QString id = summary.id.value_or(QString());
+        setEntries << LibraryTileEntry{.kind = LibraryTileEntry::Kind::set,
+                                       .id = id,
+                                       .set = summary,
+                                       .iconAsset = iconAssets.value(id),
+                                       .reminderOn = m_calendar.isSetActive(id)};
+    }
+    if (m_typing)
+        setEntries << LibraryTileEntry{.kind = LibraryTileEntry::Kind::typing};
+    setEntries << LibraryTileEntry{.kind = LibraryTileEntry::Kind::add,
+                                   .label = QStringLiteral("New set")};
+    m_setModel->setEntries(setEntries);
+    sizeTiles();
+    emit rebuilt();
+}
+
+void FoldersView::activate(LibraryTileGrid* grid, int row, TilePart part)
+{
+    if (row < 0 || row >= grid->tileModel()->rowCount())
+        return;
+    const LibraryTileEntry& entry = grid->tileModel()->entryAt(row);
+    if (part == TilePart::menu) {
+        detach(openTileMenu(grid, row), QStringLiteral("library tile menu"));
+        return;
+    }
+    switch (entry.kind) {
+    case LibraryTileEntry::Kind::folder:
+        if (m_callbacks.onOpenFolder)
+            m_callbacks.onOpenFolder(this, entry.id);
+        break;
+    case LibraryTileEntry::Kind::set:
+        if (part == TilePart::reminder) {
+            if (!entry.id.isEmpty())
+                m_calendar.toggleSetCalendar(entry.id);
+        } else if (!entry.id.isEmpty()) {
+            if (m_callbacks.onOpenSet)
+                m_callbacks.onOpenSet(entry.id);
+        } else if (SnackBarHost* snacks = SnackBarHost::of(this)) {
+            snacks->showMessage(QStringLiteral("Set preview only; no detail available."));
+        }
+        break;
+    case LibraryTileEntry::Kind::add:
+        if (grid == m_folderGrid) {
+            if (m_callbacks.onCreateFolder)
+                m_callbacks.onCreateFolder();
+        } else if (m_callbacks.onCreateSet) {
+            m_callbacks.onCreateSet(std::nullopt);
+        }
+        break;
+    case LibraryTileEntry::Kind::typing:
+        break;
+    }
+}
+
+QCoro::Task<> FoldersView::openTileMenu(LibraryTileGrid* grid, int row)
+{
+    const QPointer<FoldersView> self(this);
+    // The entry as it was when asked: the grid may change while the menu is open.
+    const LibraryTileEntry entry = grid->tileModel()->entryAt(row);
+    const QRect button = grid->partRect(row, TilePart::menu);
+    auto* menu = new PopupMenu(window());
+    const bool folder = entry.kind == LibraryTileEntry::Kind::folder;
+    const QStringList setLabels = SetFolderTile::menuLabels(true);
+    for (const MenuItem& item :
+         folder ? FolderTile::menuItems() : SetFolderTile::menuItems(setLabels))
+        menu->addItem(item);
+    auto choosing = menu->choose(grid->mapToGlobal(button.bottomLeft() + QPoint(0, 1)));
+    const std::optional<int> chosen = co_await choosing;
+    menu->deleteLater();
+    if (!self || !chosen || *chosen < 0)
+        co_return;
+    const QString id = entry.id;
+    if (folder) {
         FolderTileActions actions{
-            .open =
-                [this, id] {
-                    if (m_callbacks.onOpenFolder)
-                        m_callbacks.onOpenFolder(this, id);
-                },
+            .open = {},
             .addSet =
                 [this, id] {
                     if (m_callbacks.onCreateSet)
@@ -175,65 +298,26 @@ void FoldersView::rebuild()
                         callback(id);
                 },
         };
-        m_folderGrid->addTile(new FolderTile(id, model, m_look, actions, m_folderGrid));
+        FolderTile::runMenuEntry(*chosen, entry.folder.name, actions, this);
+        co_return;
     }
-    m_folderGrid->addTile(new AddShadowTile(
-        QStringLiteral("New folder"), m_look,
-        [this] {
-            if (m_callbacks.onCreateFolder)
-                m_callbacks.onCreateFolder();
-        },
-        m_folderGrid));
-    m_folderSection->layout()->addWidget(m_folderGrid);
-
-    // Sets.
-    for (QWidget* old : m_setSection->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    m_emptySets = nullptr;
-    const QList<SetSummary> shownSets = visibleSets(summaries, m_search->text());
-    if (shownSets.isEmpty()) {
-        m_emptySets = emptyBox(emptySetsText(!summaries.isEmpty()), 24, m_setSection);
-        m_setSection->layout()->addWidget(m_emptySets);
-    }
-    m_setGrid = new WrapGrid(m_setSection, 0, kGap);
-    m_setGrid->setObjectName(QStringLiteral("librarySetGrid"));
-    for (const SetSummary& summary : shownSets) {
-        const QString id = summary.id.value_or(QString());
-        const std::shared_ptr<FlashSet> set = m_home.getSetById(id);
-        SetTileActions actions{
-            .open = m_callbacks.onOpenSet,
-            .editStyle = m_callbacks.onEditSet,
-            .move =
-                [this](const QString& setId) {
-                    if (m_callbacks.onMoveSet)
-                        m_callbacks.onMoveSet(this, setId);
-                },
-            .remove =
-                [callback = m_callbacks.onDeleteSet, id] {
-                    if (callback)
-                        callback(id);
-                },
-        };
-        m_setGrid->addTile(new SetFolderTile(summary, set ? set->iconAsset : std::nullopt, m_look,
-                                             actions, &m_calendar, false, m_setGrid));
-    }
-    if (m_typingTile) {
-        if (QWidget* typing = m_typingTile(m_setGrid)) {
-            typing->setObjectName(QStringLiteral("libraryTypingTile"));
-            m_setGrid->addTile(typing);
-            m_typing = typing;
-        }
-    }
-    m_setGrid->addTile(new AddShadowTile(
-        QStringLiteral("New set"), m_look,
-        [this] {
-            if (m_callbacks.onCreateSet)
-                m_callbacks.onCreateSet(std::nullopt);
-        },
-        m_setGrid));
-    m_setSection->layout()->addWidget(m_setGrid);
-    sizeTiles();
-    emit rebuilt();
+    if (*chosen >= setLabels.size())
+        co_return;
+    SetTileActions actions{
+        .open = m_callbacks.onOpenSet,
+        .editStyle = m_callbacks.onEditSet,
+        .move =
+            [this](const QString& setId) {
+                if (m_callbacks.onMoveSet)
+                    m_callbacks.onMoveSet(this, setId);
+            },
+        .remove =
+            [callback = m_callbacks.onDeleteSet, id] {
+                if (callback)
+                    callback(id);
+            },
+    };
+    SetFolderTile::runMenuEntry(setLabels[*chosen], entry.set, actions, this);
 }
 
 void FoldersView::sizeTiles()
@@ -241,14 +325,9 @@ void FoldersView::sizeTiles()
     const int available =
         effectiveWidth(width() > 0 ? double(width()) : qInf(), window() ? window()->width() : 1024);
     m_tileWidth = int(FolderContentTile::widthFor(available));
-    for (WrapGrid* grid : {m_folderGrid, m_setGrid}) {
-        if (!grid)
-            continue;
-        for (QWidget* tile : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const int height = qobject_cast<SetFolderTile*>(tile) ? SetFolderTile::kHeight : 222;
-            tile->setFixedSize(m_tileWidth, std::max(height, tile->minimumHeight()));
-        }
-        grid->updateGeometry();
+    for (LibraryTileGrid* grid : {m_folderGrid, m_setGrid}) {
+        grid->setLook(m_look);
+        grid->setTileWidth(m_tileWidth);
     }
 }
 

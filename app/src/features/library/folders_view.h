@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "src/features/library/library_rules.h"
 
@@ -12,7 +14,6 @@ class QVBoxLayout;
 
 namespace tavora {
 class HomeState;
-class WrapGrid;
 } // namespace tavora
 
 namespace tavora::mindmaps {
@@ -23,6 +24,10 @@ namespace tavora::library {
 
 class CalendarSyncService;
 class LibraryCalendarBar;
+class LibraryTileGrid;
+class LibraryTileModel;
+struct LibraryTileEntry;
+enum class TilePart;
 
 // What the library tab's commands do; the window's library commands fill them in.
 struct LibraryCallbacks {
@@ -41,7 +46,9 @@ struct LibraryCallbacks {
 
 // Tab 1 of the home page: the workspace's root folders and sets as tiles, with a search
 // field, the calendar bar and the typing trainer tile. It reads the window's HomeState and
-// rebuilds whenever it notifies; every change goes out through the callbacks.
+// follows it whenever it notifies: the tiles are painted from two models, which change only
+// the entries that differ, so thousands of sets cost no widgets. Every change goes out
+// through the callbacks.
 class FoldersView : public QWidget {
     Q_OBJECT
 public:
@@ -55,28 +62,33 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     QLabel* countLabel() const { return m_count; }
-    QLabel* emptyFoldersLabel() const { return m_emptyFolders; }
-    QLabel* emptySetsLabel() const { return m_emptySets; }
-    WrapGrid* folderGrid() const { return m_folderGrid; }
-    WrapGrid* setGrid() const { return m_setGrid; }
+    // None while the grid has tiles to show.
+    QLabel* emptyFoldersLabel() const;
+    QLabel* emptySetsLabel() const;
+    LibraryTileGrid* folderGrid() const { return m_folderGrid; }
+    LibraryTileGrid* setGrid() const { return m_setGrid; }
     LibraryCalendarBar* calendarBar() const { return m_calendarBar; }
     QWidget* folderSection() const { return m_folderSection; }
     QWidget* typingTile() const { return m_typing; }
     TileLook look() const { return m_look; }
     int tileWidth() const { return m_tileWidth; }
 
-    // Rebuilds the grids from the home state and the search text.
+    // Brings the grids up to the home state and the search text.
     void rebuild();
+    // What a click or key on a grid's tile does.
+    void activate(LibraryTileGrid* grid, int row, TilePart part);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 signals:
-    // The grids were made anew (the typing tile too).
+    // The view followed a change (the tour's targets may have moved).
     void rebuilt();
 
 private:
     void sizeTiles();
+    void styleHeadings();
+    QCoro::Task<> openTileMenu(LibraryTileGrid* grid, int row);
 
     HomeState& m_home;
     mindmaps::MindmapIndex& m_mindmaps;
@@ -92,11 +104,14 @@ private:
     QWidget* m_setSection = nullptr;
     QLabel* m_emptyFolders = nullptr;
     QLabel* m_emptySets = nullptr;
-    WrapGrid* m_folderGrid = nullptr;
-    WrapGrid* m_setGrid = nullptr;
+    LibraryTileModel* m_folderModel = nullptr;
+    LibraryTileModel* m_setModel = nullptr;
+    LibraryTileGrid* m_folderGrid = nullptr;
+    LibraryTileGrid* m_setGrid = nullptr;
     LibraryCalendarBar* m_calendarBar = nullptr;
     QPointer<QWidget> m_typing;
     TileLook m_look = TileLook::Glass;
+    std::optional<bool> m_styledLight; // the foreground the headings were styled for
     int m_tileWidth = 0;
 };
 

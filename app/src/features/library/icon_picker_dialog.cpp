@@ -10,6 +10,7 @@
 
 #include "src/core/text.h"
 #include "src/features/library/icon_picker_section.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
@@ -26,7 +27,7 @@ const QString kValueKey = QStringLiteral("value");
 QLabel* pickerCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color:#6B7280;font-size:12px;"));
+    styleLibraryWidget(label, LibrarySheet::caption);
     return label;
 }
 
@@ -88,8 +89,7 @@ IconPickerDialog::IconPickerDialog(QWidget* anchor, std::optional<QString> curre
     if (current) {
         m_remove = addButton(QStringLiteral("Remove"), QVariantMap{{kClearedKey, true}}, false);
         m_remove->setObjectName(QStringLiteral("iconPickerRemove"));
-        m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }")
-                                    .arg(Theme::of(anchor).palette.danger.name()));
+        styleDangerTextButton(m_remove, Theme::of(anchor).palette.danger);
     }
     addButton(l10n(this)->cancel(), QVariant(), false);
     m_set = addButton(QStringLiteral("Set"), QVariant(), true);

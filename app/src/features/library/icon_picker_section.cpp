@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "src/core/text.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
@@ -19,7 +20,7 @@ namespace {
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color:#6B7280;font-size:12px;"));
+    styleLibraryWidget(label, LibrarySheet::caption);
     return label;
 }
 
@@ -27,7 +28,7 @@ QIcon assetIcon(const QString& path)
 {
     QPixmap picture(u':' + path);
     if (picture.isNull())
-        return makeIcon(u"image", QColor(0x6B, 0x72, 0x80), 28);
+        return makeIcon(u"image", QColor::fromRgba(kLibraryGrey500), 28);
     return QIcon(picture.scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
@@ -63,7 +64,7 @@ IconPickerSection::IconPickerSection(std::optional<QString> value, QStringList a
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* title = new QLabel(QStringLiteral("Icon"), this);
-    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    styleLibraryWidget(title, LibrarySheet::semiBold);
     column->addWidget(title);
     m_field->setObjectName(QStringLiteral("iconEmojiField"));
     m_field->setPlaceholderText(QStringLiteral("Type any emoji…"));

@@ -9,6 +9,7 @@
 
 #include "src/core/async.h"
 #include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -31,18 +32,16 @@ LibraryCalendarBar::LibraryCalendarBar(CalendarSyncService& service,
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Calendar Sync"), this);
-    title->setStyleSheet(QStringLiteral("color:#1F2937;font-size:13px;font-weight:600;"));
+    styleLibraryWidget(title, LibrarySheet::calendarTitle);
     m_subtitle->setObjectName(QStringLiteral("calendarBarSubtitle"));
-    m_subtitle->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;"));
+    styleLibraryWidget(m_subtitle, LibrarySheet::calendarSubtitle);
     column->addWidget(title);
     column->addWidget(m_subtitle);
     row->addLayout(column, 1);
     m_syncButton->setObjectName(QStringLiteral("calendarSyncNow"));
     m_syncButton->setFlat(true);
     m_syncButton->setCursor(Qt::PointingHandCursor);
-    m_syncButton->setStyleSheet(QStringLiteral(
-        "QPushButton{color:#4B7BFF;font-size:12px;font-weight:600;border:none;padding:4px 8px;"
-        "background:transparent;}QPushButton:disabled{color:#9CA3AF;}"));
+    styleLibraryWidget(m_syncButton, LibrarySheet::calendarSyncButton);
     row->addWidget(m_syncButton);
     m_switch->setObjectName(QStringLiteral("calendarAutoSync"));
     m_switch->setToolTip(QStringLiteral("Auto-sync daily"));
@@ -89,8 +88,7 @@ void LibraryCalendarBar::refresh()
     if (!m_service)
         return;
     const bool autoSync = m_service->autoSync();
-    m_glyph->setStyleSheet(autoSync ? QStringLiteral("color:#4B7BFF;")
-                                    : QStringLiteral("color:#6B7280;"));
+    styleCalendarGlyph(m_glyph, autoSync);
     m_subtitle->setText(calendarBarSubtitle(m_service->activeSetsCount(m_sets), autoSync));
     m_syncButton->setEnabled(!m_service->isSyncing());
     m_syncButton->setText(m_service->isSyncing() ? QStringLiteral("…")
@@ -117,7 +115,7 @@ void LibraryCalendarBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(255, 255, 255, 178));
-    painter.setPen(QPen(QColor::fromRgba(0xFFDDE3F5), 1));
+    painter.setPen(QPen(QColor::fromRgba(kCalendarBarBorder), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/features/library/library_look.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora::library {
@@ -168,8 +169,8 @@ QList<FinderMoveEntry> setMoveEntries(const QList<std::shared_ptr<FlashFolder>>&
         .title = QStringLiteral("No folder"),
         .subtitle = QStringLiteral("Keep in workspace root"),
         .leading = {.kind = MoveAvatarKind::Home,
-                    .background = QColor::fromRgba(0xFFE2E8F0),
-                    .foreground = QColor::fromRgba(0xFF475569)},
+                    .background = QColor::fromRgba(kLibrarySlate200),
+                    .foreground = QColor::fromRgba(kLibrarySlate600)},
     }};
     for (const auto& folder : folders) {
         entries << FinderMoveEntry{

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "src/core/timestamp.h"
+#include "src/features/library/library_look.h"
 #include "src/shared/models/folder_node.h"
 #include "src/shared/models/models.h"
 
@@ -95,8 +96,7 @@ void sortSetsByName(QList<SetSummary>& sets);
 
 // ---- Editors
 
-inline constexpr std::uint32_t kAccentPalette[] = {0xFF5E8BFF, 0xFFFF8C42, 0xFF34D6B6,
-                                                   0xFF9C6BFF, 0xFFE85A71, 0xFF1E2742};
+// kAccentPalette: library_look.h.
 QStringList subjects();
 QStringList suggestedEmoji();
 // The stand-alone icon picker's suggestions (notes and mind maps).

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,8 @@
 #include "src/features/library/icon_picker_section.h"
 #include "src/features/library/library_calendar_bar.h"
 #include "src/features/library/library_commands.h"
+#include "src/features/library/library_tile_grid.h"
+#include "src/features/library/library_tile_model.h"
 #include "src/features/library/organizer_sheet.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/library/set_folder_tile.h"
@@ -33,6 +36,7 @@
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/wrap_grid.h"
 
@@ -103,21 +107,26 @@ protected:
         return view;
     }
 
-    QList<QWidget*> tiles(WrapGrid* grid)
-    {
-        return grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    }
-
-    QStringList tileNames(WrapGrid* grid)
+    // The grid's cells as the old tile widgets were named: folders and sets by their name,
+    // the typing tile and the add tile by their object names.
+    QStringList tileNames(LibraryTileGrid* grid)
     {
         QStringList names;
-        for (QWidget* tile : tiles(grid)) {
-            if (auto* f = qobject_cast<FolderTile*>(tile))
-                names << f->model().name;
-            else if (auto* s = qobject_cast<SetFolderTile*>(tile))
-                names << s->summary().name;
-            else
-                names << tile->objectName();
+        for (const LibraryTileEntry& entry : grid->tileModel()->entries()) {
+            switch (entry.kind) {
+            case LibraryTileEntry::Kind::folder:
+                names << entry.folder.name;
+                break;
+            case LibraryTileEntry::Kind::set:
+                names << entry.set.name;
+                break;
+            case LibraryTileEntry::Kind::typing:
+                names << grid->embeddedWidget()->objectName();
+                break;
+            case LibraryTileEntry::Kind::add:
+                names << u"addTile"_s;
+                break;
+            }
         }
         return names;
     }
@@ -157,12 +166,13 @@ TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)
     EXPECT_EQ(tileNames(view->folderGrid()), (QStringList{u"Biology"_s, u"addTile"_s}));
     EXPECT_EQ(tileNames(view->setGrid()),
               (QStringList{u"Verbs"_s, u"libraryTypingTile"_s, u"addTile"_s}));
-    auto* folderTile = qobject_cast<FolderTile*>(tiles(view->folderGrid()).first());
-    EXPECT_EQ(folderTile->model().setCount, 1);
-    EXPECT_EQ(folderTile->look(), TileLook::Glass);
+    EXPECT_EQ(view->folderGrid()->tileModel()->entryAt(0).folder.setCount, 1);
+    EXPECT_EQ(view->folderGrid()->look(), TileLook::Glass);
     // Every tile of a grid has the grid rule's width.
     EXPECT_EQ(view->tileWidth(), int(FolderContentTile::widthFor(view->width())));
-    EXPECT_EQ(folderTile->width(), view->tileWidth());
+    EXPECT_EQ(view->folderGrid()->cellRect(0).width(), view->tileWidth());
+    const int typingRow = view->setGrid()->tileModel()->rowOf(LibraryTileEntry::Kind::typing);
+    EXPECT_EQ(view->typingTile()->geometry(), view->setGrid()->cellRect(typingRow));
 
     QTest::keyClicks(view->searchField(), u"SPAN"_s);
     drainEvents();
@@ -173,8 +183,139 @@ TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)
 
     home->selectBackdrop(u"mirel_pure"_s);
     drainEvents();
-    EXPECT_EQ(qobject_cast<FolderTile*>(tiles(view->folderGrid()).first())->look(),
-              TileLook::Papyrus);
+    EXPECT_EQ(view->folderGrid()->look(), TileLook::Papyrus);
+    EXPECT_EQ(view->setGrid()->look(), TileLook::Papyrus);
+}
+
+TEST_F(LibraryWidgetsTest, TheGridsTilesAndButtonsActAsTheTileWidgetsDid)
+{
+    QStringList calls;
+    LibraryCallbacks callbacks{
+        .onCreateFolder = [&] { calls << u"new folder"_s; },
+        .onCreateSet =
+            [&](const std::optional<QString>& folderId) {
+                calls << u"new set in "_s + folderId.value_or(u"root"_s);
+            },
+        .onEditFolder = [&](const QString&) { calls << u"edit folder"_s; },
+        .onEditSet = [&](const QString&) { calls << u"edit set"_s; },
+        .onOpenFolder = [&](QWidget*, const QString&) { calls << u"open folder"_s; },
+        .onDeleteFolder = [&](const QString&) { calls << u"delete folder"_s; },
+        .onOpenSet = [&](const QString&) { calls << u"open set"_s; },
+    };
+    const auto folder = home->createFolder({.name = u"Maths"_s});
+    const auto set = home->createSet(u"Cells"_s);
+    makeView(std::move(callbacks));
+    LibraryTileGrid* folders = view->folderGrid();
+    LibraryTileGrid* sets = view->setGrid();
+    const auto click = [](LibraryTileGrid* grid, int row, TilePart part) {
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->partRect(row, part).center());
+    };
+    const auto chooseInMenu = [&](int index) {
+        PopupMenu* menu = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            for (PopupMenu* open : window.findChildren<PopupMenu*>())
+                if (open->isVisible())
+                    menu = open;
+            return menu != nullptr;
+        }));
+        if (menu)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(index).center());
+        drainEvents();
+    };
+
+    click(folders, 0, TilePart::tile);
+    click(folders, 1, TilePart::tile);
+    click(sets, 0, TilePart::tile);
+    click(sets, 2, TilePart::tile);
+    EXPECT_EQ(calls, (QStringList{u"open folder"_s, u"new folder"_s, u"open set"_s,
+                                  u"new set in root"_s}));
+    calls.clear();
+
+    // The folder menu: "Add set to folder", then "Delete folder" after its confirmation.
+    click(folders, 0, TilePart::menu);
+    chooseInMenu(0);
+    EXPECT_EQ(calls, QStringList{u"new set in "_s + folder->id});
+    click(folders, 0, TilePart::menu);
+    chooseInMenu(4);
+    auto* dialog = openOverlay<DialogCard>(&window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Delete \"Maths\"?"_s);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == u"Delete")
+            button->click();
+    drainEvents();
+    EXPECT_EQ(calls.last(), u"delete folder"_s);
+    calls.clear();
+
+    // The set menu's "Edit style", and its reminder toggle with its tooltip.
+    click(sets, 0, TilePart::menu);
+    chooseInMenu(1);
+    EXPECT_EQ(calls, QStringList{u"edit set"_s});
+    EXPECT_EQ(sets->delegate()->toolTip(sets->tileModel()->entryAt(0), TilePart::reminder),
+              u"No reminder — tap to add"_s);
+    click(sets, 0, TilePart::reminder);
+    drainEvents();
+    EXPECT_TRUE(calendar->isSetActive(set->id));
+    EXPECT_TRUE(sets->tileModel()->entryAt(0).reminderOn);
+    EXPECT_EQ(sets->delegate()->toolTip(sets->tileModel()->entryAt(0), TilePart::reminder),
+              u"Study reminder on — tap to remove"_s);
+
+    // A press on one tile released on another opens neither button.
+    calls.clear();
+    QTest::mousePress(sets, Qt::LeftButton, {}, sets->partRect(0, TilePart::menu).center());
+    QTest::mouseRelease(sets, Qt::LeftButton, {}, sets->partRect(0, TilePart::reminder).center());
+    drainEvents();
+    EXPECT_TRUE(calendar->isSetActive(set->id));
+
+    // The keys: Return opens the current tile, the menu key its actions.
+    sets->setFocus();
+    QTest::keyClick(sets, Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{u"open set"_s});
+    QTest::keyClick(sets, Qt::Key_Right);
+    QTest::keyClick(sets, Qt::Key_Right);
+    EXPECT_EQ(sets->currentRow(), 2);
+    QTest::keyClick(sets, Qt::Key_Space);
+    EXPECT_EQ(calls.last(), u"new set in root"_s);
+}
+
+TEST_F(LibraryWidgetsTest, AThousandSetsPaintOnlyWhatIsInViewAndAChangeOnlyItsTile)
+{
+    auto* model = new LibraryTileModel(&window);
+    QList<LibraryTileEntry> entries;
+    for (int i = 0; i < 1000; ++i) {
+        SetSummary summary;
+        summary.id = QString::number(i);
+        summary.name = u"Set %1"_s.arg(i);
+        entries << LibraryTileEntry{
+            .kind = LibraryTileEntry::Kind::set, .id = *summary.id, .set = summary};
+    }
+    entries << LibraryTileEntry{.kind = LibraryTileEntry::Kind::add, .label = u"New set"_s};
+    model->setEntries(entries);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto* grid = new LibraryTileGrid(model, 20);
+    grid->setTileWidth(300);
+    scroll->setWidget(grid);
+    scroll->setGeometry(0, 0, 1000, 800);
+    scroll->show();
+    drainEvents();
+    grid->repaint();
+    // Three columns of 1,001 tiles; the view shows four rows at most.
+    EXPECT_EQ(grid->height(), 334 * 236 + 333 * 20);
+    EXPECT_GT(grid->lastPaintedCells(), 0);
+    EXPECT_LE(grid->lastPaintedCells(), 12);
+    EXPECT_EQ(grid->cellAt(grid->cellRect(1000).center()), 1000);
+    EXPECT_EQ(grid->cellAt(QPoint(310, 10)), -1); // the gap between two tiles
+
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    entries[4].set.cardCount = 3;
+    model->setEntries(entries);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>().row(), 4);
+    EXPECT_EQ(inserted.count(), 0);
+    drainEvents();
+    EXPECT_EQ(grid->lastPaintedCells(), 1);
 }
 
 TEST_F(LibraryWidgetsTest, DeletingAFolderAsksFirstAndOnlyAConfirmDeletes)

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/l10n_ext.h"
@@ -40,8 +41,9 @@ public:
         const QRectF box = QRectF(option.rect).adjusted(2, 3, -2, -3);
         const QColor color = QColor::fromRgba(index.data(ColorRole).toUInt());
         painter->setPen(QPen(QColor(0, 0, 0, 20), 1));
-        painter->setBrush((option.state & QStyle::State_Selected) ? QColor(0xEF, 0xF4, 0xFF)
-                                                                  : QColor(Qt::white));
+        painter->setBrush((option.state & QStyle::State_Selected)
+                              ? QColor::fromRgba(kLibrarySelectedFill)
+                              : QColor(Qt::white));
         painter->drawRoundedRect(box, 12, 12);
         painter->setPen(color);
         painter->setFont(iconFont(20));
@@ -51,7 +53,7 @@ public:
         name.setPixelSize(14);
         name.setWeight(QFont::DemiBold);
         painter->setFont(name);
-        painter->setPen(QColor::fromRgba(0xFF1E2742));
+        painter->setPen(QColor::fromRgba(kLibraryNavyInk));
         const double textLeft = box.left() + 40;
         const double textWidth = box.width() - 40 - 44;
         painter->drawText(QRectF(textLeft, box.top() + 6, textWidth, 20),
@@ -61,7 +63,7 @@ public:
         QFont small = option.font;
         small.setPixelSize(12);
         painter->setFont(small);
-        painter->setPen(QColor::fromRgba(0xFF6B7280));
+        painter->setPen(QColor::fromRgba(kLibraryGrey500));
         painter->drawText(QRectF(textLeft, box.top() + 26, textWidth, 18),
                           Qt::AlignLeft | Qt::AlignVCenter, index.data(CountRole).toString());
         const QRectF badge(box.right() - 36, box.center().y() - 12, 28, 24);
@@ -82,14 +84,14 @@ QListWidget* makeList(QWidget* parent, const QString& name)
     list->setDefaultDropAction(Qt::MoveAction);
     list->setFrameShape(QFrame::NoFrame);
     list->setItemDelegate(new OrganizerRowDelegate(list));
-    list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;}"));
+    styleLibraryWidget(list, LibrarySheet::transparentList);
     return list;
 }
 
 QLabel* header(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color:#5A6885;font-size:12px;font-weight:700;"));
+    styleLibraryWidget(label, LibrarySheet::organizerHeader);
     return label;
 }
 
@@ -109,15 +111,15 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     auto* wand = new QLabel(this);
     wand->setFont(iconFont(24));
     wand->setText(iconText(u"auto_awesome"));
-    wand->setStyleSheet(QStringLiteral("color:#356CFF;"));
+    styleLibraryWidget(wand, LibrarySheet::organizerWand);
     head->addWidget(wand, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Organize library"), this);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:#111827;"));
+    styleLibraryWidget(title, LibrarySheet::organizerTitle);
     auto* subtitle =
         new QLabel(QStringLiteral("Drag rows to reorder. Tap A→Z to sort alphabetically."), this);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color:#6B7280;font-size:12px;"));
+    styleLibraryWidget(subtitle, LibrarySheet::caption);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
@@ -130,21 +132,19 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     const bool hasSets = !m_sets.isEmpty();
     auto* sorts = new QHBoxLayout;
     const auto& pal = Theme::of(parent).palette;
-    const QString tonal =
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                       " padding: 6px 12px; font-size: 13px; font-weight: 600; }"
-                       "QPushButton:hover { background: %3; }")
-            .arg(pal.primaryContainer.name(), pal.primary.name(),
-                 pal.primaryContainer.darker(106).name());
+    const auto tonal = [&pal](QPushButton* button) {
+        styleTonalButton(button, pal.primaryContainer, pal.primary,
+                         pal.primaryContainer.darker(106));
+    };
     if (hasFolders) {
         m_sortFolders = new QPushButton(QStringLiteral("Folders A→Z"), this);
-        m_sortFolders->setStyleSheet(tonal);
+        tonal(m_sortFolders);
         connect(m_sortFolders, &QPushButton::clicked, this, &OrganizerSheet::sortFolders);
         sorts->addWidget(m_sortFolders);
     }
     if (!(hasFolders && !hasSets)) {
         m_sortSets = new QPushButton(QStringLiteral("Sets A→Z"), this);
-        m_sortSets->setStyleSheet(tonal);
+        tonal(m_sortSets);
         connect(m_sortSets, &QPushButton::clicked, this, &OrganizerSheet::sortSets);
         sorts->addWidget(m_sortSets);
     }
@@ -162,7 +162,7 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     if (hasFolders && hasSets) {
         auto* divider = new QFrame(this);
         divider->setFrameShape(QFrame::VLine);
-        divider->setStyleSheet(QStringLiteral("color:#E5E7EB;"));
+        styleLibraryWidget(divider, LibrarySheet::divider);
         lists->addWidget(divider);
     }
     if (!hasFolders || hasSets) {
@@ -173,7 +173,7 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
             side->addWidget(m_setList, 1);
         } else {
             auto* none = new QLabel(QStringLiteral("No sets here yet."), this);
-            none->setStyleSheet(QStringLiteral("color:#6B7280;"));
+            styleLibraryWidget(none, LibrarySheet::mutedText);
             side->addWidget(none);
             side->addStretch();
         }
@@ -184,15 +184,11 @@ OrganizerSheet::OrganizerSheet(QList<library::FolderNode> folders, QList<SetSumm
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(l10n(this)->cancel(), this);
     cancel->setObjectName(QStringLiteral("organizerCancel"));
-    cancel->setStyleSheet(
-        QStringLiteral("QPushButton{background:white;color:#356CFF;border:1px solid #356CFF;"
-                       "border-radius:12px;padding:8px 18px;}"));
+    styleLibraryWidget(cancel, LibrarySheet::organizerCancel);
     connect(cancel, &QPushButton::clicked, this, &OrganizerSheet::closeRequested);
     auto* applyButton = new QPushButton(QStringLiteral("Apply changes"), this);
     applyButton->setObjectName(QStringLiteral("organizerApply"));
-    applyButton->setStyleSheet(QStringLiteral("QPushButton{background:#356CFF;color:white;"
-                                              "border-radius:12px;padding:8px 18px;"
-                                              "font-weight:600;}"));
+    styleLibraryWidget(applyButton, LibrarySheet::organizerApply);
     connect(applyButton, &QPushButton::clicked, this, &OrganizerSheet::apply);
     actions->addWidget(cancel);
     actions->addWidget(applyButton, 1);

@@ -5,6 +5,7 @@
 
 #include "src/core/async.h"
 #include "src/features/library/calendar_sync_service.h"
+#include "src/features/library/library_look.h"
 #include "src/features/library/tile_painter.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -18,6 +19,7 @@ namespace tavora::library {
 namespace {
 
 constexpr double kPadding = 22;
+constexpr int kButtonSide = 34;
 const QString kMoveSet = QStringLiteral("Move set");
 const QString kEditStyle = QStringLiteral("Edit style");
 const QString kDeleteSet = QStringLiteral("Delete set");
@@ -69,16 +71,55 @@ QString SetFolderTile::masteredText(int good, int count)
 
 bool SetFolderTile::isViewOnlyShare() const
 {
-    return m_summary.isShared && m_summary.sharedMode && m_summary.sharedMode->toLower() == u"view";
+    return isViewOnlyShare(m_summary);
+}
+
+bool SetFolderTile::isViewOnlyShare(const SetSummary& summary)
+{
+    return summary.isShared && summary.sharedMode && summary.sharedMode->toLower() == u"view";
+}
+
+QRect SetFolderTile::menuButtonRect(const QSize& tile, TileLook look)
+{
+    const double top = look == TileLook::Papyrus ? kPapyrusRoller + 14 : kPadding;
+    const double right = look == TileLook::Papyrus ? 16 : kPadding;
+    const int x = int(tile.width() - right + 4) - kButtonSide;
+    return {x, int(top + 6), kButtonSide, kButtonSide};
+}
+
+QRect SetFolderTile::reminderToggleRect(const QSize& tile, TileLook look, bool withMenu)
+{
+    QRect toggle = menuButtonRect(tile, look);
+    if (!withMenu)
+        toggle.translate(kButtonSide, 0);
+    return toggle.translated(-(kButtonSide + 4), 0);
+}
+
+SetFolderTile::ToggleLook SetFolderTile::reminderToggleLook(bool active, TileLook look,
+                                                            std::uint32_t color)
+{
+    const bool papyrus = look == TileLook::Papyrus;
+    const QColor ink = active ? QColor::fromRgba(papyrus ? kPapyrusGold : kReminderOnInk)
+                              : (papyrus ? QColor::fromRgba(kPapyrusBrown)
+                                         : alpha(tileAccent(look, color).rgba(), 0.5));
+    return {.glyph = active ? QStringLiteral("event_available") : QStringLiteral("calendar_today"),
+            .ink = ink,
+            .toolTip = active ? QStringLiteral("Study reminder on — tap to remove")
+                              : QStringLiteral("No reminder — tap to add")};
 }
 
 QList<ShareBadgeChip> SetFolderTile::shareBadge() const
 {
-    const bool received = m_summary.isShared || m_summary.isReceivedCopy;
-    if (!received && !m_summary.isActiveSharer && !m_summary.isPublic)
+    return shareBadgeFor(m_summary);
+}
+
+QList<ShareBadgeChip> SetFolderTile::shareBadgeFor(const SetSummary& summary)
+{
+    const bool received = summary.isShared || summary.isReceivedCopy;
+    if (!received && !summary.isActiveSharer && !summary.isPublic)
         return {};
-    return shareBadgeChips(m_summary.isActiveSharer, received ? m_summary.sharedMode : std::nullopt,
-                           m_summary.isPublic);
+    return shareBadgeChips(summary.isActiveSharer, received ? summary.sharedMode : std::nullopt,
+                           summary.isPublic);
 }
 
 QColor SetFolderTile::accent() const
@@ -91,34 +132,54 @@ void SetFolderTile::updateToggle()
     if (!m_toggle || !m_calendar)
         return;
     const bool active = m_calendar->isSetActive(setId());
-    m_toggle->setIconName(active ? QStringLiteral("event_available")
-                                 : QStringLiteral("calendar_today"));
-    QColor ink = active ? QColor::fromRgba(m_look == TileLook::Papyrus ? kPapyrusGold : 0xFF4B7BFF)
-                        : (m_look == TileLook::Papyrus ? QColor::fromRgba(kPapyrusBrown)
-                                                       : alpha(accent().rgba(), 0.5));
-    m_toggle->setColor(ink);
-    m_toggle->setToolTip(active ? QStringLiteral("Study reminder on — tap to remove")
-                                : QStringLiteral("No reminder — tap to add"));
+    const ToggleLook look = reminderToggleLook(active, m_look, m_summary.color);
+    m_toggle->setIconName(look.glyph);
+    m_toggle->setColor(look.ink);
+    m_toggle->setToolTip(look.toolTip);
     m_toggle->setProperty("active", active);
 }
 
 QStringList SetFolderTile::menuLabels() const
 {
+    return menuLabels(bool(m_actions.move));
+}
+
+QStringList SetFolderTile::menuLabels(bool canMove)
+{
     QStringList labels;
-    if (m_actions.move)
+    if (canMove)
         labels << kMoveSet;
     labels << kEditStyle << kDeleteSet;
     return labels;
 }
 
+QList<MenuItem> SetFolderTile::menuItems(const QStringList& labels)
+{
+    QList<MenuItem> items;
+    for (const QString& label : labels) {
+        const QString glyph = label == kMoveSet     ? QStringLiteral("open_with")
+                              : label == kEditStyle ? QStringLiteral("palette")
+                                                    : QStringLiteral("delete");
+        items << MenuItem{.text = label, .iconName = glyph, .destructive = label == kDeleteSet};
+    }
+    return items;
+}
+
 void SetFolderTile::chooseMenuEntry(const QString& label)
 {
-    if (label == kMoveSet && m_actions.move)
-        m_actions.move(setId());
-    else if (label == kEditStyle && m_actions.editStyle)
-        m_actions.editStyle(setId());
-    else if (label == kDeleteSet && m_actions.remove)
-        detach(confirmDelete(), QStringLiteral("delete set"));
+    runMenuEntry(label, m_summary, m_actions, this);
+}
+
+void SetFolderTile::runMenuEntry(const QString& label, const SetSummary& summary,
+                                 const SetTileActions& actions, QWidget* anchor)
+{
+    const QString id = summary.id.value_or(QString());
+    if (label == kMoveSet && actions.move)
+        actions.move(id);
+    else if (label == kEditStyle && actions.editStyle)
+        actions.editStyle(id);
+    else if (label == kDeleteSet && actions.remove)
+        detach(confirmDelete(anchor, summary, actions.remove), QStringLiteral("delete set"));
 }
 
 QCoro::Task<> SetFolderTile::openMenu()
@@ -126,13 +187,8 @@ QCoro::Task<> SetFolderTile::openMenu()
     const QPointer<SetFolderTile> self(this);
     auto* menu = new PopupMenu(window());
     const QStringList labels = menuLabels();
-    for (const QString& label : labels) {
-        const QString glyph = label == kMoveSet     ? QStringLiteral("open_with")
-                              : label == kEditStyle ? QStringLiteral("palette")
-                                                    : QStringLiteral("delete");
-        menu->addItem(
-            MenuItem{.text = label, .iconName = glyph, .destructive = label == kDeleteSet});
-    }
+    for (const MenuItem& item : menuItems(labels))
+        menu->addItem(item);
     auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     const std::optional<int> chosen = co_await choosing;
     menu->deleteLater();
@@ -143,19 +199,24 @@ QCoro::Task<> SetFolderTile::openMenu()
 
 QCoro::Task<> SetFolderTile::confirmDelete()
 {
-    const std::function<void()> remove = m_actions.remove;
-    const bool received = m_summary.isShared;
+    return confirmDelete(this, m_summary, m_actions.remove);
+}
+
+QCoro::Task<> SetFolderTile::confirmDelete(QWidget* anchor, SetSummary summary,
+                                           std::function<void()> remove)
+{
+    const bool received = summary.isShared;
     ConfirmOptions options{
         .title = quotedQuestion(received ? QStringLiteral("Remove") : QStringLiteral("Delete"),
-                                m_summary.name),
+                                summary.name),
         .message = received ? QStringLiteral("This will remove it from your library. You can "
                                              "re-add it from Shared with me.")
                             : QStringLiteral("This will permanently delete the set and all its "
                                              "cards."),
-        .confirmLabel = received ? QStringLiteral("Remove") : l10n(this)->delete_(),
+        .confirmLabel = received ? QStringLiteral("Remove") : l10n(anchor)->delete_(),
         .destructive = true,
     };
-    auto asking = confirm(window(), options);
+    auto asking = confirm(anchor->window(), options);
     if (co_await asking && remove)
         remove();
 }
@@ -181,38 +242,38 @@ void SetFolderTile::mouseReleaseEvent(QMouseEvent* event)
 
 void SetFolderTile::resizeEvent(QResizeEvent*)
 {
-    const double top = m_look == TileLook::Papyrus ? kPapyrusRoller + 14 : kPadding;
-    const double right = m_look == TileLook::Papyrus ? 16 : kPadding;
-    int x = int(width() - right + 4);
-    if (m_menuButton) {
-        x -= m_menuButton->width();
-        m_menuButton->move(x, int(top + 6));
-    }
-    if (m_toggle) {
-        x -= m_toggle->width() + 4;
-        m_toggle->move(x, int(top + 6));
-    }
+    if (m_menuButton)
+        m_menuButton->setGeometry(menuButtonRect(size(), m_look));
+    if (m_toggle)
+        m_toggle->setGeometry(reminderToggleRect(size(), m_look, m_menuButton != nullptr));
 }
 
 void SetFolderTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full = QRectF(rect()).adjusted(0, 0, 0, -10);
-    const QColor ink = accent();
+    paintFace(painter, QRectF(rect()), font(), m_summary, m_iconAsset, m_look);
+}
+
+void SetFolderTile::paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                              const SetSummary& summary, const std::optional<QString>& iconAsset,
+                              TileLook look)
+{
+    const QRectF full = tile.adjusted(0, 0, 0, -10);
+    const QColor ink = tileAccent(look, summary.color);
     QRectF content;
     QColor titleInk, bodyInk, statusInk;
     QRectF badge;
     double chipRadius = 16;
-    const bool papyrus = m_look == TileLook::Papyrus;
-    switch (m_look) {
+    const bool papyrus = look == TileLook::Papyrus;
+    switch (look) {
     case TileLook::Glass: {
         paintGlassLayer(painter, full,
                         GlassLayer{.frontTop = QColor(255, 255, 255, 242),
                                    .frontBottom = QColor(255, 255, 255, 199),
-                                   .backTop = QColor::fromRgba(m_summary.color),
-                                   .backBottom = alpha(m_summary.color, 0.7),
-                                   .glow = QColor::fromRgba(m_summary.color)});
+                                   .backTop = QColor::fromRgba(summary.color),
+                                   .backBottom = alpha(summary.color, 0.7),
+                                   .glow = QColor::fromRgba(summary.color)});
         content = full.adjusted(kPadding, kPadding, -kPadding, -kPadding);
         break;
     }
@@ -227,11 +288,10 @@ void SetFolderTile::paintEvent(QPaintEvent*)
         chipRadius = 14;
         break;
     }
-    titleInk = papyrus ? QColor::fromRgba(kPapyrusInk) : QColor::fromRgba(0xFF121733);
-    bodyInk = papyrus ? QColor::fromRgba(kPapyrusBrown) : QColor::fromRgba(0xFF526081);
-    statusInk = papyrus ? QColor::fromRgba(0xFF9A8060) : QColor::fromRgba(0xFF6B7280);
-    const std::optional<QString> symbol =
-        m_iconAsset ? m_iconAsset : std::optional(m_summary.emoji);
+    titleInk = papyrus ? QColor::fromRgba(kPapyrusInk) : QColor::fromRgba(kTileTitleInk);
+    bodyInk = papyrus ? QColor::fromRgba(kPapyrusBrown) : QColor::fromRgba(kTileBodyInk);
+    statusInk = papyrus ? QColor::fromRgba(kPapyrusStatusInk) : QColor::fromRgba(kLibraryGrey500);
+    const std::optional<QString> symbol = iconAsset ? iconAsset : std::optional(summary.emoji);
     if (papyrus) {
         badge = QRectF(content.topLeft(), QSizeF(46, 46));
         painter.setPen(QPen(alpha(kPapyrusGold, 0.45), 1));
@@ -249,7 +309,7 @@ void SetFolderTile::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(badge.adjusted(8, 8, 6, 6), 18, 18);
         QLinearGradient front(badge.topLeft(), badge.topRight());
         front.setColorAt(0, Qt::white);
-        front.setColorAt(1, QColor::fromRgba(0xFFF7F9FF));
+        front.setColorAt(1, QColor::fromRgba(kTileBadgeWhiteEnd));
         painter.setBrush(front);
         painter.setPen(QPen(QColor(255, 255, 255, 178), 1));
         painter.drawRoundedRect(badge, 18, 18);
@@ -257,31 +317,31 @@ void SetFolderTile::paintEvent(QPaintEvent*)
                        QStringLiteral("style"));
     }
     double y = badge.bottom() + 10;
-    QFont title = font();
+    QFont title = font;
     title.setPixelSize(papyrus ? 17 : 18);
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(titleInk);
     const QFontMetricsF titleMetrics(title);
-    const bool twoLines = titleMetrics.horizontalAdvance(m_summary.name) > content.width();
+    const bool twoLines = titleMetrics.horizontalAdvance(summary.name) > content.width();
     paintElidedText(painter, QRectF(content.left(), y, content.width(), titleMetrics.height() * 2),
-                    m_summary.name, 2);
+                    summary.name, 2);
     y += titleMetrics.lineSpacing() * (twoLines ? 2 : 1) + 2;
-    QFont body = font();
+    QFont body = font;
     body.setPixelSize(papyrus ? 12 : 13);
     painter.setFont(body);
     painter.setPen(bodyInk);
     const QFontMetricsF bodyMetrics(body);
     const QString context =
-        m_summary.context.isEmpty() ? QStringLiteral("Personal deck") : m_summary.context;
+        summary.context.isEmpty() ? QStringLiteral("Personal deck") : summary.context;
     paintElidedText(painter, QRectF(content.left(), y, content.width(), bodyMetrics.height()),
                     context, 1);
-    QFont small = font();
+    QFont small = font;
     small.setPixelSize(11);
     const QFontMetricsF smallMetrics(small);
     const double statusTop = content.bottom() - smallMetrics.height();
     // The share state: pushed to the right of the counts, or on its own row on parchment.
-    const QList<ShareBadgeChip> badgeChips = shareBadge();
+    const QList<ShareBadgeChip> badgeChips = shareBadgeFor(summary);
     // On parchment the badge has a row of its own, a slot 24 high between the counts and the
     // status line; the chips are drawn to fit it.
     const bool badgeRow = papyrus && !badgeChips.isEmpty();
@@ -291,11 +351,11 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     const QColor chipFill = papyrus ? alpha(kPapyrusGold, 0.10) : alpha(ink.rgba(), 0.10);
     const QColor chipBorder = papyrus ? alpha(kPapyrusGold, 0.35) : QColor(255, 255, 255, 153);
     double x = content.left();
-    x += paintChip(painter, QPointF(x, chipTop), QString(), cardsText(m_summary.cardCount), ink,
+    x += paintChip(painter, QPointF(x, chipTop), QString(), cardsText(summary.cardCount), ink,
                    chipFill, chipBorder, chipRadius) +
          6;
     paintChip(painter, QPointF(x, chipTop), QString(),
-              masteredText(m_summary.goodCount, m_summary.cardCount), ink, chipFill, chipBorder,
+              masteredText(summary.goodCount, summary.cardCount), ink, chipFill, chipBorder,
               chipRadius);
     if (badgeRow) {
         painter.save();
@@ -311,7 +371,7 @@ void SetFolderTile::paintEvent(QPaintEvent*)
     painter.setFont(small);
     painter.setPen(statusInk);
     painter.drawText(QRectF(content.left(), statusTop, content.width(), smallMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_summary.statusText);
+                     Qt::AlignLeft | Qt::AlignVCenter, summary.statusText);
 }
 
 } // namespace tavora::library

@@ -8,7 +8,10 @@
 
 #include "src/features/library/library_rules.h"
 #include "src/shared/models/models.h"
+#include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/share_status_badge.h"
+
+class QPainter;
 
 namespace tavora {
 class IconButton;
@@ -48,10 +51,35 @@ public:
     static QString masteredText(int good, int count);
     // The share badge's chips: the mode's picture only for a received share or copy.
     QList<ShareBadgeChip> shareBadge() const;
+    static QList<ShareBadgeChip> shareBadgeFor(const SetSummary& summary);
     // The menu's labels, in order, for this tile.
     QStringList menuLabels() const;
+    static QStringList menuLabels(bool canMove);
+    static QList<MenuItem> menuItems(const QStringList& labels);
     void chooseMenuEntry(const QString& label);
+    static void runMenuEntry(const QString& label, const SetSummary& summary,
+                             const SetTileActions& actions, QWidget* anchor);
     QCoro::Task<> confirmDelete();
+    // Asks over `anchor`'s window; `remove` runs on a confirm.
+    static QCoro::Task<> confirmDelete(QWidget* anchor, SetSummary summary,
+                                       std::function<void()> remove);
+    // A received set shared for viewing has no actions menu.
+    static bool isViewOnlyShare(const SetSummary& summary);
+
+    // The tile's face without its buttons, over `tile` (the shadow takes its last 10 px);
+    // the tile widget and the library tab's painted grid both draw it.
+    static void paintFace(QPainter& painter, const QRectF& tile, const QFont& font,
+                          const SetSummary& summary, const std::optional<QString>& iconAsset,
+                          TileLook look);
+    // Where the actions button and the reminder toggle lie in a tile of `tile` size.
+    static QRect menuButtonRect(const QSize& tile, TileLook look);
+    static QRect reminderToggleRect(const QSize& tile, TileLook look, bool withMenu);
+    struct ToggleLook {
+        QString glyph;
+        QColor ink;
+        QString toolTip;
+    };
+    static ToggleLook reminderToggleLook(bool active, TileLook look, std::uint32_t color);
     // A tap on the tile.
     void openSet();
 

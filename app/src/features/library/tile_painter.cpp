@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTextLayout>
 
+#include "src/features/library/library_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::library {
@@ -65,9 +66,9 @@ void paintPapyrusFrame(QPainter& painter, const QRectF& rect)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(alpha(0xFF8B6914, 0.18));
+    painter.setBrush(alpha(kPapyrusDeepGold, 0.18));
     painter.drawRoundedRect(rect.translated(0, 6), 12, 12);
-    painter.setBrush(QColor::fromRgba(0xFFF5EDD6));
+    painter.setBrush(QColor::fromRgba(kPapyrusParchment));
     painter.setPen(QPen(alpha(kPapyrusGold, 0.35), 1));
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const auto roller = [&](double top, bool upper) {
@@ -79,9 +80,9 @@ void paintPapyrusFrame(QPainter& painter, const QRectF& rect)
         square.addRect(upper ? bar.adjusted(0, bar.height() / 2, 0, 0)
                              : bar.adjusted(0, 0, 0, -bar.height() / 2));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xFFD4B870));
+        painter.setBrush(QColor::fromRgba(kPapyrusRollerLight));
         painter.drawPath(path.united(square));
-        painter.setBrush(QColor::fromRgba(0xFFB8903A));
+        painter.setBrush(QColor::fromRgba(kPapyrusRollerDark));
         painter.drawEllipse(QRectF(bar.left(), top, kPapyrusRoller, kPapyrusRoller));
         painter.drawEllipse(
             QRectF(bar.right() - kPapyrusRoller, top, kPapyrusRoller, kPapyrusRoller));

@@ -6,19 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "src/features/library/library_look.h"
 #include "src/features/library/library_rules.h"
 
 class QPainter;
 
 // The library tiles' drawing: the three looks' backgrounds, chips and symbols.
 namespace tavora::library {
-
-inline constexpr QRgb kPapyrusGold = 0xFFC8922A;
-inline constexpr QRgb kPapyrusInk = 0xFF3D2010;
-inline constexpr QRgb kPapyrusBrown = 0xFF7A5A38;
-inline constexpr QRgb kMinimalText = 0xFF1A1917;
-inline constexpr QRgb kMinimalSecondary = 0xFF6B6860;
-inline constexpr QRgb kMinimalBorder = 0xFFD4D1CB;
 
 QColor alpha(QRgb argb, double opacity);
 // The accent of a tile: its own colour in the glass look, gold on parchment, ink when flat.

@@ -8,12 +8,12 @@
 namespace tavora {
 
 SnapshotTransition::SnapshotTransition(QWidget* host, QPixmap from, QPixmap to, TransitionKind kind,
-                                       int durationMs)
+                                       int durationMs, const QRect& area)
     : QWidget(host), m_from(std::move(from)), m_to(std::move(to)), m_kind(kind),
       m_animation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGeometry(host->rect());
+    setGeometry(area.isEmpty() ? host->rect() : area);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setDuration(std::max(durationMs, 1));
@@ -89,13 +89,21 @@ void CrossFade::setCurrentWidget(QWidget* widget)
         addWidget(widget);
     skipAnimation();
     QWidget* old = currentWidget();
-    const bool animate = m_durationMs > 0 && isVisible() && old && !size().isEmpty();
-    QPixmap from = animate ? old->grab() : QPixmap();
+    // Only the part in view fades: a page far taller than the window (a library of thousands
+    // of sets) would otherwise be painted whole into two pictures.
+    QRect seen = rect();
+    QPoint offset;
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        seen &= w->parentWidget()->rect().translated(-offset);
+    }
+    const bool animate = m_durationMs > 0 && isVisible() && old && !seen.isEmpty();
+    QPixmap from = animate ? old->grab(seen) : QPixmap();
     m_layout->setCurrentWidget(widget);
     if (animate) {
         widget->resize(size());
-        m_transition = new SnapshotTransition(this, std::move(from), widget->grab(),
-                                              TransitionKind::Fade, m_durationMs);
+        m_transition = new SnapshotTransition(this, std::move(from), widget->grab(seen),
+                                              TransitionKind::Fade, m_durationMs, seen);
     }
     emit currentChanged(widget);
 }

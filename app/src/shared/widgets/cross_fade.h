@@ -17,8 +17,9 @@ enum class TransitionKind { None, Fade, SlideForward, SlideBack };
 class SnapshotTransition final : public QWidget {
     Q_OBJECT
 public:
-    SnapshotTransition(QWidget* host, QPixmap from, QPixmap to, TransitionKind kind,
-                       int durationMs);
+    // The pictures cover `area` of the host (none: all of it).
+    SnapshotTransition(QWidget* host, QPixmap from, QPixmap to, TransitionKind kind, int durationMs,
+                       const QRect& area = {});
     // Jumps to the end and removes the overlay.
     void finish();
     bool isFinished() const { return m_progress > 1.0; }

@@ -1,5 +1,7 @@
 #include "src/shared/widgets/cross_fade.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,35 @@ TEST(CrossFadeTest, SwitchesAtOnceWithoutDurationAndAnimatesOtherwise)
 
     fade.setCurrentWidget(a); // already current: no change
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(CrossFadeTest, AFadeInAScrollAreaCoversOnlyThePartInView)
+{
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(300, 200);
+    auto* fade = new CrossFade;
+    auto* a = new QWidget;
+    a->setMinimumHeight(5000);
+    auto* b = new QWidget;
+    fade->addWidget(a);
+    fade->addWidget(b);
+    scroll.setWidget(fade);
+    scroll.show();
+    test::drainEvents();
+    scroll.verticalScrollBar()->setValue(1000);
+    test::drainEvents();
+
+    fade->setDuration(200);
+    fade->setCurrentWidget(b);
+    const QList<SnapshotTransition*> shown = fade->findChildren<SnapshotTransition*>();
+    ASSERT_EQ(shown.size(), 1);
+    // The viewport's part of the 5,000 tall page, not all of it.
+    EXPECT_EQ(shown[0]->geometry(), fade->visibleRegion().boundingRect());
+    EXPECT_EQ(shown[0]->width(), fade->width());
+    EXPECT_EQ(shown[0]->geometry().top(), 1000);
+    EXPECT_LE(shown[0]->height(), scroll.viewport()->height());
+    fade->skipAnimation();
 }
 
 TEST(CrossFadeTest, AWidgetNotYetAddedIsAdopted)
