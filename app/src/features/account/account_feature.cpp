@@ -1,14 +1,14 @@
-#include "src/features/account/account_feature.h"
+#include "account_feature.h"
 
 #include <QDesktopServices>
 #include <QPointer>
 
+#include "account_screens.h"
+#include "legal_support_page.h"
+#include "profile_creator_panel.h"
+#include "profile_settings_dialog.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
-#include "src/features/account/account_screens.h"
-#include "src/features/account/legal_support_page.h"
-#include "src/features/account/profile_creator_panel.h"
-#include "src/features/account/profile_settings_dialog.h"
 #include "src/features/ai/ai_feature.h"
 #include "src/features/auth/site_links.h"
 #include "src/features/onboarding/onboarding_feature.h"

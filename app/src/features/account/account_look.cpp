@@ -1,4 +1,4 @@
-#include "src/features/account/account_look.h"
+#include "account_look.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "src/features/account/account_texts.h"
+#include "account_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/features/account/legal_support_page.h"
+#include "legal_support_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "account_look.h"
 #include "src/core/async.h"
-#include "src/features/account/account_look.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"

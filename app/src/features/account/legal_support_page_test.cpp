@@ -1,4 +1,4 @@
-#include "src/features/account/legal_support_page.h"
+#include "legal_support_page.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "src/features/account/profile_creator_panel.h"
+#include "profile_creator_panel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "account_look.h"
+#include "account_screens.h"
+#include "account_texts.h"
 #include "src/core/async.h"
-#include "src/features/account/account_look.h"
-#include "src/features/account/account_screens.h"
-#include "src/features/account/account_texts.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/flash_repository.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/account/profile_details_store.h"
+#include "profile_details_store.h"
 #include "src/shell/screen_request.h"
 
 class QLabel;

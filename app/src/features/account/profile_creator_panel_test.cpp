@@ -1,4 +1,4 @@
-#include "src/features/account/profile_creator_panel.h"
+#include "profile_creator_panel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "src/features/account/account_screens.h"
+#include "account_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/auth_service.h"

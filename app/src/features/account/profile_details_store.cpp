@@ -1,4 +1,4 @@
-#include "src/features/account/profile_details_store.h"
+#include "profile_details_store.h"
 
 #include "src/core/clock.h"
 #include "src/shared/data/backend_client/backend_client.h"

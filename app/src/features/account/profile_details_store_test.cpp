@@ -1,4 +1,4 @@
-#include "src/features/account/profile_details_store.h"
+#include "profile_details_store.h"
 
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/school_service.h"

@@ -1,4 +1,4 @@
-#include "src/features/account/profile_settings_dialog.h"
+#include "profile_settings_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,12 +8,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "account_look.h"
+#include "account_screens.h"
+#include "school_picker_section.h"
+#include "settings_rules.h"
 #include "src/core/async.h"
 #include "src/core/preferences.h"
-#include "src/features/account/account_look.h"
-#include "src/features/account/account_screens.h"
-#include "src/features/account/school_picker_section.h"
-#include "src/features/account/settings_rules.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/profile_service.h"
 #include "src/shared/data/rest_requests.h"

@@ -1,4 +1,4 @@
-#include "src/features/account/profile_settings_dialog.h"
+#include "profile_settings_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "school_picker_section.h"
 #include "src/core/json.h"
 #include "src/core/preferences.h"
-#include "src/features/account/school_picker_section.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/profile_service.h"

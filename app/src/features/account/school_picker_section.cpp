@@ -1,4 +1,4 @@
-#include "src/features/account/school_picker_section.h"
+#include "school_picker_section.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "account_look.h"
+#include "settings_rules.h"
 #include "src/core/async.h"
-#include "src/features/account/account_look.h"
-#include "src/features/account/settings_rules.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"

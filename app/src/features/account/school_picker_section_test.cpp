@@ -1,4 +1,4 @@
-#include "src/features/account/school_picker_section.h"
+#include "school_picker_section.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "src/features/account/settings_rules.h"
+#include "settings_rules.h"
 
 namespace tavora::account {
 

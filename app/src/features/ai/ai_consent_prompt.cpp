@@ -1,10 +1,10 @@
-#include "src/features/ai/ai_consent_prompt.h"
+#include "ai_consent_prompt.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include "ai_feature.h"
 #include "src/core/async.h"
-#include "src/features/ai/ai_feature.h"
 #include "src/shared/services/ai_data_consent_service.h"
 
 namespace tavora::ai {

@@ -1,14 +1,14 @@
-#include "src/features/ai/ai_consent_prompt.h"
+#include "ai_consent_prompt.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ai_data_consent_dialog.h"
+#include "ai_feature.h"
 #include "src/core/clock.h"
 #include "src/core/preferences.h"
-#include "src/features/ai/ai_data_consent_dialog.h"
-#include "src/features/ai/ai_feature.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/widgets/theme.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "src/features/ai/ai_data_consent_dialog.h"
+#include "ai_data_consent_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

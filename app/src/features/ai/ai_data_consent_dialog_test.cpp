@@ -1,11 +1,11 @@
-#include "src/features/ai/ai_data_consent_dialog.h"
+#include "ai_data_consent_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/ai/ai_feature.h"
+#include "ai_feature.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shared/widgets/theme.h"
 #include "tests/support/test_support.h"

@@ -1,14 +1,14 @@
-#include "src/features/ai/ai_feature.h"
+#include "ai_feature.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPushButton>
 
+#include "ai_consent_prompt.h"
+#include "ai_data_consent_dialog.h"
+#include "dismissible_warning_dialog.h"
 #include "src/core/preferences.h"
-#include "src/features/ai/ai_consent_prompt.h"
-#include "src/features/ai/ai_data_consent_dialog.h"
-#include "src/features/ai/dismissible_warning_dialog.h"
 #include "src/shared/services/ai_data_consent_service.h"
 #include "src/shell/feature_registry.h"
 

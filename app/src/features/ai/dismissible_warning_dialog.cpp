@@ -1,4 +1,4 @@
-#include "src/features/ai/dismissible_warning_dialog.h"
+#include "dismissible_warning_dialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>

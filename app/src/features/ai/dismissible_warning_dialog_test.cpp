@@ -1,4 +1,4 @@
-#include "src/features/ai/dismissible_warning_dialog.h"
+#include "dismissible_warning_dialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -6,8 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ai_feature.h"
 #include "src/core/preferences.h"
-#include "src/features/ai/ai_feature.h"
 #include "src/shared/widgets/theme.h"
 #include "tests/support/test_support.h"
 

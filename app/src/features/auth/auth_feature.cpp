@@ -1,14 +1,14 @@
-#include "src/features/auth/auth_feature.h"
+#include "auth_feature.h"
 
 #include <QDesktopServices>
 #include <QPointer>
 
+#include "delete_account_page.h"
+#include "liquid_glass_login_page.h"
+#include "password_recovery_page.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
-#include "src/features/auth/delete_account_page.h"
-#include "src/features/auth/liquid_glass_login_page.h"
-#include "src/features/auth/password_recovery_page.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/l10n_ext.h"

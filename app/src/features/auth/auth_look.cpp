@@ -1,4 +1,4 @@
-#include "src/features/auth/auth_look.h"
+#include "auth_look.h"
 
 #include <QWidget>
 

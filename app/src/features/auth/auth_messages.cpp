@@ -1,4 +1,4 @@
-#include "src/features/auth/auth_messages.h"
+#include "auth_messages.h"
 
 #include <array>
 

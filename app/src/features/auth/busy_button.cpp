@@ -1,7 +1,7 @@
-#include "src/features/auth/busy_button.h"
+#include "busy_button.h"
 
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/busy_ring.h"
+#include "auth_look.h"
+#include "busy_ring.h"
 
 namespace tavora::auth {
 

@@ -1,4 +1,4 @@
-#include "src/features/auth/busy_ring.h"
+#include "busy_ring.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

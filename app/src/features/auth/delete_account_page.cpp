@@ -1,4 +1,4 @@
-#include "src/features/auth/delete_account_page.h"
+#include "delete_account_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/site_links.h"
+#include "auth_look.h"
+#include "site_links.h"
 #include "src/visual_helpers.h"
 
 namespace tavora::auth {

@@ -1,11 +1,11 @@
-#include "src/features/auth/delete_account_page.h"
+#include "delete_account_page.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "src/features/auth/site_links.h"
+#include "site_links.h"
 
 namespace tavora::auth {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/features/auth/email_auth_dialog.h"
+#include "email_auth_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,14 +8,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "auth_look.h"
+#include "auth_messages.h"
+#include "busy_button.h"
+#include "glass_field.h"
 #include "l10n/app_localizations.h"
+#include "liquid_backdrop.h"
+#include "notice_box.h"
 #include "src/core/async.h"
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/auth_messages.h"
-#include "src/features/auth/busy_button.h"
-#include "src/features/auth/glass_field.h"
-#include "src/features/auth/liquid_backdrop.h"
-#include "src/features/auth/notice_box.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/widgets/glass_panel.h"
 

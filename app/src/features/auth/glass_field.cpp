@@ -1,10 +1,10 @@
-#include "src/features/auth/glass_field.h"
+#include "glass_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "src/features/auth/auth_look.h"
+#include "auth_look.h"
 
 namespace tavora::auth {
 

@@ -1,4 +1,4 @@
-#include "src/features/auth/liquid_backdrop.h"
+#include "liquid_backdrop.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -6,7 +6,7 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 
-#include "src/features/auth/auth_look.h"
+#include "auth_look.h"
 
 namespace tavora::auth {
 

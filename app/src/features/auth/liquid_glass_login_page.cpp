@@ -1,4 +1,4 @@
-#include "src/features/auth/liquid_glass_login_page.h"
+#include "liquid_glass_login_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "auth_look.h"
+#include "auth_messages.h"
 #include "l10n/app_localizations.h"
 #include "src/core/log.h"
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/auth_messages.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/widgets/page_stack.h"
 

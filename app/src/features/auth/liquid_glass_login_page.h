@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "src/features/auth/liquid_backdrop.h"
-#include "src/features/auth/login_panel.h"
+#include "liquid_backdrop.h"
+#include "login_panel.h"
 
 namespace tavora {
 class AppLocalizations;

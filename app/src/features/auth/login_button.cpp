@@ -1,6 +1,6 @@
-#include "src/features/auth/login_button.h"
+#include "login_button.h"
 
-#include "src/features/auth/auth_look.h"
+#include "auth_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::auth {

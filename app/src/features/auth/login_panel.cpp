@@ -1,21 +1,21 @@
-#include "src/features/auth/login_panel.h"
+#include "login_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "auth_look.h"
+#include "auth_messages.h"
+#include "busy_button.h"
+#include "email_auth_dialog.h"
+#include "glass_field.h"
 #include "l10n/app_localizations.h"
+#include "login_button.h"
+#include "notice_box.h"
+#include "site_links.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/auth_messages.h"
-#include "src/features/auth/busy_button.h"
-#include "src/features/auth/email_auth_dialog.h"
-#include "src/features/auth/glass_field.h"
-#include "src/features/auth/login_button.h"
-#include "src/features/auth/notice_box.h"
-#include "src/features/auth/site_links.h"
 #include "src/shared/data/auth_service.h"
 
 namespace tavora::auth {

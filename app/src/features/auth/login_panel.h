@@ -6,7 +6,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/auth/email_auth_dialog.h"
+#include "email_auth_dialog.h"
 #include "src/shared/widgets/glass_panel.h"
 
 class QLabel;

@@ -1,11 +1,11 @@
-#include "src/features/auth/notice_box.h"
+#include "notice_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/auth/auth_look.h"
+#include "auth_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::auth {

@@ -1,4 +1,4 @@
-#include "src/features/auth/password_recovery_page.h"
+#include "password_recovery_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +7,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "auth_look.h"
+#include "auth_messages.h"
+#include "busy_button.h"
+#include "glass_field.h"
 #include "src/core/async.h"
 #include "src/core/preferences.h"
-#include "src/features/auth/auth_look.h"
-#include "src/features/auth/auth_messages.h"
-#include "src/features/auth/busy_button.h"
-#include "src/features/auth/glass_field.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/widgets/glass_panel.h"
 #include "src/shared/widgets/icon_font.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/auth/liquid_backdrop.h"
+#include "liquid_backdrop.h"
 
 class QLabel;
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "src/features/auth/password_recovery_page.h"
+#include "password_recovery_page.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/auth/auth_messages.h"
+#include "auth_messages.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 

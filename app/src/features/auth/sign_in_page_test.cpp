@@ -1,4 +1,4 @@
-#include "src/features/auth/liquid_glass_login_page.h"
+#include "liquid_glass_login_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +12,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-#include "src/features/auth/auth_messages.h"
-#include "src/features/auth/email_auth_dialog.h"
-#include "src/features/auth/password_recovery_page.h"
+#include "auth_messages.h"
+#include "email_auth_dialog.h"
+#include "password_recovery_page.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/l10n_ext.h"

@@ -1,4 +1,4 @@
-#include "src/features/auth/site_links.h"
+#include "site_links.h"
 
 namespace tavora::auth {
 

@@ -1,4 +1,4 @@
-#include "src/features/auth/user_intent.h"
+#include "user_intent.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

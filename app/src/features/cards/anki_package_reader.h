@@ -4,7 +4,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/cards/card_draft.h"
+#include "card_draft.h"
 
 namespace tavora::cards {
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/attachment_chip.h"
+#include "attachment_chip.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -11,10 +11,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/cards/audio_attachment_tile.h"
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/media_image_view.h"
-#include "src/features/cards/media_source.h"
+#include "audio_attachment_tile.h"
+#include "cards_look.h"
+#include "media_image_view.h"
+#include "media_source.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/cards/attachment_viewer.h"
+#include "attachment_viewer.h"
 
 class QMediaPlayer;
 class QAudioOutput;

@@ -1,4 +1,4 @@
-#include "src/features/cards/attachment_viewer.h"
+#include "attachment_viewer.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "src/features/cards/audio_attachment_tile.h"
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/diagram_renderer.h"
-#include "src/features/cards/media_image_view.h"
-#include "src/features/cards/media_source.h"
-#include "src/features/cards/pronunciation_tile.h"
-#include "src/features/cards/speech_engine.h"
+#include "audio_attachment_tile.h"
+#include "cards_look.h"
+#include "diagram_renderer.h"
+#include "media_image_view.h"
+#include "media_source.h"
+#include "pronunciation_tile.h"
+#include "speech_engine.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_button.h"
 

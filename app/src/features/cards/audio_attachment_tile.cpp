@@ -1,4 +1,4 @@
-#include "src/features/cards/audio_attachment_tile.h"
+#include "audio_attachment_tile.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "cards_look.h"
 #include "src/core/log.h"
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/waveform.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
+#include "waveform.h"
 
 namespace tavora::cards {
 

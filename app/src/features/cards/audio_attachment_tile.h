@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "src/features/cards/media_source.h"
+#include "media_source.h"
 
 class QMediaPlayer;
 class QAudioOutput;

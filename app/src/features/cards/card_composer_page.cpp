@@ -1,4 +1,4 @@
-#include "src/features/cards/card_composer_page.h"
+#include "card_composer_page.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -10,19 +10,18 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "anki_package_reader.h"
+#include "card_draft_tile.h"
+#include "cards_look.h"
+#include "composer_csv.h"
+#include "diagram.h"
+#include "diagram_creator_sheet.h"
+#include "drawing_canvas_page.h"
+#include "page_bar.h"
 #include "src/core/async.h"
 #include "src/core/csv.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
-#include "src/features/cards/anki_package_reader.h"
-#include "src/features/cards/card_draft_tile.h"
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/composer_csv.h"
-#include "src/features/cards/diagram.h"
-#include "src/features/cards/diagram_creator_sheet.h"
-#include "src/features/cards/drawing_canvas_page.h"
-#include "src/features/cards/page_bar.h"
-#include "src/features/cards/table_editor_page.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/dialogs.h"
@@ -30,6 +29,7 @@
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
+#include "table_editor_page.h"
 
 namespace tavora::cards {
 

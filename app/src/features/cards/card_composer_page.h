@@ -7,9 +7,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/cards/attachment_viewer.h"
-#include "src/features/cards/composer_drafts.h"
-#include "src/features/cards/draft_actions.h"
+#include "attachment_viewer.h"
+#include "composer_drafts.h"
+#include "draft_actions.h"
 #include "src/shared/l10n_ext.h"
 
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "src/features/cards/card_composer_page.h"
+#include "card_composer_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +8,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/cards/anki_package_reader.h"
-#include "src/features/cards/card_draft_tile.h"
-#include "src/features/cards/table_editor_page.h"
+#include "anki_package_reader.h"
+#include "card_draft_tile.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "table_editor_page.h"
 
 namespace tavora::cards {
 namespace {

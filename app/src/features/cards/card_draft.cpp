@@ -1,4 +1,4 @@
-#include "src/features/cards/card_draft.h"
+#include "card_draft.h"
 
 #include <algorithm>
 

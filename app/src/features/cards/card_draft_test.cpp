@@ -1,8 +1,8 @@
-#include "src/features/cards/card_draft.h"
+#include "card_draft.h"
 
 #include <gtest/gtest.h>
 
-#include "src/features/cards/composer_drafts.h"
+#include "composer_drafts.h"
 #include "src/shared/data/flash_repository_fixture.h"
 
 namespace tavora::cards {

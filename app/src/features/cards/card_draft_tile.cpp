@@ -1,4 +1,4 @@
-#include "src/features/cards/card_draft_tile.h"
+#include "card_draft_tile.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/features/cards/attachment_chip.h"
-#include "src/features/cards/cards_look.h"
+#include "attachment_chip.h"
+#include "cards_look.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"

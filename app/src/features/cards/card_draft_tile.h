@@ -3,9 +3,9 @@
 #include <QFrame>
 #include <memory>
 
-#include "src/features/cards/attachment_viewer.h"
-#include "src/features/cards/card_draft.h"
-#include "src/features/cards/draft_actions.h"
+#include "attachment_viewer.h"
+#include "card_draft.h"
+#include "draft_actions.h"
 
 class QPlainTextEdit;
 class QVBoxLayout;

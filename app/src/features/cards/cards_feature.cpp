@@ -1,15 +1,15 @@
-#include "src/features/cards/cards_feature.h"
+#include "cards_feature.h"
 
 #include <QPointer>
 
+#include "anki_package_reader.h"
+#include "card_composer_page.h"
+#include "cards_screens.h"
+#include "image_loader.h"
+#include "media_source.h"
+#include "speech_engine.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
-#include "src/features/cards/anki_package_reader.h"
-#include "src/features/cards/card_composer_page.h"
-#include "src/features/cards/cards_screens.h"
-#include "src/features/cards/image_loader.h"
-#include "src/features/cards/media_source.h"
-#include "src/features/cards/speech_engine.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/attachments/attachment_uploader_io.h"
 #include "src/shared/data/backend_client/backend_client.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/features/cards/attachment_viewer.h"
+#include "attachment_viewer.h"
 
 namespace tavora {
 class EngineContext;

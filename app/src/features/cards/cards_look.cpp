@@ -1,4 +1,4 @@
-#include "src/features/cards/cards_look.h"
+#include "cards_look.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "src/features/cards/chat_markdown.h"
+#include "chat_markdown.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "src/features/cards/chat_markdown_blocks.h"
+#include "chat_markdown_blocks.h"
 
 namespace tavora::cards {
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/chat_markdown_blocks.h"
+#include "chat_markdown_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/composer_csv.h"
+#include "composer_csv.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "src/features/cards/card_draft.h"
+#include "card_draft.h"
 
 // The composer's CSV imports without widgets: plain rows of question, answer and options, and
 // media CSVs whose first column names an image or audio file in a folder the user picked.

@@ -1,4 +1,4 @@
-#include "src/features/cards/composer_drafts.h"
+#include "composer_drafts.h"
 
 #include "src/shared/data/flash_repository.h"
 

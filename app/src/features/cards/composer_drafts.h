@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "src/features/cards/card_draft.h"
+#include "card_draft.h"
 
 namespace tavora {
 class FlashRepository;

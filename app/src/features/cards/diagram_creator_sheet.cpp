@@ -1,4 +1,4 @@
-#include "src/features/cards/diagram_creator_sheet.h"
+#include "diagram_creator_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/diagram_renderer.h"
+#include "cards_look.h"
+#include "diagram_renderer.h"
 #include "src/shared/widgets/icon_button.h"
 
 namespace tavora::cards {

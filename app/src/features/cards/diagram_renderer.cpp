@@ -1,4 +1,4 @@
-#include "src/features/cards/diagram_renderer.h"
+#include "diagram_renderer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/cards/cards_look.h"
+#include "cards_look.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shared/widgets/wrap_grid.h"
 

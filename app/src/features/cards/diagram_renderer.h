@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "src/features/cards/diagram.h"
+#include "diagram.h"
 
 class QVBoxLayout;
 class QLabel;

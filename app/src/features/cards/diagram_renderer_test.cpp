@@ -1,4 +1,4 @@
-#include "src/features/cards/diagram_renderer.h"
+#include "diagram_renderer.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

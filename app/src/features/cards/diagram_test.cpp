@@ -1,4 +1,4 @@
-#include "src/features/cards/diagram.h"
+#include "diagram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/drawing_canvas_page.h"
+#include "drawing_canvas_page.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/page_bar.h"
+#include "cards_look.h"
+#include "page_bar.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/cards/cards_look.h"
+#include "cards_look.h"
 
 class QSlider;
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/image_loader.h"
+#include "image_loader.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>

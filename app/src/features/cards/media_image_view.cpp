@@ -1,10 +1,10 @@
-#include "src/features/cards/media_image_view.h"
+#include "media_image_view.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
-#include "src/features/cards/image_loader.h"
+#include "image_loader.h"
 
 namespace tavora::cards {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "src/features/cards/media_source.h"
+#include "media_source.h"
 
 namespace tavora::cards {
 

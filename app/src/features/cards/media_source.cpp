@@ -1,4 +1,4 @@
-#include "src/features/cards/media_source.h"
+#include "media_source.h"
 
 #include "src/core/log.h"
 

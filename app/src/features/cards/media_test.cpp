@@ -6,10 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/cards/attachment_viewer.h"
-#include "src/features/cards/drawing_canvas_page.h"
-#include "src/features/cards/media_source.h"
-#include "src/features/cards/waveform.h"
+#include "attachment_viewer.h"
+#include "drawing_canvas_page.h"
+#include "media_source.h"
+#include "waveform.h"
 
 namespace tavora::cards {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/features/cards/page_bar.h"
+#include "page_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "src/features/cards/placeholder_card.h"
+#include "placeholder_card.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "src/features/cards/cards_look.h"
+#include "cards_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::cards {

@@ -1,11 +1,11 @@
-#include "src/features/cards/pronunciation_tile.h"
+#include "pronunciation_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/speech_engine.h"
+#include "cards_look.h"
+#include "speech_engine.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"

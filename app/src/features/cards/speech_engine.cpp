@@ -1,4 +1,4 @@
-#include "src/features/cards/speech_engine.h"
+#include "speech_engine.h"
 
 #include <QTextToSpeech>
 

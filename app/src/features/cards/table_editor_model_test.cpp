@@ -1,4 +1,4 @@
-#include "src/features/cards/table_editor_model.h"
+#include "table_editor_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/features/cards/table_editor_page.h"
+#include "table_editor_page.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -18,13 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cards_look.h"
+#include "page_bar.h"
 #include "src/core/text.h"
-#include "src/features/cards/cards_look.h"
-#include "src/features/cards/page_bar.h"
-#include "src/features/cards/table_grid_widget.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
+#include "table_grid_widget.h"
 
 namespace tavora::cards {
 

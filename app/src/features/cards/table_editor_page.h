@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/cards/table_editor_model.h"
+#include "table_editor_model.h"
 
 class QKeyEvent;
 class QLabel;

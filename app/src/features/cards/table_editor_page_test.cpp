@@ -1,4 +1,4 @@
-#include "src/features/cards/table_editor_page.h"
+#include "table_editor_page.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/cards/table_grid_widget.h"
+#include "table_grid_widget.h"
 
 namespace tavora::cards {
 namespace {

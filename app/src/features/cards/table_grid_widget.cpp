@@ -1,5 +1,5 @@
-#include "src/features/cards/table_grid_widget.h"
-#include "src/features/cards/cards_look.h"
+#include "table_grid_widget.h"
+#include "cards_look.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "src/features/cards/waveform.h"
+#include "waveform.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "src/features/focus/focus_anim.h"
+#include "focus_anim.h"
 
 namespace tavora::focus {
 

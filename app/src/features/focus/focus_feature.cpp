@@ -1,8 +1,8 @@
-#include "src/features/focus/focus_feature.h"
+#include "focus_feature.h"
 
+#include "focus_screens.h"
+#include "focus_session_provider.h"
 #include "src/core/engine_context.h"
-#include "src/features/focus/focus_screens.h"
-#include "src/features/focus/focus_session_provider.h"
 #include "src/multi_view_app.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"

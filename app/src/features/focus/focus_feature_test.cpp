@@ -1,10 +1,10 @@
-#include "src/features/focus/focus_feature.h"
+#include "focus_feature.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "focus_session_provider.h"
 #include "src/core/engine_context.h"
-#include "src/features/focus/focus_session_provider.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "src/features/focus/focus_session_provider.h"
+#include "focus_session_provider.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "focus_anim.h"
 #include "src/core/clock.h"
 #include "src/core/preferences.h"
-#include "src/features/focus/focus_anim.h"
 #include "src/shared/models/models.h"
 
 namespace tavora::focus {

@@ -1,11 +1,11 @@
-#include "src/features/home/app_backdrop.h"
+#include "app_backdrop.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "src/features/home/crystalline_glass_wallpaper.h"
-#include "src/features/home/home_look.h"
+#include "crystalline_glass_wallpaper.h"
+#include "home_look.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shell/mirel_owl_scatter.h"

@@ -1,10 +1,10 @@
-#include "src/features/home/app_backdrop.h"
+#include "app_backdrop.h"
 
 #include "src/providers/home_state_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include "src/features/home/crystalline_glass_wallpaper.h"
+#include "crystalline_glass_wallpaper.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/floating_blobs.h"
 #include "src/shell/mirel_owl_scatter.h"

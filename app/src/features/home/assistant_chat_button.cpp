@@ -1,8 +1,8 @@
-#include "src/features/home/assistant_chat_button.h"
+#include "assistant_chat_button.h"
 
 #include <QPainter>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 

@@ -1,11 +1,11 @@
-#include "src/features/home/cloud_timeout_banner.h"
+#include "cloud_timeout_banner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"

@@ -1,4 +1,4 @@
-#include "src/features/home/crystalline_glass_wallpaper.h"
+#include "crystalline_glass_wallpaper.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/frosted_panel.h"
 #include "src/shared/widgets/seeded_random.h"
 #include "src/shared/widgets/theme.h"

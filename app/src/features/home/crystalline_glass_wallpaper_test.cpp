@@ -1,4 +1,4 @@
-#include "src/features/home/crystalline_glass_wallpaper.h"
+#include "crystalline_glass_wallpaper.h"
 
 #include <QVariantAnimation>
 #include <gtest/gtest.h>

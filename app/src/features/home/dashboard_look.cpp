@@ -1,4 +1,4 @@
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QString>
 
-#include "src/features/home/today_rules.h"
+#include "today_rules.h"
 
 class QWidget;
 

@@ -1,13 +1,13 @@
-#include "src/features/home/deck_carousel.h"
+#include "deck_carousel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <utility>
 
-#include "src/features/home/deck_carousel_model.h"
-#include "src/features/home/deck_tile_delegate.h"
-#include "src/features/home/home_look.h"
+#include "deck_carousel_model.h"
+#include "deck_tile_delegate.h"
+#include "home_look.h"
 
 namespace tavora::home {
 

@@ -3,7 +3,7 @@
 #include <QListView>
 #include <functional>
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 #include "src/shared/models/models.h"
 
 namespace tavora::home {

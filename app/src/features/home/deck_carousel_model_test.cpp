@@ -1,4 +1,4 @@
-#include "src/features/home/deck_carousel_model.h"
+#include "deck_carousel_model.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

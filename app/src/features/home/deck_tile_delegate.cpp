@@ -1,12 +1,12 @@
-#include "src/features/home/deck_tile_delegate.h"
+#include "deck_tile_delegate.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
-#include "src/features/home/deck_carousel_model.h"
-#include "src/features/home/home_look.h"
+#include "deck_carousel_model.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/theme.h"

@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 #include "src/shared/models/models.h"
 
 namespace tavora::home {

@@ -1,9 +1,9 @@
-#include "src/features/home/design_check_in.h"
+#include "design_check_in.h"
 
 #include <QWidget>
 
+#include "design_choice_dialog.h"
 #include "src/core/async.h"
-#include "src/features/home/design_choice_dialog.h"
 #include "src/providers/home_state.h"
 
 namespace tavora::home {

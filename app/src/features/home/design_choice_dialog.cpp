@@ -1,4 +1,4 @@
-#include "src/features/home/design_choice_dialog.h"
+#include "design_choice_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/services/design_preference_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"

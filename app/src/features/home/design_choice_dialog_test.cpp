@@ -1,4 +1,4 @@
-#include "src/features/home/design_choice_dialog.h"
+#include "design_choice_dialog.h"
 
 #include "src/providers/home_state_fixture.h"
 

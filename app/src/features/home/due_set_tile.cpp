@@ -1,10 +1,10 @@
-#include "src/features/home/due_set_tile.h"
+#include "due_set_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/models/models.h"
 #include "src/shared/widgets/theme.h"
 

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 #include "src/shared/models/models.h"
 
 namespace tavora::home {

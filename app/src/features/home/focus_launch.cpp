@@ -1,4 +1,4 @@
-#include "src/features/home/focus_launch.h"
+#include "focus_launch.h"
 
 #include <chrono>
 

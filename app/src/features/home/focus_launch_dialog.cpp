@@ -1,4 +1,4 @@
-#include "src/features/home/focus_launch_dialog.h"
+#include "focus_launch_dialog.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "home_look.h"
 #include "src/core/async.h"
 #include "src/features/focus/focus_session_provider.h"
-#include "src/features/home/home_look.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/chips.h"

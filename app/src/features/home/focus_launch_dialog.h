@@ -4,7 +4,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/home/focus_launch.h"
+#include "focus_launch.h"
 #include "src/shared/widgets/dialogs.h"
 
 class QCheckBox;

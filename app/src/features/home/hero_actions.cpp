@@ -1,4 +1,4 @@
-#include "src/features/home/hero_actions.h"
+#include "hero_actions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "home_look.h"
+#include "join_session_dialog.h"
 #include "src/core/async.h"
-#include "src/features/home/home_look.h"
-#include "src/features/home/join_session_dialog.h"
-#include "src/features/home/tap_frame.h"
 #include "src/shared/widgets/icon_font.h"
+#include "tap_frame.h"
 
 namespace tavora::home {
 

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <functional>
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 
 class QPushButton;
 

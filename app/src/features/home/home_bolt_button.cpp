@@ -1,10 +1,10 @@
-#include "src/features/home/home_bolt_button.h"
+#include "home_bolt_button.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 

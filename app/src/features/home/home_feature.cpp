@@ -1,22 +1,22 @@
-#include "src/features/home/home_feature.h"
+#include "home_feature.h"
 
 #include <QPointer>
 #include <memory>
 
+#include "focus_launch_dialog.h"
+#include "home_page.h"
+#include "home_page_content.h"
+#include "home_screens.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/focus/focus_feature.h"
 #include "src/features/focus/focus_screens.h"
-#include "src/features/home/focus_launch_dialog.h"
-#include "src/features/home/home_page.h"
-#include "src/features/home/home_page_content.h"
-#include "src/features/home/home_screens.h"
-#include "src/features/home/today_dashboard.h"
 #include "src/features/library/library_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/screen_request.h"
+#include "today_dashboard.h"
 
 namespace tavora::home {
 

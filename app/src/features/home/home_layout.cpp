@@ -1,4 +1,4 @@
-#include "src/features/home/home_layout.h"
+#include "home_layout.h"
 
 namespace tavora::home {
 

@@ -1,10 +1,10 @@
-#include "src/features/home/home_layout.h"
+#include "home_layout.h"
 
 #include <gtest/gtest.h>
 
+#include "home_screens.h"
+#include "home_tabs.h"
 #include "src/features/account/account_screens.h"
-#include "src/features/home/home_screens.h"
-#include "src/features/home/home_tabs.h"
 #include "src/features/library/library_screens.h"
 
 namespace tavora::home {

@@ -1,11 +1,11 @@
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 #include <cmath>
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::home::homelook {

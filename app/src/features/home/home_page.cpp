@@ -1,4 +1,4 @@
-#include "src/features/home/home_page.h"
+#include "home_page.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "design_check_in.h"
+#include "home_page_content.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/features/ai/ai_feature.h"
-#include "src/features/home/design_check_in.h"
-#include "src/features/home/home_page_content.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tour_once.h"
 #include "src/features/onboarding/zendro_tutorial_layer.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/home/home_page_content.h"
+#include "home_page_content.h"
 
 class QStackedLayout;
 

@@ -1,4 +1,4 @@
-#include "src/features/home/home_page_content.h"
+#include "home_page_content.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,15 +7,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app_backdrop.h"
+#include "assistant_chat_button.h"
+#include "cloud_timeout_banner.h"
+#include "home_bolt_button.h"
+#include "home_look.h"
+#include "home_tabs.h"
 #include "src/app.h"
-#include "src/features/home/app_backdrop.h"
-#include "src/features/home/assistant_chat_button.h"
-#include "src/features/home/cloud_timeout_banner.h"
-#include "src/features/home/home_bolt_button.h"
-#include "src/features/home/home_look.h"
-#include "src/features/home/home_tabs.h"
-#include "src/features/home/today_dashboard.h"
-#include "src/features/home/tutorial_button.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
@@ -24,6 +22,8 @@
 #include "src/shared/widgets/theme.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/feature_registry.h"
+#include "today_dashboard.h"
+#include "tutorial_button.h"
 
 namespace tavora::home {
 

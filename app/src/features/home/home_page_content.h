@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "src/features/home/app_backdrop.h"
-#include "src/features/home/home_layout.h"
+#include "app_backdrop.h"
+#include "home_layout.h"
 #include "src/shell/screen_request.h"
 
 class QScrollArea;

@@ -1,4 +1,4 @@
-#include "src/features/home/home_page.h"
+#include "home_page.h"
 
 #include <QAction>
 #include <QLabel>
@@ -9,15 +9,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app_backdrop.h"
+#include "cloud_timeout_banner.h"
+#include "home_bolt_button.h"
+#include "home_feature.h"
+#include "home_page_content.h"
 #include "src/app.h"
 #include "src/features/focus/focus_feature.h"
-#include "src/features/home/app_backdrop.h"
-#include "src/features/home/cloud_timeout_banner.h"
-#include "src/features/home/home_bolt_button.h"
-#include "src/features/home/home_feature.h"
-#include "src/features/home/home_page_content.h"
-#include "src/features/home/today_dashboard.h"
-#include "src/features/home/tutorial_button.h"
 #include "src/features/library/library_screens.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/zendro_tutorial_service.h"
@@ -29,6 +27,8 @@
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_actions.h"
+#include "today_dashboard.h"
+#include "tutorial_button.h"
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
-#include "src/features/home/home_tabs.h"
+#include "home_tabs.h"
+#include "home_screens.h"
 #include "src/features/account/account_screens.h"
-#include "src/features/home/home_screens.h"
 #include "src/features/library/library_screens.h"
 
 namespace tavora::home {

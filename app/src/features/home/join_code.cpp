@@ -1,4 +1,4 @@
-#include "src/features/home/join_code.h"
+#include "join_code.h"
 
 namespace tavora::home {
 

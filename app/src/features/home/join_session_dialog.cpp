@@ -1,4 +1,4 @@
-#include "src/features/home/join_session_dialog.h"
+#include "join_session_dialog.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "src/features/home/home_look.h"
-#include "src/features/home/join_code.h"
+#include "home_look.h"
+#include "join_code.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"

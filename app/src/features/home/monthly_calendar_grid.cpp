@@ -1,11 +1,11 @@
-#include "src/features/home/monthly_calendar_grid.h"
+#include "monthly_calendar_grid.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::home {

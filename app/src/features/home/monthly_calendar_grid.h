@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QWidget>
 
-#include "src/features/home/dashboard_look.h"
+#include "dashboard_look.h"
 #include "src/providers/home_state.h"
 
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "src/features/home/plan_sheets.h"
+#include "plan_sheets.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/home/due_set_tile.h"
-#include "src/features/home/home_look.h"
+#include "due_set_tile.h"
+#include "home_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/theme.h"

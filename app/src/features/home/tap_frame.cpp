@@ -1,4 +1,4 @@
-#include "src/features/home/tap_frame.h"
+#include "tap_frame.h"
 
 #include <QMouseEvent>
 

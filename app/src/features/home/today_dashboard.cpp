@@ -1,4 +1,4 @@
-#include "src/features/home/today_dashboard.h"
+#include "today_dashboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,14 +6,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "src/features/home/deck_carousel.h"
-#include "src/features/home/hero_actions.h"
-#include "src/features/home/home_look.h"
-#include "src/features/home/today_plan_card.h"
+#include "deck_carousel.h"
+#include "hero_actions.h"
+#include "home_look.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
+#include "today_plan_card.h"
 
 namespace tavora::home {
 

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/home/dashboard_look.h"
-#include "src/features/home/home_layout.h"
-#include "src/features/home/today_rules.h"
+#include "dashboard_look.h"
+#include "home_layout.h"
+#include "today_rules.h"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "src/features/home/today_dashboard.h"
+#include "today_dashboard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,21 +8,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "deck_carousel.h"
+#include "deck_carousel_model.h"
+#include "focus_launch_dialog.h"
+#include "hero_actions.h"
+#include "join_session_dialog.h"
+#include "monthly_calendar_grid.h"
 #include "src/features/focus/focus_session_provider.h"
-#include "src/features/home/deck_carousel.h"
-#include "src/features/home/deck_carousel_model.h"
-#include "src/features/home/focus_launch_dialog.h"
-#include "src/features/home/hero_actions.h"
-#include "src/features/home/join_session_dialog.h"
-#include "src/features/home/monthly_calendar_grid.h"
-#include "src/features/home/tap_frame.h"
-#include "src/features/home/today_plan_card.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/chips.h"
 #include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/sheet.h"
+#include "tap_frame.h"
 #include "tests/support/test_support.h"
+#include "today_plan_card.h"
 
 using namespace std::chrono_literals;
 

@@ -1,4 +1,4 @@
-#include "src/features/home/today_plan_card.h"
+#include "today_plan_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,11 +6,11 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "due_set_tile.h"
+#include "home_look.h"
+#include "monthly_calendar_grid.h"
+#include "plan_sheets.h"
 #include "src/core/clock.h"
-#include "src/features/home/due_set_tile.h"
-#include "src/features/home/home_look.h"
-#include "src/features/home/monthly_calendar_grid.h"
-#include "src/features/home/plan_sheets.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"

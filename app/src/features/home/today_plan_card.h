@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/home/dashboard_look.h"
-#include "src/features/home/today_rules.h"
+#include "dashboard_look.h"
+#include "today_rules.h"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "src/features/home/today_rules.h"
+#include "today_rules.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "src/features/home/tutorial_button.h"
+#include "tutorial_button.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/home/home_look.h"
+#include "home_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::home {

@@ -1,4 +1,4 @@
-#include "src/features/import/anki_collection.h"
+#include "anki_collection.h"
 
 #include <QFile>
 #include <sqlite3.h>

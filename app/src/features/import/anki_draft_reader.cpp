@@ -1,6 +1,6 @@
-#include "src/features/import/anki_draft_reader.h"
+#include "anki_draft_reader.h"
 
-#include "src/features/import/anki_package_importer.h"
+#include "anki_package_importer.h"
 
 namespace tavora::import {
 

@@ -1,4 +1,4 @@
-#include "src/features/import/anki_field_text.h"
+#include "anki_field_text.h"
 
 #include <QRegularExpression>
 

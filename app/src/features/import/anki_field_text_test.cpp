@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/features/import/anki_field_text.h"
+#include "anki_field_text.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "src/features/import/anki_import_command.h"
-#include "src/features/import/anki_package_fixture.h"
-#include "src/features/import/fake_file_chooser.h"
+#include "anki_import_command.h"
+#include "anki_package_fixture.h"
+#include "fake_file_chooser.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"

@@ -1,10 +1,10 @@
-#include "src/features/import/anki_import_command.h"
+#include "anki_import_command.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
-#include "src/features/import/anki_package_importer.h"
+#include "anki_package_importer.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/file_chooser.h"

@@ -1,11 +1,11 @@
-#include "src/features/import/anki_package_importer.h"
+#include "anki_package_importer.h"
 
 #include <QDir>
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "anki_field_text.h"
 #include "src/core/json.h"
-#include "src/features/import/anki_field_text.h"
 #include "src/shared/data/flash_repository.h"
 
 namespace tavora::import {

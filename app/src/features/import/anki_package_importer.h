@@ -5,8 +5,8 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
+#include "anki_collection.h"
 #include "src/core/zip_archive.h"
-#include "src/features/import/anki_collection.h"
 #include "src/shared/models/flash_entities.h"
 
 namespace tavora {

@@ -2,8 +2,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "src/features/import/anki_package_fixture.h"
-#include "src/features/import/anki_package_importer.h"
+#include "anki_package_fixture.h"
+#include "anki_package_importer.h"
 #include "src/shared/data/flash_repository_fixture.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,4 @@
-#include "src/features/import/backend_lecture_uploader.h"
+#include "backend_lecture_uploader.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/features/import/lecture_uploader.h"
+#include "lecture_uploader.h"
 
 namespace tavora {
 class BackendClient;

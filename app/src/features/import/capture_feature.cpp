@@ -1,10 +1,10 @@
-#include "src/features/import/capture_feature.h"
+#include "capture_feature.h"
 
 #include <QPointer>
 
+#include "capture_sheet.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
-#include "src/features/import/capture_sheet.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"

@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "import_look.h"
 #include "src/core/timestamp.h"
-#include "src/features/import/import_look.h"
 
 namespace tavora::import {
 

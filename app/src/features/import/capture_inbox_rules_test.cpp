@@ -1,4 +1,4 @@
-#include "src/features/import/capture_inbox_rules.h"
+#include "capture_inbox_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/features/import/capture_inbox_service.h"
+#include "capture_inbox_service.h"
 
 #include <stdexcept>
 

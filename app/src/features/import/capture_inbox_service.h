@@ -5,7 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/import/capture_inbox_rules.h"
+#include "capture_inbox_rules.h"
 #include "src/shared/services/ai_results.h"
 
 namespace tavora {

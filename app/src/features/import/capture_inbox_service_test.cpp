@@ -1,11 +1,11 @@
-#include "src/features/import/capture_inbox_service.h"
+#include "capture_inbox_service.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "src/features/import/capture_sheet.h"
+#include "capture_sheet.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/services/ai_service_fixture.h"
 

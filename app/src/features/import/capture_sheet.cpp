@@ -1,4 +1,4 @@
-#include "src/features/import/capture_sheet.h"
+#include "capture_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "import_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/import/import_look.h"
 #include "src/shared/widgets/sheet.h"
 
 namespace tavora::import {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/import/capture_inbox_service.h"
+#include "capture_inbox_service.h"
 
 class QLabel;
 class QLineEdit;

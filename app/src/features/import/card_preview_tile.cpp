@@ -1,4 +1,4 @@
-#include "src/features/import/card_preview_tile.h"
+#include "card_preview_tile.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -8,9 +8,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "document_import_rules.h"
+#include "import_look.h"
 #include "src/features/cards/image_loader.h"
-#include "src/features/import/document_import_rules.h"
-#include "src/features/import/import_look.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::import {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/src/stub_provider.h"
-#include "src/features/import/backend_lecture_uploader.h"
-#include "src/features/import/document_import_state.h"
+#include "backend_lecture_uploader.h"
+#include "document_import_state.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"
 #include "src/shared/services/ai_data_consent_service.h"

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "src/features/import/document_import_state.h"
-#include "src/features/import/lecture_uploader.h"
+#include "document_import_state.h"
+#include "lecture_uploader.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/services/ai_service_fixture.h"
 

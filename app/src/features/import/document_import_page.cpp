@@ -1,4 +1,4 @@
-#include "src/features/import/document_import_page.h"
+#include "document_import_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,12 +8,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "card_preview_tile.h"
+#include "import_look.h"
+#include "import_options_view.h"
+#include "lecture_uploader.h"
+#include "paste_notes_dialog.h"
 #include "src/core/async.h"
-#include "src/features/import/card_preview_tile.h"
-#include "src/features/import/import_look.h"
-#include "src/features/import/import_options_view.h"
-#include "src/features/import/lecture_uploader.h"
-#include "src/features/import/paste_notes_dialog.h"
 #include "src/shared/widgets/cross_fade.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_button.h"

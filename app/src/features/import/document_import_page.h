@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/import/document_import_state.h"
+#include "document_import_state.h"
 #include "src/shared/l10n_ext.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "src/features/import/document_import_page.h"
+#include "document_import_page.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -10,11 +10,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/import/card_preview_tile.h"
-#include "src/features/import/document_import_fixture.h"
-#include "src/features/import/fake_file_chooser.h"
-#include "src/features/import/import_options_view.h"
-#include "src/features/import/paste_notes_dialog.h"
+#include "card_preview_tile.h"
+#include "document_import_fixture.h"
+#include "fake_file_chooser.h"
+#include "import_options_view.h"
+#include "paste_notes_dialog.h"
 #include "src/shared/widgets/cross_fade.h"
 #include "src/shared/widgets/snack_bar.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/import/document_import_rules.h"
+#include "document_import_rules.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "src/features/import/document_import_state.h"
+#include "document_import_state.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document_import_rules.h"
+#include "lecture_uploader.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/import/document_import_rules.h"
-#include "src/features/import/lecture_uploader.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 

@@ -1,8 +1,8 @@
-#include "src/features/import/document_import_state.h"
+#include "document_import_state.h"
 
 #include <gtest/gtest.h>
 
-#include "src/features/import/document_import_fixture.h"
+#include "document_import_fixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,18 +1,17 @@
-#include "src/features/import/import_feature.h"
+#include "import_feature.h"
 
 #include <QPointer>
 
+#include "anki_draft_reader.h"
+#include "anki_import_command.h"
+#include "backend_lecture_uploader.h"
+#include "capture_feature.h"
+#include "document_import_page.h"
+#include "import_screens.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/cards/image_loader.h"
-#include "src/features/import/anki_draft_reader.h"
-#include "src/features/import/anki_import_command.h"
-#include "src/features/import/backend_lecture_uploader.h"
-#include "src/features/import/capture_feature.h"
-#include "src/features/import/document_import_page.h"
-#include "src/features/import/import_screens.h"
-#include "src/features/import/unit_csv_import_page.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
@@ -23,6 +22,7 @@
 #include "src/shell/feature_registry.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
+#include "unit_csv_import_page.h"
 
 namespace tavora::import {
 

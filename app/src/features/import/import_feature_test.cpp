@@ -1,4 +1,4 @@
-#include "src/features/import/import_feature.h"
+#include "import_feature.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

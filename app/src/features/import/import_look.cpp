@@ -1,4 +1,4 @@
-#include "src/features/import/import_look.h"
+#include "import_look.h"
 
 #include <QWidget>
 

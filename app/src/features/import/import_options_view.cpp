@@ -1,4 +1,4 @@
-#include "src/features/import/import_options_view.h"
+#include "import_options_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <cmath>
 #include <functional>
 
-#include "src/features/import/document_import_state.h"
-#include "src/features/import/import_look.h"
+#include "document_import_state.h"
+#include "import_look.h"
 #include "src/shared/widgets/chips.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"

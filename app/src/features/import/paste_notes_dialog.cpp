@@ -1,4 +1,4 @@
-#include "src/features/import/paste_notes_dialog.h"
+#include "paste_notes_dialog.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "src/features/import/unit_csv.h"
+#include "unit_csv.h"
 
 #include <QDir>
 #include <QFile>

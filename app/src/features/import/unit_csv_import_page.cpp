@@ -1,4 +1,4 @@
-#include "src/features/import/unit_csv_import_page.h"
+#include "unit_csv_import_page.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "src/core/async.h"
-#include "src/features/import/unit_csv.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
+#include "unit_csv.h"
 
 namespace tavora::import {
 

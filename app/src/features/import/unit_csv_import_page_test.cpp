@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "src/features/import/fake_file_chooser.h"
-#include "src/features/import/unit_csv_import_page.h"
+#include "fake_file_chooser.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "unit_csv_import_page.h"
 
 using namespace Qt::Literals::StringLiterals;
 

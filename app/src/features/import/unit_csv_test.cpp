@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/csv.h"
-#include "src/features/import/unit_csv.h"
+#include "unit_csv.h"
 
 using namespace Qt::Literals::StringLiterals;
 

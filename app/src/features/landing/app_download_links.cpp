@@ -1,4 +1,4 @@
-#include "src/features/landing/app_download_links.h"
+#include "app_download_links.h"
 
 namespace tavora::landing {
 

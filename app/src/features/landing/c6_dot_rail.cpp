@@ -1,11 +1,11 @@
-#include "src/features/landing/c6_dot_rail.h"
+#include "c6_dot_rail.h"
 
 #include <QAbstractButton>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 
 namespace tavora::landing {
 

@@ -1,11 +1,11 @@
-#include "src/features/landing/c6_final_scene.h"
+#include "c6_final_scene.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/landing_motion.h"
-#include "src/features/landing/mock_paint.h"
+#include "landing_look.h"
+#include "landing_motion.h"
+#include "mock_paint.h"
 
 namespace tavora::landing {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "src/features/landing/c6_scene.h"
-#include "src/features/landing/c6_scene_image.h"
+#include "c6_scene.h"
+#include "c6_scene_image.h"
 
 namespace tavora::landing {
 

@@ -1,11 +1,11 @@
-#include "src/features/landing/c6_scene.h"
+#include "c6_scene.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/mock_paint.h"
+#include "landing_look.h"
+#include "mock_paint.h"
 
 namespace tavora::landing {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/landing/c6_scene_animation.h"
-#include "src/features/landing/landing_look.h"
+#include "c6_scene_animation.h"
+#include "landing_look.h"
 
 class QPainter;
 

@@ -1,6 +1,6 @@
-#include "src/features/landing/c6_scene_animation.h"
+#include "c6_scene_animation.h"
 
-#include "src/features/landing/landing_motion.h"
+#include "landing_motion.h"
 
 namespace tavora::landing {
 

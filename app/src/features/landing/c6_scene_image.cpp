@@ -1,4 +1,4 @@
-#include "src/features/landing/c6_scene_image.h"
+#include "c6_scene_image.h"
 
 #include <QPainter>
 #include <QThreadPool>

@@ -1,10 +1,10 @@
-#include "src/features/landing/c6_scroll_hint.h"
+#include "c6_scroll_hint.h"
 
 #include <QPainter>
 
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/landing_motion.h"
-#include "src/features/landing/mock_paint.h"
+#include "landing_look.h"
+#include "landing_motion.h"
+#include "mock_paint.h"
 
 namespace tavora::landing {
 

@@ -1,11 +1,11 @@
-#include "src/features/landing/c6_story_scene.h"
+#include "c6_story_scene.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/landing_mocks.h"
-#include "src/features/landing/landing_motion.h"
+#include "landing_look.h"
+#include "landing_mocks.h"
+#include "landing_motion.h"
 
 namespace tavora::landing {
 

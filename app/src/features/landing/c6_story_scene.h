@@ -1,7 +1,7 @@
 #pragma once
 
-#include "src/features/landing/c6_scene.h"
-#include "src/features/landing/c6_scene_image.h"
+#include "c6_scene.h"
+#include "c6_scene_image.h"
 
 namespace tavora::landing {
 

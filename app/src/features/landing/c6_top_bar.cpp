@@ -1,13 +1,13 @@
-#include "src/features/landing/c6_top_bar.h"
+#include "c6_top_bar.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 
-#include "src/features/landing/c6_scene.h"
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/mock_paint.h"
+#include "c6_scene.h"
+#include "landing_look.h"
+#include "mock_paint.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::landing {

@@ -2,9 +2,9 @@
 #include <QPainterPath>
 #include <array>
 
-#include "src/features/landing/landing_mocks.h"
-#include "src/features/landing/mock_paint.h"
-#include "src/features/landing/mock_timelines.h"
+#include "landing_mocks.h"
+#include "mock_paint.h"
+#include "mock_timelines.h"
 
 namespace tavora::landing {
 

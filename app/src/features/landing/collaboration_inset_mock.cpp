@@ -2,8 +2,8 @@
 #include <QPainterPath>
 #include <array>
 
-#include "src/features/landing/landing_mocks.h"
-#include "src/features/landing/mock_paint.h"
+#include "landing_mocks.h"
+#include "mock_paint.h"
 
 namespace tavora::landing {
 

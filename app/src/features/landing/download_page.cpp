@@ -1,4 +1,4 @@
-#include "src/features/landing/download_page.h"
+#include "download_page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 

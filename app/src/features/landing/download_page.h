@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/landing/platform_cards.h"
+#include "platform_cards.h"
 
 class QAbstractButton;
 class QPushButton;

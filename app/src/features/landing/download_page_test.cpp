@@ -1,4 +1,4 @@
-#include "src/features/landing/download_page.h"
+#include "download_page.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "src/features/landing/app_download_links.h"
+#include "app_download_links.h"
 
 namespace tavora::landing {
 namespace {

@@ -1,12 +1,12 @@
-#include "src/features/landing/landing_feature.h"
+#include "landing_feature.h"
 
 #include <QDesktopServices>
 
+#include "download_page.h"
+#include "landing_page_c6.h"
+#include "mobile_app_download_prompt.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
-#include "src/features/landing/download_page.h"
-#include "src/features/landing/landing_page_c6.h"
-#include "src/features/landing/mobile_app_download_prompt.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 

@@ -1,15 +1,15 @@
-#include "src/features/landing/landing_feature.h"
+#include "landing_feature.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "c6_top_bar.h"
+#include "download_page.h"
+#include "landing_page_c6.h"
+#include "mobile_app_download_prompt.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
-#include "src/features/landing/c6_top_bar.h"
-#include "src/features/landing/download_page.h"
-#include "src/features/landing/landing_page_c6.h"
-#include "src/features/landing/mobile_app_download_prompt.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/data_services.h"
 #include "src/shared/widgets/page_stack.h"

@@ -1,4 +1,4 @@
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 
 #include <QWidget>
 

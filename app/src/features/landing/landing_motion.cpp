@@ -1,10 +1,10 @@
-#include "src/features/landing/landing_motion.h"
+#include "landing_motion.h"
 
 #include <QEasingCurve>
 #include <QtMath>
 #include <algorithm>
 
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 
 namespace tavora::landing {
 

@@ -1,4 +1,4 @@
-#include "src/features/landing/landing_motion.h"
+#include "landing_motion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "src/features/landing/landing_page_c6.h"
+#include "landing_page_c6.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "src/features/landing/c6_dot_rail.h"
-#include "src/features/landing/c6_final_scene.h"
-#include "src/features/landing/c6_product_scene.h"
-#include "src/features/landing/c6_scroll_hint.h"
-#include "src/features/landing/c6_story_scene.h"
-#include "src/features/landing/c6_top_bar.h"
-#include "src/features/landing/landing_look.h"
-#include "src/features/landing/landing_motion.h"
+#include "c6_dot_rail.h"
+#include "c6_final_scene.h"
+#include "c6_product_scene.h"
+#include "c6_scroll_hint.h"
+#include "c6_story_scene.h"
+#include "c6_top_bar.h"
+#include "landing_look.h"
+#include "landing_motion.h"
 
 namespace tavora::landing {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/landing/landing_stepper.h"
+#include "landing_stepper.h"
 
 namespace tavora::landing {
 

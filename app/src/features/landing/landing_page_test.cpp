@@ -1,4 +1,4 @@
-#include "src/features/landing/landing_page_c6.h"
+#include "landing_page_c6.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,11 +11,11 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "src/features/landing/c6_dot_rail.h"
-#include "src/features/landing/c6_scene.h"
-#include "src/features/landing/c6_scene_image.h"
-#include "src/features/landing/c6_scroll_hint.h"
-#include "src/features/landing/c6_top_bar.h"
+#include "c6_dot_rail.h"
+#include "c6_scene.h"
+#include "c6_scene_image.h"
+#include "c6_scroll_hint.h"
+#include "c6_top_bar.h"
 
 namespace tavora::landing {
 namespace {

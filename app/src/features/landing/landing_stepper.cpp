@@ -1,4 +1,4 @@
-#include "src/features/landing/landing_stepper.h"
+#include "landing_stepper.h"
 
 namespace tavora::landing {
 

@@ -1,4 +1,4 @@
-#include "src/features/landing/mobile_app_download_prompt.h"
+#include "mobile_app_download_prompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::landing {

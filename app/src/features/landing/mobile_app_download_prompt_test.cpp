@@ -1,4 +1,4 @@
-#include "src/features/landing/mobile_app_download_prompt.h"
+#include "mobile_app_download_prompt.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

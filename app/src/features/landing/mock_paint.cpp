@@ -1,4 +1,4 @@
-#include "src/features/landing/mock_paint.h"
+#include "mock_paint.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "src/features/landing/landing_look.h"
+#include "landing_look.h"
 
 namespace tavora::landing::mock {
 

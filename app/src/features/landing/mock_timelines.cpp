@@ -1,10 +1,10 @@
-#include "src/features/landing/mock_timelines.h"
+#include "mock_timelines.h"
 
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
-#include "src/features/landing/landing_motion.h"
+#include "landing_motion.h"
 
 namespace tavora::landing {
 

@@ -1,4 +1,4 @@
-#include "src/features/landing/mock_timelines.h"
+#include "mock_timelines.h"
 
 #include <QtMath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "src/features/landing/platform_cards.h"
+#include "platform_cards.h"
 
 #include <QtGlobal>
 
-#include "src/features/landing/app_download_links.h"
+#include "app_download_links.h"
 
 namespace tavora::landing {
 

@@ -1,13 +1,13 @@
-#include "src/features/learn/ai_help_views.h"
+#include "ai_help_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "learn_look.h"
+#include "session_ai_help.h"
 #include "src/core/async.h"
-#include "src/features/learn/learn_look.h"
-#include "src/features/learn/session_ai_help.h"
 
 namespace tavora::learn {
 

@@ -1,5 +1,5 @@
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/learn_look.h"
+#include "attachment_strip.h"
+#include "learn_look.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

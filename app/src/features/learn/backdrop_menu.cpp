@@ -1,4 +1,4 @@
-#include "src/features/learn/backdrop_menu.h"
+#include "backdrop_menu.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "src/features/learn/learn_look.h"
+#include "learn_look.h"
 #include "src/providers/home_state.h"
 #include "src/providers/window_look.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/learn/card_rules.h"
+#include "card_rules.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
-#include "src/features/learn/completion_overlay.h"
-#include "src/features/learn/learn_look.h"
+#include "completion_overlay.h"
+#include "learn_look.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

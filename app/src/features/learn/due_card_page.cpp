@@ -1,4 +1,4 @@
-#include "src/features/learn/due_card_page.h"
+#include "due_card_page.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,16 +13,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "attachment_strip.h"
+#include "card_rules.h"
+#include "learn_look.h"
+#include "session_ai_help.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/card_rules.h"
-#include "src/features/learn/learn_look.h"
-#include "src/features/learn/session_ai_help.h"
-#include "src/features/learn/table_study_widget.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shell/adaptive_navigation.h"
+#include "table_study_widget.h"
 
 namespace tavora::learn {
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/learn/due_session.h"
-#include "src/features/learn/review_recorder.h"
-#include "src/features/learn/study_services.h"
+#include "due_session.h"
+#include "review_recorder.h"
+#include "study_services.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "src/features/learn/due_session.h"
+#include "due_session.h"
 
 #include <algorithm>
 #include <array>

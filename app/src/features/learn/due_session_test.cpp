@@ -1,12 +1,12 @@
-#include "src/features/learn/due_session.h"
+#include "due_session.h"
 
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "due_card_page.h"
+#include "review_recorder.h"
 #include "src/core/clock.h"
-#include "src/features/learn/due_card_page.h"
-#include "src/features/learn/review_recorder.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/data/review_events.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/learn/due_summary.h"
+#include "due_summary.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/features/learn/due_summary_dialog.h"
+#include "due_summary_dialog.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "src/features/learn/due_summary.h"
+#include "due_summary.h"
 #include "src/shared/widgets/dialogs.h"
 
 namespace tavora::learn {

@@ -1,11 +1,11 @@
-#include "src/features/learn/due_summary.h"
+#include "due_summary.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/learn/due_summary_dialog.h"
+#include "due_summary_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::learn {

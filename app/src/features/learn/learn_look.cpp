@@ -1,4 +1,4 @@
-#include "src/features/learn/learn_look.h"
+#include "learn_look.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "src/features/learn/session_queue.h"
+#include "session_queue.h"
 
 class QLabel;
 class QPainter;

@@ -1,5 +1,5 @@
-#include "src/features/learn/learning_experience_page.h"
-#include "src/features/learn/backdrop_menu.h"
+#include "learning_experience_page.h"
+#include "backdrop_menu.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/features/learn/learn_look.h"
-#include "src/features/learn/learn_screens.h"
+#include "learn_look.h"
+#include "learn_screens.h"
 #include "src/providers/home_state.h"
 #include "src/shell/adaptive_navigation.h"
 #include "src/shell/screen_request.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/learn/learning_mode_rules.h"
+#include "learning_mode_rules.h"
 #include "src/shared/l10n_ext.h"
 
 class QButtonGroup;

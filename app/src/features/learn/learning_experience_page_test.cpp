@@ -1,4 +1,4 @@
-#include "src/features/learn/learning_experience_page.h"
+#include "learning_experience_page.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "src/features/learn/learn_screens.h"
+#include "learn_screens.h"
 #include "src/providers/home_state.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"

@@ -1,4 +1,4 @@
-#include "src/features/learn/learning_mode_rules.h"
+#include "learning_mode_rules.h"
 
 #include <algorithm>
 #include <cmath>

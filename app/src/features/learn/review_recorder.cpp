@@ -1,4 +1,4 @@
-#include "src/features/learn/review_recorder.h"
+#include "review_recorder.h"
 
 #include "src/core/async.h"
 #include "src/shared/data/flash_repository.h"

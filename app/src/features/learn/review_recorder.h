@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "src/features/learn/due_session.h"
-#include "src/features/learn/session_queue.h"
+#include "due_session.h"
+#include "session_queue.h"
 
 namespace tavora {
 class FlashRepository;

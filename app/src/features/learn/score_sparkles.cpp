@@ -1,5 +1,5 @@
-#include "src/features/learn/score_sparkles.h"
-#include "src/features/learn/learn_look.h"
+#include "score_sparkles.h"
+#include "learn_look.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,4 +1,4 @@
-#include "src/features/learn/session_ai_help.h"
+#include "session_ai_help.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "src/features/learn/session_celebrations.h"
-#include "src/features/learn/learn_look.h"
+#include "session_celebrations.h"
+#include "learn_look.h"
 
 #include <QEasingCurve>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "src/features/learn/session_queue.h"
+#include "session_queue.h"
 
 namespace tavora::learn {
 

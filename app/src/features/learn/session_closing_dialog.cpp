@@ -1,4 +1,4 @@
-#include "src/features/learn/session_closing_dialog.h"
+#include "session_closing_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "src/features/learn/learn_look.h"
+#include "learn_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 

@@ -1,5 +1,5 @@
-#include "src/features/learn/session_page.h"
-#include "src/features/learn/backdrop_menu.h"
+#include "session_page.h"
+#include "backdrop_menu.h"
 
 #include <QApplication>
 #include <QAudioInput>
@@ -25,18 +25,17 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
+#include "ai_help_views.h"
+#include "attachment_strip.h"
+#include "learn_look.h"
+#include "session_ai_help.h"
+#include "session_celebrations.h"
+#include "session_closing_dialog.h"
+#include "shared_learning_card.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/log.h"
 #include "src/features/cards/drawing_canvas_page.h"
-#include "src/features/learn/ai_help_views.h"
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/learn_look.h"
-#include "src/features/learn/session_ai_help.h"
-#include "src/features/learn/session_celebrations.h"
-#include "src/features/learn/session_closing_dialog.h"
-#include "src/features/learn/shared_learning_card.h"
-#include "src/features/learn/table_grids.h"
 #include "src/features/typing/typing_nudge_dialog.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
@@ -44,6 +43,7 @@
 #include "src/shared/services/mirel_audio_service.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "table_grids.h"
 
 namespace tavora::learn {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "src/features/learn/card_rules.h"
-#include "src/features/learn/review_recorder.h"
-#include "src/features/learn/session_queue.h"
-#include "src/features/learn/study_services.h"
+#include "card_rules.h"
+#include "review_recorder.h"
+#include "session_queue.h"
 #include "src/shared/models/flash_entities.h"
+#include "study_services.h"
 
 class QLabel;
 class QMediaCaptureSession;

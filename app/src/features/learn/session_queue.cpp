@@ -1,4 +1,4 @@
-#include "src/features/learn/session_queue.h"
+#include "session_queue.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/features/learn/shared_learning_card.h"
+#include "shared_learning_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/card_rules.h"
+#include "attachment_strip.h"
+#include "card_rules.h"
 #include "src/shared/widgets/wrap_grid.h"
 
 namespace tavora::learn {

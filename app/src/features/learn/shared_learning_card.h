@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/learn_look.h"
+#include "attachment_strip.h"
+#include "learn_look.h"
 #include "src/shared/models/flash_entities.h"
 
 class QVBoxLayout;

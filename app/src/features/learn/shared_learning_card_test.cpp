@@ -1,11 +1,11 @@
-#include "src/features/learn/shared_learning_card.h"
+#include "shared_learning_card.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/learn/table_study_widget.h"
+#include "table_study_widget.h"
 
 namespace tavora::learn {
 namespace {

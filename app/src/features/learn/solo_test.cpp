@@ -1,8 +1,8 @@
-#include "src/features/learn/solo_test.h"
+#include "solo_test.h"
 
 #include <algorithm>
 
-#include "src/features/learn/due_session.h"
+#include "due_session.h"
 
 namespace tavora::learn {
 

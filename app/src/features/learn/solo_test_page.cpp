@@ -1,5 +1,5 @@
-#include "src/features/learn/solo_test_page.h"
-#include "src/features/learn/backdrop_menu.h"
+#include "solo_test_page.h"
+#include "backdrop_menu.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,16 +16,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "completion_overlay.h"
+#include "learn_look.h"
+#include "score_sparkles.h"
+#include "shared_learning_card.h"
 #include "src/core/async.h"
-#include "src/features/learn/completion_overlay.h"
-#include "src/features/learn/learn_look.h"
-#include "src/features/learn/score_sparkles.h"
-#include "src/features/learn/shared_learning_card.h"
-#include "src/features/learn/table_grids.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shell/adaptive_navigation.h"
+#include "table_grids.h"
 
 using namespace std::chrono_literals;
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <functional>
 
+#include "attachment_strip.h"
+#include "solo_test.h"
 #include "src/core/clock.h"
-#include "src/features/learn/attachment_strip.h"
-#include "src/features/learn/solo_test.h"
 #include "src/shared/l10n_ext.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "src/features/learn/solo_test_page.h"
+#include "solo_test_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/learn/completion_overlay.h"
-#include "src/features/learn/score_sparkles.h"
+#include "completion_overlay.h"
+#include "score_sparkles.h"
 #include "src/providers/home_state.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"

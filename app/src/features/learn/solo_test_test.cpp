@@ -1,4 +1,4 @@
-#include "src/features/learn/solo_test.h"
+#include "solo_test.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "src/features/learn/attachment_strip.h"
+#include "attachment_strip.h"
 #include "src/shared/l10n_ext.h"
 
 namespace tavora {

@@ -1,5 +1,5 @@
-#include "src/features/learn/table_grids.h"
-#include "src/features/learn/learn_look.h"
+#include "table_grids.h"
+#include "learn_look.h"
 
 #include <QGridLayout>
 #include <QLabel>

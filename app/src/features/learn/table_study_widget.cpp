@@ -1,5 +1,5 @@
-#include "src/features/learn/table_study_widget.h"
-#include "src/features/learn/learn_look.h"
+#include "table_study_widget.h"
+#include "learn_look.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "src/features/library/accent_swatches.h"
+#include "accent_swatches.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 namespace tavora::library {
 

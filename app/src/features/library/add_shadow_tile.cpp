@@ -1,11 +1,11 @@
-#include "src/features/library/add_shadow_tile.h"
+#include "add_shadow_tile.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "src/features/library/library_look.h"
-#include "src/features/library/tile_painter.h"
+#include "library_look.h"
 #include "src/shared/widgets/icon_font.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

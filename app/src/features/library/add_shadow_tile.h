@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "src/features/library/calendar_device.h"
+#include "calendar_device.h"
 
 #include <QDateTime>
 #include <QSaveFile>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/study_plan_ics.h"
+#include "study_plan_ics.h"
 
 namespace tavora {
 class Clock;

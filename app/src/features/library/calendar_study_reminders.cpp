@@ -1,6 +1,6 @@
-#include "src/features/library/calendar_study_reminders.h"
+#include "calendar_study_reminders.h"
 
-#include "src/features/library/calendar_sync_service.h"
+#include "calendar_sync_service.h"
 
 namespace tavora::library {
 

@@ -1,15 +1,15 @@
-#include "src/features/library/calendar_sync_service.h"
+#include "calendar_sync_service.h"
 
 #include <QPointer>
 #include <QSet>
 #include <exception>
 
+#include "calendar_device.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/json.h"
 #include "src/core/log.h"
 #include "src/core/preferences.h"
-#include "src/features/library/calendar_device.h"
 #include "src/shared/data/flash_repository.h"
 
 namespace tavora::library {

@@ -1,12 +1,12 @@
-#include "src/features/library/calendar_sync_service.h"
+#include "calendar_sync_service.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "calendar_device.h"
+#include "library_calendar_bar.h"
 #include "src/core/method_channel.h"
-#include "src/features/library/calendar_device.h"
-#include "src/features/library/library_calendar_bar.h"
 #include "src/shared/data/flash_repository_fixture.h"
 
 using namespace Qt::Literals::StringLiterals;

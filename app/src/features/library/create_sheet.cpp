@@ -1,4 +1,4 @@
-#include "src/features/library/create_sheet.h"
+#include "create_sheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "folder_editor.h"
+#include "library_look.h"
+#include "library_screens.h"
+#include "set_editor.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/features/import/import_screens.h"
-#include "src/features/library/folder_editor.h"
-#include "src/features/library/library_screens.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/set_editor.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/features/notes/notes_screens.h"
 #include "src/providers/home_state.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/folder_page_rules.h"
+#include "folder_page_rules.h"
 #include "src/shell/screen_request.h"
 
 class QWidget;

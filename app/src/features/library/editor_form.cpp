@@ -1,10 +1,10 @@
-#include "src/features/library/editor_form.h"
+#include "editor_form.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/library/accent_swatches.h"
+#include "accent_swatches.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 

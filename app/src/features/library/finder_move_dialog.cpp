@@ -1,4 +1,4 @@
-#include "src/features/library/finder_move_dialog.h"
+#include "finder_move_dialog.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,10 +6,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/library/library_look.h"
-#include "src/features/library/tile_painter.h"
+#include "library_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

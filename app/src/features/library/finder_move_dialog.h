@@ -5,7 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 #include "src/shared/widgets/dialogs.h"
 
 class QPushButton;

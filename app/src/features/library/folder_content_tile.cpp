@@ -1,4 +1,4 @@
-#include "src/features/library/folder_content_tile.h"
+#include "folder_content_tile.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library_look.h"
 #include "src/core/async.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/menu.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

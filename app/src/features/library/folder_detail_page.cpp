@@ -1,4 +1,4 @@
-#include "src/features/library/folder_detail_page.h"
+#include "folder_detail_page.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -9,18 +9,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "add_shadow_tile.h"
+#include "finder_move_dialog.h"
+#include "folder_content_tile.h"
+#include "folder_tile.h"
+#include "icon_picker_dialog.h"
+#include "library_look.h"
+#include "library_rules.h"
+#include "set_folder_tile.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/core/log.h"
-#include "src/features/library/add_shadow_tile.h"
-#include "src/features/library/finder_move_dialog.h"
-#include "src/features/library/folder_content_tile.h"
-#include "src/features/library/folder_tile.h"
-#include "src/features/library/icon_picker_dialog.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
-#include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/models/attachment_kinds.h"

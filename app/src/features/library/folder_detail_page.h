@@ -8,9 +8,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "folder_page_rules.h"
+#include "folders_view.h"
 #include "src/core/keyboard/palette_context.h"
-#include "src/features/library/folder_page_rules.h"
-#include "src/features/library/folders_view.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/models/flash_entities.h"
 #include "src/shell/feature_slots.h"

@@ -1,4 +1,4 @@
-#include "src/features/library/folder_editor.h"
+#include "folder_editor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,10 +6,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/library/accent_swatches.h"
-#include "src/features/library/editor_form.h"
-#include "src/features/library/icon_picker_section.h"
-#include "src/features/library/library_rules.h"
+#include "accent_swatches.h"
+#include "editor_form.h"
+#include "icon_picker_section.h"
+#include "library_rules.h"
 #include "src/providers/home_state.h"
 
 namespace tavora::library {

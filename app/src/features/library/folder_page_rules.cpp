@@ -1,8 +1,8 @@
-#include "src/features/library/folder_page_rules.h"
+#include "folder_page_rules.h"
 
 #include <algorithm>
 
-#include "src/features/library/library_look.h"
+#include "library_look.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora::library {

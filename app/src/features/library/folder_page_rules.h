@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "l10n/app_localizations.h"
+#include "library_rules.h"
 #include "src/core/timestamp.h"
-#include "src/features/library/library_rules.h"
 
 // The folder page's decisions, without widgets: the grid's orders and entries, the actions
 // row, the palette commands and the create sheet's rows and set picker.

@@ -1,4 +1,4 @@
-#include "src/features/library/folder_page_rules.h"
+#include "folder_page_rules.h"
 
 #include <gtest/gtest.h>
 

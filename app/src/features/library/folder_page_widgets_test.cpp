@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "create_sheet.h"
+#include "folder_content_tile.h"
+#include "folder_detail_page.h"
+#include "set_folder_tile.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/cards/cards_screens.h"
-#include "src/features/library/create_sheet.h"
-#include "src/features/library/folder_content_tile.h"
-#include "src/features/library/folder_detail_page.h"
-#include "src/features/library/set_folder_tile.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/icon_button.h"

@@ -1,15 +1,15 @@
-#include "src/features/library/folder_tile.h"
+#include "folder_tile.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+#include "library_look.h"
 #include "src/core/async.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/tile_painter.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

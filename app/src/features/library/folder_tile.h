@@ -4,7 +4,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 #include "src/shared/models/entities.h"
 #include "src/shared/widgets/menu.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/library/folders_view.h"
+#include "folders_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,16 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "add_shadow_tile.h"
+#include "calendar_sync_service.h"
+#include "folder_content_tile.h"
+#include "folder_tile.h"
+#include "library_calendar_bar.h"
+#include "library_look.h"
+#include "library_tile_grid.h"
+#include "library_tile_model.h"
+#include "set_folder_tile.h"
 #include "src/core/async.h"
-#include "src/features/library/add_shadow_tile.h"
-#include "src/features/library/calendar_sync_service.h"
-#include "src/features/library/folder_content_tile.h"
-#include "src/features/library/folder_tile.h"
-#include "src/features/library/library_calendar_bar.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_tile_grid.h"
-#include "src/features/library/library_tile_model.h"
-#include "src/features/library/set_folder_tile.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/icon_font.h"

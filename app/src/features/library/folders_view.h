@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "src/features/library/icon_picker_dialog.h"
+#include "icon_picker_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "icon_picker_section.h"
+#include "library_look.h"
+#include "library_rules.h"
 #include "src/core/text.h"
-#include "src/features/library/icon_picker_section.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"

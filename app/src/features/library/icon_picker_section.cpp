@@ -1,4 +1,4 @@
-#include "src/features/library/icon_picker_section.h"
+#include "icon_picker_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,9 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "library_look.h"
+#include "library_rules.h"
 #include "src/core/text.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/wrap_grid.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/library/library_calendar_bar.h"
+#include "library_calendar_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "calendar_sync_service.h"
+#include "library_look.h"
+#include "library_rules.h"
 #include "src/core/async.h"
-#include "src/features/library/calendar_sync_service.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/snack_bar.h"
 

@@ -1,20 +1,20 @@
-#include "src/features/library/library_commands.h"
+#include "library_commands.h"
 
 #include <QPointer>
 #include <chrono>
 
+#include "finder_move_dialog.h"
+#include "folder_editor.h"
+#include "library_rules.h"
+#include "organizer_sheet.h"
+#include "set_editor.h"
 #include "src/core/async.h"
-#include "src/features/library/finder_move_dialog.h"
-#include "src/features/library/folder_editor.h"
-#include "src/features/library/library_rules.h"
-#include "src/features/library/organizer_sheet.h"
-#include "src/features/library/set_editor.h"
-#include "src/features/library/subject_icon_catalog.h"
 #include "src/providers/home_state.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/overlay_toast.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "subject_icon_catalog.h"
 
 namespace tavora::library {
 

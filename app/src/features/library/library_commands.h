@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/folders_view.h"
+#include "folders_view.h"
 #include "src/shell/screen_request.h"
 
 namespace tavora {

@@ -1,24 +1,23 @@
-#include "src/features/library/library_feature.h"
+#include "library_feature.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include "calendar_device.h"
+#include "calendar_study_reminders.h"
+#include "calendar_sync_service.h"
+#include "create_sheet.h"
+#include "folder_detail_page.h"
+#include "folder_editor.h"
+#include "folders_view.h"
+#include "library_commands.h"
+#include "library_screens.h"
+#include "set_editor.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/core/preferences.h"
-#include "src/features/library/calendar_device.h"
-#include "src/features/library/calendar_study_reminders.h"
-#include "src/features/library/calendar_sync_service.h"
-#include "src/features/library/create_sheet.h"
-#include "src/features/library/folder_detail_page.h"
-#include "src/features/library/folder_editor.h"
-#include "src/features/library/folders_view.h"
-#include "src/features/library/library_commands.h"
-#include "src/features/library/library_screens.h"
-#include "src/features/library/set_editor.h"
-#include "src/features/library/subject_icon_catalog.h"
 #include "src/features/mindmaps/mindmap_commands.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
@@ -39,6 +38,7 @@
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
 #include "src/shell/screen_request.h"
+#include "subject_icon_catalog.h"
 
 namespace tavora::library {
 

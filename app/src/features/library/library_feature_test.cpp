@@ -1,4 +1,4 @@
-#include "src/features/library/library_feature.h"
+#include "library_feature.h"
 
 #include <gtest/gtest.h>
 

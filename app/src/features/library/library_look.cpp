@@ -1,4 +1,4 @@
-#include "src/features/library/library_look.h"
+#include "library_look.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "src/features/library/library_look.h"
+#include "library_look.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora::library {

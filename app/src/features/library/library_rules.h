@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "library_look.h"
 #include "src/core/timestamp.h"
-#include "src/features/library/library_look.h"
 #include "src/shared/models/folder_node.h"
 #include "src/shared/models/models.h"
 

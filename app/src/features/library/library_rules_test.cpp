@@ -1,8 +1,8 @@
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "src/features/library/folder_content_tile.h"
+#include "folder_content_tile.h"
 #include "src/shared/models/entities.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,14 +1,14 @@
-#include "src/features/library/library_tile_delegate.h"
+#include "library_tile_delegate.h"
 
 #include <QPainter>
 
-#include "src/features/library/add_shadow_tile.h"
-#include "src/features/library/folder_tile.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/set_folder_tile.h"
-#include "src/features/library/tile_painter.h"
+#include "add_shadow_tile.h"
+#include "folder_tile.h"
+#include "library_look.h"
+#include "set_folder_tile.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

@@ -2,8 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-#include "src/features/library/library_rules.h"
-#include "src/features/library/library_tile_model.h"
+#include "library_rules.h"
+#include "library_tile_model.h"
 
 namespace tavora::library {
 

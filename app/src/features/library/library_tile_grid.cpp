@@ -1,4 +1,4 @@
-#include "src/features/library/library_tile_grid.h"
+#include "library_tile_grid.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "src/features/library/library_tile_model.h"
+#include "library_tile_model.h"
 
 namespace tavora::library {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "src/features/library/library_tile_delegate.h"
+#include "library_tile_delegate.h"
 
 namespace tavora::library {
 

@@ -1,4 +1,4 @@
-#include "src/features/library/library_tile_model.h"
+#include "library_tile_model.h"
 
 namespace tavora::library {
 

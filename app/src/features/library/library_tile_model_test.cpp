@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/features/library/library_tile_model.h"
+#include "library_tile_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "src/features/library/organizer_sheet.h"
+#include "organizer_sheet.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -9,13 +9,13 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
-#include "src/features/library/tile_painter.h"
+#include "library_look.h"
+#include "library_rules.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

@@ -1,9 +1,9 @@
-#include "src/features/library/set_commands.h"
+#include "set_commands.h"
 
 #include <QPointer>
 
-#include "src/features/library/finder_move_dialog.h"
-#include "src/features/library/library_rules.h"
+#include "finder_move_dialog.h"
+#include "library_rules.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"

@@ -1,4 +1,4 @@
-#include "src/features/library/set_editor.h"
+#include "set_editor.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,11 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "accent_swatches.h"
+#include "editor_form.h"
+#include "icon_picker_section.h"
 #include "src/core/async.h"
 #include "src/features/cards/cards_screens.h"
-#include "src/features/library/accent_swatches.h"
-#include "src/features/library/editor_form.h"
-#include "src/features/library/icon_picker_section.h"
 #include "src/providers/home_state.h"
 
 namespace tavora::library {

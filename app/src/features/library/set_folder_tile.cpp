@@ -1,18 +1,18 @@
-#include "src/features/library/set_folder_tile.h"
+#include "set_folder_tile.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "calendar_sync_service.h"
+#include "library_look.h"
 #include "src/core/async.h"
-#include "src/features/library/calendar_sync_service.h"
-#include "src/features/library/library_look.h"
-#include "src/features/library/tile_painter.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/share_status_badge.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "tile_painter.h"
 
 namespace tavora::library {
 

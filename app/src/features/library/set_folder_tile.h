@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 #include "src/shared/models/models.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/share_status_badge.h"

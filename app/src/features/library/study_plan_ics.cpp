@@ -1,4 +1,4 @@
-#include "src/features/library/study_plan_ics.h"
+#include "study_plan_ics.h"
 
 #include "src/core/ical_text.h"
 

@@ -1,8 +1,8 @@
-#include "src/features/library/subject_icon_catalog.h"
+#include "subject_icon_catalog.h"
 
 #include <QDirIterator>
 
-#include "src/features/library/library_rules.h"
+#include "library_rules.h"
 
 namespace tavora::library {
 

@@ -1,4 +1,4 @@
-#include "src/features/library/tile_painter.h"
+#include "tile_painter.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QTextLayout>
 
-#include "src/features/library/library_look.h"
+#include "library_look.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::library {

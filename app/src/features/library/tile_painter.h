@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "src/features/library/library_look.h"
-#include "src/features/library/library_rules.h"
+#include "library_look.h"
+#include "library_rules.h"
 
 class QPainter;
 

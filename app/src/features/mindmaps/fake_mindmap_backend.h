@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "mindmap_backend.h"
 #include "src/core/async.h"
-#include "src/features/mindmaps/mindmap_backend.h"
 
 namespace tavora::mindmaps::test {
 

@@ -1,11 +1,11 @@
-#include "src/features/mindmaps/mindmap_commands.h"
+#include "mindmap_commands.h"
 
 #include <QPointer>
 
+#include "mindmap_index.h"
+#include "mindmaps_screens.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
 

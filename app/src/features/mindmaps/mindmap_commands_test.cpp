@@ -1,10 +1,10 @@
-#include "src/features/mindmaps/mindmap_commands.h"
+#include "mindmap_commands.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include "mindmaps_screens.h"
 #include "src/core/async.h"
-#include "src/features/mindmaps/mindmaps_screens.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::mindmaps {

@@ -1,12 +1,12 @@
-#include "src/features/mindmaps/mindmap_index.h"
+#include "mindmap_index.h"
 
 #include <QStringList>
 #include <algorithm>
 
+#include "mindmap_backend.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/ids.h"
-#include "src/features/mindmaps/mindmap_backend.h"
 
 namespace tavora::mindmaps {
 

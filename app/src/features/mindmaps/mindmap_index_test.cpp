@@ -1,8 +1,8 @@
 // The mind-map index: its edits, its loads and how it follows the library and the session.
 
-#include "src/features/mindmaps/fake_mindmap_backend.h"
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmaps_feature.h"
+#include "fake_mindmap_backend.h"
+#include "mindmap_index.h"
+#include "mindmaps_feature.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shell/feature_registry.h"

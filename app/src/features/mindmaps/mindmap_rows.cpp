@@ -1,4 +1,4 @@
-#include "src/features/mindmaps/mindmap_rows.h"
+#include "mindmap_rows.h"
 
 #include <QUrlQuery>
 #include <stdexcept>

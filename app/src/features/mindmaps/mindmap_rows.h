@@ -6,9 +6,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "mindmap_backend.h"
 #include "src/core/json.h"
 #include "src/core/lazy_peer.h"
-#include "src/features/mindmaps/mindmap_backend.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora {

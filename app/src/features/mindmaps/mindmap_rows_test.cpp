@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "src/features/mindmaps/mindmap_rows.h"
-#include "src/features/mindmaps/mindmaps_feature.h"
+#include "mindmap_rows.h"
+#include "mindmaps_feature.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"

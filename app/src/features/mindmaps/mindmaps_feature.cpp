@@ -1,15 +1,15 @@
-#include "src/features/mindmaps/mindmaps_feature.h"
+#include "mindmaps_feature.h"
 
 #include <QPointer>
 
+#include "mindmap_commands.h"
+#include "mindmap_index.h"
+#include "mindmap_rows.h"
+#include "mindmaps_look.h"
+#include "mindmaps_screens.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
-#include "src/features/mindmaps/mindmap_commands.h"
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmap_rows.h"
-#include "src/features/mindmaps/mindmaps_look.h"
-#include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"

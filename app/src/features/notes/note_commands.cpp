@@ -1,7 +1,7 @@
-#include "src/features/notes/note_commands.h"
+#include "note_commands.h"
 
+#include "notes_screens.h"
 #include "src/core/async.h"
-#include "src/features/notes/notes_screens.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
 

@@ -1,4 +1,4 @@
-#include "src/features/notes/note_commands.h"
+#include "note_commands.h"
 
 #include <gtest/gtest.h>
 

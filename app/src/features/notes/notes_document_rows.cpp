@@ -1,4 +1,4 @@
-#include "src/features/notes/notes_document_rows.h"
+#include "notes_document_rows.h"
 
 #include "src/core/async.h"
 

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "src/features/notes/notes_document_rows.h"
-#include "src/features/notes/notes_feature.h"
+#include "notes_document_rows.h"
+#include "notes_feature.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 

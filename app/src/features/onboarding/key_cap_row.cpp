@@ -1,11 +1,11 @@
-#include "src/features/onboarding/key_cap_row.h"
+#include "key_cap_row.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/onboarding/onboarding_look.h"
-#include "src/features/onboarding/tutorial_geometry.h"
+#include "onboarding_look.h"
+#include "tutorial_geometry.h"
 
 namespace tavora::onboarding {
 

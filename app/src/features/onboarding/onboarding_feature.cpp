@@ -1,11 +1,11 @@
-#include "src/features/onboarding/onboarding_feature.h"
+#include "onboarding_feature.h"
 
 #include "src/core/engine_context.h"
-#include "src/features/onboarding/tour_once.h"
-#include "src/features/onboarding/zendro_tutorial_service.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
+#include "tour_once.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 

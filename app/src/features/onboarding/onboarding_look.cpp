@@ -1,4 +1,4 @@
-#include "src/features/onboarding/onboarding_look.h"
+#include "onboarding_look.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "src/features/onboarding/overlay_painter.h"
+#include "overlay_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "src/features/onboarding/onboarding_look.h"
-#include "src/features/onboarding/tutorial_geometry.h"
+#include "onboarding_look.h"
 #include "src/shared/widgets/icon_font.h"
+#include "tutorial_geometry.h"
 
 namespace tavora::onboarding {
 

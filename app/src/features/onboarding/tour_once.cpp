@@ -1,7 +1,7 @@
-#include "src/features/onboarding/tour_once.h"
+#include "tour_once.h"
 
 #include "src/core/preferences.h"
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 

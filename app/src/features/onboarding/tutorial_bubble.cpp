@@ -1,4 +1,4 @@
-#include "src/features/onboarding/tutorial_bubble.h"
+#include "tutorial_bubble.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "src/features/onboarding/key_cap_row.h"
-#include "src/features/onboarding/onboarding_look.h"
-#include "src/features/onboarding/tutorial_steps.h"
+#include "key_cap_row.h"
+#include "onboarding_look.h"
 #include "src/shared/widgets/icon_font.h"
+#include "tutorial_steps.h"
 
 namespace tavora::onboarding {
 

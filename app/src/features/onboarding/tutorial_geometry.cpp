@@ -1,4 +1,4 @@
-#include "src/features/onboarding/tutorial_geometry.h"
+#include "tutorial_geometry.h"
 
 #include <algorithm>
 #include <cmath>

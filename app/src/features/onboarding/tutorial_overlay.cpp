@@ -1,4 +1,4 @@
-#include "src/features/onboarding/tutorial_overlay.h"
+#include "tutorial_overlay.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QScrollArea>
@@ -6,11 +6,11 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "src/features/onboarding/key_cap_row.h"
-#include "src/features/onboarding/overlay_painter.h"
-#include "src/features/onboarding/tutorial_bubble.h"
-#include "src/features/onboarding/tutorial_geometry.h"
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "key_cap_row.h"
+#include "overlay_painter.h"
+#include "tutorial_bubble.h"
+#include "tutorial_geometry.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 

@@ -6,8 +6,8 @@
 #include <QRect>
 #include <optional>
 
-#include "src/features/onboarding/overlay_painter.h"
-#include "src/features/onboarding/tutorial_bubble.h"
+#include "overlay_painter.h"
+#include "tutorial_bubble.h"
 
 class QGraphicsOpacityEffect;
 class QVariantAnimation;

@@ -1,4 +1,4 @@
-#include "src/features/onboarding/tutorial_steps.h"
+#include "tutorial_steps.h"
 
 namespace tavora::onboarding {
 

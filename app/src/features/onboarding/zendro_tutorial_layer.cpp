@@ -1,7 +1,7 @@
-#include "src/features/onboarding/zendro_tutorial_layer.h"
+#include "zendro_tutorial_layer.h"
 
-#include "src/features/onboarding/tutorial_overlay.h"
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "tutorial_overlay.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 

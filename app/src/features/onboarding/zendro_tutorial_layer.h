@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "src/features/onboarding/tutorial_overlay.h"
+#include "tutorial_overlay.h"
 
 namespace tavora::onboarding {
 

@@ -1,4 +1,4 @@
-#include "src/features/onboarding/zendro_tutorial_layer.h"
+#include "zendro_tutorial_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -6,12 +6,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "src/features/onboarding/key_cap_row.h"
-#include "src/features/onboarding/overlay_painter.h"
-#include "src/features/onboarding/tutorial_bubble.h"
-#include "src/features/onboarding/tutorial_geometry.h"
-#include "src/features/onboarding/tutorial_overlay.h"
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "key_cap_row.h"
+#include "overlay_painter.h"
+#include "tutorial_bubble.h"
+#include "tutorial_geometry.h"
+#include "tutorial_overlay.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 namespace {

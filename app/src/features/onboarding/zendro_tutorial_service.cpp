@@ -1,4 +1,4 @@
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "zendro_tutorial_service.h"
 
 namespace tavora::onboarding {
 

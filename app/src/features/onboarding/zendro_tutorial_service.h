@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "src/features/onboarding/tutorial_steps.h"
+#include "tutorial_steps.h"
 
 namespace tavora::onboarding {
 

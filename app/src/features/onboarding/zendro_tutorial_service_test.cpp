@@ -1,4 +1,4 @@
-#include "src/features/onboarding/zendro_tutorial_service.h"
+#include "zendro_tutorial_service.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/preferences.h"
-#include "src/features/onboarding/tour_once.h"
+#include "tour_once.h"
 
 namespace tavora::onboarding {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/features/sets/bulk_ai_commands.h"
+#include "bulk_ai_commands.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/sets/bulk_ai_media.h"
+#include "bulk_ai_media.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "src/features/sets/bulk_ai_media.h"
+#include "bulk_ai_media.h"
 
 #include <algorithm>
 

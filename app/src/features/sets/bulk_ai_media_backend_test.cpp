@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "src/features/sets/bulk_ai_media.h"
+#include "bulk_ai_media.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"
 #include "src/shared/services/ai_data_consent_service.h"

@@ -1,6 +1,6 @@
-#include "src/features/sets/bulk_ai_media.h"
+#include "bulk_ai_media.h"
 
-#include "src/features/sets/set_ai_fixture.h"
+#include "set_ai_fixture.h"
 #include "src/shared/data/flash_repository.h"
 
 using namespace Qt::Literals::StringLiterals;

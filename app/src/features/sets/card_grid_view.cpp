@@ -1,4 +1,4 @@
-#include "src/features/sets/card_grid_view.h"
+#include "card_grid_view.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -7,8 +7,8 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "src/features/sets/card_selection.h"
-#include "src/features/sets/sets_look.h"
+#include "card_selection.h"
+#include "sets_look.h"
 
 namespace tavora::sets {
 

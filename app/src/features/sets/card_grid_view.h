@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "src/features/sets/card_tile_painter.h"
-#include "src/features/sets/set_page_rules.h"
+#include "card_tile_painter.h"
+#include "set_page_rules.h"
 
 namespace tavora::sets {
 

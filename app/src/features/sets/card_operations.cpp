@@ -1,13 +1,13 @@
-#include "src/features/sets/card_operations.h"
+#include "card_operations.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "card_selection.h"
+#include "csv_card_import.h"
+#include "set_page_rules.h"
 #include "src/core/log.h"
 #include "src/features/library/finder_move_dialog.h"
-#include "src/features/sets/card_selection.h"
-#include "src/features/sets/csv_card_import.h"
-#include "src/features/sets/set_page_rules.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/l10n_ext.h"

@@ -1,4 +1,4 @@
-#include "src/features/sets/card_selection.h"
+#include "card_selection.h"
 
 namespace tavora::sets {
 

@@ -1,10 +1,10 @@
-#include "src/features/sets/card_tile_painter.h"
+#include "card_tile_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "src/features/sets/sets_look.h"
+#include "sets_look.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/icon_font.h"
 

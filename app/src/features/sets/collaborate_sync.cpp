@@ -1,4 +1,4 @@
-#include "src/features/sets/collaborate_sync.h"
+#include "collaborate_sync.h"
 
 #include <QSet>
 #include <stdexcept>

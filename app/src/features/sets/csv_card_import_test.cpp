@@ -1,4 +1,4 @@
-#include "src/features/sets/csv_card_import.h"
+#include "csv_card_import.h"
 
 #include <gtest/gtest.h>
 

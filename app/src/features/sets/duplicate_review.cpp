@@ -1,4 +1,4 @@
-#include "src/features/sets/duplicate_review.h"
+#include "duplicate_review.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "src/features/sets/duplicates_dialog.h"
+#include "duplicates_dialog.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/features/sets/sets_look.h"
+#include "sets_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/icon_button.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/sets/duplicate_review.h"
+#include "duplicate_review.h"
 #include "src/shared/widgets/dialogs.h"
 
 class QLabel;

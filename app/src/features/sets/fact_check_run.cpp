@@ -1,4 +1,4 @@
-#include "src/features/sets/fact_check_run.h"
+#include "fact_check_run.h"
 
 namespace tavora::sets {
 

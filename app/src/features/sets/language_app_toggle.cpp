@@ -1,6 +1,6 @@
-#include "src/features/sets/language_app_toggle.h"
+#include "language_app_toggle.h"
 
-#include "src/features/sets/share_options.h"
+#include "share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"

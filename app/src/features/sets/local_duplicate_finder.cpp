@@ -1,4 +1,4 @@
-#include "src/features/sets/local_duplicate_finder.h"
+#include "local_duplicate_finder.h"
 
 #include <algorithm>
 #include <vector>

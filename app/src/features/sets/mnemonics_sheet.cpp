@@ -1,4 +1,4 @@
-#include "src/features/sets/mnemonics_sheet.h"
+#include "mnemonics_sheet.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "sets_look.h"
 #include "src/core/async.h"
-#include "src/features/sets/sets_look.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/sheet.h"

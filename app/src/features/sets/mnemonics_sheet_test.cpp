@@ -1,9 +1,9 @@
-#include "src/features/sets/mnemonics_sheet.h"
+#include "mnemonics_sheet.h"
 
 #include <QLabel>
 #include <QProgressBar>
 
-#include "src/features/sets/set_ai_fixture.h"
+#include "set_ai_fixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 

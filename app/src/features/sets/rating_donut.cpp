@@ -1,5 +1,5 @@
-#include "src/features/sets/rating_donut.h"
-#include "src/features/sets/sets_look.h"
+#include "rating_donut.h"
+#include "sets_look.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "src/features/sets/set_analytics_format.h"
+#include "set_analytics_format.h"
 
 namespace tavora::sets {
 

@@ -1,16 +1,16 @@
-#include "src/features/sets/set_ai_feature.h"
+#include "set_ai_feature.h"
 
 #include <QPointer>
 
+#include "bulk_ai_commands.h"
+#include "duplicates_dialog.h"
+#include "mnemonics_sheet.h"
+#include "set_ai_menu.h"
+#include "set_ai_tools.h"
+#include "sets_screens.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
-#include "src/features/sets/bulk_ai_commands.h"
-#include "src/features/sets/duplicates_dialog.h"
-#include "src/features/sets/mnemonics_sheet.h"
-#include "src/features/sets/set_ai_menu.h"
-#include "src/features/sets/set_ai_tools.h"
-#include "src/features/sets/sets_screens.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"

@@ -1,4 +1,4 @@
-#include "src/features/sets/set_ai_menu.h"
+#include "set_ai_menu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "src/features/sets/sets_look.h"
+#include "sets_look.h"
+#include "sets_screens.h"
 #include "src/features/import/import_screens.h"
-#include "src/features/sets/sets_screens.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shell/screen_request.h"

@@ -1,12 +1,12 @@
-#include "src/features/sets/set_ai_tools.h"
+#include "set_ai_tools.h"
 
 #include <QWidget>
 #include <algorithm>
 
+#include "fact_check_run.h"
+#include "local_duplicate_finder.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/features/sets/fact_check_run.h"
-#include "src/features/sets/local_duplicate_finder.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/sets/duplicate_review.h"
+#include "duplicate_review.h"
 
 class QWidget;
 

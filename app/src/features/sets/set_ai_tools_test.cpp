@@ -1,11 +1,11 @@
-#include "src/features/sets/set_ai_tools.h"
+#include "set_ai_tools.h"
 
+#include "fact_check_run.h"
 #include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_scope.h"
+#include "local_duplicate_finder.h"
+#include "set_ai_fixture.h"
 #include "src/core/engine_context.h"
-#include "src/features/sets/fact_check_run.h"
-#include "src/features/sets/local_duplicate_finder.h"
-#include "src/features/sets/set_ai_fixture.h"
 
 using namespace Qt::Literals::StringLiterals;
 

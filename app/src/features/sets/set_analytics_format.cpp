@@ -1,5 +1,5 @@
-#include "src/features/sets/set_analytics_format.h"
-#include "src/features/sets/sets_look.h"
+#include "set_analytics_format.h"
+#include "sets_look.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "src/features/sets/set_analytics_page.h"
+#include "set_analytics_page.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,12 +9,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "rating_donut.h"
+#include "set_analytics_format.h"
+#include "sets_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/ai/ai_feature.h"
-#include "src/features/sets/rating_donut.h"
-#include "src/features/sets/set_analytics_format.h"
-#include "src/features/sets/sets_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/features/sets/set_analytics_format.h"
+#include "set_analytics_format.h"
 
 namespace tavora::sets {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/features/sets/set_detail_page.h"
+#include "set_detail_page.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,21 +9,21 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "card_grid_view.h"
+#include "card_operations.h"
+#include "card_selection.h"
+#include "collaborate_sync.h"
+#include "language_app_toggle.h"
+#include "set_ai_menu.h"
+#include "set_page_backdrop.h"
+#include "sets_look.h"
+#include "sets_screens.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/features/import/import_screens.h"
 #include "src/features/learn/learn_screens.h"
 #include "src/features/library/set_commands.h"
-#include "src/features/sets/card_grid_view.h"
-#include "src/features/sets/card_operations.h"
-#include "src/features/sets/card_selection.h"
-#include "src/features/sets/collaborate_sync.h"
-#include "src/features/sets/language_app_toggle.h"
-#include "src/features/sets/set_ai_menu.h"
-#include "src/features/sets/set_page_backdrop.h"
-#include "src/features/sets/sets_look.h"
-#include "src/features/sets/sets_screens.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "collaborate_sync.h"
+#include "set_page_rules.h"
 #include "src/core/keyboard/palette_context.h"
-#include "src/features/sets/collaborate_sync.h"
-#include "src/features/sets/set_page_rules.h"
 #include "src/shell/screen_request.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "src/features/sets/sets_look.h"
+#include "sets_look.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "src/features/sets/set_page_backdrop.h"
+#include "set_page_backdrop.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "src/features/sets/set_page_rules.h"
+#include "set_page_rules.h"
 
 namespace tavora::sets {
 

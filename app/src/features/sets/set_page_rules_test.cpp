@@ -1,6 +1,6 @@
-#include "src/features/sets/set_page_rules.h"
+#include "set_page_rules.h"
 
-#include "src/features/sets/card_tile_painter.h"
+#include "card_tile_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "card_grid_view.h"
+#include "card_operations.h"
+#include "card_selection.h"
+#include "csv_card_import.h"
+#include "set_detail_page.h"
+#include "sets_screens.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/features/import/import_screens.h"
 #include "src/features/learn/learn_screens.h"
-#include "src/features/sets/card_grid_view.h"
-#include "src/features/sets/card_operations.h"
-#include "src/features/sets/card_selection.h"
-#include "src/features/sets/csv_card_import.h"
-#include "src/features/sets/set_detail_page.h"
-#include "src/features/sets/sets_screens.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"

@@ -1,7 +1,7 @@
-#include "src/features/sets/set_sharing.h"
+#include "set_sharing.h"
 
+#include "share_options.h"
 #include "src/core/log.h"
-#include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/supabase_sync.h"

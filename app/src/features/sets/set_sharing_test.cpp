@@ -10,11 +10,11 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include "collaborate_sync.h"
+#include "set_analytics_page.h"
+#include "set_sharing.h"
+#include "share_flow.h"
 #include "src/core/preferences.h"
-#include "src/features/sets/collaborate_sync.h"
-#include "src/features/sets/set_analytics_page.h"
-#include "src/features/sets/set_sharing.h"
-#include "src/features/sets/share_flow.h"
 #include "src/shared/data/analytics_service.h"
 #include "src/shared/data/sync_device_fixture.h"
 #include "src/shared/widgets/dialogs.h"

@@ -1,4 +1,4 @@
-#include "src/features/sets/sets_look.h"
+#include "sets_look.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "src/features/sets/share_flow.h"
+#include "share_flow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "collaborate_sync.h"
+#include "set_page_rules.h"
+#include "sets_look.h"
+#include "share_options.h"
 #include "src/core/log.h"
 #include "src/features/ai/ai_feature.h"
-#include "src/features/sets/collaborate_sync.h"
-#include "src/features/sets/set_page_rules.h"
-#include "src/features/sets/sets_look.h"
-#include "src/features/sets/share_options.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"

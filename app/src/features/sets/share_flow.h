@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/sets/set_sharing.h"
+#include "set_sharing.h"
 
 class QWidget;
 

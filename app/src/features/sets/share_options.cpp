@@ -1,4 +1,4 @@
-#include "src/features/sets/share_options.h"
+#include "share_options.h"
 
 namespace tavora::sets {
 

@@ -1,7 +1,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-#include "src/features/sets/share_options.h"
+#include "share_options.h"
 #include "src/shared/data/auth_service.h"
 
 namespace tavora::sets {

@@ -1,12 +1,12 @@
-#include "src/features/typing/typing_feature.h"
+#include "typing_feature.h"
 
 #include "src/core/engine_context.h"
-#include "src/features/typing/typing_nudge_dialog.h"
-#include "src/features/typing/typing_observer.h"
-#include "src/features/typing/typing_trainer_tile.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shell/feature_registry.h"
+#include "typing_nudge_dialog.h"
+#include "typing_observer.h"
+#include "typing_trainer_tile.h"
 
 namespace tavora::typing {
 

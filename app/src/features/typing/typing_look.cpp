@@ -1,4 +1,4 @@
-#include "src/features/typing/typing_look.h"
+#include "typing_look.h"
 
 #include <QWidget>
 

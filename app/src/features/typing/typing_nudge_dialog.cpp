@@ -1,4 +1,4 @@
-#include "src/features/typing/typing_nudge_dialog.h"
+#include "typing_nudge_dialog.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/typing/typing_observer.h"
 #include "src/shared/widgets/dialogs.h"
+#include "typing_observer.h"
 
 class QPushButton;
 

@@ -1,7 +1,7 @@
-#include "src/features/typing/typing_nudge_dialog.h"
+#include "typing_nudge_dialog.h"
 
-#include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
+#include "typing_feature.h"
 
 #include <QLabel>
 #include <QPushButton>

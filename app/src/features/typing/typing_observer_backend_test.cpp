@@ -1,7 +1,7 @@
-#include "src/features/typing/typing_observer.h"
+#include "typing_observer.h"
 
-#include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
+#include "typing_feature.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "src/features/typing/typing_observer.h"
+#include "typing_observer.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "src/features/typing/typing_trainer_tile.h"
+#include "typing_trainer_tile.h"
 
-#include "src/features/typing/typing_look.h"
-#include "src/features/typing/typing_observer.h"
+#include "typing_look.h"
+#include "typing_observer.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/features/typing/typing_look.h"
+#include "typing_look.h"
 
 class QLabel;
 class QPainter;

@@ -1,9 +1,9 @@
-#include "src/features/typing/typing_trainer_tile.h"
+#include "typing_trainer_tile.h"
 
 #include "src/providers/home_state_fixture.h"
 
-#include "src/features/typing/typing_feature.h"
 #include "src/shell/feature_registry.h"
+#include "typing_feature.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "src/core/async.h"
-#include "src/features/typing/typing_observer.h"
 #include "src/multi_view_app.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/page_stack.h"
 #include "src/shell/window_states.h"
+#include "typing_observer.h"
 
 namespace tavora::typing {
 namespace {
