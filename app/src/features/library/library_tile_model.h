@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QList>
 #include <optional>
 
 #include "src/shared/models/entities.h"
 #include "src/shared/models/models.h"
+#include "src/shared/widgets/diffed_list_model.h"
 
 namespace tavora::library {
 
@@ -25,40 +25,25 @@ struct LibraryTileEntry {
     bool operator==(const LibraryTileEntry&) const = default;
 };
 
-// How one list of entries becomes the next: the rows kept at both ends are matched by kind
-// and id, the rows between are replaced, and kept rows whose entry differs are changed. Rows
-// are counted in the new list, except `removed`, which counts the old one's rows from `first`.
-struct TileRowDiff {
-    int first = 0;
-    int removed = 0;
-    int inserted = 0;
-    QList<int> changed; // rows of the new list, ascending
-
-    bool isEmpty() const { return removed == 0 && inserted == 0 && changed.isEmpty(); }
-    bool operator==(const TileRowDiff&) const = default;
-};
-
+// The rows kept at both ends of a new list are matched by kind and id.
+using TileRowDiff = RowDiff;
 TileRowDiff diffTileRows(const QList<LibraryTileEntry>& before,
                          const QList<LibraryTileEntry>& after);
 
 // The cells of one library grid in order. A new list is applied as its diff, so the grid
 // repaints only the cells that changed.
-class LibraryTileModel : public QAbstractListModel {
+class LibraryTileModel : public DiffedListModel<LibraryTileEntry> {
     Q_OBJECT
 public:
     explicit LibraryTileModel(QObject* parent = nullptr);
 
     void setEntries(const QList<LibraryTileEntry>& entries);
-    const QList<LibraryTileEntry>& entries() const { return m_entries; }
-    const LibraryTileEntry& entryAt(int row) const { return m_entries[row]; }
+    const QList<LibraryTileEntry>& entries() const { return rows(); }
+    const LibraryTileEntry& entryAt(int row) const { return rowAt(row); }
     // The row of the first entry of `kind`, -1 when there is none.
     int rowOf(LibraryTileEntry::Kind kind) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<LibraryTileEntry> m_entries;
 };
 
 } // namespace tavora::library
