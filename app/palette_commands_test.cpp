@@ -252,5 +252,33 @@ TEST_F(GlobalPaletteCommands, FreeTextCreatesAndOpens)
     }
 }
 
+// The "Import" group lists the importers the features registered for the palette, in their
+// order, and nothing else (the document and picture imports are not offered there).
+TEST_F(GlobalPaletteCommands, TheImportGroupListsTheRegisteredImporters)
+{
+    opener.sets = {{"b1", "Biology"}};
+    auto env = this->env();
+    const auto root = buildGlobalPaletteCommands(env);
+    const PaletteCommand* group = find(root, "Import");
+    ASSERT_TRUE(group && group->children);
+    EXPECT_EQ(titles(*group->children),
+              (QStringList{"Import Anki deck (new set)", "Import Anki deck into set",
+                           "Import Vovava CSV"}));
+    EXPECT_EQ(find(root, "Import Anki deck into: Biology")->keywords,
+              (QStringList{"anki", "apkg", "deck", "import", "biology"}));
+    find(root, "Import Anki deck (new set)")->action();
+    find(root, "Import Anki deck into: Biology")->action();
+    find(root, "Import Vovava CSV")->action();
+    EXPECT_EQ(opener.calls,
+              (QStringList{"open ankiImport", "open ankiImport b1", "open vovavaCsvImport"}));
+    EXPECT_EQ(opener.placeholderTitles,
+              (QStringList{"Anki import", "Anki import", "Import Vovava CSV"}));
+
+    // A file importer that is not for the palette is still found by its file type.
+    EXPECT_EQ(registry->importersFor("lecture.PDF").size(), 1);
+    env.importers = {};
+    EXPECT_TRUE(find(buildGlobalPaletteCommands(env), "Import")->children->isEmpty());
+}
+
 } // namespace
 } // namespace tavora
