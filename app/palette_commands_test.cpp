@@ -96,15 +96,41 @@ protected:
     {
         CommandEnvironment e = opener.env();
         e.useFeatures(*registry);
-        // The library's provider reads the repository; these tests list the opener's sets.
-        e.search = [sets = opener.sets](const QString&) {
-            QList<SearchResult> out;
-            for (const LibraryItemRef& set : sets)
-                out << SearchResult{.title = set.name,
-                                    .subtitle = "set",
-                                    .icon = "style",
-                                    .keywords = {"open", "set", "deck"},
-                                    .request = screens::setRequest(set.id)};
+        // The library's providers read the repository; these tests list the opener's folders
+        // and sets. The other features' providers stay.
+        e.searchProviders = [this, features = e.searchProviders] {
+            QList<SearchProvider> out;
+            for (const SearchProvider& provider : features()) {
+                if (provider.id == "folders") {
+                    SearchProvider folders = provider;
+                    folders.search = [list = opener.folders](const QString&) {
+                        QList<SearchResult> results;
+                        for (const LibraryItemRef& folder : list)
+                            results << SearchResult{.title = folder.name,
+                                                    .subtitle = "folder",
+                                                    .icon = "folder",
+                                                    .keywords = {"open", "folder"},
+                                                    .request = screens::folderRequest(folder.id)};
+                        return results;
+                    };
+                    out << folders;
+                } else if (provider.id == "sets") {
+                    SearchProvider sets = provider;
+                    sets.search = [list = opener.sets](const QString&) {
+                        QList<SearchResult> results;
+                        for (const LibraryItemRef& set : list)
+                            results << SearchResult{.title = set.name,
+                                                    .subtitle = "set",
+                                                    .icon = "style",
+                                                    .keywords = {"open", "set", "deck"},
+                                                    .request = screens::setRequest(set.id)};
+                        return results;
+                    };
+                    out << sets;
+                } else {
+                    out << provider;
+                }
+            }
             return out;
         };
         return e;

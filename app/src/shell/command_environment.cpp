@@ -32,7 +32,7 @@ void CommandEnvironment::useFeatures(const FeatureRegistry& features)
     };
     loadIndexes = [&features] { return features.loadIndexes(); };
     commandActions = [&features] { return features.actions(); };
-    search = [&features](const QString& query) { return features.search(query); };
+    searchProviders = [&features] { return features.searchProviders(); };
     importers = [&features] { return features.importers(); };
 }
 

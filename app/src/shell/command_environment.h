@@ -32,9 +32,9 @@ struct CommandEnvironment {
     // What the features contribute to the palette.
     std::function<QList<PaletteCommand>(const CommandEnvironment& env)> featureCommands;
     std::function<QList<SearchableScreen>()> searchableScreens;
-    // The features' search providers (FeatureRegistry::search); the palette lists every item
-    // they know among its "Open" commands.
-    std::function<QList<SearchResult>(const QString& query)> search;
+    // The features' search providers; the palette lists every item they know among its
+    // "Open" commands.
+    std::function<QList<SearchProvider>()> searchProviders;
     // The features' importers (FeatureRegistry::importers); the palette's "Import" group.
     std::function<QList<FileConverter>()> importers;
     std::function<QList<PaletteGroup>()> paletteGroups;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QRectF>
@@ -11,6 +12,7 @@
 
 #include "src/core/json.h"
 #include "src/core/timestamp.h"
+#include "src/shell/palette_order.h"
 #include "src/shell/screen_request.h"
 
 class QObject;
@@ -125,8 +127,12 @@ struct LibraryItemKind {
     // preview on the cover.
     QString itemWord;
     std::function<QList<LibraryItem>(const QString& folderId)> items;
-    // Asks the backend for a folder's items; empty: nothing to load.
+    // How many items each folder holds, by folder id, for the Library tab's folder tiles;
+    // empty: the tiles do not count them.
+    std::function<QHash<QString, int>()> countsByFolder;
+    // Asks the backend for a folder's items, or for every folder's; empty: nothing to load.
     std::function<void(const QString& folderId)> load;
+    std::function<void()> loadAll;
     // Calls `onChange` (in `context`) whenever the items may have changed.
     std::function<QMetaObject::Connection(QObject* context, std::function<void()> onChange)> watch;
     LibraryItemActions actions;
@@ -151,6 +157,10 @@ struct SearchResult {
 struct SearchProvider {
     QString id;
     std::function<QList<SearchResult>(const QString& query)> search;
+    // Where the palette's Open group lists the results (palette_order.h).
+    int palettePriority = palette::kOpenLibrary;
+    // Its screens read the window's home state (the folders): left out where there is none.
+    bool needsHomeState = false;
 };
 
 } // namespace tavora

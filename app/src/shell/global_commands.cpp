@@ -13,13 +13,11 @@ namespace tavora {
 
 namespace {
 
-// The Open group: the folders and sets, then the screens the features make searchable.
+// The Open group: what the search providers know, then the screens the features make
+// searchable.
 QList<PaletteCommand> openCommands(const CommandEnvironment& env)
 {
-    QList<PaletteCommand> out;
-    for (const auto& nav : buildAppNavCommands(env))
-        out.append(palette::placed(palette::leaf(nav.label, nav.icon, nav.keywords, nav.action),
-                                   palette::kOpenLibrary, palette::kOpenGroup));
+    QList<PaletteCommand> out = searchOpenCommands(env);
     if (env.searchableScreens) {
         for (const SearchableScreen& screen : env.searchableScreens()) {
             const ScreenRequest request = screen.request;

@@ -10,6 +10,35 @@
 namespace tavora {
 namespace {
 
+// The library's folders and sets providers, over fixed lists.
+QList<SearchProvider> libraryProviders(const QList<LibraryItemRef>& folders,
+                                       const QList<LibraryItemRef>& sets)
+{
+    SearchProvider folderProvider{.id = "folders", .needsHomeState = true};
+    folderProvider.search = [folders](const QString&) {
+        QList<SearchResult> out;
+        for (const LibraryItemRef& folder : folders)
+            out << SearchResult{folder.name,
+                                "folder",
+                                "folder",
+                                {"open", "folder"},
+                                screens::folderRequest(folder.id)};
+        return out;
+    };
+    SearchProvider setProvider{.id = "sets"};
+    setProvider.search = [sets](const QString&) {
+        QList<SearchResult> out;
+        for (const LibraryItemRef& set : sets)
+            out << SearchResult{set.name,
+                                "set",
+                                "style",
+                                {"open", "set", "deck"},
+                                screenRequest("set", "Set", {{"setId", set.id}})};
+        return out;
+    };
+    return {folderProvider, setProvider};
+}
+
 // A window's worth of seams that records what the commands do.
 struct FakeOpener {
     QList<LibraryItemRef> sets;
@@ -46,17 +75,8 @@ struct FakeOpener {
                                    .request = screenRequest("documentImport", "Generate")};
             return QList<FileConverter>{anki, csv, document};
         };
-        // The library's search provider answers with the same sets.
-        e.search = [this](const QString&) {
-            QList<SearchResult> out;
-            for (const LibraryItemRef& set : sets)
-                out << SearchResult{set.name,
-                                    "set",
-                                    "style",
-                                    {"open", "set", "deck"},
-                                    screenRequest("set", "Set", {{"setId", set.id}})};
-            return out;
-        };
+        // The library's search providers answer with the same folders and sets.
+        e.searchProviders = [this] { return libraryProviders(folders, sets); };
         e.folders = [this] { return folders; };
         e.push = [this](QWidget* page) {
             pushed << page;

@@ -1,30 +1,37 @@
 #include "src/shell/nav_commands.h"
 
+#include "src/shell/palette_entries.h"
+#include "src/shell/palette_order.h"
+
 namespace tavora {
 
 QList<AppNavCommand> buildAppNavCommands(const CommandEnvironment& env)
 {
     QList<AppNavCommand> out;
+    if (!env.searchProviders)
+        return out;
     const QStringList jump{QStringLiteral("go to"), QStringLiteral("jump")};
-    if (env.hasHomeState && env.folders) {
-        for (const auto& folder : env.folders()) {
-            const QString id = folder.id;
-            out.append({QStringLiteral("Open folder: ") + folder.name, QStringLiteral("folder"),
-                        [env, id] { openFolderPage(env, id); },
-                        QStringList{QStringLiteral("open"), QStringLiteral("folder")} + jump});
-        }
-    }
-    // What the features' search providers know (the sets, from the library).
-    if (env.search) {
-        for (const SearchResult& result : env.search(QString())) {
+    for (const SearchProvider& provider : env.searchProviders()) {
+        if (provider.needsHomeState && !env.hasHomeState)
+            continue;
+        for (const SearchResult& result : provider.search(QString())) {
             const ScreenRequest request = result.request;
             out.append(
                 {QStringLiteral("Open ") + result.subtitle + QStringLiteral(": ") + result.title,
                  result.icon,
                  [env, request] { openScreen(env, request.screen, request.title, request.args); },
-                 result.keywords + jump});
+                 result.keywords + jump, provider.palettePriority});
         }
     }
+    return out;
+}
+
+QList<PaletteCommand> searchOpenCommands(const CommandEnvironment& env)
+{
+    QList<PaletteCommand> out;
+    for (const auto& nav : buildAppNavCommands(env))
+        out.append(palette::placed(palette::leaf(nav.label, nav.icon, nav.keywords, nav.action),
+                                   nav.priority, palette::kOpenGroup));
     return out;
 }
 

@@ -9,18 +9,22 @@
 
 namespace tavora {
 
-// One "open" command for a folder or set of the user.
+// One "open" command for an item a search provider knows (a folder, set, mind map, ...).
 struct AppNavCommand {
     QString label;
     QString icon;
     std::function<void()> action; // starts the opening; does not wait for the page
     QStringList keywords;
+    int priority = 0; // its place in the palette's Open group
 };
 
-// Folders (only with a home state), then the search providers' items (the sets), in the order
-// their lists hold them. Names are read now; each action opens its item by id. The features add
-// their own kinds (notes, mind maps) to the palette's Open group.
+// Every search provider's items, providers in their registration order and each one's items in
+// its order; a provider whose screens need a home state is left out without one. Names are
+// read now; each action opens its item's screen.
 QList<AppNavCommand> buildAppNavCommands(const CommandEnvironment& env);
+
+// The same, as entries of the palette's Open group.
+QList<PaletteCommand> searchOpenCommands(const CommandEnvironment& env);
 
 // The set page and the folder page (light styling) on the environment's navigator.
 void openSetPage(const CommandEnvironment& env, const QString& setId);

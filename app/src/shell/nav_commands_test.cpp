@@ -16,13 +16,25 @@ struct NavWorld {
     CommandEnvironment env()
     {
         CommandEnvironment e;
-        e.folders = [] { return QList<LibraryItemRef>{{"f1", "Inbox"}}; };
-        e.search = [](const QString&) {
-            return QList<SearchResult>{{"Spanish",
-                                        "set",
-                                        "style",
-                                        {"open", "set", "deck"},
-                                        screenRequest("set", "Set", {{"setId", "s1"}})}};
+        // The library's providers: its folders, then its sets.
+        e.searchProviders = [] {
+            SearchProvider folders{.id = "folders", .needsHomeState = true};
+            folders.search = [](const QString&) {
+                return QList<SearchResult>{{"Inbox",
+                                            "folder",
+                                            "folder",
+                                            {"open", "folder"},
+                                            screens::folderRequest("f1")}};
+            };
+            SearchProvider sets{.id = "sets"};
+            sets.search = [](const QString&) {
+                return QList<SearchResult>{{"Spanish",
+                                            "set",
+                                            "style",
+                                            {"open", "set", "deck"},
+                                            screenRequest("set", "Set", {{"setId", "s1"}})}};
+            };
+            return QList<SearchProvider>{folders, sets};
         };
         e.sets = [] { return QList<LibraryItemRef>{{"s1", "Spanish"}}; };
         e.push = [this](QWidget* page) {

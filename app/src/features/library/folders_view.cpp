@@ -16,7 +16,6 @@
 #include "library_tile_model.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
-#include "src/features/mindmaps/mindmap_index.h"
 #include "src/providers/home_state.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/menu.h"
@@ -27,6 +26,8 @@ namespace tavora::library {
 namespace {
 
 constexpr int kGap = 20;
+constexpr QStringView kCountedMindmapKind = u"mindmap";
+constexpr QStringView kCountedNoteKind = u"note";
 
 QLabel* libraryEmptyBox(int radius, QWidget* parent)
 {
@@ -50,10 +51,10 @@ QWidget* librarySection(const char* name, QWidget* parent)
 
 } // namespace
 
-FoldersView::FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
+FoldersView::FoldersView(HomeState& home, QList<LibraryItemKind> kinds,
                          CalendarSyncService& calendar, LibraryCallbacks callbacks,
                          TileMaker typingTile, QWidget* parent)
-    : QWidget(parent), m_home(home), m_mindmaps(mindmapIndex), m_calendar(calendar),
+    : QWidget(parent), m_home(home), m_kinds(std::move(kinds)), m_calendar(calendar),
       m_callbacks(std::move(callbacks)), m_typingTile(std::move(typingTile)),
       m_column(new QVBoxLayout(this)), m_heading(new QLabel(QStringLiteral("Workspace"), this)),
       m_setsHeading(new QLabel(QStringLiteral("Sets"), this)), m_count(new QLabel(this)),
@@ -120,8 +121,10 @@ FoldersView::FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
         connect(grid, &LibraryTileGrid::activated, this,
                 [this, grid](int row, TilePart part) { activate(grid, row, part); });
     connect(&m_home, &HomeState::changed, this, &FoldersView::rebuild);
-    // The folder tiles count the mind maps.
-    connect(&m_mindmaps, &mindmaps::MindmapIndex::changed, this, &FoldersView::rebuild);
+    // The folder tiles count the kinds' items.
+    for (const LibraryItemKind& kind : std::as_const(m_kinds))
+        if (kind.countsByFolder && kind.watch)
+            kind.watch(this, [this] { rebuild(); });
     // The set tiles show their study reminder.
     connect(&m_calendar, &CalendarSyncService::changed, this, &FoldersView::rebuild);
     rebuild();
@@ -165,10 +168,17 @@ void FoldersView::rebuild()
         visibleFolders(folders, m_search->text());
     m_emptyFolders->setText(emptyFoldersText(!folders.isEmpty()));
     m_emptyFolders->setVisible(shownFolders.isEmpty());
+    // The tiles have a chip for the mind maps and one for the notes.
     QHash<QString, int> mindmapsPerFolder;
-    for (const FlashMindmap& map : m_mindmaps.allMindmaps())
-        if (!map.folderId.isEmpty())
-            ++mindmapsPerFolder[map.folderId];
+    QHash<QString, int> notesPerFolder;
+    for (const LibraryItemKind& kind : std::as_const(m_kinds)) {
+        if (!kind.countsByFolder)
+            continue;
+        if (kind.kind == kCountedMindmapKind)
+            mindmapsPerFolder = kind.countsByFolder();
+        else if (kind.kind == kCountedNoteKind)
+            notesPerFolder = kind.countsByFolder();
+    }
     QList<LibraryTileEntry> folderEntries;
     folderEntries.reserve(shownFolders.size() + 1);
     for (const auto& folder : shownFolders) {
@@ -177,6 +187,7 @@ void FoldersView::rebuild()
                                             .subtitle = folder->subtitle,
                                             .setCount = int(folder->setIds.size()),
                                             .mindmapCount = mindmapsPerFolder.value(folder->id),
+                                            .noteCount = notesPerFolder.value(folder->id),
                                             .color = folder->color,
                                             .icon = folder->icon};
         folderEntries << entry;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "library_rules.h"
+#include "src/shell/feature_slots.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,10 +16,6 @@ class QVBoxLayout;
 namespace tavora {
 class HomeState;
 } // namespace tavora
-
-namespace tavora::mindmaps {
-class MindmapIndex;
-}
 
 namespace tavora::library {
 
@@ -54,11 +51,10 @@ class FoldersView : public QWidget {
 public:
     using TileMaker = std::function<QWidget*(QWidget* parent)>;
 
-    // `typingTile` makes the typing trainer's tile (none: no tile). The services outlive
-    // the view.
-    FoldersView(HomeState& home, mindmaps::MindmapIndex& mindmapIndex,
-                CalendarSyncService& calendar, LibraryCallbacks callbacks, TileMaker typingTile,
-                QWidget* parent = nullptr);
+    // `kinds` are the library item kinds whose counts the folder tiles show; `typingTile`
+    // makes the typing trainer's tile (none: no tile). The services outlive the view.
+    FoldersView(HomeState& home, QList<LibraryItemKind> kinds, CalendarSyncService& calendar,
+                LibraryCallbacks callbacks, TileMaker typingTile, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     QLabel* countLabel() const { return m_count; }
@@ -91,7 +87,7 @@ private:
     QCoro::Task<> openTileMenu(LibraryTileGrid* grid, int row);
 
     HomeState& m_home;
-    mindmaps::MindmapIndex& m_mindmaps;
+    QList<LibraryItemKind> m_kinds;
     CalendarSyncService& m_calendar;
     LibraryCallbacks m_callbacks;
     TileMaker m_typingTile;

@@ -3,8 +3,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/supabase_sync.h"
@@ -24,18 +22,12 @@ protected:
         EXPECT_TRUE(devicePaths.ensureExist());
         folders.push_back(std::move(folder));
         auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
-        mindmaps::defineServices(made->engine.context);
         BackendClient& client = *made->engine.client;
         if (signUp)
             await(client.signUp(kAda, kAccountPassword));
         else
             await(client.signInWithPassword(kAda, kAccountPassword));
         return made;
-    }
-
-    static mindmaps::MindmapIndex& mindmapsOf(SyncDevice& device)
-    {
-        return device.engine.context.service<mindmaps::MindmapIndex>();
     }
 
     // The user's notes rows as the backend holds them.
@@ -83,7 +75,7 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
     state->moveSetToFolder(cells->id, chemistry->id);
     EXPECT_EQ(state->getSetById(cells->id)->folderId, chemistry->id);
 
-    // Chemistry also holds a note and a mind map.
+    // Chemistry also holds a note.
     const QString noteId = u"5d8f3b1e-2a41-4c6e-9f7a-0b1c2d3e4f50"_s;
     await(laptop->engine.client->sendChecked(
         "POST", u"/rest/v1/notes_documents"_s, {},
@@ -94,14 +86,12 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
                           {"name", "Reactions"},
                           {"content", Json::object()}})),
         {{"Prefer", "return=minimal"}}));
-    const FlashMindmap map = await(mindmapsOf(*laptop).createMindmap(chemistry->id, u"Bonds"_s));
     laptop->runSync();
     laptop->clock().advance(std::chrono::seconds(1));
 
     state->deleteFolder(chemistry->id);
     EXPECT_FALSE(state->getFolderById(chemistry->id));
     EXPECT_FALSE(state->getSetById(cells->id)->folderId.has_value());
-    EXPECT_EQ(mindmapsOf(*laptop).mindmapsForFolder(QString()).size(), 1);
     ASSERT_TRUE(runUntil([&] {
         const QList<Json> notes = noteRows(*laptop);
         return notes.size() == 1 && notes.first()["folder_id"].is_null();
@@ -135,11 +125,6 @@ TEST_F(LibraryBackendTest, FoldersAndSetsMadeInTheTabReachAnotherDeviceAfterSync
     }));
     EXPECT_LT(names.indexOf(u"Physics"_s), names.indexOf(u"Life sciences"_s));
     EXPECT_FALSE(names.contains(u"Chemistry"_s));
-    mindmaps::MindmapIndex& desktopMaps = mindmapsOf(*desktop);
-    await(desktopMaps.loadAllMindmaps());
-    ASSERT_EQ(desktopMaps.allMindmaps().size(), 1);
-    EXPECT_EQ(desktopMaps.allMindmaps().first().id, map.id);
-    EXPECT_TRUE(desktopMaps.allMindmaps().first().folderId.isEmpty());
 
     laptop->idle();
     desktop->idle();

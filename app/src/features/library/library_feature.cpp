@@ -18,8 +18,6 @@
 #include "src/core/engine_context.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/core/preferences.h"
-#include "src/features/mindmaps/mindmap_commands.h"
-#include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/features/notes/notes_screens.h"
 #include "src/features/onboarding/onboarding_feature.h"
@@ -94,7 +92,6 @@ QWidget* makeLibraryTab(WindowTree& window)
 {
     EngineContext& engine = window.engine();
     HomeState& home = window.homeState();
-    FlashRepository& repository = engine.service<FlashRepository>();
     // The tiles other features put after the sets. The view places one (the first registered,
     // the typing trainer's, which the tour points at); any others go into its grid before it.
     FoldersView::TileMaker typingTile;
@@ -118,14 +115,15 @@ QWidget* makeLibraryTab(WindowTree& window)
     // The commands are made first so the view can take them; then they open over the view.
     auto* commands = new LibraryCommands(nullptr, home, engine.service<SubjectIconCatalog>(),
                                          engine.clock(), screenOpener(window));
-    auto& mindmapIndex = engine.service<mindmaps::MindmapIndex>();
-    auto* view = new FoldersView(home, mindmapIndex, engine.service<CalendarSyncService>(),
+    const QList<LibraryItemKind> kinds = window.features().libraryItemKinds();
+    auto* view = new FoldersView(home, kinds, engine.service<CalendarSyncService>(),
                                  commands->callbacks(), typingTile);
     commands->setAnchor(view);
     offerLibraryTour(window, view);
-    // The mind-map counts of the folder tiles follow the mind-map index.
-    if (repository.isCloudAuthenticated())
-        detach(mindmapIndex.loadAllMindmaps(), QStringLiteral("loadAllMindmaps"));
+    // The folder tiles count what the kinds hold; their owners load it.
+    for (const LibraryItemKind& kind : kinds)
+        if (kind.countsByFolder && kind.loadAll)
+            kind.loadAll();
     return view;
 }
 
@@ -287,7 +285,29 @@ void registerFeature(FeatureRegistry& registry)
         .addIcon = QStringLiteral("add"),
     });
 
-    // The sets, for the palette's "Open set" commands and every other search.
+    // The folders and the sets, for the palette's "Open folder" and "Open set" commands and
+    // every other search.
+    registry.addSearchProvider(SearchProvider{
+        .id = QStringLiteral("folders"),
+        .search =
+            [&engine](const QString& query) {
+                QList<SearchResult> out;
+                for (const auto& folder : engine.service<FlashRepository>().folders()) {
+                    if (!query.isEmpty() && !folder->name.contains(query, Qt::CaseInsensitive))
+                        continue;
+                    out << SearchResult{
+                        .title = folder->name,
+                        .subtitle = QStringLiteral("folder"),
+                        .icon = QStringLiteral("folder"),
+                        .keywords = {QStringLiteral("open"), QStringLiteral("folder")},
+                        .request = screens::folderRequest(folder->id),
+                    };
+                }
+                return out;
+            },
+        .palettePriority = palette::kOpenLibrary,
+        .needsHomeState = true,
+    });
     registry.addSearchProvider(SearchProvider{
         .id = QStringLiteral("sets"),
         .search =
@@ -307,6 +327,7 @@ void registerFeature(FeatureRegistry& registry)
                 }
                 return out;
             },
+        .palettePriority = palette::kOpenLibrary,
     });
 
     registry.addPage(

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@
 #include "set_editor.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
-#include "src/features/mindmaps/mindmap_index.h"
-#include "src/features/mindmaps/mindmaps_feature.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
@@ -89,17 +88,27 @@ protected:
         FlashRepositoryTest::TearDown();
     }
 
-    // The engine's mind-map index, as the mind-map feature defines it.
-    mindmaps::MindmapIndex& mindmapIndex()
+    // The kinds as the library, mind-map and notes features register them: the mind maps count
+    // `mapCounts` and notify through `mapsChanged`; the notes count nothing.
+    QList<LibraryItemKind> kinds()
     {
-        mindmaps::defineServices(engine->context);
-        return engine->context.service<mindmaps::MindmapIndex>();
+        LibraryItemKind sets{.kind = u"set"_s, .tabTitle = u"Cards"_s};
+        LibraryItemKind mindmaps{.kind = u"mindmap"_s, .order = 10, .tabTitle = u"Mindmaps"_s};
+        mindmaps.countsByFolder = [this] { return mapCounts; };
+        mindmaps.watch = [this](QObject* context, std::function<void()> onChange) {
+            return QObject::connect(&mapsChanged, &QTimer::timeout, context, std::move(onChange));
+        };
+        LibraryItemKind notes{.kind = u"note"_s, .order = 20, .tabTitle = u"Notes"_s};
+        notes.watch = [this](QObject* context, std::function<void()> onChange) {
+            return QObject::connect(&mapsChanged, &QTimer::timeout, context, std::move(onChange));
+        };
+        return {sets, mindmaps, notes};
     }
 
     FoldersView* makeView(LibraryCallbacks callbacks = {})
     {
         view = new FoldersView(
-            *home, mindmapIndex(), *calendar, std::move(callbacks),
+            *home, kinds(), *calendar, std::move(callbacks),
             [](QWidget* parent) { return new QLabel(u"typing"_s, parent); }, &window);
         view->resize(1100, 900);
         view->show();
@@ -137,6 +146,8 @@ protected:
     std::unique_ptr<CalendarDevice> device;
     std::unique_ptr<CalendarSyncService> calendar;
     QPointer<FoldersView> view;
+    QHash<QString, int> mapCounts;
+    QTimer mapsChanged; // fired by hand: the mind-map kind's change signal
 };
 
 TEST_F(LibraryWidgetsTest, AnEmptyLibraryShowsItsBoxesAndAddTiles)
@@ -151,6 +162,34 @@ TEST_F(LibraryWidgetsTest, AnEmptyLibraryShowsItsBoxesAndAddTiles)
     EXPECT_EQ(tileNames(view->folderGrid()), QStringList{u"addTile"_s});
     EXPECT_EQ(tileNames(view->setGrid()), (QStringList{u"libraryTypingTile"_s, u"addTile"_s}));
     EXPECT_EQ(view->calendarBar()->subtitleLabel()->text(), u"0 sets selected"_s);
+}
+
+// The folder tiles' chips count the sets and what the kinds count, and follow the kinds'
+// changes.
+TEST_F(LibraryWidgetsTest, FolderTilesCountTheKindsItemsAndFollowTheirChanges)
+{
+    const auto bio = home->createFolder({.name = u"Biology"_s});
+    const auto chem = home->createFolder({.name = u"Chemistry"_s});
+    home->createSet(u"Cells"_s, {.folderId = bio->id});
+    mapCounts = {{bio->id, 2}};
+    makeView();
+    const auto tile = [&](const QString& name) {
+        for (const LibraryTileEntry& entry : view->folderGrid()->tileModel()->entries())
+            if (entry.kind == LibraryTileEntry::Kind::folder && entry.folder.name == name)
+                return entry.folder;
+        ADD_FAILURE() << "no tile " << name.toStdString();
+        return entities::FolderNode{};
+    };
+    EXPECT_EQ(tile(u"Biology"_s).setCount, 1);
+    EXPECT_EQ(tile(u"Biology"_s).mindmapCount, 2);
+    EXPECT_EQ(tile(u"Biology"_s).noteCount, 0);
+    EXPECT_EQ(tile(u"Chemistry"_s).mindmapCount, 0);
+
+    mapCounts = {{bio->id, 1}, {chem->id, 3}};
+    emit mapsChanged.timeout({});
+    EXPECT_EQ(tile(u"Biology"_s).mindmapCount, 1);
+    EXPECT_EQ(tile(u"Chemistry"_s).mindmapCount, 3);
+    EXPECT_EQ(tile(u"Chemistry"_s).noteCount, 0);
 }
 
 TEST_F(LibraryWidgetsTest, TheViewFollowsTheHomeStateTheSearchAndTheDesign)

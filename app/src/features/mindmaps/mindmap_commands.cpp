@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "mindmap_index.h"
+#include "mindmaps_feature.h"
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
@@ -19,6 +20,12 @@ MindmapStore storeOf(MindmapIndex& index)
     };
     store.save = [&index](FlashMindmap record) { return index.saveMindmap(std::move(record)); };
     return store;
+}
+
+ScreenRequest openMindmapRequest(const QString& mindmapId)
+{
+    return screenRequest(QString::fromLatin1(kOpenMindmap), QStringLiteral("Mind-map editor"),
+                         {{QStringLiteral("mindmapId"), mindmapId}});
 }
 
 namespace {
@@ -78,11 +85,9 @@ QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindm
     }
 }
 
-QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env,
-                                             const QList<FlashMindmap>& maps,
-                                             const MindmapStore& store)
+QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env)
 {
-    QList<PaletteCommand> out{palette::placed(
+    return {palette::placed(
         palette::parent(
             QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
             palette::words({"new", "mindmap", "mind map", "create"}),
@@ -93,17 +98,33 @@ QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env,
                     return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
                 })),
         palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup))};
+}
+
+QList<SearchResult> mindmapSearchResults(const QList<FlashMindmap>& maps, const QString& query)
+{
+    QList<SearchResult> out;
     for (const FlashMindmap& map : maps) {
-        out.append(palette::placed(
-            palette::leaf(
-                QStringLiteral("Open mindmap: ") + map.title, QStringLiteral("account_tree"),
-                palette::words({"open", "mindmap", "mind map", "file", "go to", "jump"}),
-                [env, store, map] {
-                    detach(openMindmap(env, store, map), QStringLiteral("Opening a mind map"));
-                }),
-            palette::kOpenDocuments + 10, QString::fromLatin1(palette::kOpenGroup)));
+        if (!query.isEmpty() && !map.title.contains(query, Qt::CaseInsensitive))
+            continue;
+        out << SearchResult{
+            .title = map.title,
+            .subtitle = QStringLiteral("mindmap"),
+            .icon = QStringLiteral("account_tree"),
+            .keywords = palette::words({"open", "mindmap", "mind map", "file"}),
+            .request = openMindmapRequest(map.id),
+        };
     }
     return out;
+}
+
+SearchProvider mindmapSearchProvider(std::function<QList<FlashMindmap>()> maps)
+{
+    return SearchProvider{
+        .id = QStringLiteral("mindmaps"),
+        .search = [maps = std::move(maps)](
+                      const QString& query) { return mindmapSearchResults(maps(), query); },
+        .palettePriority = palette::kOpenDocuments + 10,
+    };
 }
 
 } // namespace tavora::mindmaps

@@ -23,16 +23,22 @@ struct MindmapStore {
 
 MindmapStore storeOf(MindmapIndex& index);
 
+// Opens the stored map's editor (the feature's opener loads its content first).
+ScreenRequest openMindmapRequest(const QString& mindmapId);
+
 // Loads the map's stored content and opens the editor; a save writes the map back under
 // the record's id. Completes when the editor is closed. When the content cannot be fetched
 // (or nothing can fetch it) the user is told and the editor is not opened, so an empty map
 // can never be saved over the stored one.
 QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindmap mindmap);
 
-// "Create mindmap in folder" (the Create group) and one "Open mindmap: …" per map (the Open
-// group), in the order of `maps`.
-QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env,
-                                             const QList<FlashMindmap>& maps,
-                                             const MindmapStore& store);
+// "Create mindmap in folder", in the Create group. The maps' "Open mindmap: …" entries come
+// from the feature's search provider.
+QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env);
+
+// The mind-map search provider's answer: the maps of `maps` whose title holds `query` (all for
+// an empty one), in their order, each opening its map.
+QList<SearchResult> mindmapSearchResults(const QList<FlashMindmap>& maps, const QString& query);
+SearchProvider mindmapSearchProvider(std::function<QList<FlashMindmap>()> maps);
 
 } // namespace tavora::mindmaps

@@ -5,6 +5,8 @@
 
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
+#include "src/shell/nav_commands.h"
+#include "src/shell/palette_order.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::mindmaps {
@@ -62,8 +64,13 @@ struct MapWorld {
 TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
 {
     MapWorld world;
-    const auto commands = mindmapPaletteCommands(
-        world.env(), {mapRecord("m1", "Cells"), mapRecord("m2", "Atoms")}, world.store());
+    CommandEnvironment env = world.env();
+    const QList<FlashMindmap> maps{mapRecord("m1", "Cells"), mapRecord("m2", "Atoms")};
+    // The maps' entries come from the feature's provider through the shell's Open group.
+    env.searchProviders = [maps] {
+        return QList<SearchProvider>{mindmapSearchProvider([maps] { return maps; })};
+    };
+    const auto commands = mindmapPaletteCommands(env) + searchOpenCommands(env);
     ASSERT_EQ(commands.size(), 3);
     const PaletteCommand& create = commands.at(0);
     EXPECT_EQ(create.title, "Create mindmap in folder");
@@ -79,12 +86,20 @@ TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
     for (int i = 1; i < commands.size(); ++i) {
         const PaletteCommand& open = commands.at(i);
         EXPECT_EQ(open.group, "open");
+        EXPECT_EQ(open.priority, palette::kOpenDocuments + 10); // after the notes
         EXPECT_EQ(open.icon, "account_tree");
         EXPECT_EQ(open.keywords,
                   (QStringList{"open", "mindmap", "mind map", "file", "go to", "jump"}));
         opens << open.title;
     }
     EXPECT_EQ(opens, (QStringList{"Open mindmap: Cells", "Open mindmap: Atoms"}));
+    commands.at(2).action();
+    EXPECT_EQ(world.calls.last(), "open openMindmap '' Mind-map editor");
+
+    // Other searches match the title.
+    const auto found = env.searchProviders().first().search("TOM");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().request.text("mindmapId"), "m2");
 }
 
 TEST(MindmapCommands, MindmapOpensFromItsStoredContentAndSavesUnderItsId)

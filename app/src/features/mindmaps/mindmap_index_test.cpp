@@ -74,6 +74,15 @@ TEST_F(MindmapIndexTest, TheFolderPagesKindReadsAndChangesTheIndex)
     ASSERT_EQ(kind.items(bio->id).size(), 1);
     EXPECT_EQ(kind.items(bio->id).first().name, "Cells");
     EXPECT_TRUE(kind.items(QString()).isEmpty());
+    // The Library tab's folder tiles count the maps in folders; the root's are not counted.
+    await(index().createMindmap(QString(), u"Loose"_s));
+    EXPECT_EQ(kind.countsByFolder(), (QHash<QString, int>{{bio->id, 1}}));
+    // The palette's "Open mindmap" entries and other searches read the same index.
+    ASSERT_EQ(registry.searchProviders().size(), 1);
+    QStringList found;
+    for (const SearchResult& result : registry.searchProviders().first().search(u"cel"_s))
+        found << result.title + u' ' + result.request.text(u"mindmapId"_s);
+    EXPECT_EQ(found, QStringList{u"Cells "_s + made.id});
 
     kind.actions.rename(made.id, u"Atoms"_s);
     ASSERT_TRUE(

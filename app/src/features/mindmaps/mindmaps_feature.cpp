@@ -70,11 +70,25 @@ void addFolderKind(FeatureRegistry& registry)
                                        .preview = std::nullopt};
                 return out;
             },
+        .countsByFolder =
+            [&engine] {
+                QHash<QString, int> counts;
+                for (const FlashMindmap& map : engine.service<MindmapIndex>().allMindmaps())
+                    if (!map.folderId.isEmpty())
+                        ++counts[map.folderId];
+                return counts;
+            },
         .load =
             [&engine](const QString& folderId) {
                 if (engine.service<FlashRepository>().isCloudAuthenticated())
                     detach(engine.service<MindmapIndex>().loadMindmapsForFolder(folderId),
                            QStringLiteral("loadMindmapsForFolder"));
+            },
+        .loadAll =
+            [&engine] {
+                if (engine.service<FlashRepository>().isCloudAuthenticated())
+                    detach(engine.service<MindmapIndex>().loadAllMindmaps(),
+                           QStringLiteral("loadAllMindmaps"));
             },
         .watch =
             [&engine](QObject* context, std::function<void()> onChange) {
@@ -83,12 +97,7 @@ void addFolderKind(FeatureRegistry& registry)
             },
         .actions =
             LibraryItemActions{
-                .open =
-                    [](const QString& id) {
-                        return screenRequest(QString::fromLatin1(kOpenMindmap),
-                                             QStringLiteral("Mind-map editor"),
-                                             {{QStringLiteral("mindmapId"), id}});
-                    },
+                .open = [](const QString& id) { return openMindmapRequest(id); },
                 .rename =
                     [&engine](const QString& id, const QString& title) {
                         detach(engine.service<MindmapIndex>().renameMindmap(id, title),
@@ -142,9 +151,13 @@ void registerFeature(FeatureRegistry& registry)
     registry.addCommands([&engine](const CommandEnvironment& env) {
         if (engine.isShutDown())
             return QList<PaletteCommand>{};
-        MindmapIndex& index = engine.service<MindmapIndex>();
-        return mindmapPaletteCommands(env, index.allMindmaps(), storeOf(index));
+        return mindmapPaletteCommands(env);
     });
+    // The palette's "Open mindmap: …" entries and every other search.
+    registry.addSearchProvider(mindmapSearchProvider([&engine] {
+        return engine.isShutDown() ? QList<FlashMindmap>{}
+                                   : engine.service<MindmapIndex>().allMindmaps();
+    }));
     registry.addIndexLoad(QStringLiteral("Mind-map index load"),
                           [&engine] { return loadMindmapIndex(engine); });
 }
