@@ -6,6 +6,7 @@
 #include "src/features/mindmaps/fake_mindmap_backend.h"
 #include "src/features/mindmaps/mindmap_backend.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/command_opener_fixture.h"
 #include "src/shell/command_palette.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/global_commands.h"
@@ -14,70 +15,9 @@
 namespace tavora {
 namespace {
 
-// A window's worth of seams that records what the commands do.
-struct FakeOpener {
-    QList<LibraryItemRef> sets;
-    QList<LibraryItemRef> folders;
-    QStringList calls;
-    QStringList placeholderTitles;
-    QList<QWidget*> pushed;
-
-    ~FakeOpener() { qDeleteAll(pushed); }
-
-    CommandEnvironment env()
-    {
-        CommandEnvironment e;
-        e.sets = [this] { return sets; };
-        e.folders = [this] { return folders; };
-        e.push = [this](QWidget* page) {
-            pushed << page;
-            calls << "push " + page->objectName();
-        };
-        e.popToFirst = [this] { calls << "popToFirst"; };
-        e.selectTab = [this](int tab) { calls << QString("tab %1").arg(tab); };
-        e.createSet = [this](QString name) {
-            calls << "createSet " + name;
-            return QString("new-set");
-        };
-        e.createFolder = [this](QString name) {
-            calls << "createFolder " + name;
-            return QString("new-folder");
-        };
-        // The window opens every screen by id; the placeholder titles go along.
-        e.openScreen = [this](ScreenRequest r) -> QWidget* {
-            QString line = "open " + r.screen;
-            for (const char* key : {"setId", "folderId"})
-                if (r.has(key))
-                    line += " " + r.text(key);
-            if (r.args.value("dark").toBool())
-                line += " dark";
-            calls << line;
-            placeholderTitles << r.title;
-            return nullptr;
-        };
-        return e;
-    }
-};
-
-QStringList titles(const QList<PaletteCommand>& commands)
-{
-    QStringList out;
-    for (const auto& c : commands)
-        out << c.title;
-    return out;
-}
-
-const PaletteCommand* find(const QList<PaletteCommand>& commands, const QString& title)
-{
-    for (const auto& c : commands) {
-        if (c.title == title)
-            return &c;
-        if (c.children)
-            if (const auto* inner = find(*c.children, title))
-                return inner;
-    }
-    return nullptr;
-}
+using test::FakeOpener;
+using test::find;
+using test::titles;
 
 class GlobalPaletteCommands : public test::FlashRepositoryTest {
 protected:
@@ -101,35 +41,12 @@ protected:
         e.searchProviders = [this, features = e.searchProviders] {
             QList<SearchProvider> out;
             for (const SearchProvider& provider : features()) {
-                if (provider.id == "folders") {
-                    SearchProvider folders = provider;
-                    folders.search = [list = opener.folders](const QString&) {
-                        QList<SearchResult> results;
-                        for (const LibraryItemRef& folder : list)
-                            results << SearchResult{.title = folder.name,
-                                                    .subtitle = "folder",
-                                                    .icon = "folder",
-                                                    .keywords = {"open", "folder"},
-                                                    .request = screens::folderRequest(folder.id)};
-                        return results;
-                    };
-                    out << folders;
-                } else if (provider.id == "sets") {
-                    SearchProvider sets = provider;
-                    sets.search = [list = opener.sets](const QString&) {
-                        QList<SearchResult> results;
-                        for (const LibraryItemRef& set : list)
-                            results << SearchResult{.title = set.name,
-                                                    .subtitle = "set",
-                                                    .icon = "style",
-                                                    .keywords = {"open", "set", "deck"},
-                                                    .request = screens::setRequest(set.id)};
-                        return results;
-                    };
-                    out << sets;
-                } else {
+                if (provider.id == "folders")
+                    out << test::fixedFolderProvider(opener.folders);
+                else if (provider.id == "sets")
+                    out << test::fixedSetProvider(opener.sets);
+                else
                     out << provider;
-                }
             }
             return out;
         };

@@ -4,129 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shell/command_opener_fixture.h"
 #include "src/shell/command_palette.h"
 #include "tests/support/test_support.h"
 
 namespace tavora {
 namespace {
 
-// The library's folders and sets providers, over fixed lists.
-QList<SearchProvider> libraryProviders(const QList<LibraryItemRef>& folders,
-                                       const QList<LibraryItemRef>& sets)
-{
-    SearchProvider folderProvider{.id = "folders", .needsHomeState = true};
-    folderProvider.search = [folders](const QString&) {
-        QList<SearchResult> out;
-        for (const LibraryItemRef& folder : folders)
-            out << SearchResult{folder.name,
-                                "folder",
-                                "folder",
-                                {"open", "folder"},
-                                screens::folderRequest(folder.id)};
-        return out;
-    };
-    SearchProvider setProvider{.id = "sets"};
-    setProvider.search = [sets](const QString&) {
-        QList<SearchResult> out;
-        for (const LibraryItemRef& set : sets)
-            out << SearchResult{set.name,
-                                "set",
-                                "style",
-                                {"open", "set", "deck"},
-                                screenRequest("set", "Set", {{"setId", set.id}})};
-        return out;
-    };
-    return {folderProvider, setProvider};
-}
-
-// A window's worth of seams that records what the commands do.
-struct FakeOpener {
-    QList<LibraryItemRef> sets;
-    QList<LibraryItemRef> folders;
-    QStringList calls;
-    QStringList placeholderTitles;
-    QList<QWidget*> pushed;
-
-    ~FakeOpener() { qDeleteAll(pushed); }
-
-    CommandEnvironment env()
-    {
-        CommandEnvironment e;
-        e.sets = [this] { return sets; };
-        // The import feature's importers that the palette offers.
-        e.importers = [] {
-            FileConverter anki{.id = "ankiPackage",
-                               .title = "Import Anki deck (new set)",
-                               .icon = "upload_file",
-                               .keywords = {"anki", "apkg", "deck", "import", "new"},
-                               .request = screenRequest("ankiImport", "Anki import"),
-                               .inPalette = true,
-                               .intoSetTitle = "Import Anki deck into set",
-                               .intoSetPrefix = "Import Anki deck into: ",
-                               .intoSetKeywords = {"anki", "apkg", "deck", "import", "existing"},
-                               .intoSetItemKeywords = {"anki", "apkg", "deck", "import"}};
-            FileConverter csv{.id = "vovavaCsv",
-                              .title = "Import Vovava CSV",
-                              .icon = "table_view",
-                              .keywords = {"csv", "zuvire", "vocabulary", "import"},
-                              .request = screenRequest("vovavaCsvImport", "Import Vovava CSV"),
-                              .inPalette = true};
-            FileConverter document{.id = "document",
-                                   .request = screenRequest("documentImport", "Generate")};
-            return QList<FileConverter>{anki, csv, document};
-        };
-        // The library's search providers answer with the same folders and sets.
-        e.searchProviders = [this] { return libraryProviders(folders, sets); };
-        e.folders = [this] { return folders; };
-        e.push = [this](QWidget* page) {
-            pushed << page;
-            calls << "push " + page->objectName();
-        };
-        e.popToFirst = [this] { calls << "popToFirst"; };
-        e.selectTab = [this](int tab) { calls << QString("tab %1").arg(tab); };
-        e.createSet = [this](QString name) {
-            calls << "createSet " + name;
-            return QString("new-set");
-        };
-        e.createFolder = [this](QString name) {
-            calls << "createFolder " + name;
-            return QString("new-folder");
-        };
-        // The window opens every screen by id; the placeholder titles go along.
-        e.openScreen = [this](ScreenRequest r) -> QWidget* {
-            QString line = "open " + r.screen;
-            for (const char* key : {"setId", "folderId"})
-                if (r.has(key))
-                    line += " " + r.text(key);
-            if (r.args.value("dark").toBool())
-                line += " dark";
-            calls << line;
-            placeholderTitles << r.title;
-            return nullptr;
-        };
-        return e;
-    }
-};
-
-QStringList titles(const QList<PaletteCommand>& commands)
-{
-    QStringList out;
-    for (const auto& c : commands)
-        out << c.title;
-    return out;
-}
-
-const PaletteCommand* find(const QList<PaletteCommand>& commands, const QString& title)
-{
-    for (const auto& c : commands) {
-        if (c.title == title)
-            return &c;
-        if (c.children)
-            if (const auto* inner = find(*c.children, title))
-                return inner;
-    }
-    return nullptr;
-}
+using test::FakeOpener;
+using test::find;
+using test::titles;
 
 TEST(GlobalCommands, TheShellsOwnEntriesAndTheFeaturesGroupsTakeTheirPlaces)
 {
