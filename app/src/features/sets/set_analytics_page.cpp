@@ -1,6 +1,5 @@
 #include "set_analytics_page.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "analytics_card_grid.h"
 #include "rating_donut.h"
 #include "set_analytics_format.h"
 #include "sets_look.h"
@@ -341,36 +341,7 @@ void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
 
 void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& cards)
 {
-    auto* grid = new QWidget(m_panel);
-    grid->setObjectName(QStringLiteral("analyticsCardGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        const FlashCard& card = cards.at(i);
-        auto* cell = new QFrame(grid);
-        cell->setObjectName(QStringLiteral("analyticsCell"));
-        styleAnalyticsCell(cell);
-        cell->setMinimumHeight(90);
-        auto* inside = new QVBoxLayout(cell);
-        inside->setContentsMargins(10, 8, 10, 8);
-        auto* question = new QLabel(cell);
-        question->setWordWrap(true);
-        styleAnalyticsText(question, AnalyticsText::cellQuestion);
-        const QFontMetrics metrics(question->font());
-        const QString oneLine = QString(card.question).replace(u'\n', u' ');
-        question->setText(metrics.elidedText(oneLine, Qt::ElideRight, 2 * 150));
-        question->setMaximumHeight(2 * metrics.lineSpacing() + 4);
-        inside->addWidget(question);
-        inside->addStretch();
-        auto* dot = new QLabel(cell);
-        dot->setFixedSize(10, 10);
-        styleAnalyticsStatusDot(dot,
-                                QColor::fromRgba(SetAnalyticsFormat::statusColor(card.status)));
-        inside->addWidget(dot);
-        layout->addWidget(cell, int(i / 2), int(i % 2));
-    }
-    column->addWidget(grid);
+    column->addWidget(new AnalyticsCardGrid(cards, m_panel));
 }
 
 QCoro::Task<bool> SetAnalyticsPage::revoke(ShareReceiver receiver)

@@ -1,6 +1,11 @@
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "analytics_card_grid.h"
 #include "set_analytics_format.h"
+#include "sets_look.h"
 
 namespace tavora::sets {
 namespace {
@@ -80,6 +85,50 @@ TEST(SetAnalyticsFormatTest, CountersAndImpressions)
     EXPECT_TRUE(
         SetAnalyticsFormat::removeAccessMessage(QStringLiteral("bob@example.com"))
             .startsWith(QStringLiteral("bob@example.com will lose access to this deck.\n\n")));
+}
+
+} // namespace
+} // namespace tavora::sets
+
+namespace tavora::sets {
+namespace {
+
+TEST(AnalyticsCardGrid, TwoThousandCardsMakeNoWidgetAndPaintOnlyTheCellsInView)
+{
+    QList<FlashCard> cards;
+    for (int i = 0; i < 2000; ++i) {
+        FlashCard card;
+        card.id = QString::number(i);
+        card.question = QStringLiteral("Question %1").arg(i);
+        card.status = i % 2 ? CardStatus::good : CardStatus::bad;
+        cards.append(card);
+    }
+    QScrollArea scroll;
+    scroll.resize(420, 400);
+    scroll.setWidgetResizable(true);
+    auto* grid = new AnalyticsCardGrid(cards, nullptr);
+    scroll.setWidget(grid);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    EXPECT_TRUE(grid->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(grid->model()->rowCount(), 2000);
+    EXPECT_EQ(grid->height(),
+              1000 * (AnalyticsCellDelegate::kCellHeight + AnalyticsCardGrid::kGap) -
+                  AnalyticsCardGrid::kGap);
+    // Two columns of equal cells, the second ending at the grid's right edge.
+    EXPECT_EQ(grid->cellRect(0).width(), grid->cellRect(1).width());
+    EXPECT_EQ(grid->cellRect(1).right(), grid->width() - 1);
+    EXPECT_EQ(grid->cellRect(3).top(),
+              AnalyticsCellDelegate::kCellHeight + AnalyticsCardGrid::kGap);
+    EXPECT_EQ(grid->model()->index(1, 0).data(AnalyticsCardModel::StatusColourRole).value<QColor>(),
+              QColor::fromRgba(kAnalyticsGood));
+
+    grid->repaint();
+    EXPECT_GT(grid->lastPaintedCells(), 0);
+    EXPECT_LE(grid->lastPaintedCells(), 10);
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    grid->repaint(grid->visibleRegion().boundingRect());
+    EXPECT_LE(grid->lastPaintedCells(), 10);
 }
 
 } // namespace

@@ -425,9 +425,6 @@ void styleAnalyticsText(QLabel* label, AnalyticsText text)
     case AnalyticsText::value:
         label->setStyleSheet(QStringLiteral("color: #1C4B82; font-size: 14px;"));
         return;
-    case AnalyticsText::cellQuestion:
-        label->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 12px; border: none;"));
-        return;
     }
 }
 
@@ -469,19 +466,6 @@ void styleRemoveAccessButton(QPushButton* button)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { color: #D94F4F; border: none; "
                                          "font-size: 13px; padding: 4px 6px; }"));
-}
-
-void styleAnalyticsCell(QWidget* cell)
-{
-    cell->setStyleSheet(QStringLiteral("#analyticsCell { background: rgba(255,255,255,204); "
-                                       "border: 1px solid rgba(48,84,255,64); "
-                                       "border-radius: 12px; }"));
-}
-
-void styleAnalyticsStatusDot(QLabel* dot, const QColor& color)
-{
-    dot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 5px; border: none;").arg(color.name()));
 }
 
 GlassLook analyticsGlassLook()

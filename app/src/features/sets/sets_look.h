@@ -95,7 +95,7 @@ QColor setBarIconColor(bool parchment);
 QColor cardSizeIconColor(bool parchment, bool selected);
 
 // Set analytics.
-enum class AnalyticsText { hint, statName, statValue, body, heading, value, cellQuestion };
+enum class AnalyticsText { hint, statName, statValue, body, heading, value };
 void styleAnalyticsText(QLabel* label, AnalyticsText text);
 void styleAnalyticsDivider(QWidget* line);
 void styleAnalyticsBar(QWidget* bar, QLabel* title);
@@ -103,8 +103,6 @@ void styleAnalyticsScroll(QWidget* scroll);
 void styleSelfReviewPill(QPushButton* pill, bool on);
 void styleAnalyticsSectionHeader(QPushButton* header);
 void styleRemoveAccessButton(QPushButton* button);
-void styleAnalyticsCell(QWidget* cell);
-void styleAnalyticsStatusDot(QLabel* dot, const QColor& color);
 // The frosted panel the analytics lie on, and the page's diagonal backdrop.
 GlassLook analyticsGlassLook();
 void paintAnalyticsBackdrop(QPainter& painter, const QRect& rect);
@@ -147,5 +145,8 @@ inline constexpr QRgb kAnalyticsGood = 0xFF3D9970;
 inline constexpr QRgb kAnalyticsAverage = 0xFFE9A840;
 inline constexpr QRgb kAnalyticsBad = 0xFFD94F4F;
 inline constexpr QRgb kAnalyticsNeutral = 0xFFCDD1E0;
+// A cell of that grid: a translucent white card with a faint blue edge.
+inline constexpr QColor kAnalyticsCellFill = QColor(255, 255, 255, 204);
+inline constexpr QColor kAnalyticsCellEdge = QColor(48, 84, 255, 64);
 
 } // namespace tavora::sets
