@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "analytics_card_grid.h"
+#include "analytics_receiver_list.h"
 #include "rating_donut.h"
 #include "set_analytics_format.h"
 #include "sets_look.h"
@@ -310,33 +311,11 @@ void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
         column->addWidget(hint(emptyHint, m_panel));
         return;
     }
-    for (const ShareReceiver& receiver : receivers) {
-        auto* row = new QWidget(m_panel);
-        row->setObjectName(QStringLiteral("receiver_") + receiver.shareId);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 2, 0, 2);
-        auto* texts = new QVBoxLayout;
-        auto* who = new QLabel(receiver.receiverEmail, row);
-        styleAnalyticsText(who, AnalyticsText::body);
-        texts->addWidget(who);
-        if (!receiver.receiverId)
-            texts->addWidget(hint(QStringLiteral("Link not yet accepted"), row));
-        line->addLayout(texts, 1);
-        if (m_busy.contains(receiver.shareId)) {
-            line->addWidget(hint(QStringLiteral("Removing…"), row));
-        } else {
-            auto* remove = new QPushButton(QStringLiteral("Remove access"), row);
-            remove->setObjectName(QStringLiteral("removeAccess"));
-            remove->setFlat(true);
-            remove->setCursor(Qt::PointingHandCursor);
-            styleRemoveAccessButton(remove);
-            connect(remove, &QPushButton::clicked, this, [this, receiver] {
-                detach(revoke(receiver), QStringLiteral("remove access"));
-            });
-            line->addWidget(remove);
-        }
-        column->addWidget(row);
-    }
+    auto* list = new ReceiverList(receivers, m_busy, m_panel);
+    connect(list, &ReceiverList::removeRequested, this, [this](const ShareReceiver& receiver) {
+        detach(revoke(receiver), QStringLiteral("remove access"));
+    });
+    column->addWidget(list);
 }
 
 void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& cards)

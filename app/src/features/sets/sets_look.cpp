@@ -462,12 +462,6 @@ void styleAnalyticsSectionHeader(QPushButton* header)
     header->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 0; }"));
 }
 
-void styleRemoveAccessButton(QPushButton* button)
-{
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #D94F4F; border: none; "
-                                         "font-size: 13px; padding: 4px 6px; }"));
-}
-
 GlassLook analyticsGlassLook()
 {
     return {.radius = 32,

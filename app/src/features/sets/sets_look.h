@@ -102,7 +102,6 @@ void styleAnalyticsBar(QWidget* bar, QLabel* title);
 void styleAnalyticsScroll(QWidget* scroll);
 void styleSelfReviewPill(QPushButton* pill, bool on);
 void styleAnalyticsSectionHeader(QPushButton* header);
-void styleRemoveAccessButton(QPushButton* button);
 // The frosted panel the analytics lie on, and the page's diagonal backdrop.
 GlassLook analyticsGlassLook();
 void paintAnalyticsBackdrop(QPainter& painter, const QRect& rect);
@@ -145,6 +144,8 @@ inline constexpr QRgb kAnalyticsGood = 0xFF3D9970;
 inline constexpr QRgb kAnalyticsAverage = 0xFFE9A840;
 inline constexpr QRgb kAnalyticsBad = 0xFFD94F4F;
 inline constexpr QRgb kAnalyticsNeutral = 0xFFCDD1E0;
+// "Remove access" in the analytics' lists of holders.
+inline constexpr QRgb kRemoveAccessInk = 0xFFD94F4F;
 // A cell of that grid: a translucent white card with a faint blue edge.
 inline constexpr QColor kAnalyticsCellFill = QColor(255, 255, 255, 204);
 inline constexpr QColor kAnalyticsCellEdge = QColor(48, 84, 255, 64);
