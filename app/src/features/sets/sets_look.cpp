@@ -570,19 +570,11 @@ void styleMnemonicQuality(QLabel* chip, const QColor& color)
                             .arg(color.name(), faint.name(QColor::HexArgb)));
 }
 
-void styleDuplicateLabel(QLabel* label, bool near)
+DuplicateLabelLook duplicateLabelLook(bool near)
 {
-    label->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:8px;"
-                       "padding:2px 8px;font-size:11px;font-weight:600;")
-            .arg(near ? QStringLiteral("#D32F2F") : QStringLiteral("#F57C00"),
-                 near ? QStringLiteral("#FFEBEE") : QStringLiteral("#FFF3E0"),
-                 near ? QStringLiteral("#EF9A9A") : QStringLiteral("#FFCC80")));
-}
-
-void styleDuplicateCard(QWidget* tile)
-{
-    tile->setStyleSheet(QStringLiteral("#duplicateCard{background:#F1F3F9;border-radius:10px;}"));
+    if (near)
+        return {QColor(0xD3, 0x2F, 0x2F), QColor(0xFF, 0xEB, 0xEE), QColor(0xEF, 0x9A, 0x9A)};
+    return {QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0xCC, 0x80)};
 }
 
 void styleCardGrid(QWidget* grid)

@@ -131,8 +131,17 @@ void styleShareMethodTile(QPushButton* tile);
 void styleAiMenuRow(QPushButton* row);
 void styleAiToolRow(QPushButton* row);
 void styleMnemonicQuality(QLabel* chip, const QColor& color);
-void styleDuplicateLabel(QLabel* label, bool near);
-void styleDuplicateCard(QWidget* tile);
+// The duplicates dialog: a pair's label pill (red for a near-duplicate, orange for a similar
+// pair), the cards' tiles, their answers and the divider between pairs.
+struct DuplicateLabelLook {
+    QColor ink;
+    QColor fill;
+    QColor edge;
+};
+DuplicateLabelLook duplicateLabelLook(bool near);
+inline constexpr QRgb kDuplicateTileFill = 0xFFF1F3F9;
+inline constexpr QRgb kDuplicateAnswerInk = 0xFF6B7280;
+inline constexpr QRgb kDuplicateDivider = 0xFFE5E7EB;
 void styleCardGrid(QWidget* grid);
 // The marks of a mnemonic's quality: "good", "neutral", anything else.
 inline constexpr QRgb kMnemonicGood = 0xFF43A047;
