@@ -177,7 +177,7 @@ TEST_F(StudyCommandsFlowTest, WhatsDueToStudyListsTheSetsAndARowStartsASessionOv
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(text(dialog(), "dialogTitle"), "Nothing due");
     EXPECT_EQ(text(dialog(), "dialogMessage"), "You're all caught up 🎉");
-    EXPECT_TRUE(dialog()->rows().isEmpty());
+    EXPECT_EQ(dialog()->rowList(), nullptr);
     dialog()->findChild<QPushButton*>()->click();
     drainEvents();
     EXPECT_EQ(dialog(), nullptr);
@@ -195,11 +195,13 @@ TEST_F(StudyCommandsFlowTest, WhatsDueToStudyListsTheSetsAndARowStartsASessionOv
     run(*window, QStringLiteral("What's due to study"));
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(text(dialog(), "dialogTitle"), "3 cards due by tomorrow");
-    const auto rows = dialog()->rows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0]->text(), "Two");
-    EXPECT_EQ(rows[1]->text(), "One");
-    QTest::mouseClick(rows[0], Qt::LeftButton);
+    learn::DueSummaryList* rows = dialog()->rowList();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->model()->rowCount(), 2);
+    EXPECT_EQ(rows->model()->index(0, 0).data().toString(), "Two");
+    EXPECT_EQ(rows->model()->index(1, 0).data().toString(), "One");
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(rows->model()->index(0, 0)).center());
     drainEvents();
     EXPECT_EQ(dialog(), nullptr);
     auto* session = qobject_cast<learn::SoloSessionPage*>(navigator(*window).top());

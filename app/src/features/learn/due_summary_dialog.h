@@ -1,31 +1,55 @@
 #pragma once
 
-#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
 
 #include "due_summary.h"
 #include "src/shared/widgets/dialogs.h"
 
 namespace tavora::learn {
 
-// One set of the due summary: its emoji in a tinted circle, its name and its count. A click
-// ends the dialog with the set's id.
-class DueSummaryRow : public QAbstractButton {
+// The sets of a due summary, one row each: display text the name, plus the roles below.
+class DueSummaryModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    DueSummaryRow(const DueSummaryEntry& entry, QWidget* parent);
+    enum Role { SetIdRole = Qt::UserRole + 1, CountRole, EmojiRole, ColourRole };
 
-    QString setId() const { return m_setId; }
-    QSize sizeHint() const override;
+    DueSummaryModel(QList<DueSummaryEntry> entries, QObject* parent);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QString m_setId;
-    QString m_name;
-    QString m_emoji;
-    QColor m_colour;
-    int m_count;
+    QList<DueSummaryEntry> m_entries;
+};
+
+// One set of the due summary: its emoji in a tinted circle, its name and its count; tinted
+// under the mouse or when it has the keyboard.
+class DueSummaryDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 48;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The rows of the due summary, painted only where in view. A click, Enter or Space on a row
+// chooses its set.
+class DueSummaryList : public QListView {
+    Q_OBJECT
+public:
+    explicit DueSummaryList(QWidget* parent);
+
+signals:
+    void chosen(const QString& setId);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // "What's due to study": the cards due by tomorrow per set, most first, and "Close". It ends
@@ -37,13 +61,14 @@ public:
 
     DueSummaryDialog(QWidget* anchor, const DueSummary& summary);
 
-    QList<DueSummaryRow*> rows() const { return m_rows; }
+    // Empty when nothing is due.
+    DueSummaryList* rowList() const { return m_list; }
 
 protected:
     void layoutContent() override;
 
 private:
-    QList<DueSummaryRow*> m_rows;
+    DueSummaryList* m_list = nullptr;
 };
 
 } // namespace tavora::learn

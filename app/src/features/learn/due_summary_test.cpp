@@ -101,14 +101,32 @@ TEST(DueSummaryDialog, ARowEndsWithItsSetAndCloseWithNothing)
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
               "17 cards due by tomorrow");
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("dialogMessage")), nullptr);
-    const auto rows = dialog->rows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0]->setId(), "twelve");
-    EXPECT_EQ(rows[0]->width(), DueSummaryDialog::kColumnWidth);
+    DueSummaryList* list = dialog->rowList();
+    ASSERT_NE(list, nullptr);
+    const QAbstractItemModel* rows = list->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->index(0, 0).data(DueSummaryModel::SetIdRole).toString(), "twelve");
+    EXPECT_EQ(rows->index(0, 0).data(Qt::AccessibleTextRole).toString(), "Twelve, 12");
+    EXPECT_EQ(list->visualRect(rows->index(0, 0)).width(), DueSummaryDialog::kColumnWidth);
+    EXPECT_EQ(list->height(), 2 * DueSummaryDelegate::kRowHeight);
     QVariant result;
     QObject::connect(dialog, &ModalOverlay::finished, [&result](const QVariant& r) { result = r; });
-    QTest::mouseClick(rows[1], Qt::LeftButton);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(rows->index(1, 0)).center());
     EXPECT_EQ(result.toString(), "five");
+
+    // The keyboard chooses the current row.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        auto* again = new DueSummaryDialog(&window, summary);
+        again->open();
+        result = QVariant();
+        QObject::connect(again, &ModalOverlay::finished,
+                         [&result](const QVariant& r) { result = r; });
+        again->rowList()->setFocus();
+        again->rowList()->setCurrentIndex(again->rowList()->model()->index(1, 0));
+        QTest::keyClick(again->rowList(), key);
+        EXPECT_EQ(result.toString(), "five") << key;
+    }
 
     auto* empty = new DueSummaryDialog(&window, DueSummary::build({}, kSummaryDay));
     empty->open();
@@ -122,6 +140,27 @@ TEST(DueSummaryDialog, ARowEndsWithItsSetAndCloseWithNothing)
     close->click();
     EXPECT_FALSE(result.isValid());
     test::drainEvents();
+}
+
+TEST(DueSummaryDialog, TwoThousandSetsMakeNoWidgetPerRow)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const auto widgetsFor = [&window](int sets) {
+        QList<std::shared_ptr<FlashSet>> list;
+        for (int i = 0; i < sets; ++i)
+            list.append(setOf(QStringLiteral("Set %1").arg(i), 1 + i % 7));
+        auto* dialog = new DueSummaryDialog(&window, DueSummary::build(list, kSummaryDay));
+        dialog->open();
+        test::drainEvents();
+        EXPECT_EQ(dialog->rowList()->model()->rowCount(), sets);
+        const qsizetype widgets = dialog->findChildren<QWidget*>().size();
+        dialog->done(QVariant());
+        test::drainEvents();
+        return widgets;
+    };
+    EXPECT_EQ(widgetsFor(2000), widgetsFor(2));
 }
 
 } // namespace

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "sets_look.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
-#include "src/shared/widgets/icon_button.h"
 
 namespace tavora::sets {
 
@@ -26,11 +23,18 @@ DuplicatesDialog::DuplicatesDialog(QWidget* anchor, FlashRepository& repository,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(320);
-    m_list = new QWidget(scroll);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(10);
-    scroll->setWidget(m_list);
+    auto* column = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    m_resolved = new QLabel(QStringLiteral("All duplicates resolved."), column);
+    m_resolved->setObjectName(QStringLiteral("duplicatesResolved"));
+    rows->addWidget(m_resolved);
+    m_pairs = new DuplicatePairList(column);
+    connect(m_pairs, &DuplicatePairList::deleteRequested, this, &DuplicatesDialog::deleteCard);
+    rows->addWidget(m_pairs);
+    rows->addStretch(1);
+    scroll->setWidget(column);
     body()->addWidget(scroll);
     addButton(l10n(this)->done(), true, true);
     rebuild();
@@ -52,69 +56,10 @@ void DuplicatesDialog::deleteCard(const QString& cardId)
 
 void DuplicatesDialog::rebuild()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    const QList<DuplicatePair> shown = m_review.shownPairs();
-    if (shown.isEmpty()) {
-        auto* done = new QLabel(QStringLiteral("All duplicates resolved."), m_list);
-        done->setObjectName(QStringLiteral("duplicatesResolved"));
-        m_rows->addWidget(done);
-    }
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QFrame(m_list);
-            divider->setFrameShape(QFrame::HLine);
-            styleSetText(divider, SetText::divider);
-            m_rows->addWidget(divider);
-        }
-        m_rows->addWidget(pairRow(shown[i], m_list));
-    }
-    m_rows->addStretch(1);
-}
-
-QWidget* DuplicatesDialog::pairRow(const DuplicatePair& pair, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("duplicatePair"));
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* label = new QLabel(DuplicateReview::label(pair), row);
-    label->setObjectName(QStringLiteral("duplicateLabel"));
-    const bool near = DuplicateReview::isNearDuplicate(pair);
-    styleDuplicateLabel(label, near);
-    column->addWidget(label, 0, Qt::AlignLeft);
-    column->addWidget(cardTile(m_review.card(pair.indexA), row));
-    column->addWidget(cardTile(m_review.card(pair.indexB), row));
-    return row;
-}
-
-QWidget* DuplicatesDialog::cardTile(const FlashCard& card, QWidget* parent)
-{
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(QStringLiteral("duplicateCard"));
-    styleDuplicateCard(tile);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(10, 8, 4, 8);
-    auto* texts = new QVBoxLayout;
-    auto* question = new QLabel(card.question, tile);
-    question->setWordWrap(true);
-    styleSetText(question, SetText::strongSmall);
-    auto* answer = new QLabel(card.answer, tile);
-    answer->setWordWrap(true);
-    styleSetText(answer, SetText::greyText);
-    texts->addWidget(question);
-    texts->addWidget(answer);
-    line->addLayout(texts, 1);
-    auto* remove =
-        new IconButton(QStringLiteral("delete"), QStringLiteral("Delete this card"), tile);
-    remove->setObjectName(QStringLiteral("deleteDuplicate"));
-    connect(remove, &IconButton::clicked, this, [this, id = card.id] { deleteCard(id); });
-    line->addWidget(remove, 0, Qt::AlignVCenter);
-    return tile;
+    m_pairs->model()->reset(m_review);
+    const bool resolved = m_pairs->model()->rowCount() == 0;
+    m_resolved->setVisible(resolved);
+    m_pairs->setVisible(!resolved);
 }
 
 QCoro::Task<> reviewDuplicates(QWidget* anchor, FlashRepository& repository, QString setId,

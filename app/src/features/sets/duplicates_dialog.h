@@ -3,11 +3,11 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include "duplicate_pair_list.h"
 #include "duplicate_review.h"
 #include "src/shared/widgets/dialogs.h"
 
 class QLabel;
-class QVBoxLayout;
 
 namespace tavora {
 class FlashRepository;
@@ -26,20 +26,19 @@ public:
 
     const DuplicateReview& review() const { return m_review; }
     void deleteCard(const QString& cardId);
+    DuplicatePairList* pairList() const { return m_pairs; }
 
 protected:
     void layoutContent() override;
 
 private:
     void rebuild();
-    QWidget* pairRow(const DuplicatePair& pair, QWidget* parent);
-    QWidget* cardTile(const FlashCard& card, QWidget* parent);
 
     FlashRepository& m_repository;
     QString m_setId;
     DuplicateReview m_review;
-    QWidget* m_list;
-    QVBoxLayout* m_rows;
+    DuplicatePairList* m_pairs;
+    QLabel* m_resolved;
 };
 
 // Shows the dialog and resolves when it is closed.

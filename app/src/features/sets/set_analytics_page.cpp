@@ -1,6 +1,5 @@
 #include "set_analytics_page.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "analytics_card_grid.h"
+#include "analytics_receiver_list.h"
 #include "rating_donut.h"
 #include "set_analytics_format.h"
 #include "sets_look.h"
@@ -310,67 +311,16 @@ void SetAnalyticsPage::addReceivers(QVBoxLayout* column, const QString& mode,
         column->addWidget(hint(emptyHint, m_panel));
         return;
     }
-    for (const ShareReceiver& receiver : receivers) {
-        auto* row = new QWidget(m_panel);
-        row->setObjectName(QStringLiteral("receiver_") + receiver.shareId);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 2, 0, 2);
-        auto* texts = new QVBoxLayout;
-        auto* who = new QLabel(receiver.receiverEmail, row);
-        styleAnalyticsText(who, AnalyticsText::body);
-        texts->addWidget(who);
-        if (!receiver.receiverId)
-            texts->addWidget(hint(QStringLiteral("Link not yet accepted"), row));
-        line->addLayout(texts, 1);
-        if (m_busy.contains(receiver.shareId)) {
-            line->addWidget(hint(QStringLiteral("Removing…"), row));
-        } else {
-            auto* remove = new QPushButton(QStringLiteral("Remove access"), row);
-            remove->setObjectName(QStringLiteral("removeAccess"));
-            remove->setFlat(true);
-            remove->setCursor(Qt::PointingHandCursor);
-            styleRemoveAccessButton(remove);
-            connect(remove, &QPushButton::clicked, this, [this, receiver] {
-                detach(revoke(receiver), QStringLiteral("remove access"));
-            });
-            line->addWidget(remove);
-        }
-        column->addWidget(row);
-    }
+    auto* list = new ReceiverList(receivers, m_busy, m_panel);
+    connect(list, &ReceiverList::removeRequested, this, [this](const ShareReceiver& receiver) {
+        detach(revoke(receiver), QStringLiteral("remove access"));
+    });
+    column->addWidget(list);
 }
 
 void SetAnalyticsPage::addCardGrid(QVBoxLayout* column, const QList<FlashCard>& cards)
 {
-    auto* grid = new QWidget(m_panel);
-    grid->setObjectName(QStringLiteral("analyticsCardGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        const FlashCard& card = cards.at(i);
-        auto* cell = new QFrame(grid);
-        cell->setObjectName(QStringLiteral("analyticsCell"));
-        styleAnalyticsCell(cell);
-        cell->setMinimumHeight(90);
-        auto* inside = new QVBoxLayout(cell);
-        inside->setContentsMargins(10, 8, 10, 8);
-        auto* question = new QLabel(cell);
-        question->setWordWrap(true);
-        styleAnalyticsText(question, AnalyticsText::cellQuestion);
-        const QFontMetrics metrics(question->font());
-        const QString oneLine = QString(card.question).replace(u'\n', u' ');
-        question->setText(metrics.elidedText(oneLine, Qt::ElideRight, 2 * 150));
-        question->setMaximumHeight(2 * metrics.lineSpacing() + 4);
-        inside->addWidget(question);
-        inside->addStretch();
-        auto* dot = new QLabel(cell);
-        dot->setFixedSize(10, 10);
-        styleAnalyticsStatusDot(dot,
-                                QColor::fromRgba(SetAnalyticsFormat::statusColor(card.status)));
-        inside->addWidget(dot);
-        layout->addWidget(cell, int(i / 2), int(i % 2));
-    }
-    column->addWidget(grid);
+    column->addWidget(new AnalyticsCardGrid(cards, m_panel));
 }
 
 QCoro::Task<bool> SetAnalyticsPage::revoke(ShareReceiver receiver)

@@ -1,6 +1,12 @@
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "analytics_card_grid.h"
+#include "analytics_receiver_list.h"
 #include "set_analytics_format.h"
+#include "sets_look.h"
 
 namespace tavora::sets {
 namespace {
@@ -80,6 +86,116 @@ TEST(SetAnalyticsFormatTest, CountersAndImpressions)
     EXPECT_TRUE(
         SetAnalyticsFormat::removeAccessMessage(QStringLiteral("bob@example.com"))
             .startsWith(QStringLiteral("bob@example.com will lose access to this deck.\n\n")));
+}
+
+} // namespace
+} // namespace tavora::sets
+
+namespace tavora::sets {
+namespace {
+
+TEST(AnalyticsCardGrid, TwoThousandCardsMakeNoWidgetAndPaintOnlyTheCellsInView)
+{
+    QList<FlashCard> cards;
+    for (int i = 0; i < 2000; ++i) {
+        FlashCard card;
+        card.id = QString::number(i);
+        card.question = QStringLiteral("Question %1").arg(i);
+        card.status = i % 2 ? CardStatus::good : CardStatus::bad;
+        cards.append(card);
+    }
+    QScrollArea scroll;
+    scroll.resize(420, 400);
+    scroll.setWidgetResizable(true);
+    auto* grid = new AnalyticsCardGrid(cards, nullptr);
+    scroll.setWidget(grid);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    EXPECT_TRUE(grid->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(grid->model()->rowCount(), 2000);
+    EXPECT_EQ(grid->height(),
+              1000 * (AnalyticsCellDelegate::kCellHeight + AnalyticsCardGrid::kGap) -
+                  AnalyticsCardGrid::kGap);
+    // Two columns of equal cells, the second ending at the grid's right edge.
+    EXPECT_EQ(grid->cellRect(0).width(), grid->cellRect(1).width());
+    EXPECT_EQ(grid->cellRect(1).right(), grid->width() - 1);
+    EXPECT_EQ(grid->cellRect(3).top(),
+              AnalyticsCellDelegate::kCellHeight + AnalyticsCardGrid::kGap);
+    EXPECT_EQ(grid->model()->index(1, 0).data(AnalyticsCardModel::StatusColourRole).value<QColor>(),
+              QColor::fromRgba(kAnalyticsGood));
+
+    grid->repaint();
+    EXPECT_GT(grid->lastPaintedCells(), 0);
+    EXPECT_LE(grid->lastPaintedCells(), 10);
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    grid->repaint(grid->visibleRegion().boundingRect());
+    EXPECT_LE(grid->lastPaintedCells(), 10);
+}
+
+} // namespace
+} // namespace tavora::sets
+
+namespace tavora::sets {
+namespace {
+
+ShareReceiver receiverNamed(int i, bool accepted)
+{
+    ShareReceiver receiver;
+    receiver.shareId = QStringLiteral("share%1").arg(i);
+    receiver.mode = QStringLiteral("view");
+    receiver.receiverEmail = QStringLiteral("user%1@example.com").arg(i);
+    if (accepted)
+        receiver.receiverId = QStringLiteral("id%1").arg(i);
+    return receiver;
+}
+
+TEST(ReceiverList, RemoveAccessIsAHitAreaOfItsRowAndTheKeyboardReachesIt)
+{
+    QWidget window;
+    window.resize(420, 300);
+    auto* list =
+        new ReceiverList({receiverNamed(0, true), receiverNamed(1, false), receiverNamed(2, true)},
+                         {QStringLiteral("share2")}, &window);
+    list->setGeometry(0, 0, 400, list->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStringList asked;
+    QObject::connect(list, &ReceiverList::removeRequested,
+                     [&asked](const ShareReceiver& r) { asked << r.shareId; });
+
+    // The pending holder's row is taller: it shows "Link not yet accepted".
+    EXPECT_GT(list->rowRect(1).height(), list->rowRect(0).height());
+    EXPECT_EQ(list->rowRect(1).top(), list->rowRect(0).bottom() + 1 + ReceiverList::kGap);
+    // While its removal runs a row has no "Remove access".
+    EXPECT_TRUE(list->removeRect(2).isEmpty());
+    ASSERT_FALSE(list->removeRect(1).isEmpty());
+    EXPECT_TRUE(list->rowRect(1).contains(list->removeRect(1)));
+
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->removeRect(1).center());
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).topLeft() + QPoint(12, 8));
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+    EXPECT_EQ(asked, QStringList{"share1"});
+
+    asked.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(asked, (QStringList{"share0", "share1"}));
+}
+
+TEST(ReceiverList, TwoThousandHoldersMakeNoWidget)
+{
+    QList<ShareReceiver> receivers;
+    for (int i = 0; i < 2000; ++i)
+        receivers.append(receiverNamed(i, i % 3 != 0));
+    ReceiverList list(receivers, {}, nullptr);
+    list.resize(400, list.sizeHint().height());
+    EXPECT_TRUE(list.findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(list.model()->rowCount(), 2000);
+    EXPECT_EQ(list.sizeHint().height(), list.rowRect(1999).bottom() + 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "card_operations.h"
 #include "card_selection.h"
 #include "csv_card_import.h"
+#include "duplicates_dialog.h"
 #include "set_detail_page.h"
 #include "sets_screens.h"
 #include "src/features/cards/cards_screens.h"
@@ -449,6 +450,102 @@ TEST_F(SetPageTest, LargeSetPaintsOnlyTheRowsInView)
     }));
     EXPECT_EQ(grid->effectiveSize(), CardSize::micro);
     EXPECT_LT(grid->lastPaintedCells(), 200);
+}
+
+} // namespace
+} // namespace tavora::sets
+
+namespace tavora::sets {
+namespace {
+
+DuplicateReview reviewOf(int pairs)
+{
+    QList<FlashCard> sent;
+    QList<DuplicatePair> found;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        FlashCard card;
+        card.id = QStringLiteral("c%1").arg(i);
+        card.question = QStringLiteral("Question %1").arg(i);
+        card.answer = QStringLiteral("Answer %1").arg(i);
+        sent.append(card);
+    }
+    for (int i = 0; i < pairs; ++i) {
+        DuplicatePair pair;
+        pair.indexA = 2 * i;
+        pair.indexB = 2 * i + 1;
+        pair.similarity = 0.9;
+        pair.category = i % 2 ? u"similar"_s : u"duplicate"_s;
+        found.append(pair);
+    }
+    return DuplicateReview(found, sent);
+}
+
+TEST_F(SetPageTest, TheDuplicatesDialogDeletesACardFromItsButtonOrTheKeyboard)
+{
+    const QString first = repo().getSetById(set->id)->cards[0].id;
+    FlashCard a = repo().getSetById(set->id)->cards[0];
+    FlashCard b = repo().getSetById(set->id)->cards[1];
+    DuplicatePair pair;
+    pair.indexA = 0;
+    pair.indexB = 1;
+    pair.similarity = 0.93;
+    auto* dialog = new DuplicatesDialog(&window, repo(), set->id, DuplicateReview({pair}, {a, b}));
+    dialog->open();
+    drainEvents();
+    DuplicatePairList* list = dialog->pairList();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "⚠ Near-duplicate · 93%");
+    EXPECT_FALSE(dialog->findChild<QLabel*>(u"duplicatesResolved"_s)->isVisible());
+    // Each card's button lies within the pair, the second's below the first's.
+    EXPECT_TRUE(list->pairRect(0).contains(list->deleteRect(0, 1)));
+    EXPECT_GT(list->deleteRect(0, 1).top(), list->deleteRect(0, 0).bottom());
+
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->deleteRect(0, 0).center() - QPoint(60, 0));
+    EXPECT_EQ(repo().getSetById(set->id)->cards.size(), 2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->deleteRect(0, 1).center());
+    ASSERT_EQ(repo().getSetById(set->id)->cards.size(), 1);
+    EXPECT_EQ(repo().getSetById(set->id)->cards[0].id, first);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_TRUE(dialog->findChild<QLabel*>(u"duplicatesResolved"_s)->isVisible());
+    dialog->dismiss();
+    drainEvents();
+
+    // The keyboard: Down moves to the second card's button, Space deletes it.
+    repo().addCardsToSet({{.question = u"q3"_s, .answer = u"a3"_s}}, set->id);
+    const FlashCard kept = repo().getSetById(set->id)->cards[0];
+    const FlashCard extra = repo().getSetById(set->id)->cards[1];
+    auto* again =
+        new DuplicatesDialog(&window, repo(), set->id, DuplicateReview({pair}, {kept, extra}));
+    again->open();
+    drainEvents();
+    again->pairList()->setFocus();
+    QTest::keyClick(again->pairList(), Qt::Key_Down);
+    QTest::keyClick(again->pairList(), Qt::Key_Space);
+    ASSERT_EQ(repo().getSetById(set->id)->cards.size(), 1);
+    EXPECT_EQ(repo().getSetById(set->id)->cards[0].id, kept.id);
+    again->dismiss();
+    drainEvents();
+}
+
+TEST_F(SetPageTest, TwoThousandDuplicatePairsMakeNoWidgetPerPair)
+{
+    const auto widgetsFor = [this](int pairs, int* painted) {
+        auto* dialog = new DuplicatesDialog(&window, repo(), set->id, reviewOf(pairs));
+        dialog->open();
+        drainEvents();
+        EXPECT_EQ(dialog->pairList()->model()->rowCount(), pairs);
+        dialog->pairList()->repaint();
+        *painted = dialog->pairList()->lastPaintedPairs();
+        const qsizetype widgets = dialog->findChildren<QWidget*>().size();
+        dialog->dismiss();
+        drainEvents();
+        return widgets;
+    };
+    int painted = 0;
+    const qsizetype few = widgetsFor(2, &painted);
+    EXPECT_EQ(widgetsFor(2000, &painted), few);
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, 10);
 }
 
 } // namespace

@@ -425,9 +425,6 @@ void styleAnalyticsText(QLabel* label, AnalyticsText text)
     case AnalyticsText::value:
         label->setStyleSheet(QStringLiteral("color: #1C4B82; font-size: 14px;"));
         return;
-    case AnalyticsText::cellQuestion:
-        label->setStyleSheet(QStringLiteral("color: #1E2742; font-size: 12px; border: none;"));
-        return;
     }
 }
 
@@ -463,25 +460,6 @@ void styleSelfReviewPill(QPushButton* pill, bool on)
 void styleAnalyticsSectionHeader(QPushButton* header)
 {
     header->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px 0; }"));
-}
-
-void styleRemoveAccessButton(QPushButton* button)
-{
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #D94F4F; border: none; "
-                                         "font-size: 13px; padding: 4px 6px; }"));
-}
-
-void styleAnalyticsCell(QWidget* cell)
-{
-    cell->setStyleSheet(QStringLiteral("#analyticsCell { background: rgba(255,255,255,204); "
-                                       "border: 1px solid rgba(48,84,255,64); "
-                                       "border-radius: 12px; }"));
-}
-
-void styleAnalyticsStatusDot(QLabel* dot, const QColor& color)
-{
-    dot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 5px; border: none;").arg(color.name()));
 }
 
 GlassLook analyticsGlassLook()
@@ -592,19 +570,11 @@ void styleMnemonicQuality(QLabel* chip, const QColor& color)
                             .arg(color.name(), faint.name(QColor::HexArgb)));
 }
 
-void styleDuplicateLabel(QLabel* label, bool near)
+DuplicateLabelLook duplicateLabelLook(bool near)
 {
-    label->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:8px;"
-                       "padding:2px 8px;font-size:11px;font-weight:600;")
-            .arg(near ? QStringLiteral("#D32F2F") : QStringLiteral("#F57C00"),
-                 near ? QStringLiteral("#FFEBEE") : QStringLiteral("#FFF3E0"),
-                 near ? QStringLiteral("#EF9A9A") : QStringLiteral("#FFCC80")));
-}
-
-void styleDuplicateCard(QWidget* tile)
-{
-    tile->setStyleSheet(QStringLiteral("#duplicateCard{background:#F1F3F9;border-radius:10px;}"));
+    if (near)
+        return {QColor(0xD3, 0x2F, 0x2F), QColor(0xFF, 0xEB, 0xEE), QColor(0xEF, 0x9A, 0x9A)};
+    return {QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0xCC, 0x80)};
 }
 
 void styleCardGrid(QWidget* grid)

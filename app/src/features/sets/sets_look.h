@@ -95,16 +95,13 @@ QColor setBarIconColor(bool parchment);
 QColor cardSizeIconColor(bool parchment, bool selected);
 
 // Set analytics.
-enum class AnalyticsText { hint, statName, statValue, body, heading, value, cellQuestion };
+enum class AnalyticsText { hint, statName, statValue, body, heading, value };
 void styleAnalyticsText(QLabel* label, AnalyticsText text);
 void styleAnalyticsDivider(QWidget* line);
 void styleAnalyticsBar(QWidget* bar, QLabel* title);
 void styleAnalyticsScroll(QWidget* scroll);
 void styleSelfReviewPill(QPushButton* pill, bool on);
 void styleAnalyticsSectionHeader(QPushButton* header);
-void styleRemoveAccessButton(QPushButton* button);
-void styleAnalyticsCell(QWidget* cell);
-void styleAnalyticsStatusDot(QLabel* dot, const QColor& color);
 // The frosted panel the analytics lie on, and the page's diagonal backdrop.
 GlassLook analyticsGlassLook();
 void paintAnalyticsBackdrop(QPainter& painter, const QRect& rect);
@@ -134,8 +131,17 @@ void styleShareMethodTile(QPushButton* tile);
 void styleAiMenuRow(QPushButton* row);
 void styleAiToolRow(QPushButton* row);
 void styleMnemonicQuality(QLabel* chip, const QColor& color);
-void styleDuplicateLabel(QLabel* label, bool near);
-void styleDuplicateCard(QWidget* tile);
+// The duplicates dialog: a pair's label pill (red for a near-duplicate, orange for a similar
+// pair), the cards' tiles, their answers and the divider between pairs.
+struct DuplicateLabelLook {
+    QColor ink;
+    QColor fill;
+    QColor edge;
+};
+DuplicateLabelLook duplicateLabelLook(bool near);
+inline constexpr QRgb kDuplicateTileFill = 0xFFF1F3F9;
+inline constexpr QRgb kDuplicateAnswerInk = 0xFF6B7280;
+inline constexpr QRgb kDuplicateDivider = 0xFFE5E7EB;
 void styleCardGrid(QWidget* grid);
 // The marks of a mnemonic's quality: "good", "neutral", anything else.
 inline constexpr QRgb kMnemonicGood = 0xFF43A047;
@@ -147,5 +153,10 @@ inline constexpr QRgb kAnalyticsGood = 0xFF3D9970;
 inline constexpr QRgb kAnalyticsAverage = 0xFFE9A840;
 inline constexpr QRgb kAnalyticsBad = 0xFFD94F4F;
 inline constexpr QRgb kAnalyticsNeutral = 0xFFCDD1E0;
+// "Remove access" in the analytics' lists of holders.
+inline constexpr QRgb kRemoveAccessInk = 0xFFD94F4F;
+// A cell of that grid: a translucent white card with a faint blue edge.
+inline constexpr QColor kAnalyticsCellFill = QColor(255, 255, 255, 204);
+inline constexpr QColor kAnalyticsCellEdge = QColor(48, 84, 255, 64);
 
 } // namespace tavora::sets
