@@ -18,19 +18,10 @@ protected:
     // A program of its own, signed up (or in, for a known address) unless `email` is empty.
     std::unique_ptr<SyncDevice> device(const QString& name, const QString& email)
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths devicePaths = AppPaths::under(folder->path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        folders.push_back(std::move(folder));
-        auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
+        auto made = std::make_unique<SyncDevice>(name, newDevicePaths(), settings);
         if (!email.isEmpty()) {
-            BackendClient& client = *made->engine.client;
-            if (!known.contains(email)) {
-                await(client.signUp(email, kAccountPassword));
-                known.insert(email);
-            } else {
-                await(client.signInWithPassword(email, kAccountPassword));
-            }
+            made->signIn(email, kAccountPassword, !known.contains(email));
+            known.insert(email);
         }
         return made;
     }

@@ -23,20 +23,7 @@ protected:
                                        bool signUp)
     {
         auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
-        BackendClient& client = *made->engine.client;
-        if (signUp)
-            await(client.signUp(kAda, kAccountPassword));
-        else
-            await(client.signInWithPassword(kAda, kAccountPassword));
-        return made;
-    }
-
-    AppPaths newPaths()
-    {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths made = AppPaths::under(folder->path());
-        EXPECT_TRUE(made.ensureExist());
-        folders.push_back(std::move(folder));
+        made->signIn(kAda, kAccountPassword, signUp);
         return made;
     }
 
@@ -57,7 +44,7 @@ TEST_F(AnkiImportBackendTest, AnImportedDeckSurvivesARestartAndReachesASecondDev
                                          {u"<b>chat</b>"_s, u"cat<img src=\"chat.png\">"_s}},
                                .media = {{u"chat.png"_s, pngBytes()}}});
 
-    const AppPaths laptopPaths = newPaths();
+    const AppPaths laptopPaths = newDevicePaths();
     auto laptop = device(u"laptop"_s, laptopPaths, true);
     laptop->start();
     auto home = makeHomeState(laptop->engine.context);
@@ -90,7 +77,7 @@ TEST_F(AnkiImportBackendTest, AnImportedDeckSurvivesARestartAndReachesASecondDev
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->cards.size(), 2);
 
-    auto phone = device(u"phone"_s, newPaths(), false);
+    auto phone = device(u"phone"_s, newDevicePaths(), false);
     phone->start();
     auto phoneHome = makeHomeState(phone->engine.context);
     std::shared_ptr<FlashSet> synced;
@@ -118,7 +105,7 @@ TEST_F(AnkiImportBackendTest, EmptyAndBrokenPackagesEndInASnackBarAndMakeNoSet)
 {
     QTemporaryDir work;
     const QString package = work.filePath(u"deck.apkg"_s);
-    auto laptop = device(u"laptop"_s, newPaths(), true);
+    auto laptop = device(u"laptop"_s, newDevicePaths(), true);
     laptop->start();
     auto home = makeHomeState(laptop->engine.context);
     QWidget window;

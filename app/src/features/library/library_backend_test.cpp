@@ -17,16 +17,8 @@ class LibraryBackendTest : public AccountDataTest {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& name, bool signUp)
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths devicePaths = AppPaths::under(folder->path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        folders.push_back(std::move(folder));
-        auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
-        BackendClient& client = *made->engine.client;
-        if (signUp)
-            await(client.signUp(kAda, kAccountPassword));
-        else
-            await(client.signInWithPassword(kAda, kAccountPassword));
+        auto made = std::make_unique<SyncDevice>(name, newDevicePaths(), settings);
+        made->signIn(kAda, kAccountPassword, signUp);
         return made;
     }
 

@@ -18,17 +18,10 @@ class MindmapIndexBackendTest : public AccountDataTest {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& name, bool signUp)
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths devicePaths = AppPaths::under(folder->path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        folders.push_back(std::move(folder));
-        auto made = std::make_unique<SyncDevice>(name, devicePaths, settings);
+        auto made = std::make_unique<SyncDevice>(name, newDevicePaths(), settings);
+        // Before the sign-in, so that the index follows it.
         mindmaps::defineServices(made->engine.context);
-        BackendClient& client = *made->engine.client;
-        if (signUp)
-            await(client.signUp(kAda, kAccountPassword));
-        else
-            await(client.signInWithPassword(kAda, kAccountPassword));
+        made->signIn(kAda, kAccountPassword, signUp);
         return made;
     }
 

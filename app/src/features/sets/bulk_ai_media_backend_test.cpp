@@ -46,16 +46,8 @@ class BulkAiMediaBackendTest : public AccountDataTest {
 protected:
     std::unique_ptr<SyncDevice> device(const QString& name, bool signUp)
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths paths = AppPaths::under(folder->path());
-        EXPECT_TRUE(paths.ensureExist());
-        folders.push_back(std::move(folder));
-        auto made = std::make_unique<SyncDevice>(name, paths, settings);
-        BackendClient& client = *made->engine.client;
-        if (signUp)
-            await(client.signUp(kAda, kAccountPassword));
-        else
-            await(client.signInWithPassword(kAda, kAccountPassword));
+        auto made = std::make_unique<SyncDevice>(name, newDevicePaths(), settings);
+        made->signIn(kAda, kAccountPassword, signUp);
         made->start();
         return made;
     }

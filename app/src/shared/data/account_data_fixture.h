@@ -75,16 +75,22 @@ protected:
     // A new account, signed in on its own device unless told otherwise.
     std::unique_ptr<Account> account(const QString& email, bool signedIn = true)
     {
-        auto folder = std::make_unique<QTemporaryDir>();
-        const AppPaths devicePaths = AppPaths::under(folder->path());
-        EXPECT_TRUE(devicePaths.ensureExist());
-        folders.push_back(std::move(folder));
-        auto made = std::make_unique<Account>(email, devicePaths, settings);
+        auto made = std::make_unique<Account>(email, newDevicePaths(), settings);
         await(made->client().initialize());
         await(made->client().signUp(email, kAccountPassword));
         if (!signedIn)
             await(made->client().signOut(SignOutScope::local));
         return made;
+    }
+
+    // The data folder of a new device, kept until the test ends.
+    AppPaths newDevicePaths()
+    {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const AppPaths devicePaths = AppPaths::under(folder->path());
+        EXPECT_TRUE(devicePaths.ensureExist());
+        folders.push_back(std::move(folder));
+        return devicePaths;
     }
 
     // The user's metadata as the backend keeps it, read by a fresh sign-in on another device.

@@ -41,6 +41,15 @@ struct SyncDevice {
         idle();
     }
 
+    // Signs up `email` (the account's first device) or signs it in.
+    void signIn(const QString& email, const QString& password, bool signUp)
+    {
+        if (signUp)
+            await(engine.client->signUp(email, password));
+        else
+            await(engine.client->signInWithPassword(email, password));
+    }
+
     ClientEngine engine;
     SupabaseLibraryBackend* backend = nullptr;
 };
