@@ -278,7 +278,7 @@ public:
     };
 
     // Applies the root rule: a "root" entry of the node map is the root; otherwise the given
-    // (or default) root node is filed under "root". A root keeps no parent.
+    // (or default) root node is filed under "root".
     explicit MindMapData(Fields fields);
     // A new map with only its root, labelled with the title and marked with the root emoji.
     static MindMapData withTitle(const QString& title,
@@ -304,8 +304,8 @@ public:
     MindMapNode* node(const QString& key) { return m_nodes.find(key); }
     bool contains(const QString& key) const { return m_nodes.contains(key); }
     int nodeCount() const { return int(m_nodes.size()); }
-    // Files the node under its id, at the end or in place of a node of that id. A node with the
-    // id "root" replaces the root and loses any parent.
+    // Files the node under its id, at the end or in place of a node of that id (a node with
+    // the id "root" replaces the root).
     void insertNode(MindMapNode node);
     // Removes one entry (never the root's); links to it are left to the caller.
     bool removeNode(const QString& key);
