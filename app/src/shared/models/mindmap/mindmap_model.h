@@ -4,7 +4,6 @@
 // nodes, a theme, a tag palette and open metadata, with its JSON form. Plain data: every edit
 // is made by the editing service.
 
-#include <QHash>
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
