@@ -92,7 +92,8 @@ Json writeNode(const SmartArtNode& node, int depth, Budget& budget)
                 }
                 children.push_back(writeNode(child, depth + 1, budget));
             }
-            out["children"] = std::move(children);
+            if (!children.empty())
+                out["children"] = std::move(children);
         }
     }
     return out;
