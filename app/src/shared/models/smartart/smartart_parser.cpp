@@ -2,6 +2,7 @@
 
 #include "src/core/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,7 +37,7 @@ std::vector<SmartArtNode> readNodeList(const Json& map, std::string_view key, in
         throw JsonTypeError("SmartArt nodes are nested more than " +
                             std::to_string(SmartArtParser::kMaxDepth) + " levels deep");
     }
-    if (int(list->size()) > budget.nodesLeft) {
+    if (list->size() > std::size_t(std::max(budget.nodesLeft, 0))) {
         throw JsonTypeError("a SmartArt diagram holds more than " +
                             std::to_string(SmartArtParser::kMaxNodes) + " nodes");
     }
