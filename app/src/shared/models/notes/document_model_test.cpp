@@ -354,7 +354,7 @@ TEST(NotesDuplicate, CopiesAreIndependentOfTheirSource)
              return as((DrawingContent*)nullptr, a).strokes == as((DrawingContent*)nullptr, b).strokes;
          }},
         {"mind map", [] { return std::make_unique<MindmapContent>("c"); },
-         [](BlockContent& c) { dynamic_cast<MindmapContent&>(c).mapData["title"] = "Changed"; },
+         [](BlockContent& c) { dynamic_cast<MindmapContent&>(c).mapData.rootNode().label = "Changed"; },
          [&](const BlockContent& a, const BlockContent& b) {
              return as((MindmapContent*)nullptr, a).mapData == as((MindmapContent*)nullptr, b).mapData;
          }},
@@ -395,6 +395,23 @@ TEST(NotesDuplicate, InnerIdsFollowTheirRules)
     diagram->shapes.push_back({QStringLiteral("s1"), ShapeType::arrow, 1, 2, 3, 4, 5, 6, 7, "t"});
     BlockNode dcopy = duplicateBlockNode(BlockNode(QStringLiteral("b"), std::move(diagram)), "n", "m");
     EXPECT_EQ(dynamic_cast<const DiagramContent&>(*dcopy.content).shapes[0].id, QStringLiteral("s1"));
+
+    smartart::SmartArtContent art(QStringLiteral("a"), smartart::SmartArtLayout::basicCycle,
+                                  QStringLiteral("green"), std::nullopt, 240.0);
+    art.nodes[0].children.emplace_back(QStringLiteral("child"));
+    BlockNode artBlock(QStringLiteral("b"), std::make_unique<SmartArtContent>(art));
+    BlockNode artCopy = duplicateBlockNode(artBlock, "n", "m");
+    auto& copied = dynamic_cast<SmartArtContent&>(*artCopy.content);
+    EXPECT_EQ(artCopy.type, BlockType::smartart);
+    EXPECT_EQ(copied.id(), QStringLiteral("m"));
+    EXPECT_EQ(copied.data.id, QStringLiteral("m"));
+    EXPECT_EQ(copied.data.layout, art.layout);
+    EXPECT_EQ(copied.data.themeId, art.themeId);
+    EXPECT_EQ(copied.data.heightOverride, art.heightOverride);
+    EXPECT_EQ(copied.data.nodes, art.nodes);
+    copied.data.nodes[0].children[0].text = QStringLiteral("edited");
+    EXPECT_EQ(dynamic_cast<SmartArtContent&>(*artBlock.content).data.nodes[0].children[0].text,
+              QStringLiteral("child"));
 
     BlockNode pb = duplicateBlockNode(BlockNode(QStringLiteral("b"), std::make_unique<PageBreakContent>("p")), "n", "m");
     EXPECT_EQ(pb.type, BlockType::pageBreak);

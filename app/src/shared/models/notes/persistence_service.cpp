@@ -14,6 +14,7 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/core/timestamp.h"
+#include "src/shared/models/smartart/smartart_parser.h"
 
 namespace tavora::notes {
 
@@ -122,7 +123,7 @@ private:
         m_out.boolean(page.freeLayout);
         if (page.studySite) {
             m_out.raw(R"(,"studySite":)");
-            embedded(*page.studySite);
+            embedded(page.studySite->toJson());
         }
         if (page.backgroundColor) {
             m_out.raw(R"(,"backgroundColor":)");
@@ -359,16 +360,9 @@ private:
             return;
         }
         if (const auto* c = dynamic_cast<const SmartArtContent*>(&content)) {
-            head("smartart", content);
-            for (auto it = c->data.begin(); it != c->data.end(); ++it) {
-                if (it.key() == "kind" || it.key() == "id")
-                    continue;
-                m_out.raw(',');
-                m_out.string(std::string_view(it.key()));
-                m_out.raw(':');
-                embedded(it.value());
-            }
-            m_out.raw('}');
+            Json object = smartart::SmartArtParser::toJson(c->data);
+            object["id"] = content.id().toStdString(); // the block content's id is the one kept
+            embedded(object);
             return;
         }
         if (const auto* c = dynamic_cast<const MindmapContent*>(&content)) {
@@ -378,7 +372,7 @@ private:
             m_out.raw(R"(,"heightOverride":)");
             optionalReal(c->heightOverride);
             m_out.raw(R"(,"data":)");
-            embedded(c->mapData);
+            embedded(c->mapData.toJson());
             m_out.raw('}');
             return;
         }
@@ -912,9 +906,11 @@ private:
                 page.freeLayout = boolean("freeLayout", false);
             } else if (key == "studySite") {
                 if (m_c.peek() == Type::object)
-                    page.studySite = embedded("studySite");
-                else
+                    page.studySite = studysite::StudySiteConfig::fromJson(embedded("studySite"));
+                else {
+                    page.studySite.reset();
                     m_c.skip();
+                }
             } else if (key == "backgroundColor") {
                 page.backgroundColor = colorViaReal("backgroundColor");
             } else if (key == "nodes") {
@@ -1952,18 +1948,21 @@ private:
         return content;
     }
 
+    // A map that cannot be read costs the map, not the document.
     static std::unique_ptr<MindmapContent> decodeMindmap(const QString& id, const Json& data)
     {
-        return std::make_unique<MindmapContent>(id, data);
+        try {
+            return std::make_unique<MindmapContent>(id, mindmap::MindMapData::fromJson(data));
+        } catch (const std::exception& e) {
+            logTagged(u"Persistence",
+                      QStringLiteral("Mindmap decode error: ") + QString::fromUtf8(e.what()));
+            return std::make_unique<MindmapContent>(id);
+        }
     }
 
     static std::unique_ptr<BlockContent> readSmartArt(const Json& object)
     {
-        const std::optional<QString> id = optString(object, "id");
-        if (!id)
-            typeError("id", "a text");
-        Json data = object;
-        return std::make_unique<SmartArtContent>(*id, std::move(data));
+        return std::make_unique<SmartArtContent>(smartart::SmartArtParser::fromJson(object));
     }
 
     std::unique_ptr<BlockContent> readSpacer(const QString& blockId)

@@ -45,7 +45,9 @@ DocumentPageData everyKindPage()
     page.parentPageId = QStringLiteral("p0");
     page.sourceBlockId = QStringLiteral("b0");
     page.childPageIds = {QStringLiteral("p2"), QStringLiteral("p3")};
-    page.studySite = Json{{"theme", "ocean"}, {"spacingScale", 1.2}};
+    page.studySite.emplace();
+    page.studySite->theme = studysite::StudySiteThemeId::ocean;
+    page.studySite->spacingScale = 1.2;
     page.inkStrokes.push_back({{{1.5, 2}, {3, 4.25}}, 0xFFFF0000u, 2.5, true});
 
     {
@@ -197,13 +199,23 @@ DocumentPageData everyKindPage()
     }
     {
         auto mindmap = std::make_unique<MindmapContent>(QStringLiteral("mm-data"));
+        mindmap->mapData.title = QStringLiteral("Biology");
+        mindmap::MindMapNode cell;
+        cell.id = QStringLiteral("n1");
+        cell.label = QStringLiteral("Cell");
+        cell.parentId = QStringLiteral("root");
+        mindmap->mapData.insertNode(cell);
+        mindmap->mapData.repairTree();
         mindmap->mode = MindmapMode::embedded;
         mindmap->heightOverride = 420;
         page.nodes.emplace_back(QStringLiteral("mm"), std::move(mindmap));
     }
-    page.nodes.emplace_back(QStringLiteral("sa"), std::make_unique<SmartArtContent>(
-                                                       QStringLiteral("sa-data"),
-                                                       Json{{"layout", "cycle"}, {"theme", "green"}}));
+    {
+        auto art = std::make_unique<SmartArtContent>(QStringLiteral("sa-data"),
+                                                     smartart::SmartArtLayout::basicCycle);
+        art->data.themeId = QStringLiteral("green");
+        page.nodes.emplace_back(QStringLiteral("sa"), std::move(art));
+    }
     {
         auto spacer = std::make_unique<SpacerContent>(QStringLiteral("sp-data"));
         spacer->height = 40;
@@ -252,7 +264,16 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_TRUE(text->document.nodes()[0].text.hasAttributionAt(7, NamedAttribution{kItalics}));
     EXPECT_EQ(page.nodes[0].position, (Point{10.5, 20}));
     EXPECT_EQ(page.nodes[0].freeWidth, 300.25);
-    EXPECT_EQ(page.studySite, (Json{{"theme", "ocean"}, {"spacingScale", 1.2}}));
+    ASSERT_TRUE(page.studySite);
+    EXPECT_EQ(page.studySite->theme, studysite::StudySiteThemeId::ocean);
+    EXPECT_EQ(page.studySite->spacingScale, 1.2);
+    const auto* map = dynamic_cast<const MindmapContent*>(page.nodes[14].content.get());
+    EXPECT_EQ(map->mapData.title, QStringLiteral("Biology"));
+    EXPECT_EQ(map->mapData.nodeCount(), 2);
+    const auto* art = dynamic_cast<const SmartArtContent*>(page.nodes[15].content.get());
+    EXPECT_EQ(art->data.layout, smartart::SmartArtLayout::basicCycle);
+    EXPECT_EQ(art->data.themeId, QStringLiteral("green"));
+    EXPECT_EQ(art->data.nodes.size(), 3u);
     EXPECT_EQ(page.inkStrokes.front(), (InkStroke{{{1.5, 2}, {3, 4.25}}, 0xFFFF0000u, 2.5, true}));
     EXPECT_EQ(page.nodes[2].table()->cells[1][2], QStringLiteral("f"));
 }
@@ -476,7 +497,7 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              const auto* m = dynamic_cast<const MindmapContent*>(p[0].nodes[0].content.get());
              EXPECT_EQ(m->id(), QStringLiteral("b"));
              EXPECT_EQ(m->mode, MindmapMode::embedded);
-             EXPECT_EQ(m->mapData.value("title", ""), "Mind Map");
+             EXPECT_EQ(m->mapData.title, QStringLiteral("Mind Map"));
          }},
         {"page break and spacer ids fall back", doc(R"("nodes":[{"id":"x","content":{"kind":"pagebreak"}},{"id":"y","content":{"kind":"spacer"}}])"),
          [](const DocumentPages& p) {
@@ -545,6 +566,9 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         {"drawing point without y", withContent(R"({"kind":"drawing","id":"d","strokes":[[{"x":1}]]})")},
         {"drawing stroke not a list", withContent(R"({"kind":"drawing","id":"d","strokes":[{}]})")},
         {"attachment of the wrong shape", withContent(R"({"kind":"flashcards","id":"f","cards":[{"id":"c","attachments":[{"path":5}]}]})")},
+        {"study-site design with a wrong type", doc(R"("studySite":{"tagline":5},"nodes":[])")},
+        {"SmartArt without id", withContent(R"({"kind":"smartart","layout":"basicCycle"})")},
+        {"SmartArt nodes not a list", withContent(R"({"kind":"smartart","id":"s","nodes":4})")},
         {"number beyond a double", withContent(R"({"kind":"spacer","id":"s","height":1e999})")},
     };
     for (const auto& [name, json] : cases) {
@@ -555,6 +579,20 @@ TEST(NotesPersistence, AnyWrongTypeFailsTheWholeDecodeWithOneLogLine)
         EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Decode error: ")))
             << log.lines()[0].toStdString();
     }
+}
+
+TEST(NotesPersistence, UnreadableMindMapCostsOnlyTheMap)
+{
+    LogCapture log;
+    std::optional<DocumentPages> read = PS::decode(withContent(
+        R"({"kind":"mindmap","id":"m","heightOverride":300,"data":{"id":"x","title":7}})"));
+    ASSERT_TRUE(read);
+    const auto* map = dynamic_cast<const MindmapContent*>(read->front().nodes[0].content.get());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->mapData.title, QStringLiteral("Mind Map"));
+    EXPECT_EQ(map->heightOverride, 300.0);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[Persistence] Mindmap decode error: ")));
 }
 
 // A save never fails and never writes null where the reader needs a number.
