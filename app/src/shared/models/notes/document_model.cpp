@@ -223,17 +223,22 @@ void ImageContent::setImagePath(const QString& path)
 }
 
 MindmapContent::MindmapContent(QString id)
-    : BlockContent(std::move(id)), mapData(Json{{"title", "Mind Map"}})
+    : BlockContent(std::move(id)), mapData(mindmap::MindMapData::withTitle(QStringLiteral("Mind Map")))
 {
 }
 
-MindmapContent::MindmapContent(QString id, Json data)
+MindmapContent::MindmapContent(QString id, mindmap::MindMapData data)
     : BlockContent(std::move(id)), mapData(std::move(data))
 {
 }
 
-SmartArtContent::SmartArtContent(QString id, Json data)
-    : BlockContent(std::move(id)), data(std::move(data))
+SmartArtContent::SmartArtContent(QString id, smartart::SmartArtLayout layout)
+    : BlockContent(id), data(std::move(id), layout)
+{
+}
+
+SmartArtContent::SmartArtContent(smartart::SmartArtContent value)
+    : BlockContent(value.id), data(std::move(value))
 {
 }
 
@@ -419,13 +424,19 @@ std::unique_ptr<BlockContent> copyContent(const BlockContent& content, const QSt
         return c;
     }
     if (const auto* s = dynamic_cast<const MindmapContent*>(&content)) {
-        auto c = std::make_unique<MindmapContent>(newId, s->mapData);
+        auto c = std::make_unique<MindmapContent>(newId, s->mapData.deepCopy());
         c->mode = s->mode;
         c->heightOverride = s->heightOverride;
         return c;
     }
-    if (const auto* s = dynamic_cast<const SmartArtContent*>(&content))
-        return std::make_unique<SmartArtContent>(newId, s->data);
+    if (const auto* s = dynamic_cast<const SmartArtContent*>(&content)) {
+        std::vector<smartart::SmartArtNode> nodes;
+        nodes.reserve(s->data.nodes.size());
+        for (const smartart::SmartArtNode& node : s->data.nodes)
+            nodes.push_back(node.clone());
+        return std::make_unique<SmartArtContent>(smartart::SmartArtContent(
+            newId, s->data.layout, s->data.themeId, std::move(nodes), s->data.heightOverride));
+    }
     if (const auto* s = dynamic_cast<const SpacerContent*>(&content)) {
         auto c = std::make_unique<SpacerContent>(newId);
         c->height = s->height;

@@ -12,7 +12,10 @@
 
 #include "src/core/json.h"
 #include "src/shared/models/flash_entities.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/smartart/smartart_models.h"
+#include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::notes {
 
@@ -353,18 +356,22 @@ class MindmapContent final : public BlockContent {
 public:
     // A new map titled "Mind Map".
     explicit MindmapContent(QString id);
-    MindmapContent(QString id, Json mapData);
+    MindmapContent(QString id, mindmap::MindMapData mapData);
     const char* typeName() const override { return "MindmapContent"; }
     MindmapMode mode = MindmapMode::diagram;
-    Json mapData; // the map in the mind-map JSON
+    mindmap::MindMapData mapData;
     std::optional<double> heightOverride;
 };
 
+// The block of a SmartArt diagram. `data` is the diagram itself; its `id` follows the block
+// content's id (the writer uses id()).
 class SmartArtContent final : public BlockContent {
 public:
-    explicit SmartArtContent(QString id, Json data = Json::object());
+    explicit SmartArtContent(QString id,
+                             smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
+    explicit SmartArtContent(smartart::SmartArtContent data);
     const char* typeName() const override { return "SmartArtContent"; }
-    Json data; // the content object in the SmartArt JSON
+    smartart::SmartArtContent data;
 };
 
 struct BlockNode {
@@ -415,7 +422,7 @@ struct DocumentPageData {
     std::vector<InkStroke> inkStrokes;
     bool handwritten = false;
     bool freeLayout = false;
-    std::optional<Json> studySite; // the study-site design's JSON object
+    std::optional<studysite::StudySiteConfig> studySite;
     std::optional<QString> parentPageId;
     std::optional<QString> sourceBlockId;
     QStringList childPageIds;
