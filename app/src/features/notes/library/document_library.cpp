@@ -357,9 +357,37 @@ void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& js
         logLibrary(QStringLiteral("cloud push error: the document is not valid JSON"));
         return;
     }
-    detach(m_rows->saveNotesDoc(std::move(*content), meta.folderId, meta.icon, meta.id, meta.name,
-                                meta.nameManuallySet, meta.preview),
-           QStringLiteral("saveNotesDoc"));
+    toBackend([rows = m_rows, content = std::move(*content), meta] {
+        return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id, meta.name,
+                                  meta.nameManuallySet, meta.preview);
+    });
+}
+
+void DocumentLibrary::toBackend(std::function<QCoro::Task<>()> call)
+{
+    m_backendQueue.push_back(std::move(call));
+    if (m_backendRunning)
+        return;
+    m_backendRunning = true;
+    detach(runBackendQueue(), QStringLiteral("[Library] backend writes"));
+}
+
+QCoro::Task<> DocumentLibrary::runBackendQueue()
+{
+    const ObjectGuard alive(this);
+    while (alive && !m_backendQueue.empty()) {
+        const std::function<QCoro::Task<>()> call = std::move(m_backendQueue.front());
+        m_backendQueue.pop_front();
+        // The rows log their own failures; this only keeps one from stopping the queue.
+        try {
+            auto running = call();
+            co_await running;
+        } catch (...) {
+            logLibrary(QStringLiteral("cloud push error: ") + caughtText());
+        }
+    }
+    if (alive)
+        m_backendRunning = false;
 }
 
 QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArray json,
@@ -539,8 +567,9 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
     if (unnamed.contains(id) && !manual)
         co_return;
     unnamed.remove(id);
-    detach(m_rows->renameNotesDoc(id, entry->name, entry->nameManuallySet),
-           QStringLiteral("renameNotesDoc"));
+    toBackend([rows = m_rows, id, name = entry->name, manualName = entry->nameManuallySet] {
+        return rows->renameNotesDoc(id, name, manualName);
+    });
 }
 
 QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<QString> icon)
@@ -565,7 +594,7 @@ QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<
         });
     co_await running;
     if (alive && m_rows)
-        detach(m_rows->setNotesDocIcon(id, icon), QStringLiteral("setNotesDocIcon"));
+        toBackend([rows = m_rows, id, icon] { return rows->setNotesDocIcon(id, icon); });
 }
 
 QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QString id)
@@ -595,7 +624,7 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
     if (alive) {
         m_unnamed[place->dir].remove(id);
         if (m_rows)
-            detach(m_rows->deleteNotesDoc(id), QStringLiteral("deleteNotesDoc"));
+            toBackend([rows = m_rows, id] { return rows->deleteNotesDoc(id); });
     }
     co_return current;
 }

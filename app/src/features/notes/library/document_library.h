@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -122,6 +123,11 @@ private:
 
     // Starts the backend upsert of a document without waiting for it.
     void pushToCloud(const DocumentMeta& meta, const QByteArray& json);
+    // Backend writes run one after another in the order they were asked for: a rename
+    // started while the document's first upsert is still under way must not reach the
+    // backend before it (and be overwritten by it).
+    void toBackend(std::function<QCoro::Task<>()> call);
+    QCoro::Task<> runBackendQueue();
     // After a save that found no trustworthy entry: take the name, folder and icon from the
     // backend row (the row's name is never replaced with a default), record them locally,
     // then push.
@@ -139,6 +145,8 @@ private:
     QList<NoteRef> m_globalIndex;
     // Entries rebuilt from files whose names are not known yet, per directory.
     QHash<QString, QSet<QString>> m_unnamed;
+    std::deque<std::function<QCoro::Task<>()>> m_backendQueue;
+    bool m_backendRunning = false;
 };
 
 // Whether a document id or a folder id may name a file or directory; a refusal is logged as

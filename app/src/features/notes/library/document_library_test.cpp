@@ -11,6 +11,7 @@
 
 #include "document_library.h"
 #include "src/core/clock.h"
+#include "src/shared/models/notes/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "tests/support/test_support.h"
 
@@ -345,6 +346,93 @@ TEST_F(DocumentLibraryTest, FoldersAreCountedOnceFromDiskAndIgnoreOtherDirectori
 
     const QHash<QString, int> counts = await(second.countDocumentsByFolder());
     EXPECT_EQ(counts, (QHash<QString, int>{{"f1", 2}, {"f2", 1}}));
+}
+
+// One page whose blocks are text blocks with these texts (a table for an empty optional).
+DocumentPages pagesWith(const std::vector<std::optional<QString>>& texts)
+{
+    std::vector<BlockNode> nodes;
+    int n = 0;
+    for (const auto& text : texts) {
+        const QString id = QStringLiteral("b%1").arg(n++);
+        if (text)
+            nodes.emplace_back(id, std::make_unique<TextContent>(id + QStringLiteral("-data"), *text));
+        else
+            nodes.emplace_back(id, std::make_unique<TableContent>(id + QStringLiteral("-data"), 2, 2));
+    }
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::move(nodes));
+    return pages;
+}
+
+QStringList textsOf(const DocumentPages& pages)
+{
+    QStringList texts;
+    for (const DocumentPageData& page : pages)
+        for (const BlockNode& node : page.nodes)
+            if (const TextContent* text = node.text())
+                texts << text->plainText();
+    return texts;
+}
+
+TEST(DocumentPreviewTest, TakesTheTrimmedTextsOfTheFirstPage)
+{
+    const QString long300(300, u'x');
+    const struct {
+        std::vector<std::optional<QString>> texts;
+        QString preview;
+    } cases[] = {
+        {{QStringLiteral("Hello"), QStringLiteral("  World  ")}, QStringLiteral("Hello\nWorld")},
+        {{std::nullopt, std::nullopt}, QString()},
+        {{QStringLiteral("   "), QStringLiteral("A"), std::nullopt, QStringLiteral("B")},
+         QStringLiteral("A\nB")},
+        {{long300, QStringLiteral("never read")}, QString(240, u'x')},
+        {{QString(239, u'y'), QStringLiteral("zz"), QStringLiteral("not read")},
+         QString(239, u'y') + u'\n'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocumentLibrary::previewOf(pagesWith(c.texts)), c.preview);
+    EXPECT_EQ(DocumentLibrary::previewOf({}), QString());
+    // Characters are whole: an emoji is never cut in half.
+    const QString emoji = QString(239, u'a') + QStringLiteral("😀😀");
+    EXPECT_EQ(DocumentLibrary::previewOf(pagesWith({emoji})), QString(239, u'a') + QStringLiteral("😀"));
+}
+
+TEST_F(DocumentLibraryTest, PagesRoundTripThroughTheLibrary)
+{
+    const DocumentMeta made =
+        await(first.create(kRoot, QStringLiteral("Notes"), pagesWith({QStringLiteral("one")})));
+    const auto loaded = await(second.load(kRoot, made.id));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(textsOf(*loaded), QStringList{"one"});
+
+    clock.advance(seconds(1));
+    await(second.save(kRoot, made.id, pagesWith({QStringLiteral(" two "), QStringLiteral("three")})));
+    EXPECT_EQ(textsOf(*await(first.load(kRoot, made.id))), (QStringList{" two ", "three"}));
+    EXPECT_EQ(await(first.list(kRoot)).first().preview, QStringLiteral("two\nthree"));
+
+    // JSON that is no document is kept aside, not handed on nor overwritten.
+    writeFile(docFile(made.id), "{\"pages\":\"not a list\"}");
+    QSignalSpy kept(&first, &DocumentLibrary::unreadableFileKept);
+    EXPECT_EQ(await(first.load(kRoot, made.id)), std::nullopt);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contentOf(kept[0][0].toString()), QByteArray("{\"pages\":\"not a list\"}"));
+}
+
+TEST_F(DocumentLibraryTest, TheLegacyWorkspaceIsTakenOnlyWhenItDecodes)
+{
+    const auto seed = [] { return pagesWith({QStringLiteral("seed")}); };
+    writeFile(docs + QStringLiteral("/pages_studio_workspace.json"), "{\"pages\":[]}");
+    await(first.ensureInitialised(kRoot, seed));
+    const QString id = await(first.list(kRoot)).first().id;
+    EXPECT_EQ(textsOf(*await(first.load(kRoot, id))), QStringList{"seed"});
+
+    await(first.remove(kRoot, id));
+    writeFile(docs + QStringLiteral("/pages_studio_workspace.json"),
+              PersistenceService::encode(pagesWith({QStringLiteral("legacy")})));
+    await(first.ensureInitialised(kRoot, seed));
+    const QString migrated = await(first.list(kRoot)).first().id;
+    EXPECT_EQ(textsOf(*await(first.load(kRoot, migrated))), QStringList{"legacy"});
 }
 
 TEST(DocumentMetaTest, ReadsDefaultsAndRefusesWrongTypes)
