@@ -86,6 +86,23 @@ bool isJsonObjectText(const QByteArray& bytes)
     return json && json->is_object();
 }
 
+// A document file that is there but cannot be read or is no JSON object is moved aside
+// before anything is written over it (an editor that could not open it saves fresh pages).
+void keepAsideIfUnreadable(const QString& path, const Timestamp& now, JobNotes& notes)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    bool unreadable = false;
+    try {
+        const auto bytes = files::readFile(path);
+        unreadable = bytes && !isJsonObjectText(*bytes);
+    } catch (const files::FileError&) {
+        unreadable = true;
+    }
+    if (unreadable)
+        notes.kept.append(files::keepAside(path, now));
+}
+
 // Takes what a backend row knows of a document into a local entry.
 void takeRowFields(DocumentMeta& entry, const DocumentMeta& row)
 {
@@ -319,7 +336,9 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
         auto running = onFileThread<std::optional<DocumentMeta>>(
             *place, [dir = place->dir, folder, id, json, preview, now](JobNotes& notes) {
                 files::ensureDir(dir);
-                files::writeAtomically(files::documentPath(dir, id), json);
+                const QString path = files::documentPath(dir, id);
+                keepAsideIfUnreadable(path, now, notes);
+                files::writeAtomically(path, json);
                 LibraryIndex index = readNoting(dir, folder, now, notes);
                 std::optional<DocumentMeta> touched;
                 for (DocumentMeta& meta : index.documents) {

@@ -271,6 +271,15 @@ TEST_F(DocumentLibraryTest, AnUnreadableDocumentIsKeptAsideNotOverwritten)
     await(first.saveEncoded(kRoot, id, doc("new"), QString()));
     EXPECT_EQ(contentOf(docFile(id)), doc("new"));
     EXPECT_EQ(contentOf(kept[0][0].toString()), QByteArray("{\"version\":5,\"pa"));
+
+    // Saved over without being opened first: still kept.
+    writeFile(docFile(id), "\xff\xfe not text");
+    await(second.saveEncoded(kRoot, id, doc("newer"), QString()));
+    EXPECT_EQ(contentOf(docFile(id)), doc("newer"));
+    const QStringList aside = QDir(libraryDir()).entryList(
+        {id + QStringLiteral(".json.unreadable-*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_EQ(contentOf(libraryDir() + u'/' + aside[1]), QByteArray("\xff\xfe not text"));
 }
 
 TEST_F(DocumentLibraryTest, AnUnwritableFolderFailsLoudlyAndLeavesTheOthersAlone)
