@@ -133,6 +133,13 @@ TEST_F(DocumentLibraryBackendTest, SavingWithoutAnIndexEntryKeepsTheRowsNameAndF
     const QList<DocumentMeta> entries = await(onPhone.list(kRoot));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].name, QStringLiteral("Biology"));
+
+    // Icon and deletion follow in the order they were made.
+    await(onPhone.setIcon(kRoot, made.id, QStringLiteral("📘")));
+    EXPECT_EQ(await(onPhone.remove(kRoot, made.id)), std::nullopt);
+    ASSERT_TRUE(eventually([&] { return !rowOf(*laptop, made.id); }));
+    await(onPhone.refreshGlobalIndex());
+    EXPECT_TRUE(onPhone.globalIndex().isEmpty());
 }
 
 TEST_F(DocumentLibraryBackendTest, ARebuiltIndexTakesItsNamesFromTheRows)
