@@ -251,8 +251,8 @@ QCoro::Task<QList<DocumentMeta>> DocumentLibrary::list(Folder folder)
     if (!place)
         co_return QList<DocumentMeta>();
     const Timestamp now = m_clock.now();
-    auto running = onFileThread<QList<DocumentMeta>>(
-        *place, [dir = place->dir, folder, now](JobNotes& notes) {
+    auto running =
+        onFileThread<QList<DocumentMeta>>(*place, [dir = place->dir, folder, now](JobNotes& notes) {
             files::ensureDir(dir);
             QList<DocumentMeta> entries = readNoting(dir, folder, now, notes).documents;
             sortNewestFirst(entries);
@@ -281,14 +281,13 @@ QCoro::Task<> DocumentLibrary::setCurrent(Folder folder, std::optional<QString> 
     if (!place || (id && !acceptId(*id)))
         co_return;
     const Timestamp now = m_clock.now();
-    auto running =
-        onFileThread<bool>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
-            files::ensureDir(dir);
-            LibraryIndex index = readNoting(dir, folder, now, notes);
-            index.current = id;
-            writeIndex(dir, index);
-            return true;
-        });
+    auto running = onFileThread<bool>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+        files::ensureDir(dir);
+        LibraryIndex index = readNoting(dir, folder, now, notes);
+        index.current = id;
+        writeIndex(dir, index);
+        return true;
+    });
     co_await running;
 }
 
@@ -433,9 +432,9 @@ QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArr
     }
     const DocumentMeta known = *fromRow;
     const bool wasUnnamed = m_unnamed.value(place.dir).contains(id);
-    auto recording = onFileThread<DocumentMeta>(
-        place, [dir = place.dir, folder = place.folder, known, id, preview, now,
-                wasUnnamed](JobNotes& notes) {
+    auto recording =
+        onFileThread<DocumentMeta>(place, [dir = place.dir, folder = place.folder, known, id,
+                                           preview, now, wasUnnamed](JobNotes& notes) {
             LibraryIndex index = readNoting(dir, folder, now, notes);
             DocumentMeta result = known;
             result.updatedAt = now;
@@ -477,8 +476,8 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
             std::optional<DocumentMeta> entry;
         };
         const Timestamp now = m_clock.now();
-        auto reading = onFileThread<Local>(
-            *place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+        auto reading =
+            onFileThread<Local>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
                 files::ensureDir(dir);
                 Local local;
                 const QString path = files::documentPath(dir, id);
@@ -502,8 +501,8 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
             row ? DocumentMeta::fromRow(*row, m_clock.now()) : std::nullopt;
         if (!fromRow)
             co_return local.bytes;
-        const bool rowNewer = !local.bytes || (local.entry && fromRow->updatedAt.isAfter(
-                                                                  local.entry->updatedAt));
+        const bool rowNewer =
+            !local.bytes || (local.entry && fromRow->updatedAt.isAfter(local.entry->updatedAt));
         std::optional<QByteArray> text = local.bytes;
         if (rowNewer) {
             auto fetching = m_rows->loadNotesDocContent(id);
@@ -648,9 +647,9 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
     co_return current;
 }
 
-QCoro::Task<> DocumentLibrary::ensureInitialisedEncoded(
-    Folder folder, std::function<QByteArray()> seedJson,
-    std::function<bool(const QByteArray&)> legacyReadable)
+QCoro::Task<>
+DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArray()> seedJson,
+                                          std::function<bool(const QByteArray&)> legacyReadable)
 {
     const auto place = placeOf(folder);
     if (!place)
@@ -665,16 +664,15 @@ QCoro::Task<> DocumentLibrary::ensureInitialisedEncoded(
         bool empty = false;
         std::optional<QByteArray> legacy;
     };
-    auto looking = onFileThread<Found>(
-        *place, [dir = place->dir, folder, now, rootLibrary, legacyPath,
-                 markerPath](JobNotes& notes) {
-            files::ensureDir(dir);
-            Found found;
-            found.empty = readNoting(dir, folder, now, notes).documents.isEmpty();
-            if (found.empty && rootLibrary && !QFileInfo::exists(markerPath))
-                found.legacy = files::readFile(legacyPath);
-            return found;
-        });
+    auto looking = onFileThread<Found>(*place, [dir = place->dir, folder, now, rootLibrary,
+                                                legacyPath, markerPath](JobNotes& notes) {
+        files::ensureDir(dir);
+        Found found;
+        found.empty = readNoting(dir, folder, now, notes).documents.isEmpty();
+        if (found.empty && rootLibrary && !QFileInfo::exists(markerPath))
+            found.legacy = files::readFile(legacyPath);
+        return found;
+    });
     const Found found = co_await looking;
     if (!alive || !found.empty)
         co_return;

@@ -19,8 +19,8 @@ const Folder kF1 = QStringLiteral("f1");
 
 QByteArray doc(const QString& text)
 {
-    return QByteArray::fromStdString(dumpJson(
-        Json{{"version", 5}, {"pages", Json::array({Json{{"id", "p1"}, {"title", toJson(text)}}})}}));
+    return QByteArray::fromStdString(dumpJson(Json{
+        {"version", 5}, {"pages", Json::array({Json{{"id", "p1"}, {"title", toJson(text)}}})}}));
 }
 
 nlohmann::json sameJson(const std::optional<QByteArray>& text)
@@ -73,12 +73,13 @@ TEST_F(DocumentLibraryBackendTest, ANoteMadeOnOneDeviceIsListedLoadedAndEditedOn
     DocumentLibrary& onLaptop = libraryOf(*laptop);
     DocumentLibrary& onPhone = libraryOf(*phone);
 
-    const DocumentMeta made = await(onLaptop.createEncoded(kF1, QStringLiteral("Lecture"), doc("a")));
+    const DocumentMeta made =
+        await(onLaptop.createEncoded(kF1, QStringLiteral("Lecture"), doc("a")));
     ASSERT_TRUE(eventually([&] { return rowOf(*laptop, made.id).has_value(); }));
 
     await(onPhone.refreshGlobalIndex());
-    EXPECT_EQ(onPhone.globalIndex(),
-              (QList<NoteRef>{{made.id, QStringLiteral("Lecture"), QStringLiteral("f1"), std::nullopt}}));
+    EXPECT_EQ(onPhone.globalIndex(), (QList<NoteRef>{{made.id, QStringLiteral("Lecture"),
+                                                      QStringLiteral("f1"), std::nullopt}}));
 
     // Loaded there with the same JSON, kept locally, with the row's name and folder.
     EXPECT_EQ(sameJson(await(onPhone.loadEncoded(kF1, made.id))), sameJson(doc("a")));
@@ -151,9 +152,10 @@ TEST_F(DocumentLibraryBackendTest, ARebuiltIndexTakesItsNamesFromTheRows)
     const DocumentMeta lab = await(library.createEncoded(kRoot, QStringLiteral("Lab"), doc("b")));
     ASSERT_TRUE(eventually([&] { return rowOf(*laptop, lecture.id) && rowOf(*laptop, lab.id); }));
     // A row whose id could name another place is never taken in.
-    laptop->insert(QStringLiteral("notes_documents"),
-                   Json{{"id", "../../evil"}, {"user_id", toJson(laptop->id())}, {"name", "Evil"},
-                        {"content", Json::object()}});
+    laptop->insert(QStringLiteral("notes_documents"), Json{{"id", "../../evil"},
+                                                           {"user_id", toJson(laptop->id())},
+                                                           {"name", "Evil"},
+                                                           {"content", Json::object()}});
 
     const QString index = *library.directoryOf(kRoot) + QStringLiteral("/index.json");
     QFile file(index);
@@ -168,8 +170,9 @@ TEST_F(DocumentLibraryBackendTest, ARebuiltIndexTakesItsNamesFromTheRows)
         found.sort();
         return found;
     };
-    ASSERT_TRUE(eventually([&] { return names() == QStringList{"Lab", "Lecture"}; }))
-        << names().join(u',').toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return names() == QStringList{"Lab", "Lecture"};
+    })) << names().join(u',').toStdString();
 
     await(library.refreshGlobalIndex());
     EXPECT_EQ(library.globalIndex().size(), 2);

@@ -93,12 +93,10 @@ QCoro::Task<std::optional<DocumentPages>> DocumentLibrary::load(Folder folder, Q
     co_return PersistenceService::decode(*other);
 }
 
-QCoro::Task<> DocumentLibrary::ensureInitialised(Folder folder,
-                                                 std::function<DocumentPages()> seed)
+QCoro::Task<> DocumentLibrary::ensureInitialised(Folder folder, std::function<DocumentPages()> seed)
 {
     return ensureInitialisedEncoded(
-        std::move(folder),
-        [seed = std::move(seed)] { return PersistenceService::encode(seed()); },
+        std::move(folder), [seed = std::move(seed)] { return PersistenceService::encode(seed()); },
         [](const QByteArray& legacy) {
             const auto pages = PersistenceService::decode(legacy);
             return pages && !pages->empty();

@@ -11,8 +11,8 @@
 
 #include "document_library.h"
 #include "src/core/clock.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -149,7 +149,8 @@ TEST_F(DocumentLibraryTest, OverlappingOperationsOfTwoWindowsLoseNoEntry)
     for (int i = 0; i < 16; ++i) {
         DocumentLibrary& window = i % 2 ? first : second;
         clock.advance(seconds(1));
-        changing.push_back(window.saveEncoded(kRoot, made[i], doc("edit"), QStringLiteral("p%1").arg(i)));
+        changing.push_back(
+            window.saveEncoded(kRoot, made[i], doc("edit"), QStringLiteral("p%1").arg(i)));
         changing.push_back(window.rename(kRoot, made[i], QStringLiteral("N%1").arg(i)));
         changing.push_back(window.setIcon(kRoot, made[i], QStringLiteral("i%1").arg(i)));
     }
@@ -276,8 +277,9 @@ TEST_F(DocumentLibraryTest, AnUnreadableDocumentIsKeptAsideNotOverwritten)
     writeFile(docFile(id), "\xff\xfe not text");
     await(second.saveEncoded(kRoot, id, doc("newer"), QString()));
     EXPECT_EQ(contentOf(docFile(id)), doc("newer"));
-    const QStringList aside = QDir(libraryDir()).entryList(
-        {id + QStringLiteral(".json.unreadable-*")}, QDir::Files, QDir::Name);
+    const QStringList aside =
+        QDir(libraryDir())
+            .entryList({id + QStringLiteral(".json.unreadable-*")}, QDir::Files, QDir::Name);
     ASSERT_EQ(aside.size(), 2);
     EXPECT_EQ(contentOf(libraryDir() + u'/' + aside[1]), QByteArray("\xff\xfe not text"));
 }
@@ -365,9 +367,11 @@ DocumentPages pagesWith(const std::vector<std::optional<QString>>& texts)
     for (const auto& text : texts) {
         const QString id = QStringLiteral("b%1").arg(n++);
         if (text)
-            nodes.emplace_back(id, std::make_unique<TextContent>(id + QStringLiteral("-data"), *text));
+            nodes.emplace_back(id,
+                               std::make_unique<TextContent>(id + QStringLiteral("-data"), *text));
         else
-            nodes.emplace_back(id, std::make_unique<TableContent>(id + QStringLiteral("-data"), 2, 2));
+            nodes.emplace_back(id,
+                               std::make_unique<TableContent>(id + QStringLiteral("-data"), 2, 2));
     }
     DocumentPages pages;
     pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::move(nodes));
@@ -404,7 +408,8 @@ TEST(DocumentPreviewTest, TakesTheTrimmedTextsOfTheFirstPage)
     EXPECT_EQ(DocumentLibrary::previewOf({}), QString());
     // Characters are whole: an emoji is never cut in half.
     const QString emoji = QString(239, u'a') + QStringLiteral("😀😀");
-    EXPECT_EQ(DocumentLibrary::previewOf(pagesWith({emoji})), QString(239, u'a') + QStringLiteral("😀"));
+    EXPECT_EQ(DocumentLibrary::previewOf(pagesWith({emoji})),
+              QString(239, u'a') + QStringLiteral("😀"));
 }
 
 TEST_F(DocumentLibraryTest, PagesRoundTripThroughTheLibrary)
@@ -416,7 +421,8 @@ TEST_F(DocumentLibraryTest, PagesRoundTripThroughTheLibrary)
     EXPECT_EQ(textsOf(*loaded), QStringList{"one"});
 
     clock.advance(seconds(1));
-    await(second.save(kRoot, made.id, pagesWith({QStringLiteral(" two "), QStringLiteral("three")})));
+    await(
+        second.save(kRoot, made.id, pagesWith({QStringLiteral(" two "), QStringLiteral("three")})));
     EXPECT_EQ(textsOf(*await(first.load(kRoot, made.id))), (QStringList{" two ", "three"}));
     EXPECT_EQ(await(first.list(kRoot)).first().preview, QStringLiteral("two\nthree"));
 
@@ -447,25 +453,31 @@ TEST_F(DocumentLibraryTest, TheLegacyWorkspaceIsTakenOnlyWhenItDecodes)
 TEST(DocumentMetaTest, ReadsDefaultsAndRefusesWrongTypes)
 {
     const Timestamp now = Timestamp::fromParts(2024, 5, 1, 9, 0);
-    const DocumentMeta bare = DocumentMeta::fromJson(Json{{"id", "doc-1-1001"}, {"name", nullptr}}, now);
+    const DocumentMeta bare =
+        DocumentMeta::fromJson(Json{{"id", "doc-1-1001"}, {"name", nullptr}}, now);
     EXPECT_EQ(bare.name, QStringLiteral("Untitled"));
     EXPECT_EQ(bare.updatedAt, now);
     EXPECT_EQ(bare.folderId, std::nullopt);
     EXPECT_FALSE(bare.nameManuallySet);
 
-    const DocumentMeta zoned =
-        DocumentMeta::fromJson(Json{{"id", "x"}, {"updatedAt", "2024-05-01T10:00:00.000+02:00"}}, now);
-    EXPECT_TRUE(zoned.updatedAt.isAtSameMomentAs(Timestamp::fromParts(2024, 5, 1, 8, 0, 0, 0, 0, true)));
-    EXPECT_TRUE(DocumentMeta::fromJson(Json{{"id", "x"}, {"updatedAt", "soon"}}, now).updatedAt == now);
+    const DocumentMeta zoned = DocumentMeta::fromJson(
+        Json{{"id", "x"}, {"updatedAt", "2024-05-01T10:00:00.000+02:00"}}, now);
+    EXPECT_TRUE(
+        zoned.updatedAt.isAtSameMomentAs(Timestamp::fromParts(2024, 5, 1, 8, 0, 0, 0, 0, true)));
+    EXPECT_TRUE(DocumentMeta::fromJson(Json{{"id", "x"}, {"updatedAt", "soon"}}, now).updatedAt ==
+                now);
 
     EXPECT_THROW(DocumentMeta::fromJson(Json{{"name", "no id"}}, now), JsonTypeError);
     EXPECT_THROW(DocumentMeta::fromJson(Json{{"id", "x"}, {"nameManuallySet", "yes"}}, now),
                  JsonTypeError);
 
-    const auto row = DocumentMeta::fromRow(
-        Json{{"id", "n1"}, {"name", "Lab"}, {"updated_at", "2024-05-01T07:00:00+00:00"},
-             {"folder_id", "f1"}, {"name_manually_set", true}, {"preview", nullptr}},
-        now);
+    const auto row = DocumentMeta::fromRow(Json{{"id", "n1"},
+                                                {"name", "Lab"},
+                                                {"updated_at", "2024-05-01T07:00:00+00:00"},
+                                                {"folder_id", "f1"},
+                                                {"name_manually_set", true},
+                                                {"preview", nullptr}},
+                                           now);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->toJson()["updatedAt"], "2024-05-01T07:00:00.000Z");
     EXPECT_EQ(row->folderId, QStringLiteral("f1"));
@@ -475,8 +487,8 @@ TEST(DocumentMetaTest, ReadsDefaultsAndRefusesWrongTypes)
 
 TEST(DocumentMetaTest, OnlyTheIdShapesTheAppMakesAreStorable)
 {
-    for (const char* good : {"doc-1734000000000000-1456", "0f8fad5b-d9cb-469f-a165-70867728950e",
-                             "f1", "new_folder"})
+    for (const char* good :
+         {"doc-1734000000000000-1456", "0f8fad5b-d9cb-469f-a165-70867728950e", "f1", "new_folder"})
         EXPECT_TRUE(isStorableId(QString::fromLatin1(good))) << good;
     for (const char* bad : {"", ".", "..", "../x", "/etc", "a/b", "a\\b", "x.json", "a b", "é"})
         EXPECT_FALSE(isStorableId(QString::fromUtf8(bad))) << bad;

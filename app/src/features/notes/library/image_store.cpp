@@ -122,8 +122,7 @@ QString ImageStore::cleanName(const QString& name)
     return cleaned;
 }
 
-QString ImageStore::writeNew(const QByteArray& bytes, const QString& prefix,
-                             const QString& suffix)
+QString ImageStore::writeNew(const QByteArray& bytes, const QString& prefix, const QString& suffix)
 {
     const QString dir = assetsDir();
     files::ensureDir(dir);
@@ -132,8 +131,8 @@ QString ImageStore::writeNew(const QByteArray& bytes, const QString& prefix,
     std::int64_t micros = now.microsecondsSinceEpoch();
     QString path;
     do {
-        path = dir + u'/' + prefix + QStringLiteral("img-%1-%2").arg(micros++).arg(now.millisecond()) +
-               suffix;
+        path = dir + u'/' + prefix +
+               QStringLiteral("img-%1-%2").arg(micros++).arg(now.millisecond()) + suffix;
     } while (QFileInfo::exists(path));
     files::writeAtomically(path, bytes);
     return path;

@@ -56,7 +56,8 @@ TEST_F(ImageStoreTest, StoredBytesGetFilesOfTheirOwnInTheLibrary)
     EXPECT_EQ(store.readBytes(first), QByteArray("one"));
     EXPECT_EQ(store.readBytes(second), QByteArray("two"));
     for (const QString& path : {first, second}) {
-        EXPECT_EQ(QFileInfo(path).path(), docs + QStringLiteral("/pages_documents/imported_assets"));
+        EXPECT_EQ(QFileInfo(path).path(),
+                  docs + QStringLiteral("/pages_documents/imported_assets"));
         EXPECT_TRUE(path.endsWith(QStringLiteral(".jpg")));
     }
     // An extension cannot lead elsewhere.
@@ -111,7 +112,8 @@ TEST_F(AppSettingsTest, OnlyBooleansAreSettings)
     EXPECT_TRUE(settings.setBool(QStringLiteral("appTutorialShown"), true));
     EXPECT_EQ(settings.getBool(QStringLiteral("showBlockHandles")), false);
     EXPECT_EQ(settings.getBool(QStringLiteral("appTutorialShown")), true);
-    EXPECT_EQ(contentOf(file()), QByteArray("{\"showBlockHandles\":false,\"appTutorialShown\":true}"));
+    EXPECT_EQ(contentOf(file()),
+              QByteArray("{\"showBlockHandles\":false,\"appTutorialShown\":true}"));
 
     QFile out(file());
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -14,8 +14,7 @@ namespace {
 
 const QString kIndexName = QStringLiteral("index.json");
 
-QList<DocumentMeta> rebuildFromDocuments(const QString& dir,
-                                         const std::optional<QString>& folderId,
+QList<DocumentMeta> rebuildFromDocuments(const QString& dir, const std::optional<QString>& folderId,
                                          QStringList& rebuiltIds)
 {
     QList<DocumentMeta> entries;
@@ -68,8 +67,8 @@ void writeAtomically(const QString& path, const QByteArray& bytes)
         QFile::remove(temporary);
         throw FileError(*error);
     }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
-        0) {
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw FileError(QStringLiteral("cannot replace ") + path);
     }
@@ -113,8 +112,7 @@ IndexRead readIndex(const QString& dir, const std::optional<QString>& folderId,
         read.index.current = optString(json, "current");
         return read;
     } catch (const std::exception& e) {
-        logTagged(u"Library",
-                  QStringLiteral("index read error: ") + QString::fromUtf8(e.what()));
+        logTagged(u"Library", QStringLiteral("index read error: ") + QString::fromUtf8(e.what()));
     }
     read.keptAside = keepAside(path, now);
     read.index.documents = rebuildFromDocuments(dir, folderId, read.rebuiltIds);
