@@ -6,16 +6,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "library/document_meta.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/shell/command_environment.h"
 
 namespace tavora::notes {
-
-struct NoteRef {
-    QString id;
-    QString name;
-    std::optional<QString> folderId;
-};
 
 // How the palette reaches the notes: their list, the editor's separately loaded code, the
 // document library's folder and the reload of the list. The notes editor fills them in; until

@@ -100,6 +100,26 @@ QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocContent(QString 
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<Json>> NotesDocumentRows::loadNotesDocRow(QString docId)
+{
+    const auto uid = m_client.currentUserId();
+    if (!uid)
+        co_return std::nullopt;
+    try {
+        QUrlQuery query = ownNotesRow(*uid, docId);
+        addParam(query, QStringLiteral("select"), kListColumns);
+        addParam(query, QStringLiteral("limit"), QStringLiteral("1"));
+        auto pending = selectRows(m_client, kNotesTable, query);
+        const QList<Json> rows = co_await pending;
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        co_return rows.first();
+    } catch (...) {
+        logNotesFailure("loadNotesDocRow");
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<QList<Json>> NotesDocumentRows::listNotesDocs(std::optional<QString> folderId)
 {
     return _list(

@@ -41,6 +41,9 @@ public:
     QCoro::Task<QList<Json>> listNotesDocs(std::optional<QString> folderId);
     // The document JSON object; none when there is no such row of the user.
     QCoro::Task<std::optional<Json>> loadNotesDocContent(QString docId);
+    // The row without its content (the columns of listNotesDocs); none when there is no such
+    // row of the user.
+    QCoro::Task<std::optional<Json>> loadNotesDocRow(QString docId);
 
     // Upserts the whole row, stamped now (UTC).
     QCoro::Task<> saveNotesDoc(Json content, std::optional<QString> folderId,

@@ -1,11 +1,15 @@
 #include "notes_feature.h"
 
+#include "library/app_settings.h"
+#include "library/document_library.h"
+#include "library/image_store.h"
 #include "note_commands.h"
 #include "notes_document_rows.h"
 #include "notes_look.h"
 #include "notes_screens.h"
 #include "src/core/engine_context.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
 
@@ -18,6 +22,22 @@ void defineServices(EngineContext& engine)
             return std::make_unique<NotesDocumentRows>(e.service<BackendClient>(), e.clock(), [&e] {
                 return e.optionalService<ArtifactUnpublisher>();
             });
+        });
+    // The window's document library; its files are written through the program's one file
+    // thread, shared with the other windows.
+    if (!engine.isDefined<DocumentLibrary>() && !engine.findService<DocumentLibrary>())
+        engine.define<DocumentLibrary>([](EngineContext& e) {
+            return std::make_unique<DocumentLibrary>(e.process().get<LibraryFileHub>(), e.clock(),
+                                                     e.paths().documents,
+                                                     &e.service<NotesDocumentRows>());
+        });
+    if (!engine.isDefined<ImageStore>() && !engine.findService<ImageStore>())
+        engine.define<ImageStore>([](EngineContext& e) {
+            return std::make_unique<ImageStore>(e.clock(), e.paths().documents);
+        });
+    if (!engine.isDefined<AppSettings>() && !engine.findService<AppSettings>())
+        engine.define<AppSettings>([](EngineContext& e) {
+            return std::make_unique<AppSettings>(e.clock(), e.paths().documents);
         });
 }
 

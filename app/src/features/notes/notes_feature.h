@@ -7,11 +7,11 @@ class FeatureRegistry;
 
 namespace tavora::notes {
 
-// The notes' side of the App: so far the engine's NotesDocumentRows (notes_document_rows.h,
-// which other features may include).
+// The notes' side of the App: so far the engine's NotesDocumentRows (notes_document_rows.h),
+// DocumentLibrary, ImageStore and AppSettings (library/, which other features may include).
 void registerFeature(FeatureRegistry& registry);
 
-// Defines the engine's notes-document rows unless it has them (registerFeature does; tests of
+// Defines the engine's notes-document rows and library services unless it has them (registerFeature does; tests of
 // engines without features call it themselves).
 void defineServices(EngineContext& engine);
 

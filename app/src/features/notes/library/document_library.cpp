@@ -1,0 +1,828 @@
+#include "document_library.h"
+#include "document_library_private.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <memory>
+
+#include "library_files.h"
+#include "notes_document_rows.h"
+#include "src/core/async.h"
+#include "src/core/clock.h"
+#include "src/core/log.h"
+#include "src/shared/data/storage/library_file_hub.h"
+
+namespace tavora::notes {
+
+using JobNotes = LibraryJobNotes;
+
+void logLibrary(const QString& text)
+{
+    logTagged(u"Library", text);
+}
+
+QString caughtText()
+{
+    return describeException(std::current_exception());
+}
+
+namespace {
+
+const QString kLibraryDir = QStringLiteral("pages_documents");
+const QString kLegacyWorkspace = QStringLiteral("pages_studio_workspace.json");
+// Beside the root library's index: the legacy workspace has been taken in once.
+const QString kLegacyMigrated = QStringLiteral(".legacy_workspace_migrated");
+
+LibraryIndex readNoting(const QString& dir, const std::optional<QString>& folder,
+                        const Timestamp& now, JobNotes& notes)
+{
+    files::IndexRead read = files::readIndex(dir, folder, now);
+    if (!read.keptAside.isEmpty())
+        notes.kept.append(read.keptAside);
+    notes.rebuiltIds.append(read.rebuiltIds);
+    return std::move(read.index);
+}
+
+void writeIndex(const QString& dir, const LibraryIndex& index)
+{
+    files::writeAtomically(files::indexPath(dir), index.toText());
+}
+
+// A document id not yet taken in `dir`: "doc-", microseconds, "-", milliseconds + 1000. A
+// clock that has not moved on since the last id gives the next free microsecond instead of
+// the same id, which would overwrite a document.
+QString freeDocumentId(const QString& dir, const LibraryIndex& index, const Timestamp& now)
+{
+    const auto taken = [&](const QString& id) {
+        if (QFileInfo::exists(files::documentPath(dir, id)))
+            return true;
+        for (const DocumentMeta& meta : index.documents)
+            if (meta.id == id)
+                return true;
+        return false;
+    };
+    std::int64_t micros = now.microsecondsSinceEpoch();
+    const int millis = now.millisecond() + 1000;
+    QString id;
+    do {
+        id = QStringLiteral("doc-%1-%2").arg(micros++).arg(millis);
+    } while (taken(id));
+    return id;
+}
+
+std::optional<DocumentMeta> findEntry(const LibraryIndex& index, const QString& id)
+{
+    for (const DocumentMeta& meta : index.documents)
+        if (meta.id == id)
+            return meta;
+    return std::nullopt;
+}
+
+bool isJsonObjectText(const QByteArray& bytes)
+{
+    const auto json = tryParseJson(bytes);
+    return json && json->is_object();
+}
+
+// A document file that is there but cannot be read or is no JSON object is moved aside
+// before anything is written over it (an editor that could not open it saves fresh pages).
+void keepAsideIfUnreadable(const QString& path, const Timestamp& now, JobNotes& notes)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    bool unreadable = false;
+    try {
+        const auto bytes = files::readFile(path);
+        unreadable = bytes && !isJsonObjectText(*bytes);
+    } catch (const files::FileError&) {
+        unreadable = true;
+    }
+    if (unreadable)
+        notes.kept.append(files::keepAside(path, now));
+}
+
+// Takes what a backend row knows of a document into a local entry.
+void takeRowFields(DocumentMeta& entry, const DocumentMeta& row)
+{
+    entry.name = row.name;
+    entry.nameManuallySet = row.nameManuallySet;
+    entry.folderId = row.folderId;
+    entry.icon = row.icon;
+    if (!row.preview.isEmpty())
+        entry.preview = row.preview;
+}
+
+} // namespace
+
+bool acceptId(const QString& id)
+{
+    if (isStorableId(id))
+        return true;
+    logLibrary(QStringLiteral("refused id: ") + id.left(200));
+    return false;
+}
+
+DocumentLibrary::DocumentLibrary(LibraryFileHub& hub, Clock& clock, QString documentsDir,
+                                 NotesDocumentRows* rows, QObject* parent)
+    : QObject(parent), m_hub(hub), m_clock(clock), m_documentsDir(std::move(documentsDir)),
+      m_rows(rows)
+{
+}
+
+DocumentLibrary::~DocumentLibrary() = default;
+
+DocumentLibrary::Folder DocumentLibrary::setFolderContext(Folder folderId)
+{
+    m_folderContext = std::move(folderId);
+    return m_folderContext;
+}
+
+std::optional<DocumentLibrary::Place> DocumentLibrary::placeOf(const Folder& folder) const
+{
+    const QString root = m_documentsDir + u'/' + kLibraryDir;
+    // The empty folder id names the root's directory, as it always has on disk.
+    if (!folder || folder->isEmpty())
+        return Place{root, folder};
+    if (!acceptId(*folder))
+        return std::nullopt;
+    return Place{root + u'/' + *folder, folder};
+}
+
+std::optional<QString> DocumentLibrary::directoryOf(const Folder& folder) const
+{
+    const auto place = placeOf(folder);
+    return place ? std::optional<QString>(place->dir) : std::nullopt;
+}
+
+QString DocumentLibrary::newId() const
+{
+    const Timestamp now = m_clock.now();
+    return QStringLiteral("doc-%1-%2")
+        .arg(now.microsecondsSinceEpoch())
+        .arg(m_clock.now().millisecond() + 1000);
+}
+
+// ---- Running file jobs
+
+namespace {
+
+template <typename T>
+QCoro::Task<T> finishJob(QCoro::Task<T> running, std::shared_ptr<JobNotes> notes,
+                         QPointer<DocumentLibrary> library,
+                         std::function<void(DocumentLibrary&, const JobNotes&)> report)
+{
+    std::exception_ptr error;
+    std::optional<T> value;
+    try {
+        value.emplace(co_await std::move(running));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (library)
+        report(*library, *notes);
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*value);
+}
+
+} // namespace
+
+// Not a coroutine: GCC 12 mishandles lambdas that capture by move inside a coroutine body.
+template <typename T>
+QCoro::Task<T> runJob(LibraryFileHub& hub, DocumentLibrary& library, std::optional<QString> folder,
+                      QString dir, std::function<T(JobNotes&)> job,
+                      std::function<void(DocumentLibrary&, const JobNotes&, const QString&,
+                                         const std::optional<QString>&)>
+                          report)
+{
+    auto notes = std::make_shared<JobNotes>();
+    auto running = hub.runInOrder<T>([job = std::move(job), notes] { return job(*notes); });
+    return finishJob<T>(std::move(running), notes, QPointer<DocumentLibrary>(&library),
+                        [report = std::move(report), dir = std::move(dir),
+                         folder = std::move(folder)](DocumentLibrary& l, const JobNotes& n) {
+                            report(l, n, dir, folder);
+                        });
+}
+
+template <typename T>
+QCoro::Task<T> DocumentLibrary::onFileThread(const Place& place, std::function<T(JobNotes&)> job)
+{
+    return runJob<T>(m_hub, *this, place.folder, place.dir, std::move(job),
+                     [](DocumentLibrary& library, const JobNotes& notes, const QString& dir,
+                        const std::optional<QString>& folder) {
+                         for (const QString& kept : notes.kept)
+                             emit library.unreadableFileKept(kept);
+                         if (!notes.rebuiltIds.isEmpty())
+                             library.noteRebuilt(Place{dir, folder}, notes.rebuiltIds);
+                     });
+}
+
+void DocumentLibrary::noteRebuilt(const Place& place, const QStringList& ids)
+{
+    QSet<QString>& unnamed = m_unnamed[place.dir];
+    for (const QString& id : ids)
+        unnamed.insert(id);
+    // The rows know the names and folders that the lost index held.
+    if (m_rows)
+        detach(syncFromCloud(place.folder), QStringLiteral("[Library] syncFromCloud"));
+}
+
+QCoro::Task<> DocumentLibrary::keepAsideDocument(Place place, QString id, QByteArray unreadable)
+{
+    const Timestamp now = m_clock.now();
+    auto keeping =
+        onFileThread<bool>(place, [dir = place.dir, id, unreadable, now](JobNotes& notes) {
+            const QString path = files::documentPath(dir, id);
+            const auto bytes = files::readFile(path);
+            if (bytes && *bytes == unreadable)
+                notes.kept.append(files::keepAside(path, now));
+            return true;
+        });
+    co_await keeping;
+}
+
+// ---- Operations
+
+QCoro::Task<QList<DocumentMeta>> DocumentLibrary::list(Folder folder)
+{
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return QList<DocumentMeta>();
+    const Timestamp now = m_clock.now();
+    auto running =
+        onFileThread<QList<DocumentMeta>>(*place, [dir = place->dir, folder, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            QList<DocumentMeta> entries = readNoting(dir, folder, now, notes).documents;
+            sortNewestFirst(entries);
+            return entries;
+        });
+    co_return co_await running;
+}
+
+QCoro::Task<std::optional<QString>> DocumentLibrary::currentId(Folder folder)
+{
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return std::nullopt;
+    const Timestamp now = m_clock.now();
+    auto running = onFileThread<std::optional<QString>>(
+        *place, [dir = place->dir, folder, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            return readNoting(dir, folder, now, notes).current;
+        });
+    co_return co_await running;
+}
+
+QCoro::Task<> DocumentLibrary::setCurrent(Folder folder, std::optional<QString> id)
+{
+    const auto place = placeOf(folder);
+    if (!place || (id && !acceptId(*id)))
+        co_return;
+    const Timestamp now = m_clock.now();
+    auto running = onFileThread<bool>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+        files::ensureDir(dir);
+        LibraryIndex index = readNoting(dir, folder, now, notes);
+        index.current = id;
+        writeIndex(dir, index);
+        return true;
+    });
+    co_await running;
+}
+
+QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString name,
+                                                         QByteArray json)
+{
+    const auto place = placeOf(folder);
+    if (!place)
+        throw files::FileError(QStringLiteral("refused folder id"));
+    const Timestamp now = m_clock.now();
+    const ObjectGuard alive(this);
+    auto running = onFileThread<DocumentMeta>(
+        *place, [dir = place->dir, folder, name, json, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            DocumentMeta meta;
+            meta.id = freeDocumentId(dir, index, now);
+            meta.name = name;
+            meta.updatedAt = now;
+            meta.folderId = folder;
+            files::writeAtomically(files::documentPath(dir, meta.id), json);
+            sortNewestFirst(index.documents);
+            index.documents.prepend(meta);
+            index.current = meta.id;
+            writeIndex(dir, index);
+            return meta;
+        });
+    DocumentMeta meta = co_await running;
+    if (alive)
+        pushToCloud(meta, json);
+    co_return meta;
+}
+
+QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray json,
+                                           QString preview)
+{
+    if (!acceptId(id))
+        co_return;
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return;
+    const ObjectGuard alive(this);
+    try {
+        const Timestamp now = m_clock.now();
+        auto running = onFileThread<std::optional<DocumentMeta>>(
+            *place, [dir = place->dir, folder, id, json, preview, now](JobNotes& notes) {
+                files::ensureDir(dir);
+                const QString path = files::documentPath(dir, id);
+                keepAsideIfUnreadable(path, now, notes);
+                files::writeAtomically(path, json);
+                LibraryIndex index = readNoting(dir, folder, now, notes);
+                std::optional<DocumentMeta> touched;
+                for (DocumentMeta& meta : index.documents) {
+                    if (meta.id != id)
+                        continue;
+                    meta.updatedAt = now;
+                    meta.preview = preview;
+                    touched = meta;
+                }
+                if (touched) {
+                    sortNewestFirst(index.documents);
+                    writeIndex(dir, index);
+                }
+                return touched;
+            });
+        const std::optional<DocumentMeta> entry = co_await running;
+        if (!alive)
+            co_return;
+        if (entry && !m_unnamed.value(place->dir).contains(id))
+            pushToCloud(*entry, json);
+        else
+            detach(pushAdoptingRow(*place, id, json, preview),
+                   QStringLiteral("[Library] cloud push"));
+    } catch (...) {
+        logLibrary(QStringLiteral("save error: ") + caughtText());
+    }
+}
+
+void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& json)
+{
+    if (!m_rows)
+        return;
+    auto content = tryParseJson(json);
+    if (!content) {
+        logLibrary(QStringLiteral("cloud push error: the document is not valid JSON"));
+        return;
+    }
+    toBackend([rows = m_rows, content = std::move(*content), meta] {
+        return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id, meta.name,
+                                  meta.nameManuallySet, meta.preview);
+    });
+}
+
+void DocumentLibrary::toBackend(std::function<QCoro::Task<>()> call)
+{
+    m_backendQueue.push_back(std::move(call));
+    if (m_backendRunning)
+        return;
+    m_backendRunning = true;
+    detach(runBackendQueue(), QStringLiteral("[Library] backend writes"));
+}
+
+QCoro::Task<> DocumentLibrary::runBackendQueue()
+{
+    const ObjectGuard alive(this);
+    while (alive && !m_backendQueue.empty()) {
+        const std::function<QCoro::Task<>()> call = std::move(m_backendQueue.front());
+        m_backendQueue.pop_front();
+        // The rows log their own failures; this only keeps one from stopping the queue.
+        try {
+            auto running = call();
+            co_await running;
+        } catch (...) {
+            logLibrary(QStringLiteral("cloud push error: ") + caughtText());
+        }
+    }
+    if (alive)
+        m_backendRunning = false;
+}
+
+QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArray json,
+                                               QString preview)
+{
+    if (!m_rows)
+        co_return;
+    const ObjectGuard alive(this);
+    auto asking = m_rows->loadNotesDocRow(id);
+    const std::optional<Json> row = co_await asking;
+    if (!alive)
+        co_return;
+    const Timestamp now = m_clock.now();
+    std::optional<DocumentMeta> fromRow = row ? DocumentMeta::fromRow(*row, now) : std::nullopt;
+    if (!fromRow) {
+        // Nothing in the backend to overwrite: the document is new there.
+        DocumentMeta meta;
+        meta.id = id;
+        meta.updatedAt = now;
+        meta.folderId = place.folder;
+        meta.preview = preview;
+        pushToCloud(meta, json);
+        co_return;
+    }
+    const DocumentMeta known = *fromRow;
+    const bool wasUnnamed = m_unnamed.value(place.dir).contains(id);
+    auto recording =
+        onFileThread<DocumentMeta>(place, [dir = place.dir, folder = place.folder, known, id,
+                                           preview, now, wasUnnamed](JobNotes& notes) {
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            DocumentMeta result = known;
+            result.updatedAt = now;
+            result.preview = preview;
+            bool found = false;
+            for (DocumentMeta& meta : index.documents) {
+                if (meta.id != id)
+                    continue;
+                found = true;
+                if (wasUnnamed)
+                    takeRowFields(meta, known);
+                meta.preview = preview;
+                result = meta;
+            }
+            if (!found)
+                index.documents.append(result);
+            sortNewestFirst(index.documents);
+            writeIndex(dir, index);
+            return result;
+        });
+    const DocumentMeta meta = co_await recording;
+    if (!alive)
+        co_return;
+    m_unnamed[place.dir].remove(id);
+    pushToCloud(meta, json);
+}
+
+QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folder, QString id)
+{
+    if (!acceptId(id))
+        co_return std::nullopt;
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return std::nullopt;
+    const ObjectGuard alive(this);
+    try {
+        struct Local {
+            std::optional<QByteArray> bytes;
+            std::optional<DocumentMeta> entry;
+        };
+        const Timestamp now = m_clock.now();
+        auto reading =
+            onFileThread<Local>(*place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+                files::ensureDir(dir);
+                Local local;
+                const QString path = files::documentPath(dir, id);
+                local.bytes = files::readFile(path);
+                if (local.bytes && !isJsonObjectText(*local.bytes)) {
+                    notes.kept.append(files::keepAside(path, now));
+                    local.bytes.reset();
+                }
+                local.entry = findEntry(readNoting(dir, folder, now, notes), id);
+                return local;
+            });
+        const Local local = co_await reading;
+        if (!alive || !m_rows)
+            co_return local.bytes;
+
+        auto asking = m_rows->loadNotesDocRow(id);
+        const std::optional<Json> row = co_await asking;
+        if (!alive)
+            co_return local.bytes;
+        const std::optional<DocumentMeta> fromRow =
+            row ? DocumentMeta::fromRow(*row, m_clock.now()) : std::nullopt;
+        if (!fromRow)
+            co_return local.bytes;
+        const bool rowNewer =
+            !local.bytes || (local.entry && fromRow->updatedAt.isAfter(local.entry->updatedAt));
+        std::optional<QByteArray> text = local.bytes;
+        if (rowNewer) {
+            auto fetching = m_rows->loadNotesDocContent(id);
+            const std::optional<Json> content = co_await fetching;
+            if (!alive)
+                co_return local.bytes;
+            if (content && content->is_object())
+                text = QByteArray::fromStdString(dumpJson(*content));
+        }
+        const bool fetched = text && text != local.bytes;
+        if (!fetched && local.entry)
+            co_return text;
+        // The row's copy is kept locally, and a note known only to the backend gets its
+        // entry from the row, never a default name or folder.
+        const DocumentMeta known = *fromRow;
+        const QByteArray written = fetched ? *text : QByteArray();
+        auto recording = onFileThread<bool>(
+            *place, [dir = place->dir, folder, id, known, written, fetched, now](JobNotes& notes) {
+                if (fetched)
+                    files::writeAtomically(files::documentPath(dir, id), written);
+                LibraryIndex index = readNoting(dir, folder, now, notes);
+                bool found = false;
+                for (DocumentMeta& meta : index.documents) {
+                    if (meta.id != id)
+                        continue;
+                    found = true;
+                    takeRowFields(meta, known);
+                    meta.updatedAt = known.updatedAt;
+                }
+                if (!found)
+                    index.documents.append(known);
+                sortNewestFirst(index.documents);
+                writeIndex(dir, index);
+                return true;
+            });
+        co_await recording;
+        if (alive)
+            m_unnamed[place->dir].remove(id);
+        co_return text;
+    } catch (...) {
+        logLibrary(QStringLiteral("load error: ") + caughtText());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, bool manual)
+{
+    if (!acceptId(id))
+        co_return;
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return;
+    const ObjectGuard alive(this);
+    const Timestamp now = m_clock.now();
+    auto running = onFileThread<std::optional<DocumentMeta>>(
+        *place, [dir = place->dir, folder, id, name, manual, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            sortNewestFirst(index.documents);
+            std::optional<DocumentMeta> changed;
+            for (DocumentMeta& meta : index.documents) {
+                if (meta.id != id)
+                    continue;
+                if (manual) {
+                    meta.name = name;
+                    meta.nameManuallySet = true;
+                } else if (!meta.nameManuallySet) {
+                    meta.name = name;
+                }
+                changed = meta;
+            }
+            writeIndex(dir, index);
+            return changed;
+        });
+    const std::optional<DocumentMeta> entry = co_await running;
+    if (!alive || !entry || !m_rows)
+        co_return;
+    QSet<QString>& unnamed = m_unnamed[place->dir];
+    // An automatic name must not replace the name a lost index held.
+    if (unnamed.contains(id) && !manual)
+        co_return;
+    unnamed.remove(id);
+    toBackend([rows = m_rows, id, name = entry->name, manualName = entry->nameManuallySet] {
+        return rows->renameNotesDoc(id, name, manualName);
+    });
+}
+
+QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<QString> icon)
+{
+    if (!acceptId(id))
+        co_return;
+    const auto place = placeOf(folder);
+    if (!place)
+        co_return;
+    const ObjectGuard alive(this);
+    const Timestamp now = m_clock.now();
+    auto running =
+        onFileThread<bool>(*place, [dir = place->dir, folder, id, icon, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            sortNewestFirst(index.documents);
+            for (DocumentMeta& meta : index.documents)
+                if (meta.id == id)
+                    meta.icon = icon;
+            writeIndex(dir, index);
+            return true;
+        });
+    co_await running;
+    if (alive && m_rows)
+        toBackend([rows = m_rows, id, icon] { return rows->setNotesDocIcon(id, icon); });
+}
+
+QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QString id)
+{
+    const auto place = placeOf(folder);
+    if (!place || !acceptId(id))
+        co_return co_await currentId(folder);
+    const ObjectGuard alive(this);
+    const Timestamp now = m_clock.now();
+    auto running = onFileThread<std::optional<QString>>(
+        *place, [dir = place->dir, folder, id, now](JobNotes& notes) {
+            files::ensureDir(dir);
+            const QString path = files::documentPath(dir, id);
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                throw files::FileError(QStringLiteral("cannot delete ") + path);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            sortNewestFirst(index.documents);
+            index.documents.removeIf([&id](const DocumentMeta& meta) { return meta.id == id; });
+            if (index.current == id)
+                index.current = index.documents.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<QString>(index.documents.first().id);
+            writeIndex(dir, index);
+            return index.current;
+        });
+    std::optional<QString> current = co_await running;
+    if (alive) {
+        m_unnamed[place->dir].remove(id);
+        if (m_rows)
+            toBackend([rows = m_rows, id] { return rows->deleteNotesDoc(id); });
+    }
+    co_return current;
+}
+
+QCoro::Task<>
+DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArray()> seedJson,
+                                          std::function<bool(const QByteArray&)> legacyReadable)
+{
+    const auto place = placeOf(folder);
+    if (!place)
+        throw files::FileError(QStringLiteral("refused folder id"));
+    const ObjectGuard alive(this);
+    const Timestamp now = m_clock.now();
+    // Only the root library takes the legacy workspace, and only once.
+    const bool rootLibrary = !folder.has_value();
+    const QString legacyPath = m_documentsDir + u'/' + kLegacyWorkspace;
+    const QString markerPath = place->dir + u'/' + kLegacyMigrated;
+    struct Found {
+        bool empty = false;
+        std::optional<QByteArray> legacy;
+    };
+    auto looking = onFileThread<Found>(*place, [dir = place->dir, folder, now, rootLibrary,
+                                                legacyPath, markerPath](JobNotes& notes) {
+        files::ensureDir(dir);
+        Found found;
+        found.empty = readNoting(dir, folder, now, notes).documents.isEmpty();
+        if (found.empty && rootLibrary && !QFileInfo::exists(markerPath))
+            found.legacy = files::readFile(legacyPath);
+        return found;
+    });
+    const Found found = co_await looking;
+    if (!alive || !found.empty)
+        co_return;
+    const bool migrating = found.legacy && legacyReadable && legacyReadable(*found.legacy);
+    const QByteArray json = migrating ? *found.legacy : seedJson();
+    auto writing = onFileThread<std::optional<DocumentMeta>>(
+        *place, [dir = place->dir, folder, json, now, migrating, markerPath](JobNotes& notes) {
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            // Another window may have filled it in the meantime.
+            if (!index.documents.isEmpty())
+                return std::optional<DocumentMeta>();
+            DocumentMeta meta;
+            meta.id = freeDocumentId(dir, index, now);
+            meta.name = QStringLiteral("My document");
+            meta.updatedAt = now;
+            meta.folderId = folder;
+            files::writeAtomically(files::documentPath(dir, meta.id), json);
+            index.documents = {meta};
+            index.current = meta.id;
+            writeIndex(dir, index);
+            if (migrating)
+                files::writeAtomically(markerPath, QByteArray());
+            return std::optional<DocumentMeta>(meta);
+        });
+    const std::optional<DocumentMeta> made = co_await writing;
+    if (alive && made)
+        pushToCloud(*made, json);
+}
+
+QCoro::Task<> DocumentLibrary::syncFromCloud(Folder folder)
+{
+    const auto place = placeOf(folder);
+    if (!place || !m_rows)
+        co_return;
+    const ObjectGuard alive(this);
+    try {
+        auto listing = m_rows->listNotesDocs(folder);
+        const QList<Json> rows = co_await listing;
+        if (!alive || rows.isEmpty())
+            co_return;
+        const Timestamp now = m_clock.now();
+        QList<DocumentMeta> known;
+        for (const Json& row : rows) {
+            auto meta = DocumentMeta::fromRow(row, now);
+            if (meta && acceptId(meta->id))
+                known.append(*meta);
+        }
+        const QSet<QString> unnamed = m_unnamed.value(place->dir);
+        auto merging = onFileThread<QStringList>(
+            *place, [dir = place->dir, folder, known, unnamed, now](JobNotes& notes) {
+                files::ensureDir(dir);
+                LibraryIndex index = readNoting(dir, folder, now, notes);
+                QStringList named;
+                bool changed = false;
+                for (const DocumentMeta& row : known) {
+                    bool found = false;
+                    for (DocumentMeta& meta : index.documents) {
+                        if (meta.id != row.id)
+                            continue;
+                        found = true;
+                        // Rebuilt entries hold defaults only: the row knows better.
+                        if (unnamed.contains(row.id) || notes.rebuiltIds.contains(row.id)) {
+                            takeRowFields(meta, row);
+                            named.append(row.id);
+                            changed = true;
+                        }
+                    }
+                    if (!found) {
+                        index.documents.append(row);
+                        changed = true;
+                    }
+                }
+                if (changed) {
+                    sortNewestFirst(index.documents);
+                    writeIndex(dir, index);
+                }
+                return named;
+            });
+        const QStringList named = co_await merging;
+        if (!alive)
+            co_return;
+        for (const QString& id : named)
+            m_unnamed[place->dir].remove(id);
+    } catch (...) {
+        logLibrary(QStringLiteral("syncFromCloud error: ") + caughtText());
+    }
+}
+
+QCoro::Task<> DocumentLibrary::refreshGlobalIndex()
+{
+    if (!m_rows)
+        co_return;
+    const ObjectGuard alive(this);
+    auto listing = m_rows->listAllNotesDocs();
+    const QList<Json> rows = co_await listing;
+    if (!alive)
+        co_return;
+    try {
+        QList<NoteRef> refs;
+        for (const Json& row : rows) {
+            const auto id = looseString(row, "id");
+            if (!id || !acceptId(*id))
+                continue;
+            refs.append(NoteRef{*id, looseString(row, "name").value_or(QStringLiteral("Untitled")),
+                                looseString(row, "folder_id"), looseString(row, "icon")});
+        }
+        m_globalIndex = std::move(refs);
+        emit globalIndexChanged();
+    } catch (...) {
+        logLibrary(QStringLiteral("refreshGlobalIndex error: ") + caughtText());
+    }
+}
+
+QCoro::Task<QHash<QString, int>> DocumentLibrary::countDocumentsByFolder()
+{
+    QHash<QString, QSet<QString>> byFolder;
+    for (const NoteRef& ref : m_globalIndex)
+        if (ref.folderId && !ref.folderId->isEmpty())
+            byFolder[*ref.folderId].insert(ref.id);
+    const Place root{m_documentsDir + u'/' + kLibraryDir, std::nullopt};
+    auto counting =
+        onFileThread<QHash<QString, QSet<QString>>>(root, [dir = root.dir, byFolder](JobNotes&) {
+            QHash<QString, QSet<QString>> counted = byFolder;
+            try {
+                if (!QFileInfo(dir).isDir())
+                    return counted;
+                const QStringList folders =
+                    QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+                for (const QString& folderId : folders) {
+                    if (!isStorableId(folderId))
+                        continue;
+                    const auto bytes = files::readFile(files::indexPath(dir + u'/' + folderId));
+                    if (!bytes)
+                        continue;
+                    const Json index = parseJson(*bytes);
+                    if (const Json* documents = optArray(index, "documents"))
+                        for (const Json& entry : *documents)
+                            if (const auto id = optString(entry, "id"))
+                                counted[folderId].insert(*id);
+                }
+            } catch (...) {
+                logLibrary(QStringLiteral("local folder count error: ") + caughtText());
+            }
+            return counted;
+        });
+    const QHash<QString, QSet<QString>> counted = co_await counting;
+    QHash<QString, int> sizes;
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        sizes.insert(it.key(), int(it.value().size()));
+    co_return sizes;
+}
+
+} // namespace tavora::notes

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "document_meta.h"
+#include "src/shared/models/notes/document_model.h"
+
+namespace tavora {
+class Clock;
+class LibraryFileHub;
+} // namespace tavora
+
+namespace tavora::notes {
+
+class NotesDocumentRows;
+struct LibraryJobNotes;
+
+// The notes documents of one window on disk: one directory per library folder
+// ("pages_documents" for the root, "pages_documents/<folder id>" for a folder), each with an
+// "index.json" and one JSON file per document, mirrored to the user's `notes_documents` rows.
+//
+// Every operation names the folder it works in (none: the root library), so that one
+// window's assistant working in a folder can never redirect another caller's save. The
+// folder context is only the window's remembered choice, for callers to read.
+//
+// All file work runs on the program's one file thread, one job after another, so that two
+// windows (or two overlapping operations of one) never lose each other's index entries.
+// Backend writes are started without waiting; the library outlives none of its tasks'
+// access to itself (each checks that it still exists after every wait).
+class DocumentLibrary : public QObject {
+    Q_OBJECT
+public:
+    using Folder = std::optional<QString>;
+
+    // `rows` may be null (no backend: nothing is mirrored or fetched).
+    DocumentLibrary(LibraryFileHub& hub, Clock& clock, QString documentsDir,
+                    NotesDocumentRows* rows, QObject* parent = nullptr);
+    ~DocumentLibrary() override;
+
+    // The window's folder context.
+    Folder folderContext() const { return m_folderContext; }
+    Folder setFolderContext(Folder folderId);
+
+    // The directory of a folder's library; none when the folder id could not be a
+    // directory name (logged).
+    std::optional<QString> directoryOf(const Folder& folder) const;
+    QString documentsDir() const { return m_documentsDir; }
+
+    // ---- Pages. The pages are encoded before these return: callers may change or drop
+    // them at once.
+
+    // Throws on file-system failures and refused folders.
+    QCoro::Task<DocumentMeta> create(Folder folder, QString name, const DocumentPages& pages);
+    // Never throws; failures are logged as "[Library] save error: ...".
+    QCoro::Task<> save(Folder folder, QString id, const DocumentPages& pages);
+    // The document's pages, or none. A local copy that cannot be decoded is kept aside
+    // (unreadableFileKept) and the backend's copy is tried instead.
+    QCoro::Task<std::optional<DocumentPages>> load(Folder folder, QString id);
+    // Makes "My document" in an empty library, from the legacy workspace (root library, once)
+    // or from `seed`.
+    QCoro::Task<> ensureInitialised(Folder folder, std::function<DocumentPages()> seed);
+    // The trimmed texts of the first page's text blocks, one per line, at most 240
+    // characters.
+    static QString previewOf(const DocumentPages& pages);
+
+    // ---- Text-level operations: the document JSON as UTF-8 text.
+
+    QCoro::Task<QList<DocumentMeta>> list(Folder folder);
+    QCoro::Task<std::optional<QString>> currentId(Folder folder);
+    QCoro::Task<> setCurrent(Folder folder, std::optional<QString> id);
+    // Throws on file-system failures and refused folders.
+    QCoro::Task<DocumentMeta> createEncoded(Folder folder, QString name, QByteArray json);
+    // Writes the document and touches its entry; never throws (failures are logged as
+    // "[Library] save error: ...").
+    QCoro::Task<> saveEncoded(Folder folder, QString id, QByteArray json, QString preview);
+    // The document's text: the local file, unless the backend row is newer (then the row's
+    // content, kept locally); a note known only to the backend is fetched and gets its index
+    // entry from its row. A local file that is not a JSON object is kept aside and reported
+    // through unreadableFileKept. None when there is no readable copy.
+    QCoro::Task<std::optional<QByteArray>> loadEncoded(Folder folder, QString id);
+    QCoro::Task<> rename(Folder folder, QString id, QString name, bool manual = true);
+    QCoro::Task<> setIcon(Folder folder, QString id, std::optional<QString> icon);
+    // Returns the index's "current" after the deletion.
+    QCoro::Task<std::optional<QString>> remove(Folder folder, QString id);
+    // Makes the first document of an empty library from `seedJson` (called only then). The
+    // legacy single-file workspace, when `legacyReadable` accepts it, is taken instead, once,
+    // and only into the root library.
+    QCoro::Task<> ensureInitialisedEncoded(Folder folder, std::function<QByteArray()> seedJson,
+                                           std::function<bool(const QByteArray&)> legacyReadable);
+    QCoro::Task<> syncFromCloud(Folder folder);
+    QCoro::Task<> refreshGlobalIndex();
+    QCoro::Task<QHash<QString, int>> countDocumentsByFolder();
+
+    const QList<NoteRef>& globalIndex() const { return m_globalIndex; }
+
+    // New document ids: "doc-", microseconds, "-", milliseconds + 1000.
+    QString newId() const;
+
+signals:
+    // A file that could not be read was moved to `keptPath` instead of being overwritten.
+    void unreadableFileKept(const QString& keptPath);
+    void globalIndexChanged();
+
+private:
+    struct Place {
+        QString dir;
+        Folder folder;
+    };
+    std::optional<Place> placeOf(const Folder& folder) const;
+    // Hands a job to the file thread and reports kept-aside files and rebuilt entries on
+    // the way back.
+    template <typename T>
+    QCoro::Task<T> onFileThread(const Place& place, std::function<T(LibraryJobNotes&)> job);
+
+    // Starts the backend upsert of a document without waiting for it.
+    void pushToCloud(const DocumentMeta& meta, const QByteArray& json);
+    // Backend writes run one after another in the order they were asked for: a rename
+    // started while the document's first upsert is still under way must not reach the
+    // backend before it (and be overwritten by it).
+    void toBackend(std::function<QCoro::Task<>()> call);
+    QCoro::Task<> runBackendQueue();
+    // After a save that found no trustworthy entry: take the name, folder and icon from the
+    // backend row (the row's name is never replaced with a default), record them locally,
+    // then push.
+    QCoro::Task<> pushAdoptingRow(Place place, QString id, QByteArray json, QString preview);
+    // Entries rebuilt from document files take their rows' names and folders.
+    void noteRebuilt(const Place& place, const QStringList& ids);
+    // Moves the document file aside when it still holds `unreadable`.
+    QCoro::Task<> keepAsideDocument(Place place, QString id, QByteArray unreadable);
+
+    LibraryFileHub& m_hub;
+    Clock& m_clock;
+    QString m_documentsDir;
+    NotesDocumentRows* m_rows;
+    Folder m_folderContext;
+    QList<NoteRef> m_globalIndex;
+    // Entries rebuilt from files whose names are not known yet, per directory.
+    QHash<QString, QSet<QString>> m_unnamed;
+    std::deque<std::function<QCoro::Task<>()>> m_backendQueue;
+    bool m_backendRunning = false;
+};
+
+// Whether a document id or a folder id may name a file or directory; a refusal is logged as
+// "[Library] refused id: <id>".
+bool acceptId(const QString& id);
+
+} // namespace tavora::notes
