@@ -157,8 +157,7 @@ struct Fixture {
         page = new QScrollArea(&window);
         page->setWidgetResizable(true);
         page->resize(window.size());
-        auto* view = new library::FoldersView(
-            *home, engine->context.service<mindmaps::MindmapIndex>(), *calendar, {}, {});
+        auto* view = new library::FoldersView(*home, {}, *calendar, {}, {});
         page->setWidget(view);
         QObject::connect(home.get(), &HomeState::changed,
                          [this] { viewsMs = std::max(viewsMs, msSince(viewsStart)); });
