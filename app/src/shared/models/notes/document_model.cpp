@@ -95,6 +95,19 @@ TextContent::TextContent(QString id, AttributedText text, Style style)
     document.append(DocNode::paragraph(this->id() + QStringLiteral("-paragraph"), std::move(text)));
 }
 
+TextContent::TextContent(QString id, std::vector<DocNode> nodes, Style style)
+    : BlockContent(std::move(id)), fontSize(style.fontSize), align(style.align),
+      lineHeight(style.lineHeight), headingLevel(style.headingLevel), blockType(style.blockType),
+      isReminder(style.isReminder), reminderDone(style.reminderDone),
+      linkPageId(std::move(style.linkPageId)), linkTargetBlockId(std::move(style.linkTargetBlockId)),
+      background(style.background), accentColor(style.accentColor)
+{
+    if (nodes.empty())
+        document.append(DocNode::paragraph(this->id() + QStringLiteral("-paragraph")));
+    else
+        document.nodes() = std::move(nodes);
+}
+
 TextContent::~TextContent() = default;
 
 void TextContent::dispose()

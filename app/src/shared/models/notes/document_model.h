@@ -96,6 +96,8 @@ public:
         : TextContent(std::move(id), AttributedText(plainText), std::move(style)) {}
     explicit TextContent(QString id, const QString& plainText = {})
         : TextContent(std::move(id), AttributedText(plainText), Style{}) {}
+    // The given nodes as the document; none gives one empty paragraph `<id>-paragraph`.
+    TextContent(QString id, std::vector<DocNode> nodes, Style style);
     ~TextContent() override;
 
     const char* typeName() const override { return "TextContent"; }

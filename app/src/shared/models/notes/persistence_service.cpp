@@ -46,8 +46,14 @@ public:
             writePage(page);
         }
         m_out.raw("]}");
-        const std::string text = m_out.take();
-        return QByteArray(text.data(), qsizetype(text.size()));
+        // Straight from the writer's blocks: one copy of a text of many megabytes, not two.
+        QByteArray text(qsizetype(m_out.size()), Qt::Uninitialized);
+        char* at = text.data();
+        for (const std::string& piece : m_out.takePieces()) {
+            std::char_traits<char>::copy(at, piece.data(), piece.size());
+            at += piece.size();
+        }
+        return text;
     }
 
 private:
@@ -681,7 +687,7 @@ struct Pending {
 
 class Decoder {
 public:
-    explicit Decoder(std::string_view text) : m_c(text) {}
+    explicit Decoder(std::string_view text) : m_text(text), m_c(text) {}
 
     DocumentPages run()
     {
@@ -1029,17 +1035,18 @@ private:
 
     std::unique_ptr<BlockContent> readContent(const QString& blockId)
     {
-        const JsonCursor start = m_c;
-        m_c.enterObject();
+        m_c.peek();
+        const std::size_t start = m_c.offset();
         std::string_view key;
         std::optional<QString> kind;
-        if (!m_c.nextKey(key))
-            return nullptr; // {}: no kind
-        if (key == "kind") {
+        if (m_text.substr(start).starts_with(R"({"kind":)")) {
+            // As stored files have it: "kind" first, read in one pass.
+            m_c.enterObject();
+            m_c.nextKey(key);
             kind = text("kind", QString());
         } else {
-            // Stored files put "kind" first; anything else is read twice.
-            m_c = start;
+            // Anything else is looked through for its kind first, then read from the start.
+            const JsonCursor from = m_c;
             m_c.enterObject();
             while (m_c.nextKey(key)) {
                 if (key == "kind")
@@ -1047,13 +1054,15 @@ private:
                 else
                     m_c.skip();
             }
-            m_c = start;
+            m_c = from;
             m_c.enterObject();
         }
         const QString k = kind.value_or(QString());
         if (k == u"smartart") {
-            m_c = start;
-            return readSmartArt(embedded("content"));
+            while (m_c.nextKey(key))
+                m_c.skip();
+            const std::string_view raw = m_text.substr(start, m_c.offset() - start);
+            return readSmartArt(parseJson(QByteArrayView(raw.data(), qsizetype(raw.size()))));
         }
         if (k == u"text")
             return readText();
@@ -1146,10 +1155,7 @@ private:
             } else
                 m_c.skip();
         }
-        auto content = std::make_unique<TextContent>(contentId(id), AttributedText(), std::move(style));
-        if (!nodes.empty())
-            content->document.nodes() = std::move(nodes);
-        return content;
+        return std::make_unique<TextContent>(contentId(id), std::move(nodes), std::move(style));
     }
 
     struct StoredSpan {
@@ -1288,7 +1294,8 @@ private:
         QString title;
         double widthFraction = 0.9, height = 200;
         std::optional<Argb> background;
-        std::optional<JsonCursor> cells; // where "cells" starts
+        std::optional<JsonCursor> cells; // where "cells" starts, when met before the counts
+        std::optional<TableContent> cellsRead;
         std::string_view key;
         while (m_c.nextKey(key)) {
             if (key == "id")
@@ -1306,8 +1313,16 @@ private:
             else if (key == "background")
                 background = color("background");
             else if (key == "cells") {
-                cells = m_c;
-                m_c.skip();
+                if (rows && columns && !cells) {
+                    cellsRead.emplace(contentId(id.value_or(QStringLiteral("-"))), clampedRows(*rows),
+                                      clampedColumns(*columns));
+                    readCells(*cellsRead);
+                } else {
+                    // Counts not known yet: come back once the object is read.
+                    cellsRead.reset();
+                    cells = m_c;
+                    m_c.skip();
+                }
             } else
                 m_c.skip();
         }
@@ -1315,10 +1330,12 @@ private:
             typeError("rows", "an integer");
         if (!columns)
             typeError("columns", "an integer");
-        // The counts are clamped by the table itself: a stored 10^9 must not allocate.
-        auto table = std::make_unique<TableContent>(
-            contentId(id), int(std::clamp<std::int64_t>(*rows, 0, TableContent::kMaxRows)),
-            int(std::clamp<std::int64_t>(*columns, 0, TableContent::kMaxColumns)));
+        // The counts are clamped: a stored 10^9 must not allocate.
+        auto table = std::make_unique<TableContent>(contentId(id), clampedRows(*rows),
+                                                    clampedColumns(*columns));
+        if (cellsRead && cellsRead->rows() == table->rows()
+            && cellsRead->columns() == table->columns())
+            table->cells = std::move(cellsRead->cells);
         table->title = std::move(title);
         table->widthFraction = widthFraction;
         table->height = height;
@@ -1329,6 +1346,15 @@ private:
             std::swap(m_c, *cells);
         }
         return table;
+    }
+
+    static int clampedRows(std::int64_t rows)
+    {
+        return int(std::clamp<std::int64_t>(rows, 0, TableContent::kMaxRows));
+    }
+    static int clampedColumns(std::int64_t columns)
+    {
+        return int(std::clamp<std::int64_t>(columns, 0, TableContent::kMaxColumns));
     }
 
     void readCells(TableContent& table)
@@ -1996,6 +2022,7 @@ private:
         return std::make_unique<PageBreakContent>(contentId(id, &blockId));
     }
 
+    std::string_view m_text;
     JsonCursor m_c;
 };
 

@@ -86,6 +86,23 @@ std::size_t qHash(const Attribution& attribution, std::size_t seed)
 
 // ---- AttributedText
 
+namespace {
+
+// Whether two unequal attributions can have the same id, without building the ids: only
+// rounded reals (font size, line height) and free names can.
+bool mayShareId(const Attribution& a, const Attribution& b)
+{
+    const auto rounded = [](const Attribution& x) {
+        return std::holds_alternative<FontSizeAttribution>(x)
+               || std::holds_alternative<LineHeightAttribution>(x);
+    };
+    if (std::holds_alternative<NamedAttribution>(a) || std::holds_alternative<NamedAttribution>(b))
+        return true;
+    return a.index() == b.index() && rounded(a);
+}
+
+} // namespace
+
 std::vector<AttributionSpan> AttributedText::spansInRange(int start, int end) const
 {
     std::vector<AttributionSpan> out;
@@ -104,10 +121,14 @@ bool AttributedText::addAttribution(const Attribution& attribution, int start, i
     if (start > end)
         return false;
     // A different value under the same id is a conflict; the span already there stays.
-    const QString id = attributionId(attribution);
+    QString id;
     for (const AttributionSpan& span : m_spans) {
-        if (span.start <= end && span.end >= start && !(span.attribution == attribution)
-            && attributionId(span.attribution) == id)
+        if (span.start > end || span.end < start || span.attribution == attribution
+            || !mayShareId(span.attribution, attribution))
+            continue;
+        if (id.isNull())
+            id = attributionId(attribution);
+        if (attributionId(span.attribution) == id)
             return false;
     }
     auto first = m_spans.end();
