@@ -745,6 +745,38 @@ private:
             typeError(key, "a text");
         return fromUtf8(m_c.string());
     }
+    // A text compared, never kept: as UTF-8, empty when missing.
+    std::string shortText(std::string_view key)
+    {
+        if (takeNull())
+            return {};
+        if (m_c.peek() != Type::string)
+            typeError(key, "a text");
+        return std::string(m_c.string());
+    }
+    static TextAlign alignFrom(std::string_view name)
+    {
+        if (name == "center")
+            return TextAlign::center;
+        if (name == "right")
+            return TextAlign::right;
+        if (name == "justify")
+            return TextAlign::justify;
+        return TextAlign::left;
+    }
+    static TextBlockType styleFrom(std::string_view name)
+    {
+        if (name == "quote")
+            return TextBlockType::quote;
+        if (name == "code")
+            return TextBlockType::code;
+        if (name == "bulletList")
+            return TextBlockType::bulletList;
+        if (name == "numberedList")
+            return TextBlockType::numberedList;
+        return TextBlockType::body;
+    }
+
     QString text(std::string_view key, const QString& fallback)
     {
         std::optional<QString> value = text(key);
@@ -1038,63 +1070,63 @@ private:
         m_c.peek();
         const std::size_t start = m_c.offset();
         std::string_view key;
-        std::optional<QString> kind;
+        std::string kind; // short names: no allocation
         if (m_text.substr(start).starts_with(R"({"kind":)")) {
             // As stored files have it: "kind" first, read in one pass.
             m_c.enterObject();
             m_c.nextKey(key);
-            kind = text("kind", QString());
+            kind = shortText("kind");
         } else {
             // Anything else is looked through for its kind first, then read from the start.
             const JsonCursor from = m_c;
             m_c.enterObject();
             while (m_c.nextKey(key)) {
                 if (key == "kind")
-                    kind = text("kind", QString());
+                    kind = shortText("kind");
                 else
                     m_c.skip();
             }
             m_c = from;
             m_c.enterObject();
         }
-        const QString k = kind.value_or(QString());
-        if (k == u"smartart") {
+        const std::string_view k = kind;
+        if (k == "smartart") {
             while (m_c.nextKey(key))
                 m_c.skip();
             const std::string_view raw = m_text.substr(start, m_c.offset() - start);
             return readSmartArt(parseJson(QByteArrayView(raw.data(), qsizetype(raw.size()))));
         }
-        if (k == u"text")
+        if (k == "text")
             return readText();
-        if (k == u"table")
+        if (k == "table")
             return readTable();
-        if (k == u"flashcards")
+        if (k == "flashcards")
             return readFlashcards(blockId);
-        if (k == u"image")
+        if (k == "image")
             return readImage();
-        if (k == u"file")
+        if (k == "file")
             return readFile();
-        if (k == u"code")
+        if (k == "code")
             return readCode();
-        if (k == u"quote")
+        if (k == "quote")
             return readQuote();
-        if (k == u"divider")
+        if (k == "divider")
             return readDivider();
-        if (k == u"math")
+        if (k == "math")
             return readMath();
-        if (k == u"graph")
+        if (k == "graph")
             return readGraph();
-        if (k == u"chart")
+        if (k == "chart")
             return readChart();
-        if (k == u"diagram")
+        if (k == "diagram")
             return readDiagram();
-        if (k == u"mindmap")
+        if (k == "mindmap")
             return readMindmap(blockId);
-        if (k == u"spacer")
+        if (k == "spacer")
             return readSpacer(blockId);
-        if (k == u"pagebreak")
+        if (k == "pagebreak")
             return readPageBreak(blockId);
-        if (k == u"drawing")
+        if (k == "drawing")
             return readDrawing();
         while (m_c.nextKey(key))
             m_c.skip();
@@ -1123,14 +1155,14 @@ private:
             else if (key == "fontSize")
                 style.fontSize = real("fontSize", 12);
             else if (key == "align")
-                style.align = textAlignFromStored(text("align", QString()));
+                style.align = alignFrom(shortText("align"));
             else if (key == "lineHeight")
                 style.lineHeight = real("lineHeight", 1.4);
             else if (key == "headingLevel")
                 style.headingLevel = int(std::clamp<std::int64_t>(integer("headingLevel").value_or(0),
                                                                   -1000, 1000));
             else if (key == "blockType")
-                style.blockType = textBlockTypeFromStored(text("blockType", QString()));
+                style.blockType = styleFrom(shortText("blockType"));
             else if (key == "isReminder")
                 style.isReminder = boolean("isReminder", false);
             else if (key == "reminderDone")
@@ -1168,6 +1200,11 @@ private:
     {
         std::optional<QString> id;
         QString body;
+        bool haveBody = false;
+        DocNode node;
+        // Stored files have the text before its spans, which then go straight onto it
+        // (`applied`); spans met before the text wait in `spans`.
+        bool applied = false;
         std::vector<StoredSpan> spans;
         m_c.enterObject();
         std::string_view key;
@@ -1176,29 +1213,50 @@ private:
                 id = text("id");
             } else if (key == "text") {
                 body = text("text", QString());
+                haveBody = true;
+                if (applied) {
+                    for (const AttributionSpan& span : node.text.spans())
+                        spans.push_back({span.attribution, span.start, span.end});
+                    applied = false;
+                }
             } else if (key == "attributions") {
                 spans.clear();
-                if (list("attributions")) {
-                    while (m_c.nextItem()) {
-                        countEntry(spans.size(), DecodeLimits::kMaxListEntries, key);
-                        requireObject("attributions");
-                        readSpan(spans);
-                    }
+                applied = haveBody;
+                node.text = AttributedText(body);
+                if (!list("attributions"))
+                    continue;
+                std::size_t count = 0;
+                while (m_c.nextItem()) {
+                    countEntry(count++, DecodeLimits::kMaxListEntries, key);
+                    requireObject("attributions");
+                    std::optional<StoredSpan> span = readSpan();
+                    if (!span)
+                        continue;
+                    if (applied)
+                        applySpan(node.text, *span);
+                    else
+                        spans.push_back(std::move(*span));
                 }
             } else {
                 m_c.skip();
             }
         }
-        DocNode node = DocNode::paragraph(contentId(id), AttributedText(body));
-        const std::int64_t length = body.size();
-        for (const StoredSpan& span : spans) {
-            if (0 <= span.start && span.start <= span.end && span.end < length)
-                node.text.addAttribution(span.attribution, int(span.start), int(span.end));
+        node.id = contentId(id);
+        if (!applied) {
+            node.text = AttributedText(body);
+            for (const StoredSpan& span : spans)
+                applySpan(node.text, span);
         }
         return node;
     }
 
-    void readSpan(std::vector<StoredSpan>& out)
+    static void applySpan(AttributedText& text, const StoredSpan& span)
+    {
+        if (0 <= span.start && span.start <= span.end && span.end < text.length())
+            text.addAttribution(span.attribution, int(span.start), int(span.end));
+    }
+
+    std::optional<StoredSpan> readSpan()
     {
         std::optional<std::int64_t> start, end;
         std::optional<Attribution> attribution;
@@ -1225,8 +1283,9 @@ private:
             typeError("end", "an integer");
         if (!hasAttribution)
             typeError("attribution", "an object");
-        if (attribution)
-            out.push_back({std::move(*attribution), *start, *end});
+        if (!attribution)
+            return std::nullopt;
+        return StoredSpan{std::move(*attribution), *start, *end};
     }
 
     std::optional<Attribution> readAttribution()
@@ -1955,7 +2014,7 @@ private:
             if (key == "id")
                 id = text("id");
             else if (key == "mode")
-                mode = mindmapModeFromStored(text("mode", QString()));
+                mode = shortText("mode") == "embedded" ? MindmapMode::embedded : MindmapMode::diagram;
             else if (key == "heightOverride")
                 heightOverride = real("heightOverride");
             else if (key == "data") {

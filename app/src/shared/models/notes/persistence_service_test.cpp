@@ -435,6 +435,20 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
              EXPECT_EQ(p[0].nodes[0].text()->document.nodes()[0].text.spans()[0].attribution,
                        Attribution(ColorAttribution{0xFFFF0000u}));
          }},
+        {"spans before their text",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
+         [](const DocumentPages& p) {
+             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             EXPECT_EQ(text.text(), QStringLiteral("ab"));
+             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
+         }},
+        {"a second text after the spans",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
+         [](const DocumentPages& p) {
+             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             EXPECT_EQ(text.text(), QStringLiteral("xy"));
+             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
+         }},
         {"short cells list fills the first cell only",
          withContent(R"({"kind":"table","id":"t","rows":2,"columns":3,"cells":[["x"]]})"),
          [](const DocumentPages& p) {

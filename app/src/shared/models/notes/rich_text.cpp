@@ -179,6 +179,12 @@ bool AttributedText::hasAttributionAt(int offset, const Attribution& attribution
     });
 }
 
+const QVariantMap& DocNode::defaultMetadata()
+{
+    static const QVariantMap metadata{{QStringLiteral("blockType"), QStringLiteral("paragraph")}};
+    return metadata;
+}
+
 DocNode DocNode::paragraph(QString id, AttributedText text)
 {
     DocNode node;
