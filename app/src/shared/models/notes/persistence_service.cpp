@@ -34,6 +34,9 @@ class Encoder {
 public:
     QByteArray run(const DocumentPages& pages)
     {
+        // Room for the whole text from the start: growing it step by step would write a
+        // large document into fresh memory about twice. Room never written costs nothing.
+        m_text.reserve(qsizetype(std::min<std::size_t>(estimateSize(pages), std::size_t(1) << 31)));
         LocalZoneCache zone;
         m_out.raw(R"({"version":5,"savedAt":)");
         m_out.time(Timestamp::systemNow(false), zone);
@@ -44,19 +47,81 @@ public:
                 m_out.raw(',');
             first = false;
             writePage(page);
+            flush();
         }
         m_out.raw("]}");
-        // Straight from the writer's blocks: one copy of a text of many megabytes, not two.
-        QByteArray text(qsizetype(m_out.size()), Qt::Uninitialized);
-        char* at = text.data();
-        for (const std::string& piece : m_out.takePieces()) {
-            std::char_traits<char>::copy(at, piece.data(), piece.size());
-            at += piece.size();
-        }
-        return text;
+        flush();
+        return std::move(m_text);
     }
 
 private:
+    // An upper bound for most documents, from the model's texts and counts (UTF-8 takes at
+    // most 3 bytes per UTF-16 unit outside escapes); embedded maps and diagrams get a guess.
+    static std::size_t estimateSize(const DocumentPages& pages)
+    {
+        constexpr std::size_t kPerUnit = 3;
+        std::size_t total = 64;
+        const auto text = [](const QString& t) { return std::size_t(t.size()) * kPerUnit + 8; };
+        for (const DocumentPageData& page : pages) {
+            total += 256 + text(page.id) + text(page.title);
+            for (const QString& child : page.childPageIds)
+                total += text(child);
+            if (page.studySite)
+                total += 4096 + std::size_t(page.studySite->widgets.size()) * 1024;
+            for (const InkStroke& stroke : page.inkStrokes)
+                total += 96 + stroke.points.size() * 64;
+            for (const BlockNode& node : page.nodes) {
+                total += 160 + text(node.id) + text(node.content->id());
+                const BlockContent* content = node.content.get();
+                if (const auto* c = dynamic_cast<const TextContent*>(content)) {
+                    total += 400;
+                    for (const DocNode& n : c->document.nodes())
+                        total += 96 + text(n.id) + text(n.text.text()) + n.text.spans().size() * 112;
+                } else if (const auto* c = dynamic_cast<const TableContent*>(content)) {
+                    total += 256;
+                    for (const auto& row : c->cells)
+                        for (const QString& cell : row)
+                            total += text(cell);
+                } else if (const auto* c = dynamic_cast<const CodeContent*>(content)) {
+                    total += text(c->code) + text(c->language);
+                } else if (const auto* c = dynamic_cast<const QuoteContent*>(content)) {
+                    total += 96 + text(c->text);
+                } else if (const auto* c = dynamic_cast<const MathContent*>(content)) {
+                    total += text(c->latex);
+                } else if (const auto* c = dynamic_cast<const ImageContent*>(content)) {
+                    total += 96 + text(c->caption);
+                    for (const QString& path : c->imagePaths)
+                        total += 2 * text(path);
+                } else if (const auto* c = dynamic_cast<const FlashcardContent*>(content)) {
+                    for (const NoteFlashcard& card : c->cards) {
+                        total += 160 + text(card.question) + text(card.answer)
+                                 + std::size_t(card.attachments.size()) * 512 + (card.table ? 2048 : 0);
+                        for (const QString& option : card.options)
+                            total += text(option);
+                    }
+                } else if (const auto* c = dynamic_cast<const GraphContent*>(content)) {
+                    total += 512 + c->functions.size() * 128;
+                    for (const GraphSeries& series : c->dataSeries)
+                        total += 192 + series.points.size() * 64;
+                } else if (const auto* c = dynamic_cast<const ChartContent*>(content)) {
+                    total += 320;
+                    for (const ChartSeries& series : c->series)
+                        total += 96 + series.values.size() * 32;
+                } else if (const auto* c = dynamic_cast<const DiagramContent*>(content)) {
+                    total += 64 + c->shapes.size() * 256;
+                } else if (const auto* c = dynamic_cast<const DrawingContent*>(content)) {
+                    for (const auto& stroke : c->strokes)
+                        total += 8 + stroke.size() * 64;
+                } else if (const auto* c = dynamic_cast<const MindmapContent*>(content)) {
+                    total += 2048 + std::size_t(c->mapData.nodeCount()) * 1024;
+                } else if (const auto* c = dynamic_cast<const SmartArtContent*>(content)) {
+                    total += 512 + c->data.nodes.size() * 512;
+                }
+            }
+        }
+        return total;
+    }
+
     // The format has no form for NaN or infinity; a stray one must not make the save fail
     // or turn a required number into null.
     void real(double value, double fallback = 0.0)
@@ -648,7 +713,18 @@ private:
         m_out.raw("]}");
     }
 
-    JsonOutput m_out;
+    // Moves what the writer holds to the end of the text. Page by page, so that the writer's
+    // blocks are small and come back from the allocator warm, and the text grows in place:
+    // a document of many megabytes is written into fresh memory once, not twice.
+    void flush()
+    {
+        for (const std::string& piece : m_out.takePieces())
+            m_text.append(piece.data(), qsizetype(piece.size()));
+    }
+
+    static constexpr std::size_t kBlockSize = std::size_t(32) << 10;
+    JsonOutput m_out{kBlockSize};
+    QByteArray m_text;
 };
 
 // ============================================================================================
