@@ -1366,25 +1366,25 @@ private:
 
     std::optional<Attribution> readAttribution()
     {
-        QString type;
+        std::string type; // a short name: no allocation
         Pending value;
         m_c.enterObject();
         std::string_view key;
         while (m_c.nextKey(key)) {
             if (key == "type")
-                type = text("type", QString());
+                type = shortText("type");
             else if (key == "value")
                 value = pending();
             else
                 m_c.skip();
         }
-        if (type == u"bold")
+        if (type == "bold")
             return NamedAttribution{kBold};
-        if (type == u"italic")
+        if (type == "italic")
             return NamedAttribution{kItalics};
-        if (type == u"underline")
+        if (type == "underline")
             return NamedAttribution{kUnderline};
-        if (type == u"strikethrough")
+        if (type == "strikethrough")
             return NamedAttribution{kStrikethrough};
         const auto strictInteger = [&]() -> std::int64_t {
             if (!value.present || value.type != Type::number
@@ -1399,22 +1399,22 @@ private:
                 typeError("value", "a number");
             return toDouble(value.number);
         };
-        if (type == u"color")
+        if (type == "color")
             return ColorAttribution{Argb(std::uint64_t(strictInteger()) & 0xFFFFFFFFu)};
-        if (type == u"highlight")
+        if (type == "highlight")
             return HighlightAttribution{Argb(std::uint64_t(strictInteger()) & 0xFFFFFFFFu)};
-        if (type == u"fontSize")
+        if (type == "fontSize")
             return FontSizeAttribution{realValue()};
-        if (type == u"lineHeight")
+        if (type == "lineHeight")
             return LineHeightAttribution{realValue()};
-        if (type == u"heading")
+        if (type == "heading")
             return HeadingAttribution{int(std::clamp<std::int64_t>(strictInteger(), -1000, 1000))};
-        if (type == u"fontFamily") {
+        if (type == "fontFamily") {
             if (!value.present || value.type != Type::string)
                 typeError("value", "a text");
             return FontFamilyAttribution{value.text};
         }
-        if (type == u"alignment") {
+        if (type == "alignment") {
             if (value.present && value.type != Type::string)
                 typeError("value", "a text");
             return AlignmentAttribution{textAlignFromStored(value.text)};

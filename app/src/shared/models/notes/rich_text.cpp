@@ -150,6 +150,8 @@ bool AttributedText::addAttribution(const Attribution& attribution, int start, i
         first->start = start;
         first->end = end;
     } else {
+        if (m_spans.empty())
+            m_spans.reserve(4); // texts with spans mostly have a few
         m_spans.push_back({attribution, start, end});
     }
     return true;
