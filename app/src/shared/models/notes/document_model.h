@@ -53,7 +53,7 @@ ChartType chartTypeFromStored(QStringView name);     // exact name, else bar
 MindmapMode mindmapModeFromStored(QStringView name); // exact name, else diagram
 
 // Language of new code blocks and of stored ones without a language.
-inline const QString kDefaultCodeLanguage = QStringLiteral("dart");
+inline const QString kDefaultCodeLanguage = QStringLiteral("python");
 
 class BlockContent {
 public:
