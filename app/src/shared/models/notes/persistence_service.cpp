@@ -1030,15 +1030,20 @@ private:
             } else if (key == "nodes") {
                 if (m_c.peek() != Type::array)
                     typeError("nodes", "a list");
-                nodes.emplace();
+                // Gathered in a list kept from page to page, then moved into one of the exact
+                // size: no list grows step by step for every page.
+                m_blocks.clear();
                 m_c.enterArray();
                 std::size_t count = 0;
                 while (m_c.nextItem()) {
                     countEntry(count++, DecodeLimits::kMaxBlocksPerPage, "nodes");
                     requireObject("nodes");
                     if (std::optional<BlockNode> block = readBlock())
-                        nodes->push_back(std::move(*block));
+                        m_blocks.push_back(std::move(*block));
                 }
+                nodes.emplace(std::make_move_iterator(m_blocks.begin()),
+                              std::make_move_iterator(m_blocks.end()));
+                m_blocks.clear();
             } else if (key == "inkStrokes") {
                 page.inkStrokes.clear();
                 if (list("inkStrokes")) {
@@ -2159,6 +2164,7 @@ private:
 
     std::string_view m_text;
     JsonCursor m_c;
+    std::vector<BlockNode> m_blocks;
 };
 
 } // namespace
