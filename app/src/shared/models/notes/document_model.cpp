@@ -1,10 +1,22 @@
 #include "src/shared/models/notes/document_model.h"
 
 #include <QDateTime>
+#include <chrono>
 #include <array>
 #include <string>
 
 namespace tavora::notes {
+
+namespace {
+
+std::int64_t nowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 namespace {
 
@@ -209,7 +221,7 @@ FlashcardContent::FlashcardContent(QString id) : BlockContent(std::move(id))
 {
     NoteFlashcard card;
     card.id = this->id() + QStringLiteral("-card-")
-              + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+              + QString::number(nowMicroseconds());
     cards.push_back(std::move(card));
 }
 

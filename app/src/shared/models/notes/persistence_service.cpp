@@ -1,6 +1,7 @@
 #include "src/shared/models/notes/persistence_service.h"
 
 #include <QDateTime>
+#include <chrono>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -17,6 +18,17 @@
 #include "src/shared/models/smartart/smartart_parser.h"
 
 namespace tavora::notes {
+
+namespace {
+
+std::int64_t nowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 namespace {
 
@@ -1602,7 +1614,7 @@ private:
         }
         card.id = id ? *id
                      : blockId + QStringLiteral("-card-")
-                           + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+                           + QString::number(nowMicroseconds());
         return card;
     }
 

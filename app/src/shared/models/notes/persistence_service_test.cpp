@@ -251,6 +251,9 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
         EXPECT_EQ(page.nodes[i].type, kinds[i]) << i;
         EXPECT_EQ(BlockNode::inferBlockType(*page.nodes[i].content), kinds[i]) << i;
     }
+    // Italics are stored under the older name.
+    EXPECT_TRUE(first.contains(R"("attribution":{"type":"italic"})"));
+    EXPECT_FALSE(first.contains(R"("type":"italics")"));
     // Encoding what was read gives the same text: nothing was dropped or changed.
     EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(first));
 
