@@ -1,22 +1,11 @@
 #include "src/shared/models/notes/document_model.h"
 
 #include <QDateTime>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <string>
 
 namespace tavora::notes {
-
-namespace {
-
-std::int64_t nowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 namespace {
 
@@ -93,6 +82,13 @@ MindmapMode mindmapModeFromStored(QStringView name)
 {
     const int i = indexOfName(kMindmapModeNames, name);
     return i < 0 ? MindmapMode::diagram : MindmapMode(i);
+}
+
+QString newCardId(const QString& prefix)
+{
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return prefix + QStringLiteral("-card-") + QString::number(micros.count());
 }
 
 // ---- TextContent
@@ -220,8 +216,7 @@ void TableContent::removeColumn(int at)
 FlashcardContent::FlashcardContent(QString id) : BlockContent(std::move(id))
 {
     NoteFlashcard card;
-    card.id = this->id() + QStringLiteral("-card-")
-              + QString::number(nowMicroseconds());
+    card.id = newCardId(this->id());
     cards.push_back(std::move(card));
 }
 

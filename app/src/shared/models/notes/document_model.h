@@ -170,6 +170,9 @@ private:
     int m_columns = 0;
 };
 
+// "<prefix>-card-<microseconds since the epoch>": a card made without an id.
+QString newCardId(const QString& prefix);
+
 struct NoteFlashcard {
     QString id;
     QString question;

@@ -1,7 +1,6 @@
 #include "src/shared/models/notes/persistence_service.h"
 
 #include <QDateTime>
-#include <chrono>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -18,17 +17,6 @@
 #include "src/shared/models/smartart/smartart_parser.h"
 
 namespace tavora::notes {
-
-namespace {
-
-std::int64_t nowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 namespace {
 
@@ -1612,9 +1600,7 @@ private:
                 m_c.skip();
             }
         }
-        card.id = id ? *id
-                     : blockId + QStringLiteral("-card-")
-                           + QString::number(nowMicroseconds());
+        card.id = id ? *id : newCardId(blockId);
         return card;
     }
 
