@@ -8,7 +8,10 @@
 // its own DOM of the same document (parsed beforehand) back to text. Counters: app_cpu_ms,
 // rapidjson_cpu_ms (fastest of each), ratio_rapidjson the first over the second, doc_MB.
 // NotesDocument/Decode: PersistenceService::decode of the text into new pages, and RapidJSON's
-// DOM parse of the same text. Counters as above. CPU time, because the machine is shared.
+// DOM parse of the same text. Counters as above, and where the App's time goes:
+// utf8_check_cpu_ms (the UTF-8 check every decode starts with) and cursor_walk_cpu_ms (the
+// streaming reader passing over the whole text without building anything). CPU time, because
+// the machine is shared.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -23,6 +26,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "src/core/json_cursor.h"
+#include "src/core/text.h"
 #include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::notes {
@@ -175,9 +180,21 @@ void encode(benchmark::State& state, Fixture& fixture)
 
 void decode(benchmark::State& state, Fixture& fixture)
 {
-    std::vector<double> app, rapid;
+    std::vector<double> app, rapid, utf8, walk;
     std::size_t blocks = 0;
     for (auto _ : state) {
+        bool valid = false;
+        utf8.push_back(cpuMs([&] { valid = isValidUtf8(fixture.text); }));
+        walk.push_back(cpuMs([&] {
+            tavora::JsonCursor cursor(std::string_view(fixture.text.constData(),
+                                                       std::size_t(fixture.text.size())));
+            cursor.skip();
+            cursor.finish();
+        }));
+        if (!valid) {
+            state.SkipWithError("the document is not UTF-8");
+            return;
+        }
         std::optional<DocumentPages> pages;
         const double mine = cpuMs([&] { pages = PersistenceService::decode(fixture.text); });
         if (!pages) {
@@ -201,6 +218,8 @@ void decode(benchmark::State& state, Fixture& fixture)
             return;
         }
     }
+    state.counters["utf8_check_cpu_ms"] = fastest(utf8);
+    state.counters["cursor_walk_cpu_ms"] = fastest(walk);
     state.counters["blocks"] = double(blocks);
     state.counters["doc_MB"] = double(fixture.text.size()) / 1e6;
     state.counters["app_cpu_ms"] = fastest(app);
