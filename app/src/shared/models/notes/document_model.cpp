@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <chrono>
 #include <string>
 
 namespace tavora::notes {
@@ -83,6 +84,13 @@ MindmapMode mindmapModeFromStored(QStringView name)
     return i < 0 ? MindmapMode::diagram : MindmapMode(i);
 }
 
+QString newCardId(const QString& prefix)
+{
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return prefix + QStringLiteral("-card-") + QString::number(micros.count());
+}
+
 // ---- TextContent
 
 TextContent::TextContent(QString id, AttributedText text, Style style)
@@ -93,6 +101,19 @@ TextContent::TextContent(QString id, AttributedText text, Style style)
       background(style.background), accentColor(style.accentColor)
 {
     document.append(DocNode::paragraph(this->id() + QStringLiteral("-paragraph"), std::move(text)));
+}
+
+TextContent::TextContent(QString id, std::vector<DocNode> nodes, Style style)
+    : BlockContent(std::move(id)), fontSize(style.fontSize), align(style.align),
+      lineHeight(style.lineHeight), headingLevel(style.headingLevel), blockType(style.blockType),
+      isReminder(style.isReminder), reminderDone(style.reminderDone),
+      linkPageId(std::move(style.linkPageId)), linkTargetBlockId(std::move(style.linkTargetBlockId)),
+      background(style.background), accentColor(style.accentColor)
+{
+    if (nodes.empty())
+        document.append(DocNode::paragraph(this->id() + QStringLiteral("-paragraph")));
+    else
+        document.nodes() = std::move(nodes);
 }
 
 TextContent::~TextContent() = default;
@@ -195,8 +216,7 @@ void TableContent::removeColumn(int at)
 FlashcardContent::FlashcardContent(QString id) : BlockContent(std::move(id))
 {
     NoteFlashcard card;
-    card.id = this->id() + QStringLiteral("-card-")
-              + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+    card.id = newCardId(this->id());
     cards.push_back(std::move(card));
 }
 

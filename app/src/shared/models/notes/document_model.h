@@ -53,7 +53,7 @@ ChartType chartTypeFromStored(QStringView name);     // exact name, else bar
 MindmapMode mindmapModeFromStored(QStringView name); // exact name, else diagram
 
 // Language of new code blocks and of stored ones without a language.
-inline const QString kDefaultCodeLanguage = QStringLiteral("dart");
+inline const QString kDefaultCodeLanguage = QStringLiteral("python");
 
 class BlockContent {
 public:
@@ -96,6 +96,8 @@ public:
         : TextContent(std::move(id), AttributedText(plainText), std::move(style)) {}
     explicit TextContent(QString id, const QString& plainText = {})
         : TextContent(std::move(id), AttributedText(plainText), Style{}) {}
+    // The given nodes as the document; none gives one empty paragraph `<id>-paragraph`.
+    TextContent(QString id, std::vector<DocNode> nodes, Style style);
     ~TextContent() override;
 
     const char* typeName() const override { return "TextContent"; }
@@ -167,6 +169,9 @@ public:
 private:
     int m_columns = 0;
 };
+
+// "<prefix>-card-<microseconds since the epoch>": a card made without an id.
+QString newCardId(const QString& prefix);
 
 struct NoteFlashcard {
     QString id;

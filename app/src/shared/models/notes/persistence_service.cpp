@@ -34,6 +34,9 @@ class Encoder {
 public:
     QByteArray run(const DocumentPages& pages)
     {
+        // Room for the whole text from the start: growing it step by step would write a
+        // large document into fresh memory about twice. Room never written costs nothing.
+        m_text.reserve(qsizetype(std::min<std::size_t>(estimateSize(pages), std::size_t(1) << 31)));
         LocalZoneCache zone;
         m_out.raw(R"({"version":5,"savedAt":)");
         m_out.time(Timestamp::systemNow(false), zone);
@@ -44,13 +47,81 @@ public:
                 m_out.raw(',');
             first = false;
             writePage(page);
+            flush();
         }
         m_out.raw("]}");
-        const std::string text = m_out.take();
-        return QByteArray(text.data(), qsizetype(text.size()));
+        flush();
+        return std::move(m_text);
     }
 
 private:
+    // An upper bound for most documents, from the model's texts and counts (UTF-8 takes at
+    // most 3 bytes per UTF-16 unit outside escapes); embedded maps and diagrams get a guess.
+    static std::size_t estimateSize(const DocumentPages& pages)
+    {
+        constexpr std::size_t kPerUnit = 3;
+        std::size_t total = 64;
+        const auto text = [](const QString& t) { return std::size_t(t.size()) * kPerUnit + 8; };
+        for (const DocumentPageData& page : pages) {
+            total += 256 + text(page.id) + text(page.title);
+            for (const QString& child : page.childPageIds)
+                total += text(child);
+            if (page.studySite)
+                total += 4096 + std::size_t(page.studySite->widgets.size()) * 1024;
+            for (const InkStroke& stroke : page.inkStrokes)
+                total += 96 + stroke.points.size() * 64;
+            for (const BlockNode& node : page.nodes) {
+                total += 160 + text(node.id) + text(node.content->id());
+                const BlockContent* content = node.content.get();
+                if (const auto* c = dynamic_cast<const TextContent*>(content)) {
+                    total += 400;
+                    for (const DocNode& n : c->document.nodes())
+                        total += 96 + text(n.id) + text(n.text.text()) + n.text.spans().size() * 112;
+                } else if (const auto* c = dynamic_cast<const TableContent*>(content)) {
+                    total += 256;
+                    for (const auto& row : c->cells)
+                        for (const QString& cell : row)
+                            total += text(cell);
+                } else if (const auto* c = dynamic_cast<const CodeContent*>(content)) {
+                    total += text(c->code) + text(c->language);
+                } else if (const auto* c = dynamic_cast<const QuoteContent*>(content)) {
+                    total += 96 + text(c->text);
+                } else if (const auto* c = dynamic_cast<const MathContent*>(content)) {
+                    total += text(c->latex);
+                } else if (const auto* c = dynamic_cast<const ImageContent*>(content)) {
+                    total += 96 + text(c->caption);
+                    for (const QString& path : c->imagePaths)
+                        total += 2 * text(path);
+                } else if (const auto* c = dynamic_cast<const FlashcardContent*>(content)) {
+                    for (const NoteFlashcard& card : c->cards) {
+                        total += 160 + text(card.question) + text(card.answer)
+                                 + std::size_t(card.attachments.size()) * 512 + (card.table ? 2048 : 0);
+                        for (const QString& option : card.options)
+                            total += text(option);
+                    }
+                } else if (const auto* c = dynamic_cast<const GraphContent*>(content)) {
+                    total += 512 + c->functions.size() * 128;
+                    for (const GraphSeries& series : c->dataSeries)
+                        total += 192 + series.points.size() * 64;
+                } else if (const auto* c = dynamic_cast<const ChartContent*>(content)) {
+                    total += 320;
+                    for (const ChartSeries& series : c->series)
+                        total += 96 + series.values.size() * 32;
+                } else if (const auto* c = dynamic_cast<const DiagramContent*>(content)) {
+                    total += 64 + c->shapes.size() * 256;
+                } else if (const auto* c = dynamic_cast<const DrawingContent*>(content)) {
+                    for (const auto& stroke : c->strokes)
+                        total += 8 + stroke.size() * 64;
+                } else if (const auto* c = dynamic_cast<const MindmapContent*>(content)) {
+                    total += 2048 + std::size_t(c->mapData.nodeCount()) * 1024;
+                } else if (const auto* c = dynamic_cast<const SmartArtContent*>(content)) {
+                    total += 512 + c->data.nodes.size() * 512;
+                }
+            }
+        }
+        return total;
+    }
+
     // The format has no form for NaN or infinity; a stray one must not make the save fail
     // or turn a required number into null.
     void real(double value, double fallback = 0.0)
@@ -642,7 +713,18 @@ private:
         m_out.raw("]}");
     }
 
-    JsonOutput m_out;
+    // Moves what the writer holds to the end of the text. Page by page, so that the writer's
+    // blocks are small and come back from the allocator warm, and the text grows in place:
+    // a document of many megabytes is written into fresh memory once, not twice.
+    void flush()
+    {
+        for (const std::string& piece : m_out.takePieces())
+            m_text.append(piece.data(), qsizetype(piece.size()));
+    }
+
+    static constexpr std::size_t kBlockSize = std::size_t(32) << 10;
+    JsonOutput m_out{kBlockSize};
+    QByteArray m_text;
 };
 
 // ============================================================================================
@@ -681,7 +763,7 @@ struct Pending {
 
 class Decoder {
 public:
-    explicit Decoder(std::string_view text) : m_c(text) {}
+    explicit Decoder(std::string_view text) : m_text(text), m_c(text) {}
 
     DocumentPages run()
     {
@@ -739,6 +821,38 @@ private:
             typeError(key, "a text");
         return fromUtf8(m_c.string());
     }
+    // A text compared, never kept: as UTF-8, empty when missing.
+    std::string shortText(std::string_view key)
+    {
+        if (takeNull())
+            return {};
+        if (m_c.peek() != Type::string)
+            typeError(key, "a text");
+        return std::string(m_c.string());
+    }
+    static TextAlign alignFrom(std::string_view name)
+    {
+        if (name == "center")
+            return TextAlign::center;
+        if (name == "right")
+            return TextAlign::right;
+        if (name == "justify")
+            return TextAlign::justify;
+        return TextAlign::left;
+    }
+    static TextBlockType styleFrom(std::string_view name)
+    {
+        if (name == "quote")
+            return TextBlockType::quote;
+        if (name == "code")
+            return TextBlockType::code;
+        if (name == "bulletList")
+            return TextBlockType::bulletList;
+        if (name == "numberedList")
+            return TextBlockType::numberedList;
+        return TextBlockType::body;
+    }
+
     QString text(std::string_view key, const QString& fallback)
     {
         std::optional<QString> value = text(key);
@@ -916,15 +1030,20 @@ private:
             } else if (key == "nodes") {
                 if (m_c.peek() != Type::array)
                     typeError("nodes", "a list");
-                nodes.emplace();
+                // Gathered in a list kept from page to page, then moved into one of the exact
+                // size: no list grows step by step for every page.
+                m_blocks.clear();
                 m_c.enterArray();
                 std::size_t count = 0;
                 while (m_c.nextItem()) {
                     countEntry(count++, DecodeLimits::kMaxBlocksPerPage, "nodes");
                     requireObject("nodes");
                     if (std::optional<BlockNode> block = readBlock())
-                        nodes->push_back(std::move(*block));
+                        m_blocks.push_back(std::move(*block));
                 }
+                nodes.emplace(std::make_move_iterator(m_blocks.begin()),
+                              std::make_move_iterator(m_blocks.end()));
+                m_blocks.clear();
             } else if (key == "inkStrokes") {
                 page.inkStrokes.clear();
                 if (list("inkStrokes")) {
@@ -1029,63 +1148,66 @@ private:
 
     std::unique_ptr<BlockContent> readContent(const QString& blockId)
     {
-        const JsonCursor start = m_c;
-        m_c.enterObject();
+        m_c.peek();
+        const std::size_t start = m_c.offset();
         std::string_view key;
-        std::optional<QString> kind;
-        if (!m_c.nextKey(key))
-            return nullptr; // {}: no kind
-        if (key == "kind") {
-            kind = text("kind", QString());
+        std::string kind; // short names: no allocation
+        if (m_text.substr(start).starts_with(R"({"kind":)")) {
+            // As stored files have it: "kind" first, read in one pass.
+            m_c.enterObject();
+            m_c.nextKey(key);
+            kind = shortText("kind");
         } else {
-            // Stored files put "kind" first; anything else is read twice.
-            m_c = start;
+            // Anything else is looked through for its kind first, then read from the start.
+            const JsonCursor from = m_c;
             m_c.enterObject();
             while (m_c.nextKey(key)) {
                 if (key == "kind")
-                    kind = text("kind", QString());
+                    kind = shortText("kind");
                 else
                     m_c.skip();
             }
-            m_c = start;
+            m_c = from;
             m_c.enterObject();
         }
-        const QString k = kind.value_or(QString());
-        if (k == u"smartart") {
-            m_c = start;
-            return readSmartArt(embedded("content"));
+        const std::string_view k = kind;
+        if (k == "smartart") {
+            while (m_c.nextKey(key))
+                m_c.skip();
+            const std::string_view raw = m_text.substr(start, m_c.offset() - start);
+            return readSmartArt(parseJson(QByteArrayView(raw.data(), qsizetype(raw.size()))));
         }
-        if (k == u"text")
+        if (k == "text")
             return readText();
-        if (k == u"table")
+        if (k == "table")
             return readTable();
-        if (k == u"flashcards")
+        if (k == "flashcards")
             return readFlashcards(blockId);
-        if (k == u"image")
+        if (k == "image")
             return readImage();
-        if (k == u"file")
+        if (k == "file")
             return readFile();
-        if (k == u"code")
+        if (k == "code")
             return readCode();
-        if (k == u"quote")
+        if (k == "quote")
             return readQuote();
-        if (k == u"divider")
+        if (k == "divider")
             return readDivider();
-        if (k == u"math")
+        if (k == "math")
             return readMath();
-        if (k == u"graph")
+        if (k == "graph")
             return readGraph();
-        if (k == u"chart")
+        if (k == "chart")
             return readChart();
-        if (k == u"diagram")
+        if (k == "diagram")
             return readDiagram();
-        if (k == u"mindmap")
+        if (k == "mindmap")
             return readMindmap(blockId);
-        if (k == u"spacer")
+        if (k == "spacer")
             return readSpacer(blockId);
-        if (k == u"pagebreak")
+        if (k == "pagebreak")
             return readPageBreak(blockId);
-        if (k == u"drawing")
+        if (k == "drawing")
             return readDrawing();
         while (m_c.nextKey(key))
             m_c.skip();
@@ -1114,14 +1236,14 @@ private:
             else if (key == "fontSize")
                 style.fontSize = real("fontSize", 12);
             else if (key == "align")
-                style.align = textAlignFromStored(text("align", QString()));
+                style.align = alignFrom(shortText("align"));
             else if (key == "lineHeight")
                 style.lineHeight = real("lineHeight", 1.4);
             else if (key == "headingLevel")
                 style.headingLevel = int(std::clamp<std::int64_t>(integer("headingLevel").value_or(0),
                                                                   -1000, 1000));
             else if (key == "blockType")
-                style.blockType = textBlockTypeFromStored(text("blockType", QString()));
+                style.blockType = styleFrom(shortText("blockType"));
             else if (key == "isReminder")
                 style.isReminder = boolean("isReminder", false);
             else if (key == "reminderDone")
@@ -1146,10 +1268,7 @@ private:
             } else
                 m_c.skip();
         }
-        auto content = std::make_unique<TextContent>(contentId(id), AttributedText(), std::move(style));
-        if (!nodes.empty())
-            content->document.nodes() = std::move(nodes);
-        return content;
+        return std::make_unique<TextContent>(contentId(id), std::move(nodes), std::move(style));
     }
 
     struct StoredSpan {
@@ -1162,6 +1281,11 @@ private:
     {
         std::optional<QString> id;
         QString body;
+        bool haveBody = false;
+        DocNode node;
+        // Stored files have the text before its spans, which then go straight onto it
+        // (`applied`); spans met before the text wait in `spans`.
+        bool applied = false;
         std::vector<StoredSpan> spans;
         m_c.enterObject();
         std::string_view key;
@@ -1170,29 +1294,50 @@ private:
                 id = text("id");
             } else if (key == "text") {
                 body = text("text", QString());
+                haveBody = true;
+                if (applied) {
+                    for (const AttributionSpan& span : node.text.spans())
+                        spans.push_back({span.attribution, span.start, span.end});
+                    applied = false;
+                }
             } else if (key == "attributions") {
                 spans.clear();
-                if (list("attributions")) {
-                    while (m_c.nextItem()) {
-                        countEntry(spans.size(), DecodeLimits::kMaxListEntries, key);
-                        requireObject("attributions");
-                        readSpan(spans);
-                    }
+                applied = haveBody;
+                node.text = AttributedText(body);
+                if (!list("attributions"))
+                    continue;
+                std::size_t count = 0;
+                while (m_c.nextItem()) {
+                    countEntry(count++, DecodeLimits::kMaxListEntries, key);
+                    requireObject("attributions");
+                    std::optional<StoredSpan> span = readSpan();
+                    if (!span)
+                        continue;
+                    if (applied)
+                        applySpan(node.text, *span);
+                    else
+                        spans.push_back(std::move(*span));
                 }
             } else {
                 m_c.skip();
             }
         }
-        DocNode node = DocNode::paragraph(contentId(id), AttributedText(body));
-        const std::int64_t length = body.size();
-        for (const StoredSpan& span : spans) {
-            if (0 <= span.start && span.start <= span.end && span.end < length)
-                node.text.addAttribution(span.attribution, int(span.start), int(span.end));
+        node.id = contentId(id);
+        if (!applied) {
+            node.text = AttributedText(body);
+            for (const StoredSpan& span : spans)
+                applySpan(node.text, span);
         }
         return node;
     }
 
-    void readSpan(std::vector<StoredSpan>& out)
+    static void applySpan(AttributedText& text, const StoredSpan& span)
+    {
+        if (0 <= span.start && span.start <= span.end && span.end < text.length())
+            text.addAttribution(span.attribution, int(span.start), int(span.end));
+    }
+
+    std::optional<StoredSpan> readSpan()
     {
         std::optional<std::int64_t> start, end;
         std::optional<Attribution> attribution;
@@ -1219,31 +1364,32 @@ private:
             typeError("end", "an integer");
         if (!hasAttribution)
             typeError("attribution", "an object");
-        if (attribution)
-            out.push_back({std::move(*attribution), *start, *end});
+        if (!attribution)
+            return std::nullopt;
+        return StoredSpan{std::move(*attribution), *start, *end};
     }
 
     std::optional<Attribution> readAttribution()
     {
-        QString type;
+        std::string type; // a short name: no allocation
         Pending value;
         m_c.enterObject();
         std::string_view key;
         while (m_c.nextKey(key)) {
             if (key == "type")
-                type = text("type", QString());
+                type = shortText("type");
             else if (key == "value")
                 value = pending();
             else
                 m_c.skip();
         }
-        if (type == u"bold")
+        if (type == "bold")
             return NamedAttribution{kBold};
-        if (type == u"italic")
+        if (type == "italic")
             return NamedAttribution{kItalics};
-        if (type == u"underline")
+        if (type == "underline")
             return NamedAttribution{kUnderline};
-        if (type == u"strikethrough")
+        if (type == "strikethrough")
             return NamedAttribution{kStrikethrough};
         const auto strictInteger = [&]() -> std::int64_t {
             if (!value.present || value.type != Type::number
@@ -1258,22 +1404,22 @@ private:
                 typeError("value", "a number");
             return toDouble(value.number);
         };
-        if (type == u"color")
+        if (type == "color")
             return ColorAttribution{Argb(std::uint64_t(strictInteger()) & 0xFFFFFFFFu)};
-        if (type == u"highlight")
+        if (type == "highlight")
             return HighlightAttribution{Argb(std::uint64_t(strictInteger()) & 0xFFFFFFFFu)};
-        if (type == u"fontSize")
+        if (type == "fontSize")
             return FontSizeAttribution{realValue()};
-        if (type == u"lineHeight")
+        if (type == "lineHeight")
             return LineHeightAttribution{realValue()};
-        if (type == u"heading")
+        if (type == "heading")
             return HeadingAttribution{int(std::clamp<std::int64_t>(strictInteger(), -1000, 1000))};
-        if (type == u"fontFamily") {
+        if (type == "fontFamily") {
             if (!value.present || value.type != Type::string)
                 typeError("value", "a text");
             return FontFamilyAttribution{value.text};
         }
-        if (type == u"alignment") {
+        if (type == "alignment") {
             if (value.present && value.type != Type::string)
                 typeError("value", "a text");
             return AlignmentAttribution{textAlignFromStored(value.text)};
@@ -1288,7 +1434,8 @@ private:
         QString title;
         double widthFraction = 0.9, height = 200;
         std::optional<Argb> background;
-        std::optional<JsonCursor> cells; // where "cells" starts
+        std::optional<JsonCursor> cells; // where "cells" starts, when met before the counts
+        std::optional<TableContent> cellsRead;
         std::string_view key;
         while (m_c.nextKey(key)) {
             if (key == "id")
@@ -1306,8 +1453,16 @@ private:
             else if (key == "background")
                 background = color("background");
             else if (key == "cells") {
-                cells = m_c;
-                m_c.skip();
+                if (rows && columns && !cells) {
+                    cellsRead.emplace(contentId(id.value_or(QStringLiteral("-"))), clampedRows(*rows),
+                                      clampedColumns(*columns));
+                    readCells(*cellsRead);
+                } else {
+                    // Counts not known yet: come back once the object is read.
+                    cellsRead.reset();
+                    cells = m_c;
+                    m_c.skip();
+                }
             } else
                 m_c.skip();
         }
@@ -1315,10 +1470,12 @@ private:
             typeError("rows", "an integer");
         if (!columns)
             typeError("columns", "an integer");
-        // The counts are clamped by the table itself: a stored 10^9 must not allocate.
-        auto table = std::make_unique<TableContent>(
-            contentId(id), int(std::clamp<std::int64_t>(*rows, 0, TableContent::kMaxRows)),
-            int(std::clamp<std::int64_t>(*columns, 0, TableContent::kMaxColumns)));
+        // The counts are clamped: a stored 10^9 must not allocate.
+        auto table = std::make_unique<TableContent>(contentId(id), clampedRows(*rows),
+                                                    clampedColumns(*columns));
+        if (cellsRead && cellsRead->rows() == table->rows()
+            && cellsRead->columns() == table->columns())
+            table->cells = std::move(cellsRead->cells);
         table->title = std::move(title);
         table->widthFraction = widthFraction;
         table->height = height;
@@ -1329,6 +1486,15 @@ private:
             std::swap(m_c, *cells);
         }
         return table;
+    }
+
+    static int clampedRows(std::int64_t rows)
+    {
+        return int(std::clamp<std::int64_t>(rows, 0, TableContent::kMaxRows));
+    }
+    static int clampedColumns(std::int64_t columns)
+    {
+        return int(std::clamp<std::int64_t>(columns, 0, TableContent::kMaxColumns));
     }
 
     void readCells(TableContent& table)
@@ -1434,9 +1600,7 @@ private:
                 m_c.skip();
             }
         }
-        card.id = id ? *id
-                     : blockId + QStringLiteral("-card-")
-                           + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+        card.id = id ? *id : newCardId(blockId);
         return card;
     }
 
@@ -1929,7 +2093,7 @@ private:
             if (key == "id")
                 id = text("id");
             else if (key == "mode")
-                mode = mindmapModeFromStored(text("mode", QString()));
+                mode = shortText("mode") == "embedded" ? MindmapMode::embedded : MindmapMode::diagram;
             else if (key == "heightOverride")
                 heightOverride = real("heightOverride");
             else if (key == "data") {
@@ -1996,7 +2160,9 @@ private:
         return std::make_unique<PageBreakContent>(contentId(id, &blockId));
     }
 
+    std::string_view m_text;
     JsonCursor m_c;
+    std::vector<BlockNode> m_blocks;
 };
 
 } // namespace

@@ -251,6 +251,9 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
         EXPECT_EQ(page.nodes[i].type, kinds[i]) << i;
         EXPECT_EQ(BlockNode::inferBlockType(*page.nodes[i].content), kinds[i]) << i;
     }
+    // Italics are stored under the older name.
+    EXPECT_TRUE(first.contains(R"("attribution":{"type":"italic"})"));
+    EXPECT_FALSE(first.contains(R"("type":"italics")"));
     // Encoding what was read gives the same text: nothing was dropped or changed.
     EXPECT_EQ(withoutSavedAt(PS::encode(*read)), withoutSavedAt(first));
 
@@ -434,6 +437,20 @@ TEST(NotesPersistence, ReadsLenientlyWhatIsMissingOrUnknown)
          [](const DocumentPages& p) {
              EXPECT_EQ(p[0].nodes[0].text()->document.nodes()[0].text.spans()[0].attribution,
                        Attribution(ColorAttribution{0xFFFF0000u}));
+         }},
+        {"spans before their text",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","attributions":[{"start":0,"end":1,"attribution":{"type":"bold"}},{"start":1,"end":2,"attribution":{"type":"underline"}}],"text":"ab"}]})"),
+         [](const DocumentPages& p) {
+             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             EXPECT_EQ(text.text(), QStringLiteral("ab"));
+             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kBold}, 0, 1}}));
+         }},
+        {"a second text after the spans",
+         withContent(R"({"kind":"text","id":"t","documentNodes":[{"id":"n","text":"abcd","attributions":[{"start":0,"end":3,"attribution":{"type":"bold"}},{"start":0,"end":0,"attribution":{"type":"italic"}}],"text":"xy"}]})"),
+         [](const DocumentPages& p) {
+             const AttributedText& text = p[0].nodes[0].text()->document.nodes()[0].text;
+             EXPECT_EQ(text.text(), QStringLiteral("xy"));
+             EXPECT_EQ(text.spans(), (std::vector<AttributionSpan>{{NamedAttribution{kItalics}, 0, 0}}));
          }},
         {"short cells list fills the first cell only",
          withContent(R"({"kind":"table","id":"t","rows":2,"columns":3,"cells":[["x"]]})"),

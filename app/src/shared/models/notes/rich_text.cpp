@@ -86,6 +86,23 @@ std::size_t qHash(const Attribution& attribution, std::size_t seed)
 
 // ---- AttributedText
 
+namespace {
+
+// Whether two unequal attributions can have the same id, without building the ids: only
+// rounded reals (font size, line height) and free names can.
+bool mayShareId(const Attribution& a, const Attribution& b)
+{
+    const auto rounded = [](const Attribution& x) {
+        return std::holds_alternative<FontSizeAttribution>(x)
+               || std::holds_alternative<LineHeightAttribution>(x);
+    };
+    if (std::holds_alternative<NamedAttribution>(a) || std::holds_alternative<NamedAttribution>(b))
+        return true;
+    return a.index() == b.index() && rounded(a);
+}
+
+} // namespace
+
 std::vector<AttributionSpan> AttributedText::spansInRange(int start, int end) const
 {
     std::vector<AttributionSpan> out;
@@ -104,10 +121,14 @@ bool AttributedText::addAttribution(const Attribution& attribution, int start, i
     if (start > end)
         return false;
     // A different value under the same id is a conflict; the span already there stays.
-    const QString id = attributionId(attribution);
+    QString id;
     for (const AttributionSpan& span : m_spans) {
-        if (span.start <= end && span.end >= start && !(span.attribution == attribution)
-            && attributionId(span.attribution) == id)
+        if (span.start > end || span.end < start || span.attribution == attribution
+            || !mayShareId(span.attribution, attribution))
+            continue;
+        if (id.isNull())
+            id = attributionId(attribution);
+        if (attributionId(span.attribution) == id)
             return false;
     }
     auto first = m_spans.end();
@@ -129,6 +150,8 @@ bool AttributedText::addAttribution(const Attribution& attribution, int start, i
         first->start = start;
         first->end = end;
     } else {
+        if (m_spans.empty())
+            m_spans.reserve(4); // texts with spans mostly have a few
         m_spans.push_back({attribution, start, end});
     }
     return true;
@@ -156,6 +179,12 @@ bool AttributedText::hasAttributionAt(int offset, const Attribution& attribution
     return std::any_of(m_spans.begin(), m_spans.end(), [&](const AttributionSpan& span) {
         return span.attribution == attribution && span.start <= offset && offset <= span.end;
     });
+}
+
+const QVariantMap& DocNode::defaultMetadata()
+{
+    static const QVariantMap metadata{{QStringLiteral("blockType"), QStringLiteral("paragraph")}};
+    return metadata;
 }
 
 DocNode DocNode::paragraph(QString id, AttributedText text)

@@ -117,13 +117,15 @@ struct DocNode {
     AttributedText text;
     int indent = 0;
     // The paragraph style sits under "blockType"; new paragraphs get "paragraph".
-    QVariantMap metadata{{QStringLiteral("blockType"), QStringLiteral("paragraph")}};
+    QVariantMap metadata = defaultMetadata();
 
     bool isParagraph() const { return kind == Kind::paragraph; }
     // Everything but `other` carries text.
     bool isTextNode() const { return kind != Kind::other; }
 
     static DocNode paragraph(QString id, AttributedText text = {});
+    // {"blockType": "paragraph"}, one shared constant.
+    static const QVariantMap& defaultMetadata();
     bool operator==(const DocNode&) const = default;
 };
 
