@@ -1,0 +1,1 @@
+#include "notes_editor_state.h"
