@@ -165,6 +165,8 @@ public:
     void insertListBlock(TextBlockType style);
     void insertListItemAfter(const QString& blockId);
     void insertReminder(const QString& afterBlockId);
+    // The palette's and the shortcut's reminder: after the active block, else nothing.
+    void insertReminderAtActive();
     // The toolbar's reminder: after the active block, else after the page's last block.
     void insertReminderFromToolbar();
     void insertTableInline();
@@ -241,28 +243,43 @@ signals:
     void savingChanged(bool saving);
 
 private:
-    struct Placement;
+    using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
+    // Where the typed slash stands: the node, the slash's offset and the query typed after it.
+    struct SlashToken {
+        QString blockId;
+        QString nodeId;
+        int offset = 0;
+        QString query;
+    };
+
+    QCoro::Task<> syncThenRelist();
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
     bool idTaken(const QString& id) const;
+    // The first stamp from `t` on for which none of the shapes ("...%1...") names an id of
+    // the document.
     qint64 freeStamp(qint64 t, const QStringList& shapes) const;
     qint64 nowMs() const;
     qint64 nowUs() const;
     bool editable() const;
+    int ruleAIndex() const; // after the active block, else at the end
+    int ruleBIndex() const; // after the active block only; -1 without one
+    void insertMade(int at, const QString& kind, const ContentMaker& make, bool focus);
+    void insertTwoStamped(const QString& kind, const ContentMaker& make);
     void insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
-                      std::optional<QString> focusId, bool save);
-    void insertRuleA(const QString& kind, std::function<std::unique_ptr<BlockContent>(const QString&)> make,
-                     bool focus, bool save);
-    void insertRuleB(const QString& kind, std::function<std::unique_ptr<BlockContent>(const QString&)> make);
+                      std::optional<QString> focusId);
     void replacePages(DocumentPages pages);
+    void retire(BlockNode block);
     void wireAllPages();
-    void saveInBackground();
+    void cancelAutosave();
+    // Writes unsaved edits without waiting.
+    void flushInBackground();
     void autoDeriveDocumentName();
     void syncLinksForPage(const DocumentPageData& page);
     void setSaving(bool saving);
     void emitChanged() { emit changed(); }
     QString historyKey() const;
-    bool removeSlash(TextContent& text, const QString& blockId);
+    bool removeSlash(TextContent& text, const SlashToken& token);
 
     DocumentLibrary& m_library;
     AppSettings& m_settings;
@@ -274,6 +291,8 @@ private:
     // Pages replaced as a whole, released at the next replacement (their views are gone by
     // then).
     std::vector<DocumentPages> m_retired;
+    // Blocks removed from a page, kept a while for the same reason.
+    std::vector<BlockNode> m_retiredBlocks;
     int m_pageIndex = 0;
     std::optional<QString> m_activeBlockId;
     QList<DocumentMeta> m_documents;
@@ -282,6 +301,8 @@ private:
     QHash<QString, HistoryManager> m_histories;
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;
+    std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name
+    int m_savesRunning = 0;
     bool m_saving = false;
     bool m_restoring = false;
     bool m_loaded = false;
@@ -296,13 +317,6 @@ private:
     QString m_paletteQuery;
     bool m_slashMode = false;
     std::optional<QString> m_slashBlockId;
-    // Where the typed slash stands: the node, the slash's offset and the query typed after it.
-    struct SlashToken {
-        QString blockId;
-        QString nodeId;
-        int offset = 0;
-        QString query;
-    };
     std::optional<SlashToken> m_slashToken;
     std::optional<TextSelection> m_savedSelection;
 };

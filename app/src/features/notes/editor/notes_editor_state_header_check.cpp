@@ -1,1 +1,0 @@
-#include "notes_editor_state.h"
