@@ -1,0 +1,359 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <deque>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "block_chrome.h"
+#include "block_renderer.h"
+#include "canvas_area.h"
+#include "canvas_geometry.h"
+#include "text_block_view.h"
+
+namespace tavora::notes::canvas {
+namespace {
+
+BlockNode textBlock(const QString& id, const QString& text,
+                    TextBlockType type = TextBlockType::body)
+{
+    auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), text);
+    content->blockType = type;
+    return BlockNode(id, std::move(content));
+}
+
+DocumentPageData pageOf(std::vector<BlockNode> nodes, const QString& id = QStringLiteral("p1"))
+{
+    return DocumentPageData(id, QStringLiteral("Page"), std::move(nodes));
+}
+
+TEST(CanvasGeometryTest, SheetSizeClasses)
+{
+    const SheetGeometry narrow = sheetGeometry(599);
+    EXPECT_TRUE(narrow.compact);
+    EXPECT_EQ(narrow.marginX, 10);
+    EXPECT_EQ(narrow.radius, 10);
+    EXPECT_EQ(narrow.width, 579);
+    const SheetGeometry wide = sheetGeometry(600);
+    EXPECT_FALSE(wide.compact);
+    EXPECT_EQ(wide.marginX, 26);
+    EXPECT_EQ(wide.padding, 32);
+    EXPECT_EQ(wide.width, 548);
+    EXPECT_EQ(sheetGeometry(3000).width, 860);
+    EXPECT_DOUBLE_EQ(sheetGeometry(3000).minHeight, 1.414 * 860);
+}
+
+TEST(CanvasGeometryTest, FreeLayoutPlacesAndClamps)
+{
+    std::vector<BlockNode> nodes;
+    for (int i = 0; i < 4; ++i)
+        nodes.push_back(textBlock(QStringLiteral("b%1").arg(i), QString()));
+    DocumentPageData page = pageOf(std::move(nodes));
+    // Without positions the blocks fall 120 apart; the layout reaches 360 below the last top.
+    EXPECT_EQ(freeBlockPlace(page.nodes[3], 3, 600).topLeft(), QPointF(0, 360));
+    EXPECT_EQ(freeLayoutHeight(page), 720);
+
+    BlockNode& block = page.nodes[0];
+    block.freeWidth = 400;
+    block.position = Point{0, 0};
+    EXPECT_EQ(dragBlockTo(block, 0, 600, QPointF(500, -30)), (Point{200, 0}));
+    block.position = Point{500, 10};
+    EXPECT_EQ(resizeBlockTo(block, 0, 600, 300), 160);
+    EXPECT_EQ(resizeBlockTo(block, 0, 600, -400), 160);
+    // Drawing clamps; the stored place stays.
+    block.position = Point{-20, -5};
+    EXPECT_EQ(freeBlockPlace(block, 0, 600).topLeft(), QPointF(0, 0));
+    block.position = Point{900, 40};
+    EXPECT_EQ(freeBlockPlace(block, 0, 600).topLeft(), QPointF(540, 40));
+    EXPECT_EQ(block.position->x, 900);
+}
+
+TEST(CanvasGeometryTest, NumberedListsRestartAfterOtherBlocks)
+{
+    std::vector<BlockNode> nodes;
+    for (int i = 0; i < 3; ++i)
+        nodes.push_back(textBlock(QStringLiteral("n%1").arg(i), QString(), TextBlockType::numberedList));
+    nodes.push_back(textBlock(QStringLiteral("p"), QString()));
+    nodes.push_back(textBlock(QStringLiteral("m0"), QString(), TextBlockType::numberedList));
+    nodes.push_back(textBlock(QStringLiteral("m1"), QString(), TextBlockType::numberedList));
+    nodes.push_back(textBlock(QStringLiteral("b"), QString(), TextBlockType::bulletList));
+    const DocumentPageData page = pageOf(std::move(nodes));
+    std::vector<int> numbers;
+    for (int i = 0; i < int(page.nodes.size()); ++i)
+        numbers.push_back(listNumberFor(page, i));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1, 1, 2, 1}));
+}
+
+TEST(TextBlockStyleTest, HeadingsAndListsPickTheirSize)
+{
+    struct Row {
+        TextBlockType type;
+        int heading;
+        double fontSize;
+        double size;
+        int weight;
+    };
+    const Row rows[] = {
+        {TextBlockType::body, 1, 12, 22, 700},  {TextBlockType::body, 1, 16, 16, 700},
+        {TextBlockType::body, 2, 12, 18, 600},  {TextBlockType::bulletList, 0, 20, 14, 400},
+        {TextBlockType::bulletList, 1, 12, 22, 700}, {TextBlockType::body, 0, 15, 15, 400},
+    };
+    for (const Row& row : rows) {
+        TextContent content(QStringLiteral("c"));
+        content.blockType = row.type;
+        content.headingLevel = row.heading;
+        content.fontSize = row.fontSize;
+        const BaseTextStyle style = blockBaseTextStyle(content);
+        EXPECT_EQ(style.pointSize, row.size) << int(row.type) << " " << row.heading;
+        EXPECT_EQ(style.weight, row.weight);
+    }
+    TextContent code(QStringLiteral("c"));
+    code.blockType = TextBlockType::code;
+    EXPECT_EQ(blockBaseTextStyle(code).family, QStringLiteral("Courier"));
+}
+
+// A canvas over one page, with a host that records what the canvas reports.
+class CanvasFixture : public ::testing::Test {
+protected:
+    void show(DocumentPageData& page)
+    {
+        m_page = &page;
+        CanvasCallbacks callbacks;
+        callbacks.onBlockTextChanged = [this](const QString& id, const QString& text) {
+            changes.append(id + QLatin1Char('=') + text);
+        };
+        callbacks.onSelectBlock = [this](const QString& id) { selected = id; };
+        callbacks.onBlockMoved = [this](const QString& id, Point p) {
+            for (BlockNode& node : m_page->nodes)
+                if (node.id == id)
+                    node.position = p;
+            refresh();
+        };
+        callbacks.onDeleteBlock = [this](const QString& id) { deleted.append(id); };
+        canvas = std::make_unique<CanvasArea>(&controller, callbacks);
+        canvas->resize(900, 700);
+        refresh();
+        canvas->show();
+        QCoreApplication::processEvents();
+    }
+    void refresh()
+    {
+        CanvasState state;
+        state.page = m_page;
+        state.selectedBlockId = selected;
+        canvas->refresh(state);
+    }
+
+    // Pages outlive the canvas that shows them.
+    DocumentPageData& newPage(const QString& id = QStringLiteral("p1"))
+    {
+        pages.push_back(pageOf({}, id));
+        return pages.back();
+    }
+    std::deque<DocumentPageData> pages;
+    DocumentPageData* m_page = nullptr;
+    CanvasController controller;
+    std::unique_ptr<CanvasArea> canvas;
+    QStringList changes;
+    QStringList deleted;
+    std::optional<QString> selected;
+};
+
+TEST_F(CanvasFixture, TypingReachesTheModel)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("t1"), QStringLiteral("Hi")));
+    show(page);
+    TextBlockView* view = canvas->textViewFor(QStringLiteral("t1"));
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral(" there"));
+    const TextContent* text = page.nodes[0].text();
+    EXPECT_EQ(text->plainText(), QStringLiteral("Hi there"));
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), QStringLiteral("t1=Hi there"));
+    EXPECT_EQ(selected, QStringLiteral("t1")); // focus selects the block
+    // Bold typed text reaches the model as an attribution.
+    QTextCursor cursor = view->editor()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    EXPECT_TRUE(text->document.nodes()[0].text.hasAttributionAt(0, NamedAttribution{kBold}));
+}
+
+TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("l1"), QStringLiteral("item"),
+                                   TextBlockType::bulletList));
+    page.nodes.push_back(textBlock(QStringLiteral("p1"), QStringLiteral("para")));
+    int enters = 0;
+    page.nodes[0].text()->onEnter = [&] {
+        ++enters;
+        // The host continues the list with a new item after this one.
+        page.nodes.insert(page.nodes.begin() + 1,
+                          textBlock(QStringLiteral("l2"), QString(), TextBlockType::bulletList));
+        refresh();
+        canvas->focusBlock(QStringLiteral("l2"));
+    };
+    int paragraphEnters = 0;
+    page.nodes[1].text()->onEnter = [&] { ++paragraphEnters; };
+    show(page);
+    canvas->focusBlock(QStringLiteral("l1"));
+    QTest::keyClick(canvas->textViewFor(QStringLiteral("l1"))->editor(), Qt::Key_Return);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(page.nodes[0].text()->document.size(), 1); // no line break in the item
+    ASSERT_EQ(canvas->chromes().size(), 3);
+    EXPECT_EQ(canvas->chromes()[1]->blockId(), QStringLiteral("l2"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("next"));
+    EXPECT_EQ(page.nodes[1].text()->plainText(), QStringLiteral("next"));
+
+    // In a paragraph Enter is the editor's.
+    canvas->focusBlock(QStringLiteral("p1"));
+    QTest::keyClick(canvas->textViewFor(QStringLiteral("p1"))->editor(), Qt::Key_Return);
+    EXPECT_EQ(paragraphEnters, 0);
+    EXPECT_EQ(page.nodes[2].text()->document.size(), 2);
+}
+
+TEST_F(CanvasFixture, BackspaceInAnEmptyBlockThatTheHostRemovesIsSafe)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("keep")));
+    page.nodes.push_back(textBlock(QStringLiteral("b"), QString()));
+    int calls = 0;
+    page.nodes[1].text()->onBackspaceAtEmpty = [&] {
+        ++calls;
+        page.nodes.erase(page.nodes.begin() + 1); // the content and its document go
+        refresh();
+    };
+    show(page);
+    canvas->focusBlock(QStringLiteral("b"));
+    QTest::keyClick(canvas->textViewFor(QStringLiteral("b"))->editor(), Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(canvas->chromes().size(), 1);
+    EXPECT_EQ(page.nodes[0].text()->plainText(), QStringLiteral("keep"));
+}
+
+TEST_F(CanvasFixture, SlashRightBeforeTheCaretAsksForThePalette)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("t"), QString()));
+    QStringList queries;
+    page.nodes[0].text()->onSlash = [&](const QString& id, const QString& query) {
+        queries.append(id + QLatin1Char(':') + query);
+    };
+    show(page);
+    canvas->focusBlock(QStringLiteral("t"));
+    QTest::keyClicks(canvas->textViewFor(QStringLiteral("t"))->editor(), QStringLiteral("/"));
+    EXPECT_EQ(queries, QStringList{QStringLiteral("t:")});
+    QTest::keyClicks(canvas->textViewFor(QStringLiteral("t"))->editor(), QStringLiteral("h"));
+    EXPECT_EQ(queries.size(), 1);
+}
+
+TEST_F(CanvasFixture, ABlockMovesInFreeLayout)
+{
+    DocumentPageData& page = newPage();
+    page.freeLayout = true;
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("one")));
+    page.nodes.push_back(textBlock(QStringLiteral("b"), QStringLiteral("two")));
+    show(page);
+    BlockChrome* chrome = canvas->chromeFor(QStringLiteral("b"));
+    ASSERT_NE(chrome, nullptr);
+    EXPECT_EQ(chrome->pos(), QPoint(0, 120));
+    const QPoint bar(chrome->width() / 2, 6);
+    QTest::mousePress(chrome, Qt::LeftButton, {}, bar);
+    QMouseEvent move(QEvent::MouseMove, QPointF(bar + QPoint(40, 30)),
+                     QPointF(chrome->mapToGlobal(bar + QPoint(40, 30))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chrome, &move);
+    QTest::mouseRelease(chrome, Qt::LeftButton, {}, bar + QPoint(40, 30));
+    ASSERT_TRUE(page.nodes[1].position.has_value());
+    EXPECT_EQ(*page.nodes[1].position, (Point{40, 150}));
+    EXPECT_EQ(canvas->chromeFor(QStringLiteral("b"))->pos(), QPoint(40, 150));
+    // A drag past the left edge stops at 0.
+    QTest::mousePress(chrome, Qt::LeftButton, {}, bar);
+    QMouseEvent back(QEvent::MouseMove, QPointF(bar - QPoint(300, 0)),
+                     QPointF(chrome->mapToGlobal(bar - QPoint(300, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chrome, &back);
+    QTest::mouseRelease(chrome, Qt::LeftButton, {}, bar);
+    EXPECT_EQ(page.nodes[1].position->x, 0);
+}
+
+TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)
+{
+    newPage(QStringLiteral("p1"));
+    newPage(QStringLiteral("p2"));
+    pages[0].nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("first")));
+    pages[1].nodes.push_back(textBlock(QStringLiteral("b"), QStringLiteral("second")));
+    pages[1].nodes.push_back(textBlock(QStringLiteral("c"), QStringLiteral("third")));
+    show(pages[0]);
+    EXPECT_EQ(canvas->chromes().size(), 1);
+    EXPECT_FALSE(pages[1].nodes[0].text()->hasQtAdapter());
+    m_page = &pages[1];
+    refresh();
+    QCoreApplication::processEvents(); // the old page's views go
+    EXPECT_EQ(canvas->chromes().size(), 2);
+    EXPECT_EQ(canvas->findChildren<BlockChrome*>().size(), 2);
+    EXPECT_EQ(canvas->titleField()->text(), QStringLiteral("Page"));
+}
+
+TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.emplace_back(QStringLiteral("t"),
+                            std::make_unique<TableContent>(QStringLiteral("t-data"), 2, 2));
+    page.nodes.emplace_back(QStringLiteral("d"),
+                            std::make_unique<DrawingContent>(QStringLiteral("d-data")));
+    page.nodes.push_back(textBlock(QStringLiteral("p"), QStringLiteral("plain")));
+    auto reminder = std::make_unique<TextContent>(QStringLiteral("r-data"), QStringLiteral("call"));
+    reminder->isReminder = true;
+    page.nodes.emplace_back(QStringLiteral("r"), std::move(reminder));
+    show(page);
+    auto title = [&](const QString& id) {
+        auto* view = qobject_cast<PlaceholderBlockView*>(canvas->chromeFor(id)->view());
+        return view ? view->title() : QString();
+    };
+    EXPECT_EQ(title(QStringLiteral("t")), QStringLiteral("Table block"));
+    EXPECT_EQ(title(QStringLiteral("d")), QStringLiteral("Drawing"));
+    EXPECT_EQ(title(QStringLiteral("r")), QStringLiteral("Reminder block"));
+
+    // The delete button: on a selected table or reminder, never on a plain paragraph.
+    for (const auto& [id, shown] : {std::pair{QStringLiteral("t"), true},
+                                    std::pair{QStringLiteral("r"), true},
+                                    std::pair{QStringLiteral("p"), false}}) {
+        selected = id;
+        refresh();
+        EXPECT_EQ(canvas->chromeFor(id)->deleteButton()->isVisible(), shown) << id.toStdString();
+    }
+}
+
+TEST_F(CanvasFixture, DeletionWaitsForTheConfirmation)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.emplace_back(QStringLiteral("t"),
+                            std::make_unique<TableContent>(QStringLiteral("t-data"), 2, 2));
+    selected = QStringLiteral("t");
+    show(page);
+    auto answer = [&](const QString& label) {
+        canvas->chromeFor(QStringLiteral("t"))->deleteButton()->click();
+        QCoreApplication::processEvents();
+        for (QAbstractButton* button : canvas->window()->findChildren<QAbstractButton*>())
+            if (button->text() == label && button->isVisible()) {
+                button->click();
+                break;
+            }
+        QCoreApplication::processEvents();
+    };
+    answer(QStringLiteral("Cancel"));
+    EXPECT_TRUE(deleted.isEmpty());
+    answer(QStringLiteral("Delete"));
+    EXPECT_EQ(deleted, QStringList{QStringLiteral("t")});
+}
+
+} // namespace
+} // namespace tavora::notes::canvas
