@@ -80,6 +80,19 @@ void BlockTextEdit::fitHeight()
     setFixedHeight(sizeHint().height());
 }
 
+bool BlockTextEdit::event(QEvent* event)
+{
+    // Undo and redo belong to the editor's history of the whole document, not to this text.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
 void BlockTextEdit::keyPressEvent(QKeyEvent* event)
 {
     if (keyFilter && keyFilter(event))
@@ -228,6 +241,7 @@ void TextBlockView::applyBaseStyle()
 void TextBlockView::attach(QTextDocument* document)
 {
     m_document = document;
+    document->setUndoRedoEnabled(false);
     m_editor->setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::onDocumentChange);
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
@@ -362,6 +376,9 @@ void TextBlockView::detectSlashCommand()
     const qsizetype slash = before.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash != before.size() - 1)
         return;
+    // The host finds the slash again by the caret: it hears of the caret first.
+    if (m_inputs.onSelectionChanged)
+        m_inputs.onSelectionChanged(currentSelection());
     auto onSlash = content.onSlash;
     onSlash(m_inputs.blockId, before.mid(slash + 1));
 }
