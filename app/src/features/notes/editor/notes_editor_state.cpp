@@ -428,6 +428,17 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     if (!alive || m_disposed)
         co_return;
 
+    // A document opened from elsewhere (the library page, the assistant) may be new to the
+    // list: the tabs and the title need its entry.
+    if (std::none_of(m_documents.begin(), m_documents.end(),
+                     [&](const DocumentMeta& meta) { return meta.id == id; })) {
+        auto listing = m_library.list(m_folder);
+        QList<DocumentMeta> listed = co_await listing;
+        if (!alive || m_disposed)
+            co_return;
+        m_documents = std::move(listed);
+    }
+
     // Edits that arrived while the other document was loading belong to the one we leave.
     cancelAutosave();
     flushInBackground();
