@@ -5,9 +5,12 @@
 namespace tavora::notes {
 namespace {
 
-QByteArray snap(const QString& pages, const QString& savedAt = QStringLiteral("\"2024-05-01T09:00:00.000\""))
+QByteArray snap(const QString& pages,
+                const QString& savedAt = QStringLiteral("\"2024-05-01T09:00:00.000\""))
 {
-    return QStringLiteral(R"({"version":5,"savedAt":%1,"pages":[%2]})").arg(savedAt, pages).toUtf8();
+    return QStringLiteral(R"({"version":5,"savedAt":%1,"pages":[%2]})")
+        .arg(savedAt, pages)
+        .toUtf8();
 }
 
 TEST(HistoryManagerTest, KeepsTheNewestSixtyAndMovesWithThem)

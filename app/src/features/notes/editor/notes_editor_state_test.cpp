@@ -30,7 +30,8 @@ QStringList idsOf(const DocumentPageData& page)
     return ids;
 }
 
-BlockNode text(const QString& id, const QString& plain = {}, TextBlockType style = TextBlockType::body)
+BlockNode text(const QString& id, const QString& plain = {},
+               TextBlockType style = TextBlockType::body)
 {
     auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), plain);
     content->blockType = style;
@@ -88,7 +89,10 @@ protected:
         auto pages = await(library.load(std::move(folder), id));
         return pages ? std::move(*pages) : DocumentPages{};
     }
-    QString docFile(const QString& id) const { return docs + QStringLiteral("/pages_documents/") + id + QStringLiteral(".json"); }
+    QString docFile(const QString& id) const
+    {
+        return docs + QStringLiteral("/pages_documents/") + id + QStringLiteral(".json");
+    }
     // Types into a text block as its view would: the model changes, then the canvas reports.
     static void type(NotesEditorState& state, const QString& blockId, const QString& plain)
     {
@@ -163,7 +167,9 @@ TEST_F(NotesEditorStateTest, OpeningWithADocumentIdMakesItCurrent)
 TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
 {
     QString id;
-    { auto first = openWith(pageOf(2), &id); }
+    {
+        auto first = openWith(pageOf(2), &id);
+    }
     const QByteArray before = contentOf(docFile(id));
 
     auto state = makeState(std::nullopt, id);
@@ -175,8 +181,7 @@ TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
     state->triggerUndo();
     EXPECT_FALSE(state->hasPendingAutosave());
     EXPECT_FALSE(state->isDirty());
-    EXPECT_EQ(idsOf(state->pages().front()),
-              (QStringList{"p1-text-1", "p1-table-1", "p1-text-2"}));
+    EXPECT_EQ(idsOf(state->pages().front()), (QStringList{"p1-text-1", "p1-table-1", "p1-text-2"}));
     EXPECT_EQ(state->pages().front().title, QStringLiteral("Introduction"));
     EXPECT_EQ(state->generation(), generation);
     await(state->start());
@@ -237,7 +242,8 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     };
     const std::vector<Case> cases{
         {"table", [](NotesEditorState& s) { s.insertTableInline(); }},
-        {"table resize", [](NotesEditorState& s) {
+        {"table resize",
+         [](NotesEditorState& s) {
              s.insertTableInline();
              s.autoSave();
              s.triggerUndo(); // nothing but a quiet page for the resize below
@@ -536,14 +542,19 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
     };
     const std::vector<Case> cases{
         {"text", [](NotesEditorState& s) { s.insertTextBlock(); }, BlockType::text, true},
-        {"textbox", [](NotesEditorState& s) { s.insertTextBox(0xFF111111u, 0xFF222222u); }, BlockType::text, true},
+        {"textbox", [](NotesEditorState& s) { s.insertTextBox(0xFF111111u, 0xFF222222u); },
+         BlockType::text, true},
         {"list", [](NotesEditorState& s) { s.insertBulletList(); }, BlockType::text, true},
         {"graph", [](NotesEditorState& s) { s.insertGraphBlock(); }, BlockType::graph, false},
-        {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart, false},
+        {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart,
+         false},
         {"diagram", [](NotesEditorState& s) { s.insertDiagramBlock(); }, BlockType::diagram, false},
-        {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); }, BlockType::mindmap, false},
-        {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart, false},
-        {"flashcards", [](NotesEditorState& s) { s.insertFlashcardBlock(); }, BlockType::flashcards, false},
+        {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); },
+         BlockType::mindmap, false},
+        {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart,
+         false},
+        {"flashcards", [](NotesEditorState& s) { s.insertFlashcardBlock(); }, BlockType::flashcards,
+         false},
         {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }, BlockType::divider, false},
         {"spacer", [](NotesEditorState& s) { s.insertSpacerBlock(); }, BlockType::spacer, false},
     };
@@ -559,8 +570,10 @@ TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
         ASSERT_EQ(nodes.size(), 6u);
         const QString first = QStringLiteral("pg-%1-%2").arg(QLatin1String(c.kind)).arg(ms);
         const QString second = QStringLiteral("pg-%1-%2").arg(QLatin1String(c.kind)).arg(ms + 1);
-        EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b1", first, second, "b2", "b3"}));
-        EXPECT_EQ(nodes[2].content->id(), QStringLiteral("pg-%1-data-%2").arg(QLatin1String(c.kind)).arg(ms));
+        EXPECT_EQ(idsOf(*state->currentPage()),
+                  (QStringList{"b0", "b1", first, second, "b2", "b3"}));
+        EXPECT_EQ(nodes[2].content->id(),
+                  QStringLiteral("pg-%1-data-%2").arg(QLatin1String(c.kind)).arg(ms));
         EXPECT_EQ(nodes[2].type, c.type);
         EXPECT_EQ(state->activeBlockId(), second);
         EXPECT_EQ(focus.count(), c.focused ? 2 : 0);
@@ -711,7 +724,8 @@ TEST_F(NotesEditorStateTest, PageBreakLeavesTheNewTextBlockActive)
     state->insertPageBreak();
     const qint64 ms = clock.now().millisecondsSinceEpoch();
     EXPECT_EQ(idsOf(*state->currentPage()),
-              (QStringList{"b0", QStringLiteral("pg-pagebreak-%1").arg(ms), QStringLiteral("pg-text-%1").arg(ms), "b1"}));
+              (QStringList{"b0", QStringLiteral("pg-pagebreak-%1").arg(ms),
+                           QStringLiteral("pg-text-%1").arg(ms), "b1"}));
     EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-text-%1").arg(ms));
     ASSERT_EQ(focus.count(), 1);
     EXPECT_EQ(focus.at(0).at(0).toString(), QStringLiteral("pg-text-%1").arg(ms));
@@ -725,7 +739,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
     struct Case {
         const char* name;
         QString text;
-        int caret; // after the slash and the query
+        int caret; // after the slash and the query; -1: the view reported none
         QString query;
         QString expected;
     };
@@ -734,6 +748,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         {"in the middle", "abc/ def", 4, "", "abc def"},
         {"with a query", "see /ta rest", 7, "ta", "see  rest"},
         {"earlier slashes stay", "a/b and /", 9, "", "a/b and "},
+        {"no caret, slash at the end", "a/b and /", -1, "", "a/b and "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -742,7 +757,8 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         block->text()->setText(c.text);
         const QString node = block->text()->paragraphNode().id;
         QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
-        state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
+        if (c.caret >= 0)
+            state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
         block->text()->onSlash(QStringLiteral("b0"), c.query);
         EXPECT_TRUE(state->paletteOpen());
         EXPECT_TRUE(state->slashMode());
@@ -870,12 +886,15 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
     const std::vector<Case> cases{
         {"only spaces", [] { return text("last", "   "); }, false},
         {"text", [] { return text("last", "words"); }, true},
-        {"empty link", [] {
+        {"empty link",
+         [] {
              BlockNode link = text("last");
              link.text()->linkPageId = QStringLiteral("elsewhere");
              return link;
-         }, true},
-        {"divider", [] { return BlockNode("last", std::make_unique<DividerContent>("last-data")); }, true},
+         },
+         true},
+        {"divider", [] { return BlockNode("last", std::make_unique<DividerContent>("last-data")); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -890,7 +909,8 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
         EXPECT_EQ(state->hasPendingAutosave(), c.appends);
         ASSERT_EQ(focus.count(), 1);
         if (c.appends)
-            EXPECT_EQ(nodes.back().id, QStringLiteral("pg-text-%1").arg(clock.now().millisecondsSinceEpoch()));
+            EXPECT_EQ(nodes.back().id,
+                      QStringLiteral("pg-text-%1").arg(clock.now().millisecondsSinceEpoch()));
     }
 }
 
@@ -929,7 +949,8 @@ TEST_F(NotesEditorStateTest, FreeLayoutHandlesAndScale)
     state->toggleFreeLayout();
     EXPECT_EQ(state->findBlockById("b1")->position, (Point{50, 60}));
     ASSERT_EQ(snack.count(), 3);
-    EXPECT_EQ(snack.at(1).at(0).toString(), QStringLiteral("Free layout off — back to document flow"));
+    EXPECT_EQ(snack.at(1).at(0).toString(),
+              QStringLiteral("Free layout off — back to document flow"));
 
     EXPECT_TRUE(state->showBlockHandles());
     state->toggleBlockHandles();
