@@ -242,20 +242,13 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     };
     const std::vector<Case> cases{
         {"table", [](NotesEditorState& s) { s.insertTableInline(); }},
-        {"table resize",
-         [](NotesEditorState& s) {
-             s.insertTableInline();
-             s.autoSave();
-             s.triggerUndo(); // nothing but a quiet page for the resize below
-             s.insertTableInline();
-         }},
         {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }},
         {"code", [](NotesEditorState& s) { s.insertCodeBlock(); }},
         {"quote", [](NotesEditorState& s) { s.insertQuote(); }},
         {"new page", [](NotesEditorState& s) { s.addPage(); }},
         {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
         {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
-        {"reminder done", [](NotesEditorState& s) { s.insertReminder("b0"); }},
+        {"reminder", [](NotesEditorState& s) { s.insertReminder("b0"); }},
         {"title", [](NotesEditorState& s) { s.onTitleChanged("Renamed page"); }},
         {"free layout", [](NotesEditorState& s) { s.toggleFreeLayout(); }},
     };
@@ -268,7 +261,7 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
         EXPECT_TRUE(state->isDirty());
     }
 
-    // The edits that the page shows without a save of their own.
+    // Table resizes and reminder ticks are written too.
     QString id;
     auto state = openWith(pageOf(3), &id);
     state->insertTableInline();
