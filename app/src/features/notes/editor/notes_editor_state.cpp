@@ -58,8 +58,10 @@ AttributedText withoutRange(const AttributedText& text, int start, int length)
     AttributedText result(QString(text.text()).remove(start, length));
     const int cutEnd = start + length; // first character after the cut
     for (const AttributionSpan& span : text.spans()) {
-        const int from = span.start < start ? span.start : (span.start >= cutEnd ? span.start - length : start);
-        const int to = span.end < start ? span.end : (span.end >= cutEnd ? span.end - length : start - 1);
+        const int from =
+            span.start < start ? span.start : (span.start >= cutEnd ? span.start - length : start);
+        const int to =
+            span.end < start ? span.end : (span.end >= cutEnd ? span.end - length : start - 1);
         if (to >= from)
             result.addAttribution(span.attribution, from, to);
     }
@@ -76,7 +78,8 @@ void modelEdited(TextContent& text)
 
 bool isList(const TextContent& text)
 {
-    return text.blockType == TextBlockType::bulletList || text.blockType == TextBlockType::numberedList;
+    return text.blockType == TextBlockType::bulletList ||
+           text.blockType == TextBlockType::numberedList;
 }
 
 } // namespace
@@ -107,20 +110,23 @@ DocumentPages NotesEditorState::seedPages()
     DocumentPages pages;
     {
         std::vector<BlockNode> nodes;
-        nodes.push_back(textBlock(QStringLiteral("p1-text-1"), QStringLiteral("p1-text-1-data"), {}, 18));
+        nodes.push_back(
+            textBlock(QStringLiteral("p1-text-1"), QStringLiteral("p1-text-1-data"), {}, 18));
         auto table = std::make_unique<TableContent>(QStringLiteral("p1-table-1-data"), 3, 4);
         table->height = 180;
         nodes.emplace_back(QStringLiteral("p1-table-1"), std::move(table), BlockType::table);
         nodes.push_back(textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
                                   QStringLiteral("Keep typing after the table seamlessly.")));
-        pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"), std::move(nodes));
+        pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"),
+                           std::move(nodes));
     }
     {
         std::vector<BlockNode> nodes;
         nodes.push_back(textBlock(
             QStringLiteral("p2-text-1"), QStringLiteral("p2-text-1-data"),
-            QStringLiteral("Add more sections, drop images, and tailor typography to build documents "
-                           "that feel native and intentional."),
+            QStringLiteral(
+                "Add more sections, drop images, and tailor typography to build documents "
+                "that feel native and intentional."),
             18));
         pages.emplace_back(QStringLiteral("page-2"), QStringLiteral("Notes"), std::move(nodes));
     }
@@ -428,6 +434,17 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     if (!alive || m_disposed)
         co_return;
 
+    // A document opened from elsewhere (the library page, the assistant) may be new to the
+    // list: the tabs and the title need its entry.
+    if (std::none_of(m_documents.begin(), m_documents.end(),
+                     [&](const DocumentMeta& meta) { return meta.id == id; })) {
+        auto listing = m_library.list(m_folder);
+        QList<DocumentMeta> listed = co_await listing;
+        if (!alive || m_disposed)
+            co_return;
+        m_documents = std::move(listed);
+    }
+
     // Edits that arrived while the other document was loading belong to the one we leave.
     cancelAutosave();
     flushInBackground();
@@ -721,8 +738,8 @@ void NotesEditorState::addPage()
     DocumentPageData* current = page();
     if (!editable() || !current)
         return;
-    const qint64 ms = freeStamp(nowMs(), {QStringLiteral("page-%1"),
-                                          current->id + QStringLiteral("-link-%1")});
+    const qint64 ms =
+        freeStamp(nowMs(), {QStringLiteral("page-%1"), current->id + QStringLiteral("-link-%1")});
     const QString newPageId = QStringLiteral("page-%1").arg(ms);
     const QString linkId = current->id + QStringLiteral("-link-%1").arg(ms);
     const QString firstId = newPageId + QStringLiteral("-text-1");
@@ -759,7 +776,8 @@ void NotesEditorState::selectPage(int index)
         return;
     m_pageIndex = index;
     const DocumentPageData& shown = m_pages[std::size_t(index)];
-    m_activeBlockId = shown.nodes.empty() ? std::nullopt : std::optional<QString>(shown.nodes.front().id);
+    m_activeBlockId =
+        shown.nodes.empty() ? std::nullopt : std::optional<QString>(shown.nodes.front().id);
     wireCurrentPageCallbacks();
     emitChanged();
 }
@@ -776,7 +794,8 @@ void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QStri
     if (blockId)
         m_activeBlockId = blockId;
     else
-        m_activeBlockId = it->nodes.empty() ? std::nullopt : std::optional<QString>(it->nodes.front().id);
+        m_activeBlockId =
+            it->nodes.empty() ? std::nullopt : std::optional<QString>(it->nodes.front().id);
     wireCurrentPageCallbacks();
     emitChanged();
 }
@@ -843,28 +862,37 @@ void NotesEditorState::insertMade(int at, const QString& kind, const ContentMake
 
 void NotesEditorState::insertTextBlock()
 {
-    insertMade(ruleAIndex(), QStringLiteral("text"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, textContent(contentId), BlockType::text);
-    }, true);
+    insertMade(
+        ruleAIndex(), QStringLiteral("text"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, textContent(contentId), BlockType::text);
+        },
+        true);
 }
 
 void NotesEditorState::insertTextBox(Argb accent, Argb fill)
 {
-    insertMade(ruleAIndex(), QStringLiteral("textbox"), [&](const QString& id, const QString& contentId) {
-        auto content = textContent(contentId);
-        content->background = fill;
-        content->accentColor = accent;
-        return BlockNode(id, std::move(content), BlockType::text);
-    }, true);
+    insertMade(
+        ruleAIndex(), QStringLiteral("textbox"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = textContent(contentId);
+            content->background = fill;
+            content->accentColor = accent;
+            return BlockNode(id, std::move(content), BlockType::text);
+        },
+        true);
 }
 
 void NotesEditorState::insertListBlock(TextBlockType style)
 {
-    insertMade(ruleAIndex(), QStringLiteral("list"), [&](const QString& id, const QString& contentId) {
-        auto content = textContent(contentId);
-        content->blockType = style;
-        return BlockNode(id, std::move(content), BlockType::text);
-    }, true);
+    insertMade(
+        ruleAIndex(), QStringLiteral("list"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = textContent(contentId);
+            content->blockType = style;
+            return BlockNode(id, std::move(content), BlockType::text);
+        },
+        true);
 }
 
 void NotesEditorState::insertListItemAfter(const QString& blockId)
@@ -877,8 +905,8 @@ void NotesEditorState::insertListItemAfter(const QString& blockId)
     if (!text || !isList(*text))
         return;
     const QString pageId = page()->id;
-    const qint64 t = freeStamp(nowUs(), {pageId + QStringLiteral("-list-%1"),
-                                         pageId + QStringLiteral("-list-data-%1")});
+    const qint64 t = freeStamp(
+        nowUs(), {pageId + QStringLiteral("-list-%1"), pageId + QStringLiteral("-list-data-%1")});
     const QString id = pageId + QStringLiteral("-list-") + QString::number(t);
     auto content = textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
     content->blockType = text->blockType;
@@ -955,82 +983,107 @@ void NotesEditorState::insertGraphBlock()
     if (!current)
         return;
     const QString pageId = current->id;
-    insertMade(ruleAIndex(), QStringLiteral("graph"), [&](const QString& id, const QString& contentId) {
-        auto graph = std::make_unique<GraphContent>(contentId);
-        const QString fnId = pageId + QStringLiteral("-graph-fn-") + id.section(u'-', -1);
-        graph->functions.push_back(PlotFunction{fnId, QStringLiteral("x^2"), kBlue, true});
-        return BlockNode(id, std::move(graph), BlockType::graph);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("graph"),
+        [&](const QString& id, const QString& contentId) {
+            auto graph = std::make_unique<GraphContent>(contentId);
+            const QString fnId = pageId + QStringLiteral("-graph-fn-") + id.section(u'-', -1);
+            graph->functions.push_back(PlotFunction{fnId, QStringLiteral("x^2"), kBlue, true});
+            return BlockNode(id, std::move(graph), BlockType::graph);
+        },
+        false);
 }
 
 void NotesEditorState::insertGraphTemplate(const QString& name)
 {
-    insertMade(ruleAIndex(), QStringLiteral("graph"), [&](const QString& id, const QString& contentId) {
-        auto graph = std::make_unique<GraphContent>(contentId);
-        const auto fn = [&](const char* suffix, const char* expression, Argb color) {
-            graph->functions.push_back(
-                PlotFunction{id + QLatin1String(suffix), QString::fromLatin1(expression), color, true});
-        };
-        if (name == QLatin1String("supplydemand")) {
-            graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 12;
-            graph->parameters.insert(QStringLiteral("a"), 1);
-            fn("-d", "10 - x", kRed);
-            fn("-s", "2 + a*x", kBlue);
-            graph->showIntersections = true;
-        } else if (name == QLatin1String("motion")) {
-            graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 20;
-            graph->parameters.insert(QStringLiteral("v"), 2);
-            fn("-p", "v*x", kBlue);
-        } else if (name == QLatin1String("unitcircle")) {
-            graph->xMin = -3.2, graph->xMax = 3.2, graph->yMin = -1.3, graph->yMax = 1.3;
-            fn("-u", "sqrt(1 - x^2)", kBlue);
-            fn("-l", "-sqrt(1 - x^2)", kBlue);
-        } else if (name == QLatin1String("numberline")) {
-            graph->xMin = -10, graph->xMax = 10, graph->yMin = -1, graph->yMax = 1;
-        }
-        return BlockNode(id, std::move(graph), BlockType::graph);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("graph"),
+        [&](const QString& id, const QString& contentId) {
+            auto graph = std::make_unique<GraphContent>(contentId);
+            const auto fn = [&](const char* suffix, const char* expression, Argb color) {
+                graph->functions.push_back(PlotFunction{
+                    id + QLatin1String(suffix), QString::fromLatin1(expression), color, true});
+            };
+            if (name == QLatin1String("supplydemand")) {
+                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 12;
+                graph->parameters.insert(QStringLiteral("a"), 1);
+                fn("-d", "10 - x", kRed);
+                fn("-s", "2 + a*x", kBlue);
+                graph->showIntersections = true;
+            } else if (name == QLatin1String("motion")) {
+                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 20;
+                graph->parameters.insert(QStringLiteral("v"), 2);
+                fn("-p", "v*x", kBlue);
+            } else if (name == QLatin1String("unitcircle")) {
+                graph->xMin = -3.2, graph->xMax = 3.2, graph->yMin = -1.3, graph->yMax = 1.3;
+                fn("-u", "sqrt(1 - x^2)", kBlue);
+                fn("-l", "-sqrt(1 - x^2)", kBlue);
+            } else if (name == QLatin1String("numberline")) {
+                graph->xMin = -10, graph->xMax = 10, graph->yMin = -1, graph->yMax = 1;
+            }
+            return BlockNode(id, std::move(graph), BlockType::graph);
+        },
+        false);
 }
 
 void NotesEditorState::insertChartBlock(ChartType type)
 {
-    insertMade(ruleAIndex(), QStringLiteral("chart"), [&](const QString& id, const QString& contentId) {
-        std::vector<ChartSeries> series{ChartSeries{QStringLiteral("Series 1"), kBlue, {3, 5, 2}}};
-        auto chart = std::make_unique<ChartContent>(
-            contentId, type, QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
-            std::move(series));
-        return BlockNode(id, std::move(chart), BlockType::chart);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("chart"),
+        [&](const QString& id, const QString& contentId) {
+            std::vector<ChartSeries> series{
+                ChartSeries{QStringLiteral("Series 1"), kBlue, {3, 5, 2}}};
+            auto chart = std::make_unique<ChartContent>(
+                contentId, type,
+                QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                std::move(series));
+            return BlockNode(id, std::move(chart), BlockType::chart);
+        },
+        false);
 }
 
 void NotesEditorState::insertDiagramBlock()
 {
-    insertMade(ruleAIndex(), QStringLiteral("diagram"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<DiagramContent>(contentId), BlockType::diagram);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("diagram"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<DiagramContent>(contentId), BlockType::diagram);
+        },
+        false);
 }
 
 void NotesEditorState::insertMindmapBlock(MindmapMode mode)
 {
-    insertMade(ruleAIndex(), QStringLiteral("mindmap"), [&](const QString& id, const QString& contentId) {
-        auto content = std::make_unique<MindmapContent>(contentId);
-        content->mode = mode;
-        return BlockNode(id, std::move(content), BlockType::mindmap);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("mindmap"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = std::make_unique<MindmapContent>(contentId);
+            content->mode = mode;
+            return BlockNode(id, std::move(content), BlockType::mindmap);
+        },
+        false);
 }
 
 void NotesEditorState::insertSmartArtBlock(smartart::SmartArtLayout layout)
 {
-    insertMade(ruleAIndex(), QStringLiteral("smartart"), [&](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<SmartArtContent>(contentId, layout), BlockType::smartart);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("smartart"),
+        [&](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<SmartArtContent>(contentId, layout),
+                             BlockType::smartart);
+        },
+        false);
 }
 
 void NotesEditorState::insertFlashcardBlock()
 {
-    insertMade(ruleAIndex(), QStringLiteral("flashcards"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<FlashcardContent>(contentId), BlockType::flashcards);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("flashcards"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<FlashcardContent>(contentId),
+                             BlockType::flashcards);
+        },
+        false);
 }
 
 int NotesEditorState::ruleBIndex() const
@@ -1044,7 +1097,8 @@ int NotesEditorState::ruleBIndex() const
 void NotesEditorState::insertCodeBlock()
 {
     insertTwoStamped(QStringLiteral("code"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<CodeContent>(contentId, QString(), kDefaultCodeLanguage),
+        return BlockNode(id,
+                         std::make_unique<CodeContent>(contentId, QString(), kDefaultCodeLanguage),
                          BlockType::code);
     });
 }
@@ -1052,7 +1106,8 @@ void NotesEditorState::insertCodeBlock()
 void NotesEditorState::insertQuote()
 {
     insertTwoStamped(QStringLiteral("quote"), [](const QString& id, const QString& contentId) {
-        return BlockNode(id, std::make_unique<QuoteContent>(contentId, QString()), BlockType::quote);
+        return BlockNode(id, std::make_unique<QuoteContent>(contentId, QString()),
+                         BlockType::quote);
     });
 }
 
@@ -1067,7 +1122,8 @@ void NotesEditorState::insertTwoStamped(const QString& kind, const ContentMaker&
     const qint64 blockT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1")});
     const QString id = pageId + u'-' + kind + u'-' + QString::number(blockT);
     const qint64 contentT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-data-%1")});
-    const QString contentId = pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
+    const QString contentId =
+        pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
     std::vector<BlockNode> blocks;
     blocks.push_back(make(id, contentId));
     insertBlocks(at, std::move(blocks), id, std::nullopt);
@@ -1075,20 +1131,26 @@ void NotesEditorState::insertTwoStamped(const QString& kind, const ContentMaker&
 
 void NotesEditorState::insertDividerBlock()
 {
-    insertMade(ruleAIndex(), QStringLiteral("divider"), [](const QString& id, const QString& contentId) {
-        auto divider = std::make_unique<DividerContent>(contentId);
-        divider->thickness = 1; // and the default light grey
-        return BlockNode(id, std::move(divider), BlockType::divider);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("divider"),
+        [](const QString& id, const QString& contentId) {
+            auto divider = std::make_unique<DividerContent>(contentId);
+            divider->thickness = 1; // and the default light grey
+            return BlockNode(id, std::move(divider), BlockType::divider);
+        },
+        false);
 }
 
 void NotesEditorState::insertSpacerBlock()
 {
-    insertMade(ruleAIndex(), QStringLiteral("spacer"), [](const QString& id, const QString& contentId) {
-        auto spacer = std::make_unique<SpacerContent>(contentId);
-        spacer->height = 80;
-        return BlockNode(id, std::move(spacer), BlockType::spacer);
-    }, false);
+    insertMade(
+        ruleAIndex(), QStringLiteral("spacer"),
+        [](const QString& id, const QString& contentId) {
+            auto spacer = std::make_unique<SpacerContent>(contentId);
+            spacer->height = 80;
+            return BlockNode(id, std::move(spacer), BlockType::spacer);
+        },
+        false);
 }
 
 void NotesEditorState::insertPageBreak()
@@ -1105,9 +1167,10 @@ void NotesEditorState::insertPageBreak()
     const QString stamp = QString::number(t);
     const QString textId = pageId + QStringLiteral("-text-") + stamp;
     std::vector<BlockNode> blocks;
-    blocks.emplace_back(pageId + QStringLiteral("-pagebreak-") + stamp,
-                        std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
-                        BlockType::pageBreak);
+    blocks.emplace_back(
+        pageId + QStringLiteral("-pagebreak-") + stamp,
+        std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
+        BlockType::pageBreak);
     blocks.push_back(textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
     insertBlocks(at, std::move(blocks), textId, textId);
 }
@@ -1125,9 +1188,21 @@ void NotesEditorState::openSlashPalette(const QString& blockId, const QString& q
     m_paletteOpen = true;
     // The slash stands just before the query, which ends at the caret.
     m_slashToken.reset();
-    if (m_savedSelection && m_savedSelection->blockId == blockId && m_savedSelection->isCollapsed())
+    if (m_savedSelection && m_savedSelection->blockId == blockId &&
+        m_savedSelection->isCollapsed()) {
         m_slashToken = SlashToken{blockId, m_savedSelection->extentNodeId,
                                   m_savedSelection->extentOffset - int(query.size()) - 1, query};
+    } else if (const BlockNode* block = findBlockById(blockId); block && block->text()) {
+        // No caret reported: the slash just typed ends its paragraph, the last one that has one.
+        const QString typed = QLatin1Char('/') + query;
+        const auto& nodes = block->text()->document.nodes();
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            if (it->isParagraph() && it->text.text().endsWith(typed)) {
+                m_slashToken =
+                    SlashToken{blockId, it->id, it->text.length() - int(typed.size()), query};
+                break;
+            }
+    }
     emitChanged();
     emit tourEvent(QStringLiteral("slashOpened"));
 }
@@ -1202,6 +1277,8 @@ bool NotesEditorState::removeSlash(TextContent& text, const SlashToken& token)
     else
         at = int(node.text.text().lastIndexOf(typed, std::max(token.offset, 0)));
     if (at < 0)
+        at = int(node.text.text().indexOf(typed, std::max(token.offset, 0)));
+    if (at < 0)
         return false;
     node.text = withoutRange(node.text, at, int(typed.size()));
     text.document.replace(nodeIndex, std::move(node));
@@ -1215,12 +1292,18 @@ bool NotesEditorState::removeSlash(TextContent& text, const SlashToken& token)
 CanvasCallbacks NotesEditorState::canvasCallbacks()
 {
     CanvasCallbacks callbacks;
-    callbacks.onBlockTextChanged = [this](const QString& id, const QString& text) { onBlockTextChanged(id, text); };
+    callbacks.onBlockTextChanged = [this](const QString& id, const QString& text) {
+        onBlockTextChanged(id, text);
+    };
     callbacks.onToggleReminderDone = [this](const QString& id) { toggleReminderDone(id); };
-    callbacks.onTableResize = [this](const QString& id, double dw, double dh) { onTableResize(id, dw, dh); };
+    callbacks.onTableResize = [this](const QString& id, double dw, double dh) {
+        onTableResize(id, dw, dh);
+    };
     callbacks.onReorderBlocks = [this](int from, int to) { onReorderBlocks(from, to); };
     callbacks.onBlockMoved = [this](const QString& id, Point p) { onBlockMoved(id, p); };
-    callbacks.onBlockResized = [this](const QString& id, double width) { onBlockResized(id, width); };
+    callbacks.onBlockResized = [this](const QString& id, double width) {
+        onBlockResized(id, width);
+    };
     callbacks.onDeleteBlock = [this](const QString& id) { deleteBlock(id); };
     callbacks.onTapEmptyArea = [this] { onTapEmptyArea(); };
     callbacks.onToggleBlockHandles = [this] { toggleBlockHandles(); };
@@ -1245,7 +1328,9 @@ void NotesEditorState::wireBlockCallbacks(BlockNode& block)
         text->onEnter = [this, id] { insertListItemAfter(id); };
     else
         text->onEnter = nullptr;
-    text->onSlash = [this, id](const QString&, const QString& query) { openSlashPalette(id, query); };
+    text->onSlash = [this, id](const QString&, const QString& query) {
+        openSlashPalette(id, query);
+    };
 }
 
 void NotesEditorState::wireCurrentPageCallbacks()
@@ -1297,16 +1382,19 @@ void NotesEditorState::changeBlockType(const QString& type)
         DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
         int from = 0;
         int to = node.text.length(); // exclusive
-        if (selection.baseOffset != selection.extentOffset || selection.baseNodeId != selection.extentNodeId) {
-            const int extent = selection.extentNodeId == selection.baseNodeId ? selection.extentOffset
-                                                                               : node.text.length();
+        if (selection.baseOffset != selection.extentOffset ||
+            selection.baseNodeId != selection.extentNodeId) {
+            const int extent = selection.extentNodeId == selection.baseNodeId
+                                   ? selection.extentOffset
+                                   : node.text.length();
             from = std::clamp(std::min(selection.baseOffset, extent), 0, node.text.length());
             to = std::clamp(std::max(selection.baseOffset, extent), 0, node.text.length());
         }
         if (to > from) {
             node.text.removeAttribution(HeadingAttribution{1}, from, to - 1);
             node.text.removeAttribution(HeadingAttribution{2}, from, to - 1);
-            node.text.addAttribution(HeadingAttribution{type == QLatin1String("h1") ? 1 : 2}, from, to - 1);
+            node.text.addAttribution(HeadingAttribution{type == QLatin1String("h1") ? 1 : 2}, from,
+                                     to - 1);
             text->document.replace(nodeIndex, std::move(node));
             modelEdited(*text);
         }
@@ -1397,13 +1485,14 @@ void NotesEditorState::duplicateBlock(const QString& blockId)
     if (!editable() || blockId.isEmpty() || index < 0)
         return;
     const QString pageId = page()->id;
-    const qint64 t = freeStamp(nowUs(), {pageId + QStringLiteral("-dup-%1"),
-                                         pageId + QStringLiteral("-dup-data-%1")});
+    const qint64 t = freeStamp(
+        nowUs(), {pageId + QStringLiteral("-dup-%1"), pageId + QStringLiteral("-dup-data-%1")});
     const BlockNode& source = page()->nodes[std::size_t(index)];
     std::optional<BlockNode> copy;
     try {
-        copy.emplace(duplicateBlockNode(source, pageId + QStringLiteral("-dup-") + QString::number(t),
-                                        pageId + QStringLiteral("-dup-data-") + QString::number(t)));
+        copy.emplace(
+            duplicateBlockNode(source, pageId + QStringLiteral("-dup-") + QString::number(t),
+                               pageId + QStringLiteral("-dup-data-") + QString::number(t)));
     } catch (const ModelError&) {
         emit snackRequested(QStringLiteral("This block can't be duplicated."));
         return;
@@ -1490,11 +1579,12 @@ void NotesEditorState::onTapEmptyArea()
             return;
         }
     }
-    insertMade(int(current->nodes.size()), QStringLiteral("text"),
-               [](const QString& id, const QString& contentId) {
-                   return BlockNode(id, textContent(contentId), BlockType::text);
-               },
-               true);
+    insertMade(
+        int(current->nodes.size()), QStringLiteral("text"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, textContent(contentId), BlockType::text);
+        },
+        true);
 }
 
 void NotesEditorState::ensureActiveTextBlock()
@@ -1536,12 +1626,14 @@ void NotesEditorState::toggleReminderDone(const QString& blockId)
         if (index < int(nodes.size())) {
             const BlockNode& next = nodes[std::size_t(index)];
             const TextContent* nextText = next.text();
-            if (next.type == BlockType::text && nextText && nextText->paragraphNode().text.text().isEmpty()) {
+            if (next.type == BlockType::text && nextText &&
+                nextText->paragraphNode().text.text().isEmpty()) {
                 retire(std::move(nodes[std::size_t(index)]));
                 nodes.erase(nodes.begin() + index);
             }
         }
-        m_activeBlockId = index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
+        m_activeBlockId =
+            index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
     }
     emitChanged();
     autoSave();
@@ -1592,27 +1684,42 @@ void NotesEditorState::setCanvasScale(double requested)
 QList<EditorKeyBinding> NotesEditorState::keyBindings()
 {
     const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
-    const auto ctrlShift = [&](Qt::Key k) { return key(Qt::ControlModifier | Qt::ShiftModifier | k); };
+    const auto ctrlShift = [&](Qt::Key k) {
+        return key(Qt::ControlModifier | Qt::ShiftModifier | k);
+    };
     return {
-        {key(Qt::ControlModifier | Qt::Key_K), QStringLiteral("openCommandPalette"), [this] { openCommandPalette(); }},
-        {key(Qt::ControlModifier | Qt::Key_D), QStringLiteral("duplicateBlock"), [this] { duplicateActiveBlock(); }},
-        {ctrlShift(Qt::Key_M), QStringLiteral("insertMindmapBlock"), [this] { insertMindmapBlock(MindmapMode::diagram); }},
-        {key(Qt::ControlModifier | Qt::Key_Z), QStringLiteral("triggerUndo"), [this] { triggerUndo(); }},
+        {key(Qt::ControlModifier | Qt::Key_K), QStringLiteral("openCommandPalette"),
+         [this] { openCommandPalette(); }},
+        {key(Qt::ControlModifier | Qt::Key_D), QStringLiteral("duplicateBlock"),
+         [this] { duplicateActiveBlock(); }},
+        {ctrlShift(Qt::Key_M), QStringLiteral("insertMindmapBlock"),
+         [this] { insertMindmapBlock(MindmapMode::diagram); }},
+        {key(Qt::ControlModifier | Qt::Key_Z), QStringLiteral("triggerUndo"),
+         [this] { triggerUndo(); }},
         {ctrlShift(Qt::Key_Z), QStringLiteral("triggerRedo"), [this] { triggerRedo(); }},
-        {key(Qt::ControlModifier | Qt::Key_Y), QStringLiteral("triggerRedo"), [this] { triggerRedo(); }},
+        {key(Qt::ControlModifier | Qt::Key_Y), QStringLiteral("triggerRedo"),
+         [this] { triggerRedo(); }},
         {key(Qt::ControlModifier | Qt::AltModifier | Qt::Key_N), QStringLiteral("toggleNavigator"),
          [this] { setNavigatorShown(!m_navigatorShown); }},
-        {ctrlShift(Qt::Key_1), QStringLiteral("changeBlockType h1"), [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_H), QStringLiteral("changeBlockType h1"), [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_2), QStringLiteral("changeBlockType h2"), [this] { changeBlockType(QStringLiteral("h2")); }},
-        {ctrlShift(Qt::Key_0), QStringLiteral("changeBlockType body"), [this] { changeBlockType(QStringLiteral("body")); }},
+        {ctrlShift(Qt::Key_1), QStringLiteral("changeBlockType h1"),
+         [this] { changeBlockType(QStringLiteral("h1")); }},
+        {ctrlShift(Qt::Key_H), QStringLiteral("changeBlockType h1"),
+         [this] { changeBlockType(QStringLiteral("h1")); }},
+        {ctrlShift(Qt::Key_2), QStringLiteral("changeBlockType h2"),
+         [this] { changeBlockType(QStringLiteral("h2")); }},
+        {ctrlShift(Qt::Key_0), QStringLiteral("changeBlockType body"),
+         [this] { changeBlockType(QStringLiteral("body")); }},
         {ctrlShift(Qt::Key_7), QStringLiteral("insertBulletList"), [this] { insertBulletList(); }},
-        {ctrlShift(Qt::Key_8), QStringLiteral("insertNumberedList"), [this] { insertNumberedList(); }},
+        {ctrlShift(Qt::Key_8), QStringLiteral("insertNumberedList"),
+         [this] { insertNumberedList(); }},
         {ctrlShift(Qt::Key_C), QStringLiteral("insertCodeBlock"), [this] { insertCodeBlock(); }},
         {ctrlShift(Qt::Key_Q), QStringLiteral("insertQuote"), [this] { insertQuote(); }},
-        {ctrlShift(Qt::Key_D), QStringLiteral("insertDividerBlock"), [this] { insertDividerBlock(); }},
-        {ctrlShift(Qt::Key_R), QStringLiteral("insertReminder"), [this] { insertReminderAtActive(); }},
-        {ctrlShift(Qt::Key_T), QStringLiteral("insertTableInline"), [this] { insertTableInline(); }},
+        {ctrlShift(Qt::Key_D), QStringLiteral("insertDividerBlock"),
+         [this] { insertDividerBlock(); }},
+        {ctrlShift(Qt::Key_R), QStringLiteral("insertReminder"),
+         [this] { insertReminderAtActive(); }},
+        {ctrlShift(Qt::Key_T), QStringLiteral("insertTableInline"),
+         [this] { insertTableInline(); }},
         {ctrlShift(Qt::Key_L), QStringLiteral("addPage"), [this] { addPage(); }},
         {ctrlShift(Qt::Key_B), QStringLiteral("insertTextBlock"), [this] { insertTextBlock(); }},
     };

@@ -40,7 +40,8 @@ struct TextSelection {
 struct CanvasCallbacks {
     std::function<void(const QString& blockId, const QString& plainText)> onBlockTextChanged;
     std::function<void(const QString& blockId)> onToggleReminderDone;
-    std::function<void(const QString& blockId, double widthDelta, double heightDelta)> onTableResize;
+    std::function<void(const QString& blockId, double widthDelta, double heightDelta)>
+        onTableResize;
     std::function<void(int oldIndex, int newIndex)> onReorderBlocks;
     std::function<void(const QString& blockId, Point topLeft)> onBlockMoved;
     std::function<void(const QString& blockId, double width)> onBlockResized;
@@ -175,7 +176,8 @@ public:
     void insertChartBlock(ChartType type = ChartType::bar);
     void insertDiagramBlock();
     void insertMindmapBlock(MindmapMode mode);
-    void insertSmartArtBlock(smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
+    void
+    insertSmartArtBlock(smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
     void insertFlashcardBlock();
     void insertCodeBlock();
     void insertQuote();
