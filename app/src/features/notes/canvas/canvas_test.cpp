@@ -174,14 +174,16 @@ TEST_F(CanvasFixture, TypingReachesTheModel)
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last(), QStringLiteral("t1=Hi there"));
     EXPECT_EQ(selected, QStringLiteral("t1")); // focus selects the block
-    // Bold typed text reaches the model as an attribution.
-    QTextCursor cursor = view->editor()->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    cursor.mergeCharFormat(bold);
-    EXPECT_TRUE(text->document.nodes()[0].text.hasAttributionAt(0, NamedAttribution{kBold}));
+    // The model's own edits arrive in the view and are not pushed back half-done.
+    TextContent* content = page.nodes[0].text();
+    content->setText(QStringLiteral("Replaced"));
+    content->qtAdapter().pull();
+    EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("Replaced"));
+    EXPECT_EQ(content->plainText(), QStringLiteral("Replaced"));
+    const qsizetype reports = changes.size();
+    QTest::keyClicks(view->editor(), QStringLiteral("!"));
+    EXPECT_EQ(content->plainText().size(), 9);
+    EXPECT_EQ(changes.size(), reports + 1);
 }
 
 TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)

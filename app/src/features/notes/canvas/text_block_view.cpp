@@ -90,7 +90,18 @@ bool BlockTextEdit::event(QEvent* event)
             return true;
         }
     }
-    return QTextEdit::event(event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop: {
+        ++userEdit;
+        const bool handled = QTextEdit::event(event);
+        --userEdit;
+        return handled;
+    }
+    default:
+        return QTextEdit::event(event);
+    }
 }
 
 void BlockTextEdit::keyPressEvent(QKeyEvent* event)
@@ -342,7 +353,10 @@ bool TextBlockView::hasContent() const
 
 void TextBlockView::onDocumentChange()
 {
-    if (m_pushing || !hasContent())
+    // Only the user's edits go to the model: every other change of the document is the
+    // model's own content arriving (QtTextAdapter::pull), which must not be pushed back
+    // half-done.
+    if (m_pushing || !hasContent() || m_editor->userEdit == 0)
         return;
     m_pushing = true;
     m_inputs.content->qtAdapter().push();

@@ -33,6 +33,8 @@ public:
     std::function<bool(QKeyEvent*)> keyFilter;
     std::function<void()> onFocusIn;
     std::function<void()> onClicked;
+    // Above 0 while the user's own input (keys, input method, drops) is being handled.
+    int userEdit = 0;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

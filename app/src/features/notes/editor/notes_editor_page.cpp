@@ -395,8 +395,12 @@ void NotesEditorPage::showInsertMenu(QWidget* anchor, bool fromSlash)
     }
     connect(menu, &PopupMenu::closed, this, [this, menu, chosen, fromSlash] {
         menu->deleteLater();
-        if (fromSlash && !*chosen && m_state->paletteOpen())
-            m_state->closePalette();
+        // The menu closes before its entry runs: only a close without a choice closes the
+        // palette (a choice closes it itself, removing the typed slash).
+        QTimer::singleShot(0, this, [this, chosen, fromSlash] {
+            if (fromSlash && !*chosen && m_state->paletteOpen())
+                m_state->closePalette();
+        });
     });
     QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
     if (fromSlash && m_canvas && m_state->slashBlockId()) {

@@ -15,6 +15,7 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/menu.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -86,6 +87,39 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_TRUE(before.isNull());
     ASSERT_NE(firstText(*page), nullptr);
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
+}
+
+TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Mitosis"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("/"));
+    ASSERT_TRUE(state.paletteOpen());
+    ASSERT_TRUE(state.slashMode());
+    const QString blockId = *state.slashBlockId();
+    // The insert menu stands in for the palette; "Bullet list" is its fifth entry.
+    PopupMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        menu = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
+        return menu && menu->isVisible();
+    }));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.paletteOpen());
+    const BlockNode* block = state.findBlockById(blockId);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->text()->plainText(), QStringLiteral("Mitosis\n"));
+    ASSERT_NE(page->canvasArea()->textViewFor(blockId), nullptr);
+    EXPECT_EQ(page->canvasArea()->textViewFor(blockId)->editor()->toPlainText(),
+              QStringLiteral("Mitosis\n"));
+    EXPECT_EQ(state.currentPage()->nodes.size(), 2u);
 }
 
 TEST_F(NotesEditorPageTest, NarrowWindowsReadUntilTheReadingChipIsTapped)
