@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <deque>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "block_chrome.h"
@@ -184,6 +186,27 @@ TEST_F(CanvasFixture, TypingReachesTheModel)
     QTest::keyClicks(view->editor(), QStringLiteral("!"));
     EXPECT_EQ(content->plainText().size(), 9);
     EXPECT_EQ(changes.size(), reports + 1);
+}
+
+TEST_F(CanvasFixture, HeadingAttributionsAreDrawnLarger)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("h"), QStringLiteral("Title and body")));
+    TextContent* text = page.nodes[0].text();
+    DocNode node = text->document.nodes()[0];
+    node.text.addAttribution(HeadingAttribution{1}, 0, 4);
+    text->document.replace(0, node);
+    show(page);
+    TextBlockView* view = canvas->textViewFor(QStringLiteral("h"));
+    ASSERT_NE(view, nullptr);
+    const QList<QTextLayout::FormatRange> formats =
+        view->editor()->document()->firstBlock().layout()->formats();
+    ASSERT_EQ(formats.size(), 1);
+    EXPECT_EQ(formats[0].start, 0);
+    EXPECT_EQ(formats[0].length, 5);
+    EXPECT_EQ(formats[0].format.fontPointSize(), 20);
+    // The model keeps its text and spans: the heading is drawn, not written.
+    EXPECT_EQ(text->document.nodes()[0].text.spans().size(), 1u);
 }
 
 TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,6 +50,68 @@ BaseTextStyle blockBaseTextStyle(const TextContent& content)
     style.lineHeight = content.lineHeight;
     return style;
 }
+
+// ---- Inline styles without a character format of their own
+
+namespace {
+
+// The character property under which the model's adapter keeps heading attributions, found
+// by asking the adapter itself.
+int headingProperty()
+{
+    constexpr int probe = 7;
+    RichTextDocument model;
+    AttributedText text(QStringLiteral("x"));
+    text.addAttribution(HeadingAttribution{probe}, 0, 0);
+    model.append(DocNode::paragraph(QStringLiteral("n"), text));
+    QtTextAdapter adapter(model);
+    const QTextBlock block = adapter.document()->begin();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const auto properties = it.fragment().charFormat().properties();
+        for (auto p = properties.cbegin(); p != properties.cend(); ++p)
+            if (p.key() >= QTextFormat::UserProperty && p.value().toInt() == probe)
+                return p.key();
+    }
+    return -1;
+}
+
+} // namespace
+
+// Draws heading attributions: level 1 at 20 points, weight 700; level 2 at 16 points,
+// underlined. Only the layout changes; the document keeps its formats.
+class InlineStyleHighlighter : public QSyntaxHighlighter {
+public:
+    explicit InlineStyleHighlighter(QObject* parent)
+        : QSyntaxHighlighter(parent), m_heading(headingProperty())
+    {
+    }
+
+protected:
+    void highlightBlock(const QString&) override
+    {
+        if (m_heading < 0)
+            return;
+        const QTextBlock block = currentBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int level = fragment.charFormat().intProperty(m_heading);
+            if (level != 1 && level != 2)
+                continue;
+            QTextCharFormat format;
+            if (level == 1) {
+                format.setFontPointSize(20);
+                format.setFontWeight(700);
+            } else {
+                format.setFontPointSize(16);
+                format.setFontUnderline(true);
+            }
+            setFormat(fragment.position() - block.position(), fragment.length(), format);
+        }
+    }
+
+private:
+    int m_heading;
+};
 
 // ---- BlockTextEdit
 
@@ -254,6 +317,9 @@ void TextBlockView::attach(QTextDocument* document)
     m_document = document;
     document->setUndoRedoEnabled(false);
     m_editor->setDocument(document);
+    if (!m_highlighter)
+        m_highlighter = new InlineStyleHighlighter(this);
+    m_highlighter->setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::onDocumentChange);
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             m_editor, &BlockTextEdit::fitHeight);
@@ -263,6 +329,8 @@ void TextBlockView::detach()
 {
     if (hasContent()) {
         m_document->disconnect(this);
+        if (m_highlighter)
+            m_highlighter->setDocument(nullptr);
         m_document->documentLayout()->disconnect(m_editor);
         // A document of the editor's own, so that it never points at a deleted one.
         if (!m_spare)

@@ -8,6 +8,7 @@
 #include "canvas_types.h"
 
 class QLabel;
+class QSyntaxHighlighter;
 
 namespace tavora::notes::canvas {
 
@@ -105,6 +106,7 @@ private:
     QLabel* m_marker = nullptr;
     QPointer<QTextDocument> m_document;
     QTextDocument* m_spare = nullptr;
+    QSyntaxHighlighter* m_highlighter = nullptr;
     bool m_link = false;
     bool m_styled = false;
     bool m_pushing = false;
