@@ -133,6 +133,9 @@ protected:
             refresh();
         };
         callbacks.onDeleteBlock = [this](const QString& id) { deleted.append(id); };
+        callbacks.onReorderBlocks = [this](int from, int to) { reorders.append({from, to}); };
+        callbacks.onTapEmptyArea = [this] { ++emptyTaps; };
+        callbacks.onTitleChanged = [this](const QString& text) { titles.append(text); };
         canvas = std::make_unique<CanvasArea>(&controller, callbacks);
         canvas->resize(900, 700);
         refresh();
@@ -144,6 +147,7 @@ protected:
         CanvasState state;
         state.page = m_page;
         state.selectedBlockId = selected;
+        state.readingMode = reading;
         canvas->refresh(state);
     }
 
@@ -159,6 +163,10 @@ protected:
     std::unique_ptr<CanvasArea> canvas;
     QStringList changes;
     QStringList deleted;
+    QList<QPair<int, int>> reorders;
+    QStringList titles;
+    int emptyTaps = 0;
+    bool reading = false;
     std::optional<QString> selected;
 };
 
@@ -307,6 +315,52 @@ TEST_F(CanvasFixture, ABlockMovesInFreeLayout)
     QApplication::sendEvent(chrome, &back);
     QTest::mouseRelease(chrome, Qt::LeftButton, {}, bar);
     EXPECT_EQ(page.nodes[1].position->x, 0);
+}
+
+TEST_F(CanvasFixture, AHandleDragReordersTheFlow)
+{
+    DocumentPageData& page = newPage();
+    for (const char* id : {"a", "b", "c"})
+        page.nodes.push_back(textBlock(QString::fromLatin1(id), QString::fromLatin1(id)));
+    show(page);
+    auto dragTo = [&](const QString& id, BlockChrome* over, double share) {
+        BlockChrome* chrome = canvas->chromeFor(id);
+        const QPoint handle(6, 8);
+        QTest::mousePress(chrome, Qt::LeftButton, {}, handle);
+        const QPoint target =
+            chrome->mapFromGlobal(over->mapToGlobal(QPoint(40, int(over->height() * share))));
+        QTest::mouseRelease(chrome, Qt::LeftButton, {}, target);
+    };
+    // Below the last block: the index counts positions before the block is taken out.
+    dragTo(QStringLiteral("a"), canvas->chromeFor(QStringLiteral("c")), 0.9);
+    // Over the upper half of the first block.
+    dragTo(QStringLiteral("c"), canvas->chromeFor(QStringLiteral("a")), 0.1);
+    // Dropped where it was: nothing.
+    dragTo(QStringLiteral("b"), canvas->chromeFor(QStringLiteral("b")), 0.4);
+    EXPECT_EQ(reorders, (QList<QPair<int, int>>{{0, 3}, {2, 0}}));
+}
+
+TEST_F(CanvasFixture, ReadingModeLeavesOnlyTheTitleEditable)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("text")));
+    reading = true;
+    show(page);
+    EXPECT_FALSE(canvas->handlesChip()->isVisible());
+    EXPECT_FALSE(canvas->trailingZone()->isVisible());
+    EXPECT_TRUE(canvas->textViewFor(QStringLiteral("a"))->editor()->isReadOnly());
+    QTest::keyClicks(canvas->titleField(), QStringLiteral("!"));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Page!")});
+    // A tap on the sheet below the blocks still reaches the empty-area layer.
+    QWidget* sheet = canvas->findChild<QWidget*>(QStringLiteral("canvasSheet"));
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, sheet->height() - 40));
+    EXPECT_EQ(emptyTaps, 1);
+
+    reading = false;
+    refresh();
+    EXPECT_TRUE(canvas->handlesChip()->isVisible());
+    EXPECT_TRUE(canvas->trailingZone()->isVisible());
+    EXPECT_FALSE(canvas->textViewFor(QStringLiteral("a"))->editor()->isReadOnly());
 }
 
 TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)
