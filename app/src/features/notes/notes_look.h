@@ -48,6 +48,10 @@ inline constexpr QRgb kCaret = 0xFF000000;
 inline constexpr QRgb kPlaceholderBox = 0xFFF5F5F5;
 inline constexpr QRgb kPlaceholderText = 0xFF757575;
 
+// ---- The editor's bars.
+inline constexpr QRgb kSavedMark = 0xFF43A047;
+inline constexpr QRgb kSavingMark = 0xFF9E9E9E;
+
 // The sheet: the page's background (white without one), a light border, a soft shadow on
 // wide windows.
 void paintSheet(QPainter& painter, const QRectF& sheet, QRgb background, bool compact);

@@ -136,6 +136,9 @@ protected:
         callbacks.onReorderBlocks = [this](int from, int to) { reorders.append({from, to}); };
         callbacks.onTapEmptyArea = [this] { ++emptyTaps; };
         callbacks.onTitleChanged = [this](const QString& text) { titles.append(text); };
+        callbacks.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& block) {
+            navigations.append(pageId + QLatin1Char('#') + block.value_or(QString()));
+        };
         canvas = std::make_unique<CanvasArea>(&controller, callbacks);
         canvas->resize(900, 700);
         refresh();
@@ -165,6 +168,7 @@ protected:
     QStringList deleted;
     QList<QPair<int, int>> reorders;
     QStringList titles;
+    QStringList navigations;
     int emptyTaps = 0;
     bool reading = false;
     std::optional<QString> selected;
@@ -361,6 +365,28 @@ TEST_F(CanvasFixture, ReadingModeLeavesOnlyTheTitleEditable)
     EXPECT_TRUE(canvas->handlesChip()->isVisible());
     EXPECT_TRUE(canvas->trailingZone()->isVisible());
     EXPECT_FALSE(canvas->textViewFor(QStringLiteral("a"))->editor()->isReadOnly());
+}
+
+TEST_F(CanvasFixture, APageLinkOpensOnlyOnceItHasTheFocus)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("plain"), QStringLiteral("text")));
+    auto link = std::make_unique<TextContent>(QStringLiteral("l-data"), QStringLiteral("Sub page"));
+    link->linkPageId = QStringLiteral("page-2");
+    link->linkTargetBlockId = QStringLiteral("b7");
+    page.nodes.emplace_back(QStringLiteral("l"), std::move(link));
+    show(page);
+    canvas->focusBlock(QStringLiteral("plain"));
+    BlockTextEdit* editor = canvas->textViewFor(QStringLiteral("l"))->editor();
+    const QPoint inside(10, editor->height() / 2);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(selected, QStringLiteral("l")); // the first tap only selects
+    EXPECT_TRUE(navigations.isEmpty());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(navigations, QStringList{QStringLiteral("page-2#b7")});
+    // A link block is not a plain paragraph: selected, it shows the delete button.
+    refresh();
+    EXPECT_TRUE(canvas->chromeFor(QStringLiteral("l"))->deleteButton()->isVisible());
 }
 
 TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)

@@ -176,9 +176,18 @@ void BlockTextEdit::keyPressEvent(QKeyEvent* event)
 
 void BlockTextEdit::focusInEvent(QFocusEvent* event)
 {
+    m_focusByClick = event->reason() == Qt::MouseFocusReason;
     QTextEdit::focusInEvent(event);
     if (onFocusIn)
         onFocusIn();
+}
+
+void BlockTextEdit::mousePressEvent(QMouseEvent* event)
+{
+    // The click's own focus (given just before the press arrives) does not count.
+    focusedAtPress = hasFocus() && !m_focusByClick;
+    m_focusByClick = false;
+    QTextEdit::mousePressEvent(event);
 }
 
 void BlockTextEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -493,7 +502,8 @@ void TextBlockView::tapped()
     if (!hasContent())
         return;
     const TextContent& content = *m_inputs.content;
-    if (m_link && m_editor->hasFocus() && m_inputs.onNavigateToPage) {
+    // A tap on a link that did not have the focus only selects it.
+    if (m_link && m_editor->focusedAtPress && m_inputs.onNavigateToPage) {
         m_inputs.onNavigateToPage(*content.linkPageId, content.linkTargetBlockId);
         return;
     }

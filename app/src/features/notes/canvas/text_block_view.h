@@ -36,6 +36,8 @@ public:
     std::function<void()> onClicked;
     // Above 0 while the user's own input (keys, input method, drops) is being handled.
     int userEdit = 0;
+    // Whether the editor had the focus before the current click's press.
+    bool focusedAtPress = false;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -45,8 +47,12 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool m_focusByClick = false;
 };
 
 // The view of an ordinary text block (not a reminder): edits the content's document through

@@ -14,6 +14,7 @@
 #include "notes_editor_state.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -233,6 +234,10 @@ void NotesEditorPage::buildMobileBar()
     m_mobileTitle = titleLabel(m_mobileBar, 16);
     m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
     row->addWidget(m_mobileTitle, 1);
+    m_mobileSaving = new QLabel(m_mobileBar);
+    m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
+    m_mobileSaving->setFont(iconFont(20));
+    row->addWidget(m_mobileSaving);
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
     connect(commands, &QAbstractButton::clicked, this,
@@ -291,6 +296,13 @@ void NotesEditorPage::refreshBars()
     m_title->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     m_savingMark->setText(m_state->isSaving() ? QStringLiteral("Saving…") : QString());
+    // The compact bar: a turning mark while saving, a green tick once saved.
+    m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
+    QPalette marks = m_mobileSaving->palette();
+    marks.setColor(QPalette::WindowText,
+                   QColor::fromRgba(m_state->isSaving() ? kSavingMark : kSavedMark));
+    m_mobileSaving->setPalette(marks);
+    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
     const bool editable = !m_state->isReadOnly();
     m_undo->setEnabled(m_state->canUndo());
     m_redo->setEnabled(m_state->canRedo());

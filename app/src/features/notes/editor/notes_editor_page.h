@@ -76,6 +76,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_savingMark = nullptr;
+    QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_undo = nullptr;
     QAbstractButton* m_redo = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
