@@ -5,7 +5,10 @@
 // NotesEditor/OpenFirstPaint: wall time from creating the editor page over a window's
 // document library holding a note of 200 pages (100 blocks each: mostly styled text, some
 // lists, tables, code and quotes) to the end of the first paint of its canvas, with the
-// document read, decoded and its first page built; mean of the rounds.
+// document read, decoded and its first page built; mean of the rounds. `ready_ms`: until the
+// editor state had the document; `read_ms`, `decode_ms`, `encode_ms`: the library's read of
+// the text (file thread), its decode and one encode of the pages (the history's first
+// snapshot), each timed on its own, fastest of 3.
 // NotesEditor/Keystroke: one character typed into a text block in the middle of a page of 500
 // blocks: the key event and then each turn of the event loop until the text block's model,
 // the editor state (autosave restarted, not run: the clock stands still) and the view (height,
@@ -29,6 +32,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/document_model.h"
+#include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -160,16 +164,25 @@ struct Fixture {
 
     // Makes the editor page over `documentId` and returns once its canvas has painted the
     // loaded document's first page.
-    std::unique_ptr<NotesEditorPage> open(const QString& documentId)
+    // `readyMs`: when the state had loaded the document (ms after the call).
+    std::unique_ptr<NotesEditorPage> open(const QString& documentId, double* readyMs = nullptr)
     {
+        const timespec start = monotonicNow();
         auto* state = new NotesEditorState(library, settings, clock, std::nullopt, documentId);
         auto page = std::make_unique<NotesEditorPage>(state, NotesEditorPage::Options{}, &window);
         CanvasPaints paints(page.get());
         qApp->installEventFilter(&paints);
         page->resize(window.size());
         page->show();
-        while (paints.paints == 0)
+        bool ready = false;
+        while (paints.paints == 0) {
             QCoreApplication::processEvents();
+            if (!ready && page->isReady()) {
+                ready = true;
+                if (readyMs)
+                    *readyMs = msSince(start);
+            }
+        }
         qApp->removeEventFilter(&paints);
         return page;
     }
@@ -188,9 +201,12 @@ struct Fixture {
 void openFirstPaint(benchmark::State& state, Fixture& fixture)
 {
     int blocks = 0;
+    double ready = 0;
     for (auto _ : state) {
         const timespec start = monotonicNow();
-        auto page = fixture.open(fixture.bigId);
+        double readyMs = 0;
+        auto page = fixture.open(fixture.bigId, &readyMs);
+        ready += readyMs;
         state.SetIterationTime(msSince(start) / 1e3);
         if (!page->state().isLoaded() || page->state().pages().size() != std::size_t(kPages)) {
             state.SkipWithError("the document did not load");
@@ -198,10 +214,42 @@ void openFirstPaint(benchmark::State& state, Fixture& fixture)
         }
         blocks = int(page->canvasArea()->chromes().size());
         page.reset();
+        // A write the close started ends before the next round (the file thread runs one
+        // job after another).
+        test::await(fixture.library.list(std::nullopt));
         test::drainEvents();
     }
     state.counters["pages"] = kPages;
     state.counters["blocks_built"] = blocks;
+    state.counters["ready_ms"] = benchmark::Counter(ready, benchmark::Counter::kAvgIterations);
+    // Parts of the way to ready, each on its own (fastest of 3): the library's read of the
+    // text (file thread), its decode into pages and one encode of them (the history's first
+    // snapshot), both on the window's thread.
+    double read = 1e9;
+    double decode = 1e9;
+    double encode = 1e9;
+    qsizetype bytes = 0;
+    for (int round = 0; round < 3; ++round) {
+        timespec start = monotonicNow();
+        const std::optional<QByteArray> text =
+            test::await(fixture.library.loadEncoded(std::nullopt, fixture.bigId));
+        read = std::min(read, msSince(start));
+        if (!text)
+            break;
+        bytes = text->size();
+        start = monotonicNow();
+        const std::optional<DocumentPages> pages = PersistenceService::decode(*text);
+        decode = std::min(decode, msSince(start));
+        if (!pages)
+            break;
+        start = monotonicNow();
+        PersistenceService::encode(*pages);
+        encode = std::min(encode, msSince(start));
+    }
+    state.counters["read_ms"] = read;
+    state.counters["decode_ms"] = decode;
+    state.counters["encode_ms"] = encode;
+    state.counters["doc_MB"] = double(bytes) / 1e6;
 }
 
 void keystroke(benchmark::State& state, Fixture& fixture)
