@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <deque>
 #include <QTextBlock>
@@ -387,6 +388,29 @@ TEST_F(CanvasFixture, APageLinkOpensOnlyOnceItHasTheFocus)
     // A link block is not a plain paragraph: selected, it shows the delete button.
     refresh();
     EXPECT_TRUE(canvas->chromeFor(QStringLiteral("l"))->deleteButton()->isVisible());
+}
+
+TEST_F(CanvasFixture, SheetAndChipFollowTheWidthAndBlocksCanBeCaptured)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("text")));
+    show(page);
+    QWidget* sheet = canvas->findChild<QWidget*>(QStringLiteral("canvasSheet"));
+    const int viewport = canvas->scrollArea()->viewport()->width();
+    EXPECT_FALSE(canvas->isCompact());
+    EXPECT_EQ(sheet->width(), std::min(viewport - 52, 860));
+    const int wideChip = canvas->handlesChip()->sizeHint().width();
+
+    canvas->resize(599 + (canvas->width() - viewport), 700);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(canvas->isCompact());
+    EXPECT_EQ(sheet->width(), canvas->scrollArea()->viewport()->width() - 20);
+    EXPECT_LT(canvas->handlesChip()->sizeHint().width(), wideChip); // the icon alone
+
+    const auto png = canvas->captureBlock(QStringLiteral("a"));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_TRUE(png->startsWith("\x89PNG"));
+    EXPECT_FALSE(canvas->captureBlock(QStringLiteral("missing")).has_value());
 }
 
 TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)
