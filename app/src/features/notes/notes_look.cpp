@@ -1,6 +1,7 @@
 #include "notes_look.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,6 +112,12 @@ void styleEditorTopBar(QWidget* bar)
     bar->setObjectName(QStringLiteral("notesEditorTopBar"));
     bar->setStyleSheet(QStringLiteral("#notesEditorTopBar { background: white; "
                                       "border-bottom: 1px solid #E5E7EB; }"));
+}
+
+void styleSavingMark(QLabel* mark, bool saving)
+{
+    mark->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                            .arg(QColor::fromRgba(saving ? kSavingMark : kSavedMark).name()));
 }
 
 } // namespace tavora::notes

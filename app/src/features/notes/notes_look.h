@@ -71,5 +71,7 @@ void styleTitleField(QLineEdit* field);
 void styleTextEditor(QWidget* editor);
 void styleDeleteButton(QAbstractButton* button);
 void styleEditorTopBar(QWidget* bar);
+// The compact bar's mark: grey while saving, green once saved.
+void styleSavingMark(QLabel* mark, bool saving);
 
 } // namespace tavora::notes

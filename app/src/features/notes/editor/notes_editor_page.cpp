@@ -298,10 +298,7 @@ void NotesEditorPage::refreshBars()
     m_savingMark->setText(m_state->isSaving() ? QStringLiteral("Saving…") : QString());
     // The compact bar: a turning mark while saving, a green tick once saved.
     m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
-    QPalette marks = m_mobileSaving->palette();
-    marks.setColor(QPalette::WindowText,
-                   QColor::fromRgba(m_state->isSaving() ? kSavingMark : kSavedMark));
-    m_mobileSaving->setPalette(marks);
+    styleSavingMark(m_mobileSaving, m_state->isSaving());
     m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
     const bool editable = !m_state->isReadOnly();
     m_undo->setEnabled(m_state->canUndo());
