@@ -1,5 +1,7 @@
 #include "notes_feature.h"
 
+#include "editor/notes_editor_page.h"
+#include "editor/notes_editor_state.h"
 #include "library/app_settings.h"
 #include "library/document_library.h"
 #include "library/image_store.h"
@@ -12,6 +14,8 @@
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
+#include "src/app.h"
+#include "src/multi_view_app.h"
 
 namespace tavora::notes {
 
@@ -41,9 +45,40 @@ void defineServices(EngineContext& engine)
         });
 }
 
+namespace {
+
+// The editor screen over the window's document library; a new note gets a fresh document.
+QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool createNew)
+{
+    EngineContext& engine = window.engine();
+    const QString folder = request.text(QStringLiteral("folderId"));
+    const QString document = request.text(QStringLiteral("documentId"));
+    auto* state = new NotesEditorState(
+        engine.service<DocumentLibrary>(), engine.service<AppSettings>(), engine.clock(),
+        folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
+        document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
+    return new NotesEditorPage(state, NotesEditorPage::Options{.onBack = request.onBack,
+                                                                .createNew = createNew});
+}
+
+void registerEditorScreens(FeatureRegistry& registry)
+{
+    registry.addPage(QString::fromLatin1(kNotesEditorScreen),
+                     [](WindowTree& window, const ScreenRequest& request) {
+                         return makeEditorPage(window, request, false);
+                     });
+    registry.addPage(QString::fromLatin1(kNewNoteScreen),
+                     [](WindowTree& window, const ScreenRequest& request) {
+                         return makeEditorPage(window, request, true);
+                     });
+}
+
+} // namespace
+
 void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
+    registerEditorScreens(registry);
     // The folder page's "Notes" tab; documents are listed once the document library exists.
     registry.addLibraryItemKind(LibraryItemKind{
         .kind = QStringLiteral("note"),

@@ -2,7 +2,7 @@
 
 #include "src/shell/screen_request.h"
 
-// The notes' screens; no page provides them yet, so they show their placeholders.
+// The notes' screens: the editor of a note, and the editor over a new note.
 namespace tavora::notes {
 
 inline constexpr char kNotesEditorScreen[] = "notesEditor"; // args: folderId, documentId

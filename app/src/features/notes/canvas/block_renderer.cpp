@@ -1,0 +1,107 @@
+#include "block_renderer.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "../notes_look.h"
+#include "text_block_view.h"
+
+namespace tavora::notes::canvas {
+
+PlaceholderBlockView::PlaceholderBlockView(const QString& title, const QString& note,
+                                           QWidget* parent)
+    : QWidget(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("placeholder-block"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(2);
+    auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addWidget(heading);
+    if (!note.isEmpty()) {
+        auto* text = new QLabel(note, this);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        QPalette p = text->palette();
+        p.setColor(QPalette::WindowText, QColor::fromRgba(kPlaceholderText));
+        text->setPalette(p);
+        layout->addWidget(text);
+    }
+}
+
+void PlaceholderBlockView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPlaceholderBox(painter, QRectF(rect()));
+}
+
+QString placeholderTitle(BlockType type)
+{
+    switch (type) {
+    case BlockType::text: return QStringLiteral("Text block");
+    case BlockType::reminder: return QStringLiteral("Reminder block");
+    case BlockType::table: return QStringLiteral("Table block");
+    case BlockType::flashcards: return QStringLiteral("Flashcards block");
+    case BlockType::image: return QStringLiteral("Image block");
+    case BlockType::file: return QStringLiteral("File block");
+    case BlockType::code: return QStringLiteral("Code block");
+    case BlockType::quote: return QStringLiteral("Quote block");
+    case BlockType::divider: return QStringLiteral("Divider block");
+    case BlockType::math: return QStringLiteral("Math block");
+    case BlockType::graph: return QStringLiteral("Function graph block");
+    case BlockType::chart: return QStringLiteral("Chart block");
+    case BlockType::diagram: return QStringLiteral("Diagram block");
+    case BlockType::drawing: return QStringLiteral("Drawing");
+    case BlockType::mindmap: return QStringLiteral("Mind map block");
+    case BlockType::smartart: return QStringLiteral("SmartArt block");
+    case BlockType::spacer: return QStringLiteral("Spacer block");
+    case BlockType::pageBreak: return QStringLiteral("Page break block");
+    }
+    return QStringLiteral("Unknown block type");
+}
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("This kind of block is not available yet.");
+
+} // namespace
+
+QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent)
+{
+    BlockContent* content = block.content.get();
+    if (!content)
+        return new PlaceholderBlockView(QStringLiteral("Unknown block type"), QString(), parent);
+    if (TextContent* text = block.text()) {
+        if (text->isReminder)
+            return new PlaceholderBlockView(placeholderTitle(BlockType::reminder), kNotAvailable,
+                                            parent);
+        TextBlockView::Inputs in;
+        in.content = text;
+        in.blockId = block.id;
+        in.isSelected = inputs.isSelected;
+        in.listNumber = inputs.listNumber;
+        in.onSelect = std::move(inputs.onSelect);
+        in.onSelectionChanged = std::move(inputs.onSelectionChanged);
+        in.onNavigateToPage = std::move(inputs.onNavigateToPage);
+        in.onChanged = std::move(inputs.onChanged);
+        return new TextBlockView(std::move(in), parent);
+    }
+    BlockType type;
+    try {
+        type = BlockNode::inferBlockType(*content);
+    } catch (const ModelError&) {
+        return new PlaceholderBlockView(QStringLiteral("Unknown block type"), QString(), parent);
+    }
+    // A drawing has no view of its own: the box is all there is.
+    if (type == BlockType::drawing)
+        return new PlaceholderBlockView(placeholderTitle(type), QString(), parent);
+    return new PlaceholderBlockView(placeholderTitle(type), kNotAvailable, parent);
+}
+
+} // namespace tavora::notes::canvas

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include "canvas_types.h"
+
+namespace tavora::notes::canvas {
+
+// The view of a block kind that has no view of its own yet: its title and that it is not
+// available; the block's chrome still moves and deletes it.
+class PlaceholderBlockView : public QWidget {
+    Q_OBJECT
+public:
+    PlaceholderBlockView(const QString& title, const QString& note, QWidget* parent = nullptr);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+};
+
+// "Table block", "Page break block", ...: the title of a kind's placeholder.
+QString placeholderTitle(BlockType type);
+
+// What the chrome hands the renderer, already bound to the block's id.
+struct BlockViewInputs {
+    bool isSelected = false;
+    int listNumber = 1;
+    std::function<void()> onSelect;
+    std::function<void(const DocumentSelection&)> onSelectionChanged;
+    std::function<void(InlineCommand)> onInlineCommand;
+    std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
+        onNavigateToPage;
+    std::function<void(const QString& blockId, const QString& text)> onChanged;
+};
+
+// The view of `block` by the class of its content.
+QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent);
+
+} // namespace tavora::notes::canvas

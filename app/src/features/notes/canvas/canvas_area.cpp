@@ -1,0 +1,587 @@
+#include "canvas_area.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "../notes_look.h"
+#include "block_chrome.h"
+#include "block_renderer.h"
+#include "canvas_geometry.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
+#include "text_block_view.h"
+
+namespace tavora::notes::canvas {
+
+// The sheet of paper; a press that no block took is a tap on the empty page.
+class SheetWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    QRgb background = kSheetColor;
+    bool compact = false;
+    bool takesEmptyTaps = true;
+    std::function<void()> onEmptyTap;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintSheet(painter, QRectF(rect()), background, compact);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (takesEmptyTaps && event->button() == Qt::LeftButton && onEmptyTap) {
+            event->accept();
+            onEmptyTap();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
+};
+
+// The background around the sheet.
+class CanvasBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(kCanvasBackground));
+    }
+};
+
+// The reading-mode and handles chips of the title row.
+class CanvasChip : public QAbstractButton {
+public:
+    CanvasChip(QString icon, QWidget* parent) : QAbstractButton(parent), m_icon(std::move(icon))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setOn(bool on)
+    {
+        m_on = on;
+        update();
+    }
+    bool isOn() const { return m_on; }
+    void setIconName(QString icon) { m_icon = std::move(icon); update(); }
+    void setLabel(QString label)
+    {
+        m_label = std::move(label);
+        updateGeometry();
+        update();
+    }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override
+    {
+        if (m_icon.isEmpty())
+            return QSize(34, 30);
+        QFont f = font();
+        f.setWeight(QFont::DemiBold);
+        const int text = m_label.isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(m_label) + 6;
+        return QSize(12 + 18 + text + 12, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintChip(painter, QRectF(rect()), m_on);
+        if (m_icon.isEmpty()) {
+            QFont f = font();
+            f.setWeight(QFont::ExtraBold);
+            painter.setFont(f);
+            painter.setPen(QColor::fromRgba(m_on ? kChipOnText : kChipOffIcon));
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("R"));
+            return;
+        }
+        painter.setFont(iconFont(18));
+        painter.setPen(QColor::fromRgba(m_on ? kChipOnIcon : kChipOffIcon));
+        painter.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, iconText(m_icon));
+        if (!m_label.isEmpty()) {
+            QFont f = font();
+            f.setWeight(QFont::DemiBold);
+            painter.setFont(f);
+            painter.setPen(QColor::fromRgba(m_on ? kChipOnText : kChipOffText));
+            painter.drawText(QRect(36, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                             m_label);
+        }
+    }
+
+private:
+    QString m_icon;
+    QString m_label;
+    bool m_on = false;
+};
+
+// The area below the last block: a tap there writes on.
+class TrailingWriteZone : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onTap;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (onTap)
+            onTap();
+    }
+};
+
+CanvasArea::CanvasArea(CanvasController* controller, CanvasCallbacks callbacks, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("canvasArea"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("canvasScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    outer->addWidget(m_scroll);
+
+    m_host = new CanvasBackdrop;
+    m_scroll->setWidget(m_host);
+    m_scroll->viewport()->installEventFilter(this);
+
+    m_sheet = new SheetWidget(m_host);
+    m_sheet->setObjectName(QStringLiteral("canvasSheet"));
+    m_sheet->onEmptyTap = [this] {
+        if (m_callbacks.onTapEmptyArea)
+            m_callbacks.onTapEmptyArea();
+    };
+    m_column = new QVBoxLayout(m_sheet);
+    m_column->setSpacing(0);
+
+    m_titleRow = new QWidget(m_sheet);
+    auto* row = new QHBoxLayout(m_titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), m_titleRow);
+    m_back->setObjectName(QStringLiteral("pageBackButton"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onBack)
+            m_callbacks.onBack();
+    });
+    row->addWidget(m_back);
+    m_title = new QLineEdit(m_titleRow);
+    m_title->setObjectName(QStringLiteral("pageTitleField"));
+    m_title->setFrame(false);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(16);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    m_title->setTextMargins(0, 0, 0, 0);
+    m_title->setPlaceholderText(QStringLiteral("Untitled"));
+    styleTitleField(m_title);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_lastTitle = text;
+        if (m_callbacks.onTitleChanged)
+            m_callbacks.onTitleChanged(text);
+    });
+    row->addWidget(m_title, 1);
+    m_readingChip = new CanvasChip(QString(), m_titleRow);
+    m_readingChip->setObjectName(QStringLiteral("readingModeChip"));
+    connect(m_readingChip, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onToggleReadingMode)
+            m_callbacks.onToggleReadingMode();
+    });
+    row->addWidget(m_readingChip);
+    row->addSpacing(8);
+    m_handlesChip = new CanvasChip(QStringLiteral("drag_indicator"), m_titleRow);
+    m_handlesChip->setObjectName(QStringLiteral("handlesChip"));
+    connect(m_handlesChip, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onToggleBlockHandles)
+            m_callbacks.onToggleBlockHandles();
+    });
+    row->addWidget(m_handlesChip);
+    m_column->addWidget(m_titleRow);
+    m_column->addSpacing(18);
+
+    m_blocks = new QWidget(m_sheet);
+    m_blocks->setObjectName(QStringLiteral("canvasBlocks"));
+    m_flow = new QVBoxLayout(m_blocks);
+    m_flow->setContentsMargins(0, 0, 0, 0);
+    m_flow->setSpacing(2);
+    m_column->addWidget(m_blocks);
+
+    auto* trailing = new TrailingWriteZone(m_sheet);
+    trailing->setObjectName(QStringLiteral("trailingWriteZone"));
+    trailing->setMinimumHeight(240);
+    trailing->setCursor(Qt::IBeamCursor);
+    trailing->onTap = [this] {
+        if (m_callbacks.onTapEmptyArea)
+            m_callbacks.onTapEmptyArea();
+    };
+    m_trailing = trailing;
+    m_column->addWidget(m_trailing);
+    m_column->addStretch(1);
+    m_sheet->installEventFilter(this);
+    m_blocks->installEventFilter(this);
+
+    if (m_controller)
+        connect(m_controller, &CanvasController::targetChanged, this, [this] {
+            // After the next layout pass, so that a block just built has its place.
+            QTimer::singleShot(0, this, &CanvasArea::scrollToTarget);
+        });
+}
+
+CanvasArea::~CanvasArea()
+{
+    for (BlockChrome* chrome : std::as_const(m_chromes))
+        if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
+            text->detach();
+}
+
+QAbstractButton* CanvasArea::handlesChip() const
+{
+    return m_handlesChip;
+}
+
+QAbstractButton* CanvasArea::readingChip() const
+{
+    return m_readingChip;
+}
+
+QList<BlockChrome*> CanvasArea::chromes() const
+{
+    return m_chromes;
+}
+
+BlockChrome* CanvasArea::chromeFor(const QString& blockId) const
+{
+    for (BlockChrome* chrome : m_chromes)
+        if (chrome->blockId() == blockId)
+            return chrome;
+    return nullptr;
+}
+
+TextBlockView* CanvasArea::textViewFor(const QString& blockId) const
+{
+    BlockChrome* chrome = chromeFor(blockId);
+    return chrome ? qobject_cast<TextBlockView*>(chrome->view()) : nullptr;
+}
+
+int CanvasArea::indexOf(const QString& blockId) const
+{
+    if (!m_state.page)
+        return -1;
+    const auto& nodes = m_state.page->nodes;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].id == blockId)
+            return int(i);
+    return -1;
+}
+
+QString CanvasArea::styleKey(const BlockNode& block) const
+{
+    const TextContent* text = block.text();
+    if (!text)
+        return QString();
+    auto opt = [](const std::optional<Argb>& c) { return c ? QString::number(*c) : QString(); };
+    return QStringList{QString::number(text->fontSize),
+                       QString::number(int(text->blockType)),
+                       QString::number(text->headingLevel),
+                       QString::number(text->lineHeight),
+                       text->linkPageId.value_or(QString()),
+                       opt(text->background),
+                       opt(text->accentColor),
+                       text->isReminder ? QStringLiteral("r") : QString()}
+        .join(QLatin1Char('|'));
+}
+
+void CanvasArea::refresh(const CanvasState& state)
+{
+    const bool otherPage = !m_state.page || !state.page || state.page->id != m_pageId;
+    m_state = state;
+    DocumentPageData* page = m_state.page;
+    if (!page) {
+        for (BlockChrome* chrome : std::as_const(m_chromes))
+            dropChrome(chrome);
+        m_chromes.clear();
+        return;
+    }
+    if (otherPage || page->title != m_lastTitle) {
+        if (m_title->text() != page->title)
+            m_title->setText(page->title);
+        m_lastTitle = page->title;
+    }
+    m_pageId = page->id;
+    // A switch between flow and free layout builds every block anew.
+    if (m_lastFreeLayout && *m_lastFreeLayout != page->freeLayout) {
+        for (BlockChrome* chrome : std::as_const(m_chromes))
+            dropChrome(chrome);
+        m_chromes.clear();
+    }
+    m_lastFreeLayout = page->freeLayout;
+
+    m_back->setVisible(page->parentPageId.has_value() && bool(m_callbacks.onBack));
+    m_readingChip->setVisible(bool(m_callbacks.onToggleReadingMode));
+    m_readingChip->setOn(m_state.readingMode);
+    m_readingChip->setToolTip(m_state.readingMode ? QStringLiteral("Reading mode — tap to edit")
+                                                  : QStringLiteral("Switch to reading mode"));
+    m_handlesChip->setVisible(!m_state.readingMode);
+    m_handlesChip->setOn(m_state.showBlockHandles);
+    m_handlesChip->setToolTip(m_state.showBlockHandles ? QStringLiteral("Hide block drag handles")
+                                                       : QStringLiteral("Show block drag handles"));
+    m_sheet->background = page->backgroundColor.value_or(kSheetColor);
+    m_sheet->takesEmptyTaps = !page->handwritten;
+    m_trailing->setVisible(!m_state.readingMode && !page->freeLayout && !page->handwritten);
+    rebuildBlocks();
+    relayout();
+}
+
+void CanvasArea::dropChrome(BlockChrome* chrome)
+{
+    if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
+        text->detach();
+    m_styleKeys.remove(chrome);
+    chrome->hide();
+    chrome->setParent(nullptr);
+    // Later: the chrome may be the sender of the event that led here.
+    chrome->deleteLater();
+}
+
+void CanvasArea::rebuildBlocks()
+{
+    DocumentPageData& page = *m_state.page;
+    const auto mode = page.freeLayout ? BlockChrome::Mode::free : BlockChrome::Mode::flow;
+    QList<BlockChrome*> kept;
+    QList<BlockChrome*> old = m_chromes;
+    for (std::size_t i = 0; i < page.nodes.size(); ++i) {
+        BlockNode& node = page.nodes[i];
+        BlockChrome* found = nullptr;
+        for (BlockChrome* chrome : std::as_const(old)) {
+            if (chrome->blockId() == node.id && chrome->content() == node.content.get()
+                && chrome->mode() == mode && m_styleKeys.value(chrome) == styleKey(node)) {
+                found = chrome;
+                break;
+            }
+        }
+        if (found)
+            old.removeOne(found);
+        else
+            found = makeChrome(node, int(i));
+        kept.append(found);
+    }
+    for (BlockChrome* chrome : std::as_const(old))
+        dropChrome(chrome);
+    m_chromes = kept;
+
+    while (m_flow->count() > 0)
+        delete m_flow->takeAt(0);
+    for (int i = 0; i < m_chromes.size(); ++i) {
+        BlockChrome* chrome = m_chromes[i];
+        const BlockNode& node = page.nodes[std::size_t(i)];
+        if (mode == BlockChrome::Mode::flow)
+            m_flow->addWidget(chrome);
+        chrome->setSelected(m_state.selectedBlockId && *m_state.selectedBlockId == node.id);
+        chrome->setPlainText(isPlainTextBlock(node));
+        chrome->setHandlesShown(m_state.showBlockHandles);
+        chrome->setReadOnly(m_state.readingMode);
+        if (auto* text = qobject_cast<TextBlockView*>(chrome->view())) {
+            text->setListNumber(listNumberFor(page, i));
+            text->setSelected(chrome->isSelected());
+            text->setReadOnly(m_state.readingMode);
+        }
+        chrome->show();
+    }
+    if (mode == BlockChrome::Mode::flow)
+        m_blocks->setMinimumHeight(0), m_blocks->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
+{
+    Q_UNUSED(index);
+    const QString id = block.id;
+    BlockViewInputs in;
+    in.onSelect = [this, id] {
+        if (m_callbacks.onSelectBlock)
+            m_callbacks.onSelectBlock(id);
+    };
+    in.onSelectionChanged = [this, id](const DocumentSelection& selection) {
+        if (m_callbacks.onSelectionChanged)
+            m_callbacks.onSelectionChanged(id, selection);
+    };
+    in.onInlineCommand = [this, id](InlineCommand command) {
+        if (m_callbacks.onInlineCommand)
+            m_callbacks.onInlineCommand(id, command);
+    };
+    in.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& blockId) {
+        if (m_callbacks.onNavigateToPage)
+            m_callbacks.onNavigateToPage(pageId, blockId);
+    };
+    in.onChanged = [this](const QString& blockId, const QString& text) {
+        if (m_callbacks.onBlockTextChanged)
+            m_callbacks.onBlockTextChanged(blockId, text);
+    };
+    QWidget* view = makeBlockView(block, std::move(in), nullptr);
+
+    BlockChrome::Hooks hooks;
+    hooks.onDeleteBlock = [this](const QString& blockId) {
+        if (m_callbacks.onDeleteBlock)
+            m_callbacks.onDeleteBlock(blockId);
+    };
+    hooks.onDragBar = [this](const QString& blockId, QPointF delta) {
+        const int i = indexOf(blockId);
+        if (i < 0 || !m_callbacks.onBlockMoved)
+            return;
+        m_callbacks.onBlockMoved(blockId, dragBlockTo(m_state.page->nodes[std::size_t(i)], i,
+                                                      m_blocks->width(), delta));
+    };
+    hooks.onResize = [this](const QString& blockId, double dx) {
+        const int i = indexOf(blockId);
+        if (i < 0 || !m_callbacks.onBlockResized)
+            return;
+        m_callbacks.onBlockResized(
+            blockId, resizeBlockTo(m_state.page->nodes[std::size_t(i)], i, m_blocks->width(), dx));
+    };
+    hooks.onHandleReleased = [this](const QString& blockId, int globalY) {
+        handleReleased(blockId, globalY);
+    };
+    auto* chrome = new BlockChrome(block, view,
+                                   m_state.page->freeLayout ? BlockChrome::Mode::free
+                                                            : BlockChrome::Mode::flow,
+                                   std::move(hooks), m_blocks);
+    m_styleKeys.insert(chrome, styleKey(block));
+    return chrome;
+}
+
+void CanvasArea::handleReleased(const QString& blockId, int globalY)
+{
+    const int oldIndex = indexOf(blockId);
+    if (oldIndex < 0 || !m_callbacks.onReorderBlocks)
+        return;
+    const int y = m_blocks->mapFromGlobal(QPoint(0, globalY)).y();
+    // The slot among the blocks before the dragged one is taken out.
+    int slot = 0;
+    for (BlockChrome* chrome : std::as_const(m_chromes))
+        if (chrome->geometry().center().y() < y)
+            ++slot;
+    if (slot == oldIndex || slot == oldIndex + 1)
+        return;
+    m_callbacks.onReorderBlocks(oldIndex, slot);
+}
+
+void CanvasArea::layoutFree()
+{
+    if (!m_state.page || !m_state.page->freeLayout)
+        return;
+    const DocumentPageData& page = *m_state.page;
+    const double width = m_blocks->width();
+    m_blocks->setFixedHeight(int(freeLayoutHeight(page)));
+    for (int i = 0; i < m_chromes.size(); ++i) {
+        BlockChrome* chrome = m_chromes[i];
+        const QRectF place = freeBlockPlace(page.nodes[std::size_t(i)], i, width);
+        const int w = int(place.width());
+        const int h = chrome->layout()->hasHeightForWidth()
+                          ? chrome->layout()->totalHeightForWidth(w)
+                          : chrome->sizeHint().height();
+        chrome->setGeometry(int(place.x()), int(place.y()), w, std::max(h, 40));
+        chrome->raise();
+    }
+}
+
+void CanvasArea::relayout()
+{
+    const SheetGeometry g = sheetGeometry(m_scroll->viewport()->width());
+    m_compact = g.compact;
+    m_sheet->compact = g.compact;
+    const int pad = int(g.padding);
+    m_column->setContentsMargins(pad, pad, pad, pad);
+    m_handlesChip->setLabel(g.compact ? QString()
+                            : m_state.showBlockHandles ? QStringLiteral("Handles on")
+                                                       : QStringLiteral("Handles off"));
+    const int sheetWidth = int(g.width);
+    m_sheet->setFixedWidth(sheetWidth);
+    m_column->activate();
+    const int contentHeight = m_column->totalHeightForWidth(sheetWidth) > 0
+                                  ? m_column->totalHeightForWidth(sheetWidth)
+                                  : m_column->sizeHint().height();
+    const int sheetHeight = std::max(int(g.minHeight), contentHeight);
+    m_sheet->setFixedHeight(sheetHeight);
+    const int hostWidth = m_scroll->viewport()->width();
+    m_host->setFixedSize(hostWidth, int(g.marginTop + sheetHeight + g.marginBottom));
+    m_sheet->move((hostWidth - sheetWidth) / 2, int(g.marginTop));
+    layoutFree();
+    m_sheet->update();
+}
+
+void CanvasArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_sheet || watched == m_blocks) && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &CanvasArea::relayout);
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasArea::scrollToTarget()
+{
+    if (!m_controller)
+        return;
+    const auto target = m_controller->targetBlockId();
+    if (!target)
+        return;
+    BlockChrome* chrome = chromeFor(*target);
+    if (!chrome || !chrome->isVisible())
+        return;
+    const int top = chrome->mapTo(m_host, QPoint(0, 0)).y();
+    const int goal = top - int(0.12 * m_scroll->viewport()->height());
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(320);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(std::clamp(goal, bar->minimum(), bar->maximum()));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool CanvasArea::focusBlock(const QString& blockId)
+{
+    TextBlockView* view = textViewFor(blockId);
+    if (!view || !view->hasContent())
+        return false;
+    view->focusAtEnd();
+    return true;
+}
+
+std::optional<QByteArray> CanvasArea::captureBlock(const QString& blockId) const
+{
+    BlockChrome* chrome = chromeFor(blockId);
+    if (!chrome || !chrome->isVisible() || chrome->width() <= 0 || chrome->height() <= 0)
+        return std::nullopt;
+    const QPixmap shot = chrome->grab();
+    if (shot.isNull())
+        return std::nullopt;
+    const QImage half = shot.toImage().scaled(shot.size() / 2, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!half.save(&buffer, "PNG") || png.isEmpty())
+        return std::nullopt;
+    return png;
+}
+
+} // namespace tavora::notes::canvas

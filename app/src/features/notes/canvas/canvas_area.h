@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "canvas_types.h"
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class QAbstractButton;
+
+namespace tavora::notes::canvas {
+
+class BlockChrome;
+class CanvasChip;
+class SheetWidget;
+class TextBlockView;
+
+// The host's scroll requests: every assignment asks again, also for the same id.
+class CanvasController : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::optional<QString> targetBlockId() const { return m_target; }
+    void setTargetBlockId(std::optional<QString> id)
+    {
+        m_target = std::move(id);
+        emit targetChanged();
+    }
+
+signals:
+    void targetChanged();
+
+private:
+    std::optional<QString> m_target;
+};
+
+// The editing surface of one page: the page as a sheet of paper with its title row and its
+// blocks in flow or free layout. Only the shown page is built. The canvas changes nothing of
+// the page itself: it reports through the callbacks, and the host changes the page and calls
+// refresh().
+class CanvasArea : public QWidget {
+    Q_OBJECT
+public:
+    CanvasArea(CanvasController* controller, CanvasCallbacks callbacks, QWidget* parent = nullptr);
+    ~CanvasArea() override;
+
+    void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
+    // kept (with their caret and focus).
+    void refresh(const CanvasState& state);
+
+    // Caret at the end of a text block's text, focus in it; false without such a view.
+    bool focusBlock(const QString& blockId);
+    // A PNG of the block's view at half size, or nothing when it has no view on screen.
+    std::optional<QByteArray> captureBlock(const QString& blockId) const;
+
+    // For tests and the page.
+    BlockChrome* chromeFor(const QString& blockId) const;
+    TextBlockView* textViewFor(const QString& blockId) const;
+    QList<BlockChrome*> chromes() const;
+    QLineEdit* titleField() const { return m_title; }
+    QAbstractButton* handlesChip() const;
+    QAbstractButton* readingChip() const;
+    QWidget* trailingZone() const { return m_trailing; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    bool isCompact() const { return m_compact; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildBlocks();
+    BlockChrome* makeChrome(BlockNode& block, int index);
+    void relayout();
+    void layoutFree();
+    void scrollToTarget();
+    int indexOf(const QString& blockId) const;
+    void handleReleased(const QString& blockId, int globalY);
+    QString styleKey(const BlockNode& block) const;
+    void dropChrome(BlockChrome* chrome);
+
+    CanvasController* m_controller;
+    CanvasCallbacks m_callbacks;
+    CanvasState m_state;
+    QString m_pageId;
+    QString m_lastTitle;
+    std::optional<bool> m_lastFreeLayout;
+    bool m_compact = false;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_host = nullptr; // the scrolled background
+    SheetWidget* m_sheet = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_titleRow = nullptr;
+    QAbstractButton* m_back = nullptr;
+    QLineEdit* m_title = nullptr;
+    CanvasChip* m_readingChip = nullptr;
+    CanvasChip* m_handlesChip = nullptr;
+    QWidget* m_blocks = nullptr;       // flow: a column; free: placed by hand
+    QVBoxLayout* m_flow = nullptr;
+    QWidget* m_trailing = nullptr;
+    QList<BlockChrome*> m_chromes;     // in page order
+    QHash<BlockChrome*, QString> m_styleKeys;
+};
+
+} // namespace tavora::notes::canvas

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "src/shared/models/notes/document_model.h"
+
+namespace tavora::notes::canvas {
+
+// A caret or range inside a text block's document, by node id and offset in that node.
+struct DocumentSelection {
+    QString baseNodeId;
+    int baseOffset = 0;
+    QString extentNodeId;
+    int extentOffset = 0;
+    bool isCollapsed() const { return baseNodeId == extentNodeId && baseOffset == extentOffset; }
+    bool operator==(const DocumentSelection&) const = default;
+};
+
+// Commands a block view sends to the host.
+enum class InlineCommand { toggleReminder };
+
+// What the canvas reports; the host changes the page and refreshes the canvas. Optional ones
+// may stay empty.
+struct CanvasCallbacks {
+    std::function<void(const QString& blockId, Point position)> onBlockMoved;
+    std::function<void(const QString& blockId, double width)> onBlockResized;
+    std::function<void(const QString& blockId)> onDeleteBlock;
+    std::function<void(const QString& blockId)> onSelectBlock;
+    std::function<void(const QString& blockId, const DocumentSelection& selection)>
+        onSelectionChanged;
+    std::function<void(const QString& blockId, InlineCommand command)> onInlineCommand;
+    std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
+        onNavigateToPage;
+    std::function<void(const QString& blockId, const QString& text)> onBlockTextChanged;
+    std::function<void(int oldIndex, int newIndex)> onReorderBlocks;
+    std::function<void(const QString& text)> onTitleChanged;
+    std::function<void()> onBack; // optional
+    std::function<void()> onTapEmptyArea;
+    std::function<void()> onToggleBlockHandles;
+    std::function<void()> onToggleReadingMode; // optional: only on compact windows
+};
+
+// The flags the host passes with every refresh.
+struct CanvasState {
+    DocumentPageData* page = nullptr;
+    std::optional<QString> selectedBlockId;
+    bool showBlockHandles = true;
+    bool readingMode = false;
+};
+
+} // namespace tavora::notes::canvas

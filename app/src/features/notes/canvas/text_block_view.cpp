@@ -1,0 +1,543 @@
+#include "text_block_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "../notes_look.h"
+#include "src/shared/widgets/icon_font.h"
+
+namespace tavora::notes::canvas {
+
+BaseTextStyle blockBaseTextStyle(const TextContent& content)
+{
+    BaseTextStyle style;
+    style.pointSize = content.fontSize;
+    switch (content.blockType) {
+    case TextBlockType::body:
+        break;
+    case TextBlockType::quote:
+        style.italic = true;
+        break;
+    case TextBlockType::code:
+        style.family = QStringLiteral("Courier");
+        break;
+    case TextBlockType::bulletList:
+    case TextBlockType::numberedList:
+        style.pointSize = 14;
+        break;
+    }
+    if (content.headingLevel == 1) {
+        style.pointSize = content.fontSize > 12 ? content.fontSize : 22;
+        style.weight = 700;
+    } else if (content.headingLevel == 2) {
+        style.pointSize = content.fontSize > 12 ? content.fontSize : 18;
+        style.weight = 600;
+    }
+    if (content.linkPageId) {
+        style.link = true;
+        style.weight = 600;
+        style.underline = true;
+    }
+    style.lineHeight = content.lineHeight;
+    return style;
+}
+
+// ---- Inline styles without a character format of their own
+
+namespace {
+
+// The character property under which the model's adapter keeps heading attributions, found
+// by asking the adapter itself.
+int headingProperty()
+{
+    constexpr int probe = 7;
+    RichTextDocument model;
+    AttributedText text(QStringLiteral("x"));
+    text.addAttribution(HeadingAttribution{probe}, 0, 0);
+    model.append(DocNode::paragraph(QStringLiteral("n"), text));
+    QtTextAdapter adapter(model);
+    const QTextBlock block = adapter.document()->begin();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const auto properties = it.fragment().charFormat().properties();
+        for (auto p = properties.cbegin(); p != properties.cend(); ++p)
+            if (p.key() >= QTextFormat::UserProperty && p.value().toInt() == probe)
+                return p.key();
+    }
+    return -1;
+}
+
+} // namespace
+
+// Draws heading attributions: level 1 at 20 points, weight 700; level 2 at 16 points,
+// underlined. Only the layout changes; the document keeps its formats.
+class InlineStyleHighlighter : public QSyntaxHighlighter {
+public:
+    explicit InlineStyleHighlighter(QObject* parent)
+        : QSyntaxHighlighter(parent), m_heading(headingProperty())
+    {
+    }
+
+protected:
+    void highlightBlock(const QString&) override
+    {
+        if (m_heading < 0)
+            return;
+        const QTextBlock block = currentBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int level = fragment.charFormat().intProperty(m_heading);
+            if (level != 1 && level != 2)
+                continue;
+            QTextCharFormat format;
+            if (level == 1) {
+                format.setFontPointSize(20);
+                format.setFontWeight(700);
+            } else {
+                format.setFontPointSize(16);
+                format.setFontUnderline(true);
+            }
+            setFormat(fragment.position() - block.position(), fragment.length(), format);
+        }
+    }
+
+private:
+    int m_heading;
+};
+
+// ---- BlockTextEdit
+
+BlockTextEdit::BlockTextEdit(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false); // pasted text arrives as plain text, never as HTML
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(0);
+    styleTextEditor(this);
+}
+
+QSize BlockTextEdit::sizeHint() const
+{
+    const int h = int(std::ceil(document()->size().height())) + 2 * frameWidth();
+    return QSize(200, std::max(h, fontMetrics().height()));
+}
+
+QSize BlockTextEdit::minimumSizeHint() const
+{
+    return QSize(40, sizeHint().height());
+}
+
+void BlockTextEdit::fitHeight()
+{
+    setFixedHeight(sizeHint().height());
+}
+
+bool BlockTextEdit::event(QEvent* event)
+{
+    // Undo and redo belong to the editor's history of the whole document, not to this text.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop: {
+        ++userEdit;
+        const bool handled = QTextEdit::event(event);
+        --userEdit;
+        return handled;
+    }
+    default:
+        return QTextEdit::event(event);
+    }
+}
+
+void BlockTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (keyFilter && keyFilter(event))
+        return;
+    QTextEdit::keyPressEvent(event);
+}
+
+void BlockTextEdit::focusInEvent(QFocusEvent* event)
+{
+    m_focusByClick = event->reason() == Qt::MouseFocusReason;
+    QTextEdit::focusInEvent(event);
+    if (onFocusIn)
+        onFocusIn();
+}
+
+void BlockTextEdit::mousePressEvent(QMouseEvent* event)
+{
+    // The click's own focus (given just before the press arrives) does not count.
+    focusedAtPress = hasFocus() && !m_focusByClick;
+    m_focusByClick = false;
+    QTextEdit::mousePressEvent(event);
+}
+
+void BlockTextEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (onClicked)
+        onClicked();
+}
+
+void BlockTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source && source->hasText())
+        textCursor().insertText(source->text());
+}
+
+// ---- TextBlockView
+
+TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
+{
+    TextContent& content = *m_inputs.content;
+    m_link = content.linkPageId.has_value();
+    m_styled = !m_link && (content.background || content.accentColor);
+
+    m_editor = new BlockTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("text-editor-") + m_inputs.blockId);
+    QtTextAdapter& adapter = content.qtAdapter();
+    adapter.pull();
+    attach(adapter.document());
+    m_editor->document()->setDocumentMargin(0);
+    applyBaseStyle();
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const bool quote = content.blockType == TextBlockType::quote && content.headingLevel == 0;
+    if (m_link) {
+        auto* icon = new QLabel(iconText(u"article"), this);
+        icon->setFont(iconFont(16));
+        QPalette p = icon->palette();
+        p.setColor(QPalette::WindowText, QColor::fromRgba(kLinkIcon));
+        icon->setPalette(p);
+        icon->setContentsMargins(2, 0, 6, 0);
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
+    if (content.blockType == TextBlockType::bulletList
+        || content.blockType == TextBlockType::numberedList) {
+        m_marker = new QLabel(this);
+        m_marker->setTextFormat(Qt::PlainText);
+        m_marker->setFixedWidth(28);
+        QFont f = m_marker->font();
+        f.setPointSizeF(14);
+        m_marker->setFont(f);
+        m_marker->setContentsMargins(0, 3, 0, 0);
+        QPalette p = m_marker->palette();
+        p.setColor(QPalette::WindowText, QColor::fromRgba(kTextInk));
+        m_marker->setPalette(p);
+        row->addWidget(m_marker, 0, Qt::AlignTop);
+        setListNumber(m_inputs.listNumber);
+    }
+    auto quoteMark = [this] {
+        auto* mark = new QLabel(QStringLiteral("\""), this);
+        mark->setTextFormat(Qt::PlainText);
+        QFont f = mark->font();
+        f.setPointSizeF(24);
+        f.setItalic(true);
+        mark->setFont(f);
+        mark->setContentsMargins(0, 4, 0, 0);
+        QPalette p = mark->palette();
+        p.setColor(QPalette::WindowText, QColor::fromRgba(kQuoteMark));
+        mark->setPalette(p);
+        return mark;
+    };
+    if (quote) {
+        row->addWidget(quoteMark(), 0, Qt::AlignTop);
+        row->addSpacing(8);
+    }
+    row->addWidget(m_editor, 1);
+    if (quote) {
+        row->addSpacing(8);
+        row->addWidget(quoteMark(), 0, Qt::AlignTop);
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    const int padX = (m_link || m_styled) ? 10 : 2;
+    const int padY = (m_link || m_styled) ? 8 : 3;
+    outer->setContentsMargins(padX + (content.accentColor ? 5 : 0), padY + (quote ? 13 : 0), padX,
+                              padY + (quote ? 13 : 0));
+    outer->addLayout(row);
+    if (m_link)
+        setMinimumHeight(48);
+
+    m_editor->keyFilter = [this](QKeyEvent* event) { return handleKey(event); };
+    m_editor->onFocusIn = [this] {
+        if (m_inputs.onSelect)
+            m_inputs.onSelect();
+    };
+    m_editor->onClicked = [this] { tapped(); };
+    connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TextBlockView::onCursorChange);
+    m_editor->fitHeight();
+}
+
+TextBlockView::~TextBlockView()
+{
+    // The document belongs to the content's adapter and outlives this view.
+    if (m_editor)
+        m_editor->document()->disconnect(this);
+}
+
+void TextBlockView::applyBaseStyle()
+{
+    const BaseTextStyle style = blockBaseTextStyle(*m_inputs.content);
+    QFont font = m_editor->font();
+    if (!style.family.isEmpty() && style.family != QStringLiteral("Default"))
+        font.setFamily(style.family);
+    if (style.pointSize > 0 && std::isfinite(style.pointSize))
+        font.setPointSizeF(style.pointSize);
+    font.setWeight(QFont::Weight(style.weight));
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    m_editor->document()->setDefaultFont(font);
+    m_editor->setFont(font);
+    QPalette p = m_editor->palette();
+    p.setColor(QPalette::Text, QColor::fromRgba(style.link ? kLinkText : kTextInk));
+    p.setColor(QPalette::Base, Qt::transparent);
+    QColor highlight(kChipOnIcon);
+    highlight.setAlphaF(0.3);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, QColor::fromRgba(kTextInk));
+    m_editor->setPalette(p);
+    m_editor->viewport()->setAutoFillBackground(false);
+}
+
+void TextBlockView::attach(QTextDocument* document)
+{
+    m_document = document;
+    document->setUndoRedoEnabled(false);
+    m_editor->setDocument(document);
+    if (!m_highlighter)
+        m_highlighter = new InlineStyleHighlighter(this);
+    m_highlighter->setDocument(document);
+    connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::onDocumentChange);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            m_editor, &BlockTextEdit::fitHeight);
+}
+
+void TextBlockView::detach()
+{
+    if (hasContent()) {
+        m_document->disconnect(this);
+        if (m_highlighter)
+            m_highlighter->setDocument(nullptr);
+        m_document->documentLayout()->disconnect(m_editor);
+        // A document of the editor's own, so that it never points at a deleted one.
+        if (!m_spare)
+            m_spare = new QTextDocument(m_editor);
+        m_editor->setDocument(m_spare);
+    }
+    m_document = nullptr;
+}
+
+template <typename Call>
+bool TextBlockView::callDetached(Call&& call)
+{
+    // The host may remove the block, and with it the document, inside the call: the editor
+    // lets go of it first and takes it back only when it still exists.
+    QPointer<QTextDocument> document = m_document;
+    const int position = m_editor->textCursor().position();
+    QPointer<TextBlockView> self(this);
+    detach();
+    call();
+    if (!self || !document)
+        return false;
+    attach(document);
+    QTextCursor cursor(document);
+    cursor.setPosition(std::clamp(position, 0, document->characterCount() - 1));
+    m_editor->setTextCursor(cursor);
+    return true;
+}
+
+void TextBlockView::setSelected(bool selected)
+{
+    m_inputs.isSelected = selected;
+}
+
+void TextBlockView::setListNumber(int number)
+{
+    m_inputs.listNumber = number;
+    if (!m_marker)
+        return;
+    m_marker->setText(m_inputs.content->blockType == TextBlockType::numberedList
+                          ? QString::number(number) + QLatin1Char('.')
+                          : QStringLiteral("\u2022"));
+}
+
+void TextBlockView::setReadOnly(bool readOnly)
+{
+    m_editor->setReadOnly(readOnly);
+    m_editor->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void TextBlockView::focusAtEnd()
+{
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    m_editor->setTextCursor(cursor);
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool TextBlockView::handleKey(QKeyEvent* event)
+{
+    if (!hasContent())
+        return true;
+    const TextContent& content = *m_inputs.content;
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+        && (content.blockType == TextBlockType::bulletList
+            || content.blockType == TextBlockType::numberedList)) {
+        if (content.onEnter) {
+            auto onEnter = content.onEnter;
+            callDetached(onEnter);
+        }
+        return true;
+    }
+    if (key == Qt::Key_Backspace) {
+        const QTextDocument* doc = m_editor->document();
+        if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty() && content.onBackspaceAtEmpty) {
+            auto onBackspace = content.onBackspaceAtEmpty;
+            // The key still reaches the editor, unless the block (and its document) is gone.
+            return !callDetached(onBackspace);
+        }
+    }
+    return false;
+}
+
+bool TextBlockView::hasContent() const
+{
+    return m_document && m_editor->document() == m_document;
+}
+
+void TextBlockView::onDocumentChange()
+{
+    // Only the user's edits go to the model: every other change of the document is the
+    // model's own content arriving (QtTextAdapter::pull), which must not be pushed back
+    // half-done.
+    if (m_pushing || !hasContent() || m_editor->userEdit == 0)
+        return;
+    m_pushing = true;
+    m_inputs.content->qtAdapter().push();
+    m_pushing = false;
+    QPointer<TextBlockView> self(this);
+    if (m_inputs.onChanged)
+        m_inputs.onChanged(m_inputs.blockId, m_inputs.content->paragraphNode().text.text());
+    if (self)
+        detectSlashCommand();
+}
+
+void TextBlockView::detectSlashCommand()
+{
+    const TextContent& content = *m_inputs.content;
+    if (content.document.isEmpty() || !content.onSlash)
+        return;
+    QTextDocument* doc = m_editor->document();
+    const QTextCursor cursor = m_editor->textCursor();
+    QTextBlock block;
+    int offset = 0;
+    if (!cursor.hasSelection() && cursor.block().isValid()) {
+        block = cursor.block();
+        offset = cursor.positionInBlock();
+    } else {
+        block = doc->lastBlock();
+        offset = block.length() - 1;
+    }
+    if (!block.isValid())
+        return;
+    const QString before = block.text().left(offset);
+    const qsizetype slash = before.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash != before.size() - 1)
+        return;
+    // The host finds the slash again by the caret: it hears of the caret first.
+    if (m_inputs.onSelectionChanged)
+        m_inputs.onSelectionChanged(currentSelection());
+    auto onSlash = content.onSlash;
+    onSlash(m_inputs.blockId, before.mid(slash + 1));
+}
+
+DocumentSelection TextBlockView::currentSelection() const
+{
+    const QTextCursor cursor = m_editor->textCursor();
+    const QTextDocument* doc = m_editor->document();
+    const auto& nodes = m_inputs.content->document.nodes();
+    auto at = [&](int position, QString& nodeId, int& offset) {
+        const QTextBlock block = doc->findBlock(position);
+        const int index = block.blockNumber();
+        nodeId = index >= 0 && index < int(nodes.size()) ? nodes[std::size_t(index)].id : QString();
+        offset = position - block.position();
+    };
+    DocumentSelection selection;
+    at(cursor.anchor(), selection.baseNodeId, selection.baseOffset);
+    at(cursor.position(), selection.extentNodeId, selection.extentOffset);
+    return selection;
+}
+
+void TextBlockView::onCursorChange()
+{
+    if (hasContent() && m_inputs.onSelectionChanged && m_editor->hasFocus())
+        m_inputs.onSelectionChanged(currentSelection());
+}
+
+void TextBlockView::tapped()
+{
+    if (!hasContent())
+        return;
+    const TextContent& content = *m_inputs.content;
+    // A tap on a link that did not have the focus only selects it.
+    if (m_link && m_editor->focusedAtPress && m_inputs.onNavigateToPage) {
+        m_inputs.onNavigateToPage(*content.linkPageId, content.linkTargetBlockId);
+        return;
+    }
+}
+
+void TextBlockView::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (m_editor->isReadOnly())
+        return;
+    if (m_inputs.onSelect)
+        m_inputs.onSelect();
+    if (!m_link)
+        m_editor->setFocus(Qt::MouseFocusReason);
+}
+
+void TextBlockView::paintEvent(QPaintEvent*)
+{
+    if (!hasContent())
+        return;
+    const TextContent& content = *m_inputs.content;
+    QPainter painter(this);
+    const bool quote = content.blockType == TextBlockType::quote && content.headingLevel == 0;
+    QColor background = content.background ? QColor::fromRgba(*content.background)
+                        : m_link            ? QColor::fromRgba(kLinkBackground)
+                                            : QColor();
+    QColor accent = content.accentColor ? QColor::fromRgba(*content.accentColor) : QColor();
+    QColor border = (m_link && !accent.isValid()) ? QColor::fromRgba(kLinkBorder) : QColor();
+    paintTextFrame(painter, QRectF(rect()), background, accent, border, 1,
+                   (m_link || m_styled) ? 8 : 4);
+    if (quote) {
+        painter.fillRect(QRectF(0, 0, width(), 1), QColor::fromRgba(kQuoteRule));
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor::fromRgba(kQuoteRule));
+    }
+}
+
+} // namespace tavora::notes::canvas

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QPointer>
+#include <QTextEdit>
+#include <QWidget>
+#include <functional>
+
+#include "canvas_types.h"
+
+class QLabel;
+class QSyntaxHighlighter;
+
+namespace tavora::notes::canvas {
+
+// The font and weight a text block's text starts from, before its own attributions.
+struct BaseTextStyle {
+    QString family; // empty: the default font
+    double pointSize = 12;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool link = false;
+    double lineHeight = 1.4;
+};
+BaseTextStyle blockBaseTextStyle(const TextContent& content);
+
+// The editor of one text block's document; keys that the block handles itself never reach
+// the text.
+class BlockTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit BlockTextEdit(QWidget* parent = nullptr);
+    // Answers true when the key was taken and must not reach the editor.
+    std::function<bool(QKeyEvent*)> keyFilter;
+    std::function<void()> onFocusIn;
+    std::function<void()> onClicked;
+    // Above 0 while the user's own input (keys, input method, drops) is being handled.
+    int userEdit = 0;
+    // Whether the editor had the focus before the current click's press.
+    bool focusedAtPress = false;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void fitHeight();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool m_focusByClick = false;
+};
+
+// The view of an ordinary text block (not a reminder): edits the content's document through
+// its QtTextAdapter and reports every change.
+class TextBlockView : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        TextContent* content = nullptr;
+        QString blockId;
+        bool isSelected = false;
+        int listNumber = 1;
+        std::function<void()> onSelect;
+        std::function<void(const DocumentSelection&)> onSelectionChanged;
+        std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
+            onNavigateToPage;
+        std::function<void(const QString& blockId, const QString& text)> onChanged;
+    };
+
+    explicit TextBlockView(Inputs inputs, QWidget* parent = nullptr);
+    ~TextBlockView() override;
+
+    void setSelected(bool selected);
+    void setListNumber(int number);
+    void setReadOnly(bool readOnly);
+    BlockTextEdit* editor() const { return m_editor; }
+    TextContent* content() const { return m_inputs.content; }
+    // False once the content's document is gone (its block was removed); the view then only
+    // waits to be deleted.
+    bool hasContent() const;
+    // Lets go of the content's document before the view is dropped, so that a later view of
+    // the same block alone edits it.
+    void detach();
+    // Puts the caret at the end of the text and the focus in the editor.
+    void focusAtEnd();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool handleKey(QKeyEvent* event);
+    void onDocumentChange();
+    void onCursorChange();
+    void detectSlashCommand();
+    void tapped();
+    DocumentSelection currentSelection() const;
+    void applyBaseStyle();
+    void attach(QTextDocument* document);
+    // Runs a host callback that may remove the block; answers whether the view still has
+    // its document afterwards.
+    template <typename Call>
+    bool callDetached(Call&& call);
+
+    Inputs m_inputs;
+    BlockTextEdit* m_editor = nullptr;
+    QLabel* m_marker = nullptr;
+    QPointer<QTextDocument> m_document;
+    QTextDocument* m_spare = nullptr;
+    QSyntaxHighlighter* m_highlighter = nullptr;
+    bool m_link = false;
+    bool m_styled = false;
+    bool m_pushing = false;
+};
+
+} // namespace tavora::notes::canvas

@@ -1,0 +1,438 @@
+#include "notes_editor_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "../canvas/canvas_area.h"
+#include "../canvas/text_block_view.h"
+#include "../notes_look.h"
+#include "notes_editor_state.h"
+#include "src/core/async.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/menu.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::notes {
+
+namespace {
+
+constexpr int kCompactWidth = 600;
+
+// One entry of the insert menu: what it says, its icon, its keys and the state's method.
+struct InsertEntry {
+    QString text;
+    QString icon;
+    QString keys;
+    std::function<void(NotesEditorState&)> run;
+};
+
+QList<InsertEntry> insertEntries()
+{
+    return {
+        {QStringLiteral("Text"), QStringLiteral("note"), QStringLiteral("Ctrl+Shift+B"),
+         [](NotesEditorState& s) { s.insertTextBlock(); }},
+        {QStringLiteral("Heading 1"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+1"),
+         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h1")); }},
+        {QStringLiteral("Heading 2"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+2"),
+         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h2")); }},
+        {QStringLiteral("Body text"), QStringLiteral("format_align_left"), QStringLiteral("Ctrl+Shift+0"),
+         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("body")); }},
+        {QStringLiteral("Bullet list"), QStringLiteral("format_list_bulleted"),
+         QStringLiteral("Ctrl+Shift+7"), [](NotesEditorState& s) { s.insertBulletList(); }},
+        {QStringLiteral("Numbered list"), QStringLiteral("view_list"),
+         QStringLiteral("Ctrl+Shift+8"), [](NotesEditorState& s) { s.insertNumberedList(); }},
+        {QStringLiteral("Reminder"), QStringLiteral("notifications"), QStringLiteral("Ctrl+Shift+R"),
+         [](NotesEditorState& s) { s.insertReminderFromToolbar(); }},
+        {QStringLiteral("Table"), QStringLiteral("table_chart"), QStringLiteral("Ctrl+Shift+T"),
+         [](NotesEditorState& s) { s.insertTableInline(); }},
+        {QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("Ctrl+Shift+C"),
+         [](NotesEditorState& s) { s.insertCodeBlock(); }},
+        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Ctrl+Shift+Q"),
+         [](NotesEditorState& s) { s.insertQuote(); }},
+        {QStringLiteral("Divider"), QStringLiteral("view_agenda"), QStringLiteral("Ctrl+Shift+D"),
+         [](NotesEditorState& s) { s.insertDividerBlock(); }},
+        {QStringLiteral("Spacer"), QStringLiteral("swap_vert"), QString(),
+         [](NotesEditorState& s) { s.insertSpacerBlock(); }},
+        {QStringLiteral("Page break"), QStringLiteral("description"), QString(),
+         [](NotesEditorState& s) { s.insertPageBreak(); }},
+        {QStringLiteral("Flashcards"), QStringLiteral("style"), QString(),
+         [](NotesEditorState& s) { s.insertFlashcardBlock(); }},
+        {QStringLiteral("Diagram"), QStringLiteral("category"), QString(),
+         [](NotesEditorState& s) { s.insertDiagramBlock(); }},
+        {QStringLiteral("SmartArt"), QStringLiteral("account_tree"), QString(),
+         [](NotesEditorState& s) { s.insertSmartArtBlock(); }},
+        {QStringLiteral("Mind map"), QStringLiteral("hub"), QStringLiteral("Ctrl+Shift+M"),
+         [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::diagram); }},
+        {QStringLiteral("Function graph"), QStringLiteral("timeline"), QString(),
+         [](NotesEditorState& s) { s.insertGraphBlock(); }},
+        {QStringLiteral("Chart"), QStringLiteral("bar_chart"), QString(),
+         [](NotesEditorState& s) { s.insertChartBlock(); }},
+        {QStringLiteral("New page"), QStringLiteral("note_add"), QStringLiteral("Ctrl+Shift+L"),
+         [](NotesEditorState& s) { s.addPage(); }},
+    };
+}
+
+IconButton* barButton(const QString& icon, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new IconButton(icon, tooltip, parent);
+    button->setGlyphSize(22);
+    return button;
+}
+
+QLabel* titleLabel(QWidget* parent, int pixelSize)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // titles come from documents
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPixelSize(pixelSize);
+    label->setFont(f);
+    label->setMinimumWidth(40);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidget* parent)
+    : QWidget(parent), m_state(state), m_options(std::move(options)),
+      m_controller(new canvas::CanvasController(this))
+{
+    setObjectName(QStringLiteral("notesEditorPage"));
+    m_state->setParent(nullptr); // deleted by hand, after the canvas
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildToolbar();
+    buildMobileBar();
+    column->addWidget(m_toolbar);
+    column->addWidget(m_mobileBar);
+    m_canvasHost = new QWidget(this);
+    auto* hostLayout = new QVBoxLayout(m_canvasHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_canvasHost, 1);
+    bindKeys();
+
+    connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
+    connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
+    connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
+        // After the canvas has caught up with the change that asked for it.
+        QTimer::singleShot(0, this, [this, blockId] {
+            if (m_canvas)
+                m_canvas->focusBlock(blockId);
+        });
+    });
+    connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
+            [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
+    connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {
+        if (!isVisible())
+            return;
+        if (auto* host = SnackBarHost::of(this))
+            host->showMessage(text);
+    });
+
+    m_compact = width() < kCompactWidth;
+    rebuild();
+    detach(load(m_options.createNew), QStringLiteral("[Library] open note"));
+}
+
+NotesEditorPage::~NotesEditorPage()
+{
+    // The canvas's views edit the state's pages: they go first.
+    delete m_canvas;
+    m_canvas = nullptr;
+    m_state->disconnect(this);
+    m_state->dispose();
+    delete m_state;
+}
+
+QCoro::Task<> NotesEditorPage::load(bool createNew)
+{
+    const ObjectGuard alive(this);
+    auto starting = m_state->start();
+    co_await starting;
+    if (!alive)
+        co_return;
+    if (createNew && m_state->isLoaded()) {
+        auto creating = m_state->createDocument();
+        co_await creating;
+        if (!alive)
+            co_return;
+    }
+    m_ready = true;
+    // The first text block takes the keyboard so that a new user can start typing.
+    if (const auto& active = m_state->activeBlockId(); active && m_canvas)
+        m_canvas->focusBlock(*active);
+}
+
+void NotesEditorPage::buildToolbar()
+{
+    m_toolbar = new QWidget(this);
+    styleEditorTopBar(m_toolbar);
+    m_toolbar->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(8, 6, 12, 6);
+    row->setSpacing(4);
+    if (m_options.onBack) {
+        auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), m_toolbar);
+        back->setObjectName(QStringLiteral("editorBack"));
+        connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
+        row->addWidget(back);
+    }
+    m_title = titleLabel(m_toolbar, 18);
+    m_title->setObjectName(QStringLiteral("editorTitle"));
+    row->addWidget(m_title, 1);
+    m_savingMark = new QLabel(m_toolbar);
+    m_savingMark->setTextFormat(Qt::PlainText);
+    row->addWidget(m_savingMark);
+    row->addSpacing(8);
+    m_undo = barButton(QStringLiteral("undo"), QStringLiteral("Undo (Ctrl+Z)"), m_toolbar);
+    m_undo->setObjectName(QStringLiteral("editorUndo"));
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
+    row->addWidget(m_undo);
+    m_redo = barButton(QStringLiteral("redo"), QStringLiteral("Redo (Ctrl+Shift+Z)"), m_toolbar);
+    m_redo->setObjectName(QStringLiteral("editorRedo"));
+    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
+    row->addWidget(m_redo);
+    auto* free = barButton(QStringLiteral("open_with"), QStringLiteral("Free layout"), m_toolbar);
+    free->setObjectName(QStringLiteral("editorFreeLayout"));
+    free->setCheckable(true);
+    connect(free, &QAbstractButton::clicked, this, [this] { m_state->toggleFreeLayout(); });
+    m_freeLayout = free;
+    row->addWidget(free);
+    m_insert = new QToolButton(m_toolbar);
+    m_insert->setObjectName(QStringLiteral("editorInsert"));
+    m_insert->setText(QStringLiteral("Insert"));
+    m_insert->setIcon(makeIcon(u"add", palette().color(QPalette::ButtonText), 20));
+    m_insert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_insert->setAutoRaise(true);
+    m_insert->setToolTip(QStringLiteral("Insert a block (or type / in the text)"));
+    connect(m_insert, &QToolButton::clicked, this, [this] { showInsertMenu(m_insert, false); });
+    row->addWidget(m_insert);
+}
+
+void NotesEditorPage::buildMobileBar()
+{
+    m_mobileBar = new QWidget(this);
+    styleEditorTopBar(m_mobileBar);
+    m_mobileBar->setAttribute(Qt::WA_StyledBackground);
+    m_mobileBar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(m_mobileBar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    if (m_options.onBack) {
+        auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), m_mobileBar);
+        connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
+        row->addWidget(back);
+    }
+    m_mobileTitle = titleLabel(m_mobileBar, 16);
+    m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
+    row->addWidget(m_mobileTitle, 1);
+    m_mobileSaving = new QLabel(m_mobileBar);
+    m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
+    m_mobileSaving->setFont(iconFont(20));
+    row->addWidget(m_mobileSaving);
+    auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
+    commands->setObjectName(QStringLiteral("editorMobileCommands"));
+    connect(commands, &QAbstractButton::clicked, this,
+            [this, commands] { showInsertMenu(commands, false); });
+    row->addWidget(commands);
+    m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
+    connect(m_mobileUndo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
+    row->addWidget(m_mobileUndo);
+    m_mobileRedo = barButton(QStringLiteral("redo"), QStringLiteral("Redo"), m_mobileBar);
+    connect(m_mobileRedo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
+    row->addWidget(m_mobileRedo);
+    commands->setProperty("hiddenWhileReading", true);
+    m_mobileUndo->setProperty("hiddenWhileReading", true);
+    m_mobileRedo->setProperty("hiddenWhileReading", true);
+}
+
+void NotesEditorPage::bindKeys()
+{
+    for (const EditorKeyBinding& binding : m_state->keyBindings()) {
+        // Ctrl+K stays the App's command palette.
+        if (binding.keys == QKeySequence(Qt::ControlModifier | Qt::Key_K))
+            continue;
+        auto* shortcut = new QShortcut(binding.keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        auto run = binding.run;
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            if (!(m_compact && m_readingMode))
+                run();
+        });
+    }
+}
+
+void NotesEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < kCompactWidth;
+    if (compact != m_compact) {
+        m_compact = compact;
+        rebuild();
+    }
+}
+
+void NotesEditorPage::rebuild()
+{
+    refreshBars();
+    refreshCanvas();
+    onPaletteState();
+}
+
+void NotesEditorPage::refreshBars()
+{
+    const DocumentPageData* page = m_state->currentPage();
+    const QString title = page ? page->title : QString();
+    m_toolbar->setVisible(!m_compact);
+    m_mobileBar->setVisible(m_compact);
+    m_title->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
+    m_savingMark->setText(m_state->isSaving() ? QStringLiteral("Saving…") : QString());
+    // The compact bar: a turning mark while saving, a green tick once saved.
+    m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
+    styleSavingMark(m_mobileSaving, m_state->isSaving());
+    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
+    const bool editable = !m_state->isReadOnly();
+    m_undo->setEnabled(m_state->canUndo());
+    m_redo->setEnabled(m_state->canRedo());
+    m_mobileUndo->setEnabled(m_state->canUndo());
+    m_mobileRedo->setEnabled(m_state->canRedo());
+    m_freeLayout->setEnabled(editable);
+    m_freeLayout->setChecked(page && page->freeLayout);
+    m_insert->setEnabled(editable);
+    for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
+        if (child->property("hiddenWhileReading").toBool())
+            child->setVisible(!m_readingMode);
+}
+
+void NotesEditorPage::refreshCanvas()
+{
+    const DocumentPageData* current = m_state->currentPage();
+    // A new canvas for another page or after the pages were replaced as a whole.
+    const QString key = current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
+                                : QString();
+    if (key != m_canvasKey) {
+        delete m_canvas;
+        m_canvas = nullptr;
+        m_canvasKey = key;
+    }
+    if (!current)
+        return;
+    if (!m_canvas) {
+        m_canvas = new canvas::CanvasArea(m_controller, {}, m_canvasHost);
+        m_canvas->setObjectName(QStringLiteral("canvas"));
+        m_canvasHost->layout()->addWidget(m_canvas);
+        m_canvas->show();
+    }
+    const bool reading = m_compact && m_readingMode;
+    const CanvasCallbacks host = m_state->canvasCallbacks();
+    canvas::CanvasCallbacks callbacks;
+    callbacks.onBlockMoved = host.onBlockMoved;
+    callbacks.onBlockResized = host.onBlockResized;
+    callbacks.onDeleteBlock = host.onDeleteBlock;
+    callbacks.onSelectBlock = host.onBlockFocused;
+    callbacks.onSelectionChanged = [this](const QString& blockId,
+                                          const canvas::DocumentSelection& selection) {
+        m_state->onSelectionChanged(TextSelection{blockId, selection.baseNodeId,
+                                                  selection.baseOffset, selection.extentNodeId,
+                                                  selection.extentOffset});
+    };
+    callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
+        if (command == canvas::InlineCommand::toggleReminder)
+            m_state->toggleReminderDone(blockId);
+    };
+    callbacks.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& blockId) {
+        m_state->navigateToPage(pageId, blockId);
+    };
+    callbacks.onBlockTextChanged = host.onBlockTextChanged;
+    callbacks.onReorderBlocks = host.onReorderBlocks;
+    callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
+    if (current->parentPageId)
+        callbacks.onBack = [this] {
+            const DocumentPageData* page = m_state->currentPage();
+            if (page && page->parentPageId)
+                m_state->navigateToPage(*page->parentPageId, page->sourceBlockId);
+        };
+    callbacks.onTapEmptyArea = host.onTapEmptyArea;
+    callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
+    if (m_compact)
+        callbacks.onToggleReadingMode = [this] {
+            m_readingMode = !m_readingMode;
+            rebuild();
+        };
+    m_canvas->setCallbacks(std::move(callbacks));
+
+    canvas::CanvasState state;
+    // The canvas's views edit the page's contents in place, as the state expects.
+    state.page = const_cast<DocumentPageData*>(current);
+    state.selectedBlockId = m_state->activeBlockId();
+    state.showBlockHandles = m_state->showBlockHandles();
+    state.readingMode = reading || m_state->isReadOnly();
+    m_canvas->refresh(state);
+}
+
+void NotesEditorPage::showInsertMenu(QWidget* anchor, bool fromSlash)
+{
+    if (m_state->isReadOnly())
+        return;
+    auto* menu = new PopupMenu(window());
+    menu->setObjectName(QStringLiteral("insertMenu"));
+    auto chosen = std::make_shared<bool>(false);
+    for (const InsertEntry& entry : insertEntries()) {
+        auto run = entry.run;
+        menu->addItem(MenuItem{
+            .text = entry.text,
+            .iconName = entry.icon,
+            .shortcutHint = entry.keys,
+            .action =
+                [this, run, chosen, fromSlash] {
+                    *chosen = true;
+                    if (fromSlash)
+                        m_state->runPaletteCommand([this, run] { run(*m_state); });
+                    else
+                        run(*m_state);
+                },
+        });
+    }
+    connect(menu, &PopupMenu::closed, this, [this, menu, chosen, fromSlash] {
+        menu->deleteLater();
+        // The menu closes before its entry runs: only a close without a choice closes the
+        // palette (a choice closes it itself, removing the typed slash).
+        QTimer::singleShot(0, this, [this, chosen, fromSlash] {
+            if (fromSlash && !*chosen && m_state->paletteOpen())
+                m_state->closePalette();
+        });
+    });
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (fromSlash && m_canvas && m_state->slashBlockId()) {
+        if (auto* view = m_canvas->textViewFor(*m_state->slashBlockId())) {
+            const QRect caret = view->editor()->cursorRect();
+            at = view->editor()->viewport()->mapToGlobal(caret.bottomLeft() + QPoint(0, 4));
+        }
+    }
+    if (fromSlash)
+        m_slashMenu = menu;
+    menu->popup(at);
+}
+
+void NotesEditorPage::onPaletteState()
+{
+    // The editor's command palette is not built yet: a typed slash (or the palette's keys)
+    // offers the insert menu in its place, and closing it closes the palette.
+    if (!m_state->paletteOpen() || m_slashMenu)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_state->paletteOpen() && !m_slashMenu)
+            showInsertMenu(m_compact ? m_mobileBar : static_cast<QWidget*>(m_insert), true);
+    });
+}
+
+} // namespace tavora::notes

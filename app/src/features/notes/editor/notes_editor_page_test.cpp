@@ -1,0 +1,148 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../canvas/block_chrome.h"
+#include "../canvas/canvas_area.h"
+#include "../canvas/text_block_view.h"
+#include "notes_editor_page.h"
+#include "notes_editor_state.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/menu.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+
+class NotesEditorPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    std::unique_ptr<NotesEditorPage> open(int width, bool createNew = true)
+    {
+        auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+        auto page = std::make_unique<NotesEditorPage>(
+            state, NotesEditorPage::Options{.onBack = [] {}, .createNew = createNew});
+        page->resize(width, 700);
+        page->show();
+        EXPECT_TRUE(runUntil([&] { return page->isReady(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    static canvas::TextBlockView* firstText(NotesEditorPage& page)
+    {
+        for (canvas::BlockChrome* chrome : page.canvasArea()->chromes())
+            if (auto* view = qobject_cast<canvas::TextBlockView*>(chrome->view()))
+                return view;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+};
+
+TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    ASSERT_TRUE(state.isLoaded());
+    const QString id = state.openDocumentId().value_or(QString());
+    ASSERT_FALSE(id.isEmpty());
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Cells need water"));
+
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    const auto stored = await(library.load(std::nullopt, id));
+    ASSERT_TRUE(stored.has_value());
+    QString all;
+    for (const DocumentPageData& p : *stored)
+        for (const BlockNode& node : p.nodes)
+            if (node.text())
+                all += node.text()->plainText();
+    EXPECT_TRUE(all.contains(QStringLiteral("Cells need water"))) << all.toStdString();
+
+    // Undo from the toolbar gives a fresh canvas over the restored pages.
+    QPointer<canvas::CanvasArea> before = page->canvasArea();
+    auto* undo = page->findChild<QAbstractButton*>(QStringLiteral("editorUndo"));
+    EXPECT_TRUE(state.canUndo());
+    EXPECT_TRUE(undo->isEnabled());
+    undo->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(before.isNull());
+    ASSERT_NE(firstText(*page), nullptr);
+    EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
+}
+
+TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Mitosis"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("/"));
+    ASSERT_TRUE(state.paletteOpen());
+    ASSERT_TRUE(state.slashMode());
+    const QString blockId = *state.slashBlockId();
+    // The insert menu stands in for the palette; "Bullet list" is its fifth entry.
+    PopupMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        menu = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
+        return menu && menu->isVisible();
+    }));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.paletteOpen());
+    const BlockNode* block = state.findBlockById(blockId);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->text()->plainText(), QStringLiteral("Mitosis\n"));
+    ASSERT_NE(page->canvasArea()->textViewFor(blockId), nullptr);
+    EXPECT_EQ(page->canvasArea()->textViewFor(blockId)->editor()->toPlainText(),
+              QStringLiteral("Mitosis\n"));
+    EXPECT_EQ(state.currentPage()->nodes.size(), 2u);
+}
+
+TEST_F(NotesEditorPageTest, NarrowWindowsReadUntilTheReadingChipIsTapped)
+{
+    auto narrow = open(599);
+    EXPECT_TRUE(narrow->isCompact());
+    EXPECT_TRUE(narrow->mobileBar()->isVisible());
+    EXPECT_FALSE(narrow->toolbar()->isVisible());
+    ASSERT_NE(firstText(*narrow), nullptr);
+    EXPECT_TRUE(firstText(*narrow)->editor()->isReadOnly());
+    QAbstractButton* chip = narrow->canvasArea()->readingChip();
+    ASSERT_TRUE(chip->isVisible());
+    chip->click();
+    EXPECT_FALSE(narrow->readingMode());
+    EXPECT_FALSE(firstText(*narrow)->editor()->isReadOnly());
+
+    // From 600 on: the toolbar, no reading chip, an editable canvas.
+    narrow->resize(600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(narrow->isCompact());
+    EXPECT_TRUE(narrow->toolbar()->isVisible());
+    EXPECT_FALSE(narrow->canvasArea()->readingChip()->isVisible());
+}
+
+} // namespace
+} // namespace tavora::notes

@@ -1,0 +1,1728 @@
+#include "notes_editor_state.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
+#include "notes_editor_look.h"
+#include "src/core/async.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/models/notes/persistence_service.h"
+
+namespace tavora::notes {
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+const QString kHandlesSetting = QStringLiteral("showBlockHandles");
+constexpr Argb kRed = kNewPlotRed;
+constexpr Argb kBlue = kNewPlotBlue;
+// Removed blocks stay alive this long (in removals) so that no view outlives its content.
+constexpr std::size_t kRetiredBlocksKept = 64;
+
+std::unique_ptr<TextContent> textContent(const QString& id, const QString& text = {},
+                                         std::optional<double> fontSize = std::nullopt)
+{
+    auto content = std::make_unique<TextContent>(id, text);
+    if (fontSize)
+        content->fontSize = *fontSize;
+    return content;
+}
+
+BlockNode textBlock(const QString& id, const QString& contentId, const QString& text = {},
+                    std::optional<double> fontSize = std::nullopt)
+{
+    return BlockNode(id, textContent(contentId, text, fontSize), BlockType::text);
+}
+
+DocumentPages emptyDocPages(qint64 ms)
+{
+    const QString pageId = QStringLiteral("page-%1").arg(ms);
+    std::vector<BlockNode> nodes;
+    nodes.push_back(textBlock(pageId + QStringLiteral("-text-1"),
+                              pageId + QStringLiteral("-text-1-data"), {}, 18));
+    DocumentPages pages;
+    pages.emplace_back(pageId, kUntitled, std::move(nodes));
+    return pages;
+}
+
+void disposeAll(DocumentPages& pages)
+{
+    for (DocumentPageData& page : pages)
+        page.dispose();
+}
+
+// The text with `length` characters from `start` removed; spans keep their characters.
+AttributedText withoutRange(const AttributedText& text, int start, int length)
+{
+    AttributedText result(QString(text.text()).remove(start, length));
+    const int cutEnd = start + length; // first character after the cut
+    for (const AttributionSpan& span : text.spans()) {
+        const int from =
+            span.start < start ? span.start : (span.start >= cutEnd ? span.start - length : start);
+        const int to =
+            span.end < start ? span.end : (span.end >= cutEnd ? span.end - length : start - 1);
+        if (to >= from)
+            result.addAttribution(span.attribution, from, to);
+    }
+    return result;
+}
+
+// After a model edit: the view's document follows, and listeners hear that the edit ended.
+void modelEdited(TextContent& text)
+{
+    if (text.hasQtAdapter())
+        text.qtAdapter().pull();
+    text.document.endTransaction();
+}
+
+bool isList(const TextContent& text)
+{
+    return text.blockType == TextBlockType::bulletList ||
+           text.blockType == TextBlockType::numberedList;
+}
+
+} // namespace
+
+// ============================================================================================
+// Lifecycle
+
+NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settings, Clock& clock,
+                                   std::optional<QString> folderId,
+                                   std::optional<QString> documentId, QObject* parent)
+    : QObject(parent), m_library(library), m_settings(settings), m_clock(clock),
+      m_folder(std::move(folderId)), m_requestedId(std::move(documentId))
+{
+    m_library.setFolderContext(m_folder);
+    m_pages = seedPages();
+    if (!m_pages.empty() && !m_pages.front().nodes.empty())
+        m_activeBlockId = m_pages.front().nodes.front().id;
+    wireAllPages();
+}
+
+NotesEditorState::~NotesEditorState()
+{
+    dispose();
+}
+
+DocumentPages NotesEditorState::seedPages()
+{
+    DocumentPages pages;
+    {
+        std::vector<BlockNode> nodes;
+        nodes.push_back(
+            textBlock(QStringLiteral("p1-text-1"), QStringLiteral("p1-text-1-data"), {}, 18));
+        auto table = std::make_unique<TableContent>(QStringLiteral("p1-table-1-data"), 3, 4);
+        table->height = 180;
+        nodes.emplace_back(QStringLiteral("p1-table-1"), std::move(table), BlockType::table);
+        nodes.push_back(textBlock(QStringLiteral("p1-text-2"), QStringLiteral("p1-text-2-data"),
+                                  QStringLiteral("Keep typing after the table seamlessly.")));
+        pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Introduction"),
+                           std::move(nodes));
+    }
+    {
+        std::vector<BlockNode> nodes;
+        nodes.push_back(textBlock(
+            QStringLiteral("p2-text-1"), QStringLiteral("p2-text-1-data"),
+            QStringLiteral(
+                "Add more sections, drop images, and tailor typography to build documents "
+                "that feel native and intentional."),
+            18));
+        pages.emplace_back(QStringLiteral("page-2"), QStringLiteral("Notes"), std::move(nodes));
+    }
+    return pages;
+}
+
+QCoro::Task<> NotesEditorState::start()
+{
+    const ObjectGuard alive(this);
+    if (const std::optional<bool> stored = m_settings.getBool(kHandlesSetting)) {
+        m_showBlockHandles = *stored;
+        emitChanged();
+    }
+    auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
+    co_await initialising;
+    if (!alive || m_disposed)
+        co_return;
+    detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
+
+    auto setting = m_library.setCurrent(m_folder, m_requestedId);
+    co_await setting;
+    if (!alive || m_disposed)
+        co_return;
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    auto asking = m_library.currentId(m_folder);
+    std::optional<QString> id = co_await asking;
+    if (!alive || m_disposed)
+        co_return;
+    if (!id && !listed.isEmpty())
+        id = listed.first().id;
+    std::optional<DocumentPages> loaded;
+    if (id) {
+        auto loading = m_library.load(m_folder, *id);
+        loaded = co_await loading;
+        if (!alive || m_disposed)
+            co_return;
+    }
+
+    m_documents = std::move(listed);
+    m_openId = id;
+    if (id)
+        ensureTab(*id);
+    // Pages that were never loaded stay read-only: saving them would overwrite the note.
+    if (loaded && !loaded->empty()) {
+        replacePages(std::move(*loaded));
+        m_pageIndex = 0;
+        m_activeBlockId = m_pages.front().nodes.empty()
+                              ? std::nullopt
+                              : std::optional<QString>(m_pages.front().nodes.front().id);
+        m_loaded = true;
+        m_dirty = false;
+        if (!history().isSeeded())
+            history().seed(PersistenceService::encode(m_pages));
+    }
+    wireCurrentPageCallbacks();
+    emitChanged();
+}
+
+QCoro::Task<> NotesEditorState::syncThenRelist()
+{
+    const ObjectGuard alive(this);
+    auto syncing = m_library.syncFromCloud(m_folder);
+    co_await syncing;
+    if (!alive || m_disposed)
+        co_return;
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    m_documents = std::move(listed);
+    emitChanged();
+}
+
+void NotesEditorState::dispose()
+{
+    if (m_disposed)
+        return;
+    cancelAutosave();
+    if (m_autoNameTimer) {
+        // The shown name was derived already; store it rather than drop it.
+        m_clock.cancel(*m_autoNameTimer);
+        m_autoNameTimer.reset();
+        if (m_pendingName)
+            detach(m_library.rename(m_folder, m_pendingName->first, m_pendingName->second, false),
+                   QStringLiteral("[Library] rename on close"));
+    }
+    flushInBackground();
+    m_disposed = true;
+    disposeAll(m_pages);
+    for (DocumentPages& pages : m_retired)
+        disposeAll(pages);
+    m_retired.clear();
+    m_retiredBlocks.clear();
+}
+
+void NotesEditorState::flushInBackground()
+{
+    if (!m_dirty || !m_loaded || !m_openId)
+        return;
+    m_dirty = false;
+    // The pages are encoded before save() returns; the write itself outlives this object.
+    detach(m_library.save(m_folder, *m_openId, m_pages), QStringLiteral("[Library] save"));
+}
+
+bool NotesEditorState::editable() const
+{
+    return m_loaded && !m_disposed;
+}
+
+void NotesEditorState::replacePages(DocumentPages pages)
+{
+    // The previous replacement's pages have no views left by now.
+    for (DocumentPages& old : m_retired)
+        disposeAll(old);
+    m_retired.clear();
+    m_retiredBlocks.clear();
+    m_retired.push_back(std::move(m_pages));
+    m_pages = std::move(pages);
+    ++m_generation;
+    wireAllPages();
+}
+
+void NotesEditorState::retire(BlockNode block)
+{
+    if (m_retiredBlocks.size() >= kRetiredBlocksKept)
+        m_retiredBlocks.erase(m_retiredBlocks.begin(),
+                              m_retiredBlocks.begin() + kRetiredBlocksKept / 2);
+    m_retiredBlocks.push_back(std::move(block));
+}
+
+// ============================================================================================
+// Lookups
+
+const DocumentPageData* NotesEditorState::currentPage() const
+{
+    if (m_pageIndex < 0 || m_pageIndex >= int(m_pages.size()))
+        return nullptr;
+    return &m_pages[std::size_t(m_pageIndex)];
+}
+
+DocumentPageData* NotesEditorState::page()
+{
+    if (m_pageIndex < 0 || m_pageIndex >= int(m_pages.size()))
+        return nullptr;
+    return &m_pages[std::size_t(m_pageIndex)];
+}
+
+int NotesEditorState::indexOnPage(const QString& blockId) const
+{
+    const DocumentPageData* current = currentPage();
+    if (!current)
+        return -1;
+    for (std::size_t i = 0; i < current->nodes.size(); ++i)
+        if (current->nodes[i].id == blockId)
+            return int(i);
+    return -1;
+}
+
+const BlockNode* NotesEditorState::activeBlock() const
+{
+    if (!m_activeBlockId)
+        return nullptr;
+    const int index = indexOnPage(*m_activeBlockId);
+    return index < 0 ? nullptr : &currentPage()->nodes[std::size_t(index)];
+}
+
+BlockNode* NotesEditorState::findBlockById(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    return index < 0 ? nullptr : &page()->nodes[std::size_t(index)];
+}
+
+bool NotesEditorState::idTaken(const QString& id) const
+{
+    for (const DocumentPageData& p : m_pages) {
+        if (p.id == id)
+            return true;
+        for (const BlockNode& node : p.nodes)
+            if (node.id == id || (node.content && node.content->id() == id))
+                return true;
+    }
+    return false;
+}
+
+qint64 NotesEditorState::freeStamp(qint64 t, const QStringList& shapes) const
+{
+    // Two insertions within one clock tick (or a stamp taken by a copied block) would repeat
+    // an id; the next free stamp keeps the shape.
+    for (;;) {
+        const bool taken = std::any_of(shapes.begin(), shapes.end(),
+                                       [&](const QString& shape) { return idTaken(shape.arg(t)); });
+        if (!taken)
+            return t;
+        ++t;
+    }
+}
+
+qint64 NotesEditorState::nowMs() const
+{
+    return m_clock.now().millisecondsSinceEpoch();
+}
+
+qint64 NotesEditorState::nowUs() const
+{
+    return m_clock.now().microsecondsSinceEpoch();
+}
+
+QString NotesEditorState::docTitle() const
+{
+    if (m_openId)
+        for (const DocumentMeta& meta : m_documents)
+            if (meta.id == *m_openId)
+                return meta.name;
+    const DocumentPageData* current = currentPage();
+    return current ? current->title : QString();
+}
+
+QString NotesEditorState::currentDocName() const
+{
+    if (m_openId)
+        for (const DocumentMeta& meta : m_documents)
+            if (meta.id == *m_openId)
+                return meta.name;
+    return QStringLiteral("Document");
+}
+
+// ============================================================================================
+// Documents
+
+void NotesEditorState::ensureTab(const QString& id)
+{
+    if (!m_tabs.contains(id))
+        m_tabs.append(id);
+}
+
+void NotesEditorState::setGalleryShown(bool shown)
+{
+    m_galleryShown = shown;
+    emitChanged();
+}
+
+void NotesEditorState::setNavigatorShown(bool shown)
+{
+    m_navigatorShown = shown;
+    emitChanged();
+}
+
+QCoro::Task<> NotesEditorState::createDocument(QString name)
+{
+    if (m_disposed)
+        co_return;
+    const ObjectGuard alive(this);
+    cancelAutosave();
+    if (m_openId && m_loaded) {
+        m_dirty = false;
+        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        co_await saving;
+        if (!alive || m_disposed)
+            co_return;
+    }
+    DocumentPages fresh = emptyDocPages(nowMs());
+    auto creating = m_library.create(m_folder, name, fresh);
+    const DocumentMeta made = co_await creating;
+    disposeAll(fresh);
+    if (!alive || m_disposed)
+        co_return;
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    m_documents = std::move(listed);
+    // Edits made while the document was being made are saved by the switch.
+    auto switching = switchDocument(made.id, m_dirty);
+    co_await switching;
+}
+
+QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
+{
+    if (m_disposed)
+        co_return;
+    if (m_openId == id) {
+        m_navigatorShown = false;
+        emitChanged();
+        co_return;
+    }
+    const ObjectGuard alive(this);
+    cancelAutosave();
+    if (saveCurrent && m_openId && m_loaded) {
+        recordHistory();
+        m_dirty = false;
+        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        co_await saving;
+        if (!alive || m_disposed)
+            co_return;
+    }
+    auto loading = m_library.load(m_folder, id);
+    std::optional<DocumentPages> loaded = co_await loading;
+    if (!alive || m_disposed || !loaded || loaded->empty())
+        co_return;
+    auto setting = m_library.setCurrent(m_folder, id);
+    co_await setting;
+    if (!alive || m_disposed)
+        co_return;
+
+    // A document opened from elsewhere (the library page, the assistant) may be new to the
+    // list: the tabs and the title need its entry.
+    if (std::none_of(m_documents.begin(), m_documents.end(),
+                     [&](const DocumentMeta& meta) { return meta.id == id; })) {
+        auto listing = m_library.list(m_folder);
+        QList<DocumentMeta> listed = co_await listing;
+        if (!alive || m_disposed)
+            co_return;
+        m_documents = std::move(listed);
+    }
+
+    // Edits that arrived while the other document was loading belong to the one we leave.
+    cancelAutosave();
+    flushInBackground();
+    m_openId = id;
+    ensureTab(id);
+    replacePages(std::move(*loaded));
+    m_pageIndex = 0;
+    m_activeBlockId = m_pages.front().nodes.empty()
+                          ? std::nullopt
+                          : std::optional<QString>(m_pages.front().nodes.front().id);
+    m_navigatorShown = false;
+    m_galleryShown = false;
+    m_loaded = true;
+    m_dirty = false;
+    if (!history().isSeeded())
+        history().seed(PersistenceService::encode(m_pages));
+    emitChanged();
+}
+
+QCoro::Task<> NotesEditorState::deleteDocument(QString id)
+{
+    if (m_disposed)
+        co_return;
+    const ObjectGuard alive(this);
+    const bool wasOpen = m_openId == id;
+    const bool wasLoaded = m_loaded;
+    if (wasOpen) {
+        // Nothing may be written under the id from here on.
+        cancelAutosave();
+        m_dirty = false;
+        m_loaded = false;
+    }
+    std::optional<QString> newCurrent;
+    try {
+        auto removing = m_library.remove(m_folder, id);
+        newCurrent = co_await removing;
+    } catch (...) {
+        if (alive && wasOpen && m_openId == id)
+            m_loaded = wasLoaded;
+        throw;
+    }
+    if (!alive || m_disposed)
+        co_return;
+    m_histories.remove(id);
+    m_tabs.removeAll(id);
+    if (wasOpen && m_openId == id)
+        m_openId.reset();
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    m_documents = std::move(listed);
+    if (!wasOpen) {
+        emitChanged();
+        co_return;
+    }
+    if (newCurrent && *newCurrent != id) {
+        auto switching = switchDocument(*newCurrent, false);
+        co_await switching;
+        if (!alive || m_disposed)
+            co_return;
+    }
+    if (!m_openId) {
+        auto creating = createDocument(kUntitled);
+        co_await creating;
+        co_return;
+    }
+    emitChanged();
+}
+
+QCoro::Task<> NotesEditorState::renameDocument(QString id, QString name)
+{
+    if (m_disposed)
+        co_return;
+    const ObjectGuard alive(this);
+    QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        trimmed = kUntitled;
+    auto renaming = m_library.rename(m_folder, id, trimmed, true);
+    co_await renaming;
+    if (!alive || m_disposed)
+        co_return;
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    m_documents = std::move(listed);
+    emitChanged();
+}
+
+QCoro::Task<> NotesEditorState::closeTab(QString id)
+{
+    const int position = int(m_tabs.indexOf(id));
+    if (position < 0 || m_disposed)
+        co_return;
+    m_tabs.removeAt(position);
+    if (m_openId != id) {
+        emitChanged();
+        co_return;
+    }
+    if (!m_tabs.isEmpty()) {
+        const QString next = m_tabs.at(std::min(position, int(m_tabs.size()) - 1));
+        auto switching = switchDocument(next, true);
+        co_await switching;
+        co_return;
+    }
+    m_galleryShown = true;
+    emitChanged();
+}
+
+void NotesEditorState::onTitleChanged(const QString& text)
+{
+    DocumentPageData* current = page();
+    if (!editable() || !current)
+        return;
+    const QString trimmed = text.trimmed();
+    if (trimmed == current->title)
+        return;
+    current->title = trimmed.isEmpty() ? kUntitled : trimmed;
+    syncLinksForPage(*current);
+    autoDeriveDocumentName();
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
+{
+    for (DocumentPageData& p : m_pages)
+        for (BlockNode& node : p.nodes)
+            if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
+                text->setText(linked.title);
+                modelEdited(*text);
+            }
+}
+
+void NotesEditorState::autoDeriveDocumentName()
+{
+    if (!m_openId || m_pages.empty() || m_pageIndex != 0)
+        return;
+    auto entry = std::find_if(m_documents.begin(), m_documents.end(),
+                              [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
+    if (entry == m_documents.end() || entry->nameManuallySet)
+        return;
+    QString derived = m_pages.front().title.trimmed();
+    if (derived.isEmpty())
+        derived = kUntitled;
+    if (derived == entry->name)
+        return;
+    entry->name = derived;
+    if (m_autoNameTimer)
+        m_clock.cancel(*m_autoNameTimer);
+    m_pendingName = std::make_pair(*m_openId, derived);
+    m_autoNameTimer = m_clock.schedule(kAutoNameDelay, this, [this] {
+        m_autoNameTimer.reset();
+        if (!m_pendingName)
+            return;
+        const auto [id, name] = *std::exchange(m_pendingName, std::nullopt);
+        detach(m_library.rename(m_folder, id, name, false), QStringLiteral("[Library] rename"));
+    });
+}
+
+// ============================================================================================
+// Undo and saving
+
+QString NotesEditorState::historyKey() const
+{
+    return m_openId.value_or(QStringLiteral("_"));
+}
+
+HistoryManager& NotesEditorState::history()
+{
+    return m_histories[historyKey()];
+}
+
+const HistoryManager* NotesEditorState::historyOf(const QString& documentId) const
+{
+    const auto it = m_histories.constFind(documentId);
+    return it == m_histories.constEnd() ? nullptr : &*it;
+}
+
+bool NotesEditorState::canUndo() const
+{
+    const HistoryManager* h = historyOf(historyKey());
+    return h && h->canUndo();
+}
+
+bool NotesEditorState::canRedo() const
+{
+    const HistoryManager* h = historyOf(historyKey());
+    return h && h->canRedo();
+}
+
+void NotesEditorState::recordHistory()
+{
+    if (m_restoring || !m_loaded)
+        return;
+    history().record(PersistenceService::encode(m_pages));
+}
+
+void NotesEditorState::cancelAutosave()
+{
+    if (m_autosaveTimer) {
+        m_clock.cancel(*m_autosaveTimer);
+        m_autosaveTimer.reset();
+    }
+}
+
+void NotesEditorState::autoSave()
+{
+    if (!editable())
+        return;
+    m_dirty = true;
+    if (m_activeBlockId)
+        emit blockThumbnailStale(*m_activeBlockId);
+    cancelAutosave();
+    m_autosaveTimer = m_clock.schedule(kAutosaveDelay, this, [this] {
+        m_autosaveTimer.reset();
+        detach(saveNow(), QStringLiteral("[Library] autosave"));
+    });
+}
+
+QCoro::Task<> NotesEditorState::saveNow()
+{
+    if (!editable() || !m_openId)
+        co_return;
+    const ObjectGuard alive(this);
+    cancelAutosave();
+    recordHistory();
+    m_dirty = false;
+    ++m_savesRunning;
+    setSaving(true);
+    auto saving = m_library.save(m_folder, *m_openId, m_pages);
+    co_await saving;
+    if (!alive)
+        co_return;
+    if (--m_savesRunning == 0)
+        setSaving(false);
+}
+
+void NotesEditorState::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged(saving);
+    emitChanged();
+}
+
+void NotesEditorState::triggerUndo()
+{
+    if (!editable())
+        return;
+    cancelAutosave();
+    recordHistory();
+    if (const std::optional<QByteArray> snapshot = history().undo())
+        restoreSnapshot(*snapshot);
+}
+
+void NotesEditorState::triggerRedo()
+{
+    if (!editable())
+        return;
+    cancelAutosave();
+    if (const std::optional<QByteArray> snapshot = history().redo())
+        restoreSnapshot(*snapshot);
+}
+
+void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
+{
+    if (!editable())
+        return;
+    std::optional<DocumentPages> decoded = PersistenceService::decode(snapshot);
+    if (!decoded || decoded->empty())
+        return;
+    m_restoring = true;
+    replacePages(std::move(*decoded));
+    m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
+    m_activeBlockId.reset();
+    m_restoring = false;
+    cancelAutosave();
+    m_dirty = true;
+    flushInBackground();
+    emitChanged();
+}
+
+// ============================================================================================
+// Pages
+
+void NotesEditorState::addPage()
+{
+    DocumentPageData* current = page();
+    if (!editable() || !current)
+        return;
+    const qint64 ms =
+        freeStamp(nowMs(), {QStringLiteral("page-%1"), current->id + QStringLiteral("-link-%1")});
+    const QString newPageId = QStringLiteral("page-%1").arg(ms);
+    const QString linkId = current->id + QStringLiteral("-link-%1").arg(ms);
+    const QString firstId = newPageId + QStringLiteral("-text-1");
+
+    auto link = textContent(linkId + QStringLiteral("-data"), QStringLiteral("New page"), 14);
+    link->linkPageId = newPageId;
+    link->linkTargetBlockId = firstId;
+    std::vector<BlockNode> firstNodes;
+    firstNodes.push_back(textBlock(firstId, firstId + QStringLiteral("-data"), {}, 18));
+    DocumentPageData fresh(newPageId, QStringLiteral("New page"), std::move(firstNodes));
+    fresh.parentPageId = current->id;
+    fresh.sourceBlockId = linkId;
+
+    int at = int(current->nodes.size());
+    if (m_activeBlockId) {
+        const int active = indexOnPage(*m_activeBlockId);
+        if (active >= 0)
+            at = active + 1;
+    }
+    current->childPageIds.append(newPageId);
+    current->nodes.insert(current->nodes.begin() + at,
+                          BlockNode(linkId, std::move(link), BlockType::text));
+    m_pages.push_back(std::move(fresh)); // may move the current page: no use of `current` below
+    m_activeBlockId = linkId;
+    wireAllPages();
+    emitChanged();
+    emit focusRequested(linkId);
+    autoSave();
+}
+
+void NotesEditorState::selectPage(int index)
+{
+    if (m_disposed || index < 0 || index >= int(m_pages.size()))
+        return;
+    m_pageIndex = index;
+    const DocumentPageData& shown = m_pages[std::size_t(index)];
+    m_activeBlockId =
+        shown.nodes.empty() ? std::nullopt : std::optional<QString>(shown.nodes.front().id);
+    wireCurrentPageCallbacks();
+    emitChanged();
+}
+
+void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QString> blockId)
+{
+    if (m_disposed)
+        return;
+    const auto it = std::find_if(m_pages.begin(), m_pages.end(),
+                                 [&](const DocumentPageData& p) { return p.id == pageId; });
+    if (it == m_pages.end())
+        return;
+    m_pageIndex = int(it - m_pages.begin());
+    if (blockId)
+        m_activeBlockId = blockId;
+    else
+        m_activeBlockId =
+            it->nodes.empty() ? std::nullopt : std::optional<QString>(it->nodes.front().id);
+    wireCurrentPageCallbacks();
+    emitChanged();
+}
+
+void NotesEditorState::jumpToBlock(int pageIndex, const QString& blockId)
+{
+    if (m_disposed)
+        return;
+    if (pageIndex != m_pageIndex && pageIndex >= 0 && pageIndex < int(m_pages.size()))
+        selectPage(pageIndex);
+    m_activeBlockId = blockId;
+    emitChanged();
+    emit scrollToBlockRequested(blockId);
+}
+
+// ============================================================================================
+// Insertion
+
+int NotesEditorState::ruleAIndex() const
+{
+    const DocumentPageData* current = currentPage();
+    if (!current)
+        return -1;
+    if (m_activeBlockId) {
+        const int active = indexOnPage(*m_activeBlockId);
+        if (active >= 0)
+            return active + 1;
+    }
+    return int(current->nodes.size());
+}
+
+void NotesEditorState::insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
+                                    std::optional<QString> focusId)
+{
+    DocumentPageData* current = page();
+    if (!current)
+        return;
+    at = std::clamp(at, 0, int(current->nodes.size()));
+    for (BlockNode& block : blocks)
+        wireBlockCallbacks(block);
+    current->nodes.insert(current->nodes.begin() + at, std::make_move_iterator(blocks.begin()),
+                          std::make_move_iterator(blocks.end()));
+    m_activeBlockId = activeId;
+    emitChanged();
+    if (focusId)
+        emit focusRequested(*focusId);
+    autoSave();
+}
+
+void NotesEditorState::insertMade(int at, const QString& kind, const ContentMaker& make, bool focus)
+{
+    const DocumentPageData* current = currentPage();
+    if (!editable() || !current || at < 0)
+        return;
+    const QString pageId = current->id;
+    const qint64 t = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1"),
+                                         pageId + u'-' + kind + QStringLiteral("-data-%1")});
+    const QString id = pageId + u'-' + kind + u'-' + QString::number(t);
+    const QString contentId = pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(t);
+    std::vector<BlockNode> blocks;
+    blocks.push_back(make(id, contentId));
+    insertBlocks(at, std::move(blocks), id, focus ? std::optional<QString>(id) : std::nullopt);
+}
+
+void NotesEditorState::insertTextBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("text"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, textContent(contentId), BlockType::text);
+        },
+        true);
+}
+
+void NotesEditorState::insertTextBox(Argb accent, Argb fill)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("textbox"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = textContent(contentId);
+            content->background = fill;
+            content->accentColor = accent;
+            return BlockNode(id, std::move(content), BlockType::text);
+        },
+        true);
+}
+
+void NotesEditorState::insertListBlock(TextBlockType style)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("list"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = textContent(contentId);
+            content->blockType = style;
+            return BlockNode(id, std::move(content), BlockType::text);
+        },
+        true);
+}
+
+void NotesEditorState::insertListItemAfter(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || index < 0)
+        return;
+    const BlockNode& item = page()->nodes[std::size_t(index)];
+    const TextContent* text = item.text();
+    if (!text || !isList(*text))
+        return;
+    const QString pageId = page()->id;
+    const qint64 t = freeStamp(
+        nowUs(), {pageId + QStringLiteral("-list-%1"), pageId + QStringLiteral("-list-data-%1")});
+    const QString id = pageId + QStringLiteral("-list-") + QString::number(t);
+    auto content = textContent(pageId + QStringLiteral("-list-data-") + QString::number(t));
+    content->blockType = text->blockType;
+    content->fontSize = text->fontSize;
+    content->lineHeight = text->lineHeight;
+    std::vector<BlockNode> blocks;
+    blocks.emplace_back(id, std::move(content), BlockType::text);
+    insertBlocks(index + 1, std::move(blocks), id, id);
+}
+
+void NotesEditorState::insertReminder(const QString& afterBlockId)
+{
+    const int index = indexOnPage(afterBlockId);
+    if (!editable() || index < 0)
+        return;
+    const QString pageId = page()->id;
+    const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-reminder-%1"),
+                                         pageId + QStringLiteral("-reminder-%1-data")});
+    const QString id = pageId + QStringLiteral("-reminder-") + QString::number(t);
+    auto content = textContent(id + QStringLiteral("-data"));
+    content->isReminder = true;
+    std::vector<BlockNode> blocks;
+    blocks.emplace_back(id, std::move(content), BlockType::reminder);
+    insertBlocks(index + 1, std::move(blocks), id, id);
+}
+
+void NotesEditorState::insertReminderAtActive()
+{
+    if (m_activeBlockId)
+        insertReminder(*m_activeBlockId);
+}
+
+void NotesEditorState::insertReminderFromToolbar()
+{
+    const DocumentPageData* current = currentPage();
+    if (!current || current->nodes.empty())
+        return;
+    if (m_activeBlockId && indexOnPage(*m_activeBlockId) >= 0)
+        insertReminder(*m_activeBlockId);
+    else
+        insertReminder(current->nodes.back().id);
+}
+
+void NotesEditorState::insertTableInline()
+{
+    const DocumentPageData* current = currentPage();
+    if (!editable() || !current || current->nodes.empty())
+        return;
+    const BlockNode& first = current->nodes.front();
+    const BlockNode* active = activeBlock();
+    const TextContent* reference = active ? active->text() : nullptr;
+    if (!reference && first.type == BlockType::text)
+        reference = first.text();
+    const QString referenceId = m_activeBlockId.value_or(first.id);
+    const int index = indexOnPage(referenceId);
+    if (!reference || index < 0)
+        return;
+    // Counted from the block count, the number can repeat after deletions: take the next
+    // free one.
+    qint64 n = int(current->nodes.size()) + 1;
+    n = freeStamp(n, {current->id + QStringLiteral("-table-%1"),
+                      current->id + QStringLiteral("-table-%1-data")});
+    const QString id = current->id + QStringLiteral("-table-") + QString::number(n);
+    auto table = std::make_unique<TableContent>(id + QStringLiteral("-data"), 3, 4);
+    table->height = 180;
+    std::vector<BlockNode> blocks;
+    blocks.emplace_back(id, std::move(table), BlockType::table);
+    insertBlocks(index + 1, std::move(blocks), id, std::nullopt);
+}
+
+void NotesEditorState::insertGraphBlock()
+{
+    const DocumentPageData* current = currentPage();
+    if (!current)
+        return;
+    const QString pageId = current->id;
+    insertMade(
+        ruleAIndex(), QStringLiteral("graph"),
+        [&](const QString& id, const QString& contentId) {
+            auto graph = std::make_unique<GraphContent>(contentId);
+            const QString fnId = pageId + QStringLiteral("-graph-fn-") + id.section(u'-', -1);
+            graph->functions.push_back(PlotFunction{fnId, QStringLiteral("x^2"), kBlue, true});
+            return BlockNode(id, std::move(graph), BlockType::graph);
+        },
+        false);
+}
+
+void NotesEditorState::insertGraphTemplate(const QString& name)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("graph"),
+        [&](const QString& id, const QString& contentId) {
+            auto graph = std::make_unique<GraphContent>(contentId);
+            const auto fn = [&](const char* suffix, const char* expression, Argb color) {
+                graph->functions.push_back(PlotFunction{
+                    id + QLatin1String(suffix), QString::fromLatin1(expression), color, true});
+            };
+            if (name == QLatin1String("supplydemand")) {
+                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 12;
+                graph->parameters.insert(QStringLiteral("a"), 1);
+                fn("-d", "10 - x", kRed);
+                fn("-s", "2 + a*x", kBlue);
+                graph->showIntersections = true;
+            } else if (name == QLatin1String("motion")) {
+                graph->xMin = 0, graph->xMax = 10, graph->yMin = 0, graph->yMax = 20;
+                graph->parameters.insert(QStringLiteral("v"), 2);
+                fn("-p", "v*x", kBlue);
+            } else if (name == QLatin1String("unitcircle")) {
+                graph->xMin = -3.2, graph->xMax = 3.2, graph->yMin = -1.3, graph->yMax = 1.3;
+                fn("-u", "sqrt(1 - x^2)", kBlue);
+                fn("-l", "-sqrt(1 - x^2)", kBlue);
+            } else if (name == QLatin1String("numberline")) {
+                graph->xMin = -10, graph->xMax = 10, graph->yMin = -1, graph->yMax = 1;
+            }
+            return BlockNode(id, std::move(graph), BlockType::graph);
+        },
+        false);
+}
+
+void NotesEditorState::insertChartBlock(ChartType type)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("chart"),
+        [&](const QString& id, const QString& contentId) {
+            std::vector<ChartSeries> series{
+                ChartSeries{QStringLiteral("Series 1"), kBlue, {3, 5, 2}}};
+            auto chart = std::make_unique<ChartContent>(
+                contentId, type,
+                QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                std::move(series));
+            return BlockNode(id, std::move(chart), BlockType::chart);
+        },
+        false);
+}
+
+void NotesEditorState::insertDiagramBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("diagram"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<DiagramContent>(contentId), BlockType::diagram);
+        },
+        false);
+}
+
+void NotesEditorState::insertMindmapBlock(MindmapMode mode)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("mindmap"),
+        [&](const QString& id, const QString& contentId) {
+            auto content = std::make_unique<MindmapContent>(contentId);
+            content->mode = mode;
+            return BlockNode(id, std::move(content), BlockType::mindmap);
+        },
+        false);
+}
+
+void NotesEditorState::insertSmartArtBlock(smartart::SmartArtLayout layout)
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("smartart"),
+        [&](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<SmartArtContent>(contentId, layout),
+                             BlockType::smartart);
+        },
+        false);
+}
+
+void NotesEditorState::insertFlashcardBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("flashcards"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<FlashcardContent>(contentId),
+                             BlockType::flashcards);
+        },
+        false);
+}
+
+int NotesEditorState::ruleBIndex() const
+{
+    if (!m_activeBlockId)
+        return -1;
+    const int active = indexOnPage(*m_activeBlockId);
+    return active < 0 ? -1 : active + 1;
+}
+
+void NotesEditorState::insertCodeBlock()
+{
+    insertTwoStamped(QStringLiteral("code"), [](const QString& id, const QString& contentId) {
+        return BlockNode(id,
+                         std::make_unique<CodeContent>(contentId, QString(), kDefaultCodeLanguage),
+                         BlockType::code);
+    });
+}
+
+void NotesEditorState::insertQuote()
+{
+    insertTwoStamped(QStringLiteral("quote"), [](const QString& id, const QString& contentId) {
+        return BlockNode(id, std::make_unique<QuoteContent>(contentId, QString()),
+                         BlockType::quote);
+    });
+}
+
+void NotesEditorState::insertTwoStamped(const QString& kind, const ContentMaker& make)
+{
+    const DocumentPageData* current = currentPage();
+    const int at = ruleBIndex();
+    if (!editable() || !current || at < 0)
+        return;
+    // The block and its content read the clock separately.
+    const QString pageId = current->id;
+    const qint64 blockT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-%1")});
+    const QString id = pageId + u'-' + kind + u'-' + QString::number(blockT);
+    const qint64 contentT = freeStamp(nowMs(), {pageId + u'-' + kind + QStringLiteral("-data-%1")});
+    const QString contentId =
+        pageId + u'-' + kind + QStringLiteral("-data-") + QString::number(contentT);
+    std::vector<BlockNode> blocks;
+    blocks.push_back(make(id, contentId));
+    insertBlocks(at, std::move(blocks), id, std::nullopt);
+}
+
+void NotesEditorState::insertDividerBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("divider"),
+        [](const QString& id, const QString& contentId) {
+            auto divider = std::make_unique<DividerContent>(contentId);
+            divider->thickness = 1; // and the default light grey
+            return BlockNode(id, std::move(divider), BlockType::divider);
+        },
+        false);
+}
+
+void NotesEditorState::insertSpacerBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("spacer"),
+        [](const QString& id, const QString& contentId) {
+            auto spacer = std::make_unique<SpacerContent>(contentId);
+            spacer->height = 80;
+            return BlockNode(id, std::move(spacer), BlockType::spacer);
+        },
+        false);
+}
+
+void NotesEditorState::insertPageBreak()
+{
+    const DocumentPageData* current = currentPage();
+    const int at = ruleAIndex();
+    if (!editable() || !current || at < 0)
+        return;
+    const QString pageId = current->id;
+    const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-pagebreak-%1"),
+                                         pageId + QStringLiteral("-pagebreak-data-%1"),
+                                         pageId + QStringLiteral("-text-%1"),
+                                         pageId + QStringLiteral("-text-data-%1")});
+    const QString stamp = QString::number(t);
+    const QString textId = pageId + QStringLiteral("-text-") + stamp;
+    std::vector<BlockNode> blocks;
+    blocks.emplace_back(
+        pageId + QStringLiteral("-pagebreak-") + stamp,
+        std::make_unique<PageBreakContent>(pageId + QStringLiteral("-pagebreak-data-") + stamp),
+        BlockType::pageBreak);
+    blocks.push_back(textBlock(textId, pageId + QStringLiteral("-text-data-") + stamp));
+    insertBlocks(at, std::move(blocks), textId, textId);
+}
+
+// ============================================================================================
+// The command palette
+
+void NotesEditorState::openSlashPalette(const QString& blockId, const QString& query)
+{
+    if (m_paletteOpen)
+        return;
+    m_slashBlockId = blockId;
+    m_slashMode = true;
+    m_paletteQuery = query;
+    m_paletteOpen = true;
+    // The slash stands just before the query, which ends at the caret.
+    m_slashToken.reset();
+    if (m_savedSelection && m_savedSelection->blockId == blockId &&
+        m_savedSelection->isCollapsed()) {
+        m_slashToken = SlashToken{blockId, m_savedSelection->extentNodeId,
+                                  m_savedSelection->extentOffset - int(query.size()) - 1, query};
+    } else if (const BlockNode* block = findBlockById(blockId); block && block->text()) {
+        // No caret reported: the slash just typed ends its paragraph, the last one that has one.
+        const QString typed = QLatin1Char('/') + query;
+        const auto& nodes = block->text()->document.nodes();
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            if (it->isParagraph() && it->text.text().endsWith(typed)) {
+                m_slashToken =
+                    SlashToken{blockId, it->id, it->text.length() - int(typed.size()), query};
+                break;
+            }
+    }
+    emitChanged();
+    emit tourEvent(QStringLiteral("slashOpened"));
+}
+
+void NotesEditorState::openInsertPalette()
+{
+    if (m_paletteOpen || !m_activeBlockId)
+        return;
+    m_slashBlockId = m_activeBlockId;
+    m_slashMode = true;
+    m_slashToken.reset(); // no slash was typed
+    m_paletteQuery.clear();
+    m_paletteOpen = true;
+    emitChanged();
+}
+
+void NotesEditorState::openCommandPalette()
+{
+    if (m_paletteOpen)
+        return;
+    m_slashMode = false;
+    m_paletteQuery.clear();
+    m_paletteOpen = true;
+    emitChanged();
+    emit tourEvent(QStringLiteral("commandsOpened"));
+}
+
+void NotesEditorState::closePalette()
+{
+    m_paletteOpen = false;
+    m_slashMode = false;
+    m_paletteQuery.clear();
+    emitChanged();
+}
+
+void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
+{
+    const bool wasSlash = m_slashMode;
+    closePalette();
+    if (wasSlash)
+        stripSlashToken();
+    if (command)
+        command();
+}
+
+void NotesEditorState::stripSlashToken()
+{
+    if (!m_slashBlockId || !editable())
+        return;
+    BlockNode* block = findBlockById(*m_slashBlockId);
+    TextContent* text = block ? block->text() : nullptr;
+    if (!text)
+        return;
+    const std::optional<SlashToken> token = std::exchange(m_slashToken, std::nullopt);
+    if (token && token->blockId == *m_slashBlockId)
+        removeSlash(*text, *token);
+    autoSave();
+}
+
+bool NotesEditorState::removeSlash(TextContent& text, const SlashToken& token)
+{
+    const int nodeIndex = text.document.indexOf(token.nodeId);
+    if (nodeIndex < 0)
+        return false;
+    DocNode node = text.document.nodes()[std::size_t(nodeIndex)];
+    const QString typed = QLatin1Char('/') + token.query;
+    // Where the caret said, else the nearest such token before that place (the text may have
+    // moved since).
+    int at = -1;
+    if (token.offset >= 0 && node.text.text().mid(token.offset, typed.size()) == typed)
+        at = token.offset;
+    else
+        at = int(node.text.text().lastIndexOf(typed, std::max(token.offset, 0)));
+    if (at < 0)
+        at = int(node.text.text().indexOf(typed, std::max(token.offset, 0)));
+    if (at < 0)
+        return false;
+    node.text = withoutRange(node.text, at, int(typed.size()));
+    text.document.replace(nodeIndex, std::move(node));
+    modelEdited(text);
+    return true;
+}
+
+// ============================================================================================
+// Block operations and canvas callbacks
+
+CanvasCallbacks NotesEditorState::canvasCallbacks()
+{
+    CanvasCallbacks callbacks;
+    callbacks.onBlockTextChanged = [this](const QString& id, const QString& text) {
+        onBlockTextChanged(id, text);
+    };
+    callbacks.onToggleReminderDone = [this](const QString& id) { toggleReminderDone(id); };
+    callbacks.onTableResize = [this](const QString& id, double dw, double dh) {
+        onTableResize(id, dw, dh);
+    };
+    callbacks.onReorderBlocks = [this](int from, int to) { onReorderBlocks(from, to); };
+    callbacks.onBlockMoved = [this](const QString& id, Point p) { onBlockMoved(id, p); };
+    callbacks.onBlockResized = [this](const QString& id, double width) {
+        onBlockResized(id, width);
+    };
+    callbacks.onDeleteBlock = [this](const QString& id) { deleteBlock(id); };
+    callbacks.onTapEmptyArea = [this] { onTapEmptyArea(); };
+    callbacks.onToggleBlockHandles = [this] { toggleBlockHandles(); };
+    callbacks.onSelectionChanged = [this](const TextSelection& s) { onSelectionChanged(s); };
+    callbacks.onBlockFocused = [this](const QString& id) { onBlockFocused(id); };
+    callbacks.onNavigateToPage = [this](const QString& pageId, std::optional<QString> blockId) {
+        navigateToPage(pageId, std::move(blockId));
+    };
+    return callbacks;
+}
+
+void NotesEditorState::wireBlockCallbacks(BlockNode& block)
+{
+    TextContent* text = block.text();
+    if (!text)
+        return;
+    const QString id = block.id;
+    text->onBackspaceAtEmpty = [this, id] { onBackspaceAtEmptyBlock(id); };
+    if (text->isReminder)
+        text->onEnter = [this, id] { insertReminder(id); };
+    else if (isList(*text))
+        text->onEnter = [this, id] { insertListItemAfter(id); };
+    else
+        text->onEnter = nullptr;
+    text->onSlash = [this, id](const QString&, const QString& query) {
+        openSlashPalette(id, query);
+    };
+}
+
+void NotesEditorState::wireCurrentPageCallbacks()
+{
+    if (DocumentPageData* current = page())
+        for (BlockNode& block : current->nodes)
+            wireBlockCallbacks(block);
+}
+
+void NotesEditorState::wireAllPages()
+{
+    for (DocumentPageData& p : m_pages)
+        for (BlockNode& block : p.nodes)
+            wireBlockCallbacks(block);
+}
+
+void NotesEditorState::onSelectionChanged(const TextSelection& selection)
+{
+    m_savedSelection = selection;
+}
+
+void NotesEditorState::onBlockFocused(const QString& blockId)
+{
+    if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
+        return;
+    m_activeBlockId = blockId;
+    emitChanged();
+}
+
+void NotesEditorState::changeBlockType(const QString& type)
+{
+    if (!editable() || !m_activeBlockId)
+        return;
+    const int index = indexOnPage(*m_activeBlockId);
+    if (index < 0)
+        return;
+    BlockNode& block = page()->nodes[std::size_t(index)];
+    TextContent* text = block.text();
+    if (!text)
+        return;
+    const QString blockId = block.id;
+    if (type == QLatin1String("h1") || type == QLatin1String("h2")) {
+        if (!m_savedSelection || m_savedSelection->blockId != blockId)
+            return;
+        const TextSelection selection = *m_savedSelection;
+        const int nodeIndex = text->document.indexOf(selection.baseNodeId);
+        if (nodeIndex < 0)
+            return;
+        DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
+        int from = 0;
+        int to = node.text.length(); // exclusive
+        if (selection.baseOffset != selection.extentOffset ||
+            selection.baseNodeId != selection.extentNodeId) {
+            const int extent = selection.extentNodeId == selection.baseNodeId
+                                   ? selection.extentOffset
+                                   : node.text.length();
+            from = std::clamp(std::min(selection.baseOffset, extent), 0, node.text.length());
+            to = std::clamp(std::max(selection.baseOffset, extent), 0, node.text.length());
+        }
+        if (to > from) {
+            node.text.removeAttribution(HeadingAttribution{1}, from, to - 1);
+            node.text.removeAttribution(HeadingAttribution{2}, from, to - 1);
+            node.text.addAttribution(HeadingAttribution{type == QLatin1String("h1") ? 1 : 2}, from,
+                                     to - 1);
+            text->document.replace(nodeIndex, std::move(node));
+            modelEdited(*text);
+        }
+        emitChanged();
+        emit selectionRestoreRequested(selection);
+        emit focusRequested(blockId);
+        autoSave();
+        return;
+    }
+    if (type != QLatin1String("body"))
+        return;
+    for (int i = 0; i < text->document.size(); ++i) {
+        DocNode node = text->document.nodes()[std::size_t(i)];
+        if (!node.isParagraph() || node.text.text().isEmpty())
+            continue;
+        node.text.removeAttribution(HeadingAttribution{1}, 0, node.text.length() - 1);
+        node.text.removeAttribution(HeadingAttribution{2}, 0, node.text.length() - 1);
+        text->document.replace(i, std::move(node));
+    }
+    modelEdited(*text);
+    text->headingLevel = 0;
+    text->blockType = TextBlockType::body;
+    text->fontSize = 12;
+    // A reminder becomes a plain text block; its place on a free-layout page stays.
+    BlockNode replacement(block.id, std::move(block.content), BlockType::text);
+    replacement.position = block.position;
+    replacement.freeWidth = block.freeWidth;
+    block = std::move(replacement);
+    wireBlockCallbacks(block);
+    emitChanged();
+    emit focusRequested(blockId);
+    autoSave();
+}
+
+void NotesEditorState::applyBlockLevel(const QString& blockId, int level, double fontSize,
+                                       std::optional<TextBlockType> blockType)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || blockId.isEmpty() || index < 0 || !std::isfinite(fontSize))
+        return;
+    BlockNode& block = page()->nodes[std::size_t(index)];
+    if (TextContent* text = block.text()) {
+        text->headingLevel = level;
+        if (blockType)
+            text->blockType = *blockType;
+        text->fontSize = fontSize;
+        wireBlockCallbacks(block); // Enter follows the new style
+    }
+    emitChanged();
+    emit focusRequested(blockId);
+    autoSave();
+}
+
+void NotesEditorState::deleteBlock(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || index < 0)
+        return;
+    auto& nodes = page()->nodes;
+    if (nodes.size() <= 1)
+        return;
+    retire(std::move(nodes[std::size_t(index)]));
+    nodes.erase(nodes.begin() + index);
+    m_activeBlockId = nodes[std::size_t(std::max(index - 1, 0))].id;
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::onBackspaceAtEmptyBlock(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || index <= 0)
+        return;
+    auto& nodes = page()->nodes;
+    if (nodes.size() <= 1)
+        return;
+    retire(std::move(nodes[std::size_t(index)]));
+    nodes.erase(nodes.begin() + index);
+    m_activeBlockId = nodes[std::size_t(index - 1)].id;
+    emitChanged();
+    emit focusRequested(*m_activeBlockId);
+    autoSave();
+}
+
+void NotesEditorState::duplicateBlock(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || blockId.isEmpty() || index < 0)
+        return;
+    const QString pageId = page()->id;
+    const qint64 t = freeStamp(
+        nowUs(), {pageId + QStringLiteral("-dup-%1"), pageId + QStringLiteral("-dup-data-%1")});
+    const BlockNode& source = page()->nodes[std::size_t(index)];
+    std::optional<BlockNode> copy;
+    try {
+        copy.emplace(
+            duplicateBlockNode(source, pageId + QStringLiteral("-dup-") + QString::number(t),
+                               pageId + QStringLiteral("-dup-data-") + QString::number(t)));
+    } catch (const ModelError&) {
+        emit snackRequested(QStringLiteral("This block can't be duplicated."));
+        return;
+    }
+    if (source.position)
+        copy->position = Point{source.position->x + 24, source.position->y + 24};
+    copy->freeWidth = source.freeWidth;
+    const QString copyId = copy->id;
+    std::vector<BlockNode> blocks;
+    blocks.push_back(std::move(*copy));
+    insertBlocks(index + 1, std::move(blocks), copyId, std::nullopt);
+}
+
+void NotesEditorState::duplicateActiveBlock()
+{
+    if (m_activeBlockId)
+        duplicateBlock(*m_activeBlockId);
+}
+
+void NotesEditorState::onBlockMoved(const QString& blockId, Point topLeft)
+{
+    BlockNode* block = findBlockById(blockId);
+    if (!editable() || !block || !std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
+        return;
+    block->position = topLeft;
+    m_activeBlockId = blockId;
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::onBlockResized(const QString& blockId, double width)
+{
+    BlockNode* block = findBlockById(blockId);
+    if (!editable() || !block || !std::isfinite(width))
+        return;
+    block->freeWidth = width;
+    m_activeBlockId = blockId;
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::onReorderBlocks(int oldIndex, int newIndex)
+{
+    DocumentPageData* current = page();
+    if (!editable() || !current)
+        return;
+    auto& nodes = current->nodes;
+    const int count = int(nodes.size());
+    if (oldIndex < 0 || oldIndex >= count || newIndex < 0 || newIndex > count)
+        return;
+    if (oldIndex < newIndex)
+        --newIndex;
+    BlockNode moved = std::move(nodes[std::size_t(oldIndex)]);
+    nodes.erase(nodes.begin() + oldIndex);
+    nodes.insert(nodes.begin() + newIndex, std::move(moved));
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::onTableResize(const QString& blockId, double widthDelta, double heightDelta)
+{
+    BlockNode* block = findBlockById(blockId);
+    TableContent* table = block ? block->table() : nullptr;
+    if (!editable() || !table || !std::isfinite(widthDelta) || !std::isfinite(heightDelta))
+        return;
+    table->widthFraction = std::clamp(table->widthFraction + widthDelta, 0.4, 1.0);
+    table->height = std::clamp(table->height + heightDelta, 120.0, 800.0);
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::onTapEmptyArea()
+{
+    DocumentPageData* current = page();
+    if (!editable() || !current)
+        return;
+    if (!current->nodes.empty()) {
+        const BlockNode& last = current->nodes.back();
+        if (const TextContent* text = last.text();
+            text && !text->linkPageId && text->paragraphNode().text.text().trimmed().isEmpty()) {
+            m_activeBlockId = last.id;
+            emitChanged();
+            emit focusRequested(last.id);
+            return;
+        }
+    }
+    insertMade(
+        int(current->nodes.size()), QStringLiteral("text"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, textContent(contentId), BlockType::text);
+        },
+        true);
+}
+
+void NotesEditorState::ensureActiveTextBlock()
+{
+    const BlockNode* active = activeBlock();
+    if (!active || !active->text())
+        onTapEmptyArea();
+}
+
+void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString& plainText)
+{
+    if (!plainText.trimmed().isEmpty())
+        emit tourEvent(QStringLiteral("typed"));
+    // A change anywhere in the document is saved, not only on the page shown.
+    for (const DocumentPageData& p : m_pages)
+        for (const BlockNode& node : p.nodes)
+            if (node.id == blockId) {
+                if (node.type == BlockType::table || node.type == BlockType::image)
+                    emitChanged();
+                autoSave();
+                return;
+            }
+}
+
+void NotesEditorState::toggleReminderDone(const QString& blockId)
+{
+    const int index = indexOnPage(blockId);
+    if (!editable() || index < 0)
+        return;
+    auto& nodes = page()->nodes;
+    TextContent* text = nodes[std::size_t(index)].text();
+    if (!text)
+        return;
+    if (!text->reminderDone) {
+        text->reminderDone = true;
+    } else {
+        retire(std::move(nodes[std::size_t(index)]));
+        nodes.erase(nodes.begin() + index);
+        if (index < int(nodes.size())) {
+            const BlockNode& next = nodes[std::size_t(index)];
+            const TextContent* nextText = next.text();
+            if (next.type == BlockType::text && nextText &&
+                nextText->paragraphNode().text.text().isEmpty()) {
+                retire(std::move(nodes[std::size_t(index)]));
+                nodes.erase(nodes.begin() + index);
+            }
+        }
+        m_activeBlockId =
+            index > 0 ? std::optional<QString>(nodes[std::size_t(index - 1)].id) : std::nullopt;
+    }
+    emitChanged();
+    autoSave();
+}
+
+void NotesEditorState::toggleFreeLayout()
+{
+    DocumentPageData* current = page();
+    if (!editable() || !current)
+        return;
+    current->freeLayout = !current->freeLayout;
+    if (current->freeLayout) {
+        int i = 0;
+        for (BlockNode& block : current->nodes) {
+            if (!block.position)
+                block.position = Point{16, 16 + 132.0 * i};
+            if (!block.freeWidth)
+                block.freeWidth = 340;
+            ++i;
+        }
+    }
+    const bool on = current->freeLayout;
+    emitChanged();
+    autoSave();
+    emit snackRequested(on ? QStringLiteral("Free layout on — drag blocks by their handle")
+                           : QStringLiteral("Free layout off — back to document flow"));
+}
+
+void NotesEditorState::toggleBlockHandles()
+{
+    m_showBlockHandles = !m_showBlockHandles;
+    emitChanged();
+    m_settings.setBool(kHandlesSetting, m_showBlockHandles);
+    emit tourEvent(QStringLiteral("handlesToggled"));
+}
+
+void NotesEditorState::setCanvasScale(double requested)
+{
+    if (!std::isfinite(requested))
+        return;
+    m_canvasScale = std::clamp(requested, 0.8, 2.5);
+    emitChanged();
+}
+
+// ============================================================================================
+// Key bindings
+
+QList<EditorKeyBinding> NotesEditorState::keyBindings()
+{
+    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
+    const auto ctrlShift = [&](Qt::Key k) {
+        return key(Qt::ControlModifier | Qt::ShiftModifier | k);
+    };
+    return {
+        {key(Qt::ControlModifier | Qt::Key_K), QStringLiteral("openCommandPalette"),
+         [this] { openCommandPalette(); }},
+        {key(Qt::ControlModifier | Qt::Key_D), QStringLiteral("duplicateBlock"),
+         [this] { duplicateActiveBlock(); }},
+        {ctrlShift(Qt::Key_M), QStringLiteral("insertMindmapBlock"),
+         [this] { insertMindmapBlock(MindmapMode::diagram); }},
+        {key(Qt::ControlModifier | Qt::Key_Z), QStringLiteral("triggerUndo"),
+         [this] { triggerUndo(); }},
+        {ctrlShift(Qt::Key_Z), QStringLiteral("triggerRedo"), [this] { triggerRedo(); }},
+        {key(Qt::ControlModifier | Qt::Key_Y), QStringLiteral("triggerRedo"),
+         [this] { triggerRedo(); }},
+        {key(Qt::ControlModifier | Qt::AltModifier | Qt::Key_N), QStringLiteral("toggleNavigator"),
+         [this] { setNavigatorShown(!m_navigatorShown); }},
+        {ctrlShift(Qt::Key_1), QStringLiteral("changeBlockType h1"),
+         [this] { changeBlockType(QStringLiteral("h1")); }},
+        {ctrlShift(Qt::Key_H), QStringLiteral("changeBlockType h1"),
+         [this] { changeBlockType(QStringLiteral("h1")); }},
+        {ctrlShift(Qt::Key_2), QStringLiteral("changeBlockType h2"),
+         [this] { changeBlockType(QStringLiteral("h2")); }},
+        {ctrlShift(Qt::Key_0), QStringLiteral("changeBlockType body"),
+         [this] { changeBlockType(QStringLiteral("body")); }},
+        {ctrlShift(Qt::Key_7), QStringLiteral("insertBulletList"), [this] { insertBulletList(); }},
+        {ctrlShift(Qt::Key_8), QStringLiteral("insertNumberedList"),
+         [this] { insertNumberedList(); }},
+        {ctrlShift(Qt::Key_C), QStringLiteral("insertCodeBlock"), [this] { insertCodeBlock(); }},
+        {ctrlShift(Qt::Key_Q), QStringLiteral("insertQuote"), [this] { insertQuote(); }},
+        {ctrlShift(Qt::Key_D), QStringLiteral("insertDividerBlock"),
+         [this] { insertDividerBlock(); }},
+        {ctrlShift(Qt::Key_R), QStringLiteral("insertReminder"),
+         [this] { insertReminderAtActive(); }},
+        {ctrlShift(Qt::Key_T), QStringLiteral("insertTableInline"),
+         [this] { insertTableInline(); }},
+        {ctrlShift(Qt::Key_L), QStringLiteral("addPage"), [this] { addPage(); }},
+        {ctrlShift(Qt::Key_B), QStringLiteral("insertTextBlock"), [this] { insertTextBlock(); }},
+    };
+}
+
+} // namespace tavora::notes

@@ -1,0 +1,326 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "history_manager.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/document_meta.h"
+#include "src/shared/models/notes/document_model.h"
+#include "src/shared/models/smartart/smartart_models.h"
+
+namespace tavora::notes {
+
+class DocumentLibrary;
+class AppSettings;
+
+// A selection inside one text block, as its view last reported it (node ids and offsets
+// of the block's rich-text document).
+struct TextSelection {
+    QString blockId;
+    QString baseNodeId;
+    int baseOffset = 0;
+    QString extentNodeId;
+    int extentOffset = 0;
+
+    bool isCollapsed() const { return baseNodeId == extentNodeId && baseOffset == extentOffset; }
+    bool operator==(const TextSelection&) const = default;
+};
+
+// What the canvas of the current page reports; each entry calls the state's method of the
+// same name. Built by NotesEditorState::canvasCallbacks().
+struct CanvasCallbacks {
+    std::function<void(const QString& blockId, const QString& plainText)> onBlockTextChanged;
+    std::function<void(const QString& blockId)> onToggleReminderDone;
+    std::function<void(const QString& blockId, double widthDelta, double heightDelta)>
+        onTableResize;
+    std::function<void(int oldIndex, int newIndex)> onReorderBlocks;
+    std::function<void(const QString& blockId, Point topLeft)> onBlockMoved;
+    std::function<void(const QString& blockId, double width)> onBlockResized;
+    std::function<void(const QString& blockId)> onDeleteBlock;
+    std::function<void()> onTapEmptyArea;
+    std::function<void()> onToggleBlockHandles;
+    // A text view reports its selection (also a bare caret) before it calls onSlash, so
+    // that the slash can be found again when a command is chosen.
+    std::function<void(const TextSelection& selection)> onSelectionChanged;
+    std::function<void(const QString& blockId)> onBlockFocused;
+    // A link block was followed, or the way back to the parent page was taken.
+    std::function<void(const QString& pageId, std::optional<QString> blockId)> onNavigateToPage;
+};
+
+// One key binding of the editor screen.
+struct EditorKeyBinding {
+    QKeySequence keys;
+    QString name;
+    std::function<void()> run;
+};
+
+// The state of one open notes editor screen, without widgets: the open document's pages, the
+// folder's document list, the tabs, undo histories, autosave and the block commands. Every
+// change ends with one changed() signal, after which the screen rebuilds from the getters.
+//
+// Edits are refused until the document has been loaded (the seed pages on screen before that
+// belong to no document). Every edit marks the document dirty and restarts the 800 ms
+// autosave; dispose() (also run by the destructor) writes a dirty document before it goes.
+class NotesEditorState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kAutosaveDelay{800};
+    static constexpr std::chrono::milliseconds kAutoNameDelay{600};
+
+    // Sets the library's folder context and shows the seed pages; start() loads the
+    // document.
+    NotesEditorState(DocumentLibrary& library, AppSettings& settings, Clock& clock,
+                     std::optional<QString> folderId, std::optional<QString> documentId,
+                     QObject* parent = nullptr);
+    ~NotesEditorState() override;
+
+    // Reads the settings, makes sure the folder has a document, and opens the asked-for
+    // (else the current, else the newest) document. A failure leaves the seed pages on screen,
+    // read-only, and is rethrown.
+    QCoro::Task<> start();
+    // Cancels the timers and writes the document when it has unsaved edits (without
+    // waiting); nothing is edited afterwards. Safe to call twice.
+    void dispose();
+
+    // ---- State the screen shows.
+    const DocumentPages& pages() const { return m_pages; }
+    int currentPageIndex() const { return m_pageIndex; }
+    const DocumentPageData* currentPage() const;
+    const std::optional<QString>& activeBlockId() const { return m_activeBlockId; }
+    const BlockNode* activeBlock() const;
+    BlockNode* findBlockById(const QString& blockId);
+    const QList<DocumentMeta>& documents() const { return m_documents; }
+    const std::optional<QString>& openDocumentId() const { return m_openId; }
+    const QStringList& openTabs() const { return m_tabs; }
+    const std::optional<QString>& folderId() const { return m_folder; }
+    // Raised whenever the pages are replaced as a whole: the canvas is keyed by it.
+    int generation() const { return m_generation; }
+    bool isLoaded() const { return m_loaded; }
+    bool isReadOnly() const { return !m_loaded || m_disposed; }
+    bool isSaving() const { return m_saving; }
+    bool isRestoring() const { return m_restoring; }
+    bool isDirty() const { return m_dirty; }
+    bool hasPendingAutosave() const { return m_autosaveTimer.has_value(); }
+    bool showBlockHandles() const { return m_showBlockHandles; }
+    bool galleryShown() const { return m_galleryShown; }
+    bool navigatorShown() const { return m_navigatorShown; }
+    double canvasScale() const { return m_canvasScale; }
+    bool paletteOpen() const { return m_paletteOpen; }
+    const QString& paletteQuery() const { return m_paletteQuery; }
+    bool slashMode() const { return m_slashMode; }
+    const std::optional<QString>& slashBlockId() const { return m_slashBlockId; }
+    const std::optional<TextSelection>& savedSelection() const { return m_savedSelection; }
+    // The open document's library name, else the current page's title.
+    QString docTitle() const;
+    // The open document's library name, else "Document".
+    QString currentDocName() const;
+
+    // ---- Documents.
+    QCoro::Task<> createDocument(QString name = QStringLiteral("Untitled"));
+    QCoro::Task<> switchDocument(QString id, bool saveCurrent = true);
+    // The screen asks first ("Delete document?") and passes the open id for the current one.
+    QCoro::Task<> deleteDocument(QString id);
+    // Blank names become "Untitled"; the name counts as given by hand.
+    QCoro::Task<> renameDocument(QString id, QString name);
+    QCoro::Task<> closeTab(QString id);
+    void ensureTab(const QString& id);
+    void setGalleryShown(bool shown);
+    void setNavigatorShown(bool shown);
+    // The current page's title was edited.
+    void onTitleChanged(const QString& text);
+
+    // ---- Undo and saving.
+    HistoryManager& history(); // of the open document ("_" before one is open)
+    const HistoryManager* historyOf(const QString& documentId) const;
+    bool canUndo() const;
+    bool canRedo() const;
+    void recordHistory();
+    // Marks the document changed and restarts the autosave timer.
+    void autoSave();
+    QCoro::Task<> saveNow();
+    void triggerUndo();
+    void triggerRedo();
+    void restoreSnapshot(const QByteArray& snapshot);
+
+    // ---- Pages.
+    void addPage();
+    void selectPage(int index);
+    void navigateToPage(const QString& pageId, std::optional<QString> blockId = std::nullopt);
+    void jumpToBlock(int pageIndex, const QString& blockId);
+
+    // ---- Inserting blocks (on the current page).
+    void insertTextBlock();
+    void addTextbox() { insertTextBlock(); }
+    void insertTextBox(Argb accent, Argb fill);
+    void insertBulletList() { insertListBlock(TextBlockType::bulletList); }
+    void insertNumberedList() { insertListBlock(TextBlockType::numberedList); }
+    void insertListBlock(TextBlockType style);
+    void insertListItemAfter(const QString& blockId);
+    void insertReminder(const QString& afterBlockId);
+    // The palette's and the shortcut's reminder: after the active block, else nothing.
+    void insertReminderAtActive();
+    // The toolbar's reminder: after the active block, else after the page's last block.
+    void insertReminderFromToolbar();
+    void insertTableInline();
+    void insertGraphBlock();
+    void insertGraphTemplate(const QString& name);
+    void insertChartBlock(ChartType type = ChartType::bar);
+    void insertDiagramBlock();
+    void insertMindmapBlock(MindmapMode mode);
+    void
+    insertSmartArtBlock(smartart::SmartArtLayout layout = smartart::SmartArtLayout::basicProcess);
+    void insertFlashcardBlock();
+    void insertCodeBlock();
+    void insertQuote();
+    void insertDividerBlock();
+    void insertSpacerBlock();
+    void insertPageBreak();
+
+    // ---- The command palette.
+    // A slash was typed in a text block (its view reported the caret just before).
+    void openSlashPalette(const QString& blockId, const QString& query);
+    // The formatting bar's insert button: slash mode over the active block, no slash typed.
+    void openInsertPalette();
+    void openCommandPalette();
+    void closePalette();
+    // Closes the palette, removes the typed slash when it was opened by one, then runs the
+    // command.
+    void runPaletteCommand(const std::function<void()>& command);
+    void stripSlashToken();
+
+    // ---- Block operations and canvas callbacks.
+    CanvasCallbacks canvasCallbacks();
+    void wireBlockCallbacks(BlockNode& block);
+    void wireCurrentPageCallbacks();
+    void onSelectionChanged(const TextSelection& selection);
+    void onBlockFocused(const QString& blockId);
+    // "h1", "h2" or "body".
+    void changeBlockType(const QString& type);
+    void applyBlockLevel(const QString& blockId, int level, double fontSize,
+                         std::optional<TextBlockType> blockType = std::nullopt);
+    void deleteBlock(const QString& blockId);
+    void onBackspaceAtEmptyBlock(const QString& blockId);
+    void duplicateBlock(const QString& blockId);
+    void duplicateActiveBlock();
+    void onBlockMoved(const QString& blockId, Point topLeft);
+    void onBlockResized(const QString& blockId, double width);
+    void onReorderBlocks(int oldIndex, int newIndex);
+    void onTableResize(const QString& blockId, double widthDelta, double heightDelta);
+    void onTapEmptyArea();
+    void ensureActiveTextBlock();
+    void onBlockTextChanged(const QString& blockId, const QString& plainText);
+    void toggleReminderDone(const QString& blockId);
+    void toggleFreeLayout();
+    void toggleBlockHandles();
+    void setCanvasScale(double requested);
+
+    // The editor's key bindings for the commands above (Ctrl where the design names the
+    // Command key).
+    QList<EditorKeyBinding> keyBindings();
+
+    // The seed pages shown while loading and given to an empty library.
+    static DocumentPages seedPages();
+
+signals:
+    void changed();
+    // After the rebuild, the block's text view takes the keyboard focus.
+    void focusRequested(const QString& blockId);
+    void scrollToBlockRequested(const QString& blockId);
+    // Applies a selection to a text view after the rebuild.
+    void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
+    void snackRequested(const QString& text);
+    // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened").
+    void tourEvent(const QString& event);
+    // The navigator's cached picture of the block is out of date.
+    void blockThumbnailStale(const QString& blockId);
+    void savingChanged(bool saving);
+
+private:
+    using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
+    // Where the typed slash stands: the node, the slash's offset and the query typed after it.
+    struct SlashToken {
+        QString blockId;
+        QString nodeId;
+        int offset = 0;
+        QString query;
+    };
+
+    QCoro::Task<> syncThenRelist();
+    DocumentPageData* page();
+    int indexOnPage(const QString& blockId) const;
+    bool idTaken(const QString& id) const;
+    // The first stamp from `t` on for which none of the shapes ("...%1...") names an id of
+    // the document.
+    qint64 freeStamp(qint64 t, const QStringList& shapes) const;
+    qint64 nowMs() const;
+    qint64 nowUs() const;
+    bool editable() const;
+    int ruleAIndex() const; // after the active block, else at the end
+    int ruleBIndex() const; // after the active block only; -1 without one
+    void insertMade(int at, const QString& kind, const ContentMaker& make, bool focus);
+    void insertTwoStamped(const QString& kind, const ContentMaker& make);
+    void insertBlocks(int at, std::vector<BlockNode> blocks, const QString& activeId,
+                      std::optional<QString> focusId);
+    void replacePages(DocumentPages pages);
+    void retire(BlockNode block);
+    void wireAllPages();
+    void cancelAutosave();
+    // Writes unsaved edits without waiting.
+    void flushInBackground();
+    void autoDeriveDocumentName();
+    void syncLinksForPage(const DocumentPageData& page);
+    void setSaving(bool saving);
+    void emitChanged() { emit changed(); }
+    QString historyKey() const;
+    bool removeSlash(TextContent& text, const SlashToken& token);
+
+    DocumentLibrary& m_library;
+    AppSettings& m_settings;
+    Clock& m_clock;
+    std::optional<QString> m_folder;
+    std::optional<QString> m_requestedId;
+
+    DocumentPages m_pages;
+    // Pages replaced as a whole, released at the next replacement (their views are gone by
+    // then).
+    std::vector<DocumentPages> m_retired;
+    // Blocks removed from a page, kept a while for the same reason.
+    std::vector<BlockNode> m_retiredBlocks;
+    int m_pageIndex = 0;
+    std::optional<QString> m_activeBlockId;
+    QList<DocumentMeta> m_documents;
+    std::optional<QString> m_openId;
+    QStringList m_tabs;
+    QHash<QString, HistoryManager> m_histories;
+    std::optional<Clock::TimerId> m_autosaveTimer;
+    std::optional<Clock::TimerId> m_autoNameTimer;
+    std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name
+    int m_savesRunning = 0;
+    bool m_saving = false;
+    bool m_restoring = false;
+    bool m_loaded = false;
+    bool m_disposed = false;
+    bool m_dirty = false;
+    int m_generation = 0;
+    bool m_showBlockHandles = true;
+    bool m_galleryShown = false;
+    bool m_navigatorShown = false;
+    double m_canvasScale = 1.0;
+    bool m_paletteOpen = false;
+    QString m_paletteQuery;
+    bool m_slashMode = false;
+    std::optional<QString> m_slashBlockId;
+    std::optional<SlashToken> m_slashToken;
+    std::optional<TextSelection> m_savedSelection;
+};
+
+} // namespace tavora::notes

@@ -1,0 +1,1059 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "notes_editor_state.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/notes/persistence_service.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tavora::test;
+using Folder = DocumentLibrary::Folder;
+
+QStringList idsOf(const DocumentPageData& page)
+{
+    QStringList ids;
+    for (const BlockNode& node : page.nodes)
+        ids << node.id;
+    return ids;
+}
+
+BlockNode text(const QString& id, const QString& plain = {},
+               TextBlockType style = TextBlockType::body)
+{
+    auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), plain);
+    content->blockType = style;
+    return BlockNode(id, std::move(content), BlockType::text);
+}
+
+// One page "pg" with text blocks b0..b<n-1> ("t0", "t1", ...).
+DocumentPages pageOf(int blocks, const QString& pageId = QStringLiteral("pg"))
+{
+    std::vector<BlockNode> nodes;
+    for (int i = 0; i < blocks; ++i)
+        nodes.push_back(text(QStringLiteral("b%1").arg(i), QStringLiteral("t%1").arg(i)));
+    DocumentPages pages;
+    pages.emplace_back(pageId, QStringLiteral("Page"), std::move(nodes));
+    return pages;
+}
+
+// The plain text of a block anywhere in the pages; empty when there is none.
+QString textOf(const DocumentPages& pages, const QString& blockId)
+{
+    for (const DocumentPageData& page : pages)
+        for (const BlockNode& node : page.nodes)
+            if (node.id == blockId && node.text())
+                return node.text()->plainText();
+    return {};
+}
+
+class NotesEditorStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    std::unique_ptr<NotesEditorState> makeState(Folder folder = std::nullopt,
+                                                std::optional<QString> documentId = std::nullopt)
+    {
+        return std::make_unique<NotesEditorState>(library, settings, clock, std::move(folder),
+                                                  std::move(documentId));
+    }
+    std::unique_ptr<NotesEditorState> openState(Folder folder = std::nullopt,
+                                                std::optional<QString> documentId = std::nullopt)
+    {
+        auto state = makeState(std::move(folder), std::move(documentId));
+        await(state->start());
+        return state;
+    }
+    // A document made of `pages` in the root library, opened in a new editor.
+    std::unique_ptr<NotesEditorState> openWith(DocumentPages pages, QString* idOut = nullptr)
+    {
+        const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
+        if (idOut)
+            *idOut = made.id;
+        return openState(std::nullopt, made.id);
+    }
+    DocumentPages stored(const QString& id, Folder folder = std::nullopt)
+    {
+        auto pages = await(library.load(std::move(folder), id));
+        return pages ? std::move(*pages) : DocumentPages{};
+    }
+    QString docFile(const QString& id) const
+    {
+        return docs + QStringLiteral("/pages_documents/") + id + QStringLiteral(".json");
+    }
+    // Types into a text block as its view would: the model changes, then the canvas reports.
+    static void type(NotesEditorState& state, const QString& blockId, const QString& plain)
+    {
+        BlockNode* block = state.findBlockById(blockId);
+        ASSERT_NE(block, nullptr);
+        block->text()->setText(plain);
+        state.onBlockTextChanged(blockId, plain);
+    }
+    // Lets the autosave fire and its write end.
+    void autosave(NotesEditorState& state)
+    {
+        clock.advance(NotesEditorState::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+    }
+    // Leaves the pages as they are but no block active.
+    static void clearActive(NotesEditorState& state)
+    {
+        state.restoreSnapshot(PersistenceService::encode(state.pages()));
+        ASSERT_FALSE(state.activeBlockId());
+    }
+    static const TextContent* textAt(NotesEditorState& state, int index)
+    {
+        return state.currentPage()->nodes.at(std::size_t(index)).text();
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+};
+
+// ---- Lifecycle
+
+TEST_F(NotesEditorStateTest, AnEmptyFolderGetsMyDocumentOpenedInOneTab)
+{
+    auto state = makeState(QStringLiteral("f1"));
+    EXPECT_EQ(library.folderContext(), QStringLiteral("f1"));
+    EXPECT_TRUE(state->isReadOnly());
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("p1-text-1"));
+    await(state->start());
+
+    ASSERT_EQ(state->documents().size(), 1);
+    EXPECT_EQ(state->documents().first().name, QStringLiteral("My document"));
+    EXPECT_EQ(state->openDocumentId(), state->documents().first().id);
+    EXPECT_EQ(state->openTabs(), QStringList{*state->openDocumentId()});
+    EXPECT_FALSE(state->isReadOnly());
+    EXPECT_EQ(state->pages().size(), 2u);
+    EXPECT_EQ(state->pages().front().title, QStringLiteral("Introduction"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("My document"));
+    EXPECT_EQ(state->docTitle(), QStringLiteral("My document"));
+    // The seed pages on screen before the load are not the loaded ones: the canvas rebuilds.
+    EXPECT_GT(state->generation(), 0);
+    const HistoryManager* history = state->historyOf(*state->openDocumentId());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->position(), 0);
+}
+
+TEST_F(NotesEditorStateTest, OpeningWithADocumentIdMakesItCurrent)
+{
+    const DocumentMeta a = await(library.create(std::nullopt, "A", pageOf(1, "pa")));
+    const DocumentMeta b = await(library.create(std::nullopt, "B", pageOf(2, "pb")));
+    EXPECT_EQ(await(library.currentId(std::nullopt)), b.id);
+    auto state = openState(std::nullopt, a.id);
+    EXPECT_EQ(state->openDocumentId(), a.id);
+    EXPECT_EQ(state->pages().front().id, QStringLiteral("pa"));
+    EXPECT_EQ(await(library.currentId(std::nullopt)), a.id);
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("b0"));
+}
+
+TEST_F(NotesEditorStateTest, NothingIsEditableOrSavedBeforeTheDocumentHasLoaded)
+{
+    QString id;
+    {
+        auto first = openWith(pageOf(2), &id);
+    }
+    const QByteArray before = contentOf(docFile(id));
+
+    auto state = makeState(std::nullopt, id);
+    const int generation = state->generation();
+    state->insertTextBlock();
+    state->onTitleChanged(QStringLiteral("Overwritten"));
+    state->onTapEmptyArea();
+    type(*state, QStringLiteral("p1-text-1"), QStringLiteral("typed too early"));
+    state->triggerUndo();
+    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_FALSE(state->isDirty());
+    EXPECT_EQ(idsOf(state->pages().front()), (QStringList{"p1-text-1", "p1-table-1", "p1-text-2"}));
+    EXPECT_EQ(state->pages().front().title, QStringLiteral("Introduction"));
+    EXPECT_EQ(state->generation(), generation);
+    await(state->start());
+    EXPECT_EQ(contentOf(docFile(id)), before);
+    EXPECT_EQ(textOf(state->pages(), "b1"), QStringLiteral("t1"));
+}
+
+TEST_F(NotesEditorStateTest, PagesThatNeverLoadedAreNeverSavedUnderTheDocumentsId)
+{
+    const DocumentMeta made = await(library.create(std::nullopt, "Broken", pageOf(1)));
+    QFile file(docFile(made.id));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ not json");
+    file.close();
+
+    auto state = openState(std::nullopt, made.id);
+    EXPECT_EQ(state->openDocumentId(), made.id);
+    EXPECT_TRUE(state->isReadOnly());
+    EXPECT_EQ(state->pages().front().id, QStringLiteral("page-1")); // still the seed pages
+    type(*state, QStringLiteral("p1-text-1"), QStringLiteral("lost?"));
+    state->insertDividerBlock();
+    await(state->saveNow());
+    state.reset();
+    drainEvents();
+    // The unreadable copy was kept aside; nothing was written in its place.
+    EXPECT_FALSE(QFileInfo::exists(docFile(made.id)));
+}
+
+// ---- Autosave
+
+TEST_F(NotesEditorStateTest, AutosaveWritesEightHundredMillisecondsAfterTheLastEdit)
+{
+    QString id;
+    auto state = openWith(pageOf(2), &id);
+    type(*state, "b0", "first");
+    clock.advance(500ms);
+    type(*state, "b0", "second");
+    clock.advance(799ms);
+    drainEvents();
+    EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("t0"));
+    EXPECT_TRUE(state->hasPendingAutosave());
+
+    QSignalSpy saving(state.get(), &NotesEditorState::savingChanged);
+    clock.advance(1ms);
+    EXPECT_TRUE(state->isSaving());
+    ASSERT_TRUE(runUntil([&] { return !state->isSaving(); }));
+    EXPECT_EQ(saving.count(), 2);
+    EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("second"));
+    EXPECT_FALSE(state->isDirty());
+    EXPECT_EQ(state->history().size(), 2);
+}
+
+TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotesEditorState&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"table", [](NotesEditorState& s) { s.insertTableInline(); }},
+        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }},
+        {"code", [](NotesEditorState& s) { s.insertCodeBlock(); }},
+        {"quote", [](NotesEditorState& s) { s.insertQuote(); }},
+        {"new page", [](NotesEditorState& s) { s.addPage(); }},
+        {"block level", [](NotesEditorState& s) { s.applyBlockLevel("b1", 1, 22); }},
+        {"body style", [](NotesEditorState& s) { s.changeBlockType("body"); }},
+        {"reminder", [](NotesEditorState& s) { s.insertReminder("b0"); }},
+        {"title", [](NotesEditorState& s) { s.onTitleChanged("Renamed page"); }},
+        {"free layout", [](NotesEditorState& s) { s.toggleFreeLayout(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = openWith(pageOf(3));
+        ASSERT_FALSE(state->hasPendingAutosave());
+        c.edit(*state);
+        EXPECT_TRUE(state->hasPendingAutosave());
+        EXPECT_TRUE(state->isDirty());
+    }
+
+    // Table resizes and reminder ticks are written too.
+    QString id;
+    auto state = openWith(pageOf(3), &id);
+    state->insertTableInline();
+    const QString table = *state->activeBlockId();
+    autosave(*state);
+    state->onTableResize(table, 0, 100);
+    EXPECT_TRUE(state->hasPendingAutosave());
+    autosave(*state);
+    state->insertReminder("b0");
+    const QString reminder = *state->activeBlockId();
+    autosave(*state);
+    state->toggleReminderDone(reminder);
+    EXPECT_TRUE(state->hasPendingAutosave());
+    autosave(*state);
+    const DocumentPages saved = stored(id);
+    bool done = false;
+    double height = 0;
+    for (const BlockNode& node : saved.front().nodes) {
+        if (node.id == reminder)
+            done = node.text()->reminderDone;
+        if (node.id == table)
+            height = node.table()->height;
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(height, 280);
+}
+
+TEST_F(NotesEditorStateTest, ClosingTheEditorWritesWhatWasNotSavedYet)
+{
+    for (const bool destroyOnly : {false, true}) {
+        SCOPED_TRACE(destroyOnly ? "destroyed" : "disposed");
+        QString id;
+        auto state = openWith(pageOf(2), &id);
+        type(*state, "b1", QStringLiteral("typed just before closing"));
+        clock.advance(100ms);
+        if (!destroyOnly) {
+            state->dispose();
+            EXPECT_FALSE(state->hasPendingAutosave());
+            state->dispose(); // twice is harmless
+        }
+        state.reset();
+        EXPECT_EQ(clock.pendingCount(), 0);
+        EXPECT_EQ(textOf(stored(id), "b1"), QStringLiteral("typed just before closing"));
+    }
+
+    // Nothing unsaved: closing writes nothing.
+    QString id;
+    auto state = openWith(pageOf(1), &id);
+    const QByteArray before = contentOf(docFile(id));
+    clock.advance(10s);
+    state.reset();
+    drainEvents();
+    EXPECT_EQ(contentOf(docFile(id)), before);
+}
+
+// ---- Undo
+
+TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
+{
+    QString id;
+    auto state = openWith(pageOf(1), &id);
+    EXPECT_FALSE(state->canUndo());
+    state->triggerUndo(); // at position 0 nothing changes
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
+
+    type(*state, "b0", "one");
+    autosave(*state);
+    type(*state, "b0", "two");
+    autosave(*state);
+    EXPECT_TRUE(state->canUndo());
+
+    const int generation = state->generation();
+    state->triggerUndo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
+    EXPECT_GT(state->generation(), generation);
+    EXPECT_FALSE(state->activeBlockId());
+    state->triggerUndo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
+    EXPECT_FALSE(state->canUndo());
+    ASSERT_TRUE(runUntil([&] { return textOf(stored(id), "b0") == QStringLiteral("t0"); }));
+
+    // An autosave of unchanged pages keeps the redo steps.
+    state->autoSave();
+    autosave(*state);
+    EXPECT_TRUE(state->canRedo());
+    state->triggerRedo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
+    // A new edit after undo drops them.
+    type(*state, "b0", "other");
+    autosave(*state);
+    EXPECT_FALSE(state->canRedo());
+}
+
+TEST_F(NotesEditorStateTest, UndoWithUnsavedEditsKeepsThemForRedo)
+{
+    auto state = openWith(pageOf(1));
+    type(*state, "b0", "saved");
+    autosave(*state);
+    type(*state, "b0", "unsaved");
+    state->triggerUndo();
+    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("saved"));
+    state->triggerRedo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("unsaved"));
+}
+
+TEST_F(NotesEditorStateTest, UndoToFewerPagesShowsTheLastOne)
+{
+    DocumentPages pages;
+    for (int i = 0; i < 3; ++i)
+        pages.push_back(std::move(pageOf(1, QStringLiteral("p%1").arg(i)).front()));
+    auto state = openWith(std::move(pages));
+    state->selectPage(2);
+    state->addPage();
+    state->addPage();
+    ASSERT_EQ(state->pages().size(), 5u);
+    autosave(*state);
+    state->selectPage(4);
+    state->triggerUndo();
+    EXPECT_EQ(state->pages().size(), 3u);
+    EXPECT_EQ(state->currentPageIndex(), 2);
+}
+
+// ---- Documents
+
+TEST_F(NotesEditorStateTest, SwitchingSavesTheDocumentLeftAndKeepsSeparateHistories)
+{
+    const DocumentMeta a = await(library.create(std::nullopt, "A", pageOf(1, "pa")));
+    const DocumentMeta b = await(library.create(std::nullopt, "B", pageOf(1, "pb")));
+    auto state = openState(std::nullopt, a.id);
+
+    // Switching to the open document only closes the navigator.
+    state->setNavigatorShown(true);
+    const QByteArray before = contentOf(docFile(a.id));
+    type(*state, "b0", "typed in A");
+    clock.advance(1ms); // a save now would change the file
+    await(state->switchDocument(a.id));
+    EXPECT_FALSE(state->navigatorShown());
+    EXPECT_EQ(contentOf(docFile(a.id)), before);
+
+    const int generation = state->generation();
+    await(state->switchDocument(b.id));
+    EXPECT_EQ(textOf(stored(a.id), "b0"), QStringLiteral("typed in A"));
+    EXPECT_EQ(state->openDocumentId(), b.id);
+    EXPECT_EQ(state->openTabs(), (QStringList{a.id, b.id}));
+    EXPECT_EQ(state->pages().front().id, QStringLiteral("pb"));
+    EXPECT_GT(state->generation(), generation);
+    EXPECT_EQ(await(library.currentId(std::nullopt)), b.id);
+    EXPECT_FALSE(state->hasPendingAutosave());
+
+    EXPECT_EQ(state->historyOf(a.id)->size(), 2);
+    EXPECT_EQ(state->historyOf(b.id)->size(), 1);
+    EXPECT_FALSE(state->canUndo());
+    await(state->switchDocument(a.id));
+    EXPECT_TRUE(state->canUndo());
+    state->triggerUndo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
+
+    // A document that cannot be loaded is not switched to.
+    await(state->switchDocument(QStringLiteral("doc-missing")));
+    EXPECT_EQ(state->openDocumentId(), a.id);
+}
+
+TEST_F(NotesEditorStateTest, ClosingTabsOpensTheNeighbourOrTheGallery)
+{
+    QStringList ids;
+    for (const char* name : {"A", "B", "C"})
+        ids << await(library.create(std::nullopt, name, pageOf(1))).id;
+    auto state = openState(std::nullopt, ids[0]);
+    await(state->switchDocument(ids[1]));
+    await(state->switchDocument(ids[2]));
+    await(state->switchDocument(ids[1]));
+    ASSERT_EQ(state->openTabs(), ids);
+
+    await(state->closeTab(ids[1])); // the middle tab: its right neighbour moves in
+    EXPECT_EQ(state->openDocumentId(), ids[2]);
+    await(state->closeTab(ids[2])); // the last tab: the new last one
+    EXPECT_EQ(state->openDocumentId(), ids[0]);
+    await(state->closeTab(QStringLiteral("no-tab")));
+    await(state->closeTab(ids[0]));
+    EXPECT_TRUE(state->openTabs().isEmpty());
+    EXPECT_TRUE(state->galleryShown());
+    EXPECT_EQ(state->openDocumentId(), ids[0]);
+}
+
+TEST_F(NotesEditorStateTest, DeletingTheOnlyDocumentOpensANewOneAndNeverWritesTheOldId)
+{
+    auto state = openState();
+    const QString old = *state->openDocumentId();
+    type(*state, "p1-text-1", "pending edit");
+    clock.advance(1s); // new document ids come from the clock
+    await(state->deleteDocument(old));
+    clock.advance(5s);
+    state->dispose();
+    drainEvents();
+    EXPECT_FALSE(QFileInfo::exists(docFile(old)));
+    ASSERT_TRUE(state->openDocumentId());
+    EXPECT_NE(*state->openDocumentId(), old);
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
+    EXPECT_EQ(state->openTabs(), QStringList{*state->openDocumentId()});
+    EXPECT_EQ(state->pages().front().title, QStringLiteral("Untitled"));
+    EXPECT_FALSE(state->historyOf(old));
+}
+
+TEST_F(NotesEditorStateTest, DeletingTheOpenDocumentOpensTheLibrarysNewCurrentOne)
+{
+    const DocumentMeta a = await(library.create(std::nullopt, "A", pageOf(1, "pa")));
+    const DocumentMeta b = await(library.create(std::nullopt, "B", pageOf(1, "pb")));
+    auto state = openState(std::nullopt, b.id);
+    await(state->deleteDocument(b.id));
+    EXPECT_EQ(state->openDocumentId(), a.id);
+    EXPECT_EQ(state->documents().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(docFile(b.id)));
+}
+
+TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
+{
+    QString id;
+    auto state = openWith(pageOf(1), &id);
+    // A fresh document is named automatically from its first page's title.
+    await(state->renameDocument(id, QStringLiteral("Doc"))); // manual
+    const DocumentMeta fresh = await(library.create(std::nullopt, "Untitled", pageOf(1, "pf")));
+    await(state->switchDocument(fresh.id));
+
+    state->onTitleChanged(QStringLiteral("  Cells  "));
+    EXPECT_EQ(state->pages().front().title, QStringLiteral("Cells"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells")); // shown at once
+    clock.advance(599ms);
+    drainEvents();
+    EXPECT_EQ(await(library.list(std::nullopt)).first().name, QStringLiteral("Untitled"));
+    clock.advance(1ms);
+    ASSERT_TRUE(runUntil([&] {
+        for (const DocumentMeta& m : await(library.list(std::nullopt)))
+            if (m.id == fresh.id)
+                return m.name == QStringLiteral("Cells") && !m.nameManuallySet;
+        return false;
+    }));
+
+    // Another page's title names only that page; a cleared title is "Untitled".
+    state->addPage();
+    state->selectPage(1);
+    state->onTitleChanged(QStringLiteral("Second"));
+    state->onTitleChanged(QStringLiteral("   "));
+    EXPECT_EQ(state->pages()[1].title, QStringLiteral("Untitled"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    // The link block to the page shows its title.
+    EXPECT_EQ(state->pages()[0].nodes.back().text()->plainText(), QStringLiteral("Untitled"));
+
+    // Blank names become "Untitled" and stop the automatic naming.
+    await(state->renameDocument(fresh.id, QStringLiteral("   ")));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
+    state->selectPage(0);
+    state->onTitleChanged(QStringLiteral("Not a name"));
+    clock.advance(1s);
+    drainEvents();
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
+    for (const DocumentMeta& m : await(library.list(std::nullopt)))
+        if (m.id == fresh.id || m.id == id)
+            EXPECT_TRUE(m.nameManuallySet);
+}
+
+// ---- Insertion
+
+TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(NotesEditorState&)> insert;
+        BlockType type;
+        bool focused;
+    };
+    const std::vector<Case> cases{
+        {"text", [](NotesEditorState& s) { s.insertTextBlock(); }, BlockType::text, true},
+        {"textbox", [](NotesEditorState& s) { s.insertTextBox(0xFF111111u, 0xFF222222u); },
+         BlockType::text, true},
+        {"list", [](NotesEditorState& s) { s.insertBulletList(); }, BlockType::text, true},
+        {"graph", [](NotesEditorState& s) { s.insertGraphBlock(); }, BlockType::graph, false},
+        {"chart", [](NotesEditorState& s) { s.insertChartBlock(ChartType::pie); }, BlockType::chart,
+         false},
+        {"diagram", [](NotesEditorState& s) { s.insertDiagramBlock(); }, BlockType::diagram, false},
+        {"mindmap", [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::embedded); },
+         BlockType::mindmap, false},
+        {"smartart", [](NotesEditorState& s) { s.insertSmartArtBlock(); }, BlockType::smartart,
+         false},
+        {"flashcards", [](NotesEditorState& s) { s.insertFlashcardBlock(); }, BlockType::flashcards,
+         false},
+        {"divider", [](NotesEditorState& s) { s.insertDividerBlock(); }, BlockType::divider, false},
+        {"spacer", [](NotesEditorState& s) { s.insertSpacerBlock(); }, BlockType::spacer, false},
+    };
+    const qint64 ms = clock.now().millisecondsSinceEpoch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto state = openWith(pageOf(4));
+        state->onBlockFocused("b1");
+        QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+        c.insert(*state);
+        c.insert(*state); // within the same millisecond
+        const auto& nodes = state->currentPage()->nodes;
+        ASSERT_EQ(nodes.size(), 6u);
+        const QString first = QStringLiteral("pg-%1-%2").arg(QLatin1String(c.kind)).arg(ms);
+        const QString second = QStringLiteral("pg-%1-%2").arg(QLatin1String(c.kind)).arg(ms + 1);
+        EXPECT_EQ(idsOf(*state->currentPage()),
+                  (QStringList{"b0", "b1", first, second, "b2", "b3"}));
+        EXPECT_EQ(nodes[2].content->id(),
+                  QStringLiteral("pg-%1-data-%2").arg(QLatin1String(c.kind)).arg(ms));
+        EXPECT_EQ(nodes[2].type, c.type);
+        EXPECT_EQ(state->activeBlockId(), second);
+        EXPECT_EQ(focus.count(), c.focused ? 2 : 0);
+
+        // Without an active block: at the end.
+        auto other = openWith(pageOf(2));
+        clearActive(*other);
+        c.insert(*other);
+        EXPECT_EQ(other->currentPage()->nodes.back().type, c.type);
+    }
+}
+
+TEST_F(NotesEditorStateTest, ContentsOfNewBlocks)
+{
+    auto state = openWith(pageOf(1));
+    state->insertChartBlock(ChartType::line);
+    const auto* chart = dynamic_cast<const ChartContent*>(state->activeBlock()->content.get());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->type, ChartType::line);
+    EXPECT_EQ(chart->categories, (QStringList{"A", "B", "C"}));
+    ASSERT_EQ(chart->series.size(), 1u);
+    EXPECT_EQ(chart->series[0].name, QStringLiteral("Series 1"));
+    EXPECT_EQ(chart->series[0].values, (std::vector<double>{3, 5, 2}));
+
+    state->insertGraphBlock();
+    const auto* graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
+    ASSERT_EQ(graph->functions.size(), 1u);
+    EXPECT_EQ(graph->functions[0].expression, QStringLiteral("x^2"));
+    EXPECT_TRUE(graph->functions[0].id.startsWith(QStringLiteral("pg-graph-fn-")));
+
+    state->insertGraphTemplate(QStringLiteral("supplydemand"));
+    const QString id = *state->activeBlockId();
+    graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
+    ASSERT_EQ(graph->functions.size(), 2u);
+    EXPECT_EQ(graph->functions[0].id, id + QStringLiteral("-d"));
+    EXPECT_EQ(graph->functions[1].expression, QStringLiteral("2 + a*x"));
+    EXPECT_EQ(graph->parameters.value(QStringLiteral("a")), 1);
+    EXPECT_TRUE(graph->showIntersections);
+    EXPECT_EQ(graph->yMax, 12);
+
+    state->insertGraphTemplate(QStringLiteral("nothing-like-it"));
+    graph = dynamic_cast<const GraphContent*>(state->activeBlock()->content.get());
+    EXPECT_TRUE(graph->functions.empty());
+    EXPECT_EQ(graph->xMin, -10);
+
+    state->insertMindmapBlock(MindmapMode::embedded);
+    EXPECT_EQ(dynamic_cast<const MindmapContent*>(state->activeBlock()->content.get())->mode,
+              MindmapMode::embedded);
+    state->insertTextBox(0xFF111111u, 0xFF222222u);
+    EXPECT_EQ(state->activeBlock()->text()->background, 0xFF222222u);
+    EXPECT_EQ(state->activeBlock()->text()->accentColor, 0xFF111111u);
+
+    // Code and quote blocks need an active block; each id is free in the document.
+    state->insertCodeBlock();
+    EXPECT_EQ(state->activeBlock()->code()->language, kDefaultCodeLanguage);
+    state->insertQuote();
+    EXPECT_EQ(state->activeBlock()->type, BlockType::quote);
+    clearActive(*state);
+    const auto count = state->currentPage()->nodes.size();
+    state->insertCodeBlock();
+    state->insertQuote();
+    EXPECT_EQ(state->currentPage()->nodes.size(), count);
+}
+
+TEST_F(NotesEditorStateTest, TableIdsAreCountedFromTheBlocksAndStayUnique)
+{
+    auto state = openWith(pageOf(5));
+    state->onBlockFocused("b4");
+    state->insertTableInline();
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-6"));
+    EXPECT_EQ(state->activeBlock()->content->id(), QStringLiteral("pg-table-6-data"));
+    const TableContent* table = state->activeBlock()->table();
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
+    EXPECT_EQ(table->height, 180);
+
+    // After a deletion the count gives 6 again, which is taken.
+    state->deleteBlock("b0");
+    state->onBlockFocused("b1");
+    state->insertTableInline();
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-7"));
+    state->deleteBlock("b1");
+    state->deleteBlock("b2");
+    state->onBlockFocused("b3");
+    state->insertTableInline();
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-table-5"));
+    QStringList ids = idsOf(*state->currentPage());
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+}
+
+TEST_F(NotesEditorStateTest, NoTableWithoutAReferenceText)
+{
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(QStringLiteral("img"), std::make_unique<ImageContent>("img-data", "a.png"));
+    nodes.push_back(text("b1"));
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("P"), std::move(nodes));
+    auto state = openWith(std::move(pages));
+    clearActive(*state);
+    state->insertTableInline();
+    EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
+}
+
+TEST_F(NotesEditorStateTest, EnterContinuesListsAndReminders)
+{
+    DocumentPages pages = pageOf(1);
+    pages.front().nodes.push_back(text("n1", "one", TextBlockType::numberedList));
+    pages.front().nodes.push_back(text("n2", "two", TextBlockType::numberedList));
+    pages.front().nodes.push_back(text("n3", "three", TextBlockType::numberedList));
+    auto state = openWith(std::move(pages));
+    BlockNode* second = state->findBlockById("n2");
+    second->text()->fontSize = 16;
+    second->text()->lineHeight = 2;
+
+    QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+    ASSERT_TRUE(second->text()->onEnter);
+    second->text()->onEnter();
+    const qint64 us = clock.now().microsecondsSinceEpoch();
+    EXPECT_EQ(idsOf(*state->currentPage()),
+              (QStringList{"b0", "n1", "n2", QStringLiteral("pg-list-%1").arg(us), "n3"}));
+    const TextContent* item = textAt(*state, 3);
+    EXPECT_EQ(item->blockType, TextBlockType::numberedList);
+    EXPECT_EQ(item->fontSize, 16);
+    EXPECT_EQ(item->lineHeight, 2);
+    EXPECT_TRUE(item->plainText().isEmpty());
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_TRUE(state->hasPendingAutosave());
+
+    // A body block has no Enter callback and is not continued.
+    EXPECT_FALSE(state->findBlockById("b0")->text()->onEnter);
+    state->insertListItemAfter("b0");
+    EXPECT_EQ(state->currentPage()->nodes.size(), 5u);
+
+    // Enter in a reminder starts the next one below it.
+    state->insertReminder("b0");
+    const QString reminder = *state->activeBlockId();
+    EXPECT_EQ(state->activeBlock()->type, BlockType::reminder);
+    EXPECT_EQ(state->activeBlock()->content->id(), reminder + QStringLiteral("-data"));
+    state->activeBlock()->text()->onEnter();
+    EXPECT_EQ(idsOf(*state->currentPage()).indexOf(*state->activeBlockId()), 2);
+    EXPECT_NE(*state->activeBlockId(), reminder);
+}
+
+TEST_F(NotesEditorStateTest, PageBreakLeavesTheNewTextBlockActive)
+{
+    auto state = openWith(pageOf(2));
+    QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+    state->insertPageBreak();
+    const qint64 ms = clock.now().millisecondsSinceEpoch();
+    EXPECT_EQ(idsOf(*state->currentPage()),
+              (QStringList{"b0", QStringLiteral("pg-pagebreak-%1").arg(ms),
+                           QStringLiteral("pg-text-%1").arg(ms), "b1"}));
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-text-%1").arg(ms));
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.at(0).at(0).toString(), QStringLiteral("pg-text-%1").arg(ms));
+    EXPECT_TRUE(state->activeBlock()->text()->onBackspaceAtEmpty);
+}
+
+// ---- Slash palette
+
+TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int caret; // after the slash and the query; -1: the view reported none
+        QString query;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"at the end", "abc/", 4, "", "abc"},
+        {"in the middle", "abc/ def", 4, "", "abc def"},
+        {"with a query", "see /ta rest", 7, "ta", "see  rest"},
+        {"earlier slashes stay", "a/b and /", 9, "", "a/b and "},
+        {"no caret, slash at the end", "a/b and /", -1, "", "a/b and "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = openWith(pageOf(2));
+        BlockNode* block = state->findBlockById("b0");
+        block->text()->setText(c.text);
+        const QString node = block->text()->paragraphNode().id;
+        QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+        if (c.caret >= 0)
+            state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
+        block->text()->onSlash(QStringLiteral("b0"), c.query);
+        EXPECT_TRUE(state->paletteOpen());
+        EXPECT_TRUE(state->slashMode());
+        EXPECT_EQ(state->paletteQuery(), c.query);
+        ASSERT_EQ(tour.count(), 1);
+        EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("slashOpened"));
+        block->text()->onSlash(QStringLiteral("b0"), QString()); // already open: nothing
+        EXPECT_EQ(tour.count(), 1);
+
+        state->runPaletteCommand([&] { state->insertDividerBlock(); });
+        EXPECT_FALSE(state->paletteOpen());
+        EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
+        EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
+        EXPECT_TRUE(state->hasPendingAutosave());
+    }
+}
+
+TEST_F(NotesEditorStateTest, APaletteClosedOrOpenedWithoutASlashLeavesTheText)
+{
+    auto state = openWith(pageOf(2));
+    BlockNode* block = state->findBlockById("b0");
+    block->text()->setText(QStringLiteral("x/"));
+    const QString node = block->text()->paragraphNode().id;
+    state->onSelectionChanged(TextSelection{"b0", node, 2, node, 2});
+    block->text()->onSlash(QStringLiteral("b0"), QString());
+    state->closePalette();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("x/"));
+
+    // The formatting bar's insert button: slash mode, but no slash was typed.
+    block->text()->setText(QStringLiteral("a/b/"));
+    state->onBlockFocused("b0");
+    state->openInsertPalette();
+    EXPECT_TRUE(state->slashMode());
+    state->runPaletteCommand([&] { state->insertSpacerBlock(); });
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("a/b/"));
+    EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::spacer);
+}
+
+// ---- Block operations
+
+TEST_F(NotesEditorStateTest, DeleteAndBackspaceKeepThePagesLastBlock)
+{
+    auto state = openWith(pageOf(1));
+    state->deleteBlock("b0");
+    state->onBackspaceAtEmptyBlock("b0");
+    EXPECT_EQ(state->currentPage()->nodes.size(), 1u);
+    EXPECT_FALSE(state->hasPendingAutosave());
+
+    state = openWith(pageOf(3));
+    state->onBackspaceAtEmptyBlock("b0"); // the first block stays
+    EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
+    QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+    state->findBlockById("b2")->text()->onBackspaceAtEmpty();
+    EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b1"}));
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
+    ASSERT_EQ(focus.count(), 1);
+    EXPECT_EQ(focus.at(0).at(0).toString(), QStringLiteral("b1"));
+
+    state->deleteBlock("b0");
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("b1"));
+    EXPECT_TRUE(state->hasPendingAutosave());
+}
+
+TEST_F(NotesEditorStateTest, DuplicateMovesReorderAndResize)
+{
+    auto state = openWith(pageOf(5));
+    BlockNode* source = state->findBlockById("b1");
+    source->position = Point{100, 40};
+    source->freeWidth = 300;
+    state->duplicateBlock("b1");
+    const qint64 us = clock.now().microsecondsSinceEpoch();
+    const BlockNode& copy = state->currentPage()->nodes.at(2);
+    EXPECT_EQ(copy.id, QStringLiteral("pg-dup-%1").arg(us));
+    EXPECT_EQ(copy.content->id(), QStringLiteral("pg-dup-data-%1").arg(us));
+    EXPECT_EQ(copy.position, (Point{124, 64}));
+    EXPECT_EQ(copy.freeWidth, 300);
+    EXPECT_EQ(copy.text()->plainText(), QStringLiteral("t1"));
+    EXPECT_TRUE(copy.text()->onBackspaceAtEmpty);
+    EXPECT_EQ(state->activeBlockId(), copy.id);
+    state->duplicateBlock("b1"); // same microsecond: still a new id
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("pg-dup-%1").arg(us + 1));
+
+    state = openWith(pageOf(6));
+    state->onReorderBlocks(1, 4);
+    EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b2", "b3", "b1", "b4", "b5"}));
+    state->onReorderBlocks(4, 1);
+    EXPECT_EQ(idsOf(*state->currentPage()), (QStringList{"b0", "b4", "b2", "b3", "b1", "b5"}));
+    state->onReorderBlocks(9, 0); // out of range: nothing
+    EXPECT_EQ(state->currentPage()->nodes.size(), 6u);
+
+    state->onBlockMoved("b2", Point{10, 20});
+    EXPECT_EQ(state->findBlockById("b2")->position, (Point{10, 20}));
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("b2"));
+    state->onBlockResized("b3", 280);
+    EXPECT_EQ(state->findBlockById("b3")->freeWidth, 280);
+    EXPECT_EQ(state->activeBlockId(), QStringLiteral("b3"));
+}
+
+TEST_F(NotesEditorStateTest, TableResizeIsClamped)
+{
+    struct Case {
+        double width, height, dw, dh, expectedWidth, expectedHeight;
+    };
+    for (const Case& c : std::vector<Case>{{0.95, 200, 0.1, 0, 1.0, 200},
+                                           {0.5, 130, -0.2, -50, 0.4, 120},
+                                           {0.9, 790, 0, 50, 0.9, 800}}) {
+        auto state = openWith(pageOf(1));
+        state->insertTableInline();
+        TableContent* table = state->activeBlock()->table();
+        table->widthFraction = c.width;
+        table->height = c.height;
+        state->onTableResize(*state->activeBlockId(), c.dw, c.dh);
+        EXPECT_DOUBLE_EQ(table->widthFraction, c.expectedWidth);
+        EXPECT_DOUBLE_EQ(table->height, c.expectedHeight);
+    }
+}
+
+TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppendsOne)
+{
+    struct Case {
+        const char* name;
+        std::function<BlockNode()> last;
+        bool appends;
+    };
+    const std::vector<Case> cases{
+        {"only spaces", [] { return text("last", "   "); }, false},
+        {"text", [] { return text("last", "words"); }, true},
+        {"empty link",
+         [] {
+             BlockNode link = text("last");
+             link.text()->linkPageId = QStringLiteral("elsewhere");
+             return link;
+         },
+         true},
+        {"divider", [] { return BlockNode("last", std::make_unique<DividerContent>("last-data")); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentPages pages = pageOf(1);
+        pages.front().nodes.push_back(c.last());
+        auto state = openWith(std::move(pages));
+        QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+        state->onTapEmptyArea();
+        const auto& nodes = state->currentPage()->nodes;
+        EXPECT_EQ(nodes.size(), c.appends ? 3u : 2u);
+        EXPECT_EQ(state->activeBlockId(), nodes.back().id);
+        EXPECT_EQ(state->hasPendingAutosave(), c.appends);
+        ASSERT_EQ(focus.count(), 1);
+        if (c.appends)
+            EXPECT_EQ(nodes.back().id,
+                      QStringLiteral("pg-text-%1").arg(clock.now().millisecondsSinceEpoch()));
+    }
+}
+
+TEST_F(NotesEditorStateTest, RemindersAreTickedThenDismissed)
+{
+    for (const bool emptyAfter : {true, false}) {
+        auto state = openWith(pageOf(1));
+        state->insertReminder("b0");
+        const QString reminder = *state->activeBlockId();
+        if (!emptyAfter)
+            state->findBlockById("b0")->text()->setText(QStringLiteral("keep")); // not right after
+        state->insertTextBlock();
+        if (!emptyAfter)
+            state->activeBlock()->text()->setText(QStringLiteral("kept"));
+        state->toggleReminderDone(reminder);
+        EXPECT_TRUE(state->findBlockById(reminder)->text()->reminderDone);
+        state->toggleReminderDone(reminder);
+        EXPECT_FALSE(state->findBlockById(reminder));
+        EXPECT_EQ(state->currentPage()->nodes.size(), emptyAfter ? 1u : 2u);
+        EXPECT_EQ(state->activeBlockId(), QStringLiteral("b0"));
+    }
+}
+
+TEST_F(NotesEditorStateTest, FreeLayoutHandlesAndScale)
+{
+    auto state = openWith(pageOf(3));
+    QSignalSpy snack(state.get(), &NotesEditorState::snackRequested);
+    state->toggleFreeLayout();
+    const auto& nodes = state->currentPage()->nodes;
+    EXPECT_EQ(nodes[0].position, (Point{16, 16}));
+    EXPECT_EQ(nodes[1].position, (Point{16, 148}));
+    EXPECT_EQ(nodes[2].position, (Point{16, 280}));
+    EXPECT_EQ(nodes[2].freeWidth, 340);
+    state->onBlockMoved("b1", Point{50, 60});
+    state->toggleFreeLayout();
+    state->toggleFreeLayout();
+    EXPECT_EQ(state->findBlockById("b1")->position, (Point{50, 60}));
+    ASSERT_EQ(snack.count(), 3);
+    EXPECT_EQ(snack.at(1).at(0).toString(),
+              QStringLiteral("Free layout off — back to document flow"));
+
+    EXPECT_TRUE(state->showBlockHandles());
+    state->toggleBlockHandles();
+    EXPECT_EQ(settings.getBool(QStringLiteral("showBlockHandles")), false);
+    auto reopened = openState();
+    EXPECT_FALSE(reopened->showBlockHandles());
+
+    state->setCanvasScale(3);
+    EXPECT_EQ(state->canvasScale(), 2.5);
+    state->setCanvasScale(0.5);
+    EXPECT_EQ(state->canvasScale(), 0.8);
+}
+
+TEST_F(NotesEditorStateTest, BlockStylesChangeTheActiveTextBlock)
+{
+    auto state = openWith(pageOf(2));
+    BlockNode* block = state->findBlockById("b0");
+    block->text()->setText(QStringLiteral("Heading text"));
+    const QString node = block->text()->paragraphNode().id;
+    state->onBlockFocused("b0");
+
+    // A caret: the whole paragraph; a range: only the range.
+    state->onSelectionChanged(TextSelection{"b0", node, 3, node, 3});
+    state->changeBlockType(QStringLiteral("h1"));
+    const AttributedText& whole = state->findBlockById("b0")->text()->paragraphNode().text;
+    EXPECT_TRUE(whole.hasAttributionAt(0, HeadingAttribution{1}));
+    EXPECT_TRUE(whole.hasAttributionAt(11, HeadingAttribution{1}));
+    state->onSelectionChanged(TextSelection{"b0", node, 8, node, 12});
+    state->changeBlockType(QStringLiteral("h2"));
+    const AttributedText& part = state->findBlockById("b0")->text()->paragraphNode().text;
+    EXPECT_TRUE(part.hasAttributionAt(0, HeadingAttribution{1}));
+    EXPECT_FALSE(part.hasAttributionAt(8, HeadingAttribution{1}));
+    EXPECT_TRUE(part.hasAttributionAt(8, HeadingAttribution{2}));
+
+    // Body on a reminder: a text block without headings, size 12.
+    state->insertReminder("b0");
+    const QString reminder = *state->activeBlockId();
+    state->activeBlock()->text()->setText(QStringLiteral("Call"));
+    state->changeBlockType(QStringLiteral("body"));
+    const BlockNode* plain = state->findBlockById(reminder);
+    EXPECT_EQ(plain->type, BlockType::text);
+    EXPECT_EQ(plain->text()->plainText(), QStringLiteral("Call"));
+    EXPECT_EQ(plain->text()->fontSize, 12);
+
+    state->applyBlockLevel("b1", 0, 12, TextBlockType::bulletList);
+    EXPECT_EQ(state->findBlockById("b1")->text()->blockType, TextBlockType::bulletList);
+    EXPECT_TRUE(state->findBlockById("b1")->text()->onEnter); // Enter continues the list now
+}
+
+// ---- Pages keep their callbacks
+
+TEST_F(NotesEditorStateTest, EveryPageReachedKeepsItsTextCallbacks)
+{
+    const auto wired = [](const DocumentPageData& page) {
+        for (const BlockNode& node : page.nodes)
+            if (const TextContent* t = node.text(); t && (!t->onBackspaceAtEmpty || !t->onSlash))
+                return false;
+        return true;
+    };
+    DocumentPages pages = pageOf(2, "first");
+    pages.push_back(std::move(pageOf(2, "second").front()));
+    auto state = openWith(std::move(pages));
+    EXPECT_TRUE(wired(state->pages()[0]));
+    EXPECT_TRUE(wired(state->pages()[1]));
+
+    state->addPage();
+    const DocumentPageData& fresh = state->pages().back();
+    EXPECT_TRUE(wired(fresh));
+    EXPECT_TRUE(wired(state->pages()[0])); // the link block too
+    const QString freshId = fresh.id;
+    const QString link = *state->activeBlockId();
+    state->navigateToPage(freshId, fresh.nodes.front().id);
+    EXPECT_EQ(state->currentPage()->id, freshId);
+    // Enter on a list made on the new page works.
+    state->insertNumberedList();
+    state->activeBlock()->text()->onEnter();
+    EXPECT_EQ(state->currentPage()->nodes.size(), 3u);
+
+    // Back to the parent: its link block becomes active again.
+    state->navigateToPage(*state->currentPage()->parentPageId, state->currentPage()->sourceBlockId);
+    EXPECT_EQ(state->activeBlockId(), link);
+    EXPECT_TRUE(wired(*state->currentPage()));
+
+    autosave(*state);
+    state->onBlockTextChanged("b0", "x");
+    state->triggerUndo();
+    for (const DocumentPageData& page : state->pages())
+        EXPECT_TRUE(wired(page));
+}
+
+TEST_F(NotesEditorStateTest, KeyBindingsUseControl)
+{
+    auto state = openWith(pageOf(1));
+    const QList<EditorKeyBinding> bindings = state->keyBindings();
+    ASSERT_FALSE(bindings.isEmpty());
+    for (const EditorKeyBinding& binding : bindings) {
+        SCOPED_TRACE(binding.name.toStdString());
+        EXPECT_TRUE(binding.keys[0].keyboardModifiers() & Qt::ControlModifier);
+        EXPECT_FALSE(binding.keys[0].keyboardModifiers() & Qt::MetaModifier);
+    }
+    const auto find = [&](const QString& keys) {
+        for (const EditorKeyBinding& binding : bindings)
+            if (binding.keys == QKeySequence(keys))
+                return binding.run;
+        return std::function<void()>{};
+    };
+    ASSERT_TRUE(find(QStringLiteral("Ctrl+Shift+D")));
+    find(QStringLiteral("Ctrl+Shift+D"))();
+    EXPECT_EQ(state->activeBlock()->type, BlockType::divider);
+}
+
+} // namespace
+} // namespace tavora::notes
