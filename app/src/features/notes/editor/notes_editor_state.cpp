@@ -450,9 +450,9 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     const ObjectGuard alive(this);
     cancelAutosave();
     if (saveCurrent && m_openId && m_loaded) {
-        recordHistory();
         m_dirty = false;
-        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        auto saving = m_library.saveEncoded(m_folder, *m_openId, recordedSnapshot(),
+                                            DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -675,6 +675,15 @@ void NotesEditorState::recordHistory()
     history().record(PersistenceService::encode(m_pages));
 }
 
+QByteArray NotesEditorState::recordedSnapshot()
+{
+    // One encode serves the history and the file.
+    QByteArray json = PersistenceService::encode(m_pages);
+    if (!m_restoring && m_loaded)
+        history().record(json);
+    return json;
+}
+
 void NotesEditorState::cancelAutosave()
 {
     if (m_autosaveTimer) {
@@ -703,11 +712,12 @@ QCoro::Task<> NotesEditorState::saveNow()
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
-    recordHistory();
+    const QByteArray json = recordedSnapshot();
     m_dirty = false;
     ++m_savesRunning;
     setSaving(true);
-    auto saving = m_library.save(m_folder, *m_openId, m_pages);
+    auto saving =
+        m_library.saveEncoded(m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages));
     co_await saving;
     if (!alive)
         co_return;

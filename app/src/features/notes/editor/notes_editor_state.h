@@ -263,6 +263,8 @@ private:
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
     void seedHistory(QByteArray snapshot);
+    // The pages encoded, as recorded in the history; what a save writes.
+    QByteArray recordedSnapshot();
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
     bool idTaken(const QString& id) const;
