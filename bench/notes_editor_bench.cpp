@@ -125,8 +125,8 @@ DocumentPages bigDocument()
 DocumentPages longPage()
 {
     DocumentPages pages;
-    pages.push_back(makePage(QStringLiteral("long"), QStringLiteral("Lecture notes"),
-                             kTypingBlocks, false));
+    pages.push_back(
+        makePage(QStringLiteral("long"), QStringLiteral("Lecture notes"), kTypingBlocks, false));
     return pages;
 }
 
@@ -139,9 +139,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_page->isReady() && m_page->canvasArea()
-            && watched->isWidgetType()
-            && m_page->canvasArea()->isAncestorOf(static_cast<QWidget*>(watched)))
+        if (event->type() == QEvent::Paint && m_page->isReady() && m_page->canvasArea() &&
+            watched->isWidgetType() &&
+            m_page->canvasArea()->isAncestorOf(static_cast<QWidget*>(watched)))
             ++paints;
         return false;
     }
@@ -154,7 +154,8 @@ struct Fixture {
     Fixture()
     {
         QDir().mkpath(docs);
-        bigId = test::await(library.create(std::nullopt, QStringLiteral("Biology"), bigDocument())).id;
+        bigId =
+            test::await(library.create(std::nullopt, QStringLiteral("Biology"), bigDocument())).id;
         longId =
             test::await(library.create(std::nullopt, QStringLiteral("Lecture"), longPage())).id;
         window.resize(1280, 800);
@@ -289,8 +290,7 @@ void keystroke(benchmark::State& state, Fixture& fixture)
         state.SetIterationTime(sum / 1e3);
         longest = std::max(longest, sum);
     }
-    if (view->content()->plainText().size() != before.size() + round
-        || !page->state().isDirty()) {
+    if (view->content()->plainText().size() != before.size() + round || !page->state().isDirty()) {
         state.SkipWithError("the typing did not reach the model and the state");
         return;
     }
@@ -317,8 +317,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);
-    benchmark::RegisterBenchmark(
-        "NotesEditor/Keystroke", [&fixture](benchmark::State& state) { keystroke(state, fixture); })
+    benchmark::RegisterBenchmark("NotesEditor/Keystroke",
+                                 [&fixture](benchmark::State& state) { keystroke(state, fixture); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(100);

@@ -160,9 +160,9 @@ QCoro::Task<> NotesEditorState::start()
         co_return;
     if (!id && !listed.isEmpty())
         id = listed.first().id;
-    std::optional<DocumentPages> loaded;
+    std::optional<LoadedDocument> loaded;
     if (id) {
-        auto loading = m_library.load(m_folder, *id);
+        auto loading = loadDocument(*id);
         loaded = co_await loading;
         if (!alive || m_disposed)
             co_return;
@@ -173,19 +173,51 @@ QCoro::Task<> NotesEditorState::start()
     if (id)
         ensureTab(*id);
     // Pages that were never loaded stay read-only: saving them would overwrite the note.
-    if (loaded && !loaded->empty()) {
-        replacePages(std::move(*loaded));
+    if (loaded && !loaded->pages.empty()) {
+        replacePages(std::move(loaded->pages));
         m_pageIndex = 0;
         m_activeBlockId = m_pages.front().nodes.empty()
                               ? std::nullopt
                               : std::optional<QString>(m_pages.front().nodes.front().id);
         m_loaded = true;
         m_dirty = false;
-        if (!history().isSeeded())
-            history().seed(PersistenceService::encode(m_pages));
+        seedHistory(std::move(loaded->snapshot));
     }
     wireCurrentPageCallbacks();
     emitChanged();
+}
+
+QCoro::Task<std::optional<NotesEditorState::LoadedDocument>>
+NotesEditorState::loadDocument(QString id)
+{
+    // The text as read serves as the history's first snapshot, which spares an encode of
+    // every page before the first paint; only this encoder's own text compares equal to
+    // later snapshots of unchanged pages.
+    static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
+    const ObjectGuard alive(this);
+    auto reading = m_library.loadEncoded(m_folder, id);
+    std::optional<QByteArray> text = co_await reading;
+    if (!alive || !text)
+        co_return std::nullopt;
+    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text)) {
+        LoadedDocument loaded{std::move(*pages), {}};
+        if (text->startsWith(kOwnHead))
+            loaded.snapshot = std::move(*text);
+        co_return loaded;
+    }
+    // A text that does not decode: the library's load keeps it aside and tries the backend.
+    auto loading = m_library.load(m_folder, id);
+    std::optional<DocumentPages> pages = co_await loading;
+    if (!alive || !pages)
+        co_return std::nullopt;
+    co_return LoadedDocument{std::move(*pages), {}};
+}
+
+void NotesEditorState::seedHistory(QByteArray snapshot)
+{
+    if (history().isSeeded())
+        return;
+    history().seed(snapshot.isEmpty() ? PersistenceService::encode(m_pages) : std::move(snapshot));
 }
 
 QCoro::Task<> NotesEditorState::syncThenRelist()
@@ -418,16 +450,16 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     const ObjectGuard alive(this);
     cancelAutosave();
     if (saveCurrent && m_openId && m_loaded) {
-        recordHistory();
         m_dirty = false;
-        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        auto saving = m_library.saveEncoded(m_folder, *m_openId, recordedSnapshot(),
+                                            DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
     }
-    auto loading = m_library.load(m_folder, id);
-    std::optional<DocumentPages> loaded = co_await loading;
-    if (!alive || m_disposed || !loaded || loaded->empty())
+    auto loading = loadDocument(id);
+    std::optional<LoadedDocument> loaded = co_await loading;
+    if (!alive || m_disposed || !loaded || loaded->pages.empty())
         co_return;
     auto setting = m_library.setCurrent(m_folder, id);
     co_await setting;
@@ -450,7 +482,7 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     flushInBackground();
     m_openId = id;
     ensureTab(id);
-    replacePages(std::move(*loaded));
+    replacePages(std::move(loaded->pages));
     m_pageIndex = 0;
     m_activeBlockId = m_pages.front().nodes.empty()
                           ? std::nullopt
@@ -459,8 +491,7 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     m_galleryShown = false;
     m_loaded = true;
     m_dirty = false;
-    if (!history().isSeeded())
-        history().seed(PersistenceService::encode(m_pages));
+    seedHistory(std::move(loaded->snapshot));
     emitChanged();
 }
 
@@ -644,6 +675,15 @@ void NotesEditorState::recordHistory()
     history().record(PersistenceService::encode(m_pages));
 }
 
+QByteArray NotesEditorState::recordedSnapshot()
+{
+    // One encode serves the history and the file.
+    QByteArray json = PersistenceService::encode(m_pages);
+    if (!m_restoring && m_loaded)
+        history().record(json);
+    return json;
+}
+
 void NotesEditorState::cancelAutosave()
 {
     if (m_autosaveTimer) {
@@ -672,11 +712,12 @@ QCoro::Task<> NotesEditorState::saveNow()
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
-    recordHistory();
+    const QByteArray json = recordedSnapshot();
     m_dirty = false;
     ++m_savesRunning;
     setSaving(true);
-    auto saving = m_library.save(m_folder, *m_openId, m_pages);
+    auto saving =
+        m_library.saveEncoded(m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages));
     co_await saving;
     if (!alive)
         co_return;

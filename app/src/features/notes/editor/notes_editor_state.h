@@ -254,7 +254,17 @@ private:
         QString query;
     };
 
+    struct LoadedDocument {
+        DocumentPages pages;
+        QByteArray snapshot; // the history's first snapshot; empty: encode the pages
+    };
+
     QCoro::Task<> syncThenRelist();
+    QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
+    // Starts the open document's history when it has none yet.
+    void seedHistory(QByteArray snapshot);
+    // The pages encoded, as recorded in the history; what a save writes.
+    QByteArray recordedSnapshot();
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
     bool idTaken(const QString& id) const;

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <chrono>
@@ -353,6 +354,55 @@ TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
     type(*state, "b0", "other");
     autosave(*state);
     EXPECT_FALSE(state->canRedo());
+}
+
+// The history starts from the text as read when it is the encoder's own, else from an encode
+// of the pages: either way a save of unchanged pages adds no undo step, and undo goes back to
+// the pages as opened.
+TEST_F(NotesEditorStateTest, TheHistoryStartsFromTheDocumentAsOpened)
+{
+    DocumentPages rich = pageOf(3);
+    {
+        TextContent* heading = rich.front().nodes.at(0).text();
+        heading->headingLevel = 1;
+        AttributedText styled(QStringLiteral("Bold and blue"));
+        styled.addAttribution(NamedAttribution{kBold}, 0, 3);
+        styled.addAttribution(ColorAttribution{0xFF2563EBu}, 9, 12);
+        rich.front().nodes.emplace_back(
+            QStringLiteral("s1"), std::make_unique<TextContent>(QStringLiteral("s1-data"), styled),
+            BlockType::text);
+        auto table = std::make_unique<TableContent>(QStringLiteral("tb-data"), 2, 2);
+        table->cells[1][1] = QStringLiteral("cell");
+        rich.front().nodes.emplace_back(QStringLiteral("tb"), std::move(table));
+        rich.emplace_back(QStringLiteral("pg2"), QStringLiteral("Second"));
+        rich.back().nodes.push_back(
+            text(QStringLiteral("c0"), QStringLiteral("item"), TextBlockType::bulletList));
+    }
+    const QByteArray own = PersistenceService::encode(rich);
+    // The same document as another program might write it: same content, other layout.
+    const QByteArray foreign = QJsonDocument::fromJson(own).toJson(QJsonDocument::Indented);
+    ASSERT_FALSE(foreign.startsWith(own.left(20)));
+
+    for (const QByteArray& json : {own, foreign}) {
+        SCOPED_TRACE(json.left(24).toStdString());
+        const DocumentMeta made =
+            await(library.createEncoded(std::nullopt, QStringLiteral("Doc"), json));
+        auto state = openState(std::nullopt, made.id);
+        ASSERT_TRUE(state->isLoaded());
+        ASSERT_EQ(state->pages().size(), 2u);
+        state->autoSave();
+        autosave(*state);
+        EXPECT_FALSE(state->canUndo());
+
+        type(*state, "b2", "changed");
+        autosave(*state);
+        ASSERT_TRUE(state->canUndo());
+        state->triggerUndo();
+        EXPECT_EQ(textOf(state->pages(), "b2"), QStringLiteral("t2"));
+        EXPECT_EQ(PersistenceService::encode(state->pages()).mid(own.indexOf(",\"pages\":")),
+                  own.mid(own.indexOf(",\"pages\":")));
+        EXPECT_FALSE(state->canUndo());
+    }
 }
 
 TEST_F(NotesEditorStateTest, UndoWithUnsavedEditsKeepsThemForRedo)
