@@ -89,6 +89,36 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
 }
 
+TEST_F(NotesEditorPageTest, OpeningAStoredNoteLeavesItUnedited)
+{
+    // Building the views must not count as an edit: closing would write the whole note again.
+    DocumentPages pages;
+    std::vector<BlockNode> nodes;
+    TextContent::Style heading;
+    heading.headingLevel = 1;
+    TextContent::Style list;
+    list.blockType = TextBlockType::bulletList;
+    nodes.emplace_back(
+        QStringLiteral("b1"),
+        std::make_unique<TextContent>(QStringLiteral("c1"), QStringLiteral("Cells"), heading));
+    nodes.emplace_back(
+        QStringLiteral("b2"),
+        std::make_unique<TextContent>(QStringLiteral("c2"), QStringLiteral("Nucleus"), list));
+    nodes.emplace_back(QStringLiteral("b3"), std::make_unique<TextContent>(
+                                                 QStringLiteral("c3"), QStringLiteral("Plain")));
+    pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Biology"), std::move(nodes));
+    const DocumentMeta meta = await(library.create(std::nullopt, QStringLiteral("Biology"), pages));
+    await(library.setCurrent(std::nullopt, meta.id));
+
+    auto page = open(1000, false);
+    NotesEditorState& state = page->state();
+    ASSERT_EQ(state.openDocumentId().value_or(QString()), meta.id);
+    ASSERT_NE(firstText(*page), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.isDirty());
+    EXPECT_FALSE(state.canUndo());
+}
+
 TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
 {
     auto page = open(1000);
