@@ -569,8 +569,9 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
     drainEvents();
     EXPECT_EQ(state->currentDocName(), QStringLiteral("Untitled"));
     for (const DocumentMeta& m : await(library.list(std::nullopt)))
-        if (m.id == fresh.id || m.id == id)
+        if (m.id == fresh.id || m.id == id) {
             EXPECT_TRUE(m.nameManuallySet);
+        }
 }
 
 // ---- Insertion
@@ -951,9 +952,10 @@ TEST_F(NotesEditorStateTest, TapBelowTheBlocksReusesAnEmptyLastTextBlockOrAppend
         EXPECT_EQ(state->activeBlockId(), nodes.back().id);
         EXPECT_EQ(state->hasPendingAutosave(), c.appends);
         ASSERT_EQ(focus.count(), 1);
-        if (c.appends)
+        if (c.appends) {
             EXPECT_EQ(nodes.back().id,
                       QStringLiteral("pg-text-%1").arg(clock.now().millisecondsSinceEpoch()));
+        }
     }
 }
 

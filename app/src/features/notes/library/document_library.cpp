@@ -11,6 +11,9 @@
 #include "notes_document_rows.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/core/json.h"
+#include "src/core/json_cursor.h"
+#include "src/core/text.h"
 #include "src/core/log.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
@@ -80,10 +83,21 @@ std::optional<DocumentMeta> findEntry(const LibraryIndex& index, const QString& 
     return std::nullopt;
 }
 
+// Checked by walking the text, not by building a tree: a large note is decoded right after.
 bool isJsonObjectText(const QByteArray& bytes)
 {
-    const auto json = tryParseJson(bytes);
-    return json && json->is_object();
+    if (!isValidUtf8(bytes))
+        return false;
+    try {
+        JsonCursor cursor(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        if (cursor.peek() != JsonCursor::Type::object)
+            return false;
+        cursor.skip();
+        cursor.finish();
+        return true;
+    } catch (const JsonParseError&) {
+        return false;
+    }
 }
 
 // A document file that is there but cannot be read or is no JSON object is moved aside
