@@ -110,6 +110,8 @@ struct LibraryItemActions {
     std::function<ScreenRequest(const QString& itemId)> open;
     std::function<void(const QString& itemId, const QString& name)> rename;
     std::function<void(const QString& itemId, const std::optional<QString>& icon)> setIcon;
+    // Into another folder, by its id.
+    std::function<void(const QString& itemId, const QString& folderId)> move;
     std::function<ScreenRequest(const QString& itemId)> exportItem;
     std::function<ScreenRequest(const QString& itemId)> togglePublish;
     std::function<void(const QString& itemId)> remove;

@@ -85,14 +85,27 @@ QStringList FolderContentTile::menuLabels() const
     const QString publish = m_actions->isPublishing  ? QStringLiteral("Publishing…")
                             : m_actions->isPublished ? QStringLiteral("Unpublish")
                                                      : QStringLiteral("Publish");
-    return {QStringLiteral("Change icon"), QStringLiteral("Rename"), QStringLiteral("Export"),
-            publish, QStringLiteral("Delete")};
+    QStringList labels{QStringLiteral("Change icon"), QStringLiteral("Rename")};
+    if (m_actions->onMove)
+        labels << QStringLiteral("Move");
+    labels << QStringLiteral("Export") << publish << QStringLiteral("Delete");
+    return labels;
+}
+
+QStringList FolderContentTile::shownMenuValues() const
+{
+    if (!m_actions)
+        return {};
+    QStringList values = menuValues();
+    if (!m_actions->onMove)
+        values.removeOne(QStringLiteral("move"));
+    return values;
 }
 
 QStringList FolderContentTile::menuValues()
 {
-    return {QStringLiteral("icon"), QStringLiteral("rename"), QStringLiteral("export"),
-            QStringLiteral("publish"), QStringLiteral("delete")};
+    return {QStringLiteral("icon"),   QStringLiteral("rename"),  QStringLiteral("move"),
+            QStringLiteral("export"), QStringLiteral("publish"), QStringLiteral("delete")};
 }
 
 void FolderContentTile::chooseMenuValue(const QString& value)
@@ -102,6 +115,7 @@ void FolderContentTile::chooseMenuValue(const QString& value)
     const FolderContentTileActions& a = *m_actions;
     const std::function<void()>* action = value == u"icon"      ? &a.onChangeIcon
                                           : value == u"rename"  ? &a.onRename
+                                          : value == u"move"    ? &a.onMove
                                           : value == u"export"  ? &a.onExport
                                           : value == u"publish" ? &a.onTogglePublish
                                           : value == u"delete"  ? &a.onDelete
@@ -119,16 +133,21 @@ QCoro::Task<> FolderContentTile::openMenu()
         co_return;
     const QPointer<FolderContentTile> self(this);
     const QStringList labels = menuLabels();
-    const QStringList values = menuValues();
+    const QStringList values = shownMenuValues();
     const bool published = m_actions->isPublished;
-    const QString glyphs[] = {QStringLiteral("insert_emoticon"), QStringLiteral("edit"),
-                              QStringLiteral("share"),
-                              published ? QStringLiteral("public_off") : QStringLiteral("public"),
-                              QStringLiteral("delete_outline")};
+    const auto glyph = [published](const QString& value) {
+        return value == u"icon"      ? QStringLiteral("insert_emoticon")
+               : value == u"rename"  ? QStringLiteral("edit")
+               : value == u"move"    ? QStringLiteral("drive_file_move")
+               : value == u"export"  ? QStringLiteral("share")
+               : value == u"publish" ? (published ? QStringLiteral("public_off")
+                                                  : QStringLiteral("public"))
+                                     : QStringLiteral("delete_outline");
+    };
     auto* menu = new PopupMenu(window());
     for (int i = 0; i < labels.size(); ++i)
         menu->addItem(MenuItem{.text = labels[i],
-                               .iconName = glyphs[i],
+                               .iconName = glyph(values[i]),
                                .destructive = values[i] == u"delete",
                                .enabled = values[i] != u"publish" || !m_actions->isPublishing});
     auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));

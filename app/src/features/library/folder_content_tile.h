@@ -19,6 +19,8 @@ struct FolderContentTileActions {
     std::function<void()> onExport;
     std::function<void()> onTogglePublish;
     std::function<void()> onDelete;
+    // Moving to another folder; without it the menu has no "Move" row.
+    std::function<void()> onMove;
     bool isPublished = false;
     bool isPublishing = false;
 };
@@ -45,10 +47,13 @@ public:
     QString coverText() const;
     // The menu rows, in order, with the value each one runs.
     QStringList menuLabels() const;
+    QStringList shownMenuValues() const;
+    // Every value a menu may hold.
     static QStringList menuValues();
     bool hasMenu() const { return m_actions.has_value(); }
     IconButton* menuButton() const { return m_menuButton; }
-    // Runs the action of a menu value ("icon", "rename", "export", "publish", "delete");
+    // Runs the action of a menu value ("icon", "rename", "move", "export", "publish",
+    // "delete");
     // "publish" does nothing while the publication is changing.
     void chooseMenuValue(const QString& value);
 

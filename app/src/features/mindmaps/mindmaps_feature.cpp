@@ -108,6 +108,11 @@ void addFolderKind(FeatureRegistry& registry)
                         detach(engine.service<MindmapIndex>().setMindmapIcon(id, icon),
                                QStringLiteral("mindmap icon"));
                     },
+                .move =
+                    [&engine](const QString& id, const QString& folderId) {
+                        detach(engine.service<MindmapIndex>().moveMindmap(id, folderId),
+                               QStringLiteral("move mindmap"));
+                    },
                 .exportItem = [](const QString& id) { return exportMindmapRequest(id); },
                 .togglePublish = [](const QString& id) { return publishMindmapRequest(id); },
                 .remove =

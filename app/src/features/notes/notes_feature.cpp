@@ -5,6 +5,7 @@
 #include "library/image_store.h"
 #include "note_commands.h"
 #include "notes_document_rows.h"
+#include "notes_library_services.h"
 #include "notes_look.h"
 #include "notes_screens.h"
 #include "src/core/engine_context.h"
@@ -44,19 +45,7 @@ void defineServices(EngineContext& engine)
 void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
-    // The folder page's "Notes" tab; documents are listed once the document library exists.
-    registry.addLibraryItemKind(LibraryItemKind{
-        .kind = QStringLiteral("note"),
-        .order = 20,
-        .tabTitle = QStringLiteral("Notes"),
-        .icon = QStringLiteral("article"),
-        .itemWord = QStringLiteral("note"),
-        .items = [](const QString&) { return QList<LibraryItem>{}; },
-        .addLabel = QStringLiteral("New note"),
-        .addIcon = QStringLiteral("article"),
-        .addColor = kNewNoteTileColor,
-        .create = [](const QString& folderId) { return newNoteRequest(folderId); },
-    });
+    addLibraryKind(registry);
     // No editor and no note index yet: the palette offers the new note's placeholder only.
     registry.addCommands(
         [](const CommandEnvironment& env) { return notePaletteCommands(env, NoteNavigation{}); });
