@@ -229,7 +229,7 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
     ASSERT_TRUE(tile()->hasMenu());
     EXPECT_EQ(tile()->menuLabels(),
-              (QStringList{"Change icon", "Rename", "Export", "Publish", "Delete"}));
+              (QStringList{"Change icon", "Rename", "Move", "Export", "Publish", "Delete"}));
 
     // Rename: a blank name changes nothing, a new one is stored trimmed.
     const auto rename = [&](const QString& text) {
