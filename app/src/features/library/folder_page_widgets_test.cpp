@@ -10,6 +10,7 @@
 #include "folder_content_tile.h"
 #include "folder_detail_page.h"
 #include "set_folder_tile.h"
+#include "tile_painter.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/providers/home_state_fixture.h"
@@ -320,6 +321,30 @@ TEST_F(FolderPageTest, CardFlowWithPresetSetOpensTheComposer)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_EQ(requests[0].text(u"setId"_s), u"set-1"_s);
+}
+
+} // namespace
+} // namespace tavora::library
+
+namespace tavora::library {
+namespace {
+
+// A note's preview holds one paragraph per line; each must start a line of the cover, or
+// the lines are drawn over each other.
+TEST(ContentTileCoverTest, PreviewParagraphsStartLinesOfTheirOwn)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QString preview = u"Cells are small.\nMitosis splits.\nGenes"_s;
+    EXPECT_EQ(elidedLines(font, 2000, preview, 6),
+              (QStringList{u"Cells are small."_s, u"Mitosis splits."_s, u"Genes"_s}));
+    // The last line shown runs the rest together, cut when it does not fit.
+    EXPECT_EQ(elidedLines(font, 2000, preview, 2),
+              (QStringList{u"Cells are small."_s, u"Mitosis splits. Genes"_s}));
+    const QStringList narrow = elidedLines(font, 60, preview, 2);
+    ASSERT_EQ(narrow.size(), 2);
+    EXPECT_TRUE(narrow.last().endsWith(QChar(0x2026))) << narrow.last().toStdString();
+    EXPECT_TRUE(elidedLines(font, 200, QString(), 6).size() <= 1);
 }
 
 } // namespace
