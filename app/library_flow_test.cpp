@@ -314,8 +314,8 @@ TEST_F(LibraryFlowTest, ANotesTileOpensRenamesChangesTheIconMovesAndDeletes)
     ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
     EXPECT_EQ(tile()->shownTitle(), QStringLiteral("Lecture"));
     EXPECT_EQ(tile()->coverText(), QStringLiteral("Cells divide"));
-    EXPECT_EQ(tile()->menuLabels(),
-              (QStringList{"Change icon", "Rename", "Move", "Export", "Publish", "Delete"}));
+    // Notes have no exporters nor publishing yet: their rows are left out.
+    EXPECT_EQ(tile()->menuLabels(), (QStringList{"Change icon", "Rename", "Move", "Delete"}));
 
     // A tap opens the notes editor's screen over the page.
     const int depth = navigator(*window)->depth();

@@ -85,20 +85,34 @@ QStringList FolderContentTile::menuLabels() const
     const QString publish = m_actions->isPublishing  ? QStringLiteral("Publishing…")
                             : m_actions->isPublished ? QStringLiteral("Unpublish")
                                                      : QStringLiteral("Publish");
-    QStringList labels{QStringLiteral("Change icon"), QStringLiteral("Rename")};
-    if (m_actions->onMove)
-        labels << QStringLiteral("Move");
-    labels << QStringLiteral("Export") << publish << QStringLiteral("Delete");
+    QStringList labels;
+    for (const QString& value : shownMenuValues())
+        labels << (value == u"icon"      ? QStringLiteral("Change icon")
+                   : value == u"rename"  ? QStringLiteral("Rename")
+                   : value == u"move"    ? QStringLiteral("Move")
+                   : value == u"export"  ? QStringLiteral("Export")
+                   : value == u"publish" ? publish
+                                         : QStringLiteral("Delete"));
     return labels;
 }
 
+// A row whose action the item's kind does not offer would do nothing: it is left out.
 QStringList FolderContentTile::shownMenuValues() const
 {
     if (!m_actions)
         return {};
-    QStringList values = menuValues();
-    if (!m_actions->onMove)
-        values.removeOne(QStringLiteral("move"));
+    const FolderContentTileActions& a = *m_actions;
+    QStringList values;
+    for (const QString& value : menuValues()) {
+        const std::function<void()>& action = value == u"icon"      ? a.onChangeIcon
+                                              : value == u"rename"  ? a.onRename
+                                              : value == u"move"    ? a.onMove
+                                              : value == u"export"  ? a.onExport
+                                              : value == u"publish" ? a.onTogglePublish
+                                                                    : a.onDelete;
+        if (action)
+            values << value;
+    }
     return values;
 }
 

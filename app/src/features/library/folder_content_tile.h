@@ -19,7 +19,7 @@ struct FolderContentTileActions {
     std::function<void()> onExport;
     std::function<void()> onTogglePublish;
     std::function<void()> onDelete;
-    // Moving to another folder; without it the menu has no "Move" row.
+    // Moving to another folder. The menu shows only the rows that have an action.
     std::function<void()> onMove;
     bool isPublished = false;
     bool isPublishing = false;

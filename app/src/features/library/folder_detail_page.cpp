@@ -689,10 +689,12 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
                 run(*self, kindIndex, item);
         };
     };
+    // Empty where the kind offers nothing, so that the tile leaves the row out.
     const auto request = [&](const std::function<ScreenRequest(const QString&)>& make) {
-        return withItem([make](FolderDetailPage& page, int, const LibraryItem& it) {
+        return make ? withItem([make](FolderDetailPage& page, int, const LibraryItem& it) {
             page.openRequest(make, it.id);
-        });
+        })
+                    : std::function<void()>();
     };
     FolderContentTileActions actions{
         .onRename = withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
@@ -703,11 +705,8 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
         }),
         .onExport = request(does.exportItem),
         .onTogglePublish = request(does.togglePublish),
-        .onDelete =
-            [remove = does.remove, id = item.id] {
-                if (remove)
-                    remove(id);
-            },
+        .onDelete = does.remove ? [remove = does.remove, id = item.id] { remove(id); }
+                                : std::function<void()>(),
         .onMove = does.move ? withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
             detach(page.moveItem(k, it), QStringLiteral("move item"));
         })

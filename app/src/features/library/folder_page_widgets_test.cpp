@@ -252,6 +252,24 @@ TEST_F(FolderPageTest, ContentTileMenuRunsTheChosenActionAndHoldsPublishingBack)
         ASSERT_TRUE(tile.menuButton());
         EXPECT_EQ(tile.menuButton()->toolTip(), u"Options"_s);
     }
+    // Rows follow the actions given: "Move" after "Rename" when there is a move, and no row
+    // for an action the kind does not offer.
+    ran.clear();
+    FolderContentTile partial(FolderContentKind::note, u"Note"_s, std::nullopt, std::nullopt,
+                              std::nullopt, {},
+                              FolderContentTileActions{.onRename = record("rename"),
+                                                       .onChangeIcon = record("icon"),
+                                                       .onDelete = record("delete"),
+                                                       .onMove = record("move")},
+                              &window);
+    EXPECT_EQ(partial.menuLabels(),
+              (QStringList{u"Change icon"_s, u"Rename"_s, u"Move"_s, u"Delete"_s}));
+    EXPECT_EQ(partial.shownMenuValues(),
+              (QStringList{u"icon"_s, u"rename"_s, u"move"_s, u"delete"_s}));
+    partial.chooseMenuValue(u"move"_s);
+    partial.chooseMenuValue(u"export"_s);
+    EXPECT_EQ(ran, QStringList{u"move"_s});
+
     // Without actions: no menu button (the published preview).
     FolderContentTile bare(FolderContentKind::note, u"  "_s, std::nullopt, std::nullopt,
                            std::nullopt, {}, std::nullopt, &window);
