@@ -102,6 +102,8 @@ struct LibraryItem {
     Timestamp updatedAt;
     std::optional<QString> icon;
     std::optional<QString> preview; // the cover's text when there is no icon
+    // Paints the cover when there is no icon (a mind map's preview); empty: the default.
+    std::function<void(QPainter& painter, const QRectF& area)> cover;
 };
 
 // What the folder page's document tile does with an item; each may be empty. Screens open on

@@ -178,6 +178,12 @@ void FolderContentTile::mouseReleaseEvent(QMouseEvent* event)
         m_onTap();
 }
 
+void FolderContentTile::setCover(std::function<void(QPainter&, const QRectF&)> cover)
+{
+    m_cover = std::move(cover);
+    update();
+}
+
 void FolderContentTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -215,6 +221,11 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         QRectF glyph(0, 0, 60, 60);
         glyph.moveCenter(cover.center());
         paintIconValue(painter, glyph, icon, QColor::fromRgba(accent), QStringLiteral("image"));
+    } else if (m_cover) {
+        painter.save();
+        painter.setClipRect(cover, Qt::IntersectClip);
+        m_cover(painter, cover);
+        painter.restore();
     } else if (m_kind == FolderContentKind::mindmap) {
         painter.fillRect(cover, QColor::fromRgba(kLibraryIndigo50));
         painter.setFont(iconFont(48));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPainter;
+
 namespace tavora {
 class IconButton;
 }
@@ -51,6 +53,9 @@ public:
     // Every value a menu may hold.
     static QStringList menuValues();
     bool hasMenu() const { return m_actions.has_value(); }
+    // A painted cover, shown when the item has no icon.
+    void setCover(std::function<void(QPainter&, const QRectF&)> cover);
+    bool hasCover() const { return bool(m_cover); }
     IconButton* menuButton() const { return m_menuButton; }
     // Runs the action of a menu value ("icon", "rename", "move", "export", "publish",
     // "delete");
@@ -71,6 +76,7 @@ private:
     std::optional<QString> m_preview;
     std::optional<QString> m_icon;
     std::function<void()> m_onTap;
+    std::function<void(QPainter&, const QRectF&)> m_cover;
     std::optional<FolderContentTileActions> m_actions;
     IconButton* m_menuButton = nullptr;
 };

@@ -721,8 +721,11 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
     std::optional<QString> subtitle;
     if (m_services.clock && look == FolderContentKind::mindmap)
         subtitle = relativeDate(item.updatedAt, m_services.clock->now());
-    return new FolderContentTile(look, item.name, subtitle, item.preview, item.icon,
-                                 request(does.open), actions, parent);
+    auto* tile = new FolderContentTile(look, item.name, subtitle, item.preview, item.icon,
+                                       request(does.open), actions, parent);
+    if (item.cover)
+        tile->setCover(item.cover);
+    return tile;
 }
 
 // An empty or blank name never reaches the item's owner.

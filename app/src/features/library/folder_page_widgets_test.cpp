@@ -163,6 +163,19 @@ TEST_F(FolderPageTest, OtherKindsItemsShowAsDocumentTilesThatRunTheKindsActions)
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(opened, QStringList{u"openMindmap:m1"_s});
 
+    // An item's painted cover fills the tile's cover when it has no icon.
+    int painted = 0;
+    maps = {LibraryItem{.id = u"m2"_s, .name = u"Plan"_s, .updatedAt = Timestamp()}};
+    maps[0].cover = [&painted](QPainter&, const QRectF& area) {
+        if (area.width() > 0 && area.height() > 0)
+            ++painted;
+    };
+    emit mapsChanged.timeout({});
+    FolderContentTile* covered = page->itemGrid()->findChild<FolderContentTile*>();
+    ASSERT_TRUE(covered && covered->hasCover());
+    covered->grab();
+    EXPECT_GE(painted, 1);
+
     maps.clear();
     emit mapsChanged.timeout({});
     EXPECT_EQ(describe(), QStringList{u"Cells"_s});
