@@ -11,10 +11,12 @@
 #include "src/features/home/design_choice_dialog.h"
 #include "src/features/home/tutorial_button.h"
 #include "src/features/library/folder_content_tile.h"
+#include "src/features/library/finder_move_dialog.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/set_editor.h"
 #include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/notes/library/document_library.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/features/onboarding/tutorial_bubble.h"
 #include "src/features/onboarding/tutorial_overlay.h"
@@ -229,7 +231,7 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
     ASSERT_TRUE(tile()->hasMenu());
     EXPECT_EQ(tile()->menuLabels(),
-              (QStringList{"Change icon", "Rename", "Export", "Publish", "Delete"}));
+              (QStringList{"Change icon", "Rename", "Move", "Export", "Publish", "Delete"}));
 
     // Rename: a blank name changes nothing, a new one is stored trimmed.
     const auto rename = [&](const QString& text) {
@@ -291,6 +293,89 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     ASSERT_TRUE(runUntil([&] { return maps.mindmapsForFolder(folderId).isEmpty(); }));
     EXPECT_TRUE(runUntil([&] { return tile() == nullptr; }));
     EXPECT_EQ(made.folderId, folderId);
+}
+
+TEST_F(LibraryFlowTest, ANotesTileOpensRenamesChangesTheIconMovesAndDeletes)
+{
+    auto window = newUserAtHome(QStringLiteral("main"), QStringLiteral("notes@example.com"));
+    const QString bio = repo(*window).createFolder({.name = QStringLiteral("Biology")})->id;
+    const QString chem = repo(*window).createFolder({.name = QStringLiteral("Chemistry")})->id;
+    notes::DocumentLibrary& library =
+        window->engine->context.service<notes::DocumentLibrary>();
+    const notes::DocumentMeta made =
+        await(library.createEncoded(bio, QStringLiteral("Lecture"), "{\"pages\":[]}"));
+    await(library.saveEncoded(bio, made.id, "{\"pages\":[]}", QStringLiteral("Cells divide")));
+
+    FolderDetailPage* page = openFolder(*window, bio);
+    ASSERT_NE(page, nullptr);
+    const auto tile = [&]() -> FolderContentTile* {
+        return page->itemGrid() ? page->itemGrid()->findChild<FolderContentTile*>() : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
+    EXPECT_EQ(tile()->shownTitle(), QStringLiteral("Lecture"));
+    EXPECT_EQ(tile()->coverText(), QStringLiteral("Cells divide"));
+    // Notes have no exporters nor publishing yet: their rows are left out.
+    EXPECT_EQ(tile()->menuLabels(), (QStringList{"Change icon", "Rename", "Move", "Delete"}));
+
+    // A tap opens the notes editor's screen over the page.
+    const int depth = navigator(*window)->depth();
+    QTest::mouseClick(tile(), Qt::LeftButton, {}, QPoint(40, 60));
+    ASSERT_TRUE(runUntil([&] { return navigator(*window)->depth() == depth + 1; }));
+    navigator(*window)->pop();
+    drainEvents();
+
+    const auto onDisk = [&](const QString& folder) { return await(library.list(folder)); };
+    // Rename: stored trimmed, by hand, and the tile follows.
+    tile()->chooseMenuValue(QStringLiteral("rename"));
+    PromptDialog* prompt = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (auto* shown : window->view.findChildren<PromptDialog*>())
+            if (!shown->isDone())
+                prompt = shown;
+        return prompt != nullptr;
+    }));
+    EXPECT_EQ(prompt->field()->text(), QStringLiteral("Lecture"));
+    prompt->field()->setText(QStringLiteral("  Mitosis  "));
+    QTest::keyClick(prompt->field(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return tile() && tile()->shownTitle() == "Mitosis"; }));
+    EXPECT_TRUE(onDisk(bio).first().nameManuallySet);
+
+    tile()->chooseMenuValue(QStringLiteral("icon"));
+    library::IconPickerDialog* picker = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        picker = window->view.findChild<library::IconPickerDialog*>();
+        return picker && !picker->isDone();
+    }));
+    picker->chips().at(0)->click();
+    picker->setButton()->click();
+    ASSERT_TRUE(runUntil([&] { return onDisk(bio).first().icon.has_value(); }));
+
+    // Move: the dialog offers the folders; the note leaves this page for the other's.
+    tile()->chooseMenuValue(QStringLiteral("move"));
+    library::FinderMoveDialog* mover = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (auto* shown : window->view.findChildren<library::FinderMoveDialog*>())
+            if (!shown->isDone())
+                mover = shown;
+        return mover != nullptr;
+    }));
+    EXPECT_EQ(mover->entries().size(), 2);
+    mover->select(chem);
+    mover->confirmButton()->click();
+    ASSERT_TRUE(runUntil([&] { return tile() == nullptr; }));
+    EXPECT_TRUE(onDisk(bio).isEmpty());
+    ASSERT_EQ(onDisk(chem).size(), 1);
+    EXPECT_EQ(onDisk(chem).first().name, QStringLiteral("Mitosis"));
+    navigator(*window)->pop();
+    drainEvents();
+
+    // Delete, from the other folder's page, asks nothing.
+    page = openFolder(*window, chem);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
+    tile()->chooseMenuValue(QStringLiteral("delete"));
+    ASSERT_TRUE(runUntil([&] { return tile() == nullptr; }));
+    EXPECT_TRUE(onDisk(chem).isEmpty());
 }
 
 TEST_F(LibraryFlowTest, ANewSetOpensTheComposerForItsFirstCardsThenItsPage)

@@ -102,6 +102,8 @@ struct LibraryItem {
     Timestamp updatedAt;
     std::optional<QString> icon;
     std::optional<QString> preview; // the cover's text when there is no icon
+    // Paints the cover when there is no icon (a mind map's preview); empty: the default.
+    std::function<void(QPainter& painter, const QRectF& area)> cover;
 };
 
 // What the folder page's document tile does with an item; each may be empty. Screens open on
@@ -110,6 +112,8 @@ struct LibraryItemActions {
     std::function<ScreenRequest(const QString& itemId)> open;
     std::function<void(const QString& itemId, const QString& name)> rename;
     std::function<void(const QString& itemId, const std::optional<QString>& icon)> setIcon;
+    // Into another folder, by its id.
+    std::function<void(const QString& itemId, const QString& folderId)> move;
     std::function<ScreenRequest(const QString& itemId)> exportItem;
     std::function<ScreenRequest(const QString& itemId)> togglePublish;
     std::function<void(const QString& itemId)> remove;

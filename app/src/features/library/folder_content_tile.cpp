@@ -85,14 +85,41 @@ QStringList FolderContentTile::menuLabels() const
     const QString publish = m_actions->isPublishing  ? QStringLiteral("Publishing…")
                             : m_actions->isPublished ? QStringLiteral("Unpublish")
                                                      : QStringLiteral("Publish");
-    return {QStringLiteral("Change icon"), QStringLiteral("Rename"), QStringLiteral("Export"),
-            publish, QStringLiteral("Delete")};
+    QStringList labels;
+    for (const QString& value : shownMenuValues())
+        labels << (value == u"icon"      ? QStringLiteral("Change icon")
+                   : value == u"rename"  ? QStringLiteral("Rename")
+                   : value == u"move"    ? QStringLiteral("Move")
+                   : value == u"export"  ? QStringLiteral("Export")
+                   : value == u"publish" ? publish
+                                         : QStringLiteral("Delete"));
+    return labels;
+}
+
+// A row whose action the item's kind does not offer would do nothing: it is left out.
+QStringList FolderContentTile::shownMenuValues() const
+{
+    if (!m_actions)
+        return {};
+    const FolderContentTileActions& a = *m_actions;
+    QStringList values;
+    for (const QString& value : menuValues()) {
+        const std::function<void()>& action = value == u"icon"      ? a.onChangeIcon
+                                              : value == u"rename"  ? a.onRename
+                                              : value == u"move"    ? a.onMove
+                                              : value == u"export"  ? a.onExport
+                                              : value == u"publish" ? a.onTogglePublish
+                                                                    : a.onDelete;
+        if (action)
+            values << value;
+    }
+    return values;
 }
 
 QStringList FolderContentTile::menuValues()
 {
-    return {QStringLiteral("icon"), QStringLiteral("rename"), QStringLiteral("export"),
-            QStringLiteral("publish"), QStringLiteral("delete")};
+    return {QStringLiteral("icon"),   QStringLiteral("rename"),  QStringLiteral("move"),
+            QStringLiteral("export"), QStringLiteral("publish"), QStringLiteral("delete")};
 }
 
 void FolderContentTile::chooseMenuValue(const QString& value)
@@ -102,6 +129,7 @@ void FolderContentTile::chooseMenuValue(const QString& value)
     const FolderContentTileActions& a = *m_actions;
     const std::function<void()>* action = value == u"icon"      ? &a.onChangeIcon
                                           : value == u"rename"  ? &a.onRename
+                                          : value == u"move"    ? &a.onMove
                                           : value == u"export"  ? &a.onExport
                                           : value == u"publish" ? &a.onTogglePublish
                                           : value == u"delete"  ? &a.onDelete
@@ -119,16 +147,21 @@ QCoro::Task<> FolderContentTile::openMenu()
         co_return;
     const QPointer<FolderContentTile> self(this);
     const QStringList labels = menuLabels();
-    const QStringList values = menuValues();
+    const QStringList values = shownMenuValues();
     const bool published = m_actions->isPublished;
-    const QString glyphs[] = {QStringLiteral("insert_emoticon"), QStringLiteral("edit"),
-                              QStringLiteral("share"),
-                              published ? QStringLiteral("public_off") : QStringLiteral("public"),
-                              QStringLiteral("delete_outline")};
+    const auto glyph = [published](const QString& value) {
+        return value == u"icon"      ? QStringLiteral("insert_emoticon")
+               : value == u"rename"  ? QStringLiteral("edit")
+               : value == u"move"    ? QStringLiteral("drive_file_move")
+               : value == u"export"  ? QStringLiteral("share")
+               : value == u"publish" ? (published ? QStringLiteral("public_off")
+                                                  : QStringLiteral("public"))
+                                     : QStringLiteral("delete_outline");
+    };
     auto* menu = new PopupMenu(window());
     for (int i = 0; i < labels.size(); ++i)
         menu->addItem(MenuItem{.text = labels[i],
-                               .iconName = glyphs[i],
+                               .iconName = glyph(values[i]),
                                .destructive = values[i] == u"delete",
                                .enabled = values[i] != u"publish" || !m_actions->isPublishing});
     auto choosing = menu->choose(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
@@ -143,6 +176,12 @@ void FolderContentTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_onTap)
         m_onTap();
+}
+
+void FolderContentTile::setCover(std::function<void(QPainter&, const QRectF&)> cover)
+{
+    m_cover = std::move(cover);
+    update();
 }
 
 void FolderContentTile::paintEvent(QPaintEvent*)
@@ -182,6 +221,11 @@ void FolderContentTile::paintEvent(QPaintEvent*)
         QRectF glyph(0, 0, 60, 60);
         glyph.moveCenter(cover.center());
         paintIconValue(painter, glyph, icon, QColor::fromRgba(accent), QStringLiteral("image"));
+    } else if (m_cover) {
+        painter.save();
+        painter.setClipRect(cover, Qt::IntersectClip);
+        m_cover(painter, cover);
+        painter.restore();
     } else if (m_kind == FolderContentKind::mindmap) {
         painter.fillRect(cover, QColor::fromRgba(kLibraryIndigo50));
         painter.setFont(iconFont(48));

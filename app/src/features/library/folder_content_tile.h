@@ -5,6 +5,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPainter;
+
 namespace tavora {
 class IconButton;
 }
@@ -19,6 +21,8 @@ struct FolderContentTileActions {
     std::function<void()> onExport;
     std::function<void()> onTogglePublish;
     std::function<void()> onDelete;
+    // Moving to another folder. The menu shows only the rows that have an action.
+    std::function<void()> onMove;
     bool isPublished = false;
     bool isPublishing = false;
 };
@@ -45,10 +49,16 @@ public:
     QString coverText() const;
     // The menu rows, in order, with the value each one runs.
     QStringList menuLabels() const;
+    QStringList shownMenuValues() const;
+    // Every value a menu may hold.
     static QStringList menuValues();
     bool hasMenu() const { return m_actions.has_value(); }
+    // A painted cover, shown when the item has no icon.
+    void setCover(std::function<void(QPainter&, const QRectF&)> cover);
+    bool hasCover() const { return bool(m_cover); }
     IconButton* menuButton() const { return m_menuButton; }
-    // Runs the action of a menu value ("icon", "rename", "export", "publish", "delete");
+    // Runs the action of a menu value ("icon", "rename", "move", "export", "publish",
+    // "delete");
     // "publish" does nothing while the publication is changing.
     void chooseMenuValue(const QString& value);
 
@@ -66,6 +76,7 @@ private:
     std::optional<QString> m_preview;
     std::optional<QString> m_icon;
     std::function<void()> m_onTap;
+    std::function<void(QPainter&, const QRectF&)> m_cover;
     std::optional<FolderContentTileActions> m_actions;
     IconButton* m_menuButton = nullptr;
 };

@@ -689,10 +689,12 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
                 run(*self, kindIndex, item);
         };
     };
+    // Empty where the kind offers nothing, so that the tile leaves the row out.
     const auto request = [&](const std::function<ScreenRequest(const QString&)>& make) {
-        return withItem([make](FolderDetailPage& page, int, const LibraryItem& it) {
+        return make ? withItem([make](FolderDetailPage& page, int, const LibraryItem& it) {
             page.openRequest(make, it.id);
-        });
+        })
+                    : std::function<void()>();
     };
     FolderContentTileActions actions{
         .onRename = withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
@@ -703,22 +705,27 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
         }),
         .onExport = request(does.exportItem),
         .onTogglePublish = request(does.togglePublish),
-        .onDelete =
-            [remove = does.remove, id = item.id] {
-                if (remove)
-                    remove(id);
-            },
+        .onDelete = does.remove ? [remove = does.remove, id = item.id] { remove(id); }
+                                : std::function<void()>(),
+        .onMove = does.move ? withItem([](FolderDetailPage& page, int k, const LibraryItem& it) {
+            detach(page.moveItem(k, it), QStringLiteral("move item"));
+        })
+                            : std::function<void()>(),
         .isPublished = false,
         .isPublishing = false,
     };
-    std::optional<QString> subtitle;
-    if (m_services.clock)
-        subtitle = relativeDate(item.updatedAt, m_services.clock->now());
     const FolderContentKind look = kind.itemWord == QLatin1String("note")
                                        ? FolderContentKind::note
                                        : FolderContentKind::mindmap;
-    return new FolderContentTile(look, item.name, subtitle, item.preview, item.icon,
-                                 request(does.open), actions, parent);
+    // A note's tile shows its preview instead of a date.
+    std::optional<QString> subtitle;
+    if (m_services.clock && look == FolderContentKind::mindmap)
+        subtitle = relativeDate(item.updatedAt, m_services.clock->now());
+    auto* tile = new FolderContentTile(look, item.name, subtitle, item.preview, item.icon,
+                                       request(does.open), actions, parent);
+    if (item.cover)
+        tile->setCover(item.cover);
+    return tile;
 }
 
 // An empty or blank name never reaches the item's owner.
@@ -748,6 +755,19 @@ QCoro::Task<> FolderDetailPage::changeItemIcon(int kindIndex, LibraryItem item)
     if (!self || !picked || !kind.actions.setIcon)
         co_return;
     kind.actions.setIcon(item.id, picked->cleared ? std::nullopt : picked->value);
+}
+
+QCoro::Task<> FolderDetailPage::moveItem(int kindIndex, LibraryItem item)
+{
+    const QPointer<FolderDetailPage> self(this);
+    const LibraryItemKind kind = m_services.kinds.value(kindIndex);
+    auto choosing = showFinderMoveDialog(
+        this, folderPageItemMoveEntries(m_services.home.folderEntities()),
+        QStringLiteral("Move ") + kind.itemWord, QStringLiteral("Move"), m_folderId);
+    const std::optional<QString> chosen = co_await choosing;
+    if (!self || !chosen || chosen->isEmpty() || *chosen == m_folderId || !kind.actions.move)
+        co_return;
+    kind.actions.move(item.id, *chosen);
 }
 
 QCoro::Task<> FolderDetailPage::moveSet(QString setId)

@@ -94,6 +94,8 @@ public:
     // A document tile's menu actions, for the item of the kind at `kindIndex`.
     QCoro::Task<> renameItem(int kindIndex, LibraryItem item);
     QCoro::Task<> changeItemIcon(int kindIndex, LibraryItem item);
+    // Asks for another folder and moves the item there.
+    QCoro::Task<> moveItem(int kindIndex, LibraryItem item);
 
 signals:
     // The actions row and the item grid were made anew.

@@ -111,6 +111,13 @@ QString folderPaletteTitle(const std::optional<QString>& folderName)
     return folderName.value_or(QStringLiteral("This folder"));
 }
 
+QList<FinderMoveEntry> folderPageItemMoveEntries(const QList<std::shared_ptr<FlashFolder>>& folders)
+{
+    QList<FinderMoveEntry> entries = folderPageSetMoveEntries(folders);
+    entries.removeFirst();
+    return entries;
+}
+
 QList<FinderMoveEntry> folderPageSetMoveEntries(const QList<std::shared_ptr<FlashFolder>>& folders)
 {
     QList<FinderMoveEntry> entries{FinderMoveEntry{

@@ -83,6 +83,8 @@ QString folderPaletteTitle(const std::optional<QString>& folderName);
 
 // The folder page's set move: "Workspace root" (the empty id) first, then every folder.
 QList<FinderMoveEntry> folderPageSetMoveEntries(const QList<std::shared_ptr<FlashFolder>>& folders);
+// A note's or mind map's move: every folder (their items live in folders).
+QList<FinderMoveEntry> folderPageItemMoveEntries(const QList<std::shared_ptr<FlashFolder>>& folders);
 
 // ---- Create sheet
 

@@ -10,6 +10,7 @@
 #include "folder_content_tile.h"
 #include "folder_detail_page.h"
 #include "set_folder_tile.h"
+#include "tile_painter.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/providers/home_state_fixture.h"
@@ -162,6 +163,19 @@ TEST_F(FolderPageTest, OtherKindsItemsShowAsDocumentTilesThatRunTheKindsActions)
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(opened, QStringList{u"openMindmap:m1"_s});
 
+    // An item's painted cover fills the tile's cover when it has no icon.
+    int painted = 0;
+    maps = {LibraryItem{.id = u"m2"_s, .name = u"Plan"_s, .updatedAt = Timestamp()}};
+    maps[0].cover = [&painted](QPainter&, const QRectF& area) {
+        if (area.width() > 0 && area.height() > 0)
+            ++painted;
+    };
+    emit mapsChanged.timeout({});
+    FolderContentTile* covered = page->itemGrid()->findChild<FolderContentTile*>();
+    ASSERT_TRUE(covered && covered->hasCover());
+    covered->grab();
+    EXPECT_GE(painted, 1);
+
     maps.clear();
     emit mapsChanged.timeout({});
     EXPECT_EQ(describe(), QStringList{u"Cells"_s});
@@ -251,6 +265,24 @@ TEST_F(FolderPageTest, ContentTileMenuRunsTheChosenActionAndHoldsPublishingBack)
         ASSERT_TRUE(tile.menuButton());
         EXPECT_EQ(tile.menuButton()->toolTip(), u"Options"_s);
     }
+    // Rows follow the actions given: "Move" after "Rename" when there is a move, and no row
+    // for an action the kind does not offer.
+    ran.clear();
+    FolderContentTile partial(FolderContentKind::note, u"Note"_s, std::nullopt, std::nullopt,
+                              std::nullopt, {},
+                              FolderContentTileActions{.onRename = record("rename"),
+                                                       .onChangeIcon = record("icon"),
+                                                       .onDelete = record("delete"),
+                                                       .onMove = record("move")},
+                              &window);
+    EXPECT_EQ(partial.menuLabels(),
+              (QStringList{u"Change icon"_s, u"Rename"_s, u"Move"_s, u"Delete"_s}));
+    EXPECT_EQ(partial.shownMenuValues(),
+              (QStringList{u"icon"_s, u"rename"_s, u"move"_s, u"delete"_s}));
+    partial.chooseMenuValue(u"move"_s);
+    partial.chooseMenuValue(u"export"_s);
+    EXPECT_EQ(ran, QStringList{u"move"_s});
+
     // Without actions: no menu button (the published preview).
     FolderContentTile bare(FolderContentKind::note, u"  "_s, std::nullopt, std::nullopt,
                            std::nullopt, {}, std::nullopt, &window);
@@ -320,6 +352,30 @@ TEST_F(FolderPageTest, CardFlowWithPresetSetOpensTheComposer)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].screen, QString::fromLatin1(cards::kCardComposerScreen));
     EXPECT_EQ(requests[0].text(u"setId"_s), u"set-1"_s);
+}
+
+} // namespace
+} // namespace tavora::library
+
+namespace tavora::library {
+namespace {
+
+// A note's preview holds one paragraph per line; each must start a line of the cover, or
+// the lines are drawn over each other.
+TEST(ContentTileCoverTest, PreviewParagraphsStartLinesOfTheirOwn)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QString preview = u"Cells are small.\nMitosis splits.\nGenes"_s;
+    EXPECT_EQ(elidedLines(font, 2000, preview, 6),
+              (QStringList{u"Cells are small."_s, u"Mitosis splits."_s, u"Genes"_s}));
+    // The last line shown runs the rest together, cut when it does not fit.
+    EXPECT_EQ(elidedLines(font, 2000, preview, 2),
+              (QStringList{u"Cells are small."_s, u"Mitosis splits. Genes"_s}));
+    const QStringList narrow = elidedLines(font, 60, preview, 2);
+    ASSERT_EQ(narrow.size(), 2);
+    EXPECT_TRUE(narrow.last().endsWith(QChar(0x2026))) << narrow.last().toStdString();
+    EXPECT_TRUE(elidedLines(font, 200, QString(), 6).size() <= 1);
 }
 
 } // namespace

@@ -164,29 +164,43 @@ void paintIconValue(QPainter& painter, const QRectF& box, const std::optional<QS
     painter.restore();
 }
 
-void paintElidedText(QPainter& painter, const QRectF& rect, const QString& text, int lines,
-                     Qt::Alignment align)
+QStringList elidedLines(const QFont& font, double width, const QString& text, int lines)
 {
-    const QFontMetricsF metrics(painter.font());
-    QTextLayout layout(text, painter.font());
+    const QFontMetricsF metrics(font);
+    // A preview holds one paragraph per line: each starts a line of its own, and the last
+    // line shown runs the rest together.
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(shown, font);
     layout.beginLayout();
-    double y = rect.top();
+    QStringList out;
     for (int line = 0; line < lines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
-        textLine.setLineWidth(rect.width());
+        textLine.setLineWidth(width);
         const bool last = line == lines - 1;
-        QString part = text.mid(textLine.textStart(), textLine.textLength());
-        if (last && textLine.textStart() + textLine.textLength() < text.size())
-            part = text.mid(textLine.textStart());
+        QString part = shown.mid(textLine.textStart(), textLine.textLength());
+        if (last && textLine.textStart() + textLine.textLength() < shown.size())
+            part = shown.mid(textLine.textStart()).replace(QChar::LineSeparator, u' ');
         if (last)
-            part = metrics.elidedText(part.trimmed(), Qt::ElideRight, rect.width());
-        painter.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()),
-                         (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, part.trimmed());
-        y += metrics.lineSpacing();
+            part = metrics.elidedText(part.trimmed(), Qt::ElideRight, width);
+        out << part.trimmed();
     }
     layout.endLayout();
+    return out;
+}
+
+void paintElidedText(QPainter& painter, const QRectF& rect, const QString& text, int lines,
+                     Qt::Alignment align)
+{
+    const QFontMetricsF metrics(painter.font());
+    double y = rect.top();
+    for (const QString& part : elidedLines(painter.font(), rect.width(), text, lines)) {
+        painter.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()),
+                         (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, part);
+        y += metrics.lineSpacing();
+    }
 }
 
 } // namespace tavora::library

@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
 #include "library_look.h"
 #include "library_rules.h"
 
+class QFont;
 class QPainter;
 
 // The library tiles' drawing: the three looks' backgrounds, chips and symbols.
@@ -43,6 +45,9 @@ double paintChip(QPainter& painter, const QPointF& topLeft, const QString& glyph
 void paintIconValue(QPainter& painter, const QRectF& box, const std::optional<QString>& icon,
                     const QColor& color, const QString& fallbackGlyph);
 
+// The lines of `text` in `width`, at most `lines`, the last one cut with an ellipsis; a line
+// break in the text starts a new line.
+QStringList elidedLines(const QFont& font, double width, const QString& text, int lines);
 // Text in `rect` over at most `lines` lines, the last one cut with an ellipsis.
 void paintElidedText(QPainter& painter, const QRectF& rect, const QString& text, int lines,
                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);

@@ -60,6 +60,11 @@ public:
                      icon.value_or(QStringLiteral("<none>"));
         co_return;
     }
+    QCoro::Task<> moveMindmap(QString mindmapId, QString folderId) override
+    {
+        calls << QStringLiteral("moveMindmap:") + mindmapId + u',' + folderId;
+        co_return;
+    }
     QCoro::Task<> deleteMindmap(QString mindmapId) override
     {
         calls << QStringLiteral("deleteMindmap:") + mindmapId;

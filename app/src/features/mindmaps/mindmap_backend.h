@@ -29,6 +29,8 @@ public:
     virtual QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) = 0;
     virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
     virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
+    // The row's folder only (the empty text: the library's root); the content stays.
+    virtual QCoro::Task<> moveMindmap(QString mindmapId, QString folderId) = 0;
     // Withdraws the map's publication, then deletes its row.
     virtual QCoro::Task<> deleteMindmap(QString mindmapId) = 0;
 };

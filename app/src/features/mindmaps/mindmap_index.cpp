@@ -82,6 +82,20 @@ QCoro::Task<> MindmapIndex::setMindmapIcon(QString mindmapId, std::optional<QStr
     co_await std::move(updating);
 }
 
+QCoro::Task<> MindmapIndex::moveMindmap(QString mindmapId, QString folderId)
+{
+    const FlashMindmap* map = m_maps.find(mindmapId);
+    if (!map || map->folderId == folderId)
+        co_return;
+    FlashMindmap moved = *map;
+    moved.folderId = folderId;
+    m_maps.insert(mindmapId, std::move(moved));
+    markEdited(mindmapId);
+    emit changed();
+    auto moving = m_backend.moveMindmap(mindmapId, folderId);
+    co_await std::move(moving);
+}
+
 QCoro::Task<> MindmapIndex::deleteMindmap(QString mindmapId)
 {
     m_maps.remove(mindmapId);

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> saveMindmap(FlashMindmap record);
     QCoro::Task<> renameMindmap(QString mindmapId, QString title);
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon);
+    // Into another folder (the empty text: the root); the content stays where it is.
+    QCoro::Task<> moveMindmap(QString mindmapId, QString folderId);
     // Sent to the backend even when the index does not hold the map.
     QCoro::Task<> deleteMindmap(QString mindmapId);
 

@@ -90,6 +90,17 @@ TEST_F(MindmapIndexTest, TheFolderPagesKindReadsAndChangesTheIndex)
     kind.actions.setIcon(made.id, u"🧪"_s);
     ASSERT_TRUE(tavora::test::runUntil(
         [&] { return kind.items(bio->id).first().icon == std::optional(u"🧪"_s); }));
+    // Moved into another folder: only its folder changes, here and in the row.
+    const auto chem = folder(u"Chemistry"_s);
+    const Timestamp before = kind.items(bio->id).first().updatedAt;
+    kind.actions.move(made.id, chem->id);
+    ASSERT_TRUE(tavora::test::runUntil([&] { return kind.items(chem->id).size() == 1; }));
+    EXPECT_TRUE(kind.items(bio->id).isEmpty());
+    EXPECT_EQ(kind.items(chem->id).first().updatedAt, before);
+    EXPECT_EQ(kind.countsByFolder(), (QHash<QString, int>{{chem->id, 1}}));
+    EXPECT_TRUE(rows->calls.contains(u"moveMindmap:"_s + made.id + u',' + chem->id));
+    kind.actions.move(made.id, bio->id);
+    ASSERT_TRUE(tavora::test::runUntil([&] { return kind.items(bio->id).size() == 1; }));
     EXPECT_EQ(kind.actions.open(made.id).text(u"mindmapId"_s), made.id);
     EXPECT_EQ(kind.actions.exportItem(made.id).screen, "exportMindmap");
     EXPECT_EQ(kind.create(bio->id).screen, "newMindmap");

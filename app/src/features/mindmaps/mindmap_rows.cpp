@@ -173,6 +173,15 @@ QCoro::Task<> MindmapRows::renameMindmap(QString mindmapId, QString title)
     co_await updating;
 }
 
+QCoro::Task<> MindmapRows::moveMindmap(QString mindmapId, QString folderId)
+{
+    Json changes = Json::object();
+    changes["folder_id"] = folderId.isEmpty() ? Json() : toJson(folderId);
+    auto updating =
+        updateMindmap(QStringLiteral("moveMindmap"), std::move(mindmapId), std::move(changes));
+    co_await updating;
+}
+
 QCoro::Task<> MindmapRows::setMindmapIcon(QString mindmapId, std::optional<QString> icon)
 {
     Json changes = Json::object();

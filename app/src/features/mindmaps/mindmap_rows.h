@@ -37,6 +37,7 @@ public:
     QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) override;
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
+    QCoro::Task<> moveMindmap(QString mindmapId, QString folderId) override;
     QCoro::Task<> deleteMindmap(QString mindmapId) override;
 
 private:

@@ -185,6 +185,16 @@ TEST_F(MindmapRowsTest, RowsRoundTripAndNothingIsSentSignedOut)
     EXPECT_EQ(inIt[0].title, "Renamed");
     EXPECT_EQ(inIt[0].icon, QStringLiteral("🌿"));
 
+    // A move changes the folder only: the content stays.
+    await(rows.moveMindmap(inFolder.id, QStringLiteral("folder-2")));
+    EXPECT_TRUE(await(rows.loadMindmapsForFolder(QStringLiteral("folder-1"))).isEmpty());
+    const QList<FlashMindmap> moved = await(rows.loadMindmapsForFolder(QStringLiteral("folder-2")));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].title, "Renamed");
+    const std::optional<FlashMindmap> withContent = await(rows.fetchMindmapContent(inFolder.id));
+    ASSERT_TRUE(withContent && withContent->content);
+    EXPECT_EQ(*withContent->content, *root.content);
+
     await(rows.deleteMindmap(inFolder.id));
     EXPECT_EQ(await(rows.loadAllMindmaps()).size(), 1);
 }

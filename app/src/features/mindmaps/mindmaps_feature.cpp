@@ -4,6 +4,7 @@
 
 #include "mindmap_commands.h"
 #include "mindmap_index.h"
+#include "mindmap_preview.h"
 #include "mindmap_rows.h"
 #include "mindmaps_look.h"
 #include "mindmaps_screens.h"
@@ -18,6 +19,7 @@
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 
 namespace tavora::mindmaps {
 
@@ -63,11 +65,21 @@ void addFolderKind(FeatureRegistry& registry)
                 QList<LibraryItem> out;
                 for (const FlashMindmap& map :
                      engine.service<MindmapIndex>().mindmapsForFolder(folderId))
-                    out << LibraryItem{.id = map.id,
-                                       .name = map.title,
-                                       .updatedAt = map.updatedAt,
-                                       .icon = map.icon,
-                                       .preview = std::nullopt};
+                {
+                    LibraryItem item{.id = map.id,
+                                     .name = map.title,
+                                     .updatedAt = map.updatedAt,
+                                     .icon = map.icon,
+                                     .preview = std::nullopt};
+                    // Read at each listing: the content changes as the map is edited.
+                    if (auto data = previewMap(map.content.get()))
+                        item.cover = [shared = std::make_shared<const mindmap::MindMapData>(
+                                          std::move(*data))](QPainter& painter,
+                                                             const QRectF& area) {
+                            paintMindmapPreview(painter, area, mindmapPreview(*shared, area.size()));
+                        };
+                    out << item;
+                }
                 return out;
             },
         .countsByFolder =
@@ -107,6 +119,11 @@ void addFolderKind(FeatureRegistry& registry)
                     [&engine](const QString& id, const std::optional<QString>& icon) {
                         detach(engine.service<MindmapIndex>().setMindmapIcon(id, icon),
                                QStringLiteral("mindmap icon"));
+                    },
+                .move =
+                    [&engine](const QString& id, const QString& folderId) {
+                        detach(engine.service<MindmapIndex>().moveMindmap(id, folderId),
+                               QStringLiteral("move mindmap"));
                     },
                 .exportItem = [](const QString& id) { return exportMindmapRequest(id); },
                 .togglePublish = [](const QString& id) { return publishMindmapRequest(id); },

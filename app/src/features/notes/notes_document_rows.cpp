@@ -161,6 +161,13 @@ QCoro::Task<> NotesDocumentRows::renameNotesDoc(QString docId, QString name, boo
     return _update("renameNotesDoc", std::move(docId), std::move(changes));
 }
 
+QCoro::Task<> NotesDocumentRows::moveNotesDoc(QString docId, std::optional<QString> folderId)
+{
+    Json changes = Json::object();
+    changes["folder_id"] = optionalNotesText(folderId);
+    return _update("moveNotesDoc", std::move(docId), std::move(changes));
+}
+
 QCoro::Task<> NotesDocumentRows::setNotesDocIcon(QString docId, std::optional<QString> icon)
 {
     Json changes = Json::object();

@@ -49,9 +49,11 @@ public:
     QCoro::Task<> saveNotesDoc(Json content, std::optional<QString> folderId,
                                std::optional<QString> icon, QString docId, QString name,
                                bool nameManuallySet, QString preview);
-    // Neither changes updated_at, so the list order stays.
+    // None of these changes updated_at, so the list order stays.
     QCoro::Task<> setNotesDocIcon(QString docId, std::optional<QString> icon);
     QCoro::Task<> renameNotesDoc(QString docId, QString name, bool nameManuallySet);
+    // The row's folder (none: the library's root).
+    QCoro::Task<> moveNotesDoc(QString docId, std::optional<QString> folderId);
     // Withdraws the note's publication first; a failure there does not stop the delete.
     QCoro::Task<> deleteNotesDoc(QString docId);
 

@@ -1,5 +1,7 @@
 #include "notes_feature.h"
 
+#include <QPointer>
+
 #include "editor/notes_editor_page.h"
 #include "editor/notes_editor_state.h"
 #include "library/app_settings.h"
@@ -7,6 +9,7 @@
 #include "library/image_store.h"
 #include "note_commands.h"
 #include "notes_document_rows.h"
+#include "notes_library_services.h"
 #include "notes_look.h"
 #include "notes_screens.h"
 #include "src/core/engine_context.h"
@@ -79,22 +82,28 @@ void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
     registerEditorScreens(registry);
-    // The folder page's "Notes" tab; documents are listed once the document library exists.
-    registry.addLibraryItemKind(LibraryItemKind{
-        .kind = QStringLiteral("note"),
-        .order = 20,
-        .tabTitle = QStringLiteral("Notes"),
-        .icon = QStringLiteral("article"),
-        .itemWord = QStringLiteral("note"),
-        .items = [](const QString&) { return QList<LibraryItem>{}; },
-        .addLabel = QStringLiteral("New note"),
-        .addIcon = QStringLiteral("article"),
-        .addColor = kNewNoteTileColor,
-        .create = [](const QString& folderId) { return newNoteRequest(folderId); },
+    addLibraryKind(registry);
+    // "Open note: ..." lists the window's global index of notes.
+    EngineContext& engine = registry.engine();
+    registry.addCommands([&engine](const CommandEnvironment& env) {
+        if (engine.isShutDown())
+            return QList<PaletteCommand>{};
+        DocumentLibrary& library = engine.service<DocumentLibrary>();
+        const QPointer<DocumentLibrary> alive(&library);
+        NoteNavigation navigation{
+            .notes = [alive] { return alive ? alive->globalIndex() : QList<NoteRef>{}; },
+            .loadEditor = {},
+            .setFolderContext =
+                [alive](const QString& folderId) {
+                    if (alive)
+                        alive->setFolderContext(folderId.isEmpty()
+                                                    ? std::nullopt
+                                                    : std::optional<QString>(folderId));
+                },
+            .refreshIndex = {},
+        };
+        return notePaletteCommands(env, navigation);
     });
-    // No editor and no note index yet: the palette offers the new note's placeholder only.
-    registry.addCommands(
-        [](const CommandEnvironment& env) { return notePaletteCommands(env, NoteNavigation{}); });
 }
 
 } // namespace tavora::notes

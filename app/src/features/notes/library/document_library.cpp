@@ -330,8 +330,10 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
             return meta;
         });
     DocumentMeta meta = co_await running;
-    if (alive)
+    if (alive) {
         pushToCloud(meta, json);
+        emit documentsChanged(folder);
+    }
     co_return meta;
 }
 
@@ -370,6 +372,7 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
         const std::optional<DocumentMeta> entry = co_await running;
         if (!alive)
             co_return;
+        emit documentsChanged(folder);
         if (entry && !m_unnamed.value(place->dir).contains(id))
             pushToCloud(*entry, json);
         else
@@ -553,8 +556,10 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncoded(Folder folde
                 return true;
             });
         co_await recording;
-        if (alive)
+        if (alive) {
             m_unnamed[place->dir].remove(id);
+            emit documentsChanged(folder);
+        }
         co_return text;
     } catch (...) {
         logLibrary(QStringLiteral("load error: ") + caughtText());
@@ -592,6 +597,8 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
             return changed;
         });
     const std::optional<DocumentMeta> entry = co_await running;
+    if (alive && entry)
+        emit documentsChanged(folder);
     if (!alive || !entry || !m_rows)
         co_return;
     QSet<QString>& unnamed = m_unnamed[place->dir];
@@ -625,7 +632,10 @@ QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<
             return true;
         });
     co_await running;
-    if (alive && m_rows)
+    if (!alive)
+        co_return;
+    emit documentsChanged(folder);
+    if (m_rows)
         toBackend([rows = m_rows, id, icon] { return rows->setNotesDocIcon(id, icon); });
 }
 
@@ -655,10 +665,87 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
     std::optional<QString> current = co_await running;
     if (alive) {
         m_unnamed[place->dir].remove(id);
+        // The folder counts read the global index too: a deleted note must leave it.
+        if (m_globalIndex.removeIf([&id](const NoteRef& ref) { return ref.id == id; }) > 0)
+            emit globalIndexChanged();
+        emit documentsChanged(folder);
         if (m_rows)
             toBackend([rows = m_rows, id] { return rows->deleteNotesDoc(id); });
     }
     co_return current;
+}
+
+QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
+{
+    if (!acceptId(id))
+        throw files::FileError(QStringLiteral("refused document id"));
+    const auto source = placeOf(from);
+    const auto target = placeOf(to);
+    if (!source || !target)
+        throw files::FileError(QStringLiteral("refused folder id"));
+    if (source->dir == target->dir)
+        co_return false;
+    const ObjectGuard alive(this);
+    const Timestamp now = m_clock.now();
+    // One job for both libraries, so that no other job sees the document in neither. The
+    // new place is written before the old one is cleared: a crash in between leaves two
+    // copies, never none.
+    auto running = onFileThread<std::optional<DocumentMeta>>(
+        *source, [from, to, fromDir = source->dir, toDir = target->dir, id,
+                  now](JobNotes& notes) -> std::optional<DocumentMeta> {
+            files::ensureDir(fromDir);
+            files::ensureDir(toDir);
+            LibraryIndex origin = readNoting(fromDir, from, now, notes);
+            const QString oldPath = files::documentPath(fromDir, id);
+            const std::optional<QByteArray> bytes = files::readFile(oldPath);
+            std::optional<DocumentMeta> entry = findEntry(origin, id);
+            if (!entry && !bytes)
+                return std::nullopt;
+            LibraryIndex destination = readNoting(toDir, to, now, notes);
+            const QString newPath = files::documentPath(toDir, id);
+            if (findEntry(destination, id) || QFileInfo::exists(newPath))
+                throw files::FileError(QStringLiteral("the folder already holds ") + id);
+            DocumentMeta moved = entry.value_or(DocumentMeta{});
+            moved.id = id;
+            if (!entry)
+                moved.updatedAt = now;
+            moved.folderId = to;
+            // A document known only by its entry (its content is in the backend) moves
+            // without a file.
+            if (bytes)
+                files::writeAtomically(newPath, *bytes);
+            destination.documents.append(moved);
+            sortNewestFirst(destination.documents);
+            writeIndex(toDir, destination);
+
+            if (bytes && !QFile::remove(oldPath))
+                throw files::FileError(QStringLiteral("cannot delete ") + oldPath);
+            origin.documents.removeIf([&id](const DocumentMeta& meta) { return meta.id == id; });
+            if (origin.current == id)
+                origin.current = origin.documents.isEmpty()
+                                     ? std::nullopt
+                                     : std::optional<QString>(origin.documents.first().id);
+            writeIndex(fromDir, origin);
+            return moved;
+        });
+    const std::optional<DocumentMeta> moved = co_await running;
+    if (!alive || !moved)
+        co_return moved.has_value();
+    if (m_unnamed[source->dir].remove(id))
+        m_unnamed[target->dir].insert(id);
+    bool indexed = false;
+    for (NoteRef& ref : m_globalIndex)
+        if (ref.id == id) {
+            ref.folderId = to;
+            indexed = true;
+        }
+    if (indexed)
+        emit globalIndexChanged();
+    emit documentsChanged(from);
+    emit documentsChanged(to);
+    if (m_rows)
+        toBackend([rows = m_rows, id, to] { return rows->moveNotesDoc(id, to); });
+    co_return true;
 }
 
 QCoro::Task<>
@@ -712,8 +799,10 @@ DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArra
             return std::optional<DocumentMeta>(meta);
         });
     const std::optional<DocumentMeta> made = co_await writing;
-    if (alive && made)
+    if (alive && made) {
         pushToCloud(*made, json);
+        emit documentsChanged(folder);
+    }
 }
 
 QCoro::Task<> DocumentLibrary::syncFromCloud(Folder folder)
@@ -735,7 +824,7 @@ QCoro::Task<> DocumentLibrary::syncFromCloud(Folder folder)
                 known.append(*meta);
         }
         const QSet<QString> unnamed = m_unnamed.value(place->dir);
-        auto merging = onFileThread<QStringList>(
+        auto merging = onFileThread<std::pair<QStringList, bool>>(
             *place, [dir = place->dir, folder, known, unnamed, now](JobNotes& notes) {
                 files::ensureDir(dir);
                 LibraryIndex index = readNoting(dir, folder, now, notes);
@@ -763,13 +852,15 @@ QCoro::Task<> DocumentLibrary::syncFromCloud(Folder folder)
                     sortNewestFirst(index.documents);
                     writeIndex(dir, index);
                 }
-                return named;
+                return std::pair(named, changed);
             });
-        const QStringList named = co_await merging;
+        const std::pair<QStringList, bool> merged = co_await merging;
         if (!alive)
             co_return;
-        for (const QString& id : named)
+        for (const QString& id : merged.first)
             m_unnamed[place->dir].remove(id);
+        if (merged.second)
+            emit documentsChanged(folder);
     } catch (...) {
         logLibrary(QStringLiteral("syncFromCloud error: ") + caughtText());
     }

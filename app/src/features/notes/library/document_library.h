@@ -91,6 +91,10 @@ public:
     QCoro::Task<> setIcon(Folder folder, QString id, std::optional<QString> icon);
     // Returns the index's "current" after the deletion.
     QCoro::Task<std::optional<QString>> remove(Folder folder, QString id);
+    // Takes the document, file and entry, out of one folder's library into another's and
+    // moves its backend row after it. False when `from` does not hold it; throws on
+    // file-system failures, refused ids, and a document of that id already in `to`.
+    QCoro::Task<bool> move(Folder from, QString id, Folder to);
     // Makes the first document of an empty library from `seedJson` (called only then). The
     // legacy single-file workspace, when `legacyReadable` accepts it, is taken instead, once,
     // and only into the root library.
@@ -109,6 +113,9 @@ signals:
     // A file that could not be read was moved to `keptPath` instead of being overwritten.
     void unreadableFileKept(const QString& keptPath);
     void globalIndexChanged();
+    // A folder's documents or their entries were written (made, saved, renamed, given an
+    // icon, deleted, moved in or out, or taken from the backend).
+    void documentsChanged(const std::optional<QString>& folder);
 
 private:
     struct Place {

@@ -496,3 +496,66 @@ TEST(DocumentMetaTest, OnlyTheIdShapesTheAppMakesAreStorable)
 
 } // namespace
 } // namespace tavora::notes
+
+namespace tavora::notes {
+namespace {
+
+TEST_F(DocumentLibraryTest, AMovedDocumentLeavesOneFolderForTheOther)
+{
+    const Folder f1 = QStringLiteral("f1");
+    const Folder f2 = QStringLiteral("f2");
+    const DocumentMeta kept = await(first.createEncoded(f1, "Kept", doc("k")));
+    clock.advance(seconds(1));
+    const DocumentMeta moving = await(first.createEncoded(f1, "Lecture", doc("a")));
+    await(first.setIcon(f1, moving.id, QStringLiteral("📘")));
+    // Ids are unique per folder only: a later one here.
+    clock.advance(seconds(1));
+    const DocumentMeta there = await(first.createEncoded(f2, "There", doc("t")));
+    QSignalSpy changed(&first, &DocumentLibrary::documentsChanged);
+
+    EXPECT_TRUE(await(first.move(f1, moving.id, f2)));
+    // Both folders are announced; the file and its entry (name, icon, time) went along.
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].value<std::optional<QString>>(), f1);
+    EXPECT_EQ(changed[1][0].value<std::optional<QString>>(), f2);
+    EXPECT_FALSE(QFileInfo::exists(docFile(moving.id, f1)));
+    EXPECT_EQ(contentOf(docFile(moving.id, f2)), doc("a"));
+    EXPECT_EQ(idsOf(await(second.list(f1))), QStringList{kept.id});
+    const QList<DocumentMeta> inF2 = await(second.list(f2));
+    ASSERT_EQ(idsOf(inF2), (QStringList{there.id, moving.id}));
+    EXPECT_EQ(inF2[1].name, QStringLiteral("Lecture"));
+    EXPECT_EQ(inF2[1].icon, QStringLiteral("📘"));
+    EXPECT_EQ(inF2[1].folderId, f2);
+    EXPECT_EQ(inF2[1].updatedAt, moving.updatedAt);
+    // The folder it left no longer opens it.
+    EXPECT_EQ(await(first.currentId(f1)), kept.id);
+    EXPECT_EQ(await(first.countDocumentsByFolder()), (QHash<QString, int>{{"f1", 1}, {"f2", 2}}));
+
+    // Moving what the folder does not hold changes nothing.
+    EXPECT_FALSE(await(first.move(f1, moving.id, f2)));
+    EXPECT_FALSE(await(first.move(f2, moving.id, f2)));
+    EXPECT_EQ(idsOf(await(second.list(f2))), (QStringList{there.id, moving.id}));
+}
+
+TEST_F(DocumentLibraryTest, AMoveNeverOverwritesNorLeavesTheLibrary)
+{
+    const Folder f1 = QStringLiteral("f1");
+    const Folder f2 = QStringLiteral("f2");
+    const DocumentMeta made = await(first.createEncoded(f1, "Lecture", doc("a")));
+    // The target already holds a file of that id: refused, both copies stay.
+    writeFile(docFile(made.id, f2), doc("other"));
+    EXPECT_FALSE(await(errorOf(first.move(f1, made.id, f2))).isEmpty());
+    EXPECT_EQ(contentOf(docFile(made.id, f1)), doc("a"));
+    EXPECT_EQ(contentOf(docFile(made.id, f2)), doc("other"));
+    EXPECT_EQ(idsOf(await(first.list(f1))), QStringList{made.id});
+
+    LogCapture log;
+    for (const QString& hostile : {QStringLiteral("../f1"), QStringLiteral("/etc"), QString(".")})
+        EXPECT_FALSE(await(errorOf(first.move(f1, made.id, hostile))).isEmpty());
+    EXPECT_FALSE(await(errorOf(first.move(f1, QStringLiteral("../x"), f2))).isEmpty());
+    EXPECT_EQ(idsOf(await(first.list(f1))), QStringList{made.id});
+    EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/pages_documents/etc")));
+}
+
+} // namespace
+} // namespace tavora::notes
