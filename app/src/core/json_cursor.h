@@ -31,7 +31,36 @@ public:
     explicit JsonCursor(std::string_view text);
 
     // The type of the value ahead (blanks skipped); throws when no value starts there.
-    Type peek();
+    Type peek()
+    {
+        switch (ahead()) {
+        case '{':
+            return Type::object;
+        case '[':
+            return Type::array;
+        case '"':
+            return Type::string;
+        case 't':
+        case 'f':
+            return Type::boolean;
+        case 'n':
+            return Type::null;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return Type::number;
+        default:
+            fail("no value starts here");
+        }
+    }
 
     // Objects: enterObject(), then nextKey() until it returns false at the closing brace; after
     // each key, read or skip its value.
@@ -58,12 +87,29 @@ public:
     [[noreturn]] void fail(const char* what) const;
 
 private:
-    void skipBlanks();
-    char ahead();
+    // Inline, and the blank loop out of line: compact text has no blank before most tokens,
+    // and calls inside a shared library are not inlined across its exported functions.
+    void skipBlanks()
+    {
+        if (m_p < m_end && static_cast<unsigned char>(*m_p) > ' ')
+            return;
+        skipBlankRun();
+    }
+    char ahead()
+    {
+        skipBlanks();
+        if (m_p == m_end)
+            fail("unexpected end of text");
+        return *m_p;
+    }
+    void skipBlankRun();
     void expect(char c);
     void open();
     void close();
     std::string_view decodeEscaped(const char* start);
+    // Checks the number ahead and passes over it; true when it has neither a fraction nor an
+    // exponent. Converts nothing.
+    bool scanNumber();
     void skipValue();
 
     static constexpr int kMaxDepth = 512;
