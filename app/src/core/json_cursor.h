@@ -8,6 +8,9 @@
 
 namespace tavora {
 
+// The first quote, backslash or control character in [p, end), or end (json_output.h).
+const char* findJsonEscape(const char* p, const char* end);
+
 // A number as parseJson types it: integers that fit std::int64_t are signed, larger ones up to
 // 2^64 - 1 unsigned, everything else (fractions, exponents, larger integers) real.
 struct JsonNumber {
@@ -64,15 +67,72 @@ public:
 
     // Objects: enterObject(), then nextKey() until it returns false at the closing brace; after
     // each key, read or skip its value.
-    void enterObject();
-    bool nextKey(std::string_view& key);
+    void enterObject()
+    {
+        if (ahead() != '{')
+            fail("expected an object");
+        open();
+    }
+    bool nextKey(std::string_view& key)
+    {
+        char c = ahead();
+        bool& first = m_first[std::size_t(m_depth)];
+        if (c == '}') {
+            close();
+            return false;
+        }
+        if (!first) {
+            if (c != ',')
+                fail("expected a comma or a closing brace");
+            ++m_p;
+            c = ahead();
+        }
+        first = false;
+        if (c != '"')
+            fail("expected a key");
+        key = string();
+        expect(':');
+        return true;
+    }
     // Arrays: enterArray(), then nextItem() until it returns false; read or skip each item.
-    void enterArray();
-    bool nextItem();
+    void enterArray()
+    {
+        if (ahead() != '[')
+            fail("expected an array");
+        open();
+    }
+    bool nextItem()
+    {
+        const char c = ahead();
+        bool& first = m_first[std::size_t(m_depth)];
+        if (c == ']') {
+            close();
+            return false;
+        }
+        // After a comma a value must follow: "[1,]" fails when the bracket is read as one.
+        if (!first) {
+            if (c != ',')
+                fail("expected a comma or a closing bracket");
+            ++m_p;
+        }
+        first = false;
+        return true;
+    }
 
     // The value ahead, which must be of that type. Texts are decoded; a text stays valid until
     // the next call that reads a text or a key.
-    std::string_view string();
+    std::string_view string()
+    {
+        if (ahead() != '"')
+            fail("expected a text");
+        const char* start = ++m_p;
+        const char* stop = findJsonEscape(start, m_end);
+        if (stop < m_end && *stop == '"') {
+            m_p = stop + 1;
+            return {start, std::size_t(stop - start)};
+        }
+        return decodeEscaped(start);
+    }
     JsonNumber number();
     bool boolean();
     void null();
@@ -103,9 +163,24 @@ private:
         return *m_p;
     }
     void skipBlankRun();
-    void expect(char c);
-    void open();
-    void close();
+    void expect(char c)
+    {
+        if (ahead() != c)
+            fail("unexpected character");
+        ++m_p;
+    }
+    void open()
+    {
+        if (m_depth >= kMaxDepth)
+            fail("nested too deeply");
+        ++m_p;
+        m_first[std::size_t(++m_depth)] = true;
+    }
+    void close()
+    {
+        ++m_p;
+        --m_depth;
+    }
     std::string_view decodeEscaped(const char* start);
     // Checks the number ahead and passes over it; true when it has neither a fraction nor an
     // exponent. Converts nothing.

@@ -245,8 +245,9 @@ TEST(JsonCursor, ScansAcrossBlockEdgesAsParseJsonDoes)
         const std::optional<Json> read = readDocument(text);
         EXPECT_EQ(read.has_value(), expected.has_value()) << text;
         EXPECT_EQ(skips(text), expected.has_value()) << text;
-        if (read && expected)
+        if (read && expected) {
             EXPECT_EQ(dumpJson(*read), dumpJson(*expected)) << text;
+        }
     }
 }
 
