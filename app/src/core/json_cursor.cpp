@@ -1,6 +1,9 @@
 #include "src/core/json_cursor.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <system_error>
 
@@ -60,127 +63,29 @@ void JsonCursor::fail(const char* what) const
     throw JsonParseError("invalid JSON at byte " + std::to_string(m_p - m_begin) + ": " + what);
 }
 
-void JsonCursor::skipBlanks()
+void JsonCursor::skipBlankRun()
 {
+#if defined(__SSE2__)
+    // Indented text has long runs of spaces; compact text never gets here with more than one.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i ret = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (m_end - m_p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+        const __m128i blank = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, newline)),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, ret), _mm_cmpeq_epi8(chunk, tab)));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (other != 0) {
+            m_p += __builtin_ctz(other);
+            return;
+        }
+        m_p += 16;
+    }
+#endif
     while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
         ++m_p;
-}
-
-char JsonCursor::ahead()
-{
-    skipBlanks();
-    if (m_p == m_end)
-        fail("unexpected end of text");
-    return *m_p;
-}
-
-void JsonCursor::expect(char c)
-{
-    if (ahead() != c)
-        fail("unexpected character");
-    ++m_p;
-}
-
-JsonCursor::Type JsonCursor::peek()
-{
-    switch (ahead()) {
-    case '{':
-        return Type::object;
-    case '[':
-        return Type::array;
-    case '"':
-        return Type::string;
-    case 't':
-    case 'f':
-        return Type::boolean;
-    case 'n':
-        return Type::null;
-    default:
-        if (*m_p == '-' || isDigit(*m_p))
-            return Type::number;
-        fail("no value starts here");
-    }
-}
-
-void JsonCursor::open()
-{
-    if (m_depth >= kMaxDepth)
-        fail("nested too deeply");
-    ++m_p;
-    m_first[std::size_t(++m_depth)] = true;
-}
-
-void JsonCursor::close()
-{
-    ++m_p;
-    --m_depth;
-}
-
-void JsonCursor::enterObject()
-{
-    if (ahead() != '{')
-        fail("expected an object");
-    open();
-}
-
-bool JsonCursor::nextKey(std::string_view& key)
-{
-    char c = ahead();
-    bool& first = m_first[std::size_t(m_depth)];
-    if (c == '}') {
-        close();
-        return false;
-    }
-    if (!first) {
-        if (c != ',')
-            fail("expected a comma or a closing brace");
-        ++m_p;
-        c = ahead();
-    }
-    first = false;
-    if (c != '"')
-        fail("expected a key");
-    key = string();
-    expect(':');
-    return true;
-}
-
-void JsonCursor::enterArray()
-{
-    if (ahead() != '[')
-        fail("expected an array");
-    open();
-}
-
-bool JsonCursor::nextItem()
-{
-    const char c = ahead();
-    bool& first = m_first[std::size_t(m_depth)];
-    if (c == ']') {
-        close();
-        return false;
-    }
-    // After a comma a value must follow: "[1,]" fails when the bracket is read as one.
-    if (!first) {
-        if (c != ',')
-            fail("expected a comma or a closing bracket");
-        ++m_p;
-    }
-    first = false;
-    return true;
-}
-
-std::string_view JsonCursor::string()
-{
-    if (ahead() != '"')
-        fail("expected a text");
-    const char* start = ++m_p;
-    const char* stop = findJsonEscape(start, m_end);
-    if (stop < m_end && *stop == '"') {
-        m_p = stop + 1;
-        return {start, std::size_t(stop - start)};
-    }
-    return decodeEscaped(start);
 }
 
 std::string_view JsonCursor::decodeEscaped(const char* start)
@@ -259,11 +164,10 @@ std::string_view JsonCursor::decodeEscaped(const char* start)
     }
 }
 
-JsonNumber JsonCursor::number()
+bool JsonCursor::scanNumber()
 {
     if (peek() != Type::number)
         fail("expected a number");
-    const char* start = m_p;
     const bool negative = *m_p == '-';
     if (negative)
         ++m_p;
@@ -293,6 +197,15 @@ JsonNumber JsonCursor::number()
         while (m_p < m_end && isDigit(*m_p))
             ++m_p;
     }
+    return whole;
+}
+
+JsonNumber JsonCursor::number()
+{
+    skipBlanks();
+    const char* start = m_p;
+    const bool whole = scanNumber();
+    const bool negative = *start == '-';
 
     JsonNumber number;
     if (whole) {
@@ -351,9 +264,18 @@ void JsonCursor::skipValue()
     case Type::string:
         string();
         break;
-    case Type::number:
-        number();
+    case Type::number: {
+        const char* start = m_p;
+        scanNumber();
+        // Only an exponent or some 300 digits can leave a double's range.
+        const std::string_view digits(start, std::size_t(m_p - start));
+        if (digits.size() >= 300 || digits.find_first_of("eE") != std::string_view::npos) {
+            double real = 0;
+            if (std::from_chars(start, m_p, real).ec != std::errc())
+                fail("a number out of range");
+        }
         break;
+    }
     case Type::boolean:
         boolean();
         break;

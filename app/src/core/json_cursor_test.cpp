@@ -216,6 +216,41 @@ TEST(JsonCursor, TakesWhatParseJsonTakesAndReadsTheSame)
     }
 }
 
+// Texts and blank runs are scanned 16 bytes at a time: put every kind of stop at each place
+// around the block edges, and let texts end at the very end of the buffer.
+TEST(JsonCursor, ScansAcrossBlockEdgesAsParseJsonDoes)
+{
+    std::vector<std::string> texts;
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string run(n, 'a');
+        texts.push_back("\"" + run + "\"");           // the closing quote is the last byte
+        texts.push_back("\"" + run);                  // unterminated at the end
+        texts.push_back("\"" + run + "\\");          // a backslash as the last byte
+        texts.push_back("\"" + run + "\\n" + run + "\"");
+        texts.push_back("\"" + run + "\\u00e9\"");
+        texts.push_back("\"" + run + "\\uD83D\\uDE00" + run + "\"");
+        texts.push_back("\"" + run + "\x01" + run + "\"");
+        texts.push_back("\"" + run + "\x1F\"");
+        texts.push_back("\"" + run + "\xC3\xBC\x7F" + run + "\"");
+        texts.push_back("[" + std::string(n, ' ') + "1" + std::string(n, '\n') + "]");
+        texts.push_back(std::string(n, '\t') + "{\"k\"" + std::string(n, '\r') + ":" +
+                        std::string(n, ' ') + "true}" + std::string(n, ' '));
+        texts.push_back("[" + std::string(n, ' ') + "\x0B1]");
+        texts.push_back("[" + std::string(n, ' ') + std::string("\0", 1) + "]");
+        texts.push_back("[1" + std::string(n, ' '));
+    }
+    for (const std::string& text : texts) {
+        const std::optional<Json> expected =
+            tryParseJson(QByteArrayView(text.data(), qsizetype(text.size())));
+        const std::optional<Json> read = readDocument(text);
+        EXPECT_EQ(read.has_value(), expected.has_value()) << text;
+        EXPECT_EQ(skips(text), expected.has_value()) << text;
+        if (read && expected) {
+            EXPECT_EQ(dumpJson(*read), dumpJson(*expected)) << text;
+        }
+    }
+}
+
 TEST(JsonCursor, NumbersKeepParseJsonsKinds)
 {
     struct Case {
@@ -243,9 +278,21 @@ TEST(JsonCursor, NumbersKeepParseJsonsKinds)
 // parseJson makes them infinite or zero; the cursor refuses them rather than guess.
 TEST(JsonCursor, RefusesNumbersBeyondADoublesRange)
 {
-    for (const char* text : {"1e400", "-1e400", "1e-400"}) {
+    const std::vector<std::string> outside = {"1e400", "-1e400", "1e-400", "1" + std::string(400, '0'),
+                                              "0." + std::string(400, '0') + "1"};
+    for (const std::string& text : outside) {
         JsonCursor in(text);
         EXPECT_THROW(in.number(), JsonParseError) << text;
+        EXPECT_FALSE(skips("[" + text + "]")) << text;
+    }
+    // Passing over a number converts it only where it could leave the range: these are fine.
+    const std::vector<std::string> inside = {"1e308", "-2.5E-300", "1" + std::string(299, '0'),
+                                             "1" + std::string(300, '0'),
+                                             "0." + std::string(290, '0') + "1"};
+    for (const std::string& text : inside) {
+        JsonCursor in(text);
+        EXPECT_NO_THROW(in.number()) << text;
+        EXPECT_TRUE(skips("[" + text + "]")) << text;
     }
 }
 
