@@ -144,6 +144,10 @@ protected:
         canvas->resize(900, 700);
         refresh();
         canvas->show();
+        // Focus and the keys the tests send need the window active, which comes late on a
+        // busy machine.
+        canvas->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(canvas.get(), 60000));
         QCoreApplication::processEvents();
     }
     void refresh()
