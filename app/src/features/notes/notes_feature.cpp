@@ -12,13 +12,13 @@
 #include "notes_library_services.h"
 #include "notes_look.h"
 #include "notes_screens.h"
+#include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
-#include "src/app.h"
-#include "src/multi_view_app.h"
 
 namespace tavora::notes {
 
@@ -60,8 +60,8 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         engine.service<DocumentLibrary>(), engine.service<AppSettings>(), engine.clock(),
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
-    return new NotesEditorPage(state, NotesEditorPage::Options{.onBack = request.onBack,
-                                                                .createNew = createNew});
+    return new NotesEditorPage(
+        state, NotesEditorPage::Options{.onBack = request.onBack, .createNew = createNew});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)
@@ -74,6 +74,14 @@ void registerEditorScreens(FeatureRegistry& registry)
                      [](WindowTree& window, const ScreenRequest& request) {
                          return makeEditorPage(window, request, true);
                      });
+}
+
+QCoro::Task<> refreshNoteIndex(EngineContext& engine)
+{
+    if (engine.isShutDown())
+        co_return;
+    auto refreshing = engine.service<DocumentLibrary>().refreshGlobalIndex();
+    co_await refreshing;
 }
 
 } // namespace
@@ -96,14 +104,15 @@ void registerFeature(FeatureRegistry& registry)
             .setFolderContext =
                 [alive](const QString& folderId) {
                     if (alive)
-                        alive->setFolderContext(folderId.isEmpty()
-                                                    ? std::nullopt
-                                                    : std::optional<QString>(folderId));
+                        alive->setFolderContext(
+                            folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId));
                 },
             .refreshIndex = {},
         };
         return notePaletteCommands(env, navigation);
     });
+    registry.addIndexLoad(QStringLiteral("Notes index load"),
+                          [&engine] { return refreshNoteIndex(engine); });
 }
 
 } // namespace tavora::notes
