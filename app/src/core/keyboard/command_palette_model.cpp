@@ -20,7 +20,7 @@ void search(const QList<PaletteCommand>& commands, const QString& lowerQuery,
     for (const auto& command : commands) {
         if (paletteCommandMatches(command, lowerQuery))
             out.append(command);
-        else if (command.hasChildren() && command.searchChildren)
+        else if (command.hasChildren())
             search(*command.children, lowerQuery, out);
     }
 }

@@ -119,21 +119,6 @@ TEST(PaletteModel, SearchWalksTheTreeInOrder)
     }
 }
 
-TEST(PaletteModel, AGroupRepeatedAtTheTopLevelIsFoundOnce)
-{
-    PaletteCommand note = cmd("Open note: Cells");
-    note.group = QStringLiteral("open");
-    PaletteCommand set = cmd("Open set: Cells");
-    set.group = QStringLiteral("other");
-    const QList<PaletteGroup> groups{
-        {"open", "Open", "open_in_new", {}, 200, 700},
-        {"other", "Other", "add", {}, 300, std::nullopt},
-    };
-    CommandPaletteModel m(arrangePaletteCommands(groups, {note, set}), {}, {});
-    m.setQuery(QStringLiteral("cells"));
-    EXPECT_EQ(titles(m), (QStringList{"Open set: Cells", "Open note: Cells"}));
-}
-
 TEST(PaletteModel, FreeTextTemplatesLeadAtTheRootOnly)
 {
     QStringList ran;

@@ -20,9 +20,6 @@ struct PaletteCommand {
     bool primary = true;
     QStringList keywords;
     std::optional<QList<PaletteCommand>> children;
-    // False for a group whose commands come again at the top level: a search finds them
-    // there, not twice.
-    bool searchChildren = true;
     // Where the global palette lists it: in the group of this id (none: the top level), by
     // priority, smaller first; equal priorities keep the order in which they were added.
     QString group;
