@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 
+#include "editor/notes_editor_state.h"
 #include "folder_notes.h"
+#include "library/app_settings.h"
 #include "library/document_library.h"
 #include "notes_feature.h"
 #include "notes_screens.h"
@@ -30,6 +32,15 @@ bool heldWithin30s(const std::function<bool()>& check)
 QByteArray emptyNote()
 {
     return QByteArrayLiteral("{\"version\":5,\"pages\":[]}");
+}
+
+DocumentPages onePageSaying(const QString& text)
+{
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(QStringLiteral("b0"), std::make_unique<TextContent>(QStringLiteral("b0-data"), text));
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::move(nodes));
+    return pages;
 }
 
 class NotesLibraryBackendTest : public AccountDataTest {
@@ -120,7 +131,32 @@ TEST_F(NotesLibraryBackendTest, ANoteFromOneDeviceIsCountedListedAndMovedOnTheOt
     onLaptop.loadAll();
     onLaptop.load(chem);
     ASSERT_TRUE(heldWithin30s([&] { return names(onLaptop.items(chem)) == QStringList{"Lecture"}; }));
-    EXPECT_EQ(onLaptop.countsByFolder().value(chem), 1);
+    // The counts are read again once the folder's sync has told the library.
+    EXPECT_TRUE(heldWithin30s([&] { return onLaptop.countsByFolder().value(chem) == 1; }));
+}
+
+TEST_F(NotesLibraryBackendTest, AFolderEmptyOnThisDeviceOpensTheOtherDevicesNoteAndAddsNoSample)
+{
+    Device laptop = device(account(kAda));
+    Device phone = device(anotherDevice(kAda));
+    const QString bio = QStringLiteral("bio");
+    const DocumentMeta made = await(laptop.library().create(
+        bio, QStringLiteral("Lecture"), onePageSaying(QStringLiteral("Cells divide"))));
+    ASSERT_TRUE(heldWithin30s([&] { return rowOf(*laptop.account, made.id).has_value(); }));
+
+    EngineContext& engine = phone.account->context();
+    NotesEditorState editor(phone.library(), engine.service<AppSettings>(), phone.account->clock(),
+                            bio, std::nullopt);
+    await(editor.start());
+    EXPECT_EQ(editor.openDocumentId(), made.id);
+    ASSERT_FALSE(editor.pages().empty());
+    ASSERT_FALSE(editor.pages().front().nodes.empty());
+    ASSERT_NE(editor.pages().front().nodes.front().text(), nullptr);
+    EXPECT_EQ(editor.pages().front().nodes.front().text()->plainText(), QStringLiteral("Cells divide"));
+    const QList<DocumentMeta> listed = await(phone.library().list(bio));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().name, QStringLiteral("Lecture"));
+    editor.dispose();
 }
 
 } // namespace

@@ -155,11 +155,12 @@ NotesEditorPage::~NotesEditorPage()
 QCoro::Task<> NotesEditorPage::load(bool createNew)
 {
     const ObjectGuard alive(this);
-    auto starting = m_state->start();
+    auto starting = m_state->start(createNew);
     co_await starting;
     if (!alive)
         co_return;
-    if (createNew && m_state->isLoaded()) {
+    // An empty folder has no document to save edits to until the new one is made.
+    if (createNew && (m_state->isLoaded() || m_state->documents().isEmpty())) {
         auto creating = m_state->createDocument();
         co_await creating;
         if (!alive)

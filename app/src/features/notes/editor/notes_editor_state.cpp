@@ -133,18 +133,33 @@ DocumentPages NotesEditorState::seedPages()
     return pages;
 }
 
-QCoro::Task<> NotesEditorState::start()
+QCoro::Task<> NotesEditorState::start(bool creatingNew)
 {
     const ObjectGuard alive(this);
     if (const std::optional<bool> stored = m_settings.getBool(kHandlesSetting)) {
         m_showBlockHandles = *stored;
         emitChanged();
     }
-    auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
-    co_await initialising;
+    auto peeking = m_library.list(m_folder);
+    const bool emptyHere = (co_await peeking).isEmpty();
     if (!alive || m_disposed)
         co_return;
-    detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
+    if (emptyHere) {
+        // The folder may hold notes made on another device: fetch them before deciding that
+        // it needs a first document, or every device adds its own.
+        auto syncing = m_library.syncFromCloud(m_folder);
+        co_await syncing;
+        if (!alive || m_disposed)
+            co_return;
+    } else {
+        detach(syncThenRelist(), QStringLiteral("[Library] sync from cloud"));
+    }
+    if (!creatingNew) {
+        auto initialising = m_library.ensureInitialised(m_folder, &NotesEditorState::seedPages);
+        co_await initialising;
+        if (!alive || m_disposed)
+            co_return;
+    }
 
     auto setting = m_library.setCurrent(m_folder, m_requestedId);
     co_await setting;

@@ -85,8 +85,9 @@ public:
 
     // Reads the settings, makes sure the folder has a document, and opens the asked-for
     // (else the current, else the newest) document. A failure leaves the seed pages on screen,
-    // read-only, and is rethrown.
-    QCoro::Task<> start();
+    // read-only, and is rethrown. `creatingNew`: the caller makes a new document next, so an
+    // empty folder gets no sample document.
+    QCoro::Task<> start(bool creatingNew = false);
     // Cancels the timers and writes the document when it has unsaved edits (without
     // waiting); nothing is edited afterwards. Safe to call twice.
     void dispose();

@@ -153,6 +153,21 @@ TEST_F(NotesEditorStateTest, AnEmptyFolderGetsMyDocumentOpenedInOneTab)
     EXPECT_EQ(history->position(), 0);
 }
 
+TEST_F(NotesEditorStateTest, ANewNoteInAnEmptyFolderIsItsOnlyDocument)
+{
+    auto state = makeState(QStringLiteral("f1"));
+    await(state->start(/*creatingNew=*/true));
+    EXPECT_TRUE(state->documents().isEmpty());
+    EXPECT_TRUE(state->isReadOnly());
+
+    await(state->createDocument());
+    ASSERT_EQ(state->documents().size(), 1);
+    EXPECT_EQ(state->documents().first().name, QStringLiteral("Untitled"));
+    EXPECT_EQ(state->openDocumentId(), state->documents().first().id);
+    EXPECT_FALSE(state->isReadOnly());
+    EXPECT_EQ(await(library.list(QStringLiteral("f1"))).size(), 1);
+}
+
 TEST_F(NotesEditorStateTest, OpeningWithADocumentIdMakesItCurrent)
 {
     const DocumentMeta a = await(library.create(std::nullopt, "A", pageOf(1, "pa")));
