@@ -332,6 +332,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
     DocumentMeta meta = co_await running;
     if (alive) {
         pushToCloud(meta, json);
+        indexLocally(meta);
         emit documentsChanged(folder);
     }
     co_return meta;
@@ -597,8 +598,10 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
             return changed;
         });
     const std::optional<DocumentMeta> entry = co_await running;
-    if (alive && entry)
+    if (alive && entry) {
+        indexLocally(*entry);
         emit documentsChanged(folder);
+    }
     if (!alive || !entry || !m_rows)
         co_return;
     QSet<QString>& unnamed = m_unnamed[place->dir];
@@ -634,6 +637,10 @@ QCoro::Task<> DocumentLibrary::setIcon(Folder folder, QString id, std::optional<
     co_await running;
     if (!alive)
         co_return;
+    for (NoteRef& ref : m_globalIndex)
+        if (ref.id == id)
+            ref.icon = icon;
+    emit globalIndexChanged();
     emit documentsChanged(folder);
     if (m_rows)
         toBackend([rows = m_rows, id, icon] { return rows->setNotesDocIcon(id, icon); });
@@ -801,6 +808,7 @@ DocumentLibrary::ensureInitialisedEncoded(Folder folder, std::function<QByteArra
     const std::optional<DocumentMeta> made = co_await writing;
     if (alive && made) {
         pushToCloud(*made, json);
+        indexLocally(*made);
         emit documentsChanged(folder);
     }
 }
@@ -864,6 +872,21 @@ QCoro::Task<> DocumentLibrary::syncFromCloud(Folder folder)
     } catch (...) {
         logLibrary(QStringLiteral("syncFromCloud error: ") + caughtText());
     }
+}
+
+void DocumentLibrary::indexLocally(const DocumentMeta& meta)
+{
+    // The palette lists notes made or renamed here before the next read of the rows.
+    NoteRef ref{meta.id, meta.name, meta.folderId, meta.icon};
+    bool found = false;
+    for (NoteRef& known : m_globalIndex)
+        if (known.id == meta.id) {
+            known = ref;
+            found = true;
+        }
+    if (!found)
+        m_globalIndex.prepend(std::move(ref));
+    emit globalIndexChanged();
 }
 
 QCoro::Task<> DocumentLibrary::refreshGlobalIndex()

@@ -134,6 +134,7 @@ private:
     // started while the document's first upsert is still under way must not reach the
     // backend before it (and be overwritten by it).
     void toBackend(std::function<QCoro::Task<>()> call);
+    void indexLocally(const DocumentMeta& meta);
     QCoro::Task<> runBackendQueue();
     // After a save that found no trustworthy entry: take the name, folder and icon from the
     // backend row (the row's name is never replaced with a default), record them locally,

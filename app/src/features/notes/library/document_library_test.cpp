@@ -189,6 +189,14 @@ TEST_F(DocumentLibraryTest, RenameDeleteAndCurrentFollowTheIndex)
     await(first.rename(kRoot, b, QStringLiteral("From title"), false));
     await(first.rename(kRoot, c, QStringLiteral("From title"), false));
     EXPECT_EQ(namesOf(await(first.list(kRoot))), (QStringList{"A", "From title", "Typed"}));
+    // The window's note index follows at once, before the next read of the rows.
+    QStringList indexed;
+    for (const NoteRef& ref : first.globalIndex())
+        indexed << ref.id + u'=' + ref.name;
+    indexed.sort();
+    QStringList expected{a + "=A", b + "=Typed", c + "=From title"};
+    expected.sort();
+    EXPECT_EQ(indexed, expected);
 
     await(first.setCurrent(kRoot, b));
     EXPECT_EQ(await(first.remove(kRoot, c)), b); // not current: unchanged
@@ -197,6 +205,7 @@ TEST_F(DocumentLibraryTest, RenameDeleteAndCurrentFollowTheIndex)
     EXPECT_EQ(await(first.remove(kRoot, a)), std::nullopt);
     EXPECT_TRUE(indexJson()["current"].is_null());
     EXPECT_TRUE(indexJson()["documents"].empty());
+    EXPECT_TRUE(first.globalIndex().isEmpty());
 }
 
 TEST_F(DocumentLibraryTest, HostileIdsNeverLeaveTheLibrary)
