@@ -166,6 +166,8 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"visibility_off", 0xe8f5},
     {"volume_up", 0xe050},
     {"warning", 0xe002},
+    {"zoom_in", 0xe8ff},
+    {"zoom_out", 0xe900},
 });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
 #include "../notes_look.h"
+#include "canvas_frame.h"
 #include "notes_editor_state.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
@@ -113,10 +116,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     buildMobileBar();
     column->addWidget(m_toolbar);
     column->addWidget(m_mobileBar);
-    m_canvasHost = new QWidget(this);
-    auto* hostLayout = new QVBoxLayout(m_canvasHost);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_canvasHost, 1);
+    m_frame = new CanvasFrame(this);
+    m_frame->setOnZoom([this](double scale) { m_state->setCanvasScale(scale); });
+    column->addWidget(m_frame, 1);
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
@@ -145,7 +147,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
 NotesEditorPage::~NotesEditorPage()
 {
     // The canvas's views edit the state's pages: they go first.
-    delete m_canvas;
+    m_frame->followVerticalBar(nullptr);
+    m_frame->setCanvas(nullptr);
     m_canvas = nullptr;
     m_state->disconnect(this);
     m_state->dispose();
@@ -321,17 +324,28 @@ void NotesEditorPage::refreshCanvas()
     const QString key = current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
                                 : QString();
     if (key != m_canvasKey) {
-        delete m_canvas;
+        m_frame->followVerticalBar(nullptr);
+        m_frame->setCanvas(nullptr);
         m_canvas = nullptr;
         m_canvasKey = key;
     }
     if (!current)
         return;
     if (!m_canvas) {
-        m_canvas = new canvas::CanvasArea(m_controller, {}, m_canvasHost);
+        m_canvas = new canvas::CanvasArea(m_controller, {});
         m_canvas->setObjectName(QStringLiteral("canvas"));
-        m_canvasHost->layout()->addWidget(m_canvas);
-        m_canvas->show();
+        m_frame->setCanvas(m_canvas);
+        m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
+    }
+    const bool wasScaled = m_frame->isScaled();
+    m_frame->setScale(m_state->canvasScale());
+    if (wasScaled != m_frame->isScaled()) {
+        // Moving the canvas in or out of the scaled view takes the keyboard from it.
+        if (const auto& active = m_state->activeBlockId())
+            QTimer::singleShot(0, this, [this, id = *active] {
+                if (m_canvas)
+                    m_canvas->focusBlock(id);
+            });
     }
     const bool reading = m_compact && m_readingMode;
     const CanvasCallbacks host = m_state->canvasCallbacks();
@@ -416,7 +430,7 @@ void NotesEditorPage::showInsertMenu(QWidget* anchor, bool fromSlash)
     if (fromSlash && m_canvas && m_state->slashBlockId()) {
         if (auto* view = m_canvas->textViewFor(*m_state->slashBlockId())) {
             const QRect caret = view->editor()->cursorRect();
-            at = view->editor()->viewport()->mapToGlobal(caret.bottomLeft() + QPoint(0, 4));
+            at = m_frame->toGlobal(view->editor()->viewport(), caret.bottomLeft() + QPoint(0, 4));
         }
     }
     if (fromSlash)

@@ -18,6 +18,7 @@ class PopupMenu;
 namespace tavora::notes {
 
 class NotesEditorState;
+class CanvasFrame;
 
 namespace canvas {
 class CanvasArea;
@@ -47,6 +48,7 @@ public:
     bool readingMode() const { return m_readingMode; }
     QWidget* toolbar() const { return m_toolbar; }
     QWidget* mobileBar() const { return m_mobileBar; }
+    CanvasFrame* canvasFrame() const { return m_frame; }
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
@@ -72,7 +74,7 @@ private:
     QString m_canvasKey;
     QWidget* m_toolbar = nullptr;
     QWidget* m_mobileBar = nullptr;
-    QWidget* m_canvasHost = nullptr;
+    CanvasFrame* m_frame = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_savingMark = nullptr;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "../canvas/block_chrome.h"
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
+#include "canvas_frame.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
@@ -172,6 +174,46 @@ TEST_F(NotesEditorPageTest, NarrowWindowsReadUntilTheReadingChipIsTapped)
     EXPECT_FALSE(narrow->isCompact());
     EXPECT_TRUE(narrow->toolbar()->isVisible());
     EXPECT_FALSE(narrow->canvasArea()->readingChip()->isVisible());
+}
+
+TEST_F(NotesEditorPageTest, WideAreasScrollSidewaysAndZoomWhileTheTextStaysEditable)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    CanvasFrame* frame = page->canvasFrame();
+    ASSERT_NE(frame->sidewaysBar(), nullptr);
+    EXPECT_EQ(page->canvasArea()->width(), 1000 + 2 * CanvasFrame::kSideRoom);
+    EXPECT_EQ(frame->sidewaysBar()->value(), CanvasFrame::kSideRoom);
+    ASSERT_TRUE(frame->zoomInButton()->isVisible());
+
+    frame->zoomInButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(state.canvasScale(), 1.1);
+    EXPECT_TRUE(frame->isScaled());
+    // Still the same canvas, still taking typing.
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
+    QTest::keyClicks(view->editor(), QStringLiteral(" zoomed"));
+    EXPECT_TRUE(view->content()->plainText().endsWith(QStringLiteral(" zoomed")));
+
+    // Down to the floor, then back to 1: the plain sideways scroll again.
+    for (int i = 0; i < 5; ++i)
+        frame->zoomOutButton()->click();
+    EXPECT_DOUBLE_EQ(state.canvasScale(), 0.8);
+    for (int i = 0; i < 2; ++i)
+        frame->zoomInButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(state.canvasScale(), 1.0, 1e-9);
+    EXPECT_FALSE(frame->isScaled()); // reached by steps of 0.1, within a hair of 1
+    EXPECT_EQ(frame->sidewaysBar()->value(), CanvasFrame::kSideRoom);
+
+    // Narrow: the canvas fills the area, without zoom buttons or sideways room.
+    page->resize(599, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->sidewaysBar(), nullptr);
+    EXPECT_FALSE(frame->zoomInButton()->isVisible());
+    EXPECT_EQ(page->canvasArea()->width(), frame->width());
 }
 
 } // namespace
