@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -59,7 +60,7 @@ void PopupMenu::addSeparator()
 
 int PopupMenu::rowTop(size_t row) const
 {
-    int y = kPadding;
+    int y = kPadding - m_scroll;
     for (size_t i = 0; i < row; ++i)
         y += m_rows[i].separator ? kSeparatorHeight : kRowHeight;
     return y;
@@ -97,15 +98,54 @@ QSize PopupMenu::sizeHint() const
             w += fm.horizontalAdvance(item.shortcutHint) + 2 * kRowInset;
         widest = std::max(widest, w);
     }
-    return {std::max(kMinWidth, widest + 2 * kRowInset), rowTop(m_rows.size()) + kPadding};
+    return {std::max(kMinWidth, widest + 2 * kRowInset), contentHeight()};
+}
+
+int PopupMenu::contentHeight() const
+{
+    return rowTop(m_rows.size()) + m_scroll + kPadding;
+}
+
+void PopupMenu::scrollTo(int offset)
+{
+    const int limited = std::clamp(offset, 0, std::max(0, contentHeight() - height()));
+    if (limited == m_scroll)
+        return;
+    m_scroll = limited;
+    update();
+}
+
+void PopupMenu::revealItem(int index)
+{
+    const QRect row = itemRect(index);
+    if (row.isNull())
+        return;
+    if (row.top() < kPadding)
+        scrollTo(m_scroll + row.top() - kPadding);
+    else if (row.bottom() > height() - kPadding)
+        scrollTo(m_scroll + row.bottom() - height() + kPadding + 1);
+}
+
+void PopupMenu::wheelEvent(QWheelEvent* event)
+{
+    scrollTo(m_scroll - event->angleDelta().y() / 120 * kRowHeight);
+    // The row under the pointer changed.
+    const int index = itemAt(event->position().toPoint());
+    m_highlighted = index >= 0 && m_items[static_cast<size_t>(index)].enabled ? index : -1;
+    update();
+    event->accept();
 }
 
 void PopupMenu::popup(const QPoint& globalPos)
 {
+    m_scroll = 0;
     resize(sizeHint());
     QPoint pos = globalPos;
     if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
         const QRect area = screen->availableGeometry();
+        // Taller than the screen: it scrolls.
+        if (height() > area.height())
+            resize(width(), area.height());
         pos.setX(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right() - width())));
         pos.setY(std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom() - height())));
     }
@@ -157,6 +197,7 @@ void PopupMenu::moveHighlight(int step)
         i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
         if (m_items[static_cast<size_t>(i)].enabled) {
             m_highlighted = i;
+            revealItem(i);
             update();
             return;
         }

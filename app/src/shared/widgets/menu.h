@@ -58,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     struct Row {
@@ -68,10 +69,14 @@ private:
     int rowTop(size_t row) const;
     void moveHighlight(int step);
     void activate(int index);
+    int contentHeight() const;
+    void scrollTo(int offset);
+    void revealItem(int index);
 
     std::vector<MenuItem> m_items;
     std::vector<Row> m_rows;
     int m_highlighted = -1;
+    int m_scroll = 0; // rows scrolled away above the top, when the screen is too short
     std::optional<Completer<std::optional<int>>> m_choice;
     std::optional<int> m_chosen;
 };

@@ -1,6 +1,9 @@
 #include "src/shared/widgets/menu.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,6 +96,37 @@ TEST_F(MenuFixture, DeletingAnOpenMenuResolvesChooseWithNothing)
     delete menu;
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, std::nullopt);
+}
+
+TEST(MenuScrolling, AMenuTallerThanTheScreenScrollsToEveryRow)
+{
+    QWidget window;
+    window.show();
+    auto* menu = new PopupMenu(&window);
+    QStringList ran;
+    for (int i = 0; i < 60; ++i)
+        menu->addItem("edit", QStringLiteral("Row %1").arg(i), [&ran, i] { ran << QString::number(i); });
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    menu->popup(screen.topLeft());
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_LE(menu->height(), screen.height());
+
+    // The keyboard brings the last row into sight, and a click there runs it.
+    QTest::keyClick(menu, Qt::Key_End);
+    const QRect last = menu->itemRect(59);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), menu->height());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(ran, QStringList{"59"});
+
+    // Opened again, it starts from the top; the wheel scrolls it.
+    menu->popup(screen.topLeft());
+    EXPECT_EQ(menu->itemRect(0).top(), 8);
+    QWheelEvent down(QPointF(20, 20), menu->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -120),
+                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(menu, &down);
+    EXPECT_EQ(menu->itemRect(0).top(), 8 - PopupMenu::kRowHeight);
+    menu->hide();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -217,10 +218,6 @@ void CanvasFrame::arrange()
         // The page starts with its side room on both sides.
         if (m_mode == Mode::wide)
             m_scroll->horizontalScrollBar()->setValue(kSideRoom);
-        if (m_mode == Mode::scaled) {
-            QScrollBar* bar = m_view->horizontalScrollBar();
-            bar->setValue((bar->minimum() + bar->maximum()) / 2);
-        }
     } else {
         sizeCanvas();
     }
@@ -241,6 +238,14 @@ void CanvasFrame::sizeCanvas()
         m_proxy->resize(wideWidth, tall);
         m_view->scene()->setSceneRect(0, 0, wideWidth, tall);
         m_view->setTransform(QTransform::fromScale(m_scale, m_scale));
+        // Scaled about the top centre: the page's middle stays in the middle. Once more after
+        // the view has its final size.
+        const auto centre = [view = QPointer<QGraphicsView>(m_view), wideWidth, tall] {
+            if (view)
+                view->centerOn(wideWidth / 2.0, tall / 2.0);
+        };
+        centre();
+        QTimer::singleShot(0, m_view, centre);
     }
 }
 
