@@ -61,6 +61,9 @@ ZendroApp::ZendroApp(WindowTree& tree, QWidget* parent)
     connect(&m_auth, &AuthService::changed, m_routerDelegate.get(),
             &AppRouterDelegate::handleAuthChanged);
     connect(&m_auth, &AuthService::changed, this, &ZendroApp::onAuthChanged);
+    // A session restored before this window existed announced itself to nobody.
+    if (m_auth.isSignedIn())
+        detach(m_tree.features().loadIndexes(), QStringLiteral("navigation indexes"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
