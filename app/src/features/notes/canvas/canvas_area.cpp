@@ -1,6 +1,7 @@
 #include "canvas_area.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -306,6 +307,23 @@ QString CanvasArea::styleKey(const BlockNode& block) const
 
 void CanvasArea::refresh(const CanvasState& state)
 {
+    // Dropping a block's views moves the keyboard, whose handlers can report a change that
+    // refreshes again: that refresh waits for this one.
+    if (m_refreshing) {
+        m_pendingRefresh = state;
+        return;
+    }
+    m_refreshing = true;
+    refreshNow(state);
+    m_refreshing = false;
+    if (m_pendingRefresh) {
+        const CanvasState next = *std::exchange(m_pendingRefresh, std::nullopt);
+        refresh(next);
+    }
+}
+
+void CanvasArea::refreshNow(const CanvasState& state)
+{
     const bool otherPage = !m_state.page || !state.page || state.page->id != m_pageId;
     m_state = state;
     DocumentPageData* page = m_state.page;
@@ -350,6 +368,9 @@ void CanvasArea::dropChrome(BlockChrome* chrome)
     if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
         text->detach();
     m_styleKeys.remove(chrome);
+    // Hiding a block with the keyboard would hand the keyboard to the next one.
+    if (QWidget* focused = QApplication::focusWidget(); focused && chrome->isAncestorOf(focused))
+        focused->clearFocus();
     chrome->hide();
     chrome->setParent(nullptr);
     // Later: the chrome may be the sender of the event that led here.

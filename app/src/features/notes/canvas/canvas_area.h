@@ -75,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refreshNow(const CanvasState& state);
     void rebuildBlocks();
     BlockChrome* makeChrome(BlockNode& block, int index);
     void relayout();
@@ -88,6 +89,8 @@ private:
     CanvasController* m_controller;
     CanvasCallbacks m_callbacks;
     CanvasState m_state;
+    bool m_refreshing = false;
+    std::optional<CanvasState> m_pendingRefresh;
     QString m_pageId;
     QString m_lastTitle;
     std::optional<bool> m_lastFreeLayout;

@@ -240,12 +240,8 @@ void CanvasFrame::sizeCanvas()
         m_view->setTransform(QTransform::fromScale(m_scale, m_scale));
         // Scaled about the top centre: the page's middle stays in the middle. Once more after
         // the view has its final size.
-        const auto centre = [view = QPointer<QGraphicsView>(m_view), wideWidth, tall] {
-            if (view)
-                view->centerOn(wideWidth / 2.0, tall / 2.0);
-        };
         centre();
-        QTimer::singleShot(0, m_view, centre);
+        QTimer::singleShot(0, m_view, [this] { centre(); });
     }
 }
 
@@ -271,6 +267,12 @@ void CanvasFrame::placeButtons()
     m_zoomOut->move(m_zoomIn->x() - kButtonGap - m_zoomOut->width(), m_zoomIn->y());
     m_zoomOut->raise();
     m_zoomIn->raise();
+}
+
+void CanvasFrame::centre()
+{
+    if (m_view && m_proxy)
+        m_view->centerOn(m_proxy->size().width() / 2.0, m_proxy->size().height() / 2.0);
 }
 
 QScrollBar* CanvasFrame::sidewaysBar() const

@@ -43,6 +43,8 @@ public:
     QScrollBar* sidewaysBar() const;
     QAbstractButton* zoomInButton() const { return m_zoomIn; }
     QAbstractButton* zoomOutButton() const { return m_zoomOut; }
+    // Brings the page's middle to the middle of a scaled view.
+    void centre();
     // A point of a widget inside the canvas on the screen, scaling included.
     QPoint toGlobal(const QWidget* inner, QPoint local) const;
 

@@ -345,6 +345,8 @@ void NotesEditorPage::refreshCanvas()
             QTimer::singleShot(0, this, [this, id = *active] {
                 if (m_canvas)
                     m_canvas->focusBlock(id);
+                // Taking the keyboard may have scrolled the view to the block.
+                m_frame->centre();
             });
     }
     const bool reading = m_compact && m_readingMode;

@@ -190,6 +190,12 @@ TEST_F(NotesEditorPageTest, WideAreasScrollSidewaysAndZoomWhileTheTextStaysEdita
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(state.canvasScale(), 1.1);
     EXPECT_TRUE(frame->isScaled());
+    // Scaled about the top centre: the middle of the page stays in the middle.
+    QScrollBar* bar = frame->sidewaysBar();
+    ASSERT_TRUE(runUntil([&] { return bar->maximum() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(bar->value(), (bar->minimum() + bar->maximum()) / 2, 2)
+        << bar->minimum() << ".." << bar->maximum();
     // Still the same canvas, still taking typing.
     canvas::TextBlockView* view = firstText(*page);
     ASSERT_NE(view, nullptr);
@@ -214,6 +220,30 @@ TEST_F(NotesEditorPageTest, WideAreasScrollSidewaysAndZoomWhileTheTextStaysEdita
     EXPECT_EQ(frame->sidewaysBar(), nullptr);
     EXPECT_FALSE(frame->zoomInButton()->isVisible());
     EXPECT_EQ(page->canvasArea()->width(), frame->width());
+}
+
+TEST_F(NotesEditorPageTest, SwitchingLayoutsWithTheKeyboardInABlockKeepsEveryBlock)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    state.insertTextBlock();
+    state.insertTextBlock();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state.currentPage()->nodes.size(), 3u);
+    for (int round = 0; round < 2; ++round) {
+        const QString focusedId = state.currentPage()->nodes[1].id;
+        ASSERT_TRUE(page->canvasArea()->focusBlock(focusedId));
+        ASSERT_TRUE(runUntil([&] {
+            auto* view = page->canvasArea()->textViewFor(focusedId);
+            return view && view->editor()->hasFocus();
+        }));
+        state.toggleFreeLayout();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->canvasArea()->chromes().size(), 3);
+        for (const BlockNode& node : state.currentPage()->nodes)
+            EXPECT_NE(page->canvasArea()->chromeFor(node.id), nullptr) << node.id.toStdString();
+    }
+    EXPECT_FALSE(state.currentPage()->freeLayout);
 }
 
 } // namespace
