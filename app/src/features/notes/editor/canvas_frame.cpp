@@ -235,7 +235,8 @@ void CanvasFrame::sizeCanvas()
     } else if (m_mode == Mode::scaled) {
         const int bar = m_view->horizontalScrollBar()->sizeHint().height();
         const double tall = std::max(1, height() - bar) / m_scale;
-        m_proxy->resize(wideWidth, tall);
+        // The canvas keeps the place it had in the sideways scroll; the scene starts at 0.
+        m_proxy->setGeometry(QRectF(0, 0, wideWidth, tall));
         m_view->scene()->setSceneRect(0, 0, wideWidth, tall);
         m_view->setTransform(QTransform::fromScale(m_scale, m_scale));
         // Scaled about the top centre: the page's middle stays in the middle. Once more after

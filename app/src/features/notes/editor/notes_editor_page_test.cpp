@@ -196,6 +196,10 @@ TEST_F(NotesEditorPageTest, WideAreasScrollSidewaysAndZoomWhileTheTextStaysEdita
     QCoreApplication::processEvents();
     EXPECT_NEAR(bar->value(), (bar->minimum() + bar->maximum()) / 2, 2)
         << bar->minimum() << ".." << bar->maximum();
+    const QWidget* title = page->canvasArea()->titleField();
+    const int titleLeft = frame->mapFromGlobal(frame->toGlobal(title, QPoint(0, 0))).x();
+    EXPECT_GT(titleLeft, 0);
+    EXPECT_LT(titleLeft, frame->width() / 2);
     // Still the same canvas, still taking typing.
     canvas::TextBlockView* view = firstText(*page);
     ASSERT_NE(view, nullptr);
