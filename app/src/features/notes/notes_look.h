@@ -48,6 +48,16 @@ inline constexpr QRgb kCaret = 0xFF000000;
 inline constexpr QRgb kPlaceholderBox = 0xFFF5F5F5;
 inline constexpr QRgb kPlaceholderText = 0xFF757575;
 
+// ---- Reminder, code, quote, divider, spacer and page-break blocks.
+inline constexpr QRgb kReminderOpenBorder = 0xFF9E9E9E;
+inline constexpr QRgb kCodePanel = 0xFF1E1E1E;
+inline constexpr QRgb kCodeHeader = 0x4D000000; // black at 30 %
+inline constexpr QRgb kCodeText = 0xFFD4D4D4;
+inline constexpr QRgb kCodeHint = 0x73D4D4D4;
+inline constexpr QRgb kBlockLabelGrey = 0xFFBDBDBD;
+inline constexpr QRgb kQuoteText = 0xFF424242;
+inline constexpr QRgb kQuoteHint = 0xFF9E9E9E;
+
 // ---- The editor's bars.
 inline constexpr QRgb kSavedMark = 0xFF43A047;
 inline constexpr QRgb kSavingMark = 0xFF9E9E9E;

@@ -99,6 +99,7 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"image_not_supported", 0xf116},
     {"info", 0xe88e},
     {"insert_emoticon", 0xe24e},
+    {"insert_page_break", 0xeaca},
     {"insights", 0xf092},
     {"keyboard", 0xe312},
     {"label", 0xe892},

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "../notes_look.h"
+#include "reminder_block_view.h"
+#include "simple_block_views.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -78,9 +80,6 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
     if (!content)
         return new PlaceholderBlockView(QStringLiteral("Unknown block type"), QString(), parent);
     if (TextContent* text = block.text()) {
-        if (text->isReminder)
-            return new PlaceholderBlockView(placeholderTitle(BlockType::reminder), kNotAvailable,
-                                            parent);
         TextBlockView::Inputs in;
         in.content = text;
         in.blockId = block.id;
@@ -90,8 +89,25 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         in.onSelectionChanged = std::move(inputs.onSelectionChanged);
         in.onNavigateToPage = std::move(inputs.onNavigateToPage);
         in.onChanged = std::move(inputs.onChanged);
+        if (text->isReminder)
+            return new ReminderBlockView(std::move(in), std::move(inputs.onInlineCommand), parent);
         return new TextBlockView(std::move(in), parent);
     }
+    SimpleBlockView::Inputs simple;
+    simple.blockId = block.id;
+    simple.isSelected = inputs.isSelected;
+    simple.onSelect = std::move(inputs.onSelect);
+    simple.onChanged = std::move(inputs.onChanged);
+    if (auto* code = dynamic_cast<CodeContent*>(content))
+        return new CodeBlockView(code, std::move(simple), parent);
+    if (auto* quote = dynamic_cast<QuoteContent*>(content))
+        return new QuoteBlockView(quote, std::move(simple), parent);
+    if (auto* divider = dynamic_cast<DividerContent*>(content))
+        return new DividerBlockView(divider, std::move(simple), parent);
+    if (auto* spacer = dynamic_cast<SpacerContent*>(content))
+        return new SpacerBlockView(spacer, std::move(simple), parent);
+    if (dynamic_cast<PageBreakContent*>(content))
+        return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;
     try {
         type = BlockNode::inferBlockType(*content);

@@ -20,6 +20,8 @@
 #include "canvas_geometry.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
+#include "reminder_block_view.h"
+#include "simple_block_views.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -418,6 +420,13 @@ void CanvasArea::rebuildBlocks()
             text->setListNumber(listNumberFor(page, i));
             text->setSelected(chrome->isSelected());
             text->setReadOnly(m_state.readingMode);
+            if (auto* reminder = qobject_cast<ReminderBlockView*>(text))
+                reminder->syncFromContent();
+        } else if (auto* simple = qobject_cast<SimpleBlockView*>(chrome->view())) {
+            // These views edit their content in place; the host may have changed it too.
+            simple->setSelected(chrome->isSelected());
+            simple->setReadOnly(m_state.readingMode);
+            simple->syncFromContent();
         }
         chrome->show();
     }

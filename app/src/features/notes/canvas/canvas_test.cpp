@@ -13,6 +13,7 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "canvas_geometry.h"
+#include "reminder_block_view.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -453,7 +454,10 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
     };
     EXPECT_EQ(title(QStringLiteral("t")), QStringLiteral("Table block"));
     EXPECT_EQ(title(QStringLiteral("d")), QStringLiteral("Drawing"));
-    EXPECT_EQ(title(QStringLiteral("r")), QStringLiteral("Reminder block"));
+    // A reminder has a view of its own.
+    EXPECT_EQ(title(QStringLiteral("r")), QString());
+    EXPECT_NE(qobject_cast<ReminderBlockView*>(canvas->chromeFor(QStringLiteral("r"))->view()),
+              nullptr);
 
     // The delete button: on a selected table or reminder, never on a plain paragraph.
     for (const auto& [id, shown] : {std::pair{QStringLiteral("t"), true},

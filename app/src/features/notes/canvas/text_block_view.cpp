@@ -221,6 +221,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
     applyBaseStyle();
 
     auto* row = new QHBoxLayout;
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const bool quote = content.blockType == TextBlockType::quote && content.headingLevel == 0;
@@ -368,6 +369,11 @@ bool TextBlockView::callDetached(Call&& call)
     return true;
 }
 
+bool TextBlockView::callHost(const std::function<void()>& call)
+{
+    return callDetached(call);
+}
+
 void TextBlockView::setSelected(bool selected)
 {
     m_inputs.isSelected = selected;
@@ -403,8 +409,9 @@ bool TextBlockView::handleKey(QKeyEvent* event)
         return true;
     const TextContent& content = *m_inputs.content;
     const int key = event->key();
+    // A reminder or list item never takes a line break: Enter asks for the next one.
     if ((key == Qt::Key_Return || key == Qt::Key_Enter)
-        && (content.blockType == TextBlockType::bulletList
+        && (content.isReminder || content.blockType == TextBlockType::bulletList
             || content.blockType == TextBlockType::numberedList)) {
         if (content.onEnter) {
             auto onEnter = content.onEnter;

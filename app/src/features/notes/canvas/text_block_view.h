@@ -7,6 +7,7 @@
 
 #include "canvas_types.h"
 
+class QHBoxLayout;
 class QLabel;
 class QSyntaxHighlighter;
 
@@ -92,6 +93,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The row that holds the editor, for views that put more in front of it.
+    QHBoxLayout* rowLayout() const { return m_row; }
+    // Runs a host call that may remove the block while the editor lets go of its document.
+    bool callHost(const std::function<void()>& call);
 
 private:
     bool handleKey(QKeyEvent* event);
@@ -109,6 +114,7 @@ private:
 
     Inputs m_inputs;
     BlockTextEdit* m_editor = nullptr;
+    QHBoxLayout* m_row = nullptr;
     QLabel* m_marker = nullptr;
     QPointer<QTextDocument> m_document;
     QTextDocument* m_spare = nullptr;
