@@ -1,1 +1,537 @@
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <deque>
 #include <gtest/gtest.h>
+
+#include "block_chrome.h"
+#include "canvas_area.h"
+#include "reminder_block_view.h"
+#include "simple_block_views.h"
+#include "src/shared/models/notes/persistence_service.h"
+#include "src/shared/widgets/theme.h"
+#include "text_block_view.h"
+
+namespace tavora::notes::canvas {
+namespace {
+
+// A canvas over one page, with a host that records what the canvas reports and, for the
+// reminder's toggle, does what the editor does: an open reminder becomes done, a done one
+// leaves the page.
+class BlockViewsFixture : public ::testing::Test {
+protected:
+    DocumentPageData& newPage()
+    {
+        pages.push_back(DocumentPageData(QStringLiteral("p1"), QStringLiteral("Page"), {}));
+        return pages.back();
+    }
+
+    void show(DocumentPageData& page)
+    {
+        m_page = &page;
+        CanvasCallbacks callbacks;
+        callbacks.onBlockTextChanged = [this](const QString& id, const QString& text) {
+            changes.append(id + QLatin1Char('=') + text);
+        };
+        callbacks.onSelectBlock = [this](const QString& id) {
+            selected = id;
+            refresh();
+        };
+        callbacks.onInlineCommand = [this](const QString& id, InlineCommand command) {
+            commands.append(id);
+            if (command != InlineCommand::toggleReminder)
+                return;
+            auto& nodes = m_page->nodes;
+            for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+                TextContent* text = it->text();
+                if (it->id != id || !text)
+                    continue;
+                if (!text->reminderDone) {
+                    text->reminderDone = true;
+                } else {
+                    retired.push_back(std::move(*it));
+                    nodes.erase(it);
+                }
+                break;
+            }
+            refresh();
+        };
+        canvas = std::make_unique<CanvasArea>(&controller, callbacks);
+        canvas->resize(900, 700);
+        refresh();
+        canvas->show();
+        canvas->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(canvas.get(), 60000));
+        QCoreApplication::processEvents();
+    }
+
+    void refresh()
+    {
+        CanvasState state;
+        state.page = m_page;
+        state.selectedBlockId = selected;
+        state.readingMode = reading;
+        canvas->refresh(state);
+    }
+
+    template <typename View>
+    View* viewOf(const QString& id) const
+    {
+        BlockChrome* chrome = canvas->chromeFor(id);
+        return chrome ? qobject_cast<View*>(chrome->view()) : nullptr;
+    }
+
+    std::deque<DocumentPageData> pages;
+    std::vector<BlockNode> retired;
+    DocumentPageData* m_page = nullptr;
+    CanvasController controller;
+    std::unique_ptr<CanvasArea> canvas;
+    QStringList changes;
+    QStringList commands;
+    std::optional<QString> selected;
+    bool reading = false;
+};
+
+BlockNode reminderBlock(const QString& id, const QString& text, bool done = false)
+{
+    auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), text);
+    content->isReminder = true;
+    content->reminderDone = done;
+    return BlockNode(id, std::move(content), BlockType::reminder);
+}
+
+QColor pixel(QWidget* widget, QPoint at)
+{
+    return widget->grab().toImage().pixelColor(at);
+}
+
+QColor primaryColour()
+{
+    return Theme::of(nullptr).palette.primary;
+}
+
+// Double clicks as the window system delivers them: the second press arrives as the double
+// click itself.
+void doubleClick(QWidget* widget, QPoint at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// ---- Reminders
+
+TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNextOne)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(reminderBlock(QStringLiteral("r1"), QStringLiteral("Buy")));
+    int enters = 0;
+    page.nodes[0].text()->onEnter = [&] { ++enters; };
+    show(page);
+    auto* view = viewOf<ReminderBlockView>(QStringLiteral("r1"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("Buy"));
+    // The canvas finds it as a text block: the host can put the caret in a new reminder.
+    EXPECT_TRUE(canvas->focusBlock(QStringLiteral("r1")));
+
+    QTest::keyClicks(view->editor(), QStringLiteral(" milk"));
+    const TextContent* text = page.nodes[0].text();
+    EXPECT_EQ(text->plainText(), QStringLiteral("Buy milk"));
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), QStringLiteral("r1=Buy milk"));
+    EXPECT_EQ(selected, QStringLiteral("r1"));
+
+    // Enter, with or without modifiers, never breaks the line.
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        QTest::keyClick(view->editor(), Qt::Key_Return, mods);
+        QTest::keyClick(view->editor(), Qt::Key_Enter, mods);
+    }
+    EXPECT_EQ(enters, 4);
+    EXPECT_EQ(view->editor()->document()->blockCount(), 1);
+    EXPECT_EQ(text->plainText(), QStringLiteral("Buy milk"));
+
+    // Without the host's callback Enter does nothing at all.
+    page.nodes[0].text()->onEnter = nullptr;
+    const int reported = int(changes.size());
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    EXPECT_EQ(view->editor()->document()->blockCount(), 1);
+    EXPECT_EQ(text->plainText(), QStringLiteral("Buy milk"));
+    EXPECT_EQ(changes.size(), reported);
+    EXPECT_EQ(enters, 4);
+}
+
+TEST_F(BlockViewsFixture, TappingTheMarkMarksDoneThenRemovesAndADoubleTapCountsOnce)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(reminderBlock(QStringLiteral("a"), QStringLiteral("first")));
+    page.nodes.push_back(reminderBlock(QStringLiteral("b"), QStringLiteral("second")));
+    show(page);
+    auto* view = viewOf<ReminderBlockView>(QStringLiteral("a"));
+    ASSERT_NE(view, nullptr);
+    ReminderCheckMark* mark = view->checkMark();
+    const QPoint centre(ReminderCheckMark::kDiameter / 2,
+                        ReminderCheckMark::kTopOffset + ReminderCheckMark::kDiameter / 2);
+    // Inside the circle, above the tick.
+    const QPoint fill(ReminderCheckMark::kDiameter / 2, ReminderCheckMark::kTopOffset + 3);
+    EXPECT_NE(pixel(mark, fill), primaryColour());
+
+    QTest::mouseClick(mark, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(commands, QStringList{QStringLiteral("a")});
+    ASSERT_TRUE(page.nodes[0].text()->reminderDone);
+    // The same view shows the done state, filled with a white tick; the text keeps its look.
+    ASSERT_EQ(viewOf<ReminderBlockView>(QStringLiteral("a")), view);
+    EXPECT_TRUE(view->isDone());
+    const QImage done = mark->grab().toImage();
+    EXPECT_EQ(done.pixelColor(fill), primaryColour());
+    bool white = false;
+    for (int y = 0; y < done.height(); ++y)
+        for (int x = 0; x < done.width(); ++x)
+            white = white || std::min({done.pixelColor(x, y).red(), done.pixelColor(x, y).green(),
+                                       done.pixelColor(x, y).blue()}) >= 240;
+    EXPECT_TRUE(white);
+    EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("first"));
+    EXPECT_FALSE(view->editor()->font().strikeOut());
+    const QTextBlock block = view->editor()->document()->firstBlock();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        EXPECT_FALSE(it.fragment().charFormat().fontStrikeOut());
+
+    // A second tap takes it off the page. The dropped view stays off the removed block's
+    // document (which the host still keeps) until it goes.
+    QPointer<ReminderBlockView> dropped(view);
+    QTest::mouseClick(mark, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(commands.size(), 2);
+    ASSERT_EQ(page.nodes.size(), 1u);
+    EXPECT_EQ(page.nodes[0].id, QStringLiteral("b"));
+    ASSERT_FALSE(retired.empty());
+    if (dropped) {
+        EXPECT_FALSE(dropped->hasContent());
+        EXPECT_NE(dropped->editor()->document(), retired.back().text()->qtAdapter().document());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->chromeFor(QStringLiteral("a")), nullptr);
+
+    // A double tap is one gesture: "b" is marked done and stays.
+    auto* other = viewOf<ReminderBlockView>(QStringLiteral("b"));
+    ASSERT_NE(other, nullptr);
+    doubleClick(other->checkMark(), centre);
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_EQ(page.nodes.size(), 1u);
+    EXPECT_TRUE(page.nodes[0].text()->reminderDone);
+
+    // Other buttons and presses that end outside the mark are not taps.
+    QTest::mouseClick(other->checkMark(), Qt::RightButton, {}, centre);
+    QTest::mousePress(other->checkMark(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(other->checkMark(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(commands.size(), 3);
+}
+
+TEST_F(BlockViewsFixture, ReadingModeIgnoresTheMark)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(reminderBlock(QStringLiteral("r"), QStringLiteral("x")));
+    reading = true;
+    show(page);
+    auto* view = viewOf<ReminderBlockView>(QStringLiteral("r"));
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->checkMark(), Qt::LeftButton, {}, QPoint(9, 11));
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_FALSE(page.nodes[0].text()->reminderDone);
+}
+
+// ---- Code and quote
+
+TEST_F(BlockViewsFixture, StoredBlocksBuildTheirViewsAndLanguagesShowAsStored)
+{
+    auto decoded = PersistenceService::decode(QByteArrayLiteral(
+        R"({"pages":[{"id":"p1","title":"Page","nodes":[)"
+        R"({"id":"c1","content":{"kind":"code","id":"c1d","code":"x = 1"}},)"
+        R"({"id":"c2","content":{"kind":"code","id":"c2d","code":"","language":"<b>Brain&Fudge</b>"}},)"
+        R"({"id":"q","content":{"kind":"quote","id":"qd","text":"To be"}},)"
+        R"({"id":"d","content":{"kind":"divider","id":"dd","thickness":3}},)"
+        R"({"id":"s","content":{"kind":"spacer","id":"sd","height":120}},)"
+        R"({"id":"b","content":{"kind":"pagebreak","id":"bd"}}]}]})"));
+    ASSERT_TRUE(decoded.has_value());
+    pages.push_back(std::move((*decoded)[0]));
+    show(pages.back());
+
+    auto* code = viewOf<CodeBlockView>(QStringLiteral("c1"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->languageLabel()->text(), kDefaultCodeLanguage);
+    EXPECT_EQ(code->editor()->toPlainText(), QStringLiteral("x = 1"));
+    auto* other = viewOf<CodeBlockView>(QStringLiteral("c2"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->languageLabel()->text(), QStringLiteral("<b>Brain&Fudge</b>"));
+    EXPECT_EQ(other->languageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(other->editor()->placeholderText(), QStringLiteral("// Write code here..."));
+
+    auto* quote = viewOf<QuoteBlockView>(QStringLiteral("q"));
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->editor()->toPlainText(), QStringLiteral("To be"));
+    EXPECT_TRUE(quote->editor()->font().italic());
+    EXPECT_EQ(quote->editor()->placeholderText(), QStringLiteral("Quote or callout..."));
+
+    auto* divider = viewOf<DividerBlockView>(QStringLiteral("d"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->height(), 3 + 2 * DividerBlockView::kSpace);
+    auto* spacer = viewOf<SpacerBlockView>(QStringLiteral("s"));
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->height(), 120);
+    auto* pageBreak = viewOf<PageBreakBlockView>(QStringLiteral("b"));
+    ASSERT_NE(pageBreak, nullptr);
+    EXPECT_EQ(pageBreak->textLabel()->text(), QStringLiteral("Page break"));
+}
+
+TEST_F(BlockViewsFixture, CodeAndQuoteEditsReachTheModelAndTheHost)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.emplace_back(QStringLiteral("c"),
+                            std::make_unique<CodeContent>(QStringLiteral("cd"), QStringLiteral("a"),
+                                                          QStringLiteral("cpp")));
+    page.nodes.emplace_back(QStringLiteral("q"),
+                            std::make_unique<QuoteContent>(QStringLiteral("qd"), QStringLiteral("b")));
+    show(page);
+    auto* code = viewOf<CodeBlockView>(QStringLiteral("c"));
+    auto* quote = viewOf<QuoteBlockView>(QStringLiteral("q"));
+    ASSERT_TRUE(code && quote);
+    auto* codeContent = dynamic_cast<CodeContent*>(page.nodes[0].content.get());
+    auto* quoteContent = dynamic_cast<QuoteContent*>(page.nodes[1].content.get());
+
+    // A tap into the text selects the block.
+    QTest::mouseClick(code->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(selected, QStringLiteral("c"));
+    QTextCursor end = code->editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    code->editor()->setTextCursor(end);
+    QTest::keyClicks(code->editor(), QStringLiteral("()"));
+    QTest::keyClick(code->editor(), Qt::Key_Return);
+    QTest::keyClick(code->editor(), Qt::Key_Tab);
+    QTest::keyClicks(code->editor(), QStringLiteral("b"));
+    EXPECT_EQ(codeContent->code, QStringLiteral("a()\n\tb"));
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), QStringLiteral("c=a()\n\tb"));
+    // The code grows with its lines.
+    EXPECT_GE(code->editor()->height(), 2 * code->editor()->fontMetrics().lineSpacing());
+
+    QTest::mouseClick(quote->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(selected, QStringLiteral("q"));
+    QTextCursor quoteEnd = quote->editor()->textCursor();
+    quoteEnd.movePosition(QTextCursor::End);
+    quote->editor()->setTextCursor(quoteEnd);
+    QTest::keyClicks(quote->editor(), QStringLiteral("ee"));
+    EXPECT_EQ(quoteContent->text, QStringLiteral("bee"));
+    EXPECT_EQ(changes.last(), QStringLiteral("q=bee"));
+
+    // The host's own changes (an undo, a language picked elsewhere) show on the next refresh
+    // and are not reported back.
+    const int reported = int(changes.size());
+    codeContent->code = QStringLiteral("print()");
+    codeContent->language = QStringLiteral("dart");
+    quoteContent->text = QStringLiteral("Said");
+    refresh();
+    EXPECT_EQ(viewOf<CodeBlockView>(QStringLiteral("c")), code);
+    EXPECT_EQ(code->editor()->toPlainText(), QStringLiteral("print()"));
+    EXPECT_EQ(code->languageLabel()->text(), QStringLiteral("dart"));
+    EXPECT_EQ(quote->editor()->toPlainText(), QStringLiteral("Said"));
+    EXPECT_EQ(changes.size(), reported);
+
+    // Reading mode: the text cannot be changed.
+    reading = true;
+    refresh();
+    EXPECT_TRUE(code->editor()->isReadOnly());
+    EXPECT_TRUE(quote->editor()->isReadOnly());
+}
+
+TEST_F(BlockViewsFixture, SelectionColoursTheQuoteBarDividerAndPageBreak)
+{
+    DocumentPageData& page = newPage();
+    auto quoteContent = std::make_unique<QuoteContent>(QStringLiteral("qd"), QStringLiteral("q"));
+    quoteContent->borderColor = 0xFF00AA00u;
+    page.nodes.emplace_back(QStringLiteral("q"), std::move(quoteContent));
+    auto dividerContent = std::make_unique<DividerContent>(QStringLiteral("dd"));
+    dividerContent->color = 0xFFAA0000u;
+    page.nodes.emplace_back(QStringLiteral("d"), std::move(dividerContent));
+    page.nodes.emplace_back(QStringLiteral("b"), std::make_unique<PageBreakContent>(QStringLiteral("bd")));
+    show(page);
+    auto* quote = viewOf<QuoteBlockView>(QStringLiteral("q"));
+    auto* divider = viewOf<DividerBlockView>(QStringLiteral("d"));
+    auto* pageBreak = viewOf<PageBreakBlockView>(QStringLiteral("b"));
+    ASSERT_TRUE(quote && divider && pageBreak);
+    const QColor grey = QColor::fromRgba(0xFFBDBDBDu);
+    auto expectColours = [&](const QColor& bar, const QColor& rule, const QColor& ink) {
+        EXPECT_EQ(quote->barColor(), bar);
+        EXPECT_EQ(pixel(quote, QPoint(1, quote->height() / 2)), bar);
+        EXPECT_EQ(divider->barColor(), rule);
+        EXPECT_EQ(pageBreak->inkColor(), ink);
+        EXPECT_EQ(pageBreak->leftLine()->color(), ink);
+        EXPECT_EQ(pageBreak->rightLine()->color(), ink);
+        EXPECT_EQ(pageBreak->textLabel()->palette().color(QPalette::WindowText), ink);
+    };
+    expectColours(QColor(0, 0xAA, 0), QColor(0xAA, 0, 0), grey);
+
+    // A tap on a divider or a page break selects it.
+    QTest::mouseClick(divider, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(selected, QStringLiteral("d"));
+    QTest::mouseClick(pageBreak, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(selected, QStringLiteral("b"));
+
+    for (const QString& id : {QStringLiteral("q"), QStringLiteral("d"), QStringLiteral("b")}) {
+        selected = id;
+        refresh();
+        const QColor p = primaryColour();
+        expectColours(id == QStringLiteral("q") ? p : QColor(0, 0xAA, 0),
+                      id == QStringLiteral("d") ? p : QColor(0xAA, 0, 0),
+                      id == QStringLiteral("b") ? p : grey);
+    }
+    selected.reset();
+    refresh();
+    expectColours(QColor(0, 0xAA, 0), QColor(0xAA, 0, 0), grey);
+}
+
+// ---- Divider, spacer, dashes
+
+TEST(DividerBlockViewTest, ABarOfTheStoredThicknessWithRoundEnds)
+{
+    DividerContent content(QStringLiteral("d"));
+    content.thickness = 6;
+    content.color = 0xFF000000u;
+    DividerBlockView view(&content, {});
+    view.resize(200, view.sizeHint().height());
+    EXPECT_EQ(view.height(), 6 + 16);
+    EXPECT_EQ(view.barRect(), QRectF(0, 8, 200, 6));
+    const QImage image = view.grab().toImage();
+    // Drawn over the window's light background: dark where the bar is.
+    auto ink = [&](int x, int y) { return 255 - image.pixelColor(x, y).lightness(); };
+    EXPECT_EQ(image.pixelColor(100, 10), QColor(Qt::black));
+    EXPECT_LT(ink(100, 7), 32);
+    EXPECT_LT(ink(100, 14), 32);
+    // Semicircular ends: the corner pixels stay clear, the middle of the end is drawn.
+    EXPECT_LT(ink(0, 8), 96);
+    EXPECT_LT(ink(199, 13), 96);
+    EXPECT_GT(ink(1, 11), 160);
+
+    // Thickness out of reach is drawn within it; the stored value stays.
+    for (const double odd : {std::nan(""), std::numeric_limits<double>::infinity(), -4.0}) {
+        content.thickness = odd;
+        view.syncFromContent();
+        EXPECT_TRUE(std::isfinite(view.barRect().height()));
+        EXPECT_GE(view.barRect().height(), 0);
+        EXPECT_LE(view.height(), 2016 + 16);
+    }
+}
+
+class SpacerDrag : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimpleBlockView::Inputs in;
+        in.blockId = QStringLiteral("s");
+        in.isSelected = true;
+        in.onSelect = [this] { ++selects; };
+        in.onChanged = [this](const QString& id, const QString& text) {
+            reports.append(id + QLatin1Char('=') + text);
+        };
+        view = std::make_unique<SpacerBlockView>(&content, in);
+        view->resize(300, view->sizeHint().height());
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 60000));
+    }
+    // Drags the handle by the given steps, the press and every move measured from the
+    // handle's place at the start, as the pointer stays on the screen where it is.
+    void drag(std::initializer_list<int> steps)
+    {
+        const QPoint start = view->handleRect().center();
+        const QPoint global = view->mapToGlobal(start);
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+        int y = 0;
+        for (int step : steps) {
+            y += step;
+            QTest::mouseMove(view.get(), view->mapFromGlobal(global + QPoint(0, y)));
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {},
+                            view->mapFromGlobal(global + QPoint(0, y)));
+    }
+
+    SpacerContent content{QStringLiteral("sd")};
+    std::unique_ptr<SpacerBlockView> view;
+    QStringList reports;
+    int selects = 0;
+};
+
+TEST_F(SpacerDrag, TheHandleResizesWithinItsLimitsAndReportsOncePerDrag)
+{
+    EXPECT_EQ(view->label(), QStringLiteral("Spacer \u00B7 80px"));
+    drag({10, 15});
+    EXPECT_DOUBLE_EQ(content.height, 105);
+    EXPECT_EQ(view->height(), 105);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("s=")});
+
+    drag({-60, -60, -60});
+    EXPECT_DOUBLE_EQ(content.height, SpacerBlockView::kMinHeight);
+    EXPECT_EQ(view->height(), 8);
+    drag({1500, 1500});
+    EXPECT_DOUBLE_EQ(content.height, SpacerBlockView::kMaxHeight);
+    EXPECT_EQ(reports.size(), 3);
+    EXPECT_EQ(selects, 0);
+
+    // Unselected, the strip is only a tap that selects.
+    view->setSelected(false);
+    drag({-40});
+    EXPECT_DOUBLE_EQ(content.height, SpacerBlockView::kMaxHeight);
+    EXPECT_EQ(reports.size(), 3);
+    EXPECT_EQ(selects, 1);
+}
+
+TEST_F(SpacerDrag, LabelsRoundAndAnUnreadableHeightNeverReachesTheModel)
+{
+    struct Row {
+        double height;
+        const char* label;
+    };
+    const Row rows[] = {{79.6, "80"}, {79.4, "79"}, {8, "8"}, {2, "8"}, {5000, "2000"},
+                        {std::nan(""), "80"}, {std::numeric_limits<double>::infinity(), "80"}};
+    for (const Row& row : rows) {
+        content.height = row.height;
+        view->syncFromContent();
+        EXPECT_EQ(view->label(), QStringLiteral("Spacer \u00B7 %1px").arg(QLatin1String(row.label)))
+            << row.height;
+    }
+    content.height = std::nan("");
+    view->syncFromContent();
+    drag({4});
+    EXPECT_DOUBLE_EQ(content.height, 84);
+}
+
+TEST(DashedLineTest, DashesOfFiveEveryNine)
+{
+    auto starts = [](double width) {
+        std::vector<double> xs;
+        for (const QLineF& dash : dashSegments(width)) {
+            EXPECT_DOUBLE_EQ(dash.length(), 5);
+            EXPECT_DOUBLE_EQ(dash.y1(), 0);
+            xs.push_back(dash.x1());
+        }
+        return xs;
+    };
+    EXPECT_EQ(starts(20), (std::vector<double>{0, 9, 18}));
+    EXPECT_EQ(starts(18), (std::vector<double>{0, 9}));
+    EXPECT_EQ(starts(0), std::vector<double>{});
+    EXPECT_EQ(starts(std::numeric_limits<double>::infinity()), std::vector<double>{});
+
+    DashedLine line(Qt::red);
+    EXPECT_FALSE(line.setColor(Qt::red));
+    EXPECT_TRUE(line.setColor(Qt::blue));
+    EXPECT_EQ(line.color(), QColor(Qt::blue));
+    line.resize(20, 1);
+    const QImage image = line.grab().toImage();
+    for (int x = 0; x < 20; ++x) {
+        const bool dash = x % 9 < 5;
+        EXPECT_EQ(image.pixelColor(x, 0) == QColor(Qt::blue), dash) << x;
+    }
+}
+
+} // namespace
+} // namespace tavora::notes::canvas

@@ -6,7 +6,6 @@
 #include <QPainterPath>
 
 #include "../notes_look.h"
-#include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::notes::canvas {
@@ -42,10 +41,17 @@ void ReminderCheckMark::paintEvent(QPaintEvent*)
     painter.setBrush(done ? QBrush(primary) : QBrush(Qt::NoBrush));
     painter.drawEllipse(circle);
     if (done) {
-        painter.setPen(Qt::white);
-        painter.setFont(iconFont(kTickHeight));
-        painter.drawText(QRectF(0, kTopOffset, kDiameter, kDiameter), Qt::AlignCenter,
-                         iconText(u"check"));
+        // The tick, kTickHeight high, centred in the circle.
+        const QRectF box(QPointF(kDiameter / 2.0 - kTickHeight / 2.0,
+                                 kTopOffset + kDiameter / 2.0 - kTickHeight / 2.0),
+                         QSizeF(kTickHeight, kTickHeight));
+        QPainterPath tick;
+        tick.moveTo(box.left() + 0.15 * box.width(), box.top() + 0.55 * box.height());
+        tick.lineTo(box.left() + 0.4 * box.width(), box.top() + 0.8 * box.height());
+        tick.lineTo(box.left() + 0.85 * box.width(), box.top() + 0.25 * box.height());
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
     }
 }
 

@@ -515,7 +515,8 @@ bool DashedLine::setColor(const QColor& color)
 void DashedLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(QPen(m_color, 1));
+    // Square ends: a dash covers exactly its five pixels.
+    painter.setPen(QPen(m_color, 1, Qt::SolidLine, Qt::FlatCap));
     // The stroke is centred on the line's row of pixels.
     painter.translate(0, 0.5);
     const std::vector<QLineF> dashes = dashSegments(width());

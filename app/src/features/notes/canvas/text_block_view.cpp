@@ -294,8 +294,8 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
 TextBlockView::~TextBlockView()
 {
     // The document belongs to the content's adapter and outlives this view.
-    if (m_editor)
-        m_editor->document()->disconnect(this);
+    if (m_document)
+        m_document->disconnect(this);
 }
 
 void TextBlockView::applyBaseStyle()
@@ -337,6 +337,13 @@ void TextBlockView::attach(QTextDocument* document)
 
 void TextBlockView::detach()
 {
+    // For good: a host call running now must not hand the document back afterwards.
+    m_dropped = true;
+    letGo();
+}
+
+void TextBlockView::letGo()
+{
     if (hasContent()) {
         m_document->disconnect(this);
         if (m_highlighter)
@@ -358,9 +365,9 @@ bool TextBlockView::callDetached(Call&& call)
     QPointer<QTextDocument> document = m_document;
     const int position = m_editor->textCursor().position();
     QPointer<TextBlockView> self(this);
-    detach();
+    letGo();
     call();
-    if (!self || !document)
+    if (!self || !document || m_dropped)
         return false;
     attach(document);
     QTextCursor cursor(document);

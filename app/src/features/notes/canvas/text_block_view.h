@@ -100,6 +100,7 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event);
+    void letGo();
     void onDocumentChange();
     void onCursorChange();
     void detectSlashCommand();
@@ -122,6 +123,7 @@ private:
     bool m_link = false;
     bool m_styled = false;
     bool m_pushing = false;
+    bool m_dropped = false;
 };
 
 } // namespace tavora::notes::canvas
