@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -10,9 +12,16 @@
 #include "canvas_area.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "src/core/clock.h"
+#include "src/features/notes/editor/notes_editor_page.h"
+#include "src/features/notes/editor/notes_editor_state.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
 #include "src/shared/widgets/theme.h"
 #include "text_block_view.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -531,6 +540,167 @@ TEST(DashedLineTest, DashesOfFiveEveryNine)
         const bool dash = x % 9 < 5;
         EXPECT_EQ(image.pixelColor(x, 0) == QColor(Qt::blue), dash) << x;
     }
+}
+
+// ---- Through the editor: saved and undoable
+
+class BlockViewsInEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    // Opens a stored note of one page holding `nodes`.
+    std::unique_ptr<NotesEditorPage> open(std::vector<BlockNode> nodes)
+    {
+        DocumentPages pages;
+        pages.emplace_back(QStringLiteral("page-1"), QStringLiteral("Tasks"), std::move(nodes));
+        const DocumentMeta meta =
+            test::await(library.create(std::nullopt, QStringLiteral("Tasks"), pages));
+        test::await(library.setCurrent(std::nullopt, meta.id));
+        documentId = meta.id;
+        auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+        auto page = std::make_unique<NotesEditorPage>(
+            state, NotesEditorPage::Options{.onBack = [] {}, .createNew = false});
+        page->resize(1000, 700);
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), 60000));
+        EXPECT_TRUE(test::runUntil([&] { return page->isReady(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    void save(NotesEditorState& state)
+    {
+        clock.advance(NotesEditorState::kAutosaveDelay);
+        ASSERT_TRUE(test::runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    }
+    std::optional<DocumentPages> stored()
+    {
+        return test::await(library.load(std::nullopt, documentId));
+    }
+    template <typename View>
+    static View* viewOf(NotesEditorPage& page, const QString& id)
+    {
+        BlockChrome* chrome = page.canvasArea()->chromeFor(id);
+        return chrome ? qobject_cast<View*>(chrome->view()) : nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    QString documentId;
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+};
+
+TEST_F(BlockViewsInEditorTest, CodeQuoteAndSpacerEditsAreSavedAndUndone)
+{
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(QStringLiteral("c"),
+                       std::make_unique<CodeContent>(QStringLiteral("cd"), QStringLiteral("x"),
+                                                     QStringLiteral("python")));
+    nodes.emplace_back(QStringLiteral("q"), std::make_unique<QuoteContent>(QStringLiteral("qd"),
+                                                                           QStringLiteral("Said")));
+    nodes.emplace_back(QStringLiteral("s"), std::make_unique<SpacerContent>(QStringLiteral("sd")));
+    auto page = open(std::move(nodes));
+    NotesEditorState& state = page->state();
+    auto* code = viewOf<CodeBlockView>(*page, QStringLiteral("c"));
+    auto* quote = viewOf<QuoteBlockView>(*page, QStringLiteral("q"));
+    ASSERT_TRUE(code && quote);
+    EXPECT_FALSE(state.isDirty());
+
+    code->editor()->setFocus();
+    code->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(code->editor(), QStringLiteral(" = 2"));
+    quote->editor()->setFocus();
+    quote->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(quote->editor(), QStringLiteral(" so"));
+    EXPECT_TRUE(state.isDirty());
+    save(state);
+    auto saved = stored();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(dynamic_cast<const CodeContent*>((*saved)[0].nodes[0].content.get())->code,
+              QStringLiteral("x = 2"));
+    EXPECT_EQ(dynamic_cast<const QuoteContent*>((*saved)[0].nodes[1].content.get())->text,
+              QStringLiteral("Said so"));
+
+    // The spacer's drag is one edit, saved at its end.
+    state.onBlockFocused(QStringLiteral("s"));
+    QCoreApplication::processEvents();
+    auto* spacer = viewOf<SpacerBlockView>(*page, QStringLiteral("s"));
+    ASSERT_NE(spacer, nullptr);
+    ASSERT_TRUE(spacer->isSelected());
+    const QPoint handle = spacer->handleRect().center();
+    QTest::mousePress(spacer, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(spacer, handle + QPoint(0, 20));
+    QTest::mouseRelease(spacer, Qt::LeftButton, {}, handle + QPoint(0, 20));
+    EXPECT_TRUE(state.isDirty());
+    save(state);
+    saved = stored();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_DOUBLE_EQ(dynamic_cast<const SpacerContent*>((*saved)[0].nodes[2].content.get())->height,
+                     100);
+
+    // Undo steps back over the drag, then over the typing.
+    ASSERT_TRUE(state.canUndo());
+    state.triggerUndo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewOf<SpacerBlockView>(*page, QStringLiteral("s"))->height(), 80);
+    EXPECT_EQ(viewOf<CodeBlockView>(*page, QStringLiteral("c"))->editor()->toPlainText(),
+              QStringLiteral("x = 2"));
+    state.triggerUndo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewOf<CodeBlockView>(*page, QStringLiteral("c"))->editor()->toPlainText(),
+              QStringLiteral("x"));
+    EXPECT_EQ(viewOf<QuoteBlockView>(*page, QStringLiteral("q"))->editor()->toPlainText(),
+              QStringLiteral("Said"));
+}
+
+TEST_F(BlockViewsInEditorTest, RemindersAreMarkedDoneRemovedAndContinuedByTheEditor)
+{
+    std::vector<BlockNode> nodes;
+    nodes.push_back(reminderBlock(QStringLiteral("r1"), QStringLiteral("Water plants")));
+    nodes.push_back(reminderBlock(QStringLiteral("r2"), QStringLiteral("Feed cat")));
+    auto page = open(std::move(nodes));
+    NotesEditorState& state = page->state();
+    auto* first = viewOf<ReminderBlockView>(*page, QStringLiteral("r1"));
+    ASSERT_NE(first, nullptr);
+
+    // Enter asks the editor for a new reminder right after, which takes the keyboard.
+    ASSERT_TRUE(page->canvasArea()->focusBlock(QStringLiteral("r1")));
+    QTest::keyClick(first->editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const auto& blocks = state.currentPage()->nodes;
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].text()->plainText(), QStringLiteral("Water plants"));
+    EXPECT_TRUE(blocks[1].text() && blocks[1].text()->isReminder);
+    EXPECT_EQ(blocks[2].id, QStringLiteral("r2"));
+    const QString added = blocks[1].id;
+    ASSERT_TRUE(test::runUntil([&] {
+        auto* view = viewOf<ReminderBlockView>(*page, added);
+        return view && view->editor()->hasFocus();
+    }));
+
+    // Two taps on the mark: done, then gone.
+    const QPoint centre(9, 11);
+    first = viewOf<ReminderBlockView>(*page, QStringLiteral("r1"));
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first->checkMark(), Qt::LeftButton, {}, centre);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state.currentPage()->nodes.size(), 3u);
+    EXPECT_TRUE(state.currentPage()->nodes[0].text()->reminderDone);
+    first = viewOf<ReminderBlockView>(*page, QStringLiteral("r1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isDone());
+    QTest::mouseClick(first->checkMark(), Qt::LeftButton, {}, centre);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(state.currentPage()->nodes.empty());
+    EXPECT_NE(state.currentPage()->nodes[0].id, QStringLiteral("r1"));
+    save(state);
+    const auto saved = stored();
+    ASSERT_TRUE(saved.has_value());
+    for (const BlockNode& node : (*saved)[0].nodes)
+        EXPECT_NE(node.id, QStringLiteral("r1"));
 }
 
 } // namespace
