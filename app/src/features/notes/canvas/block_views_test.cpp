@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLayout>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,12 +138,16 @@ TEST_F(BlockViewsFixture, ReminderTextIsEditedLikeATextBlockAndEnterAsksForTheNe
 {
     DocumentPageData& page = newPage();
     page.nodes.push_back(reminderBlock(QStringLiteral("r1"), QStringLiteral("Buy")));
+    page.nodes[0].text()->background = 0xFFFFF3C4u;
     int enters = 0;
     page.nodes[0].text()->onEnter = [&] { ++enters; };
     show(page);
     auto* view = viewOf<ReminderBlockView>(QStringLiteral("r1"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->editor()->toPlainText(), QStringLiteral("Buy"));
+    // A tight box, also with a background; the mark sits in front of the text.
+    EXPECT_EQ(view->layout()->contentsMargins(), QMargins(2, 3, 2, 3));
+    EXPECT_LT(view->checkMark()->geometry().right(), view->editor()->geometry().left());
     // The canvas finds it as a text block: the host can put the caret in a new reminder.
     EXPECT_TRUE(canvas->focusBlock(QStringLiteral("r1")));
 
@@ -317,11 +322,10 @@ TEST_F(BlockViewsFixture, CodeAndQuoteEditsReachTheModelAndTheHost)
     code->editor()->setTextCursor(end);
     QTest::keyClicks(code->editor(), QStringLiteral("()"));
     QTest::keyClick(code->editor(), Qt::Key_Return);
-    QTest::keyClick(code->editor(), Qt::Key_Tab);
-    QTest::keyClicks(code->editor(), QStringLiteral("b"));
-    EXPECT_EQ(codeContent->code, QStringLiteral("a()\n\tb"));
+    QTest::keyClicks(code->editor(), QStringLiteral("  b"));
+    EXPECT_EQ(codeContent->code, QStringLiteral("a()\n  b"));
     ASSERT_FALSE(changes.isEmpty());
-    EXPECT_EQ(changes.last(), QStringLiteral("c=a()\n\tb"));
+    EXPECT_EQ(changes.last(), QStringLiteral("c=a()\n  b"));
     // The code grows with its lines.
     EXPECT_GE(code->editor()->height(), 2 * code->editor()->fontMetrics().lineSpacing());
 

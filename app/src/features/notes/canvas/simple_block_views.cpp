@@ -176,8 +176,6 @@ CodeBlockView::CodeBlockView(CodeContent* content, Inputs inputs, QWidget* paren
     m_editor = makeField(this, QStringLiteral("code-editor-") + blockId(),
                          QStringLiteral("// Write code here..."), mono);
     m_editor->setPalette(textPalette(m_editor, kCodeText, QColor::fromRgba(kCodeHint)));
-    // Code keeps its tabs.
-    m_editor->setTabChangesFocus(false);
     m_editor->setLineWrapMode(QTextEdit::WidgetWidth);
     body->addWidget(m_editor);
     outer->addLayout(body);

@@ -210,7 +210,8 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
 {
     TextContent& content = *m_inputs.content;
     m_link = content.linkPageId.has_value();
-    m_styled = !m_link && (content.background || content.accentColor);
+    // A reminder keeps its tight box; a background only fills it.
+    m_styled = !m_link && !content.isReminder && (content.background || content.accentColor);
 
     m_editor = new BlockTextEdit(this);
     m_editor->setObjectName(QStringLiteral("text-editor-") + m_inputs.blockId);
