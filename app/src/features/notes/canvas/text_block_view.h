@@ -89,6 +89,11 @@ public:
     void detach();
     // Puts the caret at the end of the text and the focus in the editor.
     void focusAtEnd();
+    // Puts the selection back (after the document was rebuilt) and the focus in the editor;
+    // false when the selection names nodes the document does not have.
+    bool restoreSelection(const DocumentSelection& selection);
+    // Text typed next at the caret gets exactly these attributions.
+    void setTypingStyle(const std::vector<Attribution>& attributions);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +112,7 @@ private:
     void tapped();
     DocumentSelection currentSelection() const;
     void applyBaseStyle();
+    void applyLineHeights();
     void attach(QTextDocument* document);
     // Runs a host callback that may remove the block; answers whether the view still has
     // its document afterwards.

@@ -15,6 +15,7 @@
 #include "../notes_look.h"
 #include "canvas_frame.h"
 #include "notes_editor_state.h"
+#include "text_box_sheet.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -128,6 +129,32 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         QTimer::singleShot(0, this, [this, blockId] {
             if (m_canvas)
                 m_canvas->focusBlock(blockId);
+        });
+    });
+    // Queued like the focus: a style change may have rebuilt the block's view.
+    connect(m_state, &NotesEditorState::selectionRestoreRequested, this,
+            [this](const TextSelection& selection) {
+                QTimer::singleShot(0, this, [this, selection] {
+                    if (m_canvas)
+                        m_canvas->restoreSelection(
+                            selection.blockId,
+                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                      selection.extentNodeId,
+                                                      selection.extentOffset});
+                });
+            });
+    connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
+        openTextBoxSheet(
+            this,
+            [this](const NotesEditorState::TextBoxSwatch& swatch) {
+                m_state->applyTextBoxColor(swatch.fill, swatch.accent);
+            },
+            [this] { m_state->closeTextBoxColors(); });
+    });
+    connect(m_state, &NotesEditorState::pendingStylesChanged, this, [this](const QString& blockId) {
+        QTimer::singleShot(0, this, [this, blockId] {
+            if (m_canvas && m_state->activeBlockId() == blockId)
+                m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
         });
     });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
