@@ -306,8 +306,7 @@ void NotesEditorState::renamePage(const QString& pageId, const QString& title)
         return;
     target.title = stored;
     syncLinksForPage(target);
-    if (index == 0)
-        autoDeriveDocumentName();
+    autoDeriveDocumentName(); // from the first page's title
     emitChanged();
     autoSave();
 }
@@ -377,6 +376,7 @@ bool NotesEditorState::deletePage(const QString& pageId)
     if (shownGoes || !m_activeBlockId || indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();
     return true;
@@ -422,8 +422,9 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
             retire(std::move(*link));
         // Among the top-level pages, order is document order.
         std::vector<int> roots;
+        const std::vector<int> parents = treeParents(m_pages);
         for (std::size_t i = 0; i < m_pages.size(); ++i)
-            if (int(i) != index && !m_pages[i].parentPageId)
+            if (int(i) != index && parents[i] < 0)
                 roots.push_back(int(i));
         DocumentPageData taken = std::move(m_pages[std::size_t(index)]);
         m_pages.erase(m_pages.begin() + index);
@@ -463,6 +464,7 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     if (m_activeBlockId && indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();
     return true;

@@ -502,6 +502,20 @@ TEST_F(NotesEditorPagesTest, RenamingAPageRetitlesItsLinks)
     EXPECT_FALSE(state->hasPendingAutosave());
 }
 
+TEST_F(NotesEditorPagesTest, TheDocumentIsNamedAfterWhicheverPageIsFirst)
+{
+    auto state = openWith(family());
+    show(*state, "b");
+    state->renamePage("a", "Cells"); // from the navigator, another page shown
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    state->renamePage("a2", "Other");
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+    ASSERT_TRUE(state->movePage("b", std::nullopt, 0));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("B"));
+    ASSERT_TRUE(state->deletePage("b"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Cells"));
+}
+
 // ---- Deleting
 
 TEST_F(NotesEditorPagesTest, DeletingAPageTakesItsSubPagesAndEveryLinkToThem)
