@@ -586,6 +586,33 @@ TEST_F(NotesEditorPagesTest, TheLastPagesCannotBeDeleted)
     EXPECT_EQ(blockIds(state->pages().front()), QStringList{"root-b0"});
 }
 
+TEST_F(NotesEditorPagesTest, PagesOnALoopOfParentsAreMendedNotLost)
+{
+    // As a damaged or hand-made file may hold them.
+    DocumentPages pages;
+    pages.push_back(pageNamed("top", 1));
+    pages.back().childPageIds = {"ghost"};
+    pages.push_back(pageNamed("p", 1, "q"));
+    pages.push_back(pageNamed("q", 1, "p"));
+    pages.push_back(pageNamed("leaf", 1, "q"));
+    auto state = openWith(std::move(pages));
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "p@0", "q@0", "leaf@1"}));
+
+    EXPECT_FALSE(state->movePage("p", "q"));
+    EXPECT_FALSE(state->movePage("q", "leaf"));
+    EXPECT_FALSE(state->hasPendingAutosave());
+
+    // p goes alone: q is no page of p's in the tree, and stops naming it as its parent.
+    ASSERT_TRUE(state->deletePage("p"));
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "q@0", "leaf@1"}));
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{"top child ghost"}); // as read
+
+    ASSERT_TRUE(state->movePage("leaf", "top"));
+    EXPECT_EQ(state->pages().front().childPageIds, QStringList{"leaf"}); // no ghost kept
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "leaf@1", "q@0"}));
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
+}
+
 // ---- Moving
 
 TEST_F(NotesEditorPagesTest, APageCannotMoveUnderItselfOrItsOwnSubPages)
