@@ -402,6 +402,31 @@ TEST_F(NotesEditorPagesTest, PageEditsWaitForTheDocument)
     EXPECT_FALSE(state->hasPendingAutosave());
 }
 
+TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
+{
+    DocumentPages pages;
+    pages.push_back(pageNamed("x", 1));
+    auto state = openWith(std::move(pages));
+    state->insertReminder("x-b0");
+    const QString reminder = *state->activeBlockId();
+    state->deleteBlock("x-b0");
+    state->toggleReminderDone(reminder);
+    state->toggleReminderDone(reminder); // a done reminder goes: the page is empty now
+    ASSERT_TRUE(state->currentPage()->nodes.empty());
+    EXPECT_FALSE(state->activeBlockId());
+
+    state->addPage();
+    ASSERT_EQ(state->currentPage()->nodes.size(), 1u);
+    const QString link = state->currentPage()->nodes.front().id;
+    EXPECT_EQ(state->activeBlockId(), link);
+    state->navigateToPage(*state->currentPage()->nodes.front().text()->linkPageId);
+    state->navigateToParent();
+    EXPECT_EQ(state->currentPage()->id, QStringLiteral("x"));
+    EXPECT_EQ(state->activeBlockId(), link);
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
+    EXPECT_TRUE(allTextWired(state->pages()));
+}
+
 // ---- Moving between pages
 
 TEST_F(NotesEditorPagesTest, SelectingAndFollowingLinks)
