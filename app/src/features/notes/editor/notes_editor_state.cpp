@@ -611,7 +611,8 @@ void NotesEditorState::onTitleChanged(const QString& text)
         return;
     current->title = trimmed.isEmpty() ? kUntitled : trimmed;
     syncLinksForPage(*current);
-    autoDeriveDocumentName();
+    if (m_pageIndex == 0)
+        autoDeriveDocumentName();
     emitChanged();
     autoSave();
 }
@@ -628,7 +629,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
 
 void NotesEditorState::autoDeriveDocumentName()
 {
-    if (!m_openId || m_pages.empty() || m_pageIndex != 0)
+    if (!m_openId || m_pages.empty())
         return;
     auto entry = std::find_if(m_documents.begin(), m_documents.end(),
                               [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
@@ -784,87 +785,6 @@ void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
     m_dirty = true;
     flushInBackground();
     emitChanged();
-}
-
-// ============================================================================================
-// Pages
-
-void NotesEditorState::addPage()
-{
-    DocumentPageData* current = page();
-    if (!editable() || !current)
-        return;
-    const qint64 ms =
-        freeStamp(nowMs(), {QStringLiteral("page-%1"), current->id + QStringLiteral("-link-%1")});
-    const QString newPageId = QStringLiteral("page-%1").arg(ms);
-    const QString linkId = current->id + QStringLiteral("-link-%1").arg(ms);
-    const QString firstId = newPageId + QStringLiteral("-text-1");
-
-    auto link = textContent(linkId + QStringLiteral("-data"), QStringLiteral("New page"), 14);
-    link->linkPageId = newPageId;
-    link->linkTargetBlockId = firstId;
-    std::vector<BlockNode> firstNodes;
-    firstNodes.push_back(textBlock(firstId, firstId + QStringLiteral("-data"), {}, 18));
-    DocumentPageData fresh(newPageId, QStringLiteral("New page"), std::move(firstNodes));
-    fresh.parentPageId = current->id;
-    fresh.sourceBlockId = linkId;
-
-    int at = int(current->nodes.size());
-    if (m_activeBlockId) {
-        const int active = indexOnPage(*m_activeBlockId);
-        if (active >= 0)
-            at = active + 1;
-    }
-    current->childPageIds.append(newPageId);
-    current->nodes.insert(current->nodes.begin() + at,
-                          BlockNode(linkId, std::move(link), BlockType::text));
-    m_pages.push_back(std::move(fresh)); // may move the current page: no use of `current` below
-    m_activeBlockId = linkId;
-    wireAllPages();
-    emitChanged();
-    emit focusRequested(linkId);
-    autoSave();
-}
-
-void NotesEditorState::selectPage(int index)
-{
-    if (m_disposed || index < 0 || index >= int(m_pages.size()))
-        return;
-    m_pageIndex = index;
-    const DocumentPageData& shown = m_pages[std::size_t(index)];
-    m_activeBlockId =
-        shown.nodes.empty() ? std::nullopt : std::optional<QString>(shown.nodes.front().id);
-    wireCurrentPageCallbacks();
-    emitChanged();
-}
-
-void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QString> blockId)
-{
-    if (m_disposed)
-        return;
-    const auto it = std::find_if(m_pages.begin(), m_pages.end(),
-                                 [&](const DocumentPageData& p) { return p.id == pageId; });
-    if (it == m_pages.end())
-        return;
-    m_pageIndex = int(it - m_pages.begin());
-    if (blockId)
-        m_activeBlockId = blockId;
-    else
-        m_activeBlockId =
-            it->nodes.empty() ? std::nullopt : std::optional<QString>(it->nodes.front().id);
-    wireCurrentPageCallbacks();
-    emitChanged();
-}
-
-void NotesEditorState::jumpToBlock(int pageIndex, const QString& blockId)
-{
-    if (m_disposed)
-        return;
-    if (pageIndex != m_pageIndex && pageIndex >= 0 && pageIndex < int(m_pages.size()))
-        selectPage(pageIndex);
-    m_activeBlockId = blockId;
-    emitChanged();
-    emit scrollToBlockRequested(blockId);
 }
 
 // ============================================================================================
