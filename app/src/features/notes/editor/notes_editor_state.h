@@ -198,6 +198,82 @@ public:
     void runPaletteCommand(const std::function<void()>& command);
     void stripSlashToken();
 
+    // ---- Text formatting
+    // The styles under a selection; each is present only when exactly one value covers it.
+    struct SelectionStyles {
+        std::optional<Argb> color;
+        std::optional<Argb> highlight;
+        std::optional<double> fontSize;
+        std::optional<double> lineHeight;
+        std::optional<QString> fontFamily;
+        bool operator==(const SelectionStyles&) const = default;
+    };
+    // The range a command acts on: characters start..end (both included) of one node.
+    struct SelectionContext {
+        TextSelection selection;
+        QString nodeId;
+        int start = 0;
+        int end = 0;
+    };
+    // One swatch of the text-box colour sheet.
+    struct TextBoxSwatch {
+        QString name;
+        Argb fill = 0;
+        Argb accent = 0;
+    };
+    static const QList<TextBoxSwatch>& textBoxSwatches();
+
+    // The active block's text when it is a text or reminder block.
+    const TextContent* activeText() const;
+    // Bold, italics and underline over the active block's selection (a caret: the whole text).
+    bool isBold() const;
+    bool isItalic() const;
+    bool isUnderline() const;
+    // What the toolbar and the inspector show; absent when unknown or mixed.
+    const std::optional<Argb>& currentTextColor() const { return m_currentTextColor; }
+    const std::optional<Argb>& currentHighlight() const { return m_currentHighlight; }
+    const std::optional<double>& currentFontSize() const { return m_currentFontSize; }
+    const std::optional<double>& currentLineHeight() const { return m_currentLineHeight; }
+    const std::optional<QString>& currentFontFamily() const { return m_currentFontFamily; }
+    // The background that setBackground() changes: the current page's.
+    std::optional<Argb> pageBackground() const;
+    const std::optional<TextSelection>& lastExpandedSelection() const
+    {
+        return m_lastExpandedSelection;
+    }
+    // The active block's own selection as its view last reported it, range or caret.
+    std::optional<TextSelection> activeSelection() const;
+    // The attributions given to text typed next in the active block.
+    const std::vector<Attribution>& pendingStyles() const { return m_pendingStyles; }
+    bool textBoxColorsShown() const { return m_textBoxColorsShown; }
+
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void setTextColor(Argb color);
+    // Absent removes the highlight of the range.
+    void setHighlight(std::optional<Argb> color);
+    void setFontFamily(const QString& family);
+    void setFontSize(double size);
+    void setLineHeight(double factor);
+    void setAlignment(TextAlign align);
+    void increaseFontSize();
+    void decreaseFontSize();
+    // The current page's background; choosing the colour it has, or none, clears it.
+    void setBackground(std::optional<Argb> color);
+    void showTextBoxColors();
+    void closeTextBoxColors();
+    // Colours the active text block as a text box, else inserts a new text box.
+    void applyTextBoxColor(Argb fill, Argb accent);
+    void setPendingStyle(const Attribution& attribution, bool exclusiveColor = false);
+
+    std::optional<SelectionContext> selectionForText(const TextContent& content) const;
+    std::optional<TextSelection> expandedSelectionFor(const TextContent& content) const;
+    SelectionStyles getSelectionStyles(const TextContent& content,
+                                       const TextSelection& selection) const;
+    // A text block took the focus or was tapped.
+    void onTextSelection(const QString& blockId);
+
     // ---- Block operations and canvas callbacks.
     CanvasCallbacks canvasCallbacks();
     void wireBlockCallbacks(BlockNode& block);
@@ -244,6 +320,11 @@ signals:
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
     void savingChanged(bool saving);
+    // The selection, and with it what the formatting controls show, has changed.
+    void selectionStylesChanged();
+    // The active block's view takes pendingStyles() as the style of text typed next.
+    void pendingStylesChanged(const QString& blockId);
+    void textBoxColorsRequested();
 
 private:
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
@@ -332,6 +413,23 @@ private:
     std::optional<QString> m_slashBlockId;
     std::optional<SlashToken> m_slashToken;
     std::optional<TextSelection> m_savedSelection;
+    // Text formatting.
+    std::optional<TextSelection> m_lastExpandedSelection;
+    std::optional<Argb> m_currentTextColor;
+    std::optional<Argb> m_currentHighlight;
+    std::optional<double> m_currentFontSize;
+    std::optional<double> m_currentLineHeight;
+    std::optional<QString> m_currentFontFamily;
+    std::vector<Attribution> m_pendingStyles;
+    std::optional<QString> m_pendingStylesBlockId;
+    bool m_textBoxColorsShown = false;
+    TextContent* activeTextContent();
+    bool namedFlag(const QString& name) const;
+    void toggleNamed(const QString& name);
+    void replaceInline(const Attribution& attribution, bool remove);
+    void rememberSelection(const TextSelection& selection);
+    void mergeStyles(const SelectionStyles& styles);
+    void refocusActive(const TextSelection* selection);
 };
 
 } // namespace tavora::notes
