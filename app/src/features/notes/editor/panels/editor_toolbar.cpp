@@ -86,18 +86,18 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     if (m_actions.onShowDocuments)
         addRound(rowWidget, QStringLiteral("documents"), QStringLiteral("grid_view"),
                  QStringLiteral("Documents (home)"), m_actions.onShowDocuments);
-    addRound(rowWidget, QStringLiteral("undo"), QStringLiteral("undo"),
-             QStringLiteral("Undo (Ctrl+Z)"), m_actions.onUndo)
-        ->setObjectName(QStringLiteral("editorUndo"));
-    addRound(rowWidget, QStringLiteral("redo"), QStringLiteral("redo"),
-             QStringLiteral("Redo (Ctrl+Shift+Z)"), m_actions.onRedo)
-        ->setObjectName(QStringLiteral("editorRedo"));
+    if (QToolButton* undo = addRound(rowWidget, QStringLiteral("undo"), QStringLiteral("undo"),
+                                     QStringLiteral("Undo (Ctrl+Z)"), m_actions.onUndo))
+        undo->setObjectName(QStringLiteral("editorUndo"));
+    if (QToolButton* redo = addRound(rowWidget, QStringLiteral("redo"), QStringLiteral("redo"),
+                                     QStringLiteral("Redo (Ctrl+Shift+Z)"), m_actions.onRedo))
+        redo->setObjectName(QStringLiteral("editorRedo"));
     if (m_actions.onOpenCommands)
         addRound(rowWidget, QStringLiteral("commands"), QStringLiteral("bolt"),
                  QStringLiteral("Commands (Cmd/Ctrl+K)"), m_actions.onOpenCommands);
-    addBox(rowWidget, QStringLiteral("freeLayout"), QStringLiteral("open_with"),
-           QStringLiteral("Free layout: off"), m_actions.onToggleFreeLayout)
-        ->setObjectName(QStringLiteral("editorFreeLayout"));
+    if (QToolButton* free = addBox(rowWidget, QStringLiteral("freeLayout"), QStringLiteral("open_with"),
+                                   QStringLiteral("Free layout: off"), m_actions.onToggleFreeLayout))
+        free->setObjectName(QStringLiteral("editorFreeLayout"));
 
     QWidget* insert = addGroup(rowWidget, QStringLiteral("Insert"));
     addBox(insert, QStringLiteral("addPage"), QStringLiteral("note_add"),

@@ -52,6 +52,7 @@ public:
     {
         if (marked != m_marked) {
             m_marked = marked;
+            setProperty("marked", marked);
             update();
         }
     }
