@@ -301,7 +301,8 @@ QString CanvasArea::styleKey(const BlockNode& block) const
                        text->linkPageId.value_or(QString()),
                        opt(text->background),
                        opt(text->accentColor),
-                       text->isReminder ? QStringLiteral("r") : QString()}
+                       text->isReminder ? QStringLiteral("r") : QString(),
+                       QString::number(int(text->align))}
         .join(QLatin1Char('|'));
 }
 
@@ -585,6 +586,18 @@ bool CanvasArea::focusBlock(const QString& blockId)
         return false;
     view->focusAtEnd();
     return true;
+}
+
+bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelection& selection)
+{
+    TextBlockView* view = textViewFor(blockId);
+    return view && view->restoreSelection(selection);
+}
+
+void CanvasArea::setTypingStyle(const QString& blockId, const std::vector<Attribution>& attributions)
+{
+    if (TextBlockView* view = textViewFor(blockId))
+        view->setTypingStyle(attributions);
 }
 
 std::optional<QByteArray> CanvasArea::captureBlock(const QString& blockId) const

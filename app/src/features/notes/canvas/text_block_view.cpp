@@ -309,6 +309,16 @@ void TextBlockView::applyBaseStyle()
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
     m_editor->document()->setDefaultFont(font);
+    QTextOption option = m_editor->document()->defaultTextOption();
+    switch (m_inputs.content->align) {
+    case TextAlign::center: option.setAlignment(Qt::AlignHCenter); break;
+    case TextAlign::right:
+    case TextAlign::end: option.setAlignment(Qt::AlignRight); break;
+    case TextAlign::justify: option.setAlignment(Qt::AlignJustify); break;
+    case TextAlign::left:
+    case TextAlign::start: option.setAlignment(Qt::AlignLeft); break;
+    }
+    m_editor->document()->setDefaultTextOption(option);
     m_editor->setFont(font);
     QPalette p = m_editor->palette();
     p.setColor(QPalette::Text, QColor::fromRgba(style.link ? kLinkText : kTextInk));
@@ -395,6 +405,41 @@ void TextBlockView::focusAtEnd()
     cursor.movePosition(QTextCursor::End);
     m_editor->setTextCursor(cursor);
     m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool TextBlockView::restoreSelection(const DocumentSelection& selection)
+{
+    if (!hasContent())
+        return false;
+    QTextDocument* doc = m_editor->document();
+    const auto& nodes = m_inputs.content->document.nodes();
+    auto position = [&](const QString& nodeId, int offset) -> std::optional<int> {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].id != nodeId)
+                continue;
+            const QTextBlock block = doc->findBlockByNumber(int(i));
+            if (!block.isValid())
+                return std::nullopt;
+            return block.position() + std::clamp(offset, 0, block.length() - 1);
+        }
+        return std::nullopt;
+    };
+    const std::optional<int> anchor = position(selection.baseNodeId, selection.baseOffset);
+    const std::optional<int> extent = position(selection.extentNodeId, selection.extentOffset);
+    if (!anchor || !extent)
+        return false;
+    QTextCursor cursor(doc);
+    cursor.setPosition(*anchor);
+    cursor.setPosition(*extent, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+    m_editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TextBlockView::setTypingStyle(const std::vector<Attribution>& attributions)
+{
+    if (hasContent() && !m_editor->textCursor().hasSelection())
+        m_editor->setCurrentCharFormat(QtTextAdapter::formatFor(attributions));
 }
 
 bool TextBlockView::handleKey(QKeyEvent* event)

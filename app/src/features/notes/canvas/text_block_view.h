@@ -88,6 +88,11 @@ public:
     void detach();
     // Puts the caret at the end of the text and the focus in the editor.
     void focusAtEnd();
+    // Puts the selection back (after the document was rebuilt) and the focus in the editor;
+    // false when the selection names nodes the document does not have.
+    bool restoreSelection(const DocumentSelection& selection);
+    // Text typed next at the caret gets exactly these attributions.
+    void setTypingStyle(const std::vector<Attribution>& attributions);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

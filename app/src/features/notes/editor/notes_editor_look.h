@@ -8,4 +8,18 @@ namespace tavora::notes {
 inline constexpr Argb kNewPlotBlue = 0xFF2563EBu;
 inline constexpr Argb kNewPlotRed = 0xFFDC2626u;
 
+// Text-box colours: fill and accent of each swatch.
+inline constexpr Argb kTextBoxYellowFill = 0xFFFFF8E1u;
+inline constexpr Argb kTextBoxYellowAccent = 0xFFE0A800u;
+inline constexpr Argb kTextBoxBlueFill = 0xFFE8EEF9u;
+inline constexpr Argb kTextBoxBlueAccent = 0xFF3B5BA5u;
+inline constexpr Argb kTextBoxGreenFill = 0xFFE8F5E9u;
+inline constexpr Argb kTextBoxGreenAccent = 0xFF2E7D32u;
+inline constexpr Argb kTextBoxRedFill = 0xFFFDECEAu;
+inline constexpr Argb kTextBoxRedAccent = 0xFFC62828u;
+inline constexpr Argb kTextBoxPurpleFill = 0xFFF3E8FDu;
+inline constexpr Argb kTextBoxPurpleAccent = 0xFF7B1FA2u;
+inline constexpr Argb kTextBoxGreyFill = 0xFFF1F3F4u;
+inline constexpr Argb kTextBoxGreyAccent = 0xFF80868Bu;
+
 } // namespace tavora::notes

@@ -130,6 +130,24 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 m_canvas->focusBlock(blockId);
         });
     });
+    // Queued like the focus: a style change may have rebuilt the block's view.
+    connect(m_state, &NotesEditorState::selectionRestoreRequested, this,
+            [this](const TextSelection& selection) {
+                QTimer::singleShot(0, this, [this, selection] {
+                    if (m_canvas)
+                        m_canvas->restoreSelection(
+                            selection.blockId,
+                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                      selection.extentNodeId,
+                                                      selection.extentOffset});
+                });
+            });
+    connect(m_state, &NotesEditorState::pendingStylesChanged, this, [this](const QString& blockId) {
+        QTimer::singleShot(0, this, [this, blockId] {
+            if (m_canvas && m_state->activeBlockId() == blockId)
+                m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
+        });
+    });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
             [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
     connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {

@@ -1324,13 +1324,20 @@ void NotesEditorState::wireAllPages()
 
 void NotesEditorState::onSelectionChanged(const TextSelection& selection)
 {
-    m_savedSelection = selection;
+    if (m_modelEditing)
+        return;
+    rememberSelection(selection);
+    emit selectionStylesChanged();
 }
 
 void NotesEditorState::onBlockFocused(const QString& blockId)
 {
     if (m_activeBlockId == blockId || indexOnPage(blockId) < 0)
         return;
+    if (findBlockById(blockId)->text()) {
+        onTextSelection(blockId);
+        return;
+    }
     m_activeBlockId = blockId;
     emitChanged();
 }

@@ -282,7 +282,7 @@ public:
     // The active block's own selection as its view last reported it, range or caret.
     std::optional<TextSelection> activeSelection() const;
     // The attributions given to text typed next in the active block.
-    const std::vector<Attribution>& pendingStyles() const { return m_pendingStyles; }
+    std::vector<Attribution> pendingStyles() const;
     bool textBoxColorsShown() const { return m_textBoxColorsShown; }
 
     void toggleBold();
@@ -461,10 +461,18 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
+    // Selection reports are ignored while the model's own edit reaches the views.
+    bool m_modelEditing = false;
+    void rebuildQuietly();
     TextContent* activeTextContent();
     bool namedFlag(const QString& name) const;
     void toggleNamed(const QString& name);
-    void replaceInline(const Attribution& attribution, bool remove);
+    // Runs `edit` over the command's range (characters start..end of its node); false when
+    // no range is found. `used` takes the selection the range came from.
+    bool editRange(const std::function<void(AttributedText&, int start, int end)>& edit,
+                   std::optional<TextSelection>* used);
+    // Replaces the attributions of `kind`'s kind over the range; false without a range.
+    bool replaceInline(const Attribution& kind, const std::optional<Attribution>& replacement);
     void rememberSelection(const TextSelection& selection);
     void mergeStyles(const SelectionStyles& styles);
     void refocusActive(const TextSelection* selection);

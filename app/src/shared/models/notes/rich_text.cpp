@@ -344,6 +344,14 @@ QtTextAdapter::QtTextAdapter(RichTextDocument& model)
 
 QtTextAdapter::~QtTextAdapter() = default;
 
+QTextCharFormat QtTextAdapter::formatFor(const std::vector<Attribution>& attributions)
+{
+    QTextCharFormat format;
+    for (const Attribution& attribution : attributions)
+        applyAttribution(format, attribution);
+    return format;
+}
+
 void QtTextAdapter::pull()
 {
     m_document->clear();

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 namespace tavora::notes {
@@ -171,6 +172,9 @@ public:
     void pull();
     // QTextDocument -> model: node ids by block, texts and spans from the character formats.
     void push();
+    // The character format that text with these attributions gets; push() reads the same
+    // attributions back from it.
+    static QTextCharFormat formatFor(const std::vector<Attribution>& attributions);
 
 private:
     RichTextDocument& m_model;

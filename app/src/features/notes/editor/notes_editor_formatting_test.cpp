@@ -1,0 +1,458 @@
+#include <QDir>
+#include <cmath>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "notes_editor_state.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/notes/persistence_service.h"
+#include "src/shared/models/notes/text_styling.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+
+const Attribution kBoldA = NamedAttribution{kBold};
+constexpr Argb kRed = 0xFFFF0000u;
+constexpr Argb kBlue = 0xFF0000FFu;
+constexpr Argb kGreen = 0xFF00FF00u;
+
+// A page "pg" of text blocks b0, b1, ... with the given texts.
+DocumentPages pageWith(const QList<AttributedText>& texts)
+{
+    std::vector<BlockNode> nodes;
+    for (int i = 0; i < texts.size(); ++i)
+        nodes.emplace_back(QStringLiteral("b%1").arg(i),
+                           std::make_unique<TextContent>(QStringLiteral("b%1-data").arg(i), texts[i]),
+                           BlockType::text);
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
+    return pages;
+}
+
+AttributedText plain(const QString& text)
+{
+    return AttributedText(text);
+}
+
+class NotesEditorFormattingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    std::unique_ptr<NotesEditorState> openWith(DocumentPages pages)
+    {
+        const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
+        docId = made.id;
+        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
+                                                        made.id);
+        await(state->start());
+        return state;
+    }
+    DocumentPages stored()
+    {
+        auto pages = await(library.load(std::nullopt, docId));
+        return pages ? std::move(*pages) : DocumentPages{};
+    }
+    void autosave(NotesEditorState& state)
+    {
+        ASSERT_TRUE(state.hasPendingAutosave());
+        clock.advance(NotesEditorState::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+    }
+    static const TextContent& textOf(const NotesEditorState& state, int index)
+    {
+        return *state.currentPage()->nodes.at(std::size_t(index)).text();
+    }
+    static const AttributedText& runsOf(const NotesEditorState& state, int index)
+    {
+        return textOf(state, index).document.nodes().front().text;
+    }
+    // What the block's view reports for characters from..to (exclusive end; to < from is a
+    // selection made backwards).
+    static TextSelection select(const NotesEditorState& state, int index, int from, int to)
+    {
+        const QString node = textOf(state, index).document.nodes().front().id;
+        return TextSelection{QStringLiteral("b%1").arg(index), node, from, node, to};
+    }
+    static void focus(NotesEditorState& state, int index)
+    {
+        state.onBlockFocused(QStringLiteral("b%1").arg(index));
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+    QString docId;
+};
+
+TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAndUndone)
+{
+    auto state = openWith(pageWith({plain("Hello world")}));
+    QSignalSpy restores(state.get(), &NotesEditorState::selectionRestoreRequested);
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 5, 0)); // "Hello", selected backwards
+    // A toolbar button takes the focus: the view reports nothing more.
+    state->toggleBold();
+    state->setTextColor(kRed);
+    state->toggleUnderline();
+
+    const AttributedText& runs = runsOf(*state, 0);
+    for (const Attribution& a : {kBoldA, Attribution(ColorAttribution{kRed}),
+                                 Attribution(NamedAttribution{kUnderline})}) {
+        EXPECT_TRUE(coversRange(runs, a, 0, 4)) << attributionId(a).toStdString();
+        EXPECT_FALSE(coversRange(runs, a, 5, 5)) << attributionId(a).toStdString();
+    }
+    EXPECT_TRUE(state->isBold());
+    EXPECT_TRUE(state->isUnderline());
+    EXPECT_FALSE(state->isItalic());
+    EXPECT_EQ(state->currentTextColor(), kRed);
+    EXPECT_TRUE(state->pendingStyles().empty());
+    // Each command puts the same range back into the view.
+    ASSERT_EQ(restores.size(), 3);
+    for (const auto& args : restores)
+        EXPECT_EQ(args.at(0).value<TextSelection>(), select(*state, 0, 5, 0));
+
+    autosave(*state);
+    const DocumentPages saved = stored();
+    const AttributedText& savedRuns = saved.front().nodes.front().text()->document.nodes().front().text;
+    EXPECT_TRUE(coversRange(savedRuns, kBoldA, 0, 4));
+    EXPECT_TRUE(savedRuns.hasAttributionAt(0, ColorAttribution{kRed}));
+
+    state->triggerUndo();
+    EXPECT_TRUE(runsOf(*state, 0).spans().empty());
+}
+
+TEST_F(NotesEditorFormattingTest, ToggleOffNeedsTheWholeRangeStyled)
+{
+    AttributedText text(QStringLiteral("abcdefgh"));
+    text.addAttribution(kBoldA, 0, 3);
+    auto state = openWith(pageWith({text}));
+    focus(*state, 0);
+
+    state->onSelectionChanged(select(*state, 0, 2, 6)); // half bold
+    EXPECT_FALSE(state->isBold());
+    state->toggleBold();
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 5));
+    EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(6, kBoldA));
+    EXPECT_TRUE(state->isBold());
+
+    state->toggleBold(); // now all of the range is bold: off, and only there
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 1));
+    EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(2, kBoldA));
+    EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(5, kBoldA));
+    EXPECT_FALSE(state->isBold());
+}
+
+TEST_F(NotesEditorFormattingTest, ACaretFindsTheLastRangeOfItsOwnBlockOnly)
+{
+    auto state = openWith(pageWith({plain("first block"), plain("second")}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 0, 5));
+    // The caret moves elsewhere in the same block: bold still goes to the earlier range.
+    state->onSelectionChanged(select(*state, 0, 8, 8));
+    state->toggleBold();
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), kBoldA, 0, 4));
+    EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(8, kBoldA));
+    EXPECT_TRUE(state->pendingStyles().empty());
+
+    // In another block the earlier range does not count: bold is for text typed next.
+    QSignalSpy pending(state.get(), &NotesEditorState::pendingStylesChanged);
+    focus(*state, 1);
+    state->onSelectionChanged(select(*state, 1, 3, 3));
+    state->toggleBold();
+    EXPECT_TRUE(runsOf(*state, 1).spans().empty());
+    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{kBoldA});
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.front().at(0).toString(), QStringLiteral("b1"));
+    state->toggleBold();
+    EXPECT_TRUE(state->pendingStyles().empty());
+
+    // Coming back to the first block, its last range is found again.
+    focus(*state, 0);
+    state->toggleBold();
+    EXPECT_FALSE(runsOf(*state, 0).hasAttributionAt(0, kBoldA));
+}
+
+TEST_F(NotesEditorFormattingTest, ACaretTypesInTheStyleBeforeItUntilItIsChanged)
+{
+    AttributedText text(QStringLiteral("abcdef"));
+    text.addAttribution(kBoldA, 0, 2);
+    text.addAttribution(ColorAttribution{kBlue}, 0, 5);
+    auto state = openWith(pageWith({text}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 3, 3));
+    EXPECT_EQ(state->pendingStyles(),
+              (std::vector<Attribution>{kBoldA, ColorAttribution{kBlue}}));
+    state->toggleBold();
+    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{ColorAttribution{kBlue}});
+    // The view putting the caret back where it was keeps the choice.
+    state->onSelectionChanged(select(*state, 0, 3, 3));
+    EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{ColorAttribution{kBlue}});
+
+    // Without a range, a colour replaces every pending colour.
+    state->setPendingStyle(ColorAttribution{kGreen});
+    state->setTextColor(kRed);
+    int colours = 0;
+    for (const Attribution& a : state->pendingStyles())
+        colours += std::holds_alternative<ColorAttribution>(a);
+    EXPECT_EQ(colours, 1);
+    EXPECT_NE(std::find(state->pendingStyles().begin(), state->pendingStyles().end(),
+                        Attribution(ColorAttribution{kRed})),
+              state->pendingStyles().end());
+    EXPECT_EQ(state->currentTextColor(), kRed);
+    EXPECT_EQ(runsOf(*state, 0), text); // the text itself is untouched
+    EXPECT_FALSE(state->hasPendingAutosave());
+}
+
+TEST_F(NotesEditorFormattingTest, ReplacingStylesTouchesOnlyTheRange)
+{
+    AttributedText text(QStringLiteral("abcdefgh"));
+    text.addAttribution(ColorAttribution{kRed}, 0, 3);
+    text.addAttribution(ColorAttribution{kBlue}, 4, 7);
+    text.addAttribution(HighlightAttribution{kGreen}, 0, 7);
+    auto state = openWith(pageWith({text}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 2, 6));
+    EXPECT_EQ(state->currentTextColor(), std::nullopt); // two colours under the range
+    EXPECT_EQ(state->currentHighlight(), kGreen);
+
+    state->setTextColor(kGreen);
+    state->setHighlight(std::nullopt);
+    state->setFontFamily(QStringLiteral("Georgia"));
+    const AttributedText& runs = runsOf(*state, 0);
+    EXPECT_EQ(attributionsOfKind(runs, ColorAttribution{}, 2, 5),
+              std::vector<Attribution>{ColorAttribution{kGreen}});
+    EXPECT_TRUE(coversRange(runs, ColorAttribution{kRed}, 0, 1));
+    EXPECT_TRUE(coversRange(runs, ColorAttribution{kBlue}, 6, 7));
+    EXPECT_TRUE(attributionsOfKind(runs, HighlightAttribution{}, 2, 5).empty());
+    EXPECT_TRUE(coversRange(runs, HighlightAttribution{kGreen}, 0, 1));
+    EXPECT_TRUE(coversRange(runs, HighlightAttribution{kGreen}, 6, 7));
+    EXPECT_TRUE(coversRange(runs, FontFamilyAttribution{QStringLiteral("Georgia")}, 2, 5));
+    EXPECT_EQ(state->currentFontFamily(), QStringLiteral("Georgia"));
+    EXPECT_EQ(state->currentHighlight(), std::nullopt);
+}
+
+TEST_F(NotesEditorFormattingTest, WithoutARangeHighlightAndFamilyDoNothing)
+{
+    auto state = openWith(pageWith({plain("abc")}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 1, 1));
+    const int generation = state->generation();
+    state->setHighlight(kGreen);
+    state->setHighlight(std::nullopt);
+    state->setFontFamily(QStringLiteral("Monaco"));
+    EXPECT_TRUE(runsOf(*state, 0).spans().empty());
+    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_EQ(state->currentHighlight(), std::nullopt);
+    EXPECT_EQ(state->currentFontFamily(), std::nullopt);
+    EXPECT_EQ(state->generation(), generation);
+}
+
+TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
+{
+    auto state = openWith(pageWith({plain("abc")}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 1, 1));
+    state->setFontSize(18);
+    EXPECT_EQ(textOf(*state, 0).fontSize, 18);
+    EXPECT_EQ(state->currentFontSize(), std::nullopt);
+    state->increaseFontSize();
+    EXPECT_EQ(textOf(*state, 0).fontSize, 20);
+    state->setLineHeight(1.8);
+    state->setAlignment(TextAlign::center);
+    EXPECT_EQ(textOf(*state, 0).lineHeight, 1.8);
+    EXPECT_EQ(textOf(*state, 0).align, TextAlign::center);
+    EXPECT_TRUE(runsOf(*state, 0).spans().empty());
+    autosave(*state);
+    const TextContent& saved = *stored().front().nodes.front().text();
+    EXPECT_EQ(saved.fontSize, 20);
+    EXPECT_EQ(saved.lineHeight, 1.8);
+    EXPECT_EQ(saved.align, TextAlign::center);
+    state->triggerUndo();
+    EXPECT_EQ(textOf(*state, 0).fontSize, 12);
+
+    struct Step {
+        double from;
+        bool up;
+        double to;
+    };
+    for (const Step& step : {Step{9, false, 8}, Step{8, false, 8}, Step{71, true, 72},
+                             Step{72, true, 72}, Step{100, true, 72}, Step{3, false, 8}}) {
+        SCOPED_TRACE(step.from);
+        focus(*state, 0);
+        state->setFontSize(step.from);
+        step.up ? state->increaseFontSize() : state->decreaseFontSize();
+        EXPECT_EQ(textOf(*state, 0).fontSize, step.to);
+    }
+    // Sizes that are not numbers never reach the block.
+    for (double bad : {std::nan(""), double(INFINITY), 0.0, -4.0}) {
+        state->setFontSize(bad);
+        state->setLineHeight(bad);
+    }
+    EXPECT_EQ(textOf(*state, 0).fontSize, 8);
+    EXPECT_EQ(textOf(*state, 0).lineHeight, 1.4); // as the undo left it
+}
+
+TEST_F(NotesEditorFormattingTest, RangeSizesGoToTheRangeAndTheToolbarShowsSingleValues)
+{
+    auto state = openWith(pageWith({plain("abcdef"), plain("other")}));
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 0, 0, 3));
+    state->setFontSize(20);
+    state->onSelectionChanged(select(*state, 0, 3, 6));
+    state->setFontSize(30);
+    state->setLineHeight(2);
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{20}, 0, 2));
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{30}, 3, 5));
+    EXPECT_EQ(textOf(*state, 0).fontSize, 12);
+    EXPECT_EQ(state->currentFontSize(), 30);
+
+    state->onSelectionChanged(select(*state, 0, 0, 6)); // two sizes: the shown size stays
+    EXPECT_EQ(state->currentFontSize(), 30);
+    state->onSelectionChanged(select(*state, 0, 0, 2));
+    EXPECT_EQ(state->currentFontSize(), 20);
+    state->increaseFontSize();
+    EXPECT_TRUE(coversRange(runsOf(*state, 0), FontSizeAttribution{22}, 0, 1));
+
+    state->setHighlight(kGreen);
+    state->setFontFamily(QStringLiteral("Helvetica"));
+    state->setTextColor(kRed);
+    // Another text block: size, line height and colour are cleared, highlight and family stay.
+    focus(*state, 1);
+    EXPECT_EQ(state->currentFontSize(), std::nullopt);
+    EXPECT_EQ(state->currentLineHeight(), std::nullopt);
+    EXPECT_EQ(state->currentTextColor(), std::nullopt);
+    EXPECT_EQ(state->currentHighlight(), kGreen);
+    EXPECT_EQ(state->currentFontFamily(), QStringLiteral("Helvetica"));
+    // A caret there does not read the first block's range.
+    state->onSelectionChanged(select(*state, 1, 2, 2));
+    EXPECT_EQ(state->currentFontSize(), std::nullopt);
+}
+
+TEST_F(NotesEditorFormattingTest, FlagsReadTheWholeTextForACaretAndTheRangeOtherwise)
+{
+    AttributedText bold(QStringLiteral("all bold"));
+    bold.addAttribution(kBoldA, 0, 7);
+    AttributedText part(QStringLiteral("half"));
+    part.addAttribution(kBoldA, 0, 1);
+    auto state = openWith(pageWith({bold, plain(""), part}));
+    EXPECT_FALSE(state->isBold()); // no selection yet
+
+    struct Case {
+        int block;
+        int from;
+        int to;
+        bool isBold;
+    };
+    for (const Case& c : {Case{0, 3, 3, true}, Case{1, 0, 0, false}, Case{2, 1, 1, false},
+                          Case{2, 0, 2, true}, Case{2, 1, 3, false}, Case{2, 2, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.block << ":" << c.from << ".." << c.to);
+        focus(*state, c.block);
+        state->onSelectionChanged(select(*state, c.block, c.from, c.to));
+        EXPECT_EQ(state->isBold(), c.isBold);
+        EXPECT_FALSE(state->isItalic());
+    }
+    // A selection in another block than the active one says nothing.
+    focus(*state, 0);
+    state->onSelectionChanged(select(*state, 2, 1, 3));
+    EXPECT_FALSE(state->isBold());
+}
+
+TEST_F(NotesEditorFormattingTest, ThePageBackgroundTogglesAndIsSaved)
+{
+    auto state = openWith(pageWith({plain("abc")}));
+    state->restoreSnapshot(PersistenceService::encode(state->pages()));
+    ASSERT_FALSE(state->activeBlockId());
+    state->setBackground(kBlue); // needs no block
+    EXPECT_EQ(state->pageBackground(), kBlue);
+    EXPECT_EQ(state->currentPage()->backgroundColor, kBlue);
+    autosave(*state);
+    EXPECT_EQ(stored().front().backgroundColor, kBlue);
+
+    state->setBackground(kRed);
+    EXPECT_EQ(state->pageBackground(), kRed);
+    state->setBackground(kRed); // the same colour again clears it
+    EXPECT_EQ(state->pageBackground(), std::nullopt);
+    state->setBackground(kGreen);
+    state->setBackground(std::nullopt);
+    EXPECT_EQ(state->pageBackground(), std::nullopt);
+    autosave(*state);
+    EXPECT_EQ(stored().front().backgroundColor, std::nullopt);
+}
+
+TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextBox)
+{
+    DocumentPages pages = pageWith({plain("abc")});
+    pages.front().nodes.emplace_back(QStringLiteral("img"),
+                                     std::make_unique<ImageContent>(QStringLiteral("img-data"),
+                                                                    QString()),
+                                     BlockType::image);
+    auto state = openWith(std::move(pages));
+    const auto swatch = NotesEditorState::textBoxSwatches().at(1);
+    EXPECT_EQ(swatch.name, QStringLiteral("Blue"));
+    EXPECT_EQ(NotesEditorState::textBoxSwatches().size(), 6);
+
+    QSignalSpy asked(state.get(), &NotesEditorState::textBoxColorsRequested);
+    focus(*state, 0);
+    state->showTextBoxColors();
+    EXPECT_TRUE(state->textBoxColorsShown());
+    EXPECT_EQ(asked.size(), 1);
+    state->applyTextBoxColor(swatch.fill, swatch.accent);
+    EXPECT_FALSE(state->textBoxColorsShown());
+    EXPECT_EQ(textOf(*state, 0).background, swatch.fill);
+    EXPECT_EQ(textOf(*state, 0).accentColor, swatch.accent);
+    EXPECT_EQ(state->currentPage()->nodes.size(), 2u);
+    autosave(*state);
+    EXPECT_EQ(stored().front().nodes.front().text()->accentColor, swatch.accent);
+
+    state->onBlockFocused(QStringLiteral("img"));
+    state->applyTextBoxColor(swatch.fill, swatch.accent);
+    ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
+    const BlockNode& made = state->currentPage()->nodes.back();
+    ASSERT_NE(made.text(), nullptr);
+    EXPECT_EQ(made.text()->background, swatch.fill);
+    EXPECT_EQ(made.text()->accentColor, swatch.accent);
+    EXPECT_EQ(state->activeBlockId(), made.id);
+}
+
+TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
+{
+    auto state = openWith(pageWith({plain("abc")}));
+    state->restoreSnapshot(PersistenceService::encode(state->pages()));
+    ASSERT_FALSE(state->activeBlockId());
+    ASSERT_TRUE(runUntil([&] { return !state->isSaving(); })); // the restore's own write
+    const int generation = state->generation();
+    state->toggleBold();
+    state->setTextColor(kRed);
+    state->setFontSize(30);
+    state->increaseFontSize();
+    state->setAlignment(TextAlign::right);
+    EXPECT_TRUE(state->pendingStyles().empty());
+    EXPECT_EQ(textOf(*state, 0).fontSize, 12);
+    EXPECT_EQ(textOf(*state, 0).align, TextAlign::left);
+    EXPECT_FALSE(state->hasPendingAutosave());
+    EXPECT_EQ(state->generation(), generation);
+
+    // Before the document has loaded, the seed pages take no styles.
+    NotesEditorState loading(library, settings, clock, std::nullopt, docId);
+    ASSERT_TRUE(loading.activeBlockId());
+    loading.setFontSize(30);
+    loading.setBackground(kRed);
+    loading.applyTextBoxColor(kRed, kBlue);
+    EXPECT_EQ(loading.currentPage()->backgroundColor, std::nullopt);
+    EXPECT_NE(loading.activeText()->fontSize, 30);
+    EXPECT_FALSE(loading.isDirty());
+}
+
+} // namespace
+} // namespace tavora::notes

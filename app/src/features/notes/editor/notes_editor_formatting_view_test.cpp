@@ -1,0 +1,156 @@
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "../canvas/block_chrome.h"
+#include "../canvas/canvas_area.h"
+#include "../canvas/text_block_view.h"
+#include "notes_editor_page.h"
+#include "notes_editor_state.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/notes/text_styling.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+
+class FormattingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    std::unique_ptr<NotesEditorPage> open()
+    {
+        auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+        auto page = std::make_unique<NotesEditorPage>(
+            state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
+        page->resize(1000, 700);
+        page->show();
+        EXPECT_TRUE(runUntil([&] { return page->isReady(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    static canvas::TextBlockView* firstText(NotesEditorPage& page)
+    {
+        for (canvas::BlockChrome* chrome : page.canvasArea()->chromes())
+            if (auto* view = qobject_cast<canvas::TextBlockView*>(chrome->view()))
+                return view;
+        return nullptr;
+    }
+    // The weight the view lays out the character at `position` of its first line in.
+    static bool shownBold(canvas::TextBlockView* view, int position)
+    {
+        const QTextBlock block = view->editor()->document()->firstBlock();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = fragment.position() - block.position();
+            if (position >= start && position < start + fragment.length())
+                return fragment.charFormat().fontWeight() >= QFont::Bold;
+        }
+        return false;
+    }
+    // Selects from..to in the view as the user would; the view reports it.
+    static void selectInView(canvas::TextBlockView* view, int from, int to)
+    {
+        view->editor()->setFocus();
+        ASSERT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
+        QTextCursor cursor(view->editor()->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        view->editor()->setTextCursor(cursor);
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+};
+
+TEST_F(FormattingViewTest, BoldOverARangeShowsInTheViewWithTheRangeStillSelected)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Hello world"));
+    selectInView(view, 0, 5);
+    // The toolbar button takes the focus before it runs the command.
+    view->editor()->clearFocus();
+    state.toggleBold();
+
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && shownBold(now, 0) && now->editor()->textCursor().hasSelection();
+    }));
+    view = firstText(*page);
+    EXPECT_TRUE(shownBold(view, 4));
+    EXPECT_FALSE(shownBold(view, 5));
+    EXPECT_EQ(view->editor()->textCursor().selectionStart(), 0);
+    EXPECT_EQ(view->editor()->textCursor().selectionEnd(), 5);
+    EXPECT_TRUE(view->editor()->hasFocus());
+    EXPECT_TRUE(state.isBold());
+
+    // A colour after the bold styles the same characters.
+    state.setTextColor(0xFFDC2626u);
+    const AttributedText& runs = view->content()->document.nodes().front().text;
+    EXPECT_TRUE(coversRange(runs, ColorAttribution{0xFFDC2626u}, 0, 4));
+    EXPECT_FALSE(runs.hasAttributionAt(5, ColorAttribution{0xFFDC2626u}));
+}
+
+TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Plain"));
+    view->editor()->clearFocus();
+    state.toggleBold();
+    ASSERT_TRUE(runUntil([&] {
+        return view->editor()->hasFocus()
+               && view->editor()->currentCharFormat().fontWeight() >= QFont::Bold;
+    }));
+    QTest::keyClicks(view->editor(), QStringLiteral(" bold"));
+
+    const AttributedText& runs = view->content()->document.nodes().front().text;
+    EXPECT_EQ(runs.text(), QStringLiteral("Plain bold"));
+    EXPECT_TRUE(coversRange(runs, NamedAttribution{kBold}, 5, 9));
+    EXPECT_FALSE(runs.hasAttributionAt(4, NamedAttribution{kBold}));
+}
+
+TEST_F(FormattingViewTest, BlockWideSizeAndAlignmentRebuildTheViewAroundTheCaret)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Centre me"));
+    selectInView(view, 3, 3);
+    state.setFontSize(30);
+    state.setAlignment(TextAlign::center);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && now->editor()->document()->defaultFont().pointSizeF() == 30
+               && now->editor()->hasFocus();
+    }));
+    view = firstText(*page);
+    EXPECT_EQ(view->editor()->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(view->editor()->textCursor().position(), 3);
+}
+
+} // namespace
+} // namespace tavora::notes
