@@ -38,7 +38,7 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     styleToolbarBar(this);
     setFixedHeight(kHeight);
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(16, 10, 16, 10);
+    outer->setContentsMargins(16, 6, 16, 6);
     outer->setSpacing(8);
 
     m_scroll = new QScrollArea(this);
@@ -47,7 +47,7 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    styleInspectorScroll(m_scroll);
     auto* rowWidget = new QWidget(m_scroll);
     rowWidget->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(rowWidget);
@@ -159,7 +159,7 @@ QWidget* EditorToolbar::addGroup(QWidget* parent, const QString& caption)
     auto* group = new QWidget(parent);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(6, 0, 6, 0);
-    column->setSpacing(6);
+    column->setSpacing(4);
     auto* label = new QLabel(caption, group);
     styleToolbarCaption(label);
     column->addWidget(label);
@@ -186,6 +186,8 @@ QToolButton* EditorToolbar::addBox(QWidget* row, const QString& name, const QStr
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setIconSize(QSize(18, 18));
+    button->setFixedHeight(kBoxSize);
+    button->setMinimumWidth(kBoxSize);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
     host->layout()->addWidget(button);

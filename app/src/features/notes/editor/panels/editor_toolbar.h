@@ -78,6 +78,7 @@ class EditorToolbar : public QWidget {
 public:
     enum class Menu { insert, mindmap, lists };
     static constexpr int kHeight = 92;
+    static constexpr int kBoxSize = 38;
 
     explicit EditorToolbar(EditorToolbarActions actions, QWidget* parent = nullptr);
 

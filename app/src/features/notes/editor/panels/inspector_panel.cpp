@@ -16,6 +16,7 @@
 #include "../notes_editor_state.h"
 #include "panels_look.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/wrap_grid.h"
 
 namespace tavora::notes {
 
@@ -152,8 +153,10 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
+    styleInspectorScroll(scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("inspectorContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
@@ -285,8 +288,9 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     controls->addWidget(colorRow(QStringLiteral("background"), true));
     colorTitle(QStringLiteral("highlightTitle"), QStringLiteral("Highlight"));
     controls->addWidget(colorRow(QStringLiteral("highlight"), true));
-    auto* styles = new QHBoxLayout;
-    styles->setSpacing(8);
+    auto* stylesHost = new QWidget(m_typography);
+    auto* styles = new WrapLayout(stylesHost, 8, 8);
+    styles->setContentsMargins(0, 0, 0, 0);
     styles->addWidget(miniButton(QStringLiteral("bold"), QStringLiteral("format_bold"),
                                  QStringLiteral("Bold"), [this] {
                                      if (m_actions.onToggleBold)
@@ -302,8 +306,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
                                      if (m_actions.onToggleUnderline)
                                          m_actions.onToggleUnderline();
                                  }));
-    styles->addStretch(1);
-    controls->addLayout(styles);
+    controls->addWidget(stylesHost);
     typographyColumn->addWidget(m_typography);
     column->addWidget(section(QStringLiteral("Typography"), typography));
 
@@ -364,9 +367,8 @@ QWidget* InspectorPanel::colorRow(const QString& row, bool clearable)
 {
     auto* host = new QWidget(m_typography);
     host->setFocusPolicy(Qt::NoFocus);
-    auto* line = new QHBoxLayout(host);
+    auto* line = new WrapLayout(host, 6, 6);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
     QList<QAbstractButton*> dots;
     auto add = [&](std::optional<Argb> color) {
         auto* dot = new ColorDot(color, !clearable, host);
@@ -397,7 +399,6 @@ QWidget* InspectorPanel::colorRow(const QString& row, bool clearable)
         for (Argb color : kInspectorTextColors)
             add(color);
     }
-    line->addStretch(1);
     m_dots.insert(row, dots);
     return host;
 }

@@ -138,6 +138,12 @@ void styleInspectorPanel(QWidget* panel)
                                         "border-left: 1px solid #E5E7EB; }"));
 }
 
+void styleInspectorScroll(QWidget* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                         "QScrollArea > QWidget > QWidget { background: transparent; }"));
+}
+
 void styleInspectorCard(QFrame* card)
 {
     card->setObjectName(QStringLiteral("inspectorSection"));

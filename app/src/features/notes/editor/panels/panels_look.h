@@ -25,21 +25,6 @@ inline constexpr std::array<Argb, 6> kInspectorFillColors = {
 inline constexpr std::array<Argb, 3> kBarTextColors = {0xFFF44336u, 0xFF2196F3u, 0xFF4CAF50u};
 inline constexpr std::array<Argb, 2> kBarHighlights = {0xFFFFEB3Bu, 0xFFB2FF59u};
 
-// ---- The text-box swatches: name, fill, accent.
-struct TextBoxSwatch {
-    const char* name;
-    Argb fill;
-    Argb accent;
-};
-inline constexpr std::array<TextBoxSwatch, 6> kTextBoxSwatches = {{
-    {"Yellow", 0xFFFFF8E1u, 0xFFE0A800u},
-    {"Blue", 0xFFE8EEF9u, 0xFF3B5BA5u},
-    {"Green", 0xFFE8F5E9u, 0xFF2E7D32u},
-    {"Red", 0xFFFDECEAu, 0xFFC62828u},
-    {"Purple", 0xFFF3E8FDu, 0xFF7B1FA2u},
-    {"Grey", 0xFFF1F3F4u, 0xFF80868Bu},
-}};
-
 // How a toolbar button looks beyond active and inactive.
 enum class ToolbarTone { plain, active, recording, accent };
 
@@ -59,6 +44,8 @@ void styleToolbarLogo(QLabel* logo);
 
 // The inspector: a white panel with a grey left border, its cards and small buttons.
 void styleInspectorPanel(QWidget* panel);
+// A scroll area that shows what is under it.
+void styleInspectorScroll(QWidget* scroll);
 void styleInspectorCard(QFrame* card);
 void styleInspectorMuted(QLabel* label);
 void styleMiniButton(QAbstractButton* button, bool active);
