@@ -78,7 +78,8 @@ int headingProperty()
 } // namespace
 
 // Draws heading attributions: level 1 at 20 points, weight 700; level 2 at 16 points,
-// underlined. Only the layout changes; the document keeps its formats.
+// underlined; a font size of the run's own stays. Only the layout changes; the document
+// keeps its formats.
 class InlineStyleHighlighter : public QSyntaxHighlighter {
 public:
     explicit InlineStyleHighlighter(QObject* parent)
@@ -97,12 +98,16 @@ protected:
             const int level = fragment.charFormat().intProperty(m_heading);
             if (level != 1 && level != 2)
                 continue;
+            // A size of the run's own counts as given after the heading and wins.
+            const bool ownSize = fragment.charFormat().hasProperty(QTextFormat::FontPointSize);
             QTextCharFormat format;
             if (level == 1) {
-                format.setFontPointSize(20);
+                if (!ownSize)
+                    format.setFontPointSize(20);
                 format.setFontWeight(700);
             } else {
-                format.setFontPointSize(16);
+                if (!ownSize)
+                    format.setFontPointSize(16);
                 format.setFontUnderline(true);
             }
             setFormat(fragment.position() - block.position(), fragment.length(), format);
@@ -219,6 +224,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
     attach(adapter.document());
     m_editor->document()->setDocumentMargin(0);
     applyBaseStyle();
+    applyLineHeights();
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -473,13 +479,50 @@ bool TextBlockView::hasContent() const
     return m_document && m_editor->document() == m_document;
 }
 
+void TextBlockView::applyLineHeights()
+{
+    if (m_pushing || !hasContent())
+        return;
+    // Setting the formats changes the document again; that change is this one's own.
+    m_pushing = true;
+    QTextDocument* doc = m_editor->document();
+    const auto& nodes = m_inputs.content->document.nodes();
+    const double blockFactor = m_inputs.content->lineHeight;
+    int index = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++index) {
+        // A paragraph's lines are as tall as the tallest line height given to any of its
+        // characters, else the block's own.
+        double factor = 0;
+        if (index < int(nodes.size()))
+            for (const AttributionSpan& span : nodes[std::size_t(index)].text.spans())
+                if (const auto* height = std::get_if<LineHeightAttribution>(&span.attribution))
+                    factor = std::max(factor, height->value);
+        if (!(factor > 0 && std::isfinite(factor)))
+            factor = blockFactor;
+        if (!(factor > 0 && std::isfinite(factor)))
+            continue;
+        const double percent = std::clamp(factor, 0.5, 5.0) * 100;
+        if (block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
+            && qFuzzyCompare(block.blockFormat().lineHeight(), percent))
+            continue;
+        QTextBlockFormat format;
+        format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+        QTextCursor(block).mergeBlockFormat(format);
+    }
+    m_pushing = false;
+}
+
 void TextBlockView::onDocumentChange()
 {
     // Only the user's edits go to the model: every other change of the document is the
     // model's own content arriving (QtTextAdapter::pull), which must not be pushed back
     // half-done.
-    if (m_pushing || !hasContent() || m_editor->userEdit == 0)
+    if (m_pushing || !hasContent())
         return;
+    if (m_editor->userEdit == 0) {
+        applyLineHeights(); // the model's content arrived with its own line heights
+        return;
+    }
     m_pushing = true;
     m_inputs.content->qtAdapter().push();
     m_pushing = false;

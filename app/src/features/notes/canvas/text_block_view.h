@@ -106,6 +106,7 @@ private:
     void tapped();
     DocumentSelection currentSelection() const;
     void applyBaseStyle();
+    void applyLineHeights();
     void attach(QTextDocument* document);
     // Runs a host callback that may remove the block; answers whether the view still has
     // its document afterwards.

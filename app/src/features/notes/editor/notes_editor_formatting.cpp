@@ -25,7 +25,7 @@ void pullFormatted(TextContent& text)
     text.document.endTransaction();
 }
 
-QString describe(const TextSelection& s)
+QString describeSelection(const TextSelection& s)
 {
     return QStringLiteral("%1:%2..%3:%4").arg(s.baseNodeId).arg(s.baseOffset).arg(s.extentNodeId).arg(s.extentOffset);
 }
@@ -258,7 +258,7 @@ void NotesEditorState::onTextSelection(const QString& blockId)
     const TextContent* text = block ? block->text() : nullptr;
     if (text && m_savedSelection && m_savedSelection->blockId == blockId) {
         qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ")
-                                  + blockId + QStringLiteral(": ") + describe(*m_savedSelection);
+                                  + blockId + QStringLiteral(": ") + describeSelection(*m_savedSelection);
         if (!m_savedSelection->isCollapsed())
             m_lastExpandedSelection = m_savedSelection;
         mergeStyles(getSelectionStyles(*text, *m_savedSelection));

@@ -5,12 +5,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "../canvas/block_chrome.h"
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
+#include "notes_editor_look.h"
 #include "notes_editor_page.h"
+#include "text_box_sheet.h"
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
@@ -150,6 +154,95 @@ TEST_F(FormattingViewTest, BlockWideSizeAndAlignmentRebuildTheViewAroundTheCaret
     view = firstText(*page);
     EXPECT_EQ(view->editor()->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
     EXPECT_EQ(view->editor()->textCursor().position(), 3);
+
+    // Line heights: the block's own, then a taller one given to some characters.
+    auto lineHeightShown = [&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now ? now->editor()->document()->firstBlock().blockFormat().lineHeight() : 0.0;
+    };
+    state.setLineHeight(1.8);
+    ASSERT_TRUE(runUntil([&] { return qFuzzyCompare(lineHeightShown(), 180); }));
+    selectInView(firstText(*page), 0, 2);
+    state.setLineHeight(2.2);
+    ASSERT_TRUE(runUntil([&] { return qFuzzyCompare(lineHeightShown(), 220); }));
+    EXPECT_EQ(firstText(*page)->content()->lineHeight, 1.8);
+}
+
+// The size the view lays out the character at `position` of its first line in: the run's
+// own, unless the drawing of headings puts another over it.
+double shownPointSize(canvas::TextBlockView* view, int position)
+{
+    const QTextBlock block = view->editor()->document()->firstBlock();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+        if (position >= range.start && position < range.start + range.length
+            && range.format.hasProperty(QTextFormat::FontPointSize))
+            return range.format.fontPointSize();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = fragment.position() - block.position();
+        if (position >= start && position < start + fragment.length())
+            return fragment.charFormat().hasProperty(QTextFormat::FontPointSize)
+                       ? fragment.charFormat().fontPointSize()
+                       : view->editor()->document()->defaultFont().pointSizeF();
+    }
+    return 0;
+}
+
+TEST_F(FormattingViewTest, AHeadingRunKeepsASizeOfItsOwn)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Heading text"));
+    selectInView(view, 0, 7);
+    state.changeBlockType(QStringLiteral("h1"));
+    QCoreApplication::processEvents();
+    selectInView(firstText(*page), 0, 3);
+    state.setFontSize(30);
+    ASSERT_TRUE(runUntil([&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && shownPointSize(now, 0) == 30;
+    }));
+    view = firstText(*page);
+    EXPECT_EQ(shownPointSize(view, 2), 30);
+    EXPECT_EQ(shownPointSize(view, 4), 20); // heading only
+    EXPECT_NE(shownPointSize(view, 9), 20); // plain text
+}
+
+TEST_F(FormattingViewTest, TheTextBoxSheetColoursTheActiveBlock)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    ASSERT_NE(firstText(*page), nullptr);
+    const QString blockId = *state.activeBlockId();
+    // The open sheet; ended ones go away later.
+    auto sheetShown = [&]() -> DialogCard* {
+        for (DialogCard* card :
+             page->window()->findChildren<DialogCard*>(QStringLiteral("textBoxSheet")))
+            if (!card->isDone())
+                return card;
+        return nullptr;
+    };
+
+    state.showTextBoxColors();
+    ASSERT_TRUE(runUntil([&] { return sheetShown() != nullptr; }));
+    EXPECT_TRUE(state.textBoxColorsShown());
+    sheetShown()->dismiss();
+    EXPECT_FALSE(state.textBoxColorsShown());
+    EXPECT_EQ(sheetShown(), nullptr);
+
+    state.showTextBoxColors();
+    ASSERT_TRUE(runUntil([&] { return sheetShown() != nullptr; }));
+    auto* green = sheetShown()->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Green"));
+    ASSERT_NE(green, nullptr);
+    green->click();
+    const TextContent* text = state.findBlockById(blockId)->text();
+    EXPECT_EQ(text->background, kTextBoxGreenFill);
+    EXPECT_EQ(text->accentColor, kTextBoxGreenAccent);
+    EXPECT_FALSE(state.textBoxColorsShown());
+    EXPECT_EQ(sheetShown(), nullptr);
 }
 
 } // namespace

@@ -21,5 +21,9 @@ inline constexpr Argb kTextBoxPurpleFill = 0xFFF3E8FDu;
 inline constexpr Argb kTextBoxPurpleAccent = 0xFF7B1FA2u;
 inline constexpr Argb kTextBoxGreyFill = 0xFFF1F3F4u;
 inline constexpr Argb kTextBoxGreyAccent = 0xFF80868Bu;
+// The light grey edges of a swatch and the sheet's drag handle.
+inline constexpr Argb kTextBoxSwatchBorder = 0xFFDADCE0u;
+inline constexpr Argb kSheetHandle = 0xFFBDBDBDu;
+inline constexpr Argb kTextBoxSwatchText = 0xFF202124u;
 
 } // namespace tavora::notes

@@ -20,6 +20,7 @@
 #include "panels/inspector_panel.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
+#include "text_box_sheet.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -138,8 +139,6 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
     connect(m_state, &NotesEditorState::selectionStylesChanged, this, &NotesEditorPage::refreshPanels);
-    connect(m_state, &NotesEditorState::textBoxColorsRequested, this,
-            &NotesEditorPage::showTextBoxColors);
     connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
@@ -160,6 +159,14 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                                                       selection.extentOffset});
                 });
             });
+    connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
+        openTextBoxSheet(
+            this,
+            [this](const NotesEditorState::TextBoxSwatch& swatch) {
+                m_state->applyTextBoxColor(swatch.fill, swatch.accent);
+            },
+            [this] { m_state->closeTextBoxColors(); });
+    });
     connect(m_state, &NotesEditorState::pendingStylesChanged, this, [this](const QString& blockId) {
         QTimer::singleShot(0, this, [this, blockId] {
             if (m_canvas && m_state->activeBlockId() == blockId)
@@ -346,37 +353,6 @@ bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_area && event->type() == QEvent::Resize)
         placeInspector();
     return QWidget::eventFilter(watched, event);
-}
-
-void NotesEditorPage::showTextBoxColors()
-{
-    if (m_textBoxMenu)
-        return;
-    auto* menu = new PopupMenu(window());
-    menu->setObjectName(QStringLiteral("textBoxColors"));
-    menu->addItem(MenuItem{.text = QStringLiteral("Text box"), .enabled = false});
-    for (const NotesEditorState::TextBoxSwatch& swatch : NotesEditorState::textBoxSwatches()) {
-        menu->addItem(MenuItem{
-            .text = swatch.name,
-            .iconName = QStringLiteral("sticky_note_2"),
-            .action = [this, fill = swatch.fill, accent = swatch.accent] {
-                m_state->applyTextBoxColor(fill, accent);
-            },
-        });
-    }
-    connect(menu, &PopupMenu::closed, this, [this, menu] {
-        menu->deleteLater();
-        // The entry runs after the menu has closed.
-        QTimer::singleShot(0, this, [this] {
-            if (m_state->textBoxColorsShown())
-                m_state->closeTextBoxColors();
-        });
-    });
-    m_textBoxMenu = menu;
-    QWidget* anchor = m_toolbar->button(QStringLiteral("menu.insert"));
-    if (m_compact || !anchor || !anchor->isVisible())
-        anchor = m_compact ? m_mobileBar : static_cast<QWidget*>(m_toolbar);
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void NotesEditorPage::buildMobileBar()

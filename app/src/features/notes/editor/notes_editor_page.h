@@ -81,7 +81,6 @@ private:
     void refreshPanels();
     void placeInspector();
     void setInspectorShown(bool shown);
-    void showTextBoxColors();
     void bindKeys();
     void rebuild();
     void refreshCanvas();
@@ -107,7 +106,6 @@ private:
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
     QPointer<PopupMenu> m_slashMenu;
-    QPointer<PopupMenu> m_textBoxMenu;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

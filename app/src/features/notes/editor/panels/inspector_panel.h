@@ -7,6 +7,7 @@
 
 #include "src/shared/models/notes/document_model.h"
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QSlider;

@@ -15,6 +15,7 @@
 #include "../canvas_frame.h"
 #include "../notes_editor_page.h"
 #include "../notes_editor_state.h"
+#include "../text_box_sheet.h"
 #include "editor_toolbar.h"
 #include "inspector_panel.h"
 #include "mobile_formatting_bar.h"
@@ -267,15 +268,16 @@ TEST_F(EditorPanelsTest, TheTextBoxEntryColoursTheActiveTextBlock)
     });
     ASSERT_NE(textBox, entries.end());
     (*textBox)->action();
-    PopupMenu* swatches = nullptr;
+    DialogCard* sheet = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        swatches = page->window()->findChild<PopupMenu*>(QStringLiteral("textBoxColors"));
-        return swatches && swatches->isVisible();
+        for (DialogCard* card : page->window()->findChildren<DialogCard*>(QStringLiteral("textBoxSheet")))
+            if (!card->isDone())
+                sheet = card;
+        return sheet != nullptr;
     }));
-    EXPECT_EQ(swatches->count(), 7); // the title and six swatches
-    QTest::keyClick(swatches, Qt::Key_Down);
-    QTest::keyClick(swatches, Qt::Key_Down); // "Blue"
-    QTest::keyClick(swatches, Qt::Key_Return);
+    auto* blue = sheet->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Blue"));
+    ASSERT_NE(blue, nullptr);
+    blue->click();
     QCoreApplication::processEvents();
     const BlockNode* block = state.findBlockById(active);
     ASSERT_TRUE(block && block->text());
