@@ -557,12 +557,8 @@ void NotesEditorPage::refreshCanvas()
     callbacks.onBlockTextChanged = host.onBlockTextChanged;
     callbacks.onReorderBlocks = host.onReorderBlocks;
     callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
-    if (current->parentPageId)
-        callbacks.onBack = [this] {
-            const DocumentPageData* page = m_state->currentPage();
-            if (page && page->parentPageId)
-                m_state->navigateToPage(*page->parentPageId, page->sourceBlockId);
-        };
+    if (m_state->canNavigateToParent())
+        callbacks.onBack = [this] { m_state->navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
     if (m_compact)

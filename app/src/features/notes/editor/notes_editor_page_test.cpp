@@ -250,5 +250,56 @@ TEST_F(NotesEditorPageTest, SwitchingLayoutsWithTheKeyboardInABlockKeepsEveryBlo
     EXPECT_FALSE(state.currentPage()->freeLayout);
 }
 
+TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    const QString parentId = state.currentPage()->id;
+    state.addPage();
+    const QString linkId = state.activeBlockId().value_or(QString());
+    const QString subId = state.pages().back().id;
+    ASSERT_TRUE(linkId.contains(QStringLiteral("-link-")));
+
+    // The new link has the keyboard, so one tap follows it.
+    canvas::TextBlockView* link = page->canvasArea()->textViewFor(linkId);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->content()->plainText(), QStringLiteral("New page"));
+    ASSERT_TRUE(runUntil([&] { return link->editor()->hasFocus(); }));
+    QTest::mouseClick(link->editor()->viewport(), Qt::LeftButton, {},
+                      QPoint(10, link->editor()->height() / 2));
+    ASSERT_TRUE(runUntil([&] { return state.currentPage()->id == subId; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.activeBlockId(), subId + QStringLiteral("-text-1"));
+    ASSERT_NE(page->canvasArea(), nullptr);
+    EXPECT_NE(page->canvasArea()->textViewFor(subId + QStringLiteral("-text-1")), nullptr);
+    EXPECT_EQ(page->canvasArea()->textViewFor(linkId), nullptr);
+
+    // Typing on the sub-page is saved with the note.
+    canvas::TextBlockView* first = page->canvasArea()->textViewFor(subId + QStringLiteral("-text-1"));
+    first->focusAtEnd();
+    QTest::keyClicks(first->editor(), QStringLiteral("Mitosis"));
+    EXPECT_TRUE(state.hasPendingAutosave());
+
+    // Back leads to the parent page, with the link active again.
+    auto* back = page->canvasArea()->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return state.currentPage()->id == parentId; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.activeBlockId(), linkId);
+    ASSERT_NE(page->canvasArea()->textViewFor(linkId), nullptr);
+    EXPECT_FALSE(page->canvasArea()->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"))
+                     ->isVisible());
+
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    const auto stored = await(library.load(std::nullopt, *state.openDocumentId()));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ(stored->back().parentPageId, parentId);
+    EXPECT_EQ(stored->back().nodes.front().text()->plainText(), QStringLiteral("Mitosis"));
+}
+
 } // namespace
 } // namespace tavora::notes

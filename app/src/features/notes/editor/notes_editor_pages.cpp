@@ -1,9 +1,12 @@
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
 #include "notes_editor_state.h"
 
 namespace tavora::notes {
+// Named apart: this file shares a translation unit with its neighbours in batched builds.
+namespace pages_impl {
 namespace {
 
 const QString kNewPage = QStringLiteral("New page");
@@ -37,61 +40,81 @@ std::optional<QString> firstBlockOf(const DocumentPageData& page)
     return page.nodes.empty() ? std::nullopt : std::optional<QString>(page.nodes.front().id);
 }
 
-// The parent a page hangs under in the tree: none for a top-level page, for a missing parent,
-// and for a page whose chain of parents loops (a file may say so).
-std::optional<int> treeParent(const DocumentPages& pages, int index)
+// Each page's index in the list, by id; the first page of an id wins.
+QHash<QString, int> pageIndexById(const DocumentPages& pages)
 {
-    const DocumentPageData& page = pages[std::size_t(index)];
-    if (!page.parentPageId)
-        return std::nullopt;
-    const int parent = indexOfPage(pages, *page.parentPageId);
-    if (parent < 0 || parent == index)
-        return std::nullopt;
-    // Walk up; a chain longer than the pages, or one that comes back here, is a loop.
-    int at = parent;
-    for (std::size_t steps = 0; steps <= pages.size(); ++steps) {
-        const DocumentPageData& up = pages[std::size_t(at)];
-        if (!up.parentPageId)
-            return parent;
-        const int next = indexOfPage(pages, *up.parentPageId);
-        if (next < 0 || next == at)
-            return parent;
-        if (next == index)
-            return std::nullopt;
-        at = next;
+    QHash<QString, int> byId;
+    byId.reserve(qsizetype(pages.size()));
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (!byId.contains(pages[i].id))
+            byId.insert(pages[i].id, int(i));
+    return byId;
+}
+
+// The parent each page hangs under in the tree, -1 for none: a top-level page, a missing
+// parent, and a page on a loop of parents (a file may say so) are shown at the top. Linear:
+// a file may hold long chains.
+std::vector<int> treeParents(const DocumentPages& pages)
+{
+    const QHash<QString, int> byId = pageIndexById(pages);
+    const std::size_t count = pages.size();
+    std::vector<int> parent(count, -1);
+    for (std::size_t i = 0; i < count; ++i)
+        if (pages[i].parentPageId)
+            parent[i] = byId.value(*pages[i].parentPageId, -1);
+    // Follow each chain once; meeting the chain being walked closes a loop.
+    enum class Mark : char { fresh, walking, done };
+    std::vector<Mark> mark(count, Mark::fresh);
+    std::vector<int> path;
+    for (std::size_t start = 0; start < count; ++start) {
+        path.clear();
+        int at = int(start);
+        while (at >= 0 && mark[std::size_t(at)] == Mark::fresh) {
+            mark[std::size_t(at)] = Mark::walking;
+            path.push_back(at);
+            at = parent[std::size_t(at)];
+        }
+        if (at >= 0 && mark[std::size_t(at)] == Mark::walking) {
+            const auto loop = std::find(path.begin(), path.end(), at);
+            for (auto it = loop; it != path.end(); ++it)
+                parent[std::size_t(*it)] = -1;
+        }
+        for (const int walked : path)
+            mark[std::size_t(walked)] = Mark::done;
     }
-    // A loop above that does not pass through this page: the page still hangs under its
-    // parent, which itself is shown at the top (its own walk comes back to it).
     return parent;
 }
 
 // Each page's tree children, in the parent's childPageIds order, then the unlisted ones in
 // document order.
 std::vector<std::vector<int>> treeChildren(const DocumentPages& pages,
-                                           const std::vector<std::optional<int>>& parents)
+                                           const std::vector<int>& parents)
 {
     std::vector<std::vector<int>> children(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (parents[i] >= 0)
+            children[std::size_t(parents[i])].push_back(int(i));
     for (std::size_t parent = 0; parent < pages.size(); ++parent) {
-        std::vector<int> mine;
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (parents[i] == int(parent))
-                mine.push_back(int(i));
+        std::vector<int>& mine = children[parent];
         const QStringList& order = pages[parent].childPageIds;
-        std::stable_sort(mine.begin(), mine.end(), [&](int a, int b) {
-            qsizetype ra = order.indexOf(pages[std::size_t(a)].id);
-            qsizetype rb = order.indexOf(pages[std::size_t(b)].id);
-            if (ra < 0)
-                ra = order.size();
-            if (rb < 0)
-                rb = order.size();
-            return ra < rb;
-        });
-        children[parent] = std::move(mine);
+        if (mine.size() < 2 || order.isEmpty())
+            continue;
+        QHash<QString, qsizetype> rank;
+        for (qsizetype r = order.size(); r-- > 0;)
+            rank.insert(order[r], r);
+        const auto rankOf = [&](int page) {
+            return rank.value(pages[std::size_t(page)].id, order.size());
+        };
+        std::stable_sort(mine.begin(), mine.end(),
+                         [&](int a, int b) { return rankOf(a) < rankOf(b); });
     }
     return children;
 }
 
 } // namespace
+} // namespace pages_impl
+
+using namespace pages_impl;
 
 // ============================================================================================
 // The page tree
@@ -99,9 +122,7 @@ std::vector<std::vector<int>> treeChildren(const DocumentPages& pages,
 QList<NotesEditorState::PageTreeRow> NotesEditorState::pageTreeRows(const DocumentPages& pages,
                                                                     int currentIndex)
 {
-    std::vector<std::optional<int>> parents(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        parents[i] = treeParent(pages, int(i));
+    const std::vector<int> parents = treeParents(pages);
     const std::vector<std::vector<int>> children = treeChildren(pages, parents);
 
     QList<PageTreeRow> rows;
@@ -123,29 +144,31 @@ QList<NotesEditorState::PageTreeRow> NotesEditorState::pageTreeRows(const Docume
                 stack.emplace_back(*it, depth + 1);
         }
     };
+    // Every chain of parents ends at a top-level page, so the walks reach every page.
     for (std::size_t i = 0; i < pages.size(); ++i)
-        if (!parents[i])
-            walk(int(i));
-    // Pages whose parents only lead round in a loop above them.
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        if (!listed[i])
+        if (parents[i] < 0)
             walk(int(i));
     return rows;
 }
 
 QStringList NotesEditorState::descendantPageIds(const DocumentPages& pages, const QString& pageId)
 {
+    QHash<QString, QList<int>> byParent;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].parentPageId)
+            byParent[*pages[i].parentPageId].append(int(i));
     QStringList found;
     QSet<QString> seen{pageId};
     QStringList frontier{pageId};
-    while (!frontier.isEmpty()) {
-        const QString parent = frontier.takeFirst();
-        for (const DocumentPageData& page : pages)
-            if (page.parentPageId == parent && !seen.contains(page.id)) {
-                seen.insert(page.id);
-                found.append(page.id);
-                frontier.append(page.id);
-            }
+    for (qsizetype next = 0; next < frontier.size(); ++next) {
+        for (const int child : byParent.value(frontier[next])) {
+            const QString& id = pages[std::size_t(child)].id;
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            found.append(id);
+            frontier.append(id);
+        }
     }
     return found;
 }
@@ -283,8 +306,7 @@ void NotesEditorState::renamePage(const QString& pageId, const QString& title)
         return;
     target.title = stored;
     syncLinksForPage(target);
-    if (index == 0)
-        autoDeriveDocumentName();
+    autoDeriveDocumentName(); // from the first page's title
     emitChanged();
     autoSave();
 }
@@ -319,6 +341,10 @@ bool NotesEditorState::deletePage(const QString& pageId)
         }
     }
 
+    // What goes is kept until the next replacement of the pages, as a whole: the canvas may
+    // still show some of it until its rebuild.
+    DocumentPageData removedLinks{QString(), QString()};
+    DocumentPages removed;
     // No page that stays may lead to a page that goes.
     for (DocumentPageData& p : m_pages) {
         if (gone.contains(p.id))
@@ -330,27 +356,27 @@ bool NotesEditorState::deletePage(const QString& pageId)
                 continue;
             if (m_activeBlockId == p.nodes[i].id)
                 m_activeBlockId.reset();
-            retire(std::move(p.nodes[i]));
+            removedLinks.nodes.push_back(std::move(p.nodes[i]));
             p.nodes.erase(p.nodes.begin() + std::ptrdiff_t(i));
         }
     }
+    removed.push_back(std::move(removedLinks));
     DocumentPages kept;
     kept.reserve(m_pages.size() - std::size_t(gone.size()));
     for (DocumentPageData& p : m_pages) {
-        if (gone.contains(p.id)) {
-            for (BlockNode& node : p.nodes)
-                retire(std::move(node));
-            p.nodes.clear();
-        } else {
+        if (gone.contains(p.id))
+            removed.push_back(std::move(p));
+        else
             kept.push_back(std::move(p));
-        }
     }
     m_pages = std::move(kept);
+    m_retired.push_back(std::move(removed));
     m_pageIndex = std::max(indexOfPage(m_pages, shownId), 0);
     const DocumentPageData& shown = m_pages[std::size_t(m_pageIndex)];
     if (shownGoes || !m_activeBlockId || indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();
     return true;
@@ -374,7 +400,8 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     // The link block that leads here leaves the old parent; a new parent gets it (or a new
     // one) at its end, so that every sub-page stays reachable from its parent's canvas.
     std::optional<BlockNode> link;
-    if (oldParentId != newParentId) {
+    const bool reparent = oldParentId != newParentId;
+    if (reparent) {
         if (const int old = oldParentId ? indexOfPage(m_pages, *oldParentId) : -1; old >= 0) {
             DocumentPageData& oldParent = m_pages[std::size_t(old)];
             oldParent.childPageIds.removeAll(pageId);
@@ -395,8 +422,9 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
             retire(std::move(*link));
         // Among the top-level pages, order is document order.
         std::vector<int> roots;
+        const std::vector<int> parents = treeParents(m_pages);
         for (std::size_t i = 0; i < m_pages.size(); ++i)
-            if (int(i) != index && !m_pages[i].parentPageId)
+            if (int(i) != index && parents[i] < 0)
                 roots.push_back(int(i));
         DocumentPageData taken = std::move(m_pages[std::size_t(index)]);
         m_pages.erase(m_pages.begin() + index);
@@ -410,7 +438,7 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     } else {
         DocumentPageData& parent = m_pages[std::size_t(indexOfPage(m_pages, *newParentId))];
         DocumentPageData& child = m_pages[std::size_t(indexOfPage(m_pages, pageId))];
-        if (!child.sourceBlockId) {
+        if (reparent) {
             if (!link) {
                 const qint64 ms = freeStamp(nowMs(), {parent.id + QStringLiteral("-link-%1")});
                 link.emplace(textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
@@ -436,6 +464,7 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     if (m_activeBlockId && indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();
     return true;

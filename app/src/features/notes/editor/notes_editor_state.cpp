@@ -611,7 +611,8 @@ void NotesEditorState::onTitleChanged(const QString& text)
         return;
     current->title = trimmed.isEmpty() ? kUntitled : trimmed;
     syncLinksForPage(*current);
-    autoDeriveDocumentName();
+    if (m_pageIndex == 0)
+        autoDeriveDocumentName();
     emitChanged();
     autoSave();
 }
@@ -628,7 +629,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
 
 void NotesEditorState::autoDeriveDocumentName()
 {
-    if (!m_openId || m_pages.empty() || m_pageIndex != 0)
+    if (!m_openId || m_pages.empty())
         return;
     auto entry = std::find_if(m_documents.begin(), m_documents.end(),
                               [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
