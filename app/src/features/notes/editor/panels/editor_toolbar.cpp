@@ -300,6 +300,12 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
         return;
     const ToolbarTone tone = active ? (accent ? ToolbarTone::accent : ToolbarTone::active)
                                     : ToolbarTone::plain;
+    // Style sheets are costly and the bar is brought up to date at every keystroke: only a
+    // changed look is applied.
+    const int look = int(tone) * 2 + (button->isEnabled() ? 1 : 0);
+    if (button->property("look").toInt() == look + 1)
+        return;
+    button->setProperty("look", look + 1);
     if (!button->property("round").toBool())
         styleToolbarBox(button, tone);
     button->setIcon(makeIcon(m_icons.value(name), toolbarIconColor(button, tone, button->isEnabled()), 18));
@@ -325,25 +331,25 @@ void EditorToolbar::setView(const EditorToolbarView& view)
             enabled = view.editable && view.hasText;
         it.value()->setEnabled(enabled);
     }
-    auto state = [this](const QString& name, bool active, bool accent = false) {
-        if (QToolButton* b = m_buttons.value(name)) {
-            b->setProperty("active", active);
-            paintBox(name, active, accent);
-        }
+    // Only the layout, panel and format buttons are ever shown active.
+    const QHash<QString, bool> active = {
+        {QStringLiteral("freeLayout"), view.freeLayout},
+        {QStringLiteral("inspector"), view.inspectorVisible},
+        {QStringLiteral("bold"), view.hasText && view.bold},
+        {QStringLiteral("italic"), view.hasText && view.italic},
+        {QStringLiteral("underline"), view.hasText && view.underline},
     };
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        state(it.key(), false);
-    state(QStringLiteral("freeLayout"), view.freeLayout, true);
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        const bool on = active.value(it.key(), false);
+        it.value()->setProperty("active", on);
+        paintBox(it.key(), on, it.key() == QLatin1String("freeLayout"));
+    }
     if (QToolButton* free = m_buttons.value(QStringLiteral("freeLayout")))
         free->setToolTip(view.freeLayout ? QStringLiteral("Free layout: on (drag blocks anywhere)")
                                          : QStringLiteral("Free layout: off"));
-    state(QStringLiteral("inspector"), view.inspectorVisible);
     if (QToolButton* inspector = m_buttons.value(QStringLiteral("inspector")))
         inspector->setToolTip(view.inspectorVisible ? QStringLiteral("Hide inspector")
                                                     : QStringLiteral("Show inspector"));
-    state(QStringLiteral("bold"), view.hasText && view.bold);
-    state(QStringLiteral("italic"), view.hasText && view.italic);
-    state(QStringLiteral("underline"), view.hasText && view.underline);
     if (m_fontSize)
         m_fontSize->setText(view.hasText ? sizeText(view.fontSize.value_or(view.blockFontSize))
                                          : QStringLiteral("–"));

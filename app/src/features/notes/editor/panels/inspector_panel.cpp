@@ -490,6 +490,8 @@ void InspectorPanel::setView(const InspectorView& view)
 
     auto active = [this](const QString& name, bool on) {
         QToolButton* button = m_buttons.value(name);
+        if (button->property("active").toBool() == on)
+            return; // style sheets are costly; the panel is refreshed at every keystroke
         button->setProperty("active", on);
         styleMiniButton(button, on);
     };

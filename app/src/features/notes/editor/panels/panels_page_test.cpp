@@ -200,6 +200,19 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
             mindmap = &n;
     ASSERT_NE(mindmap, nullptr);
 
+    // The commands button opens the insert menu in the palette's place; closing it closes
+    // the palette.
+    QTest::mouseClick(toolbarButton(*page, "commands"), Qt::LeftButton);
+    ASSERT_TRUE(state.paletteOpen());
+    EXPECT_FALSE(state.slashMode());
+    PopupMenu* insert = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        insert = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
+        return insert && insert->isVisible();
+    }));
+    QTest::keyClick(insert, Qt::Key_Escape);
+    EXPECT_TRUE(runUntil([&] { return !state.paletteOpen(); }));
+
     // The title follows the page's.
     state.onTitleChanged(QStringLiteral("Osmosis"));
     QCoreApplication::processEvents();
