@@ -454,5 +454,66 @@ TEST_F(NotesEditorFormattingTest, NothingChangesWithoutAnEditableTextBlock)
     EXPECT_FALSE(loading.isDirty());
 }
 
+TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)
+{
+    DocumentPages pages;
+    std::vector<DocNode> docNodes;
+    docNodes.push_back(DocNode::paragraph(QStringLiteral("p1"), AttributedText(QStringLiteral("abc"))));
+    DocNode other = DocNode::paragraph(QStringLiteral("o1"), AttributedText(QStringLiteral("xy")));
+    other.kind = DocNode::Kind::other;
+    docNodes.push_back(other);
+    docNodes.push_back(DocNode::paragraph(QStringLiteral("p2")));
+    std::vector<BlockNode> blocks;
+    blocks.emplace_back(QStringLiteral("b0"),
+                        std::make_unique<TextContent>(QStringLiteral("b0-data"), std::move(docNodes),
+                                                      TextContent::Style{}),
+                        BlockType::text);
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(blocks));
+    auto state = openWith(std::move(pages));
+    focus(*state, 0);
+
+    struct Case {
+        const char* name;
+        QString base;
+        int baseOffset;
+        QString extent;
+        int extentOffset;
+        std::optional<std::pair<int, int>> range;
+    };
+    const Case cases[] = {
+        {"caret before any range", "p1", 1, "p1", 1, std::nullopt},
+        {"forwards", "p1", 0, "p1", 2, std::pair{0, 1}},
+        {"backwards", "p1", 3, "p1", 1, std::pair{1, 2}},
+        {"past the text", "p1", 1, "p1", 99, std::pair{1, 2}},
+        {"before the text", "p1", -5, "p1", 1, std::pair{0, 0}},
+        {"two nodes", "p1", 1, "p2", 0, std::nullopt},
+        {"not a text node", "o1", 0, "o1", 1, std::nullopt},
+        {"empty text", "p2", 0, "p2", 1, std::nullopt},
+        {"missing node", "zz", 0, "zz", 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextSelection selection{QStringLiteral("b0"), c.base, c.baseOffset, c.extent,
+                                      c.extentOffset};
+        state->onSelectionChanged(selection);
+        const auto found = state->selectionForText(textOf(*state, 0));
+        ASSERT_EQ(found.has_value(), c.range.has_value());
+        if (found) {
+            EXPECT_EQ(found->nodeId, c.base);
+            EXPECT_EQ(std::pair(found->start, found->end), *c.range);
+            EXPECT_EQ(found->selection, selection);
+        }
+    }
+
+    // A caret after a range: the range is found again, for block commands too.
+    const TextSelection range{QStringLiteral("b0"), QStringLiteral("p1"), 0, QStringLiteral("p1"), 2};
+    state->onSelectionChanged(range);
+    state->onSelectionChanged(TextSelection{QStringLiteral("b0"), QStringLiteral("p1"), 3,
+                                            QStringLiteral("p1"), 3});
+    EXPECT_EQ(state->expandedSelectionFor(textOf(*state, 0)), range);
+    ASSERT_TRUE(state->selectionForText(textOf(*state, 0)));
+    EXPECT_EQ(state->selectionForText(textOf(*state, 0))->selection, range);
+}
+
 } // namespace
 } // namespace tavora::notes
