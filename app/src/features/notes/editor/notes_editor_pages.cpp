@@ -85,6 +85,23 @@ std::vector<int> treeParents(const DocumentPages& pages)
     return parent;
 }
 
+// Whether `ancestorId` is met walking up the parents named from `pageId` on (the page
+// itself included); a loop of parents ends the walk.
+bool hasAncestor(const DocumentPages& pages, const QString& pageId, const QString& ancestorId)
+{
+    const QHash<QString, int> byId = pageIndexById(pages);
+    std::optional<QString> at = pageId;
+    for (std::size_t steps = 0; at && steps <= pages.size(); ++steps) {
+        if (*at == ancestorId)
+            return true;
+        const int index = byId.value(*at, -1);
+        if (index < 0)
+            return false;
+        at = pages[std::size_t(index)].parentPageId;
+    }
+    return false;
+}
+
 // Each page's tree children, in the parent's childPageIds order, then the unlisted ones in
 // document order.
 std::vector<std::vector<int>> treeChildren(const DocumentPages& pages,
@@ -153,23 +170,18 @@ QList<NotesEditorState::PageTreeRow> NotesEditorState::pageTreeRows(const Docume
 
 QStringList NotesEditorState::descendantPageIds(const DocumentPages& pages, const QString& pageId)
 {
-    QHash<QString, QList<int>> byParent;
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        if (pages[i].parentPageId)
-            byParent[*pages[i].parentPageId].append(int(i));
+    const std::vector<std::vector<int>> children = treeChildren(pages, treeParents(pages));
+    const int root = pageIndexById(pages).value(pageId, -1);
     QStringList found;
-    QSet<QString> seen{pageId};
-    QStringList frontier{pageId};
-    for (qsizetype next = 0; next < frontier.size(); ++next) {
-        for (const int child : byParent.value(frontier[next])) {
-            const QString& id = pages[std::size_t(child)].id;
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-            found.append(id);
-            frontier.append(id);
+    if (root < 0)
+        return found;
+    // The tree has no loops, so each page is met once.
+    std::vector<int> frontier{root};
+    for (std::size_t next = 0; next < frontier.size(); ++next)
+        for (const int child : children[std::size_t(frontier[next])]) {
+            found.append(pages[std::size_t(child)].id);
+            frontier.push_back(child);
         }
-    }
     return found;
 }
 
@@ -350,6 +362,11 @@ bool NotesEditorState::deletePage(const QString& pageId)
         if (gone.contains(p.id))
             continue;
         p.childPageIds.removeIf([&](const QString& id) { return gone.contains(id); });
+        // Only a page on a loop of parents (which the tree shows at the top) can be left so.
+        if (p.parentPageId && gone.contains(*p.parentPageId)) {
+            p.parentPageId.reset();
+            p.sourceBlockId.reset();
+        }
         for (std::size_t i = p.nodes.size(); i-- > 0;) {
             const TextContent* text = p.nodes[i].text();
             if (!text || !text->linkPageId || !gone.contains(*text->linkPageId))
@@ -389,8 +406,8 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     if (!editable() || index < 0)
         return false;
     if (newParentId) {
-        if (*newParentId == pageId || indexOfPage(m_pages, *newParentId) < 0 ||
-            descendantPageIds(m_pages, pageId).contains(*newParentId))
+        // Under itself or anything below it (also by a loop of parents a file may hold).
+        if (indexOfPage(m_pages, *newParentId) < 0 || hasAncestor(m_pages, *newParentId, pageId))
             return false;
     }
     const QString shownId = m_pages[std::size_t(m_pageIndex)].id;
@@ -449,14 +466,16 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
             link->position.reset(); // a spot on the old page means nothing on the new one
             parent.nodes.push_back(std::move(*link));
         }
-        QStringList& order = parent.childPageIds;
-        order.removeAll(pageId);
-        // Siblings the list does not name yet (pages from older files) keep their place.
-        for (const PageTreeRow& row : pageTreeRows(m_pages, -1))
-            if (row.pageId != pageId && m_pages[std::size_t(row.pageIndex)].parentPageId == parent.id &&
-                !order.contains(row.pageId))
-                order.append(row.pageId);
+        // The list becomes the siblings as the tree shows them (which drops ids a file may
+        // list for pages that are gone), with the page at its place.
+        const int parentIndex = indexOfPage(m_pages, *newParentId);
+        QStringList order;
+        const std::vector<std::vector<int>> children = treeChildren(m_pages, treeParents(m_pages));
+        for (const int sibling : children[std::size_t(parentIndex)])
+            if (m_pages[std::size_t(sibling)].id != pageId)
+                order.append(m_pages[std::size_t(sibling)].id);
         order.insert(position >= 0 && position < order.size() ? position : order.size(), pageId);
+        m_pages[std::size_t(parentIndex)].childPageIds = std::move(order);
     }
 
     m_pageIndex = std::max(indexOfPage(m_pages, shownId), 0);

@@ -402,6 +402,31 @@ TEST_F(NotesEditorPagesTest, PageEditsWaitForTheDocument)
     EXPECT_FALSE(state->hasPendingAutosave());
 }
 
+TEST_F(NotesEditorPagesTest, APageEmptiedOfItsLastBlockStaysUsable)
+{
+    DocumentPages pages;
+    pages.push_back(pageNamed("x", 1));
+    auto state = openWith(std::move(pages));
+    state->insertReminder("x-b0");
+    const QString reminder = *state->activeBlockId();
+    state->deleteBlock("x-b0");
+    state->toggleReminderDone(reminder);
+    state->toggleReminderDone(reminder); // a done reminder goes: the page is empty now
+    ASSERT_TRUE(state->currentPage()->nodes.empty());
+    EXPECT_FALSE(state->activeBlockId());
+
+    state->addPage();
+    ASSERT_EQ(state->currentPage()->nodes.size(), 1u);
+    const QString link = state->currentPage()->nodes.front().id;
+    EXPECT_EQ(state->activeBlockId(), link);
+    state->navigateToPage(*state->currentPage()->nodes.front().text()->linkPageId);
+    state->navigateToParent();
+    EXPECT_EQ(state->currentPage()->id, QStringLiteral("x"));
+    EXPECT_EQ(state->activeBlockId(), link);
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
+    EXPECT_TRUE(allTextWired(state->pages()));
+}
+
 // ---- Moving between pages
 
 TEST_F(NotesEditorPagesTest, SelectingAndFollowingLinks)
@@ -584,6 +609,33 @@ TEST_F(NotesEditorPagesTest, TheLastPagesCannotBeDeleted)
     EXPECT_FALSE(state->hasPendingAutosave());
     EXPECT_TRUE(state->deletePage("kid"));
     EXPECT_EQ(blockIds(state->pages().front()), QStringList{"root-b0"});
+}
+
+TEST_F(NotesEditorPagesTest, PagesOnALoopOfParentsAreMendedNotLost)
+{
+    // As a damaged or hand-made file may hold them.
+    DocumentPages pages;
+    pages.push_back(pageNamed("top", 1));
+    pages.back().childPageIds = {"ghost"};
+    pages.push_back(pageNamed("p", 1, "q"));
+    pages.push_back(pageNamed("q", 1, "p"));
+    pages.push_back(pageNamed("leaf", 1, "q"));
+    auto state = openWith(std::move(pages));
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "p@0", "q@0", "leaf@1"}));
+
+    EXPECT_FALSE(state->movePage("p", "q"));
+    EXPECT_FALSE(state->movePage("q", "leaf"));
+    EXPECT_FALSE(state->hasPendingAutosave());
+
+    // p goes alone: q is no page of p's in the tree, and stops naming it as its parent.
+    ASSERT_TRUE(state->deletePage("p"));
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "q@0", "leaf@1"}));
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{"top child ghost"}); // as read
+
+    ASSERT_TRUE(state->movePage("leaf", "top"));
+    EXPECT_EQ(state->pages().front().childPageIds, QStringList{"leaf"}); // no ghost kept
+    EXPECT_EQ(treeOf(state->pageTree()), (QStringList{"top@0*", "leaf@1", "q@0"}));
+    EXPECT_EQ(danglingRefs(state->pages()), QStringList{});
 }
 
 // ---- Moving
