@@ -273,8 +273,7 @@ void NotesEditorState::navigateToPage(const QString& pageId, std::optional<QStri
 bool NotesEditorState::canNavigateToParent() const
 {
     const DocumentPageData* current = currentPage();
-    return current && current->parentPageId &&
-           indexOfPage(m_pages, *current->parentPageId) >= 0;
+    return current && current->parentPageId && indexOfPage(m_pages, *current->parentPageId) >= 0;
 }
 
 void NotesEditorState::navigateToParent()
@@ -282,7 +281,8 @@ void NotesEditorState::navigateToParent()
     if (!canNavigateToParent())
         return;
     const DocumentPageData& current = *currentPage();
-    const DocumentPageData& parent = m_pages[std::size_t(indexOfPage(m_pages, *current.parentPageId))];
+    const DocumentPageData& parent =
+        m_pages[std::size_t(indexOfPage(m_pages, *current.parentPageId))];
     // The link block may have been deleted since: then the parent opens at its top.
     std::optional<QString> source = current.sourceBlockId;
     if (source && indexOfBlock(parent, *source) < 0)
@@ -347,7 +347,8 @@ bool NotesEditorState::deletePage(const QString& pageId)
             for (int i = index - 1; i >= 0 && shownId.isEmpty(); --i)
                 if (!gone.contains(m_pages[std::size_t(i)].id))
                     shownId = m_pages[std::size_t(i)].id;
-            for (std::size_t i = std::size_t(index) + 1; i < m_pages.size() && shownId.isEmpty(); ++i)
+            for (std::size_t i = std::size_t(index) + 1; i < m_pages.size() && shownId.isEmpty();
+                 ++i)
                 if (!gone.contains(m_pages[i].id))
                     shownId = m_pages[i].id;
         }
@@ -458,7 +459,8 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
         if (reparent) {
             if (!link) {
                 const qint64 ms = freeStamp(nowMs(), {parent.id + QStringLiteral("-link-%1")});
-                link.emplace(textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
+                link.emplace(
+                    textBlock(parent.id + QStringLiteral("-link-%1").arg(ms), child.title, 14));
                 link->text()->linkPageId = child.id;
                 link->text()->linkTargetBlockId = firstBlockOf(child);
             }

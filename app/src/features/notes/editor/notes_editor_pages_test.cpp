@@ -104,7 +104,8 @@ QStringList danglingRefs(const DocumentPages& pages)
             if (!ids.contains(child))
                 out << page.id + QStringLiteral(" child ") + child;
         for (const BlockNode& node : page.nodes)
-            if (const TextContent* t = node.text(); t && t->linkPageId && !ids.contains(*t->linkPageId))
+            if (const TextContent* t = node.text();
+                t && t->linkPageId && !ids.contains(*t->linkPageId))
                 out << node.id + QStringLiteral(" links ") + *t->linkPageId;
     }
     return out;
@@ -125,8 +126,11 @@ QStringList shapeOf(const DocumentPages& pages)
 {
     QStringList out;
     for (const DocumentPageData& page : pages)
-        out << QStringList{page.id, page.title, page.parentPageId.value_or("-"),
-                           page.sourceBlockId.value_or("-"), page.childPageIds.join(','),
+        out << QStringList{page.id,
+                           page.title,
+                           page.parentPageId.value_or("-"),
+                           page.sourceBlockId.value_or("-"),
+                           page.childPageIds.join(','),
                            blockIds(page).join(',')}
                    .join('|');
     return out;
@@ -141,8 +145,8 @@ protected:
         const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
         if (idOut)
             *idOut = made.id;
-        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
-                                                        made.id);
+        auto state =
+            std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         return state;
     }
@@ -182,7 +186,9 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"sub-pages under their parent, in the parent's order", family, 4,
+        {"sub-pages under their parent, in the parent's order",
+         family,
+         4,
          {"a@0", "a1@1", "a11@2*", "a12@2", "a2@1", "b@0"}},
         {"the parent's list decides the order of its sub-pages",
          [] {
@@ -190,7 +196,8 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
              pages[0].childPageIds = {"a2", "a1"};
              return pages;
          },
-         0, {"a@0*", "a2@1", "a1@1", "a11@2", "a12@2", "b@0"}},
+         0,
+         {"a@0*", "a2@1", "a1@1", "a11@2", "a12@2", "b@0"}},
         {"sub-pages the parent does not list follow in document order",
          [] {
              DocumentPages pages = family();
@@ -198,14 +205,16 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
              pages.push_back(pageNamed("a3", 0, "a"));
              return pages;
          },
-         -1, {"a@0", "a2@1", "a1@1", "a11@2", "a12@2", "a3@1", "b@0"}},
+         -1,
+         {"a@0", "a2@1", "a1@1", "a11@2", "a12@2", "a3@1", "b@0"}},
         {"a page whose parent is gone is a top-level page",
          [] {
              DocumentPages pages = family();
              pages.erase(pages.begin() + 2); // a1
              return pages;
          },
-         1, {"a@0", "a2@1", "b@0*", "a11@0", "a12@0"}},
+         1,
+         {"a@0", "a2@1", "b@0*", "a11@0", "a12@0"}},
         {"a page that is its own parent",
          [] {
              DocumentPages pages;
@@ -213,7 +222,8 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
              pages.push_back(pageNamed("y", 0, "x"));
              return pages;
          },
-         0, {"x@0*", "y@1"}},
+         0,
+         {"x@0*", "y@1"}},
         {"pages on a loop of parents are top-level, a page hanging from it is not",
          [] {
              DocumentPages pages;
@@ -223,7 +233,8 @@ TEST(PageTreeRows, ListsEveryPageOnceInTreeOrder)
              pages.push_back(pageNamed("leaf", 0, "q"));
              return pages;
          },
-         -1, {"top@0", "p@0", "q@0", "leaf@1"}},
+         -1,
+         {"top@0", "p@0", "q@0", "leaf@1"}},
         {"no pages", [] { return DocumentPages{}; }, 0, {}},
     };
     for (const Case& c : cases) {
@@ -253,7 +264,8 @@ TEST(PageTreeRows, ADeepChainIsListedWithoutRecursion)
     DocumentPages pages;
     pages.push_back(pageNamed("p0", 0));
     for (int i = 1; i < kDepth; ++i)
-        pages.push_back(pageNamed(QStringLiteral("p%1").arg(i), 0, QStringLiteral("p%1").arg(i - 1)));
+        pages.push_back(
+            pageNamed(QStringLiteral("p%1").arg(i), 0, QStringLiteral("p%1").arg(i - 1)));
     std::reverse(pages.begin(), pages.end());
     const QList<Row> rows = NotesEditorState::pageTreeRows(pages, 0);
     ASSERT_EQ(rows.size(), kDepth);
@@ -389,8 +401,8 @@ TEST_F(NotesEditorPagesTest, EveryPageEditIsSavedAndUndoneInOneStep)
 
 TEST_F(NotesEditorPagesTest, PageEditsWaitForTheDocument)
 {
-    auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
-                                                    std::nullopt);
+    auto state =
+        std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, std::nullopt);
     ASSERT_TRUE(state->isReadOnly());
     const QStringList seed = shapeOf(state->pages());
     state->addPage();
@@ -548,14 +560,17 @@ TEST_F(NotesEditorPagesTest, DeletingAPageTakesItsSubPagesAndEveryLinkToThem)
     struct Case {
         const char* name;
         QString deleted;
-        QString shown;       // before
-        QString shownAfter;  // page shown afterwards
+        QString shown;      // before
+        QString shownAfter; // page shown afterwards
         QStringList remaining;
     };
     const std::vector<Case> cases{
         {"a leaf, another page shown", "a12", "b", "b", {"a", "b", "a1", "a2", "a11"}},
         {"a subtree while a page inside it is shown", "a1", "a11", "a", {"a", "b", "a2"}},
-        {"the shown page, which is the last one", "a12", "a12", "a1",
+        {"the shown page, which is the last one",
+         "a12",
+         "a12",
+         "a1",
          {"a", "b", "a1", "a2", "a11"}},
         {"a top-level page with sub-pages", "a", "a2", "b", {"b"}},
         {"a top-level page shown first", "a", "a", "b", {"b"}},

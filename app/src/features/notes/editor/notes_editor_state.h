@@ -169,7 +169,7 @@ public:
     // parent is missing, or that sits in a cycle of parents, is shown at the top level.
     static QList<PageTreeRow> pageTreeRows(const DocumentPages& pages, int currentIndex);
     QList<PageTreeRow> pageTree() const { return pageTreeRows(m_pages, m_pageIndex); }
-    // The ids of the page's sub-pages and theirs, without the page itself.
+    // The ids of the page's sub-pages and theirs, as the tree shows them, without the page.
     static QStringList descendantPageIds(const DocumentPages& pages, const QString& pageId);
 
     // The "New page" command: a sub-page of the current page, with a link block to it after
