@@ -95,8 +95,9 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     if (m_actions.onOpenCommands)
         addRound(rowWidget, QStringLiteral("commands"), QStringLiteral("bolt"),
                  QStringLiteral("Commands (Cmd/Ctrl+K)"), m_actions.onOpenCommands);
-    if (QToolButton* free = addBox(rowWidget, QStringLiteral("freeLayout"), QStringLiteral("open_with"),
-                                   QStringLiteral("Free layout: off"), m_actions.onToggleFreeLayout))
+    if (QToolButton* free =
+            addBox(rowWidget, QStringLiteral("freeLayout"), QStringLiteral("open_with"),
+                   QStringLiteral("Free layout: off"), m_actions.onToggleFreeLayout))
         free->setObjectName(QStringLiteral("editorFreeLayout"));
 
     QWidget* insert = addGroup(rowWidget, QStringLiteral("Insert"));
@@ -245,16 +246,21 @@ std::vector<std::optional<MenuItem>> EditorToolbar::menuEntries(Menu menu) const
     const EditorToolbarActions& a = m_actions;
     switch (menu) {
     case Menu::insert:
-        section(QStringLiteral("SmartArt"),
-                {entry(QStringLiteral("SmartArt diagram"), QStringLiteral("account_tree"), a.onInsertSmartArt),
-                 entry(QStringLiteral("Table"), QStringLiteral("table_chart"), a.onInsertTable),
-                 entry(QStringLiteral("Flashcards"), QStringLiteral("style"), a.onInsertFlashcards)});
+        section(
+            QStringLiteral("SmartArt"),
+            {entry(QStringLiteral("SmartArt diagram"), QStringLiteral("account_tree"),
+                   a.onInsertSmartArt),
+             entry(QStringLiteral("Table"), QStringLiteral("table_chart"), a.onInsertTable),
+             entry(QStringLiteral("Flashcards"), QStringLiteral("style"), a.onInsertFlashcards)});
         section(QStringLiteral("Image"),
                 {entry(QStringLiteral("Image"), QStringLiteral("image"), a.onInsertImage),
-                 entry(QStringLiteral("Generate image (AI)"), QStringLiteral("auto_awesome"), a.onGenerateImage)});
-        section(QStringLiteral("Diagram"),
-                {entry(QStringLiteral("Shapes canvas"), QStringLiteral("schema"), a.onInsertDiagram),
-                 entry(QStringLiteral("Text box"), QStringLiteral("sticky_note_2"), a.onInsertTextBox)});
+                 entry(QStringLiteral("Generate image (AI)"), QStringLiteral("auto_awesome"),
+                       a.onGenerateImage)});
+        section(
+            QStringLiteral("Diagram"),
+            {entry(QStringLiteral("Shapes canvas"), QStringLiteral("schema"), a.onInsertDiagram),
+             entry(QStringLiteral("Text box"), QStringLiteral("sticky_note_2"),
+                   a.onInsertTextBox)});
         break;
     case Menu::mindmap: {
         std::function<void()> inlineMap, embedded;
@@ -262,15 +268,19 @@ std::vector<std::optional<MenuItem>> EditorToolbar::menuEntries(Menu menu) const
             inlineMap = [f = a.onInsertMindmap] { f(MindmapMode::diagram); };
             embedded = [f = a.onInsertMindmap] { f(MindmapMode::embedded); };
         }
-        section(QString(), {entry(QStringLiteral("Inline mind map"), QStringLiteral("hub"), inlineMap),
-                            entry(QStringLiteral("Embedded mind map"), QStringLiteral("bubble_chart"), embedded)});
+        section(
+            QString(),
+            {entry(QStringLiteral("Inline mind map"), QStringLiteral("hub"), inlineMap),
+             entry(QStringLiteral("Embedded mind map"), QStringLiteral("bubble_chart"), embedded)});
         break;
     }
     case Menu::lists:
-        section(QString(),
-                {entry(QStringLiteral("Bullet list"), QStringLiteral("format_list_bulleted"), a.onBulletList),
-                 entry(QStringLiteral("Numbered list"), QStringLiteral("format_list_numbered"), a.onNumberedList),
-                 entry(QStringLiteral("Reminder / task"), QStringLiteral("task_alt"), a.onReminder)});
+        section(QString(), {entry(QStringLiteral("Bullet list"),
+                                  QStringLiteral("format_list_bulleted"), a.onBulletList),
+                            entry(QStringLiteral("Numbered list"),
+                                  QStringLiteral("format_list_numbered"), a.onNumberedList),
+                            entry(QStringLiteral("Reminder / task"), QStringLiteral("task_alt"),
+                                  a.onReminder)});
         break;
     }
     return items;
@@ -298,8 +308,8 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
     QToolButton* button = m_buttons.value(name);
     if (!button)
         return;
-    const ToolbarTone tone = active ? (accent ? ToolbarTone::accent : ToolbarTone::active)
-                                    : ToolbarTone::plain;
+    const ToolbarTone tone =
+        active ? (accent ? ToolbarTone::accent : ToolbarTone::active) : ToolbarTone::plain;
     // Style sheets are costly and the bar is brought up to date at every keystroke: only a
     // changed look is applied.
     const int look = int(tone) * 2 + (button->isEnabled() ? 1 : 0);
@@ -308,7 +318,8 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
     button->setProperty("look", look + 1);
     if (!button->property("round").toBool())
         styleToolbarBox(button, tone);
-    button->setIcon(makeIcon(m_icons.value(name), toolbarIconColor(button, tone, button->isEnabled()), 18));
+    button->setIcon(
+        makeIcon(m_icons.value(name), toolbarIconColor(button, tone, button->isEnabled()), 18));
 }
 
 void EditorToolbar::setView(const EditorToolbarView& view)
@@ -323,11 +334,11 @@ void EditorToolbar::setView(const EditorToolbarView& view)
             enabled = view.canUndo;
         else if (name == QLatin1String("redo"))
             enabled = view.canRedo;
-        else if (name == QLatin1String("back") || name == QLatin1String("documents")
-                 || name == QLatin1String("inspector"))
+        else if (name == QLatin1String("back") || name == QLatin1String("documents") ||
+                 name == QLatin1String("inspector"))
             enabled = true;
-        else if (name == QLatin1String("bold") || name == QLatin1String("italic")
-                 || name == QLatin1String("underline"))
+        else if (name == QLatin1String("bold") || name == QLatin1String("italic") ||
+                 name == QLatin1String("underline"))
             enabled = view.editable && view.hasText;
         it.value()->setEnabled(enabled);
     }

@@ -63,8 +63,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintColorDot(painter, rect(), m_color ? QColor::fromRgba(*m_color) : QColor(Qt::white), m_ring,
-                      m_marked, !m_color);
+        paintColorDot(painter, rect(), m_color ? QColor::fromRgba(*m_color) : QColor(Qt::white),
+                      m_ring, m_marked, !m_color);
     }
 
 private:
@@ -93,7 +93,8 @@ QString pointsText(double points)
 
 } // namespace
 
-QString inspectorBlockTypeValue(const BlockNode* block, const std::optional<TextSelection>& selection)
+QString inspectorBlockTypeValue(const BlockNode* block,
+                                const std::optional<TextSelection>& selection)
 {
     const QString body = QStringLiteral("body");
     if (!block || block->type != BlockType::text || !block->text())
@@ -123,8 +124,8 @@ std::optional<TextAlign> inspectorSelectionAlignment(const TextContent& text,
     const DocNode* node = text.document.nodeById(selection->baseNodeId);
     if (!node || !node->isParagraph())
         return std::nullopt;
-    const int offset =
-        std::clamp(std::min(selection->baseOffset, selection->extentOffset), 0, node->text.length());
+    const int offset = std::clamp(std::min(selection->baseOffset, selection->extentOffset), 0,
+                                  node->text.length());
     for (const AttributionSpan& span : spansAt(*node, offset)) {
         if (const auto* align = std::get_if<AlignmentAttribution>(&span.attribution)) {
             switch (align->value) {
@@ -274,8 +275,8 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     sliderRow(QStringLiteral("lineHeight"), m_lineHeightSlider, kLineHeightSteps);
     connect(m_lineHeightSlider, &QSlider::valueChanged, this, [this](int step) {
         if (m_actions.onLineHeight)
-            m_actions.onLineHeight(kMinLineHeight
-                                   + (kMaxLineHeight - kMinLineHeight) * step / kLineHeightSteps);
+            m_actions.onLineHeight(kMinLineHeight +
+                                   (kMaxLineHeight - kMinLineHeight) * step / kLineHeightSteps);
     });
     auto colorTitle = [&](const QString& name, const QString& text) {
         QLabel* label = newLabel(name, m_typography);
@@ -328,8 +329,8 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
         {"alignJustify", "format_align_justify", TextAlign::justify},
     }};
     for (const auto& [name, icon, align] : aligns)
-        alignRow->addWidget(miniButton(QString::fromLatin1(name), QString::fromLatin1(icon), QString(),
-                                       [this, a = align] {
+        alignRow->addWidget(miniButton(QString::fromLatin1(name), QString::fromLatin1(icon),
+                                       QString(), [this, a = align] {
                                            if (m_actions.onAlign)
                                                m_actions.onAlign(a);
                                        }));
@@ -428,7 +429,8 @@ void InspectorPanel::setView(const InspectorView& view)
     m_view = view;
     QToolButton* dock = m_buttons.value(QStringLiteral("dock"));
     dock->setToolTip(view.docked ? QStringLiteral("Undock") : QStringLiteral("Dock to side"));
-    dock->setIcon(makeIcon(u"push_pin", view.docked ? panelPrimary(this) : palette().color(QPalette::Mid), 20));
+    dock->setIcon(makeIcon(u"push_pin",
+                           view.docked ? panelPrimary(this) : palette().color(QPalette::Mid), 20));
     dock->setProperty("active", view.docked);
 
     QLabel* selection = m_labels.value(QStringLiteral("selection"));
@@ -456,7 +458,8 @@ void InspectorPanel::setView(const InspectorView& view)
     m_layout->setVisible(view.hasText);
 
     const double size = finiteOr(view.fontSize.value_or(view.blockFontSize), 12);
-    m_labels.value(QStringLiteral("fontSize"))->setText(QStringLiteral("Font size ") + pointsText(size));
+    m_labels.value(QStringLiteral("fontSize"))
+        ->setText(QStringLiteral("Font size ") + pointsText(size));
     m_labels.value(QStringLiteral("fontSizeValue"))->setText(pointsText(size));
     {
         const QSignalBlocker quiet(m_fontSizeSlider);
@@ -465,7 +468,8 @@ void InspectorPanel::setView(const InspectorView& view)
     }
     const double height = finiteOr(view.lineHeight.value_or(view.blockLineHeight), 1.4);
     const QString heightText = QString::number(height, 'f', 2);
-    m_labels.value(QStringLiteral("lineHeight"))->setText(QStringLiteral("Line height ") + heightText);
+    m_labels.value(QStringLiteral("lineHeight"))
+        ->setText(QStringLiteral("Line height ") + heightText);
     m_labels.value(QStringLiteral("lineHeightValue"))->setText(QStringLiteral("x") + heightText);
     {
         const QSignalBlocker quiet(m_lineHeightSlider);
@@ -475,7 +479,8 @@ void InspectorPanel::setView(const InspectorView& view)
     }
     {
         const QSignalBlocker quiet(m_fontFamily);
-        m_fontFamily->setCurrentIndex(m_fontFamily->findData(view.fontFamily.value_or(QStringLiteral("Default"))));
+        m_fontFamily->setCurrentIndex(
+            m_fontFamily->findData(view.fontFamily.value_or(QStringLiteral("Default"))));
     }
 
     auto mark = [this](const QString& row, std::optional<Argb> current) {

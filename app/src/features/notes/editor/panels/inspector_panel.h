@@ -27,9 +27,9 @@ struct InspectorActions {
     std::function<void()> onToggleUnderline;
     std::function<void(TextAlign)> onAlign;
     std::function<void(Argb)> onTextColor;
-    std::function<void(std::optional<Argb>)> onHighlight; // none removes it
+    std::function<void(std::optional<Argb>)> onHighlight;  // none removes it
     std::function<void(std::optional<Argb>)> onBackground; // of the current page
-    std::function<void(const QString&)> onBlockType;    // "body", "h1" or "h2"
+    std::function<void(const QString&)> onBlockType;       // "body", "h1" or "h2"
     std::function<void(const QString&)> onFontFamily;
     std::function<void()> onClose;
     std::function<void()> onToggleDock;
@@ -62,7 +62,8 @@ struct InspectorView {
 
 // The block type a text block's selection sits in: "h1" or "h2" when a heading attribution
 // lies at the selection's start, else "body" (also for a caret and for other blocks).
-QString inspectorBlockTypeValue(const BlockNode* block, const std::optional<TextSelection>& selection);
+QString inspectorBlockTypeValue(const BlockNode* block,
+                                const std::optional<TextSelection>& selection);
 // The alignment attributed at the selection's start, none without one.
 std::optional<TextAlign> inspectorSelectionAlignment(const TextContent& text,
                                                      const std::optional<TextSelection>& selection);

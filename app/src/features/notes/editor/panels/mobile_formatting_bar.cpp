@@ -78,8 +78,10 @@ MobileFormattingBar::MobileFormattingBar(MobileFormattingActions actions, QWidge
         row->addSpacing(6);
     };
     auto add = [&](QAbstractButton* button) { row->addWidget(button); };
-    add(barButton(QStringLiteral("bold"), QStringLiteral("format_bold"), {}, call(m_actions.onToggleBold)));
-    add(barButton(QStringLiteral("italic"), QStringLiteral("format_italic"), {}, call(m_actions.onToggleItalic)));
+    add(barButton(QStringLiteral("bold"), QStringLiteral("format_bold"), {},
+                  call(m_actions.onToggleBold)));
+    add(barButton(QStringLiteral("italic"), QStringLiteral("format_italic"), {},
+                  call(m_actions.onToggleItalic)));
     add(barButton(QStringLiteral("underline"), QStringLiteral("format_underlined"), {},
                   call(m_actions.onToggleUnderline)));
     divider();
@@ -118,7 +120,8 @@ MobileFormattingBar::MobileFormattingBar(MobileFormattingActions actions, QWidge
         add(swatch);
     }
     divider();
-    add(barButton(QStringLiteral("insert"), QStringLiteral("add_box"), {}, call(m_actions.onInsertBlock)));
+    add(barButton(QStringLiteral("insert"), QStringLiteral("add_box"), {},
+                  call(m_actions.onInsertBlock)));
     row->addStretch(1);
 
     m_opacity = new QGraphicsOpacityEffect(m_row);

@@ -30,7 +30,11 @@ constexpr QRgb kBarActiveInk = 0xFF1976D2;
 
 QString rgba(const QColor& c)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
 }
 
 } // namespace
@@ -111,7 +115,8 @@ void styleToolbarCaption(QLabel* caption)
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     caption->setFont(f);
-    caption->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+    caption->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
 }
 
 void styleToolbarSubtitle(QLabel* label)
@@ -119,7 +124,8 @@ void styleToolbarSubtitle(QLabel* label)
     QFont f = label->font();
     f.setWeight(QFont::Medium);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
 }
 
 void styleToolbarLogo(QLabel* logo)
@@ -140,16 +146,18 @@ void styleInspectorPanel(QWidget* panel)
 
 void styleInspectorScroll(QWidget* scroll)
 {
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                                         "QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                       "QScrollArea > QWidget > QWidget { background: transparent; }"));
 }
 
 void styleInspectorCard(QFrame* card)
 {
     card->setObjectName(QStringLiteral("inspectorSection"));
-    card->setStyleSheet(QStringLiteral("#inspectorSection { background: %1; border: 1px solid %2; "
-                                       "border-radius: 14px; }")
-                            .arg(rgba(QColor::fromRgba(kSectionFill)), rgba(QColor::fromRgba(kSectionBorder))));
+    card->setStyleSheet(
+        QStringLiteral("#inspectorSection { background: %1; border: 1px solid %2; "
+                       "border-radius: 14px; }")
+            .arg(rgba(QColor::fromRgba(kSectionFill)), rgba(QColor::fromRgba(kSectionBorder))));
 }
 
 void styleInspectorMuted(QLabel* label)
@@ -157,7 +165,8 @@ void styleInspectorMuted(QLabel* label)
     QFont f = label->font();
     f.setPixelSize(12);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
 }
 
 void styleMiniButton(QAbstractButton* button, bool active)

@@ -18,8 +18,8 @@ namespace tavora::notes {
 // ---- Colours the inspector offers, in the order shown.
 inline constexpr std::array<Argb, 7> kInspectorTextColors = {
     0xFF1F2933u, 0xFF0F766Eu, 0xFF2563EBu, 0xFF9333EAu, 0xFFEA580Cu, 0xFF16A34Au, 0xFFDC2626u};
-inline constexpr std::array<Argb, 6> kInspectorFillColors = {
-    0xFFFFF4E6u, 0xFFE6F7FFu, 0xFFEFF6FFu, 0xFFF5F3FFu, 0xFFF0FDF4u, 0xFFFFF1F2u};
+inline constexpr std::array<Argb, 6> kInspectorFillColors = {0xFFFFF4E6u, 0xFFE6F7FFu, 0xFFEFF6FFu,
+                                                             0xFFF5F3FFu, 0xFFF0FDF4u, 0xFFFFF1F2u};
 
 // ---- The compact formatting bar's colours.
 inline constexpr std::array<Argb, 3> kBarTextColors = {0xFFF44336u, 0xFF2196F3u, 0xFF4CAF50u};

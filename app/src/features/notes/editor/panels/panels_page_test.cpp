@@ -80,16 +80,18 @@ TEST_F(EditorPanelsTest, TheInspectorDocksOnlyInAreasWiderThan1100)
     EXPECT_FALSE(page->inspector()->isVisible());
     QTest::mouseClick(toolbarButton(*page, "inspector"), Qt::LeftButton);
     ASSERT_TRUE(page->inspectorShown());
-    EXPECT_TRUE(page->editorToolbar()->button(QStringLiteral("inspector"))->property("active").toBool());
+    EXPECT_TRUE(
+        page->editorToolbar()->button(QStringLiteral("inspector"))->property("active").toBool());
     // Not docked by choice: a floating card at the right edge.
     EXPECT_FALSE(page->inspectorIsDocked());
     QWidget* card = page->inspector()->parentWidget();
     ASSERT_NE(card, page->editingArea());
     EXPECT_TRUE(card->isVisible());
-    EXPECT_EQ(card->geometry(), QRect(1101 - 16 - NotesEditorPage::kFloatingInspectorWidth, 16,
-                                      NotesEditorPage::kFloatingInspectorWidth,
-                                      page->editingArea()->height() - 32));
-    EXPECT_EQ(page->inspector()->button(QStringLiteral("dock"))->toolTip(), QStringLiteral("Dock to side"));
+    EXPECT_EQ(card->geometry(),
+              QRect(1101 - 16 - NotesEditorPage::kFloatingInspectorWidth, 16,
+                    NotesEditorPage::kFloatingInspectorWidth, page->editingArea()->height() - 32));
+    EXPECT_EQ(page->inspector()->button(QStringLiteral("dock"))->toolTip(),
+              QStringLiteral("Dock to side"));
 
     QTest::mouseClick(page->inspector()->button(QStringLiteral("dock")), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -107,7 +109,8 @@ TEST_F(EditorPanelsTest, TheInspectorDocksOnlyInAreasWiderThan1100)
     EXPECT_EQ(page->inspector()->parentWidget(), card);
     EXPECT_TRUE(card->isVisible());
     EXPECT_EQ(page->canvasFrame()->width(), 1100);
-    EXPECT_EQ(page->inspector()->button(QStringLiteral("dock"))->toolTip(), QStringLiteral("Undock"));
+    EXPECT_EQ(page->inspector()->button(QStringLiteral("dock"))->toolTip(),
+              QStringLiteral("Undock"));
     resize(*page, 1300);
     EXPECT_TRUE(page->inspectorIsDocked());
     EXPECT_EQ(page->canvasFrame()->width(), 1300 - InspectorPanel::kWidth);
@@ -117,7 +120,8 @@ TEST_F(EditorPanelsTest, TheInspectorDocksOnlyInAreasWiderThan1100)
     EXPECT_FALSE(page->inspectorShown());
     EXPECT_FALSE(page->inspector()->isVisible());
     EXPECT_EQ(page->canvasFrame()->width(), 1300);
-    EXPECT_FALSE(page->editorToolbar()->button(QStringLiteral("inspector"))->property("active").toBool());
+    EXPECT_FALSE(
+        page->editorToolbar()->button(QStringLiteral("inspector"))->property("active").toBool());
 }
 
 TEST_F(EditorPanelsTest, TheCompactBarWorksOnlyOutsideReadingModeOnNarrowWindows)
@@ -283,7 +287,8 @@ TEST_F(EditorPanelsTest, TheTextBoxEntryColoursTheActiveTextBlock)
     (*textBox)->action();
     DialogCard* sheet = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        for (DialogCard* card : page->window()->findChildren<DialogCard*>(QStringLiteral("textBoxSheet")))
+        for (DialogCard* card :
+             page->window()->findChildren<DialogCard*>(QStringLiteral("textBoxSheet")))
             if (!card->isDone())
                 sheet = card;
         return sheet != nullptr;

@@ -27,7 +27,9 @@ using namespace tavora::test;
 // Every action records its name, so a test can tell which one a control reached.
 EditorToolbarActions recordingToolbar(QStringList& log, bool optional)
 {
-    auto note = [&log](const char* name) { return [&log, name] { log << QString::fromLatin1(name); }; };
+    auto note = [&log](const char* name) {
+        return [&log, name] { log << QString::fromLatin1(name); };
+    };
     EditorToolbarActions a;
     if (optional) {
         a.onBack = note("back");
@@ -77,9 +79,9 @@ TEST(EditorToolbarTest, EveryButtonCallsItsOwnActionAndUndoRedoFollowTheirStates
     view.hasText = true;
     bar.setView(view);
 
-    const QStringList plain = {"back", "documents", "commands", "freeLayout", "addPage",
-                               "graph", "chart", "heading", "subheading", "bold", "italic",
-                               "underline", "inspector"};
+    const QStringList plain = {"back",   "documents", "commands", "freeLayout", "addPage",
+                               "graph",  "chart",     "heading",  "subheading", "bold",
+                               "italic", "underline", "inspector"};
     for (const QString& name : plain) {
         log.clear();
         QToolButton* button = bar.button(name);
@@ -200,7 +202,8 @@ TEST(EditorToolbarTest, ItShowsTheLayoutPanelAndSelectionStates)
     EXPECT_EQ(bar.titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(isActive(bar.button(QStringLiteral("inspector"))));
     EXPECT_EQ(bar.button(QStringLiteral("inspector"))->toolTip(), QStringLiteral("Show inspector"));
-    EXPECT_EQ(bar.button(QStringLiteral("freeLayout"))->toolTip(), QStringLiteral("Free layout: off"));
+    EXPECT_EQ(bar.button(QStringLiteral("freeLayout"))->toolTip(),
+              QStringLiteral("Free layout: off"));
     // Without an active text block the format group is off and shows no size.
     EXPECT_FALSE(bar.button(QStringLiteral("bold"))->isEnabled());
     EXPECT_EQ(bar.fontSizeLabel()->text(), QStringLiteral("–"));
@@ -262,8 +265,12 @@ InspectorActions recordingInspector(QStringList& log)
     a.onToggleUnderline = [&log] { log << QStringLiteral("underline"); };
     a.onAlign = [&log](TextAlign align) { log << QStringLiteral("align ") + textAlignName(align); };
     a.onTextColor = [&log, colour](Argb c) { log << QStringLiteral("text ") + colour(c); };
-    a.onHighlight = [&log, colour](std::optional<Argb> c) { log << QStringLiteral("highlight ") + colour(c); };
-    a.onBackground = [&log, colour](std::optional<Argb> c) { log << QStringLiteral("background ") + colour(c); };
+    a.onHighlight = [&log, colour](std::optional<Argb> c) {
+        log << QStringLiteral("highlight ") + colour(c);
+    };
+    a.onBackground = [&log, colour](std::optional<Argb> c) {
+        log << QStringLiteral("background ") + colour(c);
+    };
     a.onBlockType = [&log](const QString& t) { log << QStringLiteral("type ") + t; };
     a.onFontFamily = [&log](const QString& f) { log << QStringLiteral("family ") + f; };
     a.onClose = [&log] { log << QStringLiteral("close"); };
@@ -292,7 +299,8 @@ TEST(InspectorPanelTest, WithoutATextBlockItShowsItsHints)
     EXPECT_EQ(panel.label(QStringLiteral("typographyHint"))->text(),
               QStringLiteral("Select a text block to edit styles."));
     EXPECT_TRUE(panel.label(QStringLiteral("layoutHint"))->isVisible());
-    EXPECT_EQ(panel.label(QStringLiteral("layoutHint"))->text(), QStringLiteral("Select a block to align text."));
+    EXPECT_EQ(panel.label(QStringLiteral("layoutHint"))->text(),
+              QStringLiteral("Select a block to align text."));
     EXPECT_FALSE(panel.fontSizeSlider()->isVisible());
     EXPECT_FALSE(panel.blockTypeBox()->isVisible());
 
@@ -318,14 +326,16 @@ TEST(InspectorPanelTest, SlidersClampWhileTheirLabelsTellTheRealValue)
         int slider;
         const char* text;
     };
-    for (const Case& c : {Case{48, 12, 30, "48 pt"}, Case{9, 12, 0, "9 pt"},
-                          Case{std::nullopt, 20, 8, "20 pt"}, Case{std::nullopt, 50, 30, "50 pt"}}) {
+    for (const Case& c :
+         {Case{48, 12, 30, "48 pt"}, Case{9, 12, 0, "9 pt"}, Case{std::nullopt, 20, 8, "20 pt"},
+          Case{std::nullopt, 50, 30, "50 pt"}}) {
         InspectorView view = textView();
         view.fontSize = c.selection;
         view.blockFontSize = c.block;
         panel.setView(view);
         EXPECT_EQ(panel.fontSizeSlider()->value(), c.slider) << c.text;
-        EXPECT_EQ(panel.label(QStringLiteral("fontSizeValue"))->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(panel.label(QStringLiteral("fontSizeValue"))->text(),
+                  QString::fromLatin1(c.text));
     }
     EXPECT_TRUE(log.isEmpty()); // showing a value calls nothing
 
@@ -467,9 +477,10 @@ BlockNode headingBlock(BlockType type = BlockType::text)
     DocNode item = DocNode::paragraph(QStringLiteral("li"), text);
     item.kind = DocNode::Kind::listItem;
     nodes.push_back(item);
-    return BlockNode(QStringLiteral("b1"),
-                     std::make_unique<TextContent>(QStringLiteral("c1"), std::move(nodes), TextContent::Style{}),
-                     type);
+    return BlockNode(
+        QStringLiteral("b1"),
+        std::make_unique<TextContent>(QStringLiteral("c1"), std::move(nodes), TextContent::Style{}),
+        type);
 }
 
 TEST(InspectorReadersTest, BlockTypeAndAlignmentComeFromTheSelectionsStart)
@@ -487,18 +498,19 @@ TEST(InspectorReadersTest, BlockTypeAndAlignmentComeFromTheSelectionsStart)
     };
     const std::vector<Case> cases = {
         {std::nullopt, "body", std::nullopt},
-        {sel("p1", 2, 2), "body", TextAlign::center},      // a caret in a heading
+        {sel("p1", 2, 2), "body", TextAlign::center}, // a caret in a heading
         {sel("p1", 1, 3), "h1", TextAlign::center},
-        {sel("p1", 8, 6), "h2", std::nullopt},             // extent before base
+        {sel("p1", 8, 6), "h2", std::nullopt}, // extent before base
         {sel("p1", 5, 6), "body", std::nullopt},
-        {sel("p1", 11, 12), "body", std::nullopt},         // an alignment it does not offer
-        {sel("li", 1, 3), "body", std::nullopt},           // not a paragraph
-        {sel("zz", 1, 3), "body", std::nullopt},           // no such node
+        {sel("p1", 11, 12), "body", std::nullopt},             // an alignment it does not offer
+        {sel("li", 1, 3), "body", std::nullopt},               // not a paragraph
+        {sel("zz", 1, 3), "body", std::nullopt},               // no such node
         {sel("p1", 1, 3, "other"), "body", TextAlign::center}, // another block's selection
-        {sel("p1", 99, 120), "body", std::nullopt},        // offsets past the end
+        {sel("p1", 99, 120), "body", std::nullopt},            // offsets past the end
     };
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(inspectorBlockTypeValue(&block, cases[i].selection), QString::fromLatin1(cases[i].type))
+        EXPECT_EQ(inspectorBlockTypeValue(&block, cases[i].selection),
+                  QString::fromLatin1(cases[i].type))
             << "case " << i;
         EXPECT_EQ(inspectorSelectionAlignment(*block.text(), cases[i].selection), cases[i].align)
             << "case " << i;
@@ -512,7 +524,9 @@ TEST(InspectorReadersTest, BlockTypeAndAlignmentComeFromTheSelectionsStart)
 
 MobileFormattingActions recordingBar(QStringList& log)
 {
-    auto note = [&log](const char* name) { return [&log, name] { log << QString::fromLatin1(name); }; };
+    auto note = [&log](const char* name) {
+        return [&log, name] { log << QString::fromLatin1(name); };
+    };
     MobileFormattingActions a;
     a.onToggleBold = note("bold");
     a.onToggleItalic = note("italic");
@@ -522,8 +536,12 @@ MobileFormattingActions recordingBar(QStringList& log)
     a.onBodyText = note("body");
     a.onBulletList = note("bullets");
     a.onNumberedList = note("numbers");
-    a.onTextColor = [&log](Argb c) { log << QStringLiteral("text %1").arg(c, 8, 16, QLatin1Char('0')); };
-    a.onHighlight = [&log](Argb c) { log << QStringLiteral("highlight %1").arg(c, 8, 16, QLatin1Char('0')); };
+    a.onTextColor = [&log](Argb c) {
+        log << QStringLiteral("text %1").arg(c, 8, 16, QLatin1Char('0'));
+    };
+    a.onHighlight = [&log](Argb c) {
+        log << QStringLiteral("highlight %1").arg(c, 8, 16, QLatin1Char('0'));
+    };
     a.onInsertBlock = note("insert");
     return a;
 }
@@ -538,8 +556,9 @@ TEST(MobileFormattingBarTest, ButtonsCallTheirActionsAndOnlyStylesShowActive)
     EXPECT_TRUE(isActive(bar.button(QStringLiteral("bold"))));
     for (const char* name : {"italic", "underline", "h1", "h2", "body"})
         EXPECT_FALSE(isActive(bar.button(QString::fromLatin1(name)))) << name;
-    for (const char* name : {"bold", "italic", "underline", "h1", "h2", "body", "bullets", "numbers",
-                             "text0", "text1", "text2", "highlight0", "highlight1", "insert"})
+    for (const char* name :
+         {"bold", "italic", "underline", "h1", "h2", "body", "bullets", "numbers", "text0", "text1",
+          "text2", "highlight0", "highlight1", "insert"})
         QTest::mouseClick(bar.button(QString::fromLatin1(name)), Qt::LeftButton);
     EXPECT_EQ(log, (QStringList{"bold", "italic", "underline", "h1", "h2", "body", "bullets",
                                 "numbers", "text fff44336", "text ff2196f3", "text ff4caf50",
@@ -556,7 +575,8 @@ TEST(MobileFormattingBarTest, HidingSlidesTheRowDownAndFadesItWhileItKeepsItsPla
     EXPECT_DOUBLE_EQ(bar.rowOpacity(), 1.0);
     bar.setShown(false);
     EXPECT_FALSE(bar.isShown());
-    ASSERT_TRUE(runUntil([&] { return bar.rowOpacity() == 0.0 && bar.row()->y() == bar.height(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return bar.rowOpacity() == 0.0 && bar.row()->y() == bar.height(); }));
     EXPECT_EQ(bar.height(), MobileFormattingBar::kHeight);
     EXPECT_TRUE(bar.isVisible());
     // Hidden, it takes no taps.
