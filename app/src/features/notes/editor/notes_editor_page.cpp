@@ -1,5 +1,6 @@
 #include "notes_editor_page.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -15,6 +16,10 @@
 #include "../notes_look.h"
 #include "canvas_frame.h"
 #include "notes_editor_state.h"
+#include "panels/editor_toolbar.h"
+#include "panels/inspector_panel.h"
+#include "panels/mobile_formatting_bar.h"
+#include "panels/panels_look.h"
 #include "text_box_sheet.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
@@ -117,12 +122,23 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     buildMobileBar();
     column->addWidget(m_toolbar);
     column->addWidget(m_mobileBar);
-    m_frame = new CanvasFrame(this);
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("editingArea"));
+    auto* areaRow = new QHBoxLayout(m_area);
+    areaRow->setContentsMargins(0, 0, 0, 0);
+    areaRow->setSpacing(0);
+    m_frame = new CanvasFrame(m_area);
     m_frame->setOnZoom([this](double scale) { m_state->setCanvasScale(scale); });
-    column->addWidget(m_frame, 1);
+    areaRow->addWidget(m_frame, 1);
+    m_area->installEventFilter(this);
+    column->addWidget(m_area, 1);
+    buildInspector();
+    buildFormattingBar();
+    column->addWidget(m_formattingBar);
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
+    connect(m_state, &NotesEditorState::selectionStylesChanged, this, &NotesEditorPage::refreshPanels);
     connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
@@ -202,50 +218,141 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
         m_canvas->focusBlock(*active);
 }
 
+QWidget* NotesEditorPage::toolbar() const
+{
+    return m_toolbar;
+}
+
 void NotesEditorPage::buildToolbar()
 {
-    m_toolbar = new QWidget(this);
-    styleEditorTopBar(m_toolbar);
-    m_toolbar->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(8, 6, 12, 6);
-    row->setSpacing(4);
-    if (m_options.onBack) {
-        auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), m_toolbar);
-        back->setObjectName(QStringLiteral("editorBack"));
-        connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
-        row->addWidget(back);
+    NotesEditorState& s = *m_state;
+    EditorToolbarActions a;
+    a.onBack = m_options.onBack;
+    a.onUndo = [&s] { s.triggerUndo(); };
+    a.onRedo = [&s] { s.triggerRedo(); };
+    a.onOpenCommands = [&s] { s.openCommandPalette(); };
+    a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
+    a.onAddPage = [&s] { s.addPage(); };
+    a.onInsertSmartArt = [&s] { s.insertSmartArtBlock(); };
+    a.onInsertTable = [&s] { s.insertTableInline(); };
+    a.onInsertFlashcards = [&s] { s.insertFlashcardBlock(); };
+    a.onInsertDiagram = [&s] { s.insertDiagramBlock(); };
+    a.onInsertTextBox = [&s] { s.showTextBoxColors(); };
+    a.onInsertMindmap = [&s](MindmapMode mode) { s.insertMindmapBlock(mode); };
+    a.onBulletList = [&s] { s.insertBulletList(); };
+    a.onNumberedList = [&s] { s.insertNumberedList(); };
+    a.onReminder = [&s] { s.insertReminderFromToolbar(); };
+    a.onInsertGraph = [&s] { s.insertGraphBlock(); };
+    a.onInsertChart = [&s] { s.insertChartBlock(); };
+    a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
+    a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
+    a.onToggleBold = [&s] { s.toggleBold(); };
+    a.onToggleItalic = [&s] { s.toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
+    m_toolbar = new EditorToolbar(std::move(a), this);
+}
+
+void NotesEditorPage::buildInspector()
+{
+    NotesEditorState& s = *m_state;
+    InspectorActions a;
+    a.onFontSize = [&s](double size) { s.setFontSize(size); };
+    a.onLineHeight = [&s](double factor) { s.setLineHeight(factor); };
+    a.onToggleBold = [&s] { s.toggleBold(); };
+    a.onToggleItalic = [&s] { s.toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onAlign = [&s](TextAlign align) { s.setAlignment(align); };
+    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
+    a.onHighlight = [&s](std::optional<Argb> color) { s.setHighlight(color); };
+    a.onBackground = [&s](std::optional<Argb> color) { s.setBackground(color); };
+    a.onBlockType = [&s](const QString& type) { s.changeBlockType(type); };
+    a.onFontFamily = [&s](const QString& family) { s.setFontFamily(family); };
+    a.onClose = [this] { setInspectorShown(false); };
+    a.onToggleDock = [this] {
+        m_inspectorDocked = !m_inspectorDocked;
+        placeInspector();
+        refreshPanels();
+    };
+    m_inspector = new InspectorPanel(std::move(a), m_area);
+    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
+    m_inspector->hide();
+    auto* card = new QFrame(m_area);
+    styleFloatingCard(card);
+    auto* inside = new QVBoxLayout(card);
+    inside->setContentsMargins(10, 10, 10, 10);
+    card->hide();
+    m_floatingCard = card;
+}
+
+void NotesEditorPage::buildFormattingBar()
+{
+    NotesEditorState& s = *m_state;
+    auto active = [&s] { return s.activeBlockId().value_or(QString()); };
+    MobileFormattingActions a;
+    a.onToggleBold = [&s] { s.toggleBold(); };
+    a.onToggleItalic = [&s] { s.toggleItalic(); };
+    a.onToggleUnderline = [&s] { s.toggleUnderline(); };
+    a.onHeading1 = [&s, active] { s.applyBlockLevel(active(), 1, 22); };
+    a.onHeading2 = [&s, active] { s.applyBlockLevel(active(), 2, 18); };
+    a.onBodyText = [&s, active] { s.applyBlockLevel(active(), 0, 12, TextBlockType::body); };
+    a.onBulletList = [&s] { s.insertBulletList(); };
+    a.onNumberedList = [&s] { s.insertNumberedList(); };
+    a.onTextColor = [&s](Argb color) { s.setTextColor(color); };
+    a.onHighlight = [&s](Argb color) { s.setHighlight(color); };
+    a.onInsertBlock = [&s] {
+        if (s.activeBlockId())
+            s.openInsertPalette();
+    };
+    m_formattingBar = new MobileFormattingBar(std::move(a), this);
+}
+
+bool NotesEditorPage::inspectorIsDocked() const
+{
+    return m_inspectorShown && m_inspectorDocked && m_area->width() > kInspectorDockAbove;
+}
+
+void NotesEditorPage::setInspectorShown(bool shown)
+{
+    m_inspectorShown = shown;
+    placeInspector();
+    refreshPanels();
+}
+
+void NotesEditorPage::placeInspector()
+{
+    if (!m_inspectorShown) {
+        m_inspector->hide();
+        m_floatingCard->hide();
+        return;
     }
-    m_title = titleLabel(m_toolbar, 18);
-    m_title->setObjectName(QStringLiteral("editorTitle"));
-    row->addWidget(m_title, 1);
-    m_savingMark = new QLabel(m_toolbar);
-    m_savingMark->setTextFormat(Qt::PlainText);
-    row->addWidget(m_savingMark);
-    row->addSpacing(8);
-    m_undo = barButton(QStringLiteral("undo"), QStringLiteral("Undo (Ctrl+Z)"), m_toolbar);
-    m_undo->setObjectName(QStringLiteral("editorUndo"));
-    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
-    row->addWidget(m_undo);
-    m_redo = barButton(QStringLiteral("redo"), QStringLiteral("Redo (Ctrl+Shift+Z)"), m_toolbar);
-    m_redo->setObjectName(QStringLiteral("editorRedo"));
-    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
-    row->addWidget(m_redo);
-    auto* free = barButton(QStringLiteral("open_with"), QStringLiteral("Free layout"), m_toolbar);
-    free->setObjectName(QStringLiteral("editorFreeLayout"));
-    free->setCheckable(true);
-    connect(free, &QAbstractButton::clicked, this, [this] { m_state->toggleFreeLayout(); });
-    m_freeLayout = free;
-    row->addWidget(free);
-    m_insert = new QToolButton(m_toolbar);
-    m_insert->setObjectName(QStringLiteral("editorInsert"));
-    m_insert->setText(QStringLiteral("Insert"));
-    m_insert->setIcon(makeIcon(u"add", palette().color(QPalette::ButtonText), 20));
-    m_insert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_insert->setAutoRaise(true);
-    m_insert->setToolTip(QStringLiteral("Insert a block (or type / in the text)"));
-    connect(m_insert, &QToolButton::clicked, this, [this] { showInsertMenu(m_insert, false); });
-    row->addWidget(m_insert);
+    if (inspectorIsDocked()) {
+        m_floatingCard->hide();
+        if (m_inspector->parentWidget() != m_area || m_area->layout()->indexOf(m_inspector) < 0) {
+            m_inspector->setParent(m_area);
+            m_area->layout()->addWidget(m_inspector);
+        }
+        m_inspector->show();
+        return;
+    }
+    if (m_inspector->parentWidget() != m_floatingCard) {
+        m_area->layout()->removeWidget(m_inspector);
+        m_inspector->setParent(m_floatingCard);
+        m_floatingCard->layout()->addWidget(m_inspector);
+    }
+    const QRect area = m_area->rect();
+    m_floatingCard->setGeometry(area.right() + 1 - 16 - kFloatingInspectorWidth, 16,
+                                kFloatingInspectorWidth, std::max(0, area.height() - 32));
+    m_inspector->show();
+    m_floatingCard->show();
+    m_floatingCard->raise();
+}
+
+bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize)
+        placeInspector();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotesEditorPage::buildMobileBar()
@@ -324,24 +431,75 @@ void NotesEditorPage::refreshBars()
     const QString title = page ? page->title : QString();
     m_toolbar->setVisible(!m_compact);
     m_mobileBar->setVisible(m_compact);
-    m_title->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
-    m_savingMark->setText(m_state->isSaving() ? QStringLiteral("Saving…") : QString());
     // The compact bar: a turning mark while saving, a green tick once saved.
     m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
     styleSavingMark(m_mobileSaving, m_state->isSaving());
     m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
-    const bool editable = !m_state->isReadOnly();
-    m_undo->setEnabled(m_state->canUndo());
-    m_redo->setEnabled(m_state->canRedo());
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
-    m_freeLayout->setEnabled(editable);
-    m_freeLayout->setChecked(page && page->freeLayout);
-    m_insert->setEnabled(editable);
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
         if (child->property("hiddenWhileReading").toBool())
             child->setVisible(!m_readingMode);
+    refreshPanels();
+}
+
+void NotesEditorPage::refreshPanels()
+{
+    const NotesEditorState& s = *m_state;
+    const DocumentPageData* page = s.currentPage();
+    const BlockNode* block = s.activeBlock();
+    const TextContent* text = s.activeText();
+    const bool editable = !s.isReadOnly();
+
+    EditorToolbarView bar;
+    bar.pageTitle = page ? page->title : QString();
+    bar.canUndo = s.canUndo();
+    bar.canRedo = s.canRedo();
+    bar.editable = editable;
+    bar.freeLayout = page && page->freeLayout;
+    bar.inspectorVisible = m_inspectorShown;
+    bar.hasText = text != nullptr;
+    if (text) {
+        bar.bold = s.isBold();
+        bar.italic = s.isItalic();
+        bar.underline = s.isUnderline();
+        bar.fontSize = s.currentFontSize();
+        bar.blockFontSize = text->fontSize;
+    }
+    m_toolbar->setView(bar);
+
+    if (m_inspectorShown) {
+        const std::optional<TextSelection> selection = s.activeSelection();
+        InspectorView view;
+        if (block)
+            view.blockKind = block->type;
+        view.hasText = text != nullptr;
+        view.blockTypeValue = inspectorBlockTypeValue(block, selection);
+        view.pageCount = int(s.pages().size());
+        view.pageTitle = bar.pageTitle;
+        view.bold = bar.bold;
+        view.italic = bar.italic;
+        view.underline = bar.underline;
+        view.fontSize = s.currentFontSize();
+        view.lineHeight = s.currentLineHeight();
+        view.textColor = s.currentTextColor();
+        view.highlight = s.currentHighlight();
+        view.fontFamily = s.currentFontFamily();
+        if (text) {
+            view.blockFontSize = text->fontSize;
+            view.blockLineHeight = text->lineHeight;
+            view.alignment = inspectorSelectionAlignment(*text, selection).value_or(text->align);
+        }
+        view.background = s.pageBackground();
+        // A docked choice in a narrow area still offers "Undock".
+        view.docked = inspectorIsDocked() || m_inspectorDocked;
+        m_inspector->setView(view);
+    }
+
+    m_formattingBar->setVisible(m_compact);
+    m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
+    m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
 }
 
 void NotesEditorPage::refreshCanvas()
@@ -470,8 +628,12 @@ void NotesEditorPage::onPaletteState()
     if (!m_state->paletteOpen() || m_slashMenu)
         return;
     QTimer::singleShot(0, this, [this] {
-        if (m_state->paletteOpen() && !m_slashMenu)
-            showInsertMenu(m_compact ? m_mobileBar : static_cast<QWidget*>(m_insert), true);
+        if (!m_state->paletteOpen() || m_slashMenu)
+            return;
+        QWidget* anchor = m_toolbar->button(QStringLiteral("commands"));
+        if (m_compact || !anchor)
+            anchor = m_compact ? m_mobileBar : static_cast<QWidget*>(m_toolbar);
+        showInsertMenu(anchor, true);
     });
 }
 

@@ -19,6 +19,9 @@ namespace tavora::notes {
 
 class NotesEditorState;
 class CanvasFrame;
+class EditorToolbar;
+class InspectorPanel;
+class MobileFormattingBar;
 
 namespace canvas {
 class CanvasArea;
@@ -26,7 +29,8 @@ class CanvasController;
 } // namespace canvas
 
 // The notes editor screen: a top bar (the toolbar on wide windows, a compact bar below 600
-// logical pixels) over the canvas of the current page. Everything it shows comes from the
+// logical pixels) over the editing area (the canvas of the current page and the inspector),
+// and on compact windows the formatting bar under it. Everything it shows comes from the
 // NotesEditorState, and every control calls one of its methods; after each change of the
 // state the screen brings itself up to date.
 class NotesEditorPage : public QWidget {
@@ -46,19 +50,37 @@ public:
     canvas::CanvasArea* canvasArea() const { return m_canvas; }
     bool isCompact() const { return m_compact; }
     bool readingMode() const { return m_readingMode; }
-    QWidget* toolbar() const { return m_toolbar; }
+    QWidget* toolbar() const;
+    EditorToolbar* editorToolbar() const { return m_toolbar; }
     QWidget* mobileBar() const { return m_mobileBar; }
+    MobileFormattingBar* formattingBar() const { return m_formattingBar; }
     CanvasFrame* canvasFrame() const { return m_frame; }
+    // The canvas with the docked inspector beside it and the floating one over it.
+    QWidget* editingArea() const { return m_area; }
+    InspectorPanel* inspector() const { return m_inspector; }
+    bool inspectorShown() const { return m_inspectorShown; }
+    // The user's choice; the panel docks only while the editing area is wide enough.
+    bool inspectorDockChosen() const { return m_inspectorDocked; }
+    bool inspectorIsDocked() const;
+    // The editing area must be wider than this for the inspector to dock.
+    static constexpr int kInspectorDockAbove = 1100;
+    static constexpr int kFloatingInspectorWidth = 340;
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar();
     void buildMobileBar();
+    void buildInspector();
+    void buildFormattingBar();
+    void refreshPanels();
+    void placeInspector();
+    void setInspectorShown(bool shown);
     void bindKeys();
     void rebuild();
     void refreshCanvas();
@@ -72,20 +94,20 @@ private:
     canvas::CanvasController* m_controller;
     canvas::CanvasArea* m_canvas = nullptr;
     QString m_canvasKey;
-    QWidget* m_toolbar = nullptr;
+    EditorToolbar* m_toolbar = nullptr;
     QWidget* m_mobileBar = nullptr;
+    MobileFormattingBar* m_formattingBar = nullptr;
+    QWidget* m_area = nullptr;
     CanvasFrame* m_frame = nullptr;
-    QLabel* m_title = nullptr;
+    InspectorPanel* m_inspector = nullptr;
+    QWidget* m_floatingCard = nullptr;
     QLabel* m_mobileTitle = nullptr;
-    QLabel* m_savingMark = nullptr;
     QLabel* m_mobileSaving = nullptr;
-    QAbstractButton* m_undo = nullptr;
-    QAbstractButton* m_redo = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
-    QAbstractButton* m_freeLayout = nullptr;
-    QToolButton* m_insert = nullptr;
     QPointer<PopupMenu> m_slashMenu;
+    bool m_inspectorShown = false;
+    bool m_inspectorDocked = false;
     bool m_compact = false;
     bool m_readingMode = true; // only on compact windows
     bool m_ready = false;

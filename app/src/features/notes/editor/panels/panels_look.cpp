@@ -1,0 +1,272 @@
+#include "panels_look.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/theme.h"
+
+namespace tavora::notes {
+
+namespace {
+
+constexpr QRgb kDarkGrey = 0xFF424242;
+constexpr QRgb kLightGrey = 0xFFE0E0E0;
+constexpr QRgb kFaintGrey = 0xFFBDBDBD;
+constexpr QRgb kCaptionGrey = 0xFF757575;
+constexpr QRgb kDeepPurple = 0xFF5E35B1;
+constexpr QRgb kLightPurple = 0xFFEDE7F6;
+constexpr QRgb kRecordRed = 0xFFE53935;
+constexpr QRgb kPaleRed = 0xFFFFEBEE;
+constexpr QRgb kRoundGrey = 0xFFF1F3F4;
+constexpr QRgb kSectionFill = 0xFFF8F9FB;
+constexpr QRgb kSectionBorder = 0xFFE6E8EC;
+constexpr QRgb kBarActiveFill = 0xFFE3F2FD;
+constexpr QRgb kBarActiveInk = 0xFF1976D2;
+
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+} // namespace
+
+QColor panelPrimary(const QWidget* widget)
+{
+    return Theme::of(widget).palette.primary;
+}
+
+QColor toolbarIconColor(const QWidget* widget, ToolbarTone tone, bool enabled)
+{
+    if (!enabled)
+        return QColor::fromRgba(kFaintGrey);
+    switch (tone) {
+    case ToolbarTone::active:
+        return panelPrimary(widget);
+    case ToolbarTone::recording:
+        return QColor::fromRgba(kRecordRed);
+    case ToolbarTone::accent:
+        return QColor::fromRgba(kDeepPurple);
+    case ToolbarTone::plain:
+        break;
+    }
+    return QColor::fromRgba(kDarkGrey);
+}
+
+void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
+{
+    const QColor primary = panelPrimary(button);
+    QColor fill = Qt::white;
+    QColor border = QColor::fromRgba(kLightGrey);
+    QString width = QStringLiteral("1px");
+    switch (tone) {
+    case ToolbarTone::active: {
+        fill = primary;
+        fill.setAlphaF(0.12);
+        border = primary;
+        width = QStringLiteral("1.4px");
+        break;
+    }
+    case ToolbarTone::recording:
+        fill = QColor::fromRgba(kPaleRed);
+        break;
+    case ToolbarTone::accent:
+        fill = QColor::fromRgba(kLightPurple);
+        break;
+    case ToolbarTone::plain:
+        break;
+    }
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2 solid %3; "
+                                         "border-radius: 10px; padding: 8px; }"
+                                         "QToolButton:hover { border-color: %4; }"
+                                         "QToolButton:disabled { background: transparent; "
+                                         "border-color: transparent; }"
+                                         "QToolButton::menu-indicator { image: none; }")
+                              .arg(rgba(fill), width, rgba(border), rgba(primary)));
+}
+
+void styleToolbarRoundButton(QAbstractButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
+                                         "border-radius: 18px; padding: 8px; }"
+                                         "QToolButton:disabled { background: transparent; }")
+                              .arg(rgba(QColor::fromRgba(kRoundGrey))));
+}
+
+void styleToolbarBar(QWidget* bar)
+{
+    bar->setObjectName(QStringLiteral("notesEditorToolbar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#notesEditorToolbar { background: white; "
+                                      "border-bottom: 1px solid #ECEEF2; }"));
+}
+
+void styleToolbarCaption(QLabel* caption)
+{
+    QFont f = caption->font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    caption->setFont(f);
+    caption->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+}
+
+void styleToolbarSubtitle(QLabel* label)
+{
+    QFont f = label->font();
+    f.setWeight(QFont::Medium);
+    label->setFont(f);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+}
+
+void styleToolbarLogo(QLabel* logo)
+{
+    QColor tint = panelPrimary(logo);
+    tint.setAlphaF(0.12);
+    logo->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; color: %2; }")
+                            .arg(rgba(tint), rgba(panelPrimary(logo))));
+}
+
+void styleInspectorPanel(QWidget* panel)
+{
+    panel->setObjectName(QStringLiteral("inspectorPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#inspectorPanel { background: white; "
+                                        "border-left: 1px solid #E5E7EB; }"));
+}
+
+void styleInspectorScroll(QWidget* scroll)
+{
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                       "QScrollArea > QWidget > QWidget { background: transparent; }"));
+}
+
+void styleInspectorCard(QFrame* card)
+{
+    card->setObjectName(QStringLiteral("inspectorSection"));
+    card->setStyleSheet(
+        QStringLiteral("#inspectorSection { background: %1; border: 1px solid %2; "
+                       "border-radius: 14px; }")
+            .arg(rgba(QColor::fromRgba(kSectionFill)), rgba(QColor::fromRgba(kSectionBorder))));
+}
+
+void styleInspectorMuted(QLabel* label)
+{
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+}
+
+void styleMiniButton(QAbstractButton* button, bool active)
+{
+    const QColor primary = panelPrimary(button);
+    QColor fill = primary;
+    fill.setAlphaF(0.14);
+    button->setStyleSheet(
+        active ? QStringLiteral("QToolButton { background: %1; border: 1.4px solid %2; "
+                                "border-radius: 10px; padding: 8px 10px; color: %2; "
+                                "font-weight: bold; }")
+                     .arg(rgba(fill), rgba(primary))
+               : QStringLiteral("QToolButton { background: white; border: 1px solid %1; "
+                                "border-radius: 10px; padding: 8px 10px; color: %2; "
+                                "font-weight: bold; }")
+                     .arg(rgba(QColor::fromRgba(kLightGrey)), rgba(QColor::fromRgba(kDarkGrey))));
+    button->setIcon(makeIcon(button->property("iconName").toString(),
+                             active ? primary : QColor::fromRgba(kDarkGrey), 16));
+}
+
+void styleFloatingCard(QFrame* card)
+{
+    card->setObjectName(QStringLiteral("floatingPanelCard"));
+    card->setStyleSheet(QStringLiteral("#floatingPanelCard { background: white; "
+                                       "border: 1px solid #E5E7EB; border-radius: 14px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
+}
+
+void paintColorDot(QPainter& painter, const QRectF& box, QColor color, bool ring, bool marked,
+                   bool clear)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = box.center();
+    if (ring) {
+        if (marked) {
+            painter.setPen(QPen(Qt::black, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(c, 15, 15);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(c, 12, 12);
+        return;
+    }
+    painter.setPen(marked ? QPen(Qt::black, 2) : QPen(QColor::fromRgba(kLightGrey), 1));
+    painter.setBrush(clear ? QColor(Qt::white) : color);
+    painter.drawEllipse(c, 12.5, 12.5);
+    if (clear) {
+        painter.setPen(QPen(QColor::fromRgba(kCaptionGrey), 1.5));
+        painter.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+        painter.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+    }
+}
+
+void styleFormattingBar(QWidget* bar)
+{
+    bar->setObjectName(QStringLiteral("mobileFormattingBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#mobileFormattingBar { background: white; "
+                                      "border-top: 1px solid #E5E7EB; }"));
+}
+
+void styleBarButton(QAbstractButton* button, bool active)
+{
+    const QColor ink = QColor::fromRgba(active ? kBarActiveInk : kDarkGrey);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; "
+                       "color: %2; font-weight: bold; font-size: 15px; }"
+                       "QToolButton:disabled { color: %3; }")
+            .arg(active ? rgba(QColor::fromRgba(kBarActiveFill)) : QStringLiteral("transparent"),
+                 rgba(ink), rgba(QColor::fromRgba(kFaintGrey))));
+    const QString icon = button->property("iconName").toString();
+    if (!icon.isEmpty())
+        button->setIcon(makeIcon(icon, ink, 22));
+}
+
+void paintBarSwatch(QPainter& painter, const QRectF& box, QColor color, bool highlight)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF swatch(box.center() - QPointF(11, 11), QSizeF(22, 22));
+    painter.setPen(QPen(QColor::fromRgba(highlight ? kCaptionGrey : kLightGrey), 1));
+    painter.setBrush(color);
+    if (highlight)
+        painter.drawRoundedRect(swatch, 4, 4);
+    else
+        painter.drawEllipse(swatch);
+    painter.setFont(iconFont(13));
+    painter.setPen(highlight ? QColor::fromRgba(kDarkGrey) : QColor(Qt::white));
+    painter.drawText(swatch, Qt::AlignCenter, iconText(highlight ? u"brush" : u"title"));
+}
+
+void styleBarDivider(QFrame* line)
+{
+    line->setFixedSize(1, 26);
+    line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }")
+                            .arg(rgba(QColor::fromRgba(kLightGrey))));
+}
+
+} // namespace tavora::notes

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QColor>
+#include <QRgb>
+#include <array>
+
+#include "src/shared/models/notes/rich_text.h"
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace tavora::notes {
+
+// ---- Colours the inspector offers, in the order shown.
+inline constexpr std::array<Argb, 7> kInspectorTextColors = {
+    0xFF1F2933u, 0xFF0F766Eu, 0xFF2563EBu, 0xFF9333EAu, 0xFFEA580Cu, 0xFF16A34Au, 0xFFDC2626u};
+inline constexpr std::array<Argb, 6> kInspectorFillColors = {0xFFFFF4E6u, 0xFFE6F7FFu, 0xFFEFF6FFu,
+                                                             0xFFF5F3FFu, 0xFFF0FDF4u, 0xFFFFF1F2u};
+
+// ---- The compact formatting bar's colours.
+inline constexpr std::array<Argb, 3> kBarTextColors = {0xFFF44336u, 0xFF2196F3u, 0xFF4CAF50u};
+inline constexpr std::array<Argb, 2> kBarHighlights = {0xFFFFEB3Bu, 0xFFB2FF59u};
+
+// How a toolbar button looks beyond active and inactive.
+enum class ToolbarTone { plain, active, recording, accent };
+
+// The primary colour of the widget's theme.
+QColor panelPrimary(const QWidget* widget);
+// The icon colour of a toolbar box in `tone`.
+QColor toolbarIconColor(const QWidget* widget, ToolbarTone tone, bool enabled = true);
+// A box with rounded corners: tinted primary with a primary border while active, else white
+// with a light grey border; disabled boxes lose their background.
+void styleToolbarBox(QAbstractButton* button, ToolbarTone tone);
+// The grey round buttons of the title area.
+void styleToolbarRoundButton(QAbstractButton* button);
+void styleToolbarBar(QWidget* bar);
+void styleToolbarCaption(QLabel* caption);
+void styleToolbarSubtitle(QLabel* label);
+void styleToolbarLogo(QLabel* logo);
+
+// The inspector: a white panel with a grey left border, its cards and small buttons.
+void styleInspectorPanel(QWidget* panel);
+// A scroll area that shows what is under it.
+void styleInspectorScroll(QWidget* scroll);
+void styleInspectorCard(QFrame* card);
+void styleInspectorMuted(QLabel* label);
+void styleMiniButton(QAbstractButton* button, bool active);
+// The floating card around a panel.
+void styleFloatingCard(QFrame* card);
+// A colour dot: `ring` draws a 32 ring around a 24 dot (the text colour row), else a 26 dot
+// with a border; `marked` thickens the ring or border in black; `clear` draws the white dot
+// with a small cross.
+void paintColorDot(QPainter& painter, const QRectF& box, QColor color, bool ring, bool marked,
+                   bool clear);
+
+// The compact formatting bar.
+void styleFormattingBar(QWidget* bar);
+void styleBarButton(QAbstractButton* button, bool active);
+// A 22 circle with a white text mark (text colours) or a 22 rounded square with a dark brush
+// (highlights), centred in `box`.
+void paintBarSwatch(QPainter& painter, const QRectF& box, QColor color, bool highlight);
+void styleBarDivider(QFrame* line);
+
+} // namespace tavora::notes
