@@ -215,6 +215,10 @@ TEST_F(LoadTest, UpgradeHeadsOtherThanABodilessGetKeepTheLimits)
     EXPECT_TRUE(socket.waitFor("101 Switching Protocols")) << socket.received().toStdString();
 }
 
+// Two hundred 60 KB answers from a sanitizer build on a loaded machine take more than the
+// usual half minute.
+constexpr std::chrono::seconds kSlowServerLimit{180};
+
 TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));
@@ -241,7 +245,7 @@ TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
         client.send({});
         const HttpServer::Pressure pressure = server.pressure();
         return pressure.pausedConnections == 1 && pressure.unsentBytes > bound.maxUnsentBytes;
-    }));
+    }, kSlowServerLimit));
     // No answer starts while the client does not read: what waits is at most one over.
     EXPECT_LE(server.pressure().unsentBytes, bound.maxUnsentBytes + 70000);
 
@@ -249,7 +253,7 @@ TEST_F(LoadTest, APipeliningClientThatNeverReadsIsHeldToTheBound)
     ASSERT_TRUE(runUntil([&] {
         client.pump();
         return client.received().count("HTTP/1.1 200 OK") == kRequests;
-    }));
+    }, kSlowServerLimit));
     EXPECT_EQ(server.pressure().pausedConnections, 0);
 }
 
