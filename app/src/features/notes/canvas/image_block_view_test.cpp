@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +325,36 @@ TEST_F(ImageBlockFixture, ViewerPagesWithTheRightControls)
     v = make(none, false);
     v->openCollection(0);
     EXPECT_FALSE(v->viewer());
+}
+
+TEST_F(ImageBlockFixture, PicturesThatCannotLoadFailAloneWithoutARatio)
+{
+    QNetworkAccessManager network;
+    ImageCache cache(&store, &network);
+    int loaded = 0;
+    cache.onLoaded = [&loaded] { ++loaded; };
+    // Nothing listens on port 1: the download fails at once.
+    const QString remote = QStringLiteral("http://127.0.0.1:1/photo.png");
+    EXPECT_EQ(cache.get(remote).status, ImageCache::Status::pending);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded == 1, 10000);
+    EXPECT_EQ(cache.get(remote).status, ImageCache::Status::failed);
+
+    QFile broken(dir.path() + QStringLiteral("/broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const QString good = picture(QStringLiteral("good.png"), 30, 10);
+    EXPECT_EQ(cache.get(broken.fileName()).status, ImageCache::Status::failed);
+    EXPECT_EQ(cache.get(dir.path() + QStringLiteral("/gone.png")).status,
+              ImageCache::Status::failed);
+    EXPECT_EQ(cache.get(good).status, ImageCache::Status::ready);
+
+    // A remote first picture never gives a ratio, so a drag never snaps.
+    ImageContent content(QStringLiteral("c1"), QString(), {remote, good});
+    auto* v = make(content, true);
+    EXPECT_FALSE(v->aspectRatio());
+    v->resizeStep(0, 55);
+    EXPECT_DOUBLE_EQ(content.height, 205);
 }
 
 TEST(CropDialogTest, CancelGivesNothing)
