@@ -44,6 +44,7 @@ public:
                   QWidget* parent = nullptr);
 
     QString iconName() const { return m_iconName; }
+    QString dataFolder() const { return m_services.dataFolder; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* sizeLabel() const { return m_size; }
     void open();
