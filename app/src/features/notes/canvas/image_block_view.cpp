@@ -356,6 +356,25 @@ void ImageCollectionViewer::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void ImageCollectionViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_swipeStart = event->position().x();
+    QDialog::mousePressEvent(event);
+}
+
+// A horizontal swipe of more than 60 px turns one page.
+void ImageCollectionViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_swipeStart) {
+        const double dx = event->position().x() - *m_swipeStart;
+        m_swipeStart.reset();
+        if (std::abs(dx) > 60)
+            move(dx < 0 ? 1 : -1);
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
 void ImageCollectionViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -312,6 +312,17 @@ TEST_F(ImageBlockFixture, ViewerPagesWithTheRightControls)
     viewer->previousButton()->click();
     EXPECT_EQ(viewer->counter()->text(), QStringLiteral("2 of 3"));
     EXPECT_TRUE(viewer->nextButton()->isVisibleTo(viewer));
+    // A swipe to the left shows the next page, a short drag does nothing.
+    viewer->resize(800, 600);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(500, 300));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(380, 300));
+    EXPECT_EQ(viewer->index(), 2);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(500, 300));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(540, 300));
+    EXPECT_EQ(viewer->index(), 2);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, QPoint(500, 300));
+    EXPECT_EQ(viewer->index(), 1);
     viewer->move(-1);
     viewer->move(-1); // stays on the first page
     EXPECT_EQ(viewer->index(), 0);
