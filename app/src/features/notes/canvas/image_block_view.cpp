@@ -864,6 +864,8 @@ void ImageBlockView::addPhotos()
 {
     if (!m_services.store)
         return;
+    // The page may rebuild without this view while the picker is open.
+    const QPointer<ImageBlockView> self(this);
     QStringList files;
     if (m_services.pickFiles) {
         files = m_services.pickFiles(this);
@@ -872,7 +874,6 @@ void ImageBlockView::addPhotos()
             this, QStringLiteral("Add photos"), QString(),
             QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
     }
-    const QPointer<ImageBlockView> self(this);
     if (!self || files.isEmpty())
         return;
     QStringList kept;
