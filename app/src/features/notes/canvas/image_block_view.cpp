@@ -257,7 +257,10 @@ const ImageCache::Entry& ImageCache::get(const QString& path)
         m_replies.append(reply);
         return entry;
     }
-    const std::optional<QByteArray> bytes = m_store ? m_store->readBytes(path) : std::nullopt;
+    const QFileInfo info(path);
+    const bool tooLarge = info.exists() && info.size() > kLocalImageMaxBytes;
+    const std::optional<QByteArray> bytes =
+        m_store && !tooLarge ? m_store->readBytes(path) : std::nullopt;
     if (bytes)
         entry.image = decodeScaled(*bytes);
     if (bytes && !entry.image.isNull()) {
@@ -903,7 +906,10 @@ void ImageBlockView::cropFirst()
     const QString path = m_content->imagePath();
     if (path.isEmpty() || !m_services.store)
         return;
-    const std::optional<QByteArray> bytes = m_services.store->readBytes(path);
+    const QFileInfo info(path);
+    const std::optional<QByteArray> bytes =
+        info.exists() && info.size() > kLocalImageMaxBytes ? std::nullopt
+                                                             : m_services.store->readBytes(path);
     if (!bytes) {
         logPlain(QStringLiteral("[ImageBlock] Crop: could not read source image bytes"));
         return;

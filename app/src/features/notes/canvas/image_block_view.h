@@ -28,8 +28,9 @@ inline constexpr double kImageMinHeight = 200;
 inline constexpr double kImageMaxHeight = 800;
 // Pictures are decoded to at most this side; the full bitmap of a huge file is never made.
 inline constexpr int kImageDecodeSide = 2048;
-// A picture from the web larger than this is not loaded.
+// A picture larger than these is not loaded.
 inline constexpr qint64 kRemoteImageMaxBytes = 32 * 1024 * 1024;
+inline constexpr qint64 kLocalImageMaxBytes = 64 * 1024 * 1024;
 
 double imageWidthLimit(double available);
 double imageLeastFraction(double widthLimit);

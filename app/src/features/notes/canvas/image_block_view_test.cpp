@@ -359,6 +359,10 @@ TEST_F(ImageBlockFixture, PicturesThatCannotLoadFailAloneWithoutARatio)
     EXPECT_EQ(cache.get(dir.path() + QStringLiteral("/gone.png")).status,
               ImageCache::Status::failed);
     EXPECT_EQ(cache.get(good).status, ImageCache::Status::ready);
+    // A file past the size cap is not read at all (a sparse file: no disk is used).
+    const QString huge = picture(QStringLiteral("huge.png"), 30, 10);
+    ASSERT_TRUE(QFile::resize(huge, kLocalImageMaxBytes + 1));
+    EXPECT_EQ(cache.get(huge).status, ImageCache::Status::failed);
 
     // A remote first picture never gives a ratio, so a drag never snaps.
     ImageContent content(QStringLiteral("c1"), QString(), {remote, good});
