@@ -61,7 +61,9 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
     return new NotesEditorPage(
-        state, NotesEditorPage::Options{.onBack = request.onBack, .createNew = createNew});
+        state, NotesEditorPage::Options{.onBack = request.onBack,
+                                        .createNew = createNew,
+                                        .imageStore = &engine.service<ImageStore>()});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

@@ -48,6 +48,14 @@ inline constexpr QRgb kCaret = 0xFF000000;
 inline constexpr QRgb kPlaceholderBox = 0xFFF5F5F5;
 inline constexpr QRgb kPlaceholderText = 0xFF757575;
 
+// ---- File, audio and image blocks.
+inline constexpr QRgb kFileChipBackground = 0xFFF3F6FB;
+inline constexpr QRgb kFileChipBorder = 0xFFD6D6D6;
+inline constexpr QRgb kFileIcon = 0xFF3F51B5; // indigo
+inline constexpr QRgb kFileName = 0xFF212121;
+inline constexpr QRgb kFileDetail = 0xFF757575;
+inline constexpr QRgb kFileOpenMark = 0xFFBDBDBD;
+
 // ---- Reminder, code, quote, divider, spacer and page-break blocks.
 inline constexpr QRgb kReminderOpenBorder = 0xFF9E9E9E;
 inline constexpr QRgb kCodePanel = 0xFF1E1E1E;

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "../library/image_store.h"
 #include "../notes_look.h"
+#include "file_block_views.h"
+#include "image_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
 #include "text_block_view.h"
@@ -93,6 +96,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
             return new ReminderBlockView(std::move(in), std::move(inputs.onInlineCommand), parent);
         return new TextBlockView(std::move(in), parent);
     }
+    ImageStore* imageStore = inputs.imageStore;
+    QNetworkAccessManager* network = inputs.network;
     SimpleBlockView::Inputs simple;
     simple.blockId = block.id;
     simple.isSelected = inputs.isSelected;
@@ -106,6 +111,20 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new DividerBlockView(divider, std::move(simple), parent);
     if (auto* spacer = dynamic_cast<SpacerContent*>(content))
         return new SpacerBlockView(spacer, std::move(simple), parent);
+    if (auto* image = dynamic_cast<ImageContent*>(content)) {
+        ImageBlockView::Services services;
+        services.store = imageStore;
+        services.network = network;
+        return new ImageBlockView(image, std::move(simple), std::move(services), parent);
+    }
+    if (auto* file = dynamic_cast<FileContent*>(content)) {
+        if (isAudioExtension(fileExtension(file->fileName)))
+            return new AudioPlayerBar(file, std::move(simple), parent);
+        FileBlockServices services;
+        if (imageStore)
+            services.dataFolder = imageStore->assetsDir();
+        return new FileBlockView(file, std::move(simple), std::move(services), parent);
+    }
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

@@ -4,6 +4,12 @@
 
 #include "canvas_types.h"
 
+class QNetworkAccessManager;
+
+namespace tavora::notes {
+class ImageStore;
+} // namespace tavora::notes
+
 namespace tavora::notes::canvas {
 
 // The view of a block kind that has no view of its own yet: its title and that it is not
@@ -34,6 +40,10 @@ struct BlockViewInputs {
     std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
         onNavigateToPage;
     std::function<void(const QString& blockId, const QString& text)> onChanged;
+    // The window's picture store and network access; views that need them show what they
+    // can without.
+    ImageStore* imageStore = nullptr;
+    QNetworkAccessManager* network = nullptr;
 };
 
 // The view of `block` by the class of its content.

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -435,6 +436,14 @@ void CanvasArea::rebuildBlocks()
         m_blocks->setMinimumHeight(0), m_blocks->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
+QNetworkAccessManager* CanvasArea::network()
+{
+    // One per window: the canvas lives as long as the editor screen.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
 BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
 {
     Q_UNUSED(index);
@@ -460,6 +469,8 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onBlockTextChanged)
             m_callbacks.onBlockTextChanged(blockId, text);
     };
+    in.imageStore = m_imageStore;
+    in.network = network();
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;

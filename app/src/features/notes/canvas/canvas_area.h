@@ -12,6 +12,11 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class QAbstractButton;
+class QNetworkAccessManager;
+
+namespace tavora::notes {
+class ImageStore;
+} // namespace tavora::notes
 
 namespace tavora::notes::canvas {
 
@@ -50,6 +55,9 @@ public:
     ~CanvasArea() override;
 
     void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Where picture and file blocks read from; set before the first refresh.
+    void setImageStore(ImageStore* store) { m_imageStore = store; }
+    QNetworkAccessManager* network();
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
@@ -92,6 +100,8 @@ private:
 
     CanvasController* m_controller;
     CanvasCallbacks m_callbacks;
+    ImageStore* m_imageStore = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
     CanvasState m_state;
     bool m_refreshing = false;
     std::optional<CanvasState> m_pendingRefresh;

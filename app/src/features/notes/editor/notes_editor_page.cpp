@@ -519,6 +519,7 @@ void NotesEditorPage::refreshCanvas()
     if (!m_canvas) {
         m_canvas = new canvas::CanvasArea(m_controller, {});
         m_canvas->setObjectName(QStringLiteral("canvas"));
+        m_canvas->setImageStore(m_options.imageStore);
         m_frame->setCanvas(m_canvas);
         m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
     }

@@ -18,6 +18,7 @@ class PopupMenu;
 namespace tavora::notes {
 
 class NotesEditorState;
+class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
 class InspectorPanel;
@@ -40,6 +41,7 @@ public:
         std::function<void()> onBack; // none: no back button
         // Opened for a new note: a fresh document is made once the library has loaded.
         bool createNew = false;
+        ImageStore* imageStore = nullptr; // none: picture and file blocks read nothing
     };
 
     // Takes the state; start() runs at once.
