@@ -16,6 +16,7 @@
 #include "src/core/engine_context.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
@@ -61,7 +62,9 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
     return new NotesEditorPage(
-        state, NotesEditorPage::Options{.onBack = request.onBack, .createNew = createNew});
+        state, NotesEditorPage::Options{.onBack = request.onBack,
+                                        .createNew = createNew,
+                                        .flashRepository = &engine.service<FlashRepository>()});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

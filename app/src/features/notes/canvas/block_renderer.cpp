@@ -7,6 +7,7 @@
 
 #include "../notes_look.h"
 #include "diagram_block_view.h"
+#include "flashcard_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
 #include "text_block_view.h"
@@ -107,6 +108,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new DividerBlockView(divider, std::move(simple), parent);
     if (auto* spacer = dynamic_cast<SpacerContent*>(content))
         return new SpacerBlockView(spacer, std::move(simple), parent);
+    if (auto* cards = dynamic_cast<FlashcardContent*>(content))
+        return new FlashcardBlockView(cards, std::move(simple), inputs.flashRepository, parent);
     if (auto* diagram = dynamic_cast<DiagramContent*>(content))
         return new DiagramBlockView(diagram, std::move(simple), parent);
     if (dynamic_cast<PageBreakContent*>(content))

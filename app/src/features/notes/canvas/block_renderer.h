@@ -4,6 +4,10 @@
 
 #include "canvas_types.h"
 
+namespace tavora {
+class FlashRepository;
+}
+
 namespace tavora::notes::canvas {
 
 // The view of a block kind that has no view of its own yet: its title and that it is not
@@ -34,6 +38,8 @@ struct BlockViewInputs {
     std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
         onNavigateToPage;
     std::function<void(const QString& blockId, const QString& text)> onChanged;
+    // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
+    FlashRepository* flashRepository = nullptr;
 };
 
 // The view of `block` by the class of its content.

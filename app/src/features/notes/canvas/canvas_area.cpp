@@ -460,6 +460,7 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onBlockTextChanged)
             m_callbacks.onBlockTextChanged(blockId, text);
     };
+    in.flashRepository = m_flashRepository;
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;

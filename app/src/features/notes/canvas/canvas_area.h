@@ -13,6 +13,10 @@ class QScrollArea;
 class QVBoxLayout;
 class QAbstractButton;
 
+namespace tavora {
+class FlashRepository;
+}
+
 namespace tavora::notes::canvas {
 
 class BlockChrome;
@@ -50,6 +54,8 @@ public:
     ~CanvasArea() override;
 
     void setCallbacks(CanvasCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Handed to block views made from now on (flashcard blocks linked to a set).
+    void setFlashRepository(FlashRepository* repository) { m_flashRepository = repository; }
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
@@ -92,6 +98,7 @@ private:
 
     CanvasController* m_controller;
     CanvasCallbacks m_callbacks;
+    FlashRepository* m_flashRepository = nullptr;
     CanvasState m_state;
     bool m_refreshing = false;
     std::optional<CanvasState> m_pendingRefresh;

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace tavora {
 class PopupMenu;
+class FlashRepository;
 }
 
 namespace tavora::notes {
@@ -40,6 +41,8 @@ public:
         std::function<void()> onBack; // none: no back button
         // Opened for a new note: a fresh document is made once the library has loaded.
         bool createNew = false;
+        // The window's library, for flashcard blocks linked to a set.
+        FlashRepository* flashRepository = nullptr;
     };
 
     // Takes the state; start() runs at once.
