@@ -1,10 +1,20 @@
 #include <QAbstractButton>
+#include <QDir>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "block_chrome.h"
 #include "block_renderer.h"
+#include "canvas_area.h"
 #include "diagram_block_view.h"
+#include "src/core/clock.h"
+#include "src/features/notes/editor/notes_editor_page.h"
+#include "src/features/notes/editor/notes_editor_state.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
 
@@ -161,6 +171,68 @@ TEST_F(DiagramViewFixture, TypingStoresTheTextAtOnceAndSurvivesRebuilds)
     view->addButtons()[0]->click();
     EXPECT_EQ(view->textField(QStringLiteral("s-text")), field);
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
+}
+
+// The editor screen over a real document library.
+class DiagramPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+};
+
+TEST_F(DiagramPageTest, AnInsertedDiagramTakesShapesThatAreSavedAndUndoable)
+{
+    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
+    const auto savedNow = [&] {
+        clock.advance(NotesEditorState::kAutosaveDelay);
+        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
+    };
+    state->insertDiagramBlock();
+    ASSERT_TRUE(savedNow());
+    DiagramBlockView* view = nullptr;
+    for (BlockChrome* chrome : page.canvasArea()->chromes())
+        if (auto* found = qobject_cast<DiagramBlockView*>(chrome->view()))
+            view = found;
+    ASSERT_TRUE(view);
+    view->addButtons()[3]->click(); // arrow
+    ASSERT_EQ(view->editor().content().shapes.size(), 1u);
+    const QString shapeId = view->editor().content().shapes[0].id;
+
+    ASSERT_TRUE(savedNow());
+    const auto stored = tavora::test::await(library.load(std::nullopt, *state->openDocumentId()));
+    ASSERT_TRUE(stored);
+    const DiagramShape* saved = nullptr;
+    for (const DocumentPageData& p : *stored)
+        for (const BlockNode& node : p.nodes)
+            if (auto* diagram = dynamic_cast<const DiagramContent*>(node.content.get()))
+                for (const DiagramShape& s : diagram->shapes)
+                    if (s.id == shapeId)
+                        saved = &s;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->type, ShapeType::arrow);
+    EXPECT_EQ(saved->width, 170);
+
+    // Undo takes the shape away again and keeps the block.
+    ASSERT_TRUE(state->canUndo());
+    state->triggerUndo();
+    QCoreApplication::processEvents();
+    int diagrams = 0;
+    std::size_t shapes = 0;
+    for (const BlockNode& node : state->currentPage()->nodes)
+        if (auto* diagram = dynamic_cast<const DiagramContent*>(node.content.get()))
+            ++diagrams, shapes += diagram->shapes.size();
+    EXPECT_EQ(diagrams, 1);
+    EXPECT_EQ(shapes, 0u);
 }
 
 } // namespace
