@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -86,6 +87,11 @@ void paintDiagramArrowHead(QPainter& p, QPointF start, QPointF end)
     p.drawLine(end, end - 13 * QPointF(std::cos(a + 0.5), std::sin(a + 0.5)));
 }
 
+double diagramPen(double width)
+{
+    return std::clamp(width, 0.0, 100.0);
+}
+
 void paintDiagramShape(QPainter& p, const DiagramShape& s)
 {
     const QRectF box = DiagramEditor::bbox(s);
@@ -93,7 +99,7 @@ void paintDiagramShape(QPainter& p, const DiagramShape& s)
     switch (s.type) {
     case ShapeType::rectangle:
     case ShapeType::ellipse:
-        p.setPen(QPen(stroke, s.strokeWidth));
+        p.setPen(QPen(stroke, diagramPen(s.strokeWidth)));
         p.setBrush(s.fill ? QBrush(QColor::fromRgba(*s.fill)) : QBrush(Qt::NoBrush));
         if (s.type == ShapeType::rectangle)
             p.drawRoundedRect(box, 6, 6);
@@ -102,7 +108,7 @@ void paintDiagramShape(QPainter& p, const DiagramShape& s)
         break;
     case ShapeType::line:
     case ShapeType::arrow: {
-        p.setPen(QPen(stroke, s.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(stroke, diagramPen(s.strokeWidth), Qt::SolidLine, Qt::RoundCap));
         const QPointF start(s.x, s.y);
         const QPointF end(s.x + s.width, s.y + s.height);
         p.drawLine(start, end);
@@ -113,6 +119,14 @@ void paintDiagramShape(QPainter& p, const DiagramShape& s)
     case ShapeType::text:
         break; // its field shows it
     }
+}
+
+// Stored shapes may lie anywhere; what is drawn or placed is kept to sizes a widget can take.
+constexpr double kDiagramMaxAreaHeight = 10000;
+
+QRectF diagramDrawable(const QRectF& box)
+{
+    return box.intersected(QRectF(-20000, -20000, 40000, 40000));
 }
 
 } // namespace
@@ -234,7 +248,8 @@ void DiagramBlockView::rebuild()
         static_cast<DiagramButton*>(m_swatches[i])->marked = marked && *marked == i;
         m_swatches[i]->update();
     }
-    m_area->setFixedHeight(int(std::ceil(std::max(0.0, m_content->height))));
+    m_area->setFixedHeight(
+        int(std::ceil(std::clamp(m_content->height, 0.0, kDiagramMaxAreaHeight))));
     syncFields();
     m_area->update();
     update();
@@ -282,7 +297,7 @@ void DiagramBlockView::syncFields()
         p.setColor(QPalette::Text, QColor::fromRgba(s.stroke));
         field->setPalette(p);
         field->setReadOnly(m_readOnly);
-        field->setGeometry(DiagramEditor::bbox(s).toAlignedRect());
+        field->setGeometry(diagramDrawable(DiagramEditor::bbox(s)).toAlignedRect());
         field->show();
     }
 }
@@ -390,8 +405,12 @@ void DiagramArea::paintEvent(QPaintEvent*)
             p.drawEllipse(QPointF(x, y), 1, 1);
 
     const DiagramContent& content = m_block->editor().content();
-    for (const DiagramShape& s : content.shapes)
+    for (const DiagramShape& s : content.shapes) {
+        // Stored far-off shapes cannot be seen and would overflow the rasteriser.
+        if (std::max({std::abs(s.x), std::abs(s.y), std::abs(s.width), std::abs(s.height)}) > 1e6)
+            continue;
         paintDiagramShape(p, s);
+    }
 
     const DiagramShape* s = m_block->editor().selected();
     if (!s)

@@ -173,6 +173,27 @@ TEST_F(DiagramViewFixture, TypingStoresTheTextAtOnceAndSurvivesRebuilds)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
 }
 
+TEST(DiagramStoredExtremes, FarOffShapesAndHugeAreasStillBuildAndPaint)
+{
+    DiagramContent content(QStringLiteral("d"));
+    content.height = 1e300;
+    DiagramShape far;
+    far.id = QStringLiteral("far");
+    far.type = ShapeType::text;
+    far.x = 1e300, far.y = -1e300, far.width = 1e300, far.height = 40;
+    DiagramShape line = far;
+    line.id = QStringLiteral("line");
+    line.type = ShapeType::arrow;
+    line.x = 10, line.y = 10, line.strokeWidth = 1e300;
+    content.shapes = {far, line};
+    DiagramBlockView view(&content, SimpleBlockView::Inputs{QStringLiteral("b"), true, {}, {}});
+    EXPECT_LE(view.area()->height(), 10000);
+    ASSERT_TRUE(view.textField(QStringLiteral("far")));
+    EXPECT_LE(std::abs(view.textField(QStringLiteral("far"))->x()), 20000);
+    view.resize(400, 300);
+    EXPECT_FALSE(view.area()->grab(QRect(0, 0, 400, 300)).isNull());
+}
+
 // The editor screen over a real document library.
 class DiagramPageTest : public ::testing::Test {
 protected:
