@@ -16,6 +16,7 @@
 #include "src/core/engine_context.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shell/feature_registry.h"
@@ -63,7 +64,8 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
     return new NotesEditorPage(
         state, NotesEditorPage::Options{.onBack = request.onBack,
                                         .createNew = createNew,
-                                        .imageStore = &engine.service<ImageStore>()});
+                                        .imageStore = &engine.service<ImageStore>(),
+                                        .flashRepository = &engine.service<FlashRepository>()});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

@@ -9,6 +9,8 @@
 #include "../notes_look.h"
 #include "file_block_views.h"
 #include "image_block_view.h"
+#include "diagram_block_view.h"
+#include "flashcard_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
 #include "text_block_view.h"
@@ -125,6 +127,10 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
             services.dataFolder = imageStore->assetsDir();
         return new FileBlockView(file, std::move(simple), std::move(services), parent);
     }
+    if (auto* cards = dynamic_cast<FlashcardContent*>(content))
+        return new FlashcardBlockView(cards, std::move(simple), inputs.flashRepository, parent);
+    if (auto* diagram = dynamic_cast<DiagramContent*>(content))
+        return new DiagramBlockView(diagram, std::move(simple), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

@@ -9,6 +9,9 @@ class QNetworkAccessManager;
 namespace tavora::notes {
 class ImageStore;
 } // namespace tavora::notes
+namespace tavora {
+class FlashRepository;
+}
 
 namespace tavora::notes::canvas {
 
@@ -44,6 +47,8 @@ struct BlockViewInputs {
     // can without.
     ImageStore* imageStore = nullptr;
     QNetworkAccessManager* network = nullptr;
+    // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
+    FlashRepository* flashRepository = nullptr;
 };
 
 // The view of `block` by the class of its content.

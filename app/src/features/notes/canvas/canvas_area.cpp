@@ -471,6 +471,7 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
     };
     in.imageStore = m_imageStore;
     in.network = network();
+    in.flashRepository = m_flashRepository;
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;

@@ -18,6 +18,10 @@ namespace tavora::notes {
 class ImageStore;
 } // namespace tavora::notes
 
+namespace tavora {
+class FlashRepository;
+}
+
 namespace tavora::notes::canvas {
 
 class BlockChrome;
@@ -58,6 +62,8 @@ public:
     // Where picture and file blocks read from; set before the first refresh.
     void setImageStore(ImageStore* store) { m_imageStore = store; }
     QNetworkAccessManager* network();
+    // Handed to block views made from now on (flashcard blocks linked to a set).
+    void setFlashRepository(FlashRepository* repository) { m_flashRepository = repository; }
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
@@ -102,6 +108,7 @@ private:
     CanvasCallbacks m_callbacks;
     ImageStore* m_imageStore = nullptr;
     QNetworkAccessManager* m_network = nullptr;
+    FlashRepository* m_flashRepository = nullptr;
     CanvasState m_state;
     bool m_refreshing = false;
     std::optional<CanvasState> m_pendingRefresh;

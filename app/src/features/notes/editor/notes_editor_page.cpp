@@ -518,6 +518,7 @@ void NotesEditorPage::refreshCanvas()
         return;
     if (!m_canvas) {
         m_canvas = new canvas::CanvasArea(m_controller, {});
+        m_canvas->setFlashRepository(m_options.flashRepository);
         m_canvas->setObjectName(QStringLiteral("canvas"));
         m_canvas->setImageStore(m_options.imageStore);
         m_frame->setCanvas(m_canvas);

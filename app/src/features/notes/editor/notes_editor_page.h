@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace tavora {
 class PopupMenu;
+class FlashRepository;
 }
 
 namespace tavora::notes {
@@ -42,6 +43,8 @@ public:
         // Opened for a new note: a fresh document is made once the library has loaded.
         bool createNew = false;
         ImageStore* imageStore = nullptr; // none: picture and file blocks read nothing
+        // The window's library, for flashcard blocks linked to a set.
+        FlashRepository* flashRepository = nullptr;
     };
 
     // Takes the state; start() runs at once.
