@@ -26,4 +26,8 @@ inline constexpr Argb kTextBoxSwatchBorder = 0xFFDADCE0u;
 inline constexpr Argb kSheetHandle = 0xFFBDBDBDu;
 inline constexpr Argb kTextBoxSwatchText = 0xFF202124u;
 
+// Pen colours offered for ink, in their order on the pen toolbar.
+inline constexpr Argb kPenColors[] = {0xFF1A1A1Au, 0xFF2563EBu, 0xFFDC2626u,
+                                      0xFF16A34Au, 0xFFF59E0Bu, 0xFF9333EAu};
+
 } // namespace tavora::notes
