@@ -15,6 +15,7 @@
 #include "../canvas/text_block_view.h"
 #include "../notes_look.h"
 #include "canvas_frame.h"
+#include "ink_controls.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
 #include "panels/inspector_panel.h"
@@ -133,6 +134,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
     buildInspector();
+    // Above the inspector, in this order: the action column, then the pen toolbar.
+    m_inkActions = new InkActionColumn(*m_state, m_area);
+    m_penToolbar = new PenToolbar(*m_state, m_area);
     buildFormattingBar();
     column->addWidget(m_formattingBar);
     bindKeys();
@@ -350,8 +354,10 @@ void NotesEditorPage::placeInspector()
 
 bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area && event->type() == QEvent::Resize)
+    if (watched == m_area && event->type() == QEvent::Resize) {
         placeInspector();
+        placeInk();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -422,7 +428,28 @@ void NotesEditorPage::rebuild()
 {
     refreshBars();
     refreshCanvas();
+    refreshInk();
     onPaletteState();
+}
+
+void NotesEditorPage::refreshInk()
+{
+    m_inkActions->refresh(m_compact && m_readingMode);
+    m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
+    m_penToolbar->refresh();
+    placeInk();
+}
+
+void NotesEditorPage::placeInk()
+{
+    const QRect area = m_area->rect();
+    m_inkActions->adjustSize();
+    m_inkActions->move(16, area.height() - 16 - m_inkActions->height());
+    m_inkActions->raise();
+    m_penToolbar->adjustSize();
+    m_penToolbar->move((area.width() - m_penToolbar->width()) / 2,
+                       area.height() - 16 - m_penToolbar->height());
+    m_penToolbar->raise();
 }
 
 void NotesEditorPage::refreshBars()
@@ -561,6 +588,7 @@ void NotesEditorPage::refreshCanvas()
         callbacks.onBack = [this] { m_state->navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
+    callbacks.onInkChanged = [this] { m_state->onInkChanged(); };
     if (m_compact)
         callbacks.onToggleReadingMode = [this] {
             m_readingMode = !m_readingMode;
@@ -574,6 +602,14 @@ void NotesEditorPage::refreshCanvas()
     state.selectedBlockId = m_state->activeBlockId();
     state.showBlockHandles = m_state->showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();
+    state.ink = canvas::InkTools{
+        .drawingMode = m_state->penMode(),
+        .penColor = m_state->penColor(),
+        .penWidth = m_state->penWidth(),
+        .highlighter = m_state->highlighter(),
+        .eraser = m_state->eraser(),
+        .lassoMode = m_state->moveInk(),
+    };
     m_canvas->refresh(state);
 }
 

@@ -21,6 +21,8 @@ class NotesEditorState;
 class CanvasFrame;
 class EditorToolbar;
 class InspectorPanel;
+class InkActionColumn;
+class PenToolbar;
 class MobileFormattingBar;
 
 namespace canvas {
@@ -58,6 +60,8 @@ public:
     // The canvas with the docked inspector beside it and the floating one over it.
     QWidget* editingArea() const { return m_area; }
     InspectorPanel* inspector() const { return m_inspector; }
+    PenToolbar* penToolbar() const { return m_penToolbar; }
+    InkActionColumn* inkActions() const { return m_inkActions; }
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -84,6 +88,8 @@ private:
     void bindKeys();
     void rebuild();
     void refreshCanvas();
+    void refreshInk();
+    void placeInk();
     void refreshBars();
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
@@ -101,6 +107,8 @@ private:
     CanvasFrame* m_frame = nullptr;
     InspectorPanel* m_inspector = nullptr;
     QWidget* m_floatingCard = nullptr;
+    PenToolbar* m_penToolbar = nullptr;
+    InkActionColumn* m_inkActions = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
