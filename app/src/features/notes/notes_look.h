@@ -29,6 +29,7 @@ inline constexpr QRgb kDeleteRed = 0xFFE53935;
 
 // ---- Ink over the sheet.
 inline constexpr QRgb kInkDefaultPen = 0xFF1A1A1A;
+inline constexpr QRgb kGridPaperLine = 0xFFE7ECF3;
 inline constexpr QRgb kInkSelectionHalo = 0x553B82F6;
 inline constexpr QRgb kInkLassoFill = 0x113B82F6;
 inline constexpr QRgb kInkLassoLine = 0xFF3B82F6;

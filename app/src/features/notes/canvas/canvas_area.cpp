@@ -37,6 +37,7 @@ public:
     QRgb background = kSheetColor;
     bool compact = false;
     bool takesEmptyTaps = true;
+    bool gridPaper = false; // handwritten pages are squared
     std::function<void()> onEmptyTap;
 
 protected:
@@ -44,6 +45,16 @@ protected:
     {
         QPainter painter(this);
         paintSheet(painter, QRectF(rect()), background, compact);
+        if (!gridPaper)
+            return;
+        // Crisp one-pixel lines, not smeared over two.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor::fromRgba(kGridPaperLine), 1));
+        constexpr int kStep = 24;
+        for (int x = kStep; x < width(); x += kStep)
+            painter.drawLine(x, 0, x, height());
+        for (int y = kStep; y < height(); y += kStep)
+            painter.drawLine(0, y, width(), y);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -383,6 +394,10 @@ void CanvasArea::refreshNow(const CanvasState& state)
                                                        : QStringLiteral("Show block drag handles"));
     m_sheet->background = page->backgroundColor.value_or(kSheetColor);
     m_sheet->takesEmptyTaps = !page->handwritten;
+    if (m_sheet->gridPaper != page->handwritten) {
+        m_sheet->gridPaper = page->handwritten;
+        m_sheet->update();
+    }
     m_trailing->setVisible(!m_state.readingMode && !page->freeLayout && !page->handwritten);
     rebuildBlocks();
     relayout();

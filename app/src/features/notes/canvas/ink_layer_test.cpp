@@ -317,6 +317,10 @@ TEST_F(InkCanvasTest, WithInkInactiveTheSheetGetsTheDrag)
     EXPECT_TRUE(page.inkStrokes.empty());
     EXPECT_EQ(inkChanges, 0);
     EXPECT_EQ(emptyTaps, 1);
+    // Typed pages are plain paper.
+    QWidget* sheet = canvas->inkInput()->parentWidget();
+    const QImage paper = sheet->grab().toImage();
+    EXPECT_NE(paper.pixel(72, emptyPaper().y()), kGridPaperLine);
 }
 
 TEST_F(InkCanvasTest, OnAHandwrittenPageBlocksKeepTheirPointers)
@@ -332,6 +336,14 @@ TEST_F(InkCanvasTest, OnAHandwrittenPageBlocksKeepTheirPointers)
     EXPECT_NE(sheet->childAt(onBlock), canvas->inkInput());
     stroke(onBlock, {onBlock + QPoint(5, 0)});
     EXPECT_TRUE(page.inkStrokes.empty());
+
+    // Squared paper: a line every 24 across and down, none between.
+    const QImage paper = sheet->grab().toImage();
+    const QPoint empty = emptyPaper();
+    const int below = (empty.y() / 24) * 24;
+    EXPECT_EQ(paper.pixel(empty.x(), below), kGridPaperLine);
+    EXPECT_EQ(paper.pixel(72, empty.y()), kGridPaperLine);
+    EXPECT_NE(paper.pixel(72 + 12, below + 12), kGridPaperLine);
 
     // The paper around them takes the pen.
     stroke(emptyPaper(), {emptyPaper() + QPoint(30, 0)});
