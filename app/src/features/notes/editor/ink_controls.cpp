@@ -1,6 +1,8 @@
 #include "ink_controls.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 
 #include "notes_editor_look.h"
 #include "notes_editor_state.h"
+#include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
 
@@ -223,6 +226,107 @@ void PenToolbar::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(bar.translated(0, 2), radius, radius);
     painter.setBrush(QColor::fromRgba(kInkControlGround));
     painter.drawRoundedRect(bar, radius, radius);
+}
+
+PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClose,
+                           std::function<void()> onTogglePin, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kInkControlGround));
+    setPalette(palette);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 10, 12, 10);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(iconText(u"gesture"), this);
+    icon->setFont(iconFont(20));
+    header->addWidget(icon);
+    auto* title = new QLabel(QStringLiteral("Pen"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(title, 1);
+    m_pin = new IconButton(QStringLiteral("push_pin"), QStringLiteral("Pin"), this);
+    m_pin->setObjectName(QStringLiteral("penInspectorPin"));
+    connect(m_pin, &QAbstractButton::clicked, this, [tap = std::move(onTogglePin)] {
+        if (tap)
+            tap();
+    });
+    header->addWidget(m_pin);
+    m_close = new IconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
+    m_close->setObjectName(QStringLiteral("penInspectorClose"));
+    connect(m_close, &QAbstractButton::clicked, this, [tap = std::move(onClose)] {
+        if (tap)
+            tap();
+    });
+    header->addWidget(m_close);
+    outer->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(8);
+    NotesEditorState* s = &m_state;
+    column->addWidget(new QLabel(QStringLiteral("Color"), body));
+    auto* colours = new QHBoxLayout;
+    colours->setSpacing(8);
+    for (Argb color : NotesEditorState::penColors()) {
+        auto* swatch = new PenSwatch(color, body);
+        connect(swatch, &QAbstractButton::clicked, this, [s, color] { s->setPenColor(color); });
+        m_swatches.append(swatch);
+        colours->addWidget(swatch);
+    }
+    colours->addStretch(1);
+    column->addLayout(colours);
+    column->addWidget(new QLabel(QStringLiteral("Width"), body));
+    auto* widths = new QHBoxLayout;
+    for (double width : NotesEditorState::penWidths()) {
+        auto* button = new WidthButton(width, body);
+        connect(button, &QAbstractButton::clicked, this, [s, width] { s->setPenWidth(width); });
+        m_widths.append(button);
+        widths->addWidget(button);
+    }
+    widths->addStretch(1);
+    column->addLayout(widths);
+    auto* eraser = new QPushButton(QStringLiteral("Eraser"), body);
+    eraser->setObjectName(QStringLiteral("penInspectorEraser"));
+    connect(eraser, &QAbstractButton::clicked, this, [s] { s->toggleEraser(); });
+    m_eraser = eraser;
+    column->addWidget(eraser);
+    auto* clear = new QPushButton(QStringLiteral("Clear"), body);
+    clear->setObjectName(QStringLiteral("penInspectorClear"));
+    connect(clear, &QAbstractButton::clicked, this, [s] { s->clearInk(); });
+    m_clear = clear;
+    column->addWidget(clear);
+    auto* hint = new QLabel(QStringLiteral("Handwritten mode: write anywhere on the grid. Use the + "
+                                           "button to add a textbox, or the toolbar to insert "
+                                           "tables, images, graphs, etc."),
+                            body);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    refresh(false);
+}
+
+void PenInspector::refresh(bool pinned)
+{
+    const bool erasing = m_state.eraser();
+    for (PenSwatch* swatch : std::as_const(m_swatches))
+        swatch->setMarked(!erasing && swatch->color() == m_state.penColor());
+    for (WidthButton* button : std::as_const(m_widths))
+        button->setLook(!erasing && button->penWidth() == m_state.penWidth(),
+                        erasing ? kPenWidthErasing : m_state.penColor());
+    m_eraser->setText(erasing ? QStringLiteral("Eraser on") : QStringLiteral("Eraser"));
+    auto* pin = static_cast<IconButton*>(m_pin);
+    pin->setColor(pinned ? primaryOf(this) : QColor());
+    pin->setToolTip(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+    m_pin->setProperty("pinned", pinned);
 }
 
 InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)

@@ -101,6 +101,31 @@ private:
     QAbstractButton* m_done = nullptr;
 };
 
+// The inspector of a handwritten page: colours, widths, eraser, clear and a hint. The tool
+// itself is switched on the pen toolbar.
+class PenInspector : public QWidget {
+public:
+    PenInspector(NotesEditorState& state, std::function<void()> onClose,
+                 std::function<void()> onTogglePin, QWidget* parent = nullptr);
+    void refresh(bool pinned);
+
+    const QList<PenSwatch*>& swatches() const { return m_swatches; }
+    const QList<WidthButton*>& widthButtons() const { return m_widths; }
+    QAbstractButton* eraserButton() const { return m_eraser; }
+    QAbstractButton* clearButton() const { return m_clear; }
+    QAbstractButton* pinButton() const { return m_pin; }
+    QAbstractButton* closeButton() const { return m_close; }
+
+private:
+    NotesEditorState& m_state;
+    QList<PenSwatch*> m_swatches;
+    QList<WidthButton*> m_widths;
+    QAbstractButton* m_eraser = nullptr;
+    QAbstractButton* m_clear = nullptr;
+    QAbstractButton* m_pin = nullptr;
+    QAbstractButton* m_close = nullptr;
+};
+
 // The ink entries of the floating action column: the handwriting switch, "Pen / draw" (or
 // "Add textbox" on a handwritten page) and "Move handwriting" while the page has ink.
 class InkActionColumn : public QWidget {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "../canvas/canvas_area.h"
@@ -8,6 +9,8 @@
 #include "ink_controls.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
+#include "panels/editor_toolbar.h"
+#include "panels/inspector_panel.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -180,6 +183,50 @@ TEST_F(InkControlsTest, AHandwrittenPageKeepsThePenBarAndOffersATextbox)
     EXPECT_FALSE(state.currentPageHandwritten());
     EXPECT_FALSE(page->penToolbar()->isVisible());
     EXPECT_EQ(actions->penButton()->toolTip(), QStringLiteral("Pen / draw"));
+}
+
+TEST_F(InkControlsTest, AHandwrittenPageShowsThePenInspectorInTheInspectorsPlace)
+{
+    auto page = open(1400);
+    NotesEditorState& state = page->state();
+    page->inkActions()->handwritingButton()->click();
+    page->editorToolbar()->button(QStringLiteral("inspector"))->click();
+    QCoreApplication::processEvents();
+    PenInspector* pen = page->penInspector();
+    ASSERT_TRUE(page->inspectorShown());
+    EXPECT_TRUE(pen->isVisible());
+    EXPECT_FALSE(page->inspector()->isVisible());
+
+    pen->eraserButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pen->eraserButton()->text(), QStringLiteral("Eraser on"));
+    EXPECT_FALSE(pen->swatches()[0]->isMarked());
+    pen->swatches()[3]->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.eraser());
+    EXPECT_EQ(state.penColor(), NotesEditorState::penColors()[3]);
+    EXPECT_TRUE(pen->swatches()[3]->isMarked());
+    // The toolbar shows the same choice.
+    EXPECT_TRUE(page->penToolbar()->swatches()[3]->isMarked());
+
+    // Pinning docks it beside the canvas and back.
+    const bool pinned = pen->pinButton()->property("pinned").toBool();
+    pen->pinButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(pen->pinButton()->property("pinned").toBool(), pinned);
+    EXPECT_TRUE(pen->isVisible());
+
+    // Back on a typed page the text inspector returns in its place.
+    page->inkActions()->handwritingButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pen->isVisible());
+    EXPECT_TRUE(page->inspector()->isVisible());
+    page->inkActions()->handwritingButton()->click();
+    QCoreApplication::processEvents();
+    pen->closeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->inspectorShown());
+    EXPECT_FALSE(pen->isVisible());
 }
 
 } // namespace

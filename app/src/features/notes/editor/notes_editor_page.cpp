@@ -137,6 +137,18 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
     m_penToolbar = new PenToolbar(*m_state, m_area);
+    m_penInspector = new PenInspector(
+        *m_state, [this] { setInspectorShown(false); },
+        [this] {
+            m_inspectorDocked = !m_inspectorDocked;
+            placeInspector();
+            refreshPanels();
+            m_penInspector->refresh(m_inspectorDocked);
+        },
+        m_area);
+    m_penInspector->setObjectName(QStringLiteral("penInspector"));
+    m_penInspector->setFixedWidth(InspectorPanel::kWidth);
+    m_penInspector->hide();
     buildFormattingBar();
     column->addWidget(m_formattingBar);
     bindKeys();
@@ -325,29 +337,40 @@ void NotesEditorPage::setInspectorShown(bool shown)
 
 void NotesEditorPage::placeInspector()
 {
+    // A handwritten page shows the pen inspector in the inspector's place.
+    const bool pen = m_state->currentPageHandwritten();
+    QWidget* panel = pen ? static_cast<QWidget*>(m_penInspector) : m_inspector;
+    QWidget* other = pen ? static_cast<QWidget*>(m_inspector) : m_penInspector;
+    other->hide();
+    if (other->parentWidget() == m_floatingCard)
+        m_floatingCard->layout()->removeWidget(other);
+    else
+        m_area->layout()->removeWidget(other);
     if (!m_inspectorShown) {
-        m_inspector->hide();
+        panel->hide();
         m_floatingCard->hide();
         return;
     }
     if (inspectorIsDocked()) {
         m_floatingCard->hide();
-        if (m_inspector->parentWidget() != m_area || m_area->layout()->indexOf(m_inspector) < 0) {
-            m_inspector->setParent(m_area);
-            m_area->layout()->addWidget(m_inspector);
+        if (panel->parentWidget() != m_area || m_area->layout()->indexOf(panel) < 0) {
+            if (panel->parentWidget() == m_floatingCard)
+                m_floatingCard->layout()->removeWidget(panel);
+            panel->setParent(m_area);
+            m_area->layout()->addWidget(panel);
         }
-        m_inspector->show();
+        panel->show();
         return;
     }
-    if (m_inspector->parentWidget() != m_floatingCard) {
-        m_area->layout()->removeWidget(m_inspector);
-        m_inspector->setParent(m_floatingCard);
-        m_floatingCard->layout()->addWidget(m_inspector);
+    if (panel->parentWidget() != m_floatingCard) {
+        m_area->layout()->removeWidget(panel);
+        panel->setParent(m_floatingCard);
+        m_floatingCard->layout()->addWidget(panel);
     }
     const QRect area = m_area->rect();
     m_floatingCard->setGeometry(area.right() + 1 - 16 - kFloatingInspectorWidth, 16,
                                 kFloatingInspectorWidth, std::max(0, area.height() - 32));
-    m_inspector->show();
+    panel->show();
     m_floatingCard->show();
     m_floatingCard->raise();
 }
@@ -437,6 +460,8 @@ void NotesEditorPage::refreshInk()
     m_inkActions->refresh(m_compact && m_readingMode);
     m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
     m_penToolbar->refresh();
+    m_penInspector->refresh(m_inspectorDocked);
+    placeInspector();
     placeInk();
 }
 

@@ -22,6 +22,7 @@ class CanvasFrame;
 class EditorToolbar;
 class InspectorPanel;
 class InkActionColumn;
+class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
 
@@ -61,6 +62,7 @@ public:
     QWidget* editingArea() const { return m_area; }
     InspectorPanel* inspector() const { return m_inspector; }
     PenToolbar* penToolbar() const { return m_penToolbar; }
+    PenInspector* penInspector() const { return m_penInspector; }
     InkActionColumn* inkActions() const { return m_inkActions; }
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
@@ -108,6 +110,7 @@ private:
     InspectorPanel* m_inspector = nullptr;
     QWidget* m_floatingCard = nullptr;
     PenToolbar* m_penToolbar = nullptr;
+    PenInspector* m_penInspector = nullptr;
     InkActionColumn* m_inkActions = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
