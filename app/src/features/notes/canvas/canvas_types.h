@@ -54,6 +54,8 @@ struct InkTools {
     bool highlighter = false;
     bool eraser = false;
     bool lassoMode = false;
+    // Off while the document cannot be edited: no pointer changes the strokes then.
+    bool enabled = true;
     bool operator==(const InkTools&) const = default;
 };
 

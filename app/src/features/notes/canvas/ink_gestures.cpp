@@ -38,7 +38,8 @@ void InkGestures::clearLasso()
 
 bool InkGestures::isActive() const
 {
-    return m_page && (m_tools.drawingMode || m_page->handwritten || m_tools.lassoMode);
+    return m_page && m_tools.enabled
+           && (m_tools.drawingMode || m_page->handwritten || m_tools.lassoMode);
 }
 
 bool InkGestures::sharesPointersWithBlocks() const

@@ -94,6 +94,14 @@ TEST_F(InkGesturesTest, InactiveInkMakesNoStrokeUntilThePageIsHandwritten)
     EXPECT_EQ(page.inkStrokes.size(), 1u);
     use(pen());
     EXPECT_FALSE(gestures.sharesPointersWithBlocks());
+
+    // A document that cannot be edited takes no ink, handwritten or not.
+    InkTools locked = pen();
+    locked.enabled = false;
+    use(locked);
+    EXPECT_FALSE(gestures.isActive());
+    drag({1, 1}, {{2, 2}});
+    EXPECT_EQ(page.inkStrokes.size(), 1u);
 }
 
 TEST_F(InkGesturesTest, EraserRemovesWholeStrokesWithinItsRadius)

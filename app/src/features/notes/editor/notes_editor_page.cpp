@@ -634,6 +634,7 @@ void NotesEditorPage::refreshCanvas()
         .highlighter = m_state->highlighter(),
         .eraser = m_state->eraser(),
         .lassoMode = m_state->moveInk(),
+        .enabled = !m_state->isReadOnly(),
     };
     m_canvas->refresh(state);
 }
