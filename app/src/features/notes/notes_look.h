@@ -27,6 +27,13 @@ inline constexpr QRgb kChipOffIcon = 0xFF757575;
 inline constexpr QRgb kChipOffText = 0xFF616161;
 inline constexpr QRgb kDeleteRed = 0xFFE53935;
 
+// ---- Ink over the sheet.
+inline constexpr QRgb kInkDefaultPen = 0xFF1A1A1A;
+inline constexpr QRgb kGridPaperLine = 0xFFE7ECF3;
+inline constexpr QRgb kInkSelectionHalo = 0x553B82F6;
+inline constexpr QRgb kInkLassoFill = 0x113B82F6;
+inline constexpr QRgb kInkLassoLine = 0xFF3B82F6;
+
 // ---- Block chrome in free layout.
 inline constexpr QRgb kDragBarSelected = 0xFFDCE7FF;
 inline constexpr QRgb kDragBar = 0xFFEFF1F4;

@@ -1,6 +1,8 @@
 #include "canvas_area.h"
 
 #include <QAbstractButton>
+#include <algorithm>
+#include <cmath>
 #include <QApplication>
 #include <QBuffer>
 #include <QEvent>
@@ -19,6 +21,8 @@
 #include "block_chrome.h"
 #include "block_renderer.h"
 #include "canvas_geometry.h"
+#include "ink_gestures.h"
+#include "ink_layer.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "reminder_block_view.h"
@@ -34,6 +38,7 @@ public:
     QRgb background = kSheetColor;
     bool compact = false;
     bool takesEmptyTaps = true;
+    bool gridPaper = false; // handwritten pages are squared
     std::function<void()> onEmptyTap;
 
 protected:
@@ -41,6 +46,16 @@ protected:
     {
         QPainter painter(this);
         paintSheet(painter, QRectF(rect()), background, compact);
+        if (!gridPaper)
+            return;
+        // Crisp one-pixel lines, not smeared over two.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor::fromRgba(kGridPaperLine), 1));
+        constexpr int kStep = 24;
+        for (int x = kStep; x < width(); x += kStep)
+            painter.drawLine(x, 0, x, height());
+        for (int y = kStep; y < height(); y += kStep)
+            painter.drawLine(0, y, width(), y);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -237,6 +252,18 @@ CanvasArea::CanvasArea(CanvasController* controller, CanvasCallbacks callbacks, 
     m_sheet->installEventFilter(this);
     m_blocks->installEventFilter(this);
 
+    m_ink = std::make_unique<InkGestures>(InkGestures::Hooks{
+        .repaint = [this] { m_inkSurface->update(); },
+        .inkChanged =
+            [this] {
+                if (m_callbacks.onInkChanged)
+                    m_callbacks.onInkChanged();
+            },
+        .scrollByDrag = [this](double deltaY) { scrollByDrag(deltaY); },
+    });
+    m_inkInput = new InkInput(*m_ink, m_sheet);
+    m_inkSurface = new InkSurface(*m_ink, m_sheet);
+
     if (m_controller)
         connect(m_controller, &CanvasController::targetChanged, this, [this] {
             // After the next layout pass, so that a block just built has its place.
@@ -249,6 +276,9 @@ CanvasArea::~CanvasArea()
     for (BlockChrome* chrome : std::as_const(m_chromes))
         if (auto* text = qobject_cast<TextBlockView*>(chrome->view()))
             text->detach();
+    // They hold the gestures, which go before the child widgets would.
+    delete m_inkInput;
+    delete m_inkSurface;
 }
 
 QAbstractButton* CanvasArea::handlesChip() const
@@ -331,7 +361,10 @@ void CanvasArea::refreshNow(const CanvasState& state)
     const bool otherPage = !m_state.page || !state.page || state.page->id != m_pageId;
     m_state = state;
     DocumentPageData* page = m_state.page;
+    m_ink->setPage(page);
+    m_ink->setTools(m_state.ink);
     if (!page) {
+        syncInk();
         for (BlockChrome* chrome : std::as_const(m_chromes))
             dropChrome(chrome);
         m_chromes.clear();
@@ -362,6 +395,10 @@ void CanvasArea::refreshNow(const CanvasState& state)
                                                        : QStringLiteral("Show block drag handles"));
     m_sheet->background = page->backgroundColor.value_or(kSheetColor);
     m_sheet->takesEmptyTaps = !page->handwritten;
+    if (m_sheet->gridPaper != page->handwritten) {
+        m_sheet->gridPaper = page->handwritten;
+        m_sheet->update();
+    }
     m_trailing->setVisible(!m_state.readingMode && !page->freeLayout && !page->handwritten);
     rebuildBlocks();
     relayout();
@@ -561,7 +598,34 @@ void CanvasArea::relayout()
     m_host->setFixedSize(hostWidth, int(g.marginTop + sheetHeight + g.marginBottom));
     m_sheet->move((hostWidth - sheetWidth) / 2, int(g.marginTop));
     layoutFree();
+    syncInk();
     m_sheet->update();
+}
+
+void CanvasArea::syncInk()
+{
+    const QRect whole(QPoint(0, 0), m_sheet->size());
+    m_inkInput->setGeometry(whole);
+    m_inkSurface->setGeometry(whole);
+    QRegion blockAreas(m_titleRow->geometry());
+    for (BlockChrome* chrome : std::as_const(m_chromes))
+        if (chrome->isVisible())
+            blockAreas += QRect(chrome->mapTo(m_sheet, QPoint(0, 0)), chrome->size());
+    m_inkInput->sync(blockAreas);
+    m_inkInput->raise();
+    m_inkSurface->raise();
+    m_inkSurface->update();
+}
+
+void CanvasArea::scrollByDrag(double deltaY)
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (!bar)
+        return;
+    const int target = std::clamp(int(std::lround(bar->value() - deltaY)), bar->minimum(),
+                                  bar->maximum());
+    if (target != bar->value())
+        bar->setValue(target);
 }
 
 void CanvasArea::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "canvas_types.h"
@@ -25,6 +26,9 @@ class FlashRepository;
 namespace tavora::notes::canvas {
 
 class BlockChrome;
+class InkGestures;
+class InkInput;
+class InkSurface;
 class CanvasChip;
 class SheetWidget;
 class TextBlockView;
@@ -87,6 +91,9 @@ public:
     QWidget* trailingZone() const { return m_trailing; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool isCompact() const { return m_compact; }
+    InkInput* inkInput() const { return m_inkInput; }
+    InkSurface* inkSurface() const { return m_inkSurface; }
+    const InkGestures& inkGestures() const { return *m_ink; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +110,8 @@ private:
     void handleReleased(const QString& blockId, int globalY);
     QString styleKey(const BlockNode& block) const;
     void dropChrome(BlockChrome* chrome);
+    void syncInk();
+    void scrollByDrag(double deltaY);
 
     CanvasController* m_controller;
     CanvasCallbacks m_callbacks;
@@ -131,6 +140,9 @@ private:
     QWidget* m_trailing = nullptr;
     QList<BlockChrome*> m_chromes;     // in page order
     QHash<BlockChrome*, QString> m_styleKeys;
+    std::unique_ptr<InkGestures> m_ink;
+    InkSurface* m_inkSurface = nullptr; // over the blocks
+    InkInput* m_inkInput = nullptr;
 };
 
 } // namespace tavora::notes::canvas

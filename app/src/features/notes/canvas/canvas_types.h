@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "../notes_look.h"
 #include "src/shared/models/notes/document_model.h"
 
 namespace tavora::notes::canvas {
@@ -40,6 +41,22 @@ struct CanvasCallbacks {
     std::function<void()> onTapEmptyArea;
     std::function<void()> onToggleBlockHandles;
     std::function<void()> onToggleReadingMode; // optional: only on compact windows
+    // After the canvas changed the page's strokes in place (a stroke drawn, strokes erased or
+    // moved).
+    std::function<void()> onInkChanged;
+};
+
+// The ink tool settings the host passes to the canvas.
+struct InkTools {
+    bool drawingMode = false;
+    Argb penColor = kInkDefaultPen;
+    double penWidth = 3;
+    bool highlighter = false;
+    bool eraser = false;
+    bool lassoMode = false;
+    // Off while the document cannot be edited: no pointer changes the strokes then.
+    bool enabled = true;
+    bool operator==(const InkTools&) const = default;
 };
 
 // The flags the host passes with every refresh.
@@ -48,6 +65,7 @@ struct CanvasState {
     std::optional<QString> selectedBlockId;
     bool showBlockHandles = true;
     bool readingMode = false;
+    InkTools ink;
 };
 
 } // namespace tavora::notes::canvas

@@ -26,4 +26,17 @@ inline constexpr Argb kTextBoxSwatchBorder = 0xFFDADCE0u;
 inline constexpr Argb kSheetHandle = 0xFFBDBDBDu;
 inline constexpr Argb kTextBoxSwatchText = 0xFF202124u;
 
+// Pen colours offered for ink, in their order on the pen toolbar.
+inline constexpr Argb kPenColors[] = {0xFF1A1A1Au, 0xFF2563EBu, 0xFFDC2626u,
+                                      0xFF16A34Au, 0xFFF59E0Bu, 0xFF9333EAu};
+// Pen toolbar and the round action buttons.
+inline constexpr Argb kPenSwatchMarked = 0xFF212121u;
+inline constexpr Argb kPenSwatchBorder = 0xFFD0D0D0u;
+inline constexpr Argb kPenWidthShade = 0xFFEEEEEEu;
+inline constexpr Argb kPenWidthErasing = 0xFF9E9E9Eu;
+inline constexpr Argb kInkControlGround = 0xFFFFFFFFu;
+inline constexpr Argb kInkControlIcon = 0xFF424242u;
+inline constexpr Argb kInkControlShadow = 0x33000000u;
+inline constexpr Argb kInkControlDivider = 0xFFE0E0E0u;
+
 } // namespace tavora::notes

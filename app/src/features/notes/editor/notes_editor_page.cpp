@@ -15,6 +15,7 @@
 #include "../canvas/text_block_view.h"
 #include "../notes_look.h"
 #include "canvas_frame.h"
+#include "ink_controls.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
 #include "panels/inspector_panel.h"
@@ -133,6 +134,21 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
     buildInspector();
+    // Above the inspector, in this order: the action column, then the pen toolbar.
+    m_inkActions = new InkActionColumn(*m_state, m_area);
+    m_penToolbar = new PenToolbar(*m_state, m_area);
+    m_penInspector = new PenInspector(
+        *m_state, [this] { setInspectorShown(false); },
+        [this] {
+            m_inspectorDocked = !m_inspectorDocked;
+            placeInspector();
+            refreshPanels();
+            m_penInspector->refresh(m_inspectorDocked);
+        },
+        m_area);
+    m_penInspector->setObjectName(QStringLiteral("penInspector"));
+    m_penInspector->setFixedWidth(InspectorPanel::kWidth);
+    m_penInspector->hide();
     buildFormattingBar();
     column->addWidget(m_formattingBar);
     bindKeys();
@@ -321,37 +337,50 @@ void NotesEditorPage::setInspectorShown(bool shown)
 
 void NotesEditorPage::placeInspector()
 {
+    // A handwritten page shows the pen inspector in the inspector's place.
+    const bool pen = m_state->currentPageHandwritten();
+    QWidget* panel = pen ? static_cast<QWidget*>(m_penInspector) : m_inspector;
+    QWidget* other = pen ? static_cast<QWidget*>(m_inspector) : m_penInspector;
+    other->hide();
+    if (other->parentWidget() == m_floatingCard)
+        m_floatingCard->layout()->removeWidget(other);
+    else
+        m_area->layout()->removeWidget(other);
     if (!m_inspectorShown) {
-        m_inspector->hide();
+        panel->hide();
         m_floatingCard->hide();
         return;
     }
     if (inspectorIsDocked()) {
         m_floatingCard->hide();
-        if (m_inspector->parentWidget() != m_area || m_area->layout()->indexOf(m_inspector) < 0) {
-            m_inspector->setParent(m_area);
-            m_area->layout()->addWidget(m_inspector);
+        if (panel->parentWidget() != m_area || m_area->layout()->indexOf(panel) < 0) {
+            if (panel->parentWidget() == m_floatingCard)
+                m_floatingCard->layout()->removeWidget(panel);
+            panel->setParent(m_area);
+            m_area->layout()->addWidget(panel);
         }
-        m_inspector->show();
+        panel->show();
         return;
     }
-    if (m_inspector->parentWidget() != m_floatingCard) {
-        m_area->layout()->removeWidget(m_inspector);
-        m_inspector->setParent(m_floatingCard);
-        m_floatingCard->layout()->addWidget(m_inspector);
+    if (panel->parentWidget() != m_floatingCard) {
+        m_area->layout()->removeWidget(panel);
+        panel->setParent(m_floatingCard);
+        m_floatingCard->layout()->addWidget(panel);
     }
     const QRect area = m_area->rect();
     m_floatingCard->setGeometry(area.right() + 1 - 16 - kFloatingInspectorWidth, 16,
                                 kFloatingInspectorWidth, std::max(0, area.height() - 32));
-    m_inspector->show();
+    panel->show();
     m_floatingCard->show();
     m_floatingCard->raise();
 }
 
 bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area && event->type() == QEvent::Resize)
+    if (watched == m_area && event->type() == QEvent::Resize) {
         placeInspector();
+        placeInk();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -422,7 +451,30 @@ void NotesEditorPage::rebuild()
 {
     refreshBars();
     refreshCanvas();
+    refreshInk();
     onPaletteState();
+}
+
+void NotesEditorPage::refreshInk()
+{
+    m_inkActions->refresh(m_compact && m_readingMode);
+    m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
+    m_penToolbar->refresh();
+    m_penInspector->refresh(m_inspectorDocked);
+    placeInspector();
+    placeInk();
+}
+
+void NotesEditorPage::placeInk()
+{
+    const QRect area = m_area->rect();
+    m_inkActions->adjustSize();
+    m_inkActions->move(16, area.height() - 16 - m_inkActions->height());
+    m_inkActions->raise();
+    m_penToolbar->adjustSize();
+    m_penToolbar->move((area.width() - m_penToolbar->width()) / 2,
+                       area.height() - 16 - m_penToolbar->height());
+    m_penToolbar->raise();
 }
 
 void NotesEditorPage::refreshBars()
@@ -563,6 +615,7 @@ void NotesEditorPage::refreshCanvas()
         callbacks.onBack = [this] { m_state->navigateToParent(); };
     callbacks.onTapEmptyArea = host.onTapEmptyArea;
     callbacks.onToggleBlockHandles = host.onToggleBlockHandles;
+    callbacks.onInkChanged = [this] { m_state->onInkChanged(); };
     if (m_compact)
         callbacks.onToggleReadingMode = [this] {
             m_readingMode = !m_readingMode;
@@ -576,6 +629,15 @@ void NotesEditorPage::refreshCanvas()
     state.selectedBlockId = m_state->activeBlockId();
     state.showBlockHandles = m_state->showBlockHandles();
     state.readingMode = reading || m_state->isReadOnly();
+    state.ink = canvas::InkTools{
+        .drawingMode = m_state->penMode(),
+        .penColor = m_state->penColor(),
+        .penWidth = m_state->penWidth(),
+        .highlighter = m_state->highlighter(),
+        .eraser = m_state->eraser(),
+        .lassoMode = m_state->moveInk(),
+        .enabled = !m_state->isReadOnly(),
+    };
     m_canvas->refresh(state);
 }
 

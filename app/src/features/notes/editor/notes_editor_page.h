@@ -23,6 +23,9 @@ class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
 class InspectorPanel;
+class InkActionColumn;
+class PenInspector;
+class PenToolbar;
 class MobileFormattingBar;
 
 namespace canvas {
@@ -63,6 +66,9 @@ public:
     // The canvas with the docked inspector beside it and the floating one over it.
     QWidget* editingArea() const { return m_area; }
     InspectorPanel* inspector() const { return m_inspector; }
+    PenToolbar* penToolbar() const { return m_penToolbar; }
+    PenInspector* penInspector() const { return m_penInspector; }
+    InkActionColumn* inkActions() const { return m_inkActions; }
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -89,6 +95,8 @@ private:
     void bindKeys();
     void rebuild();
     void refreshCanvas();
+    void refreshInk();
+    void placeInk();
     void refreshBars();
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
@@ -106,6 +114,9 @@ private:
     CanvasFrame* m_frame = nullptr;
     InspectorPanel* m_inspector = nullptr;
     QWidget* m_floatingCard = nullptr;
+    PenToolbar* m_penToolbar = nullptr;
+    PenInspector* m_penInspector = nullptr;
+    InkActionColumn* m_inkActions = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;

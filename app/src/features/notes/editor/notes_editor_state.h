@@ -11,6 +11,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "notes_editor_look.h"
 #include "history_manager.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
@@ -338,6 +339,34 @@ public:
     void toggleBlockHandles();
     void setCanvasScale(double requested);
 
+    // Ink tools. The pen settings belong to this editor, not to the document.
+    bool penMode() const { return m_penMode; }
+    bool eraser() const { return m_eraser; }
+    bool highlighter() const { return m_highlighter; }
+    bool moveInk() const { return m_moveInk; }
+    double penWidth() const { return m_penWidth; }
+    Argb penColor() const { return m_penColor; }
+    static QList<Argb> penColors();
+    static QList<double> penWidths() { return {2, 4, 7}; }
+    bool currentPageHandwritten() const;
+    bool currentPageHasInk() const;
+    // The pen button: drawing on ends moving; drawing off ends erasing.
+    void togglePenMode();
+    void toggleHighlighter(); // turning it on ends erasing
+    void toggleEraser();
+    void setPenColor(Argb color); // also ends erasing
+    void setPenWidth(double width); // also ends erasing
+    // The move-handwriting button: moving on ends drawing and erasing.
+    void toggleMoveInk();
+    // The pen toolbar's "Done": drawing and erasing off.
+    void finishPen();
+    // Empties the current page's strokes at once; nothing happens on a page without ink.
+    void clearInk();
+    // Switches the current page between typed and handwritten.
+    void toggleHandwritten();
+    // After the canvas changed the current page's strokes: an undo step and a save.
+    void onInkChanged();
+
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
     QList<EditorKeyBinding> keyBindings();
@@ -353,7 +382,8 @@ signals:
     // Applies a selection to a text view after the rebuild.
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
-    // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened").
+    // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened",
+    // "drawingToggled").
     void tourEvent(const QString& event);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
@@ -461,6 +491,13 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
+    // Ink tools.
+    bool m_penMode = false;
+    bool m_eraser = false;
+    bool m_highlighter = false;
+    bool m_moveInk = false;
+    double m_penWidth = 3;
+    Argb m_penColor = kPenColors[0];
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
     void rebuildQuietly();

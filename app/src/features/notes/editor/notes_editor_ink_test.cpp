@@ -1,0 +1,203 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "notes_editor_state.h"
+#include "src/core/clock.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/models/notes/persistence_service.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+
+DocumentPages inkPages(std::vector<InkStroke> strokes, bool handwritten = false)
+{
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"));
+    pages.back().inkStrokes = std::move(strokes);
+    pages.back().handwritten = handwritten;
+    return pages;
+}
+
+const InkStroke kStroke{{{1.5, 2}, {30, 40.25}}, 0xFF2563EBu, 4, false};
+
+class NotesEditorInkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
+
+    std::unique_ptr<NotesEditorState> openWith(DocumentPages pages)
+    {
+        const DocumentMeta made
+            = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
+        id = made.id;
+        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
+                                                        made.id);
+        await(state->start());
+        return state;
+    }
+    DocumentPages stored()
+    {
+        auto pages = await(library.load(std::nullopt, id));
+        return pages ? std::move(*pages) : DocumentPages{};
+    }
+    void autosave(NotesEditorState& state)
+    {
+        clock.advance(NotesEditorState::kAutosaveDelay);
+        ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+    }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+    QString id;
+};
+
+TEST_F(NotesEditorInkTest, PenSettingsKeepDrawingErasingAndMovingApart)
+{
+    auto state = openWith(inkPages({kStroke}));
+    EXPECT_FALSE(state->penMode());
+    EXPECT_EQ(state->penWidth(), 3);
+    EXPECT_EQ(state->penColor(), 0xFF1A1A1Au);
+    EXPECT_FALSE(state->penWidths().contains(state->penWidth()));
+    QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+
+    state->toggleMoveInk();
+    state->togglePenMode(); // drawing on ends moving
+    EXPECT_TRUE(state->penMode());
+    EXPECT_FALSE(state->moveInk());
+    ASSERT_EQ(tour.count(), 1);
+    EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("drawingToggled"));
+
+    // Colour, width and the highlighter each end erasing.
+    const std::vector<std::function<void()>> endsErasing{
+        [&] { state->setPenColor(0xFFDC2626u); },
+        [&] { state->setPenWidth(7); },
+        [&] { state->toggleHighlighter(); },
+    };
+    for (const auto& act : endsErasing) {
+        if (state->highlighter())
+            state->toggleHighlighter();
+        state->toggleEraser();
+        ASSERT_TRUE(state->eraser());
+        act();
+        EXPECT_FALSE(state->eraser());
+    }
+    EXPECT_EQ(state->penColor(), 0xFFDC2626u);
+    EXPECT_EQ(state->penWidth(), 7);
+    // Turning the highlighter off leaves the eraser alone.
+    state->toggleEraser();
+    state->toggleHighlighter();
+    EXPECT_TRUE(state->eraser());
+    // A width that is no number is refused.
+    state->setPenWidth(std::numeric_limits<double>::quiet_NaN());
+    state->setPenWidth(-1);
+    EXPECT_EQ(state->penWidth(), 7);
+    EXPECT_TRUE(state->eraser());
+
+    // Drawing off ends erasing; moving on ends drawing and erasing.
+    state->togglePenMode();
+    EXPECT_FALSE(state->eraser());
+    state->togglePenMode();
+    state->toggleEraser();
+    state->toggleMoveInk();
+    EXPECT_TRUE(state->moveInk());
+    EXPECT_FALSE(state->penMode());
+    EXPECT_FALSE(state->eraser());
+    state->togglePenMode();
+    state->toggleEraser();
+    state->finishPen();
+    EXPECT_FALSE(state->penMode());
+    EXPECT_FALSE(state->eraser());
+    // None of this is part of the document.
+    EXPECT_FALSE(state->isDirty());
+}
+
+TEST_F(NotesEditorInkTest, ClearingInkEmptiesThePageAtOnceAndOnlyWhenThereIsInk)
+{
+    auto state = openWith(inkPages({}));
+    state->clearInk();
+    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->hasPendingAutosave());
+    state.reset();
+
+    state = openWith(inkPages({kStroke, kStroke, kStroke}));
+    EXPECT_TRUE(state->currentPageHasInk());
+    state->clearInk();
+    EXPECT_FALSE(state->currentPageHasInk());
+    autosave(*state);
+    EXPECT_TRUE(stored().at(0).inkStrokes.empty());
+    // Cleared ink comes back with undo.
+    state->triggerUndo();
+    EXPECT_EQ(state->currentPage()->inkStrokes.size(), 3u);
+}
+
+TEST_F(NotesEditorInkTest, HandwrittenPagesTurnThePenOffOnlyOnTheWayIn)
+{
+    auto state = openWith(inkPages({}));
+    QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+    state->togglePenMode();
+    state->toggleHandwritten();
+    EXPECT_TRUE(state->currentPageHandwritten());
+    EXPECT_FALSE(state->penMode());
+    autosave(*state);
+    EXPECT_TRUE(stored().at(0).handwritten);
+
+    state->togglePenMode();
+    state->toggleHandwritten();
+    EXPECT_FALSE(state->currentPageHandwritten());
+    EXPECT_TRUE(state->penMode());
+    autosave(*state);
+    EXPECT_FALSE(stored().at(0).handwritten);
+    EXPECT_EQ(tour.count(), 4);
+}
+
+TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
+{
+    auto state = openWith(inkPages({}));
+    // The canvas changes the strokes in place, as the screen lets it, then reports.
+    auto* page = const_cast<DocumentPageData*>(state->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->inkStrokes.push_back(kStroke);
+    state->onInkChanged();
+    EXPECT_TRUE(state->canUndo());
+    autosave(*state);
+    const DocumentPages saved = stored();
+    ASSERT_EQ(saved.at(0).inkStrokes.size(), 1u);
+    EXPECT_EQ(saved.at(0).inkStrokes[0], kStroke);
+
+    page->inkStrokes[0].points[0] = Point{9, 9};
+    state->onInkChanged();
+    state->triggerUndo();
+    page = nullptr; // undo puts new pages in place
+    ASSERT_EQ(state->currentPage()->inkStrokes.size(), 1u);
+    EXPECT_EQ(state->currentPage()->inkStrokes[0], kStroke);
+    state->triggerUndo();
+    EXPECT_TRUE(state->currentPage()->inkStrokes.empty());
+    state->triggerRedo();
+    EXPECT_EQ(state->currentPage()->inkStrokes.size(), 1u);
+}
+
+TEST(InkCodecTest, StrokesAndHandwrittenPagesSurviveTheFile)
+{
+    DocumentPages pages = inkPages(
+        {kStroke, InkStroke{{{0.125, -3}}, 0x80F59E0Bu, 12, true}, InkStroke{{}, 0xFF000000u, 2, false}},
+        true);
+    const QByteArray json = PersistenceService::encode(pages);
+    const auto back = PersistenceService::decode(json);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_TRUE(back->at(0).handwritten);
+    EXPECT_EQ(back->at(0).inkStrokes, pages.at(0).inkStrokes);
+}
+
+} // namespace
+} // namespace tavora::notes
