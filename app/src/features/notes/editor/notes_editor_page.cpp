@@ -244,6 +244,14 @@ void NotesEditorPage::buildToolbar()
     a.onReminder = [&s] { s.insertReminderFromToolbar(); };
     a.onInsertGraph = [&s] { s.insertGraphBlock(); };
     a.onInsertChart = [&s] { s.insertChartBlock(); };
+    if (m_options.imageStore) {
+        a.onInsertImage = [this] { pickImages(); };
+        a.onAttachFile = [this] { pickFile(); };
+    }
+    if (s.audioRecorder())
+        a.onToggleRecording = [&s] { s.toggleAudioRecording(); };
+    if (m_options.ai && m_options.imageStore)
+        a.onGenerateImage = [this] { promptAndGenerateImage(); };
     a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
     a.onToggleBold = [&s] { s.toggleBold(); };
@@ -406,6 +414,22 @@ void NotesEditorPage::bindKeys()
                 run();
         });
     }
+    if (!m_options.imageStore)
+        return;
+    const std::pair<QKeySequence, void (NotesEditorPage::*)()> media[] = {
+        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P),
+         &NotesEditorPage::pickImages},
+        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_F),
+         &NotesEditorPage::pickFile},
+    };
+    for (const auto& [keys, pick] : media) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, pick] {
+            if (!(m_compact && m_readingMode))
+                (this->*pick)();
+        });
+    }
 }
 
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
@@ -456,6 +480,8 @@ void NotesEditorPage::refreshPanels()
     bar.pageTitle = page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
+    bar.recording = s.isRecording();
+    bar.recordingSeconds = s.recordingSeconds();
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;

@@ -13,11 +13,13 @@ class QToolButton;
 
 namespace tavora {
 class PopupMenu;
-}
+class AiService;
+} // namespace tavora
 
 namespace tavora::notes {
 
 class NotesEditorState;
+class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
 class InspectorPanel;
@@ -40,6 +42,11 @@ public:
         std::function<void()> onBack; // none: no back button
         // Opened for a new note: a fresh document is made once the library has loaded.
         bool createNew = false;
+        // Media capture: without the store nothing is picked, without the AI service no
+        // picture is generated (their toolbar entries are left out).
+        ImageStore* imageStore = nullptr;
+        AiService* ai = nullptr;
+        std::function<QCoro::Task<std::optional<QByteArray>>(QString url)> download;
     };
 
     // Takes the state; start() runs at once.
@@ -88,6 +95,10 @@ private:
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
     QCoro::Task<> load(bool createNew);
+    // Media capture through the platform's file dialog and the description dialog.
+    void pickImages();
+    void pickFile();
+    void promptAndGenerateImage();
 
     NotesEditorState* m_state;
     Options m_options;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAudioInput>
+#include <QMediaCaptureSession>
+#include <QMediaFormat>
+#include <QMediaRecorder>
+
+#include "notes_editor_state.h"
+
+namespace tavora::notes {
+
+// Records from the default audio input with Qt Multimedia: AAC in ".m4a" where the backend
+// can encode it, else Ogg (Opus or Vorbis), else WAV.
+class QtAudioRecorder final : public AudioRecorder {
+public:
+    QtAudioRecorder();
+    ~QtAudioRecorder() override;
+
+    bool hasInput() const override;
+    QString extension() const override { return m_extension; }
+    std::optional<QString> start(const QString& path) override;
+    std::optional<QString> stop() override;
+
+    // The format and extension recordings get from the codecs the backend can encode.
+    static std::pair<QMediaFormat, QString> chooseFormat();
+
+private:
+    QMediaCaptureSession m_session;
+    QAudioInput m_input;
+    QMediaRecorder m_recorder;
+    QMediaFormat m_format;
+    QString m_extension;
+    std::optional<QString> m_path;
+};
+
+} // namespace tavora::notes
