@@ -9,14 +9,23 @@ namespace tavora::notes {
 QtAudioRecorder::QtAudioRecorder()
 {
     std::tie(m_format, m_extension) = chooseFormat();
-    m_session.setAudioInput(&m_input);
-    m_session.setRecorder(&m_recorder);
 }
 
 QtAudioRecorder::~QtAudioRecorder()
 {
-    if (m_recorder.recorderState() != QMediaRecorder::StoppedState)
-        m_recorder.stop();
+    if (m_recorder && m_recorder->recorderState() != QMediaRecorder::StoppedState)
+        m_recorder->stop();
+}
+
+void QtAudioRecorder::ensureSession()
+{
+    if (m_session)
+        return;
+    m_session = std::make_unique<QMediaCaptureSession>();
+    m_input = std::make_unique<QAudioInput>();
+    m_recorder = std::make_unique<QMediaRecorder>();
+    m_session->setAudioInput(m_input.get());
+    m_session->setRecorder(m_recorder.get());
 }
 
 std::pair<QMediaFormat, QString> QtAudioRecorder::chooseFormat()
@@ -51,16 +60,17 @@ bool QtAudioRecorder::hasInput() const
 
 std::optional<QString> QtAudioRecorder::start(const QString& path)
 {
-    m_input.setDevice(QMediaDevices::defaultAudioInput());
-    m_recorder.setMediaFormat(m_format);
-    m_recorder.setAudioBitRate(128000);
-    m_recorder.setAudioSampleRate(44100);
-    m_recorder.setAudioChannelCount(2);
-    m_recorder.setOutputLocation(QUrl::fromLocalFile(path));
-    m_recorder.record();
-    if (m_recorder.error() != QMediaRecorder::NoError) {
-        const QString error = m_recorder.errorString();
-        m_recorder.stop();
+    ensureSession();
+    m_input->setDevice(QMediaDevices::defaultAudioInput());
+    m_recorder->setMediaFormat(m_format);
+    m_recorder->setAudioBitRate(128000);
+    m_recorder->setAudioSampleRate(44100);
+    m_recorder->setAudioChannelCount(2);
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    m_recorder->record();
+    if (m_recorder->error() != QMediaRecorder::NoError) {
+        const QString error = m_recorder->errorString();
+        m_recorder->stop();
         return error.isEmpty() ? QStringLiteral("the recorder refused to start") : error;
     }
     m_path = path;
@@ -71,8 +81,8 @@ std::optional<QString> QtAudioRecorder::stop()
 {
     if (!m_path)
         return std::nullopt;
-    m_recorder.stop();
-    const QString actual = m_recorder.actualLocation().toLocalFile();
+    m_recorder->stop();
+    const QString actual = m_recorder->actualLocation().toLocalFile();
     const QString path = actual.isEmpty() ? *m_path : actual;
     m_path.reset();
     return path;

@@ -4,6 +4,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaFormat>
 #include <QMediaRecorder>
+#include <memory>
 
 #include "notes_editor_state.h"
 
@@ -25,9 +26,12 @@ public:
     static std::pair<QMediaFormat, QString> chooseFormat();
 
 private:
-    QMediaCaptureSession m_session;
-    QAudioInput m_input;
-    QMediaRecorder m_recorder;
+    // Made on the first recording: an editor that never records builds no media pipeline.
+    void ensureSession();
+
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QAudioInput> m_input;
+    std::unique_ptr<QMediaRecorder> m_recorder;
     QMediaFormat m_format;
     QString m_extension;
     std::optional<QString> m_path;
