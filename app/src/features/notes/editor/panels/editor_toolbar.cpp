@@ -342,6 +342,8 @@ void EditorToolbar::setView(const EditorToolbarView& view)
         else if (name == QLatin1String("bold") || name == QLatin1String("italic") ||
                  name == QLatin1String("underline"))
             enabled = view.editable && view.hasText;
+        else if (name == QLatin1String("record"))
+            enabled = view.editable || view.recording; // a running one can always be stopped
         it.value()->setEnabled(enabled);
     }
     // Only the layout, panel and format buttons are ever shown active.
@@ -361,15 +363,12 @@ void EditorToolbar::setView(const EditorToolbarView& view)
     if (QToolButton* free = m_buttons.value(QStringLiteral("freeLayout")))
         free->setToolTip(view.freeLayout ? QStringLiteral("Free layout: on (drag blocks anywhere)")
                                          : QStringLiteral("Free layout: off"));
-    if (QToolButton* record = m_buttons.value(QStringLiteral("record"))) {
-        // A running recording can always be stopped.
-        record->setEnabled(view.editable || view.recording);
+    if (QToolButton* record = m_buttons.value(QStringLiteral("record")))
         record->setToolTip(view.recording
                                ? QStringLiteral("Stop recording (%1:%2)")
                                      .arg(view.recordingSeconds / 60)
                                      .arg(view.recordingSeconds % 60, 2, 10, QLatin1Char('0'))
                                : QStringLiteral("Record audio"));
-    }
     if (QToolButton* inspector = m_buttons.value(QStringLiteral("inspector")))
         inspector->setToolTip(view.inspectorVisible ? QStringLiteral("Hide inspector")
                                                     : QStringLiteral("Show inspector"));
