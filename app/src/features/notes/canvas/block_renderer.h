@@ -34,6 +34,7 @@ struct BlockViewInputs {
     std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
         onNavigateToPage;
     std::function<void(const QString& blockId, const QString& text)> onChanged;
+    std::function<void(const QStringList& paths, int offset)> onImagesDropped;
 };
 
 // The view of `block` by the class of its content.

@@ -460,6 +460,10 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onBlockTextChanged)
             m_callbacks.onBlockTextChanged(blockId, text);
     };
+    in.onImagesDropped = [this, id](const QStringList& paths, int offset) {
+        if (m_callbacks.onImagesDroppedOnText)
+            m_callbacks.onImagesDroppedOnText(id, paths, offset);
+    };
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;

@@ -21,6 +21,7 @@
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
 #include "text_box_sheet.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -573,6 +574,23 @@ void NotesEditorPage::refreshCanvas()
                                                   selection.baseOffset, selection.extentNodeId,
                                                   selection.extentOffset});
     };
+    if (m_options.imageStore)
+        callbacks.onImagesDroppedOnText = [this](const QString& blockId, const QStringList& paths,
+                                                 int offset) {
+            // Dropped files are copied in like picked ones: the note never points at them.
+            QStringList stored;
+            try {
+                for (const QString& path : paths)
+                    if (const auto copy =
+                            m_options.imageStore->storePicked(std::nullopt, {}, path))
+                        stored << *copy;
+            } catch (const std::exception& e) {
+                emit m_state->snackRequested(QStringLiteral("Adding image failed: ") +
+                                             QString::fromUtf8(e.what()));
+                return;
+            }
+            m_state->onImageDroppedOnText(blockId, stored, offset);
+        };
     callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
         if (command == canvas::InlineCommand::toggleReminder)
             m_state->toggleReminderDone(blockId);
