@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "text_block_view.h"
 #include "tests/support/test_support.h"
+#include "text_block_view.h"
 
 namespace tavora::notes::canvas {
 namespace {

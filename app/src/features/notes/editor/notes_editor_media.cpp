@@ -17,7 +17,8 @@ constexpr qint64 kMaxMediaPickBytes = 512LL * 1024 * 1024;
 constexpr int kMaxImagesPerPick = 100;
 
 // The characters before `offset` and those from it on, each with the spans over them.
-std::pair<AttributedText, AttributedText> cutAttributedTextAt(const AttributedText& text, int offset)
+std::pair<AttributedText, AttributedText> cutAttributedTextAt(const AttributedText& text,
+                                                              int offset)
 {
     offset = std::clamp(offset, 0, text.length());
     AttributedText before(text.text().left(offset));
@@ -45,11 +46,11 @@ BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringLis
                                            const QString& caption, double height)
 {
     const QString pageId = page()->id;
-    const qint64 t = freeStamp(nowMs(), {pageId + QStringLiteral("-image-%1"),
-                                         pageId + QStringLiteral("-image-data-%1")});
-    auto content = std::make_unique<ImageContent>(
-        pageId + QStringLiteral("-image-data-") + QString::number(t), path,
-        paths.isEmpty() ? QStringList{path} : paths);
+    const qint64 t = freeStamp(
+        nowMs(), {pageId + QStringLiteral("-image-%1"), pageId + QStringLiteral("-image-data-%1")});
+    auto content =
+        std::make_unique<ImageContent>(pageId + QStringLiteral("-image-data-") + QString::number(t),
+                                       path, paths.isEmpty() ? QStringList{path} : paths);
     content->caption = caption;
     content->height = height;
     return BlockNode(pageId + QStringLiteral("-image-") + QString::number(t), std::move(content),
@@ -171,15 +172,16 @@ void NotesEditorState::onImageDroppedOnText(const QString& blockId, const QStrin
 {
     if (paths.isEmpty() || !editable())
         return;
-    qDebug().noquote() << QStringLiteral("[_onImageDroppedOnText] Dropped %1 image(s) on block %2 at offset %3")
-                              .arg(paths.size())
-                              .arg(blockId)
-                              .arg(offset);
+    qDebug().noquote()
+        << QStringLiteral("[_onImageDroppedOnText] Dropped %1 image(s) on block %2 at offset %3")
+               .arg(paths.size())
+               .arg(blockId)
+               .arg(offset);
     const int index = indexOnPage(blockId);
     if (index < 0 || !page()->nodes[std::size_t(index)].text())
         return;
-    splitAroundImage(index, offset, makeImageBlock(paths.first(), paths, droppedImagesCaption(paths), 300),
-                     true);
+    splitAroundImage(index, offset,
+                     makeImageBlock(paths.first(), paths, droppedImagesCaption(paths), 300), true);
 }
 
 void NotesEditorState::insertPickedFile(ImageStore& store, const QString& pickedPath)
@@ -283,8 +285,8 @@ void NotesEditorState::insertGeneratedImage(ImageStore& store,
     insertImageAtActive(stored, description);
 }
 
-QCoro::Task<> NotesEditorState::generateImage(AiService& ai, ImageStore& store,
-                                              QString description, MediaDownload download)
+QCoro::Task<> NotesEditorState::generateImage(AiService& ai, ImageStore& store, QString description,
+                                              MediaDownload download)
 {
     description = description.trimmed();
     if (description.isEmpty() || m_disposed)
@@ -387,8 +389,8 @@ void NotesEditorState::toggleAudioRecording()
     }
     const QString dir = m_recordingsDir.isEmpty() ? QDir::tempPath() : m_recordingsDir;
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/rec-") + QString::number(nowMs()) + u'.' +
-                         m_recorder->extension();
+    const QString path =
+        dir + QStringLiteral("/rec-") + QString::number(nowMs()) + u'.' + m_recorder->extension();
     if (const auto error = m_recorder->start(path)) {
         qDebug().noquote() << "[record] start failed: " + *error;
         m_recording = false;

@@ -49,11 +49,10 @@ DocumentPages mediaSamplePages()
     content->fontSize = 18;
     std::vector<BlockNode> nodes;
     nodes.emplace_back(QStringLiteral("b0"), std::move(content), BlockType::text);
-    nodes.emplace_back(
-        QStringLiteral("b1"),
-        std::make_unique<CodeContent>(QStringLiteral("b1-data"), QStringLiteral("x"),
-                                      QStringLiteral("python")),
-        BlockType::code);
+    nodes.emplace_back(QStringLiteral("b1"),
+                       std::make_unique<CodeContent>(QStringLiteral("b1-data"), QStringLiteral("x"),
+                                                     QStringLiteral("python")),
+                       BlockType::code);
     nodes.push_back(plainTextBlock(QStringLiteral("b2"), QStringLiteral("tail")));
     DocumentPages pages;
     pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
@@ -97,8 +96,8 @@ protected:
             await(library.create(std::nullopt, QStringLiteral("Doc"), mediaSamplePages()));
         if (idOut)
             *idOut = made.id;
-        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
-                                                        made.id);
+        auto state =
+            std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         return state;
     }
@@ -182,8 +181,7 @@ TEST_F(NotesEditorMediaTest, PickedImagesSplitTheTextAtTheCaretKeepingItsSpansOn
     ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
     const DocumentPages saved = stored(id);
     ASSERT_EQ(saved.front().nodes.size(), 5u);
-    EXPECT_EQ(saved.front().nodes[2].text()->paragraphNode().text.spans(),
-              boldSpans(0, 2));
+    EXPECT_EQ(saved.front().nodes[2].text()->paragraphNode().text.spans(), boldSpans(0, 2));
 }
 
 TEST_F(NotesEditorMediaTest, WherePickedImagesLand)
