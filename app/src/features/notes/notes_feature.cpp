@@ -1,9 +1,12 @@
 #include "notes_feature.h"
 
+#include <QNetworkReply>
 #include <QPointer>
+#include <qcoro/qcoronetworkreply.h>
 
 #include "editor/notes_editor_page.h"
 #include "editor/notes_editor_state.h"
+#include "editor/qt_audio_recorder.h"
 #include "library/app_settings.h"
 #include "library/document_library.h"
 #include "library/image_store.h"
@@ -19,6 +22,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/services/ai_service.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::notes {
@@ -51,6 +55,32 @@ void defineServices(EngineContext& engine)
 
 namespace {
 
+// A generated picture is fetched once with a plain GET (no credentials go to its host); a
+// failed, cut-off or oversized answer gives none.
+QCoro::Task<std::optional<QByteArray>> downloadGeneratedPicture(QPointer<BackendClient> client,
+                                                                 QString url)
+{
+    constexpr qint64 kMaxPictureBytes = 64LL * 1024 * 1024;
+    if (!client)
+        co_return std::nullopt;
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(60'000);
+    const QPointer<QNetworkReply> reply = client->network().get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
+        if (received > kMaxPictureBytes)
+            reply->abort();
+    });
+    auto finished = qCoro(reply.data()).waitForFinished();
+    co_await finished;
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        co_return std::nullopt;
+    co_return reply->readAll();
+}
+
 // The editor screen over the window's document library; a new note gets a fresh document.
 QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool createNew)
 {
@@ -61,11 +91,19 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         engine.service<DocumentLibrary>(), engine.service<AppSettings>(), engine.clock(),
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
+    state->setAudioRecorder(std::make_unique<QtAudioRecorder>());
+    state->setRecordingsDir(engine.paths().documents);
+    QPointer<BackendClient> client = engine.optionalService<BackendClient>();
     return new NotesEditorPage(
-        state, NotesEditorPage::Options{.onBack = request.onBack,
-                                        .createNew = createNew,
-                                        .imageStore = &engine.service<ImageStore>(),
-                                        .flashRepository = &engine.service<FlashRepository>()});
+        state, NotesEditorPage::Options{
+                   .onBack = request.onBack,
+                   .createNew = createNew,
+                   .imageStore = &engine.service<ImageStore>(),
+                   .flashRepository = &engine.service<FlashRepository>(),
+                   .ai = engine.optionalService<AiService>(),
+                   .download = [client](QString url) {
+                       return downloadGeneratedPicture(client, std::move(url));
+                   }});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

@@ -94,6 +94,7 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         in.onSelectionChanged = std::move(inputs.onSelectionChanged);
         in.onNavigateToPage = std::move(inputs.onNavigateToPage);
         in.onChanged = std::move(inputs.onChanged);
+        in.onImagesDropped = std::move(inputs.onImagesDropped);
         if (text->isReminder)
             return new ReminderBlockView(std::move(in), std::move(inputs.onInlineCommand), parent);
         return new TextBlockView(std::move(in), parent);

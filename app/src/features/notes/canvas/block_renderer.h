@@ -49,6 +49,7 @@ struct BlockViewInputs {
     QNetworkAccessManager* network = nullptr;
     // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
     FlashRepository* flashRepository = nullptr;
+    std::function<void(const QStringList& paths, int offset)> onImagesDropped;
 };
 
 // The view of `block` by the class of its content.

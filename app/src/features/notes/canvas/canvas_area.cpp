@@ -509,6 +509,10 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
     in.imageStore = m_imageStore;
     in.network = network();
     in.flashRepository = m_flashRepository;
+    in.onImagesDropped = [this, id](const QStringList& paths, int offset) {
+        if (m_callbacks.onImagesDroppedOnText)
+            m_callbacks.onImagesDroppedOnText(id, paths, offset);
+    };
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;

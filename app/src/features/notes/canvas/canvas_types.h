@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,9 @@ struct CanvasCallbacks {
     std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
         onNavigateToPage;
     std::function<void(const QString& blockId, const QString& text)> onBlockTextChanged;
+    // Local image files were dropped onto a text block at a character offset (optional).
+    std::function<void(const QString& blockId, const QStringList& paths, int offset)>
+        onImagesDroppedOnText;
     std::function<void(int oldIndex, int newIndex)> onReorderBlocks;
     std::function<void(const QString& text)> onTitleChanged;
     std::function<void()> onBack; // optional

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include "../notes_look.h"
 #include "src/shared/widgets/icon_font.h"
@@ -202,8 +203,34 @@ void BlockTextEdit::mouseReleaseEvent(QMouseEvent* event)
         onClicked();
 }
 
+bool BlockTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return (source && source->hasUrls() && onImagesDropped) ||
+           QTextEdit::canInsertFromMimeData(source);
+}
+
 void BlockTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    if (source && source->hasUrls() && onImagesDropped) {
+        const QStringList kImageSuffixes = {
+            QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("gif"), QStringLiteral("webp")};
+        QStringList paths;
+        for (const QUrl& url : source->urls()) {
+            const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+            if (!path.isEmpty() &&
+                kImageSuffixes.contains(path.section(u'.', -1).toLower(), Qt::CaseInsensitive))
+                paths << path;
+        }
+        if (!paths.isEmpty() && paths.size() == source->urls().size()) {
+            // The page is rebuilt around the new image: not inside this view's own drop.
+            const int offset = textCursor().position();
+            QMetaObject::invokeMethod(
+                this, [this, paths, offset] { onImagesDropped(paths, offset); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
     if (source && source->hasText())
         textCursor().insertText(source->text());
 }
@@ -294,6 +321,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
             m_inputs.onSelect();
     };
     m_editor->onClicked = [this] { tapped(); };
+    m_editor->onImagesDropped = m_inputs.onImagesDropped;
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TextBlockView::onCursorChange);
     m_editor->fitHeight();
 }

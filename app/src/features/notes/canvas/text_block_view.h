@@ -35,6 +35,8 @@ public:
     std::function<bool(QKeyEvent*)> keyFilter;
     std::function<void()> onFocusIn;
     std::function<void()> onClicked;
+    // Local image files dropped at a caret position; without it drops insert their text.
+    std::function<void(const QStringList& paths, int offset)> onImagesDropped;
     // Above 0 while the user's own input (keys, input method, drops) is being handled.
     int userEdit = 0;
     // Whether the editor had the focus before the current click's press.
@@ -50,6 +52,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -71,6 +74,7 @@ public:
         std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
             onNavigateToPage;
         std::function<void(const QString& blockId, const QString& text)> onChanged;
+        std::function<void(const QStringList& paths, int offset)> onImagesDropped;
     };
 
     explicit TextBlockView(Inputs inputs, QWidget* parent = nullptr);

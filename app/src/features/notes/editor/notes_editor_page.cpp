@@ -22,6 +22,7 @@
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
 #include "text_box_sheet.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -260,6 +261,14 @@ void NotesEditorPage::buildToolbar()
     a.onReminder = [&s] { s.insertReminderFromToolbar(); };
     a.onInsertGraph = [&s] { s.insertGraphBlock(); };
     a.onInsertChart = [&s] { s.insertChartBlock(); };
+    if (m_options.imageStore) {
+        a.onInsertImage = [this] { pickImages(); };
+        a.onAttachFile = [this] { pickFile(); };
+    }
+    if (s.audioRecorder())
+        a.onToggleRecording = [&s] { s.toggleAudioRecording(); };
+    if (m_options.ai && m_options.imageStore)
+        a.onGenerateImage = [this] { promptAndGenerateImage(); };
     a.onHeading = [&s] { s.changeBlockType(QStringLiteral("h1")); };
     a.onSubheading = [&s] { s.changeBlockType(QStringLiteral("h2")); };
     a.onToggleBold = [&s] { s.toggleBold(); };
@@ -435,6 +444,22 @@ void NotesEditorPage::bindKeys()
                 run();
         });
     }
+    if (!m_options.imageStore)
+        return;
+    const std::pair<QKeySequence, void (NotesEditorPage::*)()> media[] = {
+        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P),
+         &NotesEditorPage::pickImages},
+        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_F),
+         &NotesEditorPage::pickFile},
+    };
+    for (const auto& [keys, pick] : media) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, pick] {
+            if (!(m_compact && m_readingMode))
+                (this->*pick)();
+        });
+    }
 }
 
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
@@ -508,6 +533,8 @@ void NotesEditorPage::refreshPanels()
     bar.pageTitle = page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
+    bar.recording = s.isRecording();
+    bar.recordingSeconds = s.recordingSeconds();
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;
@@ -601,6 +628,23 @@ void NotesEditorPage::refreshCanvas()
                                                   selection.baseOffset, selection.extentNodeId,
                                                   selection.extentOffset});
     };
+    if (m_options.imageStore)
+        callbacks.onImagesDroppedOnText = [this](const QString& blockId, const QStringList& paths,
+                                                 int offset) {
+            // Dropped files are copied in like picked ones: the note never points at them.
+            QStringList stored;
+            try {
+                for (const QString& path : paths)
+                    if (const auto copy =
+                            m_options.imageStore->storePicked(std::nullopt, {}, path))
+                        stored << *copy;
+            } catch (const std::exception& e) {
+                emit m_state->snackRequested(QStringLiteral("Adding image failed: ") +
+                                             QString::fromUtf8(e.what()));
+                return;
+            }
+            m_state->onImageDroppedOnText(blockId, stored, offset);
+        };
     callbacks.onInlineCommand = [this](const QString& blockId, canvas::InlineCommand command) {
         if (command == canvas::InlineCommand::toggleReminder)
             m_state->toggleReminderDone(blockId);

@@ -13,8 +13,9 @@ class QToolButton;
 
 namespace tavora {
 class PopupMenu;
+class AiService;
 class FlashRepository;
-}
+} // namespace tavora
 
 namespace tavora::notes {
 
@@ -45,9 +46,13 @@ public:
         std::function<void()> onBack; // none: no back button
         // Opened for a new note: a fresh document is made once the library has loaded.
         bool createNew = false;
-        ImageStore* imageStore = nullptr; // none: picture and file blocks read nothing
+        // None: picture and file blocks read nothing and nothing is picked.
+        ImageStore* imageStore = nullptr;
         // The window's library, for flashcard blocks linked to a set.
         FlashRepository* flashRepository = nullptr;
+        // Without the AI service no picture is generated (its toolbar entry is left out).
+        AiService* ai = nullptr;
+        std::function<QCoro::Task<std::optional<QByteArray>>(QString url)> download;
     };
 
     // Takes the state; start() runs at once.
@@ -101,6 +106,10 @@ private:
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
     QCoro::Task<> load(bool createNew);
+    // Media capture through the platform's file dialog and the description dialog.
+    void pickImages();
+    void pickFile();
+    void promptAndGenerateImage();
 
     NotesEditorState* m_state;
     Options m_options;

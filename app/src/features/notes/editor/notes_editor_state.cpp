@@ -254,6 +254,9 @@ void NotesEditorState::dispose()
 {
     if (m_disposed)
         return;
+    // A recording running at close is kept as a block, not lost.
+    if (m_recording)
+        stopRecording();
     cancelAutosave();
     if (m_autoNameTimer) {
         // The shown name was derived already; store it rather than drop it.

@@ -115,6 +115,8 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
            QStringLiteral("Data chart"), m_actions.onInsertChart);
     addBox(insert, QStringLiteral("attachFile"), QStringLiteral("attach_file"),
            QStringLiteral("Attach file (Ctrl+Shift+F)"), m_actions.onAttachFile);
+    addBox(insert, QStringLiteral("record"), QStringLiteral("mic"),
+           QStringLiteral("Record audio"), m_actions.onToggleRecording);
     row->addWidget(insert);
 
     QWidget* text = addGroup(rowWidget, QStringLiteral("Text"));
@@ -340,6 +342,8 @@ void EditorToolbar::setView(const EditorToolbarView& view)
         else if (name == QLatin1String("bold") || name == QLatin1String("italic") ||
                  name == QLatin1String("underline"))
             enabled = view.editable && view.hasText;
+        else if (name == QLatin1String("record"))
+            enabled = view.editable || view.recording; // a running one can always be stopped
         it.value()->setEnabled(enabled);
     }
     // Only the layout, panel and format buttons are ever shown active.
@@ -349,6 +353,7 @@ void EditorToolbar::setView(const EditorToolbarView& view)
         {QStringLiteral("bold"), view.hasText && view.bold},
         {QStringLiteral("italic"), view.hasText && view.italic},
         {QStringLiteral("underline"), view.hasText && view.underline},
+        {QStringLiteral("record"), view.recording},
     };
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         const bool on = active.value(it.key(), false);
@@ -358,6 +363,12 @@ void EditorToolbar::setView(const EditorToolbarView& view)
     if (QToolButton* free = m_buttons.value(QStringLiteral("freeLayout")))
         free->setToolTip(view.freeLayout ? QStringLiteral("Free layout: on (drag blocks anywhere)")
                                          : QStringLiteral("Free layout: off"));
+    if (QToolButton* record = m_buttons.value(QStringLiteral("record")))
+        record->setToolTip(view.recording
+                               ? QStringLiteral("Stop recording (%1:%2)")
+                                     .arg(view.recordingSeconds / 60)
+                                     .arg(view.recordingSeconds % 60, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("Record audio"));
     if (QToolButton* inspector = m_buttons.value(QStringLiteral("inspector")))
         inspector->setToolTip(view.inspectorVisible ? QStringLiteral("Hide inspector")
                                                     : QStringLiteral("Show inspector"));

@@ -41,6 +41,8 @@ struct EditorToolbarActions {
     std::function<void()> onInsertGraph;
     std::function<void()> onInsertChart;
     std::function<void()> onAttachFile;
+    // Starts or stops an audio recording.
+    std::function<void()> onToggleRecording;
     // Text.
     std::function<void()> onHeading;
     std::function<void()> onSubheading;
@@ -68,6 +70,9 @@ struct EditorToolbarView {
     // The selection's own size; none: the block's size is shown.
     std::optional<double> fontSize;
     double blockFontSize = 12;
+    // A recording is running, for this many seconds.
+    bool recording = false;
+    int recordingSeconds = 0;
 };
 
 // The top bar of the notes editor on wide windows: where the user is, undo and redo, the

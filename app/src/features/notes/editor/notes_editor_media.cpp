@@ -1,0 +1,424 @@
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopedValueRollback>
+
+#include "notes_editor_state.h"
+#include "src/core/async.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/shared/services/ai_service.h"
+
+namespace tavora::notes {
+
+namespace {
+
+// Bigger picks are refused rather than read whole into memory.
+constexpr qint64 kMaxMediaPickBytes = 512LL * 1024 * 1024;
+constexpr int kMaxImagesPerPick = 100;
+
+// The characters before `offset` and those from it on, each with the spans over them.
+std::pair<AttributedText, AttributedText> cutAttributedTextAt(const AttributedText& text,
+                                                              int offset)
+{
+    offset = std::clamp(offset, 0, text.length());
+    AttributedText before(text.text().left(offset));
+    AttributedText after(text.text().mid(offset));
+    for (const AttributionSpan& span : text.spans()) {
+        if (span.start < offset)
+            before.addAttribution(span.attribution, span.start, std::min(span.end, offset - 1));
+        if (span.end >= offset)
+            after.addAttribution(span.attribution, std::max(span.start, offset) - offset,
+                                 span.end - offset);
+    }
+    return {std::move(before), std::move(after)};
+}
+
+QString droppedImagesCaption(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return paths.first().section(u'/', -1);
+    return QString::number(paths.size()) + QStringLiteral(" photos");
+}
+
+} // namespace
+
+BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringList& paths,
+                                           const QString& caption, double height)
+{
+    const QString pageId = page()->id;
+    const qint64 t = freeStamp(
+        nowMs(), {pageId + QStringLiteral("-image-%1"), pageId + QStringLiteral("-image-data-%1")});
+    auto content =
+        std::make_unique<ImageContent>(pageId + QStringLiteral("-image-data-") + QString::number(t),
+                                       path, paths.isEmpty() ? QStringList{path} : paths);
+    content->caption = caption;
+    content->height = height;
+    return BlockNode(pageId + QStringLiteral("-image-") + QString::number(t), std::move(content),
+                     BlockType::image);
+}
+
+void NotesEditorState::splitAroundImage(int index, int offset, BlockNode image, bool focusAfter)
+{
+    BlockNode& block = page()->nodes[std::size_t(index)];
+    TextContent* text = block.text();
+    const DocNode paragraph = text->paragraphNode();
+    const int nodeIndex = text->document.indexOf(paragraph.id);
+    auto [before, after] = cutAttributedTextAt(paragraph.text, offset);
+    qDebug().noquote() << "[_onImageDroppedOnText] Splitting text: before=\"" + before.text() +
+                              "\", after=\"" + after.text() + '"';
+
+    std::vector<BlockNode> blocks;
+    const QString imageId = image.id;
+    blocks.push_back(std::move(image));
+    QString activeId = imageId;
+    if (!after.text().isEmpty()) {
+        const QString blockId = block.id;
+        const qint64 t = freeStamp(nowMs(), {blockId + QStringLiteral("-after-%1"),
+                                             blockId + QStringLiteral("-after-data-%1")});
+        TextContent::Style style;
+        style.fontSize = text->fontSize;
+        auto rest = std::make_unique<TextContent>(
+            blockId + QStringLiteral("-after-data-") + QString::number(t), std::move(after), style);
+        activeId = blockId + QStringLiteral("-after-") + QString::number(t);
+        blocks.emplace_back(activeId, std::move(rest), BlockType::text);
+    }
+    if (nodeIndex >= 0) {
+        // The spans before the cut stay where they were.
+        const QScopedValueRollback quiet(m_modelEditing, true);
+        DocNode kept = paragraph;
+        kept.text = std::move(before);
+        text->document.replace(nodeIndex, std::move(kept));
+        if (text->hasQtAdapter())
+            text->qtAdapter().pull();
+        text->document.endTransaction();
+    }
+    emit blockThumbnailStale(block.id);
+    const bool split = activeId != imageId;
+    insertBlocks(index + 1, std::move(blocks), activeId,
+                 split && focusAfter ? std::optional<QString>(activeId) : std::nullopt);
+}
+
+void NotesEditorState::insertPickedImages(ImageStore& store, const QStringList& pickedPaths)
+{
+    if (!editable() || !currentPage() || pickedPaths.isEmpty())
+        return;
+    if (pickedPaths.size() > kMaxImagesPerPick) {
+        emit snackRequested(QStringLiteral("Adding image failed: at most %1 images at once")
+                                .arg(kMaxImagesPerPick));
+        return;
+    }
+    QStringList paths;
+    for (const QString& picked : pickedPaths) {
+        if (QFileInfo(picked).size() > kMaxMediaPickBytes)
+            continue;
+        const QString name = QFileInfo(picked).fileName();
+        const QString extension = name.contains(u'.') ? name.section(u'.', -1) : name;
+        try {
+            if (const auto stored = store.storePicked(std::nullopt, extension, picked);
+                stored && !stored->isEmpty())
+                paths << *stored;
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "[_insertImage] failed: " + QString::fromUtf8(e.what());
+            emit snackRequested(QStringLiteral("Adding image failed: ") +
+                                QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    if (paths.isEmpty()) {
+        emit snackRequested(QStringLiteral("Could not read the selected image."));
+        return;
+    }
+    const QString caption = pickedPaths.size() == 1
+                                ? QFileInfo(pickedPaths.first()).fileName()
+                                : QString::number(pickedPaths.size()) + QStringLiteral(" photos");
+
+    const int active = m_activeBlockId ? indexOnPage(*m_activeBlockId) : -1;
+    if (active < 0) {
+        appendImageBlock(paths.first(), caption, paths);
+        return;
+    }
+    BlockNode image = makeImageBlock(paths.first(), paths, caption, 150);
+    const QString imageId = image.id;
+    const BlockNode& activeBlock = page()->nodes[std::size_t(active)];
+    if (const TextContent* text = activeBlock.text()) {
+        int offset = 0;
+        const auto selection = activeSelection();
+        if (selection && selection->extentNodeId == text->paragraphNode().id)
+            offset = selection->extentOffset;
+        splitAroundImage(active, offset, std::move(image), false);
+        qDebug().noquote() << "[_insertImage] Image inserted at cursor position: " + imageId;
+    } else {
+        std::vector<BlockNode> blocks;
+        blocks.push_back(std::move(image));
+        insertBlocks(active + 1, std::move(blocks), imageId, std::nullopt);
+        qDebug().noquote() << "[_insertImage] Image inserted after block: " + imageId;
+    }
+}
+
+void NotesEditorState::appendImageBlock(const QString& path, const QString& caption,
+                                        const QStringList& imagePaths)
+{
+    if (!editable() || !currentPage())
+        return;
+    BlockNode image = makeImageBlock(path, imagePaths, caption, 150);
+    const QString id = image.id;
+    std::vector<BlockNode> blocks;
+    blocks.push_back(std::move(image));
+    insertBlocks(int(page()->nodes.size()), std::move(blocks), id, std::nullopt);
+}
+
+void NotesEditorState::onImageDroppedOnText(const QString& blockId, const QStringList& paths,
+                                            int offset)
+{
+    if (paths.isEmpty() || !editable())
+        return;
+    qDebug().noquote()
+        << QStringLiteral("[_onImageDroppedOnText] Dropped %1 image(s) on block %2 at offset %3")
+               .arg(paths.size())
+               .arg(blockId)
+               .arg(offset);
+    const int index = indexOnPage(blockId);
+    if (index < 0 || !page()->nodes[std::size_t(index)].text())
+        return;
+    splitAroundImage(index, offset,
+                     makeImageBlock(paths.first(), paths, droppedImagesCaption(paths), 300), true);
+}
+
+void NotesEditorState::insertPickedFile(ImageStore& store, const QString& pickedPath)
+{
+    if (!editable() || !currentPage() || pickedPath.isEmpty())
+        return;
+    const QFileInfo info(pickedPath);
+    std::optional<QString> stored;
+    try {
+        if (info.size() <= kMaxMediaPickBytes)
+            stored = store.storePicked(std::nullopt, info.suffix(), pickedPath);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[_insertFile] failed: " + QString::fromUtf8(e.what());
+        emit snackRequested(QStringLiteral("Adding file failed: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!stored || stored->isEmpty()) {
+        emit snackRequested(QStringLiteral("Could not read the selected file."));
+        return;
+    }
+    const QString name = info.fileName();
+    const qint64 size = QFileInfo(*stored).size();
+    insertMade(
+        ruleAIndex(), QStringLiteral("file"),
+        [&](const QString& id, const QString& contentId) {
+            auto file = std::make_unique<FileContent>(contentId);
+            file->filePath = *stored;
+            file->fileName = name;
+            file->sizeBytes = size;
+            return BlockNode(id, std::move(file), BlockType::file);
+        },
+        false);
+}
+
+void NotesEditorState::insertRecordedAudio(const QString& path)
+{
+    if (!editable() || !currentPage() || path.isEmpty())
+        return;
+    const Timestamp now = m_clock.now();
+    const QString name = QStringLiteral("Recording %1:%2.%3")
+                             .arg(now.hour(), 2, 10, QLatin1Char('0'))
+                             .arg(now.minute(), 2, 10, QLatin1Char('0'))
+                             .arg(QFileInfo(path).suffix());
+    insertMade(
+        ruleAIndex(), QStringLiteral("audio"),
+        [&](const QString& id, const QString& contentId) {
+            auto file = std::make_unique<FileContent>(contentId);
+            file->filePath = path;
+            file->fileName = name;
+            file->sizeBytes = 0;
+            return BlockNode(id, std::move(file), BlockType::file);
+        },
+        false);
+}
+
+void NotesEditorState::insertImageAtActive(const QString& path, const QString& caption)
+{
+    if (!editable() || !currentPage())
+        return;
+    const int active = m_activeBlockId ? indexOnPage(*m_activeBlockId) : -1;
+    if (active < 0) {
+        appendImageBlock(path, caption);
+        return;
+    }
+    BlockNode image = makeImageBlock(path, {}, caption, 200);
+    const QString id = image.id;
+    std::vector<BlockNode> blocks;
+    blocks.push_back(std::move(image));
+    insertBlocks(active + 1, std::move(blocks), id, std::nullopt);
+}
+
+void NotesEditorState::insertGeneratedImage(ImageStore& store,
+                                            const std::optional<QByteArray>& bytes,
+                                            const QString& url, const QString& description)
+{
+    if (url.isEmpty()) {
+        emit snackRequested(QStringLiteral("Image generation failed. Please try again."));
+        return;
+    }
+    // The provider's address expires; the note keeps the picture itself.
+    if (!bytes || bytes->isEmpty() || bytes->size() > kMaxMediaPickBytes) {
+        emit snackRequested(
+            QStringLiteral("Image generation failed: the picture could not be downloaded"));
+        return;
+    }
+    QString extension = QStringLiteral("png");
+    if (bytes->startsWith("\xFF\xD8"))
+        extension = QStringLiteral("jpg");
+    else if (bytes->startsWith("RIFF") && bytes->mid(8, 4) == "WEBP")
+        extension = QStringLiteral("webp");
+    else if (bytes->startsWith("GIF8"))
+        extension = QStringLiteral("gif");
+    QString stored;
+    try {
+        stored = store.storeBytes(*bytes, extension);
+    } catch (const std::exception& e) {
+        emit snackRequested(QStringLiteral("Image generation failed: ") +
+                            QString::fromUtf8(e.what()));
+        return;
+    }
+    insertImageAtActive(stored, description);
+}
+
+QCoro::Task<> NotesEditorState::generateImage(AiService& ai, ImageStore& store, QString description,
+                                              MediaDownload download)
+{
+    description = description.trimmed();
+    if (description.isEmpty() || m_disposed)
+        co_return;
+    const ObjectGuard alive(this);
+    emit snackRequested(QStringLiteral("Generating image…"));
+    const QString tier = co_await ai.getTier();
+    if (!alive || m_disposed)
+        co_return;
+    const std::optional<QString> url = co_await ai.generateImage(description, tier);
+    if (!alive || m_disposed)
+        co_return;
+    if (!url || url->isEmpty()) {
+        // The service says why (no provider, no consent, no connection) when it knows.
+        if (const auto& error = ai.lastError())
+            emit snackRequested(QStringLiteral("Image generation failed: ") + *error);
+        else
+            emit snackRequested(QStringLiteral("Image generation failed. Please try again."));
+        co_return;
+    }
+    std::optional<QByteArray> bytes;
+    if (download && ImageStore::isRemote(*url))
+        bytes = co_await download(*url);
+    if (!alive || m_disposed)
+        co_return;
+    insertGeneratedImage(store, bytes, *url, description);
+}
+
+// ---- Dictation
+
+QCoro::Task<bool> UnsupportedSpeechRecognizer::initialize()
+{
+    co_return false;
+}
+
+void NotesEditorState::setSpeechRecognizer(std::unique_ptr<SpeechRecognizer> recognizer)
+{
+    m_speech = recognizer ? std::move(recognizer) : std::make_unique<UnsupportedSpeechRecognizer>();
+    m_speechReady = false;
+}
+
+QCoro::Task<> NotesEditorState::startDictation()
+{
+    if (m_listening) {
+        m_listening = false;
+        emitChanged();
+        co_return;
+    }
+    if (!editable())
+        co_return;
+    ensureActiveTextBlock();
+    const ObjectGuard alive(this);
+    if (!m_speechReady) {
+        const bool ready = co_await m_speech->initialize();
+        if (!alive || m_disposed)
+            co_return;
+        m_speechReady = ready;
+    }
+    if (!m_speechReady) {
+        emit snackRequested(
+            QStringLiteral("Dictation unavailable — allow microphone & speech access."));
+        co_return;
+    }
+    m_listening = true;
+    emitChanged();
+}
+
+// ---- Recording
+
+void NotesEditorState::setAudioRecorder(std::unique_ptr<AudioRecorder> recorder)
+{
+    if (m_recording)
+        stopRecording();
+    m_recorder = std::move(recorder);
+}
+
+void NotesEditorState::scheduleRecordingTick()
+{
+    m_recordingTicker = m_clock.schedule(std::chrono::seconds(1), this, [this] {
+        m_recordingTicker.reset();
+        if (!m_recording)
+            return;
+        ++m_recordingSeconds;
+        emitChanged();
+        scheduleRecordingTick();
+    });
+}
+
+void NotesEditorState::toggleAudioRecording()
+{
+    if (m_recording) {
+        stopRecording();
+        return;
+    }
+    if (!editable())
+        return;
+    if (!m_recorder || !m_recorder->hasInput()) {
+        emit snackRequested(QStringLiteral("No microphone found to record audio."));
+        return;
+    }
+    const QString dir = m_recordingsDir.isEmpty() ? QDir::tempPath() : m_recordingsDir;
+    QDir().mkpath(dir);
+    const QString path =
+        dir + QStringLiteral("/rec-") + QString::number(nowMs()) + u'.' + m_recorder->extension();
+    if (const auto error = m_recorder->start(path)) {
+        qDebug().noquote() << "[record] start failed: " + *error;
+        m_recording = false;
+        emitChanged();
+        emit snackRequested(QStringLiteral("Could not start recording: ") + *error);
+        return;
+    }
+    if (m_recordingTicker)
+        m_clock.cancel(*m_recordingTicker);
+    m_recording = true;
+    m_recordingSeconds = 0;
+    scheduleRecordingTick();
+    emitChanged();
+}
+
+void NotesEditorState::stopRecording()
+{
+    if (m_recordingTicker) {
+        m_clock.cancel(*m_recordingTicker);
+        m_recordingTicker.reset();
+    }
+    m_recording = false;
+    const std::optional<QString> path = m_recorder ? m_recorder->stop() : std::nullopt;
+    if (!path)
+        qDebug().noquote() << "[record] stop failed: no recording";
+    emitChanged();
+    if (path && !path->isEmpty())
+        insertRecordedAudio(*path);
+}
+
+} // namespace tavora::notes

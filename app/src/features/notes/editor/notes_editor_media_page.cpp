@@ -1,0 +1,67 @@
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "notes_editor_page.h"
+#include "notes_editor_state.h"
+#include "src/core/async.h"
+
+namespace tavora::notes {
+
+void NotesEditorPage::pickImages()
+{
+    if (!m_options.imageStore)
+        return;
+    const QStringList picked = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Insert image"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
+    if (!picked.isEmpty())
+        m_state->insertPickedImages(*m_options.imageStore, picked);
+}
+
+void NotesEditorPage::pickFile()
+{
+    if (!m_options.imageStore)
+        return;
+    const QString picked = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Attach file"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!picked.isEmpty())
+        m_state->insertPickedFile(*m_options.imageStore, picked);
+}
+
+void NotesEditorPage::promptAndGenerateImage()
+{
+    if (!m_options.ai || !m_options.imageStore)
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Generate image"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QPlainTextEdit(&dialog);
+    field->setPlaceholderText(QStringLiteral("Describe the image to generate…"));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(QStringLiteral("Generate"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString description = field->toPlainText().trimmed();
+    if (description.isEmpty())
+        return;
+    detach(m_state->generateImage(*m_options.ai, *m_options.imageStore, description,
+                                  m_options.download),
+           QStringLiteral("[_generateImage]"));
+}
+
+} // namespace tavora::notes
