@@ -274,7 +274,8 @@ TEST_F(NotesEditorFormattingTest, BlockWideSizesStepWithinBoundsAndAreSaved)
     EXPECT_EQ(textOf(*state, 0).align, TextAlign::center);
     EXPECT_TRUE(runsOf(*state, 0).spans().empty());
     autosave(*state);
-    const TextContent& saved = *stored().front().nodes.front().text();
+    const DocumentPages savedPages = stored();
+    const TextContent& saved = *savedPages.front().nodes.front().text();
     EXPECT_EQ(saved.fontSize, 20);
     EXPECT_EQ(saved.lineHeight, 1.8);
     EXPECT_EQ(saved.align, TextAlign::center);
