@@ -1,9 +1,11 @@
+#include "notes_editor_state.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <algorithm>
 
-#include "notes_editor_state.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/services/ai_service.h"
@@ -57,37 +59,58 @@ BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringLis
                      BlockType::image);
 }
 
-void NotesEditorState::splitAroundImage(int index, int offset, BlockNode image, bool focusAfter)
+void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, BlockNode image,
+                                         bool focusAfter)
 {
     BlockNode& block = page()->nodes[std::size_t(index)];
     TextContent* text = block.text();
-    const DocNode paragraph = text->paragraphNode();
-    const int nodeIndex = text->document.indexOf(paragraph.id);
-    auto [before, after] = cutAttributedTextAt(paragraph.text, offset);
-    qDebug().noquote() << "[_onImageDroppedOnText] Splitting text: before=\"" + before.text() +
-                              "\", after=\"" + after.text() + '"';
-
+    std::vector<DocNode>& nodes = text->document.nodes();
     std::vector<BlockNode> blocks;
     const QString imageId = image.id;
     blocks.push_back(std::move(image));
     QString activeId = imageId;
-    if (!after.text().isEmpty()) {
+    if (nodes.empty()) {
+        insertBlocks(index + 1, std::move(blocks), activeId, std::nullopt);
+        return;
+    }
+    nodeIndex = std::clamp(nodeIndex, 0, int(nodes.size()) - 1);
+    const DocNode& paragraph = nodes[std::size_t(nodeIndex)];
+    auto [before, after] = cutAttributedTextAt(paragraph.text, offset);
+
+    // What follows the cut moves to a new block: the rest of the paragraph, then the
+    // paragraphs after it, in their order.
+    std::vector<DocNode> moved;
+    const bool restOfParagraph = !after.text().isEmpty();
+    if (restOfParagraph) {
+        DocNode rest = paragraph;
+        rest.id = paragraph.id + QStringLiteral("-after");
+        rest.text = std::move(after);
+        moved.push_back(std::move(rest));
+    }
+    for (std::size_t i = std::size_t(nodeIndex) + 1; i < nodes.size(); ++i)
+        moved.push_back(nodes[i]);
+    const bool anyText = std::any_of(moved.begin(), moved.end(),
+                                     [](const DocNode& node) { return !node.text.text().isEmpty(); });
+    if (anyText) {
         const QString blockId = block.id;
         const qint64 t = freeStamp(nowMs(), {blockId + QStringLiteral("-after-%1"),
                                              blockId + QStringLiteral("-after-data-%1")});
         TextContent::Style style;
         style.fontSize = text->fontSize;
         auto rest = std::make_unique<TextContent>(
-            blockId + QStringLiteral("-after-data-") + QString::number(t), std::move(after), style);
+            blockId + QStringLiteral("-after-data-") + QString::number(t), std::move(moved), style);
         activeId = blockId + QStringLiteral("-after-") + QString::number(t);
         blocks.emplace_back(activeId, std::move(rest), BlockType::text);
     }
-    if (nodeIndex >= 0) {
-        // The spans before the cut stay where they were.
+    {
+        // The text before the cut, with its spans, stays where it was.
         const QScopedValueRollback quiet(m_modelEditing, true);
         DocNode kept = paragraph;
         kept.text = std::move(before);
-        text->document.replace(nodeIndex, std::move(kept));
+        const int last = nodeIndex;
+        for (int i = text->document.size() - 1; i > last; --i)
+            text->document.remove(i);
+        text->document.replace(last, std::move(kept));
         if (text->hasQtAdapter())
             text->qtAdapter().pull();
         text->document.endTransaction();
@@ -141,11 +164,15 @@ void NotesEditorState::insertPickedImages(ImageStore& store, const QStringList& 
     const QString imageId = image.id;
     const BlockNode& activeBlock = page()->nodes[std::size_t(active)];
     if (const TextContent* text = activeBlock.text()) {
+        int nodeIndex = 0;
         int offset = 0;
         const auto selection = activeSelection();
-        if (selection && selection->extentNodeId == text->paragraphNode().id)
+        if (const int at = selection ? text->document.indexOf(selection->extentNodeId) : -1;
+            at >= 0) {
+            nodeIndex = at;
             offset = selection->extentOffset;
-        splitAroundImage(active, offset, std::move(image), false);
+        }
+        splitAroundImage(active, nodeIndex, offset, std::move(image), false);
         qDebug().noquote() << "[_insertImage] Image inserted at cursor position: " + imageId;
     } else {
         std::vector<BlockNode> blocks;
@@ -180,7 +207,17 @@ void NotesEditorState::onImageDroppedOnText(const QString& blockId, const QStrin
     const int index = indexOnPage(blockId);
     if (index < 0 || !page()->nodes[std::size_t(index)].text())
         return;
-    splitAroundImage(index, offset,
+    // The view reports a position in its whole text, where each paragraph ends with a break.
+    const TextContent& text = *page()->nodes[std::size_t(index)].text();
+    int nodeIndex = 0;
+    int rest = std::max(0, offset);
+    const int count = text.document.size();
+    while (nodeIndex < count - 1 &&
+           rest > text.document.nodes()[std::size_t(nodeIndex)].text.length()) {
+        rest -= text.document.nodes()[std::size_t(nodeIndex)].text.length() + 1;
+        ++nodeIndex;
+    }
+    splitAroundImage(index, nodeIndex, rest,
                      makeImageBlock(paths.first(), paths, droppedImagesCaption(paths), 300), true);
 }
 

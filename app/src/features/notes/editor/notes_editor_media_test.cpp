@@ -92,8 +92,11 @@ protected:
 
     std::unique_ptr<NotesEditorState> open(QString* idOut = nullptr)
     {
-        const DocumentMeta made =
-            await(library.create(std::nullopt, QStringLiteral("Doc"), mediaSamplePages()));
+        return openWith(mediaSamplePages(), idOut);
+    }
+    std::unique_ptr<NotesEditorState> openWith(const DocumentPages& pages, QString* idOut = nullptr)
+    {
+        const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
         if (idOut)
             *idOut = made.id;
         auto state =
@@ -258,6 +261,58 @@ TEST_F(NotesEditorMediaTest, DroppingImagesOntoTextSplitsItAndFocusesTheRest)
     state->onImageDroppedOnText("nope", {"/a.png"}, 0);
     state->onImageDroppedOnText("b2", {}, 0);
     EXPECT_EQ(mediaBlockIds(*state->currentPage()), before);
+}
+
+TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
+{
+    // b0: "One", "Two" (bold "w"), "Three"; a cut inside "Two" by the caret and by a drop.
+    const auto pagesOfThree = [] {
+        std::vector<DocNode> paragraphs;
+        for (const QString& text : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+            DocNode node;
+            node.id = QStringLiteral("n-") + text;
+            node.text = AttributedText(text);
+            paragraphs.push_back(std::move(node));
+        }
+        paragraphs[1].text.addAttribution(NamedAttribution{kBold}, 1, 1);
+        std::vector<BlockNode> nodes;
+        nodes.emplace_back(QStringLiteral("b0"),
+                           std::make_unique<TextContent>(QStringLiteral("b0-data"),
+                                                         std::move(paragraphs), TextContent::Style{}),
+                           BlockType::text);
+        DocumentPages pages;
+        pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
+        return pages;
+    };
+    const auto paragraphsOf = [](const BlockNode& block) {
+        QStringList texts;
+        for (const DocNode& node : block.text()->document.nodes())
+            texts << node.text.text();
+        return texts;
+    };
+    {
+        auto state = openWith(pagesOfThree());
+        state->onBlockFocused("b0");
+        state->onSelectionChanged(TextSelection{"b0", "n-Two", 1, "n-Two", 1});
+        state->insertPickedImages(store, {pick("cell.png")});
+        ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
+        EXPECT_EQ(paragraphsOf(at(*state, 0)), (QStringList{"One", "T"}));
+        EXPECT_EQ(at(*state, 1).type, BlockType::image);
+        EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
+        EXPECT_EQ(at(*state, 2).text()->document.nodes().front().text.spans(), boldSpans(0, 0));
+    }
+    {
+        // The view counts one break after each paragraph: "One\nT|wo" is position 5.
+        auto state = openWith(pagesOfThree());
+        state->onImageDroppedOnText("b0", {"/pics/cell.png"}, 5);
+        ASSERT_EQ(state->currentPage()->nodes.size(), 3u);
+        EXPECT_EQ(paragraphsOf(at(*state, 0)), (QStringList{"One", "T"}));
+        EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
+        // At the very end: nothing moves, the picture follows the block.
+        state->onImageDroppedOnText(at(*state, 2).id, {"/pics/end.png"}, 8);
+        EXPECT_EQ(paragraphsOf(at(*state, 2)), (QStringList{"wo", "Three"}));
+        EXPECT_EQ(state->currentPage()->nodes.back().type, BlockType::image);
+    }
 }
 
 TEST_F(NotesEditorMediaTest, PickedFilesAreCopiedUnderASafeName)

@@ -588,9 +588,10 @@ private:
     bool m_listening = false;
     void scheduleRecordingTick();
     void stopRecording();
-    // Cuts the active or given text block's paragraph at `offset` and puts `image` after it;
-    // the text behind, with its spans, becomes a new block that is made active.
-    void splitAroundImage(int index, int offset, BlockNode image, bool focusAfter);
+    // Cuts the given text block at `offset` of its paragraph `nodeIndex` and puts `image`
+    // after it; the text behind (the rest of that paragraph with its spans, and the
+    // paragraphs after it) becomes a new block that is made active.
+    void splitAroundImage(int index, int nodeIndex, int offset, BlockNode image, bool focusAfter);
     BlockNode makeImageBlock(const QString& path, const QStringList& paths,
                              const QString& caption, double height);
     // Selection reports are ignored while the model's own edit reaches the views.
