@@ -217,7 +217,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
             m_actions.onBlockType(m_blockType->itemData(index).toString());
     });
     selectionColumn->addWidget(m_blockType);
-    column->addWidget(section(QStringLiteral("Selection"), selection));
+    column->addWidget(titledGroup(QStringLiteral("Selection"), selection));
 
     // Document.
     auto* document = new QWidget(content);
@@ -228,7 +228,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
     paper->setText(QStringLiteral("Paper: A4 · Margins: 1 in · Portrait"));
     styleInspectorMuted(paper);
     documentColumn->addWidget(paper);
-    column->addWidget(section(QStringLiteral("Document"), document));
+    column->addWidget(titledGroup(QStringLiteral("Document"), document));
 
     // Typography: no control in it takes the keyboard.
     auto* typography = new QWidget(content);
@@ -309,7 +309,7 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
                                  }));
     controls->addWidget(stylesHost);
     typographyColumn->addWidget(m_typography);
-    column->addWidget(section(QStringLiteral("Typography"), typography));
+    column->addWidget(titledGroup(QStringLiteral("Typography"), typography));
 
     // Layout.
     auto* layout = new QWidget(content);
@@ -336,13 +336,13 @@ InspectorPanel::InspectorPanel(InspectorActions actions, QWidget* parent)
                                        }));
     alignRow->addStretch(1);
     layoutColumn->addWidget(m_layout);
-    column->addWidget(section(QStringLiteral("Layout"), layout));
+    column->addWidget(titledGroup(QStringLiteral("Layout"), layout));
     column->addStretch(1);
 
     setView(m_view);
 }
 
-QWidget* InspectorPanel::section(const QString& title, QWidget* body)
+QWidget* InspectorPanel::titledGroup(const QString& title, QWidget* body)
 {
     auto* card = new QFrame(body->parentWidget());
     styleInspectorCard(card);

@@ -99,7 +99,7 @@ public:
     QList<QAbstractButton*> dots(const QString& row) const { return m_dots.value(row); }
 
 private:
-    QWidget* section(const QString& title, QWidget* body);
+    QWidget* titledGroup(const QString& title, QWidget* body);
     QWidget* colorRow(const QString& row, bool clearable);
     QToolButton* miniButton(const QString& name, const QString& icon, const QString& label,
                             std::function<void()> onTap);
