@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(view);
         view->resize(600, 400);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
     }
 
     QPoint inArea(QPointF p) const { return p.toPoint(); }

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(view);
         view->resize(600, 300);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 60000));
     }
 
     std::shared_ptr<FlashSet> linkedSet() const

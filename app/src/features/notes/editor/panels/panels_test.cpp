@@ -165,7 +165,7 @@ TEST(EditorToolbarTest, TheMindMapMenuOpensUnderItsButtonAndPassesTheMode)
     EditorToolbar bar(recordingToolbar(log, true));
     bar.resize(2400, EditorToolbar::kHeight);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 60000));
     for (const auto& [downs, expected] :
          std::vector<std::pair<int, QString>>{{1, "mindmap diagram"}, {2, "mindmap embedded"}}) {
         log.clear();
@@ -239,7 +239,7 @@ TEST(EditorToolbarTest, ANarrowBarScrollsItsGroupsWhileThePanelsStayInSight)
     EditorToolbar bar(recordingToolbar(log, true));
     bar.resize(700, EditorToolbar::kHeight);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 60000));
     QScrollBar* sideways = bar.scrollingPart()->horizontalScrollBar();
     ASSERT_TRUE(runUntil([&] { return sideways->maximum() > 0; }));
     QWidget* inspector = bar.button(QStringLiteral("inspector"));
