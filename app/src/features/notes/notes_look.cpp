@@ -120,4 +120,10 @@ void styleSavingMark(QLabel* mark, bool saving)
                             .arg(QColor::fromRgba(saving ? kSavingMark : kSavedMark).name()));
 }
 
+void styleOnDark(QLabel* label)
+{
+    // The theme's label colour is dark; a style sheet beats the palette.
+    label->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
+}
+
 } // namespace tavora::notes

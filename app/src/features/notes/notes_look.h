@@ -98,5 +98,7 @@ void styleDeleteButton(QAbstractButton* button);
 void styleEditorTopBar(QWidget* bar);
 // The compact bar's mark: grey while saving, green once saved.
 void styleSavingMark(QLabel* mark, bool saving);
+// White text on the full-screen viewer's black.
+void styleOnDark(QLabel* label);
 
 } // namespace tavora::notes

@@ -97,6 +97,9 @@ public:
     void setIconName(QString icon) { m_icon = std::move(icon); update(); }
     void setLabel(QString label)
     {
+        // A new size hint asks the parents to lay out again, and every layout sets the label.
+        if (label == m_label)
+            return;
         m_label = std::move(label);
         updateGeometry();
         update();
@@ -582,6 +585,7 @@ void CanvasArea::layoutFree()
 
 void CanvasArea::relayout()
 {
+    ++m_relayouts;
     const SheetGeometry g = sheetGeometry(m_scroll->viewport()->width());
     m_compact = g.compact;
     m_sheet->compact = g.compact;
@@ -640,8 +644,15 @@ void CanvasArea::resizeEvent(QResizeEvent* event)
 
 bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_sheet || watched == m_blocks) && event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, &CanvasArea::relayout);
+    if ((watched == m_sheet || watched == m_blocks) && event->type() == QEvent::LayoutRequest
+        && !m_relayoutPending) {
+        // One pass for any number of requests.
+        m_relayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_relayoutPending = false;
+            relayout();
+        });
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         relayout();
     return QWidget::eventFilter(watched, event);

@@ -91,6 +91,9 @@ public:
     QWidget* trailingZone() const { return m_trailing; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool isCompact() const { return m_compact; }
+    // Layout passes so far and whether one is queued; an idle canvas queues none.
+    int relayoutCount() const { return m_relayouts; }
+    bool relayoutPending() const { return m_relayoutPending; }
     InkInput* inkInput() const { return m_inkInput; }
     InkSurface* inkSurface() const { return m_inkSurface; }
     const InkGestures& inkGestures() const { return *m_ink; }
@@ -125,6 +128,8 @@ private:
     QString m_lastTitle;
     std::optional<bool> m_lastFreeLayout;
     bool m_compact = false;
+    bool m_relayoutPending = false;
+    int m_relayouts = 0;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_host = nullptr; // the scrolled background

@@ -418,6 +418,21 @@ TEST_F(CanvasFixture, SheetAndChipFollowTheWidthAndBlocksCanBeCaptured)
     EXPECT_FALSE(canvas->captureBlock(QStringLiteral("missing")).has_value());
 }
 
+// Laying out must not ask for another layout: a loop of them kept the window busy for as
+// long as a note was open and starved the media player's messages.
+TEST_F(CanvasFixture, AnIdleCanvasStopsLayingOut)
+{
+    DocumentPageData& page = newPage();
+    page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("text")));
+    show(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!canvas->relayoutPending(), 60000);
+    const int settled = canvas->relayoutCount();
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->relayoutCount(), settled);
+    EXPECT_FALSE(canvas->relayoutPending());
+}
+
 TEST_F(CanvasFixture, OnlyTheShownPageIsBuilt)
 {
     newPage(QStringLiteral("p1"));

@@ -57,12 +57,12 @@ void setElidedText(QLabel* label, const QString& text, int width)
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, width));
 }
 
-void paintRoundedBox(QWidget* view, bool selected, const QColor& primary)
+void paintRoundedBox(QWidget* view, const QRect& area, bool selected, const QColor& primary)
 {
     QPainter painter(view);
     painter.setRenderHint(QPainter::Antialiasing);
     const double border = selected ? 1.5 : 1.0;
-    const QRectF box = QRectF(view->rect()).adjusted(border / 2, border / 2, -border / 2,
+    const QRectF box = QRectF(area).adjusted(border / 2, border / 2, -border / 2,
                                                      -border / 2);
     painter.setBrush(QColor::fromRgba(kFileChipBackground));
     painter.setPen(QPen(selected ? primary : QColor::fromRgba(kFileChipBorder), border));
@@ -198,23 +198,32 @@ FileBlockView::FileBlockView(FileContent* content, Inputs inputs, FileBlockServi
       m_services(std::move(services))
 {
     setObjectName(QStringLiteral("file-block"));
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
+    // The chip sits at the left of a full-width view, so the block's chrome on the right
+    // never covers it.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_chip = new QWidget(this);
+    m_chip->setObjectName(QStringLiteral("file-chip"));
+    m_chip->setCursor(Qt::PointingHandCursor);
+    m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outer->addWidget(m_chip);
+    outer->addStretch(1);
+    auto* row = new QHBoxLayout(m_chip);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     row->setSizeConstraint(QLayout::SetFixedSize); // only as wide as its content
-    m_icon = iconLabel(this, QString(), 22, kFileIcon);
+    m_icon = iconLabel(m_chip, QString(), 22, kFileIcon);
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = plainLabel(this, 14, QFont::Medium, kFileName);
+    m_name = plainLabel(m_chip, 14, QFont::Medium, kFileName);
     m_name->setObjectName(QStringLiteral("file-name"));
     texts->addWidget(m_name);
-    m_size = plainLabel(this, 12, QFont::Normal, kFileDetail);
+    m_size = plainLabel(m_chip, 12, QFont::Normal, kFileDetail);
     m_size->setObjectName(QStringLiteral("file-size"));
     texts->addWidget(m_size);
     row->addLayout(texts);
-    row->addWidget(iconLabel(this, QStringLiteral("open_in_new"), 16, kFileOpenMark));
+    row->addWidget(iconLabel(m_chip, QStringLiteral("open_in_new"), 16, kFileOpenMark));
     syncFromContent();
 }
 
@@ -254,12 +263,13 @@ void FileBlockView::open()
 
 void FileBlockView::paintEvent(QPaintEvent*)
 {
-    paintRoundedBox(this, isSelected(), primary());
+    paintRoundedBox(this, m_chip->geometry(), isSelected(), primary());
 }
 
 void FileBlockView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || isReadOnly())
+    if (event->button() != Qt::LeftButton || isReadOnly()
+        || !m_chip->geometry().contains(event->position().toPoint()))
         return SimpleBlockView::mousePressEvent(event);
     event->accept();
     open();
@@ -425,7 +435,7 @@ void AudioPlayerBar::refreshControls()
 
 void AudioPlayerBar::paintEvent(QPaintEvent*)
 {
-    paintRoundedBox(this, isSelected(), primary());
+    paintRoundedBox(this, rect(), isSelected(), primary());
 }
 
 } // namespace tavora::notes::canvas

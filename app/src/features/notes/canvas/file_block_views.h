@@ -47,6 +47,7 @@ public:
     QString dataFolder() const { return m_services.dataFolder; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* sizeLabel() const { return m_size; }
+    QWidget* chip() const { return m_chip; }
     void open();
     void syncFromContent() override;
 
@@ -58,6 +59,7 @@ private:
     FileContent* m_content;
     FileBlockServices m_services;
     QString m_iconName;
+    QWidget* m_chip = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_size = nullptr;

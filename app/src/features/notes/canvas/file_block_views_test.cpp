@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -227,6 +228,28 @@ TEST_F(FileBlockFixture, OpenSelectsFirstThenOpensOrExplains)
     view->open();
     EXPECT_EQ(events, QStringList{QStringLiteral("select")});
     EXPECT_EQ(snackText(), QStringLiteral("Cannot open run.sh"));
+}
+
+// The chip keeps the left of a wide block, clear of the delete button over its right corner;
+// a click beside it selects the block and opens nothing.
+TEST_F(FileBlockFixture, ChipStaysLeftAndOnlyItOpens)
+{
+    FileContent content(QStringLiteral("f1"));
+    content.fileName = QStringLiteral("Report.pdf");
+    content.filePath = write(data(), QStringLiteral("r.pdf"), "%PDF-1.4\n");
+    auto* view = make(content);
+    view->setGeometry(0, 0, 560, 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    const QRect chip = view->chip()->geometry();
+    EXPECT_EQ(chip.left(), 0);
+    EXPECT_LT(chip.right(), 560 - 60);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(540, 20));
+    EXPECT_EQ(events, QStringList{QStringLiteral("select")});
+    events.clear();
+    QTest::mouseClick(view, Qt::LeftButton, {}, chip.center());
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[1].startsWith(QStringLiteral("open ")));
 }
 
 TEST_F(FileBlockFixture, RendererPicksChipOrPlayerByName)

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,7 +30,6 @@ namespace tavora::notes::canvas {
 namespace {
 
 constexpr int kCaptionGap = 8;
-constexpr int kCaptionHeight = 24;
 constexpr int kHandleSize = 20;
 constexpr int kHandleOutside = 8;
 constexpr double kTileGap = 4;
@@ -297,9 +297,7 @@ ImageCollectionViewer::ImageCollectionViewer(QStringList paths, int initialIndex
     QFont bold = m_counter->font();
     bold.setBold(true);
     m_counter->setFont(bold);
-    QPalette white = m_counter->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    m_counter->setPalette(white);
+    styleOnDark(m_counter);
 
     auto chevron = [this](const char16_t* icon, const QString& tooltip, int step) {
         auto* button = new QToolButton(this);
@@ -613,16 +611,22 @@ QString ImageBlockView::sizeBadge() const
 QSize ImageBlockView::sizeHint() const
 {
     return QSize(int(kImageMaxWidth),
-                 pictureArea().height() + kHandleOutside + kCaptionGap + kCaptionHeight);
+                 pictureArea().height() + kHandleOutside + kCaptionGap + captionHeight());
+}
+
+// The field's own margins come from the style, so its height follows its size hint.
+int ImageBlockView::captionHeight() const
+{
+    return std::max(24, m_caption->sizeHint().height());
 }
 
 void ImageBlockView::placeChildren()
 {
     const QRect area = pictureArea();
-    m_caption->setGeometry(0, area.bottom() + 1 + kCaptionGap, area.width(), kCaptionHeight);
+    m_caption->setGeometry(0, area.bottom() + 1 + kCaptionGap, area.width(), captionHeight());
     m_crop->move(area.right() + 1 - 8 - m_crop->width(), area.top() + 8);
     m_add->move(m_crop->x() - 6 - m_add->width(), area.top() + 8);
-    const int h = area.height() + kCaptionGap + kCaptionHeight + kHandleOutside;
+    const int h = area.height() + kCaptionGap + captionHeight() + kHandleOutside;
     if (minimumHeight() != h)
         setMinimumHeight(h), updateGeometry();
 }
@@ -854,6 +858,10 @@ void ImageBlockView::openCollection(int index)
         m_viewer->deleteLater();
     m_viewer = new ImageCollectionViewer(m_content->imagePaths, index, &m_cache, this);
     m_viewer->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a window manager the full-screen state is never applied, so cover the screen
+    // ourselves.
+    if (QScreen* screen = this->screen())
+        m_viewer->setGeometry(screen->geometry());
     connect(m_viewer, &QDialog::finished, this, [this] {
         m_cache.onLoaded = [this] {
             loadImageInfo();

@@ -197,6 +197,7 @@ protected:
 private:
     void loadImageInfo();
     void placeChildren();
+    int captionHeight() const;
     int tileAt(QPoint point) const;
     QList<QRectF> tileRects() const;
 

@@ -1,8 +1,10 @@
 #include "qt_audio_recorder.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QUrl>
+#include <memory>
 
 namespace tavora::notes {
 
@@ -81,11 +83,32 @@ std::optional<QString> QtAudioRecorder::stop()
 {
     if (!m_path)
         return std::nullopt;
+    const QString requested = *m_path;
+    m_path.reset();
     m_recorder->stop();
     const QString actual = m_recorder->actualLocation().toLocalFile();
-    const QString path = actual.isEmpty() ? *m_path : actual;
-    m_path.reset();
-    return path;
+    if (actual.isEmpty() || actual == requested)
+        return requested;
+    // The media backend may add a suffix of its own (Ogg audio ends as ".ogv", which reads
+    // as video); put the file where it was asked for once it is written.
+    const auto putBack = [actual, requested] {
+        QFile::remove(requested);
+        QFile::rename(actual, requested);
+    };
+    if (m_recorder->recorderState() == QMediaRecorder::StoppedState) {
+        putBack();
+    } else {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged,
+                                 m_recorder.get(),
+                                 [once, putBack](QMediaRecorder::RecorderState state) {
+                                     if (state != QMediaRecorder::StoppedState)
+                                         return;
+                                     QObject::disconnect(*once);
+                                     putBack();
+                                 });
+    }
+    return requested;
 }
 
 } // namespace tavora::notes
