@@ -72,6 +72,8 @@ FlashcardBlockView::FlashcardBlockView(FlashcardContent* content, Inputs inputs,
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
+    // Room for the block's delete button, which sits over the top right corner.
+    header->setContentsMargins(0, 0, 30, 0);
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("flashcard-title"));
     m_title->setPlaceholderText(QStringLiteral("Flashcard set title"));
