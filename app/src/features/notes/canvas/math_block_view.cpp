@@ -139,9 +139,9 @@ MathPreview::MathPreview(const math::MathTypesetter* typesetter, QWidget* parent
 bool MathPreview::setSource(const QString& source, bool displayMode)
 {
     const QString trimmed = source.trimmed();
-    if (trimmed == m_source && displayMode == m_displayMode && (m_box || trimmed.isEmpty()
-                                                                 || !m_typesetter))
+    if (m_computed && trimmed == m_source && displayMode == m_displayMode)
         return m_box.has_value();
+    m_computed = true;
     m_source = trimmed;
     m_displayMode = displayMode;
     m_box.reset();

@@ -44,6 +44,7 @@ private:
     const math::MathTypesetter* m_typesetter;
     QString m_source;
     bool m_displayMode = true;
+    bool m_computed = false;
     std::optional<math::MathBox> m_box;
 };
 

@@ -634,14 +634,12 @@ QRectF TableGridView::cellRect(int row, int column) const
 
 QRectF TableGridView::columnHeaderRect(int column) const
 {
-    const QRectF cell = cellRect(0, column);
     const auto& widths = m_block->editor().columnWidths();
     if (column < 0 || std::size_t(column) >= widths.size())
         return {};
     double x = kTableCornerWidth - horizontalScrollBar()->value();
     for (int c = 0; c < column; ++c)
         x += widths[std::size_t(c)];
-    Q_UNUSED(cell);
     return QRectF(x, 0, widths[std::size_t(column)], kTableHeaderHeight);
 }
 

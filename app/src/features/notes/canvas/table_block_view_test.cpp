@@ -122,9 +122,22 @@ TEST_F(TableViewFixture, DollarCellsTypesetAndFallBackToTheirText)
     table->cells[0][1] = QStringLiteral("$x^2$");
     table->cells[0][2] = QStringLiteral("$\\notacommand{$");
     table->cells[0][3] = QStringLiteral("$$");
-    // Painting takes each kind of cell without trouble.
-    EXPECT_FALSE(grid()->viewport()->grab().isNull());
     EXPECT_EQ(grid()->shownText(0, 3), QStringLiteral("$$"));
+    // Only the refused formula is painted in red.
+    const QImage image = grid()->viewport()->grab().toImage();
+    const auto redPixels = [&](int column) {
+        const QRect cell = grid()->cellRect(0, column).toRect().adjusted(2, 2, -2, -2);
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right() && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 180 && c.green() < 140 && c.blue() < 140;
+            }
+        return count;
+    };
+    EXPECT_GT(redPixels(2), 0);
+    EXPECT_EQ(redPixels(1), 0);
+    EXPECT_EQ(redPixels(3), 0);
 }
 
 TEST_F(TableViewFixture, RowsGrowAfterTypingStopsAndShrinkWhenEmptied)
