@@ -39,13 +39,13 @@ bool isAsciiLetter(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-bool isDigit(QChar c)
+bool isNumberDigit(QChar c)
 {
     const char16_t u = c.unicode();
     return u >= '0' && u <= '9';
 }
 
-double sign(double v)
+double signum(double v)
 {
     if (std::isnan(v))
         return v;
@@ -79,7 +79,7 @@ double apply1(Op op, double a)
     case Op::ln: return std::log(a);
     case Op::log10: return std::log10(a);
     case Op::exp: return std::exp(a);
-    case Op::sgn: return sign(a);
+    case Op::sgn: return signum(a);
     case Op::ceil: return std::ceil(a);
     case Op::floor: return std::floor(a);
     default: return std::numeric_limits<double>::quiet_NaN();
@@ -255,7 +255,7 @@ private:
         if (atEnd())
             return error(QStringLiteral("unexpected end of expression"));
         const QChar c = peek();
-        if (isDigit(c) || c == QLatin1Char('.'))
+        if (isNumberDigit(c) || c == QLatin1Char('.'))
             return parseNumber();
         if (isAsciiLetter(c))
             return parseName();
@@ -273,13 +273,13 @@ private:
     {
         const qsizetype start = m_pos;
         qsizetype digits = 0;
-        while (!atEnd() && isDigit(peek())) {
+        while (!atEnd() && isNumberDigit(peek())) {
             ++m_pos;
             ++digits;
         }
         if (!atEnd() && peek() == QLatin1Char('.')) {
             ++m_pos;
-            while (!atEnd() && isDigit(peek())) {
+            while (!atEnd() && isNumberDigit(peek())) {
                 ++m_pos;
                 ++digits;
             }
@@ -291,9 +291,9 @@ private:
             qsizetype p = m_pos + 1;
             if (p < m_text.size() && (m_text[p] == QLatin1Char('+') || m_text[p] == QLatin1Char('-')))
                 ++p;
-            if (p < m_text.size() && isDigit(m_text[p])) {
+            if (p < m_text.size() && isNumberDigit(m_text[p])) {
                 m_pos = p;
-                while (!atEnd() && isDigit(peek()))
+                while (!atEnd() && isNumberDigit(peek()))
                     ++m_pos;
             }
         }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace tavora::notes::TableFormula {
 
@@ -17,8 +18,9 @@ namespace {
 
 constexpr int kAggregateRounds = 64;
 // Reference chains deeper than this are evaluated from their far end first (see evalRoot),
-// so that a long chain never exhausts the stack.
-constexpr int kMaxDepth = 1000;
+// so that a long chain never exhausts the stack: a level takes under a kilobyte of it, and
+// this stays well inside the smallest thread stacks in use.
+constexpr int kMaxReferenceDepth = 250;
 // Formula evaluations per call, beyond what a table without cycles needs (each cell once, and
 // once more when a long chain is settled from its far end): tangled cycles through ranges can
 // otherwise take exponential time, since their values depend on the path and are never
@@ -168,16 +170,13 @@ std::optional<double> aggregateOf(const QString& name, const std::vector<double>
 // One pass over a table. A cell's value is memoised unless it depended on a cell still under
 // evaluation (other than itself): such values belong to the path they were reached by, so that
 // cycles through ranges keep the values a fresh evaluation gives them.
-class Evaluator {
+class FormulaEvaluator {
 public:
-    explicit Evaluator(const TableGrid& cells) : m_cells(cells)
+    explicit FormulaEvaluator(const TableGrid& cells) : m_cells(cells)
     {
-        m_slots.resize(cells.size());
         qint64 count = 0;
-        for (std::size_t r = 0; r < cells.size(); ++r) {
-            m_slots[r].resize(cells[r].size());
-            count += qint64(cells[r].size());
-        }
+        for (const auto& row : cells)
+            count += qint64(row.size());
         m_budget = kBudgetBase + kBudgetPerCell * count;
     }
 
@@ -230,7 +229,12 @@ private:
         }
     }
 
-    Slot& slot(int row, int column) { return m_slots[std::size_t(row)][std::size_t(column)]; }
+    // Only the cells a call reaches get a slot, so that one display() stays cheap in a big table.
+    // References to slots stay valid while the map grows.
+    Slot& slot(int row, int column)
+    {
+        return m_slots[(quint64(quint32(row)) << 32) | quint32(column)];
+    }
 
     bool inTable(int row, int column) const
     {
@@ -259,7 +263,7 @@ private:
             digits.remove(QLatin1Char(','));
             return remember(s, {readNumber(digits)});
         }
-        if (m_depth >= kMaxDepth) {
+        if (m_depth >= kMaxReferenceDepth) {
             m_deferred.emplace_back(row, column);
             return {std::nullopt, true, true};
         }
@@ -390,13 +394,13 @@ private:
     }
 
     const TableGrid& m_cells;
-    std::vector<std::vector<Slot>> m_slots;
+    std::unordered_map<quint64, Slot> m_slots;
     std::vector<std::pair<int, int>> m_deferred;
     int m_depth = 0;
     qint64 m_budget = 0;
 };
 
-QString at(const TableGrid& cells, int row, int column)
+QString cellText(const TableGrid& cells, int row, int column)
 {
     if (row < 0 || std::size_t(row) >= cells.size())
         return {};
@@ -406,7 +410,7 @@ QString at(const TableGrid& cells, int row, int column)
     return r[std::size_t(column)];
 }
 
-QString shown(Evaluator& evaluator, const QString& text, int row, int column)
+QString shownText(FormulaEvaluator& evaluator, const QString& text, int row, int column)
 {
     if (!isFormula(text))
         return text;
@@ -423,28 +427,44 @@ bool isFormula(QStringView text)
 
 QString display(const TableGrid& cells, int row, int column)
 {
-    Evaluator evaluator(cells);
-    return shown(evaluator, at(cells, row, column), row, column);
+    FormulaEvaluator evaluator(cells);
+    return shownText(evaluator, cellText(cells, row, column), row, column);
 }
 
 TableGrid displayAll(const TableGrid& cells)
 {
-    Evaluator evaluator(cells);
+    FormulaEvaluator evaluator(cells);
     TableGrid out(cells.size());
     for (std::size_t r = 0; r < cells.size(); ++r) {
         out[r].reserve(cells[r].size());
         for (std::size_t c = 0; c < cells[r].size(); ++c)
-            out[r].push_back(shown(evaluator, cells[r][c], int(r), int(c)));
+            out[r].push_back(shownText(evaluator, cells[r][c], int(r), int(c)));
     }
     return out;
 }
 
 std::optional<double> value(const TableGrid& cells, int row, int column)
 {
-    if (at(cells, row, column).trimmed().isEmpty())
+    if (cellText(cells, row, column).trimmed().isEmpty())
         return std::nullopt;
-    Evaluator evaluator(cells);
+    FormulaEvaluator evaluator(cells);
     return evaluator.evalRoot(row, column);
+}
+
+std::vector<std::vector<std::optional<double>>> valueAll(const TableGrid& cells)
+{
+    FormulaEvaluator evaluator(cells);
+    std::vector<std::vector<std::optional<double>>> out(cells.size());
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        out[r].reserve(cells[r].size());
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            if (cells[r][c].trimmed().isEmpty())
+                out[r].push_back(std::nullopt);
+            else
+                out[r].push_back(evaluator.evalRoot(int(r), int(c)));
+        }
+    }
+    return out;
 }
 
 QString formatNumber(double value)

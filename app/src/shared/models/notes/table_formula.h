@@ -29,6 +29,10 @@ TableGrid displayAll(const TableGrid& cells);
 // nullopt for text, errors, empty cells. Charts and graphs read linked tables through it.
 std::optional<double> value(const TableGrid& cells, int row, int column);
 
+// value() of every cell at once, [row][column] as in cells; each formula cell is evaluated
+// once per call, where a value() per cell re-evaluates what each one refers to.
+std::vector<std::vector<std::optional<double>>> valueAll(const TableGrid& cells);
+
 // Whole numbers below 1e15 in magnitude as integers, others with at most six decimals.
 QString formatNumber(double value);
 

@@ -156,6 +156,7 @@ TEST(TableFormulaTest, DoublingChainShowsAtOnce)
     EXPECT_EQ(shown[10][0], QStringLiteral("1024"));
     EXPECT_EQ(shown[60][0], TableFormula::formatNumber(std::pow(2.0, 60)));
     EXPECT_EQ(TableFormula::value(cells, 50, 0), std::pow(2.0, 50));
+    EXPECT_EQ(TableFormula::valueAll(cells)[60][0], std::pow(2.0, 60));
 
     // The same over a self-referencing total still memoises.
     cells[0][0] = QStringLiteral("=SUM(A1:A1)+1");
@@ -211,6 +212,11 @@ TEST(TableFormulaTest, ValueReadsNumbersAndFormulas)
     EXPECT_EQ(TableFormula::value(cells, 0, 6), 1000.0);
     EXPECT_EQ(TableFormula::value(cells, 5, 0), std::nullopt);
     EXPECT_EQ(TableFormula::value(cells, -1, -1), std::nullopt);
+    const auto all = TableFormula::valueAll(cells);
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_EQ(all[0].size(), cells[0].size());
+    for (int c = 0; c < int(cells[0].size()); ++c)
+        EXPECT_EQ(all[0][std::size_t(c)], TableFormula::value(cells, 0, c)) << c;
     for (const char* text : {"NaN", "inf", "Infinity", "1e999", "0x10", "1 000", "--1", "."})
         EXPECT_EQ(TableFormula::value(grid({{text}}), 0, 0), std::nullopt) << text;
 }
