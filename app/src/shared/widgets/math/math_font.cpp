@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QPainterPath>
 
 #include <cmath>
 

@@ -218,7 +218,8 @@ private:
             nucleus = text(atom.text, s);
             break;
         case AtomKind::BigDelim:
-            nucleus = centredOnAxis(delimiter(atom.codePoint, atom.space * 1.41 * size(s), s), s);
+            // \big and friends: the classic fixed steps of 1.2, 1.8, 2.4 and 3 em.
+            nucleus = centredOnAxis(delimiter(atom.codePoint, atom.space * size(s), s), s);
             break;
         case AtomKind::Space:
         case AtomKind::Style:

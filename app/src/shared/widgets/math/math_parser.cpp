@@ -68,7 +68,7 @@ const QHash<QString, SymbolEntry>& symbolTable()
         for (const auto& r : rels)
             add(r.name, r.cp, T::Rel);
         const struct { const char* name; char32_t cp; } ords[] = {
-            {"infty", 0x221E}, {"partial", 0x2202}, {"nabla", 0x2207}, {"hbar", 0x210F},
+            {"infty", 0x221E}, {"partial", 0x1D715}, {"nabla", 0x2207}, {"hbar", 0x210F},
             {"forall", 0x2200}, {"exists", 0x2203}, {"nexists", 0x2204}, {"emptyset", 0x2205},
             {"varnothing", 0x2205}, {"ell", 0x2113}, {"Re", 0x211C}, {"Im", 0x2111},
             {"aleph", 0x2135}, {"angle", 0x2220}, {"triangle", 0x25B3}, {"prime", 0x2032},
@@ -100,6 +100,17 @@ const QHash<QString, SymbolEntry>& symbolTable()
         };
         for (const auto& o : ops)
             t.insert(QString::fromLatin1(o.name), SymbolEntry{o.cp, T::Op, !o.integral, o.integral});
+        return t;
+    }();
+    return table;
+}
+
+const QHash<char32_t, SymbolEntry>& symbolsByCodePoint()
+{
+    static const QHash<char32_t, SymbolEntry> table = [] {
+        QHash<char32_t, SymbolEntry> t;
+        for (const SymbolEntry& entry : symbolTable())
+            t.insert(entry.codePoint, entry);
         return t;
     }();
     return table;
@@ -347,14 +358,6 @@ private:
         return true;
     }
 
-    static bool onlyPrimes(const AtomList& list)
-    {
-        for (const Atom& a : list)
-            if (a.kind != AtomKind::Glyph || a.codePoint != 0x2032)
-                return false;
-        return true;
-    }
-
     Atom& scriptBase(AtomList& list)
     {
         if (list.empty() || list.back().kind == AtomKind::Space || list.back().kind == AtomKind::Style) {
@@ -566,11 +569,6 @@ private:
             (void)base;
             auto& slot = c == u'^' ? target.sup : target.sub;
             if (slot) {
-                if (c == u'^' && onlyPrimes(*slot)) {
-                    for (auto& a : *script)
-                        slot->push_back(std::move(a));
-                    return true;
-                }
                 return fail(c == u'^' ? QStringLiteral("double superscript")
                                       : QStringLiteral("double subscript")),
                        false;
@@ -579,13 +577,22 @@ private:
             return true;
         }
         case '\'': {
+            // The font's prime is drawn raised already: it follows the nucleus at full size,
+            // and a later superscript goes after it.
             ++m_pos;
             Atom& base = scriptBase(list);
-            if (!base.sup)
-                base.sup = std::make_shared<AtomList>();
-            else if (!onlyPrimes(*base.sup))
+            if (base.sup)
                 return fail(QStringLiteral("double superscript")), false;
-            base.sup->push_back(glyphAtom(0x2032, AtomType::Ord));
+            if (base.kind == AtomKind::List && base.type == AtomType::Ord && base.primed && !base.sub) {
+                base.body.push_back(glyphAtom(0x2032, AtomType::Ord));
+                return true;
+            }
+            Atom primed;
+            primed.kind = AtomKind::List;
+            primed.primed = true;
+            primed.body.push_back(std::move(base));
+            primed.body.push_back(glyphAtom(0x2032, AtomType::Ord));
+            list.back() = std::move(primed);
             return true;
         }
         case '~':
@@ -622,14 +629,17 @@ private:
         // Characters typed as themselves: Greek letters as their commands, symbols by class.
         if ((cp >= 0x391 && cp <= 0x3C9) || cp == 0x3F5 || cp == 0x3D1 || cp == 0x3D5)
             return glyphAtom(mapGreek(cp, m_font), AtomType::Ord);
-        for (const auto& entry : symbolTable())
-            if (entry.codePoint == cp) {
-                Atom atom = glyphAtom(cp, entry.type);
-                atom.limitsInDisplay = entry.limitsInDisplay;
-                if (entry.integral)
-                    atom.limits = Limits::NoLimits;
-                return atom;
-            }
+        // Bars are ordinary unless \left, \lvert and the like say otherwise.
+        if (cp < 0x80 || cp == 0x2016)
+            return glyphAtom(cp, AtomType::Ord);
+        const auto& byCodePoint = symbolsByCodePoint();
+        if (auto it = byCodePoint.constFind(cp); it != byCodePoint.cend()) {
+            Atom atom = glyphAtom(cp, it->type);
+            atom.limitsInDisplay = it->limitsInDisplay;
+            if (it->integral)
+                atom.limits = Limits::NoLimits;
+            return atom;
+        }
         return glyphAtom(cp, AtomType::Ord);
     }
 
@@ -836,13 +846,13 @@ private:
             return true;
         }
         static const QHash<QString, std::pair<qreal, AtomType>> bigs = {
-            {QStringLiteral("big"), {0.85, AtomType::Ord}},   {QStringLiteral("Big"), {1.15, AtomType::Ord}},
-            {QStringLiteral("bigg"), {1.45, AtomType::Ord}},  {QStringLiteral("Bigg"), {1.75, AtomType::Ord}},
-            {QStringLiteral("bigl"), {0.85, AtomType::Open}}, {QStringLiteral("Bigl"), {1.15, AtomType::Open}},
-            {QStringLiteral("biggl"), {1.45, AtomType::Open}}, {QStringLiteral("Biggl"), {1.75, AtomType::Open}},
-            {QStringLiteral("bigr"), {0.85, AtomType::Close}}, {QStringLiteral("Bigr"), {1.15, AtomType::Close}},
-            {QStringLiteral("biggr"), {1.45, AtomType::Close}}, {QStringLiteral("Biggr"), {1.75, AtomType::Close}},
-            {QStringLiteral("bigm"), {0.85, AtomType::Rel}},  {QStringLiteral("Bigm"), {1.15, AtomType::Rel}},
+            {QStringLiteral("big"), {1.2, AtomType::Ord}},   {QStringLiteral("Big"), {1.8, AtomType::Ord}},
+            {QStringLiteral("bigg"), {2.4, AtomType::Ord}},  {QStringLiteral("Bigg"), {3.0, AtomType::Ord}},
+            {QStringLiteral("bigl"), {1.2, AtomType::Open}}, {QStringLiteral("Bigl"), {1.8, AtomType::Open}},
+            {QStringLiteral("biggl"), {2.4, AtomType::Open}}, {QStringLiteral("Biggl"), {3.0, AtomType::Open}},
+            {QStringLiteral("bigr"), {1.2, AtomType::Close}}, {QStringLiteral("Bigr"), {1.8, AtomType::Close}},
+            {QStringLiteral("biggr"), {2.4, AtomType::Close}}, {QStringLiteral("Biggr"), {3.0, AtomType::Close}},
+            {QStringLiteral("bigm"), {1.2, AtomType::Rel}},  {QStringLiteral("Bigm"), {1.8, AtomType::Rel}},
         };
         if (auto it = bigs.constFind(name); it != bigs.cend()) {
             auto delim = parseDelimiter(name.toLatin1().constData());

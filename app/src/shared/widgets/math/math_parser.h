@@ -61,6 +61,7 @@ struct Atom {
     char32_t leftDelim = 0;
     char32_t rightDelim = 0;
     bool stretchAccent = false;
+    bool primed = false;           // a group of a nucleus and its primes
     QString text;
     qreal space = 0;
     std::shared_ptr<ArrayData> array;

@@ -103,7 +103,8 @@ TEST_F(MathTypesetterTest, ScriptsAreRaisedLoweredAndSmaller)
     EXPECT_LT(sup.width() - base.width(), box(QStringLiteral("2")).width());
     // A script of a script is smaller again.
     EXPECT_LT(box(QStringLiteral("x^{2^{2}}")).width() - sup.width(), sup.width() - base.width());
-    // Primes join a following superscript.
+    // Primes come before a following superscript; two of them are wider than one.
+    EXPECT_GT(box(QStringLiteral("f''")).width(), box(QStringLiteral("f'")).width());
     EXPECT_GT(box(QStringLiteral("f'^2")).width(), box(QStringLiteral("f'")).width());
 }
 
@@ -121,6 +122,13 @@ TEST_F(MathTypesetterTest, DelimitersGrowWithTheirContent)
     for (const char* source : {"\\left[ x \\right]", "\\left\\{ x \\right\\}", "\\left| x \\right|",
                                "\\left\\| x \\right\\|", "\\left\\langle x \\right\\rangle", "\\left. x \\right|"})
         box(QString::fromLatin1(source));
+    // \big and its larger steps.
+    qreal previous = 0;
+    for (const char* source : {"(", "\\big(", "\\Big(", "\\bigg(", "\\Bigg("}) {
+        const qreal h = height(box(QString::fromLatin1(source)));
+        EXPECT_GT(h, previous) << source;
+        previous = h;
+    }
     // A null delimiter still takes a little room.
     EXPECT_GT(box(QStringLiteral("\\left. x \\right.")).width(), box(QStringLiteral("x")).width());
 }
@@ -227,6 +235,9 @@ TEST_F(MathTypesetterTest, InterAtomSpacingFollowsTheAtomKinds)
     EXPECT_NEAR(gapBetween(QStringLiteral(",")), 3 * mu, 0.05);
     EXPECT_NEAR(gapBetween(QStringLiteral("\\times")), 8 * mu, 0.05);
     EXPECT_NEAR(gapBetween(QStringLiteral("\\leq")), 10 * mu, 0.05);
+    // A bar typed as itself is ordinary, so a relation after it keeps its space.
+    EXPECT_NEAR(box(QStringLiteral("|<|")).width() - 2 * box(QStringLiteral("|")).width() - box(QStringLiteral("<")).width(),
+                10 * mu, 0.05);
     // A leading minus is unary: no space around it.
     EXPECT_NEAR(box(QStringLiteral("-b")).width(), box(QStringLiteral("-")).width() + box(QStringLiteral("b")).width(), 0.05);
     // In scripts, binary and relation spaces vanish.
