@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -54,6 +55,7 @@ public:
         setText(name);
         setObjectName(QStringLiteral("math-chip-") + name);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus); // the source field keeps the caret
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::DemiBold);
@@ -196,6 +198,14 @@ void MathPreview::paintEvent(QPaintEvent*)
         p.setPen(QColor::fromRgba(kMathErrorRed));
     }
     p.drawText(inner, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, fallbackText());
+}
+
+void MathPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Text shown in place of a formula wraps at the width.
+    if (!m_box && event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 void MathPreview::mousePressEvent(QMouseEvent* event)
