@@ -9,6 +9,8 @@
 #include "../notes_look.h"
 #include "file_block_views.h"
 #include "image_block_view.h"
+#include "math_block_view.h"
+#include "table_block_view.h"
 #include "diagram_block_view.h"
 #include "flashcard_block_view.h"
 #include "reminder_block_view.h"
@@ -132,6 +134,14 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new FlashcardBlockView(cards, std::move(simple), inputs.flashRepository, parent);
     if (auto* diagram = dynamic_cast<DiagramContent*>(content))
         return new DiagramBlockView(diagram, std::move(simple), parent);
+    if (auto* table = dynamic_cast<TableContent*>(content)) {
+        TableBlockView::Services services;
+        services.typesetter = inputs.mathTypesetter;
+        services.onResize = std::move(inputs.onTableResize);
+        return new TableBlockView(table, std::move(simple), std::move(services), parent);
+    }
+    if (auto* math = dynamic_cast<MathContent*>(content))
+        return new MathBlockView(math, std::move(simple), inputs.mathTypesetter, parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

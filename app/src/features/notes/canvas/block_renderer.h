@@ -12,6 +12,9 @@ class ImageStore;
 namespace tavora {
 class FlashRepository;
 }
+namespace tavora::math {
+class MathTypesetter;
+}
 
 namespace tavora::notes::canvas {
 
@@ -50,6 +53,10 @@ struct BlockViewInputs {
     // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
     FlashRepository* flashRepository = nullptr;
     std::function<void(const QStringList& paths, int offset)> onImagesDropped;
+    // The window's typesetter for math blocks and $...$ table cells; none: shown as source.
+    const math::MathTypesetter* mathTypesetter = nullptr;
+    // One step of a table's resize drag: width delta as a share, height delta in pixels.
+    std::function<void(double widthDelta, double heightDelta)> onTableResize;
 };
 
 // The view of `block` by the class of its content.

@@ -512,6 +512,11 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
     in.imageStore = m_imageStore;
     in.network = network();
     in.flashRepository = m_flashRepository;
+    in.mathTypesetter = m_mathTypesetter;
+    in.onTableResize = [this, id](double widthDelta, double heightDelta) {
+        if (m_callbacks.onTableResize)
+            m_callbacks.onTableResize(id, widthDelta, heightDelta);
+    };
     in.onImagesDropped = [this, id](const QStringList& paths, int offset) {
         if (m_callbacks.onImagesDroppedOnText)
             m_callbacks.onImagesDroppedOnText(id, paths, offset);

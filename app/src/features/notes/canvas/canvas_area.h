@@ -22,6 +22,9 @@ class ImageStore;
 namespace tavora {
 class FlashRepository;
 }
+namespace tavora::math {
+class MathTypesetter;
+}
 
 namespace tavora::notes::canvas {
 
@@ -68,6 +71,8 @@ public:
     QNetworkAccessManager* network();
     // Handed to block views made from now on (flashcard blocks linked to a set).
     void setFlashRepository(FlashRepository* repository) { m_flashRepository = repository; }
+    // The window's typesetter, handed to math and table views made from now on.
+    void setMathTypesetter(const math::MathTypesetter* typesetter) { m_mathTypesetter = typesetter; }
     // Brings the widgets in line with the page and the flags. Views of unchanged blocks are
     // kept (with their caret and focus).
     void refresh(const CanvasState& state);
@@ -121,6 +126,7 @@ private:
     ImageStore* m_imageStore = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     FlashRepository* m_flashRepository = nullptr;
+    const math::MathTypesetter* m_mathTypesetter = nullptr;
     CanvasState m_state;
     bool m_refreshing = false;
     std::optional<CanvasState> m_pendingRefresh;

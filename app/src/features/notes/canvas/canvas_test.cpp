@@ -455,7 +455,7 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
 {
     DocumentPageData& page = newPage();
     page.nodes.emplace_back(QStringLiteral("t"),
-                            std::make_unique<TableContent>(QStringLiteral("t-data"), 2, 2));
+                            std::make_unique<MindmapContent>(QStringLiteral("t-data")));
     page.nodes.emplace_back(QStringLiteral("d"),
                             std::make_unique<DrawingContent>(QStringLiteral("d-data")));
     page.nodes.push_back(textBlock(QStringLiteral("p"), QStringLiteral("plain")));
@@ -467,14 +467,14 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
         auto* view = qobject_cast<PlaceholderBlockView*>(canvas->chromeFor(id)->view());
         return view ? view->title() : QString();
     };
-    EXPECT_EQ(title(QStringLiteral("t")), QStringLiteral("Table block"));
+    EXPECT_EQ(title(QStringLiteral("t")), QStringLiteral("Mind map block"));
     EXPECT_EQ(title(QStringLiteral("d")), QStringLiteral("Drawing"));
     // A reminder has a view of its own.
     EXPECT_EQ(title(QStringLiteral("r")), QString());
     EXPECT_NE(qobject_cast<ReminderBlockView*>(canvas->chromeFor(QStringLiteral("r"))->view()),
               nullptr);
 
-    // The delete button: on a selected table or reminder, never on a plain paragraph.
+    // The delete button: on a selected mind map or reminder, never on a plain paragraph.
     for (const auto& [id, shown] : {std::pair{QStringLiteral("t"), true},
                                     std::pair{QStringLiteral("r"), true},
                                     std::pair{QStringLiteral("p"), false}}) {

@@ -36,6 +36,9 @@ struct CanvasCallbacks {
     std::function<void(const QString& pageId, const std::optional<QString>& blockId)>
         onNavigateToPage;
     std::function<void(const QString& blockId, const QString& text)> onBlockTextChanged;
+    // A table's resize handle moved: width delta as a share of the width, height in pixels.
+    std::function<void(const QString& blockId, double widthDelta, double heightDelta)>
+        onTableResize;
     // Local image files were dropped onto a text block at a character offset (optional).
     std::function<void(const QString& blockId, const QStringList& paths, int offset)>
         onImagesDroppedOnText;

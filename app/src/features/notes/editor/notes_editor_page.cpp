@@ -26,6 +26,7 @@
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -600,6 +601,10 @@ void NotesEditorPage::refreshCanvas()
         m_canvas->setFlashRepository(m_options.flashRepository);
         m_canvas->setObjectName(QStringLiteral("canvas"));
         m_canvas->setImageStore(m_options.imageStore);
+        // One typesetter per window, made when the first page is shown.
+        if (!m_mathTypesetter)
+            m_mathTypesetter = std::make_unique<math::MathTypesetter>();
+        m_canvas->setMathTypesetter(m_mathTypesetter.get());
         m_frame->setCanvas(m_canvas);
         m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
     }
@@ -653,6 +658,7 @@ void NotesEditorPage::refreshCanvas()
         m_state->navigateToPage(pageId, blockId);
     };
     callbacks.onBlockTextChanged = host.onBlockTextChanged;
+    callbacks.onTableResize = host.onTableResize;
     callbacks.onReorderBlocks = host.onReorderBlocks;
     callbacks.onTitleChanged = [this](const QString& text) { m_state->onTitleChanged(text); };
     if (m_state->canNavigateToParent())

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,9 @@ class PopupMenu;
 class AiService;
 class FlashRepository;
 } // namespace tavora
+namespace tavora::math {
+class MathTypesetter;
+}
 
 namespace tavora::notes {
 
@@ -115,6 +119,8 @@ private:
     Options m_options;
     canvas::CanvasController* m_controller;
     canvas::CanvasArea* m_canvas = nullptr;
+    // The window's typesetter for math blocks and table cells.
+    std::unique_ptr<math::MathTypesetter> m_mathTypesetter;
     QString m_canvasKey;
     EditorToolbar* m_toolbar = nullptr;
     QWidget* m_mobileBar = nullptr;

@@ -1,0 +1,87 @@
+#pragma once
+
+// TeX-style math typesetting over the OpenType MATH table of Latin Modern Math.
+
+#include <QColor>
+#include <QGlyphRun>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tavora::math {
+
+namespace detail {
+class MathFont;
+struct MathBoxData;
+}
+
+// An immutable typeset formula; draws into any QPainter (widgets, PDF, images).
+class MathBox {
+public:
+    MathBox();   // empty: no size, draws nothing
+
+    qreal width() const;
+    qreal ascent() const;
+    qreal descent() const;
+    QSizeF size() const;   // width, ascent + descent
+    void draw(QPainter& painter, QPointF baselineOrigin, const QColor& color) const;
+
+    // The rectangles of the rules (fraction bars, radical tops, table lines), relative to the
+    // baseline origin; for tests and hit checks.
+    std::vector<QRectF> rules() const;
+    qsizetype glyphCount() const;
+
+private:
+    friend class MathTypesetter;
+    explicit MathBox(std::shared_ptr<const detail::MathBoxData> data);
+    std::shared_ptr<const detail::MathBoxData> m_data;
+};
+
+// One per window (or per export); loads the Latin Modern Math font and its MATH table.
+class MathTypesetter {
+public:
+    MathTypesetter();   // finds the font (fonts-lmodern)
+    explicit MathTypesetter(const QString& fontPath);
+    ~MathTypesetter();
+    MathTypesetter(const MathTypesetter&) = delete;
+    MathTypesetter& operator=(const MathTypesetter&) = delete;
+
+    bool isReady() const;   // false when the font is missing: all rejected
+    // nullopt when the source is rejected (unknown command, bad syntax, too deep, too long);
+    // *error gets a short reason.
+    std::optional<MathBox> typeset(QStringView latex, qreal pixelSize, bool displayStyle,
+                                   QString* error = nullptr) const;
+
+private:
+    std::unique_ptr<detail::MathFont> m_font;
+};
+
+// A widget showing one formula, for views that just need to show it.
+class MathView : public QWidget {
+public:
+    explicit MathView(const MathTypesetter* typesetter, QWidget* parent = nullptr);
+
+    // false: rejected, shows nothing
+    bool setFormula(const QString& latex, qreal pixelSize, bool displayStyle, const QColor& color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const MathTypesetter* m_typesetter;
+    std::optional<MathBox> m_box;
+    QColor m_color;
+};
+
+}   // namespace tavora::math

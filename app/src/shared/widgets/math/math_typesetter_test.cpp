@@ -1,0 +1,470 @@
+#include "src/shared/widgets/math/math_font.h"
+#include "src/shared/widgets/math/math_parser.h"
+#include "src/shared/widgets/math/math_typesetter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace tavora::math {
+namespace {
+
+class MathTypesetterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { typesetter = new MathTypesetter(); }
+    static void TearDownTestSuite()
+    {
+        delete typesetter;
+        typesetter = nullptr;
+    }
+
+    static MathBox box(const QString& latex, bool display = false, qreal size = 20)
+    {
+        QString error;
+        auto result = typesetter->typeset(latex, size, display, &error);
+        EXPECT_TRUE(result.has_value()) << latex.toStdString() << ": " << error.toStdString();
+        return result.value_or(MathBox());
+    }
+    static qreal height(const MathBox& b) { return b.ascent() + b.descent(); }
+
+    static MathTypesetter* typesetter;
+};
+
+MathTypesetter* MathTypesetterTest::typesetter = nullptr;
+
+TEST_F(MathTypesetterTest, FontAndTableLoad)
+{
+    ASSERT_TRUE(typesetter->isReady());
+    detail::MathFont font(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm-math/latinmodern-math.otf"));
+    ASSERT_TRUE(font.isValid());
+    // Known values of the font's constants.
+    EXPECT_EQ(font.constant(detail::MathConstant::ScriptPercentScaleDown), 70);
+    EXPECT_EQ(font.constant(detail::MathConstant::ScriptScriptPercentScaleDown), 50);
+    EXPECT_EQ(font.constant(detail::MathConstant::AxisHeight), 250);
+    EXPECT_EQ(font.constant(detail::MathConstant::FractionRuleThickness), 40);
+    EXPECT_EQ(font.constant(detail::MathConstant::RadicalDegreeBottomRaisePercent), 60);
+    EXPECT_GT(font.table().vertical.size(), 10);
+    EXPECT_GT(font.table().italics.size(), 10);
+}
+
+
+TEST_F(MathTypesetterTest, MathTableParserStopsAtTruncatedBytes)
+{
+    QRawFont raw(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm-math/latinmodern-math.otf"), 20);
+    const QByteArray bytes = raw.fontTable("MATH");
+    ASSERT_GT(bytes.size(), 1000);
+    detail::MathTable whole;
+    EXPECT_TRUE(whole.parse(bytes));
+    for (const qsizetype length : {qsizetype(0), qsizetype(3), qsizetype(9), qsizetype(100), bytes.size() / 2,
+                                   bytes.size() - 1}) {
+        detail::MathTable table;
+        EXPECT_FALSE(table.parse(bytes.left(length))) << length;
+    }
+}
+
+TEST_F(MathTypesetterTest, FractionStacksAroundTheAxis)
+{
+    const MathBox numerator = box(QStringLiteral("a"));
+    const MathBox fraction = box(QStringLiteral("\\frac{a}{b}"));
+    EXPECT_GT(height(fraction), 2 * height(numerator));
+    EXPECT_GT(fraction.ascent(), numerator.ascent());
+    EXPECT_GT(fraction.descent(), numerator.descent());
+    // One bar, as wide as the wider part, above the baseline (on the math axis).
+    const auto rules = fraction.rules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_LT(rules[0].bottom(), 0);
+    EXPECT_NEAR(-rules[0].center().y(), 250.0 / 1000 * 20, 0.01);
+    // Display fractions are larger; \dfrac forces it, \tfrac undoes it; \binom has no bar.
+    EXPECT_GT(height(box(QStringLiteral("\\frac{a}{b}"), true)), height(fraction));
+    EXPECT_NEAR(height(box(QStringLiteral("\\dfrac{a}{b}"))), height(box(QStringLiteral("\\frac{a}{b}"), true)), 0.01);
+    EXPECT_NEAR(height(box(QStringLiteral("\\tfrac{a}{b}"), true)), height(fraction), 0.01);
+    EXPECT_TRUE(box(QStringLiteral("\\binom{n}{k}")).rules().empty());
+    // A numerator of its own is set smaller than at the top level.
+    EXPECT_LT(box(QStringLiteral("\\frac{x}{1}")).width(), box(QStringLiteral("\\frac{x}{1}"), true).width());
+}
+
+TEST_F(MathTypesetterTest, ScriptsAreRaisedLoweredAndSmaller)
+{
+    const MathBox base = box(QStringLiteral("x"));
+    const MathBox sup = box(QStringLiteral("x^2"));
+    const MathBox sub = box(QStringLiteral("x_2"));
+    const MathBox both = box(QStringLiteral("x_2^2"));
+    EXPECT_GT(sup.ascent(), base.ascent());
+    EXPECT_GT(sub.descent(), base.descent());
+    EXPECT_LE(sub.ascent(), base.ascent() + 0.01);
+    EXPECT_GE(both.ascent(), sup.ascent() - 0.01);
+    EXPECT_GE(both.descent(), sub.descent() - 0.01);
+    // The script is smaller than the same digit at full size.
+    EXPECT_LT(sup.width() - base.width(), box(QStringLiteral("2")).width());
+    // A script of a script is smaller again.
+    EXPECT_LT(box(QStringLiteral("x^{2^{2}}")).width() - sup.width(), sup.width() - base.width());
+    // Primes come before a following superscript; two of them are wider than one.
+    EXPECT_GT(box(QStringLiteral("f''")).width(), box(QStringLiteral("f'")).width());
+    EXPECT_GT(box(QStringLiteral("f'^2")).width(), box(QStringLiteral("f'")).width());
+}
+
+TEST_F(MathTypesetterTest, DelimitersGrowWithTheirContent)
+{
+    const MathBox small = box(QStringLiteral("\\left( x \\right)"));
+    const MathBox tall = box(QStringLiteral("\\left( \\frac{\\frac{a}{b}}{\\frac{c}{d}} \\right)"));
+    const MathBox taller = box(QStringLiteral("\\left( \\begin{matrix} a \\\\ b \\\\ c \\\\ d \\\\ e \\\\ f \\\\ g \\end{matrix} \\right)"));
+    const MathBox bare = box(QStringLiteral("\\frac{\\frac{a}{b}}{\\frac{c}{d}}"));
+    EXPECT_GT(height(tall), height(small) * 1.5);
+    // The parentheses reach about as far as the content (TeX lets them fall short by a little).
+    EXPECT_GT(height(tall), height(bare) * 0.9);
+    // Past the largest single glyph the delimiter is assembled from parts and still covers it.
+    EXPECT_GT(height(taller), 7 * 20 * 0.9);
+    for (const char* source : {"\\left[ x \\right]", "\\left\\{ x \\right\\}", "\\left| x \\right|",
+                               "\\left\\| x \\right\\|", "\\left\\langle x \\right\\rangle", "\\left. x \\right|"})
+        box(QString::fromLatin1(source));
+    // \big and its larger steps.
+    qreal previous = 0;
+    for (const char* source : {"(", "\\big(", "\\Big(", "\\bigg(", "\\Bigg("}) {
+        const qreal h = height(box(QString::fromLatin1(source)));
+        EXPECT_GT(h, previous) << source;
+        previous = h;
+    }
+    // A null delimiter still takes a little room.
+    EXPECT_GT(box(QStringLiteral("\\left. x \\right.")).width(), box(QStringLiteral("x")).width());
+}
+
+TEST_F(MathTypesetterTest, BigOperatorsUseLimitsInDisplayAndScriptsInline)
+{
+    const MathBox inlineSum = box(QStringLiteral("\\sum_{i=1}^{n} i"));
+    const MathBox displaySum = box(QStringLiteral("\\sum_{i=1}^{n} i"), true);
+    EXPECT_GT(height(displaySum), height(inlineSum));
+    EXPECT_GT(height(box(QStringLiteral("\\sum"), true)), height(box(QStringLiteral("\\sum"))));
+    // Limits stack: the display operator with limits is narrower than the same with scripts beside.
+    EXPECT_LT(box(QStringLiteral("\\sum_{i=1}^{n}"), true).width(),
+              box(QStringLiteral("\\sum\\nolimits_{i=1}^{n}"), true).width());
+    EXPECT_GT(box(QStringLiteral("\\sum_{i=1}^{n}"), true).ascent(), box(QStringLiteral("\\sum"), true).ascent());
+    // Integrals keep their scripts beside them even in display style.
+    EXPECT_GT(box(QStringLiteral("\\int_0^1"), true).width(), box(QStringLiteral("\\int"), true).width() * 1.2);
+    // \lim is upright text with limits below in display style.
+    EXPECT_GT(box(QStringLiteral("\\lim_{x \\to 0}"), true).descent(), box(QStringLiteral("\\lim_{x \\to 0}")).descent());
+}
+
+TEST_F(MathTypesetterTest, MatrixRowsAndColumns)
+{
+    const MathBox twoByTwo = box(QStringLiteral("\\begin{matrix} a & b \\\\ c & d \\end{matrix}"));
+    const MathBox threeByThree = box(QStringLiteral("\\begin{matrix} a & b & c \\\\ d & e & f \\\\ g & h & i \\end{matrix}"));
+    const MathBox oneRow = box(QStringLiteral("\\begin{matrix} a & b \\end{matrix}"));
+    EXPECT_GT(height(twoByTwo), height(oneRow) * 1.5);
+    EXPECT_GT(height(threeByThree), height(twoByTwo) * 1.3);
+    EXPECT_GT(threeByThree.width(), twoByTwo.width() * 1.3);
+    // Centred on the math axis.
+    EXPECT_NEAR((twoByTwo.ascent() - twoByTwo.descent()) / 2, 250.0 / 1000 * 20, 0.01);
+    // Fenced variants add their delimiters.
+    for (const char* env : {"pmatrix", "bmatrix", "vmatrix", "Bmatrix", "Vmatrix"}) {
+        const QString source = QStringLiteral("\\begin{%1} a & b \\\\ c & d \\end{%1}").arg(QLatin1String(env));
+        EXPECT_GT(box(source).width(), twoByTwo.width()) << env;
+    }
+    // A trailing row break makes no empty row.
+    EXPECT_NEAR(height(box(QStringLiteral("\\begin{matrix} a & b \\\\ c & d \\\\ \\end{matrix}"))), height(twoByTwo), 0.01);
+    // Cases: a brace on the left only.
+    EXPECT_GT(box(QStringLiteral("\\begin{cases} x & y \\\\ z & w \\end{cases}")).width(), twoByTwo.width());
+}
+
+TEST_F(MathTypesetterTest, ArrayRulesFollowTheColumnSpecAndHlines)
+{
+    const MathBox table = box(QStringLiteral("\\begin{array}{|c|c|c|} \\hline a & b & c \\\\ \\hline d & e & f \\\\ \\hline \\end{array}"));
+    const auto rules = table.rules();
+    int vertical = 0;
+    int horizontal = 0;
+    for (const QRectF& rule : rules)
+        (rule.width() < rule.height() ? vertical : horizontal) += 1;
+    EXPECT_EQ(vertical, 4);
+    EXPECT_EQ(horizontal, 3);
+    // Every rule lies inside the box.
+    for (const QRectF& rule : rules) {
+        EXPECT_GE(rule.left(), -0.01);
+        EXPECT_LE(rule.right(), table.width() + 0.01);
+        EXPECT_GE(rule.top(), -table.ascent() - 0.01);
+        EXPECT_LE(rule.bottom(), table.descent() + 0.01);
+    }
+    // Alignment: l, c, r put the narrow cell at different places but keep the width.
+    const qreal left = box(QStringLiteral("\\begin{array}{l} x \\\\ xxxx \\end{array}")).width();
+    EXPECT_NEAR(box(QStringLiteral("\\begin{array}{r} x \\\\ xxxx \\end{array}")).width(), left, 0.01);
+}
+
+TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
+{
+    const MathBox x = box(QStringLiteral("x"));
+    for (const char* accent : {"hat", "bar", "vec", "dot", "ddot", "tilde"}) {
+        const MathBox accented = box(QStringLiteral("\\%1{x}").arg(QLatin1String(accent)));
+        EXPECT_GT(accented.ascent(), x.ascent()) << accent;
+        EXPECT_NEAR(accented.descent(), x.descent(), 0.01) << accent;
+    }
+    // An accent on a tall letter sits higher than on a short one.
+    EXPECT_GT(box(QStringLiteral("\\hat{A}")).ascent(), box(QStringLiteral("\\hat{x}")).ascent());
+    const MathBox over = box(QStringLiteral("\\overline{x}"));
+    EXPECT_GT(over.ascent(), x.ascent());
+    ASSERT_EQ(over.rules().size(), 1u);
+    EXPECT_LT(over.rules()[0].bottom(), -x.ascent());
+    EXPECT_GT(box(QStringLiteral("\\overline{\\overline{x}}")).ascent(), over.ascent());
+    const MathBox under = box(QStringLiteral("\\underline{x}"));
+    EXPECT_GT(under.descent(), x.descent());
+
+    const MathBox root = box(QStringLiteral("\\sqrt{x}"));
+    EXPECT_GT(root.ascent(), x.ascent());
+    EXPECT_GT(root.width(), x.width());
+    ASSERT_EQ(root.rules().size(), 1u);
+    // The degree tucks into the sign's opening: more ink, about the same width.
+    const MathBox cubeRoot = box(QStringLiteral("\\sqrt[3]{x}"));
+    EXPECT_EQ(cubeRoot.glyphCount(), root.glyphCount() + 1);
+    EXPECT_NEAR(cubeRoot.width(), root.width(), 0.1 * 20);
+    // The sign grows with what it covers.
+    EXPECT_GT(height(box(QStringLiteral("\\sqrt{\\frac{a}{b}}"))), height(box(QStringLiteral("\\frac{a}{b}"))));
+}
+
+TEST_F(MathTypesetterTest, InterAtomSpacingFollowsTheAtomKinds)
+{
+    const qreal mu = 20.0 / 18;
+    const auto gapBetween = [](const QString& middle) {
+        return box(QStringLiteral("a%1 b").arg(middle)).width() - box(QStringLiteral("a")).width()
+               - box(QStringLiteral("b")).width() - box(middle).width();
+    };
+    // Binary operators get medium spaces, relations thick ones, punctuation a thin one after.
+    EXPECT_NEAR(gapBetween(QStringLiteral("+")), 8 * mu, 0.05);
+    EXPECT_NEAR(gapBetween(QStringLiteral("=")), 10 * mu, 0.05);
+    EXPECT_NEAR(gapBetween(QStringLiteral(",")), 3 * mu, 0.05);
+    EXPECT_NEAR(gapBetween(QStringLiteral("\\times")), 8 * mu, 0.05);
+    EXPECT_NEAR(gapBetween(QStringLiteral("\\leq")), 10 * mu, 0.05);
+    // A bar typed as itself is ordinary, so a relation after it keeps its space.
+    EXPECT_NEAR(box(QStringLiteral("|<|")).width() - 2 * box(QStringLiteral("|")).width() - box(QStringLiteral("<")).width(),
+                10 * mu, 0.05);
+    // A leading minus is unary: no space around it.
+    EXPECT_NEAR(box(QStringLiteral("-b")).width(), box(QStringLiteral("-")).width() + box(QStringLiteral("b")).width(), 0.05);
+    // In scripts, binary and relation spaces vanish.
+    const qreal scripted = box(QStringLiteral("x^{a+b}")).width();
+    const qreal tight = box(QStringLiteral("x^{a{+}b}")).width();
+    EXPECT_NEAR(scripted, tight, 0.05);
+    // Explicit spaces.
+    const qreal ab = box(QStringLiteral("ab")).width();
+    EXPECT_NEAR(box(QStringLiteral("a\\,b")).width() - ab, 3 * mu, 0.05);
+    EXPECT_NEAR(box(QStringLiteral("a\\quad b")).width() - ab, 18 * mu, 0.05);
+    EXPECT_NEAR(box(QStringLiteral("a\\qquad b")).width() - ab, 36 * mu, 0.05);
+    EXPECT_NEAR(box(QStringLiteral("a\\!b")).width() - ab, -3 * mu, 0.05);
+}
+
+TEST_F(MathTypesetterTest, SizesScaleWithThePixelSize)
+{
+    const QString source = QStringLiteral("\\frac{x^2+1}{\\sqrt{y}}");
+    const MathBox small = box(source, false, 20);
+    const MathBox large = box(source, false, 40);
+    EXPECT_NEAR(large.width(), 2 * small.width(), 0.1);
+    EXPECT_NEAR(large.ascent(), 2 * small.ascent(), 0.1);
+    // Typesetting at another size first leaves the metrics of this one unchanged.
+    EXPECT_NEAR(box(source, false, 20).width(), small.width(), 0.001);
+}
+
+TEST_F(MathTypesetterTest, EmptyGroupsAndEmptySourcesAreEmptyBoxes)
+{
+    EXPECT_EQ(box(QString()).width(), 0);
+    EXPECT_EQ(box(QStringLiteral("{}")).width(), 0);
+    EXPECT_EQ(box(QStringLiteral("  ")).glyphCount(), 0);
+    box(QStringLiteral("\\frac{}{}"));
+    box(QStringLiteral("\\sqrt{}"));
+    box(QStringLiteral("\\sqrt[]{}"));
+    box(QStringLiteral("^{}"));
+    box(QStringLiteral("\\hat{}"));
+}
+
+TEST_F(MathTypesetterTest, FontsOfLetters)
+{
+    // Letters in math italic, \mathrm upright, \mathbb double-struck, \text in the text font.
+    const MathBox italic = box(QStringLiteral("R"));
+    const MathBox roman = box(QStringLiteral("\\mathrm{R}"));
+    const MathBox doubleStruck = box(QStringLiteral("\\mathbb{R}"));
+    EXPECT_NE(italic.width(), roman.width());
+    EXPECT_NE(doubleStruck.width(), roman.width());
+    for (const char* source : {"\\mathbf{v}", "\\mathit{x}", "\\mathcal{L}", "\\mathbb{N}", "\\mathbb{Z}",
+                               "\\text{if } x > 0", "\\text{Å}", "\\operatorname{sgn} x", "\\sin x + \\log y"})
+        EXPECT_GT(box(QString::fromUtf8(source)).glyphCount(), 0) << source;
+    // Blanks inside \text count, outside they do not.
+    EXPECT_GT(box(QStringLiteral("\\text{a b}")).width(), box(QStringLiteral("\\text{ab}")).width());
+    EXPECT_NEAR(box(QStringLiteral("a b")).width(), box(QStringLiteral("ab")).width(), 0.001);
+}
+
+TEST_F(MathTypesetterTest, RejectsBadSourcesWithAReason)
+{
+    struct Case {
+        QString source;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\\foo"), "unknown command"},
+        {QStringLiteral("{a"), "unbalanced"},
+        {QStringLiteral("a}"), "unbalanced"},
+        {QStringLiteral("\\frac{a}{b"), "unbalanced"},
+        {QStringLiteral("x^"), "missing argument"},
+        {QStringLiteral("\\frac{a}"), "missing argument"},
+        {QStringLiteral("a^b^c"), "double superscript"},
+        {QStringLiteral("a_b_c"), "double subscript"},
+        {QStringLiteral("\\left( x"), "\\right"},
+        {QStringLiteral("x \\right)"), "\\left"},
+        {QStringLiteral("\\left x \\right)"), "delimiter"},
+        {QStringLiteral("\\begin{foo} x \\end{foo}"), "unknown environment"},
+        {QStringLiteral("\\begin{matrix} x \\end{pmatrix}"), "ended by"},
+        {QStringLiteral("\\begin{matrix} x"), "without \\end"},
+        {QStringLiteral("\\begin{array}{cx} a \\end{array}"), "column type"},
+        {QStringLiteral("a & b"), "outside an environment"},
+        {QStringLiteral("a \\\\ b"), "outside an environment"},
+        {QStringLiteral("\\text{a"), "unbalanced"},
+        {QStringLiteral("\\text{\\foo}"), "unknown command"},
+        {QStringLiteral("x \\hline"), "hline"},
+        {QStringLiteral("\\sqrt[3{x}"), "not closed"},
+        {QStringLiteral("\\"), "lone"},
+        {QString(40, QLatin1Char('{')) + QString(40, QLatin1Char('}')), "too deeply nested"},
+        {QStringLiteral("\\sqrt{").repeated(40) + QStringLiteral("x") + QStringLiteral("}").repeated(40),
+         "too deeply nested"},
+        {QStringLiteral("x+").repeated(2001), "too long"},
+        {QStringLiteral("\\begin{matrix}") + QStringLiteral("&").repeated(2600) + QStringLiteral("\\end{matrix}"),
+         "too many"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(typesetter->typeset(c.source, 20, false, &error).has_value()) << c.source.left(60).toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reasonPart))) << c.source.left(60).toStdString() << " -> "
+                                                                   << error.toStdString();
+    }
+    // Sizes that are no sizes.
+    for (const qreal size : {0.0, -5.0, std::nan(""), std::numeric_limits<qreal>::infinity(), 1e9}) {
+        QString error;
+        EXPECT_FALSE(typesetter->typeset(QStringLiteral("x"), size, false, &error).has_value()) << size;
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(MathTypesetterTest, WithoutTheFontEverythingIsRejected)
+{
+    MathTypesetter missing(QStringLiteral("/nonexistent/latinmodern-math.otf"));
+    EXPECT_FALSE(missing.isReady());
+    QString error;
+    EXPECT_FALSE(missing.typeset(QStringLiteral("x"), 20, false, &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    MathView view(&missing);
+    EXPECT_FALSE(view.setFormula(QStringLiteral("x"), 20, false, Qt::black));
+    EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+}
+
+// The keys of the math keyboard, each with a letter put into its empty braces.
+TEST_F(MathTypesetterTest, EveryKeyboardSnippetTypesets)
+{
+    const char* const snippets[] = {
+        // Greek
+        "\\alpha ", "\\beta ", "\\gamma ", "\\delta ", "\\epsilon ", "\\zeta ", "\\eta ", "\\theta ",
+        "\\kappa ", "\\lambda ", "\\mu ", "\\nu ", "\\xi ", "\\pi ", "\\rho ", "\\sigma ", "\\tau ",
+        "\\phi ", "\\chi ", "\\psi ", "\\omega ", "\\Gamma ", "\\Delta ", "\\Theta ", "\\Lambda ",
+        "\\Pi ", "\\Sigma ", "\\Phi ", "\\Psi ", "\\Omega ",
+        // Operators
+        "+", "-", "\\times ", "\\div ", "\\pm ", "\\mp ", "\\cdot ", "\\ast ", "^{}", "_{}",
+        "\\frac{}{}", "\\sqrt{}", "\\sqrt[]{}", "\\sum_{}^{}", "\\prod_{}^{}", "\\left( \\right)",
+        "\\left[ \\right]", "\\left| \\right|",
+        // Relations
+        "=", "\\neq ", "\\approx ", "\\equiv ", "\\leq ", "\\geq ", "<", ">", "\\ll ", "\\gg ",
+        "\\propto ", "\\to ", "\\Rightarrow ", "\\Leftrightarrow ", "\\in ", "\\notin ", "\\subset ",
+        "\\cup ", "\\cap ", "\\forall ", "\\exists ", "\\mathbb{R}", "\\mathbb{N}", "\\mathbb{Z}",
+        // Calculus
+        "\\int_{}^{}", "\\iint ", "\\oint ", "\\partial ", "\\nabla ", "\\lim_{}", "\\frac{d}{dx}",
+        "\\frac{\\partial}{\\partial x}", "\\infty ", "\\pm\\infty ", "\\lim_{x \\to a} ",
+        "\\lim_{x \\to 0} ", "\\lim_{x \\to +\\infty} ", "\\lim_{x \\to a^{+}} ", "\\lim_{x \\to a^{-}} ",
+        "\\dot{}", "\\ddot{}", "\\bar{}", "\\hat{}", "\\vec{}", "\\overline{}", "\\overline{\\overline{}}",
+        // Layout
+        "\\overline{\\mathbb{R}}", "\\text{}", "\\begin{cases} {} \\\\  \\end{cases}",
+        "\\begin{matrix} {} &  \\\\  &  \\end{matrix}",
+        "\\begin{array}{|c|c|c|} \\hline {} &  &  \\\\ \\hline  &  &  \\\\ \\hline \\end{array}",
+        "\\begin{pmatrix} {} &  \\\\  &  \\end{pmatrix}", "\\begin{bmatrix} {} &  \\\\  &  \\end{bmatrix}",
+        "\\begin{vmatrix} {} &  \\\\  &  \\end{vmatrix}", "\\hline ", "\\text{FI}",
+        // Physics
+        "\\hbar ", "\\vec{F}", "\\vec{E}", "\\vec{B}", "\\vec{v}", "\\times 10^{}", "^{\\circ}", "\\mu_0 ",
+        "\\epsilon_0 ", "\\langle \\rangle ", "\\langle {} |", "| {} \\rangle ", "\\text{Å}", "\\,\\text{m/s}",
+    };
+    for (const char* snippet : snippets) {
+        QString source = QString::fromUtf8(snippet);
+        source.replace(QStringLiteral("{}"), QStringLiteral("{x}"));
+        // "&", "\\" and \hline are keys for inside a matrix; try them there.
+        const bool tableKey = source == QStringLiteral("\\hline ");
+        if (tableKey)
+            source = QStringLiteral("\\begin{array}{c} a \\\\ \\hline b \\end{array}");
+        for (const bool display : {false, true}) {
+            QString error;
+            const auto result = typesetter->typeset(source, 20, display, &error);
+            ASSERT_TRUE(result.has_value()) << snippet << ": " << error.toStdString();
+            EXPECT_GT(result->width(), 0) << snippet;
+        }
+    }
+    // The separators typeset inside a matrix.
+    box(QStringLiteral("\\begin{matrix} a & b \\\\ c & d \\end{matrix}"));
+}
+
+TEST_F(MathTypesetterTest, DrawsInkWhereTheBoxSaysAndInTheGivenColour)
+{
+    const MathBox fraction = box(QStringLiteral("\\frac{1}{2}"), true, 40);
+    const int margin = 10;
+    QImage image(int(std::ceil(fraction.width())) + 2 * margin,
+                 int(std::ceil(height(fraction))) + 2 * margin, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        fraction.draw(painter, QPointF(margin, margin + fraction.ascent()), QColor(200, 0, 0));
+    }
+    const int baseline = margin + int(fraction.ascent());
+    const int axis = baseline - int(250.0 / 1000 * 40);
+    int inkAbove = 0;
+    int inkBelow = 0;
+    int inkOutside = 0;
+    bool barAcross = true;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == Qt::white)
+                continue;
+            EXPECT_GE(pixel.red(), pixel.green());   // drawn in the given red, not black
+            const bool inside = x >= margin - 1 && x <= margin + fraction.width() + 1 && y >= margin - 1
+                                && y <= margin + height(fraction) + 1;
+            if (!inside)
+                ++inkOutside;
+            else if (y < axis - 3)
+                ++inkAbove;
+            else if (y > axis + 3)
+                ++inkBelow;
+        }
+    }
+    // The bar crosses the middle of the fraction on the axis.
+    const QRectF bar = fraction.rules().at(0).translated(margin, margin + fraction.ascent());
+    for (int x = int(bar.left()) + 2; x < int(bar.right()) - 2; ++x)
+        barAcross = barAcross && image.pixelColor(x, int(bar.center().y())) != Qt::white;
+    EXPECT_GT(inkAbove, 20);
+    EXPECT_GT(inkBelow, 20);
+    EXPECT_EQ(inkOutside, 0);
+    EXPECT_TRUE(barAcross);
+}
+
+TEST_F(MathTypesetterTest, MathViewShowsAFormulaOrNothing)
+{
+    MathView view(typesetter);
+    EXPECT_TRUE(view.setFormula(QStringLiteral("E = mc^2"), 20, false, Qt::black));
+    const MathBox expected = box(QStringLiteral("E = mc^2"));
+    EXPECT_GE(view.sizeHint().width(), int(expected.width()));
+    EXPECT_GE(view.sizeHint().height(), int(height(expected)));
+    view.resize(view.sizeHint());
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image);
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; ++y)
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = image.pixelColor(x, y) != Qt::white;
+    EXPECT_TRUE(ink);
+    EXPECT_FALSE(view.setFormula(QStringLiteral("\\frac{"), 20, false, Qt::black));
+    EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+}
+
+}   // namespace
+}   // namespace tavora::math
