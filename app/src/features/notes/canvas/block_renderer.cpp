@@ -7,6 +7,7 @@
 
 #include "../library/image_store.h"
 #include "../notes_look.h"
+#include "chart_block_view.h"
 #include "file_block_views.h"
 #include "image_block_view.h"
 #include "diagram_block_view.h"
@@ -132,6 +133,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new FlashcardBlockView(cards, std::move(simple), inputs.flashRepository, parent);
     if (auto* diagram = dynamic_cast<DiagramContent*>(content))
         return new DiagramBlockView(diagram, std::move(simple), parent);
+    if (auto* chart = dynamic_cast<ChartContent*>(content))
+        return new ChartBlockView(chart, std::move(simple), std::move(inputs.tableBlocks), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

@@ -50,6 +50,8 @@ struct BlockViewInputs {
     // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
     FlashRepository* flashRepository = nullptr;
     std::function<void(const QStringList& paths, int offset)> onImagesDropped;
+    // The page's table blocks in page order, for charts that link one.
+    std::function<std::vector<const BlockNode*>()> tableBlocks;
 };
 
 // The view of `block` by the class of its content.
