@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "src/core/csv.h"
-#if __has_include("src/shared/models/notes/table_formula.h")
 #include "src/shared/models/notes/table_formula.h"
-#define TAVORA_CHART_FORMULAS 1
-#endif
 
 namespace tavora::notes::chart {
 
@@ -44,25 +41,27 @@ ChartData inlineData(const ChartContent& content)
 ChartData fromTable(const TableContent& table)
 {
     ChartData data;
-    const auto& cells = table.cells;
+    const TableGrid& cells = table.cells;
     const int rows = int(cells.size());
     const int columns = rows > 0 ? int(cells[0].size()) : 0;
     if (rows < 2 || columns < 2)
         return data;
     for (int r = 1; r < rows; ++r)
-        data.categories.append(cells[std::size_t(r)][0]);
+        data.categories.append(cells[std::size_t(r)].empty() ? QString()
+                                                              : cells[std::size_t(r)][0]);
+    // Computed values: a formula cell charts its result.
+    const std::vector<std::vector<std::optional<double>>> values = TableFormula::valueAll(cells);
     for (int c = 1; c < columns; ++c) {
         ResolvedSeries s;
-        s.name = cells[0][std::size_t(c)].trimmed();
+        s.name = std::size_t(c) < cells[0].size() ? cells[0][std::size_t(c)].trimmed() : QString();
         if (s.name.isEmpty())
             s.name = QStringLiteral("Series ") + QString::number(c);
         s.color = paletteColor(std::size_t(c - 1));
         for (int r = 1; r < rows; ++r) {
-#ifdef TAVORA_CHART_FORMULAS
-            const std::optional<double> v = TableFormula::value(cells, r, c);
-#else
-            const std::optional<double> v = readValue(cells[std::size_t(r)][std::size_t(c)]);
-#endif
+            // Rows keep the table's width; a short one reads as empty cells.
+            const auto& row = values[std::size_t(r)];
+            const std::optional<double> v =
+                std::size_t(c) < row.size() ? row[std::size_t(c)] : std::nullopt;
             s.values.push_back(v && std::isfinite(*v) ? *v : 0);
         }
         data.series.push_back(std::move(s));

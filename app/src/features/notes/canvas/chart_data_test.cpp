@@ -180,9 +180,6 @@ TEST(ChartData, ALinkedTableChartsItsCellsAndFallsBackWhenGone)
 
 TEST(ChartData, ALinkedTableChartsTheComputedValuesOfFormulaCells)
 {
-#if !__has_include("src/shared/models/notes/table_formula.h")
-    GTEST_SKIP() << "table formulas not merged yet";
-#endif
     std::vector<BlockNode> page;
     page.push_back(tableBlock(QStringLiteral("t1"), {{"", "Price", "Twice"},
                                                      {"a", "1,200", "=B2*2"},
