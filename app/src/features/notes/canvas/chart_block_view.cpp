@@ -469,6 +469,7 @@ void ChartBlockView::rebuildGrid()
     outer->addLayout(addRowLine);
     for (QAbstractButton* b : m_grid->findChildren<QAbstractButton*>())
         b->setEnabled(!m_readOnly);
+    m_grid->show(); // at once, not when the layout gets round to it
 }
 
 bool ChartBlockView::gridMatchesContent() const

@@ -116,6 +116,15 @@ TEST_F(ChartViewFixture, PaintsTheStoredChartWithItsTitleAndEditor)
     QTest::mouseClick(view->chartArea(), Qt::LeftButton);
     EXPECT_EQ(selects, 1);
     EXPECT_TRUE(changes.isEmpty()) << "selecting is no edit";
+
+    // Reading mode: no editor and no selecting, also for a selected block.
+    view->setSelected(true);
+    view->setReadOnly(true);
+    EXPECT_FALSE(view->editorPanel()->isVisible());
+    QTest::mouseClick(view->chartArea(), Qt::LeftButton);
+    EXPECT_EQ(selects, 1);
+    view->applyDataSource(QStringLiteral("link:t1"));
+    EXPECT_FALSE(chart->linkedTableId);
 }
 
 TEST_F(ChartViewFixture, TypingStoresValuesAndStructuralEditsRebuildTheGrid)
@@ -137,6 +146,7 @@ TEST_F(ChartViewFixture, TypingStoresValuesAndStructuralEditsRebuildTheGrid)
     EXPECT_EQ(chart->series[1], (ChartSeries{"Series 2", 0xFFDC2626u, {0, 0, 0}}));
     EXPECT_EQ(view->field(g("v1_0_"))->text(), QStringLiteral("1000"));
     EXPECT_EQ(view->field(g("sname1_"))->text(), QStringLiteral("Series 2"));
+    EXPECT_TRUE(view->field(g("sname1_"))->isVisible()) << "the new grid shows at once";
     EXPECT_TRUE(view->legend()->isVisible()) << "two series show a legend";
 
     view->addRowButton()->click();
