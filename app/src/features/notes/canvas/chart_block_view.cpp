@@ -539,7 +539,8 @@ void ChartBlockView::refresh()
     }
     m_tablePicker->setCurrentIndex(current);
     m_gridHolder->setVisible(!linked);
-    if (!linked && !gridMatchesContent())
+    // Built only while shown: a large chart's grid holds many fields.
+    if (editing && !linked && !gridMatchesContent())
         rebuildGrid();
     chip(m_meanChip)->setActive(m_content->showMean);
     chip(m_medianChip)->setActive(m_content->showMedian);

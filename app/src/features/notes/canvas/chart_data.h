@@ -15,7 +15,7 @@
 namespace tavora::notes::chart {
 
 // Imports beyond these are cut: the inline grid holds one field per value.
-inline constexpr int kMaxImportedRows = 1000;
+inline constexpr int kMaxImportedRows = 500;
 inline constexpr int kMaxImportedSeries = 50;
 inline constexpr qsizetype kMaxCsvBytes = 8 * 1024 * 1024;
 
