@@ -296,5 +296,50 @@ TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
     EXPECT_EQ(series, 1u);
 }
 
+TEST_F(ChartPageTest, ALinkedChartFollowsTheEditsOfATableOnItsPage)
+{
+    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
+    state->insertTableInline();
+    state->insertChartBlock(ChartType::bar);
+    QCoreApplication::processEvents();
+    TableContent* table = nullptr;
+    QString tableId;
+    for (const BlockNode& node : state->currentPage()->nodes)
+        if (auto* t = dynamic_cast<TableContent*>(node.content.get()))
+            table = t, tableId = node.id;
+    ASSERT_TRUE(table);
+    ASSERT_GE(table->rows(), 2);
+    ASSERT_GE(table->columns(), 2);
+    const auto chartView = [&]() -> ChartBlockView* {
+        for (BlockChrome* chrome : page.canvasArea()->chromes())
+            if (auto* found = qobject_cast<ChartBlockView*>(chrome->view()))
+                return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(chartView());
+    chartView()->applyDataSource(QStringLiteral("link:") + tableId);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chartView());
+    EXPECT_EQ(chartView()->tablePicker()->count(), 1) << "the page's one table is offered";
+
+    // The table's view edits its cells in place and reports; the page is rebuilt.
+    table->cells[0][1] = QStringLiteral("Marks");
+    table->cells[1][0] = QStringLiteral("Ann");
+    table->cells[1][1] = QStringLiteral("=2*21");
+    state->onBlockTextChanged(tableId, QString());
+    ASSERT_TRUE(tavora::test::runUntil([&] {
+        ChartBlockView* view = chartView();
+        return view && !view->resolved().series.empty() &&
+               view->resolved().series[0].name == QStringLiteral("Marks");
+    }));
+    const chart::ChartData& data = chartView()->resolved();
+    EXPECT_EQ(data.categories.value(0), QStringLiteral("Ann"));
+    EXPECT_EQ(data.series[0].values.at(0), 42);
+}
+
 } // namespace
 } // namespace tavora::notes::canvas
