@@ -564,7 +564,8 @@ void ChartBlockView::structuralCommit()
 
 void ChartBlockView::chooseDataSource()
 {
-    if (m_readOnly || m_dialog)
+    // One dialog at a time; an answered one only waits to be deleted.
+    if (m_readOnly || (m_dialog && !m_dialog->isDone()))
         return;
     const std::vector<const BlockNode*> tables =
         m_tableBlocks ? m_tableBlocks() : std::vector<const BlockNode*>();

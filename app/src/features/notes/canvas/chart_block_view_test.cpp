@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -199,8 +201,26 @@ TEST_F(ChartViewFixture, LinkingATableChartsItAndALostTableFallsBackToInlineData
     QCoreApplication::processEvents();
     EXPECT_FALSE(chart->linkedTableId) << "a cancelled dialog changes nothing";
 
-    view->applyDataSource(QStringLiteral("link:t1"));
+    // Picking the table in the dialog enables "Link table", which links it.
+    view->linkChip()->click();
+    dialog = view->dataSourceDialog();
+    ASSERT_TRUE(dialog);
+    QPushButton* link = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Link table"))
+            link = b;
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link->isEnabled());
+    const QList<QRadioButton*> radios = dialog->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 1);
+    EXPECT_EQ(radios[0]->text(), QStringLiteral("Scores"));
+    radios[0]->click();
+    EXPECT_FALSE(chart->linkedTableId) << "picking only moves the dialog's choice";
+    ASSERT_TRUE(link->isEnabled());
+    link->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(chart->linkedTableId, QStringLiteral("t1"));
+    EXPECT_EQ(changes, QStringList({QStringLiteral("b1=")}));
     EXPECT_EQ(view->resolved().categories, QStringList({"Ann", "Ben"}));
     EXPECT_EQ(view->resolved().series[0].values, (std::vector<double>{4, 6}));
     EXPECT_TRUE(view->tablePicker()->isVisible());
@@ -224,7 +244,13 @@ TEST_F(ChartViewFixture, CsvImportReplacesTheDataThroughThePicker)
     view->setCsvPicker([](QWidget*) {
         return std::optional<QByteArray>("Month,Sales,Costs\nJan,\"1,200\",800\r\nFeb,900");
     });
-    view->applyDataSource(QStringLiteral("__csv__"));
+    view->linkChip()->click();
+    ASSERT_TRUE(view->dataSourceDialog());
+    QPushButton* csv = view->dataSourceDialog()->findChild<QPushButton*>(
+        QStringLiteral("chart-import-csv"));
+    ASSERT_TRUE(csv);
+    csv->click();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(chart->linkedTableId);
     EXPECT_EQ(chart->categories, QStringList({"Jan", "Feb"}));
     ASSERT_EQ(chart->series.size(), 2u);
