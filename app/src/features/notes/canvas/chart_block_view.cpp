@@ -504,7 +504,6 @@ bool ChartBlockView::gridMatchesContent() const
 
 void ChartBlockView::refresh()
 {
-    m_refreshing = true;
     const std::vector<const BlockNode*> tables =
         m_tableBlocks ? m_tableBlocks() : std::vector<const BlockNode*>();
     m_data = chart::resolve(*m_content, tables);
@@ -546,7 +545,6 @@ void ChartBlockView::refresh()
     chip(m_medianChip)->setActive(m_content->showMedian);
     m_binsRow->setVisible(m_content->type == ChartType::histogram);
     m_binsLabel->setText(QString::number(m_content->bins));
-    m_refreshing = false;
     update();
 }
 

@@ -123,7 +123,6 @@ private:
     QHash<QString, QPointer<QLineEdit>> m_fields;
     QPointer<tavora::DialogCard> m_dialog;
     std::optional<QString> m_dialogChoice;
-    bool m_refreshing = false;
 };
 
 // The chart itself, painted by the chart painter at the content's height.
