@@ -150,6 +150,14 @@ TEST_F(ChartViewFixture, TypingStoresValuesAndStructuralEditsRebuildTheGrid)
     EXPECT_EQ(view->field(g("sname1_"))->text(), QStringLiteral("Series 2"));
     EXPECT_TRUE(view->field(g("sname1_"))->isVisible()) << "the new grid shows at once";
     EXPECT_TRUE(view->legend()->isVisible()) << "two series show a legend";
+    view->kindChips()[2]->click();
+    EXPECT_FALSE(view->legend()->isVisible()) << "never for a pie";
+    chart->showLegend = false;
+    view->kindChips()[0]->click();
+    EXPECT_FALSE(view->legend()->isVisible()) << "the stored switch keeps it off";
+    chart->showLegend = true;
+    view->syncFromContent();
+    EXPECT_TRUE(view->legend()->isVisible());
 
     view->addRowButton()->click();
     EXPECT_EQ(chart->categories.size(), 4);
