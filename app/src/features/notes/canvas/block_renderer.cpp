@@ -7,6 +7,7 @@
 
 #include "../library/image_store.h"
 #include "../notes_look.h"
+#include "chart_block_view.h"
 #include "file_block_views.h"
 #include "image_block_view.h"
 #include "math_block_view.h"
@@ -142,6 +143,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
     }
     if (auto* math = dynamic_cast<MathContent*>(content))
         return new MathBlockView(math, std::move(simple), inputs.mathTypesetter, parent);
+    if (auto* chart = dynamic_cast<ChartContent*>(content))
+        return new ChartBlockView(chart, std::move(simple), std::move(inputs.tableBlocks), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

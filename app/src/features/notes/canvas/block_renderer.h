@@ -57,6 +57,8 @@ struct BlockViewInputs {
     const math::MathTypesetter* mathTypesetter = nullptr;
     // One step of a table's resize drag: width delta as a share, height delta in pixels.
     std::function<void(double widthDelta, double heightDelta)> onTableResize;
+    // The page's table blocks in page order, for charts that link one.
+    std::function<std::vector<const BlockNode*>()> tableBlocks;
 };
 
 // The view of `block` by the class of its content.

@@ -521,6 +521,14 @@ BlockChrome* CanvasArea::makeChrome(BlockNode& block, int index)
         if (m_callbacks.onImagesDroppedOnText)
             m_callbacks.onImagesDroppedOnText(id, paths, offset);
     };
+    in.tableBlocks = [this] {
+        std::vector<const BlockNode*> tables;
+        if (m_state.page)
+            for (const BlockNode& node : m_state.page->nodes)
+                if (dynamic_cast<const TableContent*>(node.content.get()))
+                    tables.push_back(&node);
+        return tables;
+    };
     QWidget* view = makeBlockView(block, std::move(in), nullptr);
 
     BlockChrome::Hooks hooks;
