@@ -212,6 +212,12 @@ GlyphMetrics MathFont::metrics(quint32 glyph, int font) const
     const auto advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
     metrics.advance = advances.isEmpty() ? 0 : advances.first().x();
     metrics.ink = raw.pathForGlyph(glyph).boundingRect();
+    // The text font may have another design grid: its metrics are kept in the math font's units.
+    if (font == 1 && raw.unitsPerEm() > 0 && raw.unitsPerEm() != m_unitsPerEm) {
+        const qreal k = m_unitsPerEm / raw.unitsPerEm();
+        metrics.advance *= k;
+        metrics.ink = QRectF(metrics.ink.topLeft() * k, metrics.ink.size() * k);
+    }
     if (font == 0) {
         metrics.italic = m_table.italics.value(glyph, 0);
         if (auto it = m_table.topAccents.constFind(glyph); it != m_table.topAccents.cend())

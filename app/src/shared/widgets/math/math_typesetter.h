@@ -47,6 +47,7 @@ private:
 };
 
 // One per window (or per export); loads the Latin Modern Math font and its MATH table.
+// It keeps caches of glyph metrics, so one instance serves one thread.
 class MathTypesetter {
 public:
     MathTypesetter();   // finds the font (fonts-lmodern)

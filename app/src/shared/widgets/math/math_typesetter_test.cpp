@@ -1,6 +1,7 @@
 #include "src/shared/widgets/math/math_font.h"
 #include "src/shared/widgets/math/math_parser.h"
 #include "src/shared/widgets/math/math_typesetter.h"
+#include "src/shared/widgets/seeded_random.h"
 
 #include <QImage>
 #include <QPainter>
@@ -351,6 +352,42 @@ TEST_F(MathTypesetterTest, WithoutTheFontEverythingIsRejected)
     MathView view(&missing);
     EXPECT_FALSE(view.setFormula(QStringLiteral("x"), 20, false, Qt::black));
     EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+}
+
+// Random token soups: each is either typeset with finite metrics or rejected with a reason.
+TEST_F(MathTypesetterTest, RandomSourcesAreTypesetOrRejectedCleanly)
+{
+    const char* const tokens[] = {
+        "x", "1", "{", "}", "^", "_", "\\frac", "\\sqrt", "[", "]", "\\left(", "\\right)", "\\left.",
+        "\\right|", "\\begin{matrix}", "\\end{matrix}", "\\begin{array}{|c}", "\\end{array}", "&", "\\\\",
+        "\\hline", "\\text{a b}", "'", "\\hat", "\\sum", "\\int", "\\mathbb", "\\not", "=", "\\,", " ",
+        "\\big(", "\\displaystyle", "\\limits", "\\binom", "\\overline", "-", "+", "\\lim", "\\alpha",
+        "\\", "\\begin{cases}", "\\end{cases}", "\\underline", "\\vec", "\\operatorname{f}", "\\!",
+    };
+    SeededRandom random(38);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString source;
+        const int length = 1 + random.nextInt(12);
+        for (int i = 0; i < length; ++i)
+            source += QString::fromLatin1(tokens[random.nextInt(int(std::size(tokens)))]);
+        for (const bool display : {false, true}) {
+            QString error;
+            const auto result = typesetter->typeset(source, 16, display, &error);
+            if (!result) {
+                EXPECT_FALSE(error.isEmpty()) << source.toStdString();
+                continue;
+            }
+            ++accepted;
+            EXPECT_TRUE(std::isfinite(result->width()) && std::isfinite(result->ascent())
+                        && std::isfinite(result->descent()))
+                << source.toStdString();
+            EXPECT_GE(result->ascent(), 0);
+            EXPECT_GE(result->descent(), 0);
+        }
+    }
+    // The soup is not all rejected: the accepted path is exercised too.
+    EXPECT_GT(accepted, 300);
 }
 
 // The keys of the math keyboard, each with a letter put into its empty braces.
