@@ -3,7 +3,9 @@
 #include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/seeded_random.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QRawFont>
 
@@ -481,6 +483,27 @@ TEST_F(MathTypesetterTest, DrawsInkWhereTheBoxSaysAndInTheGivenColour)
     EXPECT_GT(inkBelow, 20);
     EXPECT_EQ(inkOutside, 0);
     EXPECT_TRUE(barAcross);
+}
+
+TEST_F(MathTypesetterTest, DrawsIntoAPdf)
+{
+    const auto pdfOf = [](const MathBox* formula) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+        {
+            QPainter painter(&writer);
+            if (formula)
+                formula->draw(painter, QPointF(100, 200), Qt::black);
+        }
+        return buffer.data();
+    };
+    const MathBox formula = box(QStringLiteral("\\sqrt{\\frac{a}{b}} + \\sum_{i=1}^{n} x_i"), true, 60);
+    const QByteArray empty = pdfOf(nullptr);
+    const QByteArray drawn = pdfOf(&formula);
+    // The glyphs reach the page (as outlines or an embedded font), not only the rules.
+    EXPECT_GT(drawn.size(), empty.size() + 1000);
 }
 
 TEST_F(MathTypesetterTest, MathViewShowsAFormulaOrNothing)
