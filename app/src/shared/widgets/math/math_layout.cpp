@@ -392,37 +392,11 @@ private:
     {
         const qreal k = scale(s);
         const qreal minOverlap = m_f.table().minConnectorOverlap * k;
-        qreal fixedLength = 0;
-        qreal extenderLength = 0;
-        int fixedCount = 0;
-        int extenderCount = 0;
-        for (const GlyphPart& part : construction.parts) {
-            if (part.extender) {
-                extenderLength += part.fullAdvance * k;
-                ++extenderCount;
-            } else {
-                fixedLength += part.fullAdvance * k;
-                ++fixedCount;
-            }
-        }
-        const auto longest = [&](int repeats) {
-            const int parts = fixedCount + repeats * extenderCount;
-            return fixedLength + repeats * extenderLength - std::max(0, parts - 1) * minOverlap;
-        };
-        int repeats = 0;
-        // Bounded: formulas are capped in length, so their height is too; the cap is a backstop.
-        while (extenderCount > 0 && longest(repeats) < target && repeats < 500)
-            ++repeats;
-        std::vector<const GlyphPart*> sequence;
-        for (const GlyphPart& part : construction.parts) {
-            const int times = part.extender ? repeats : 1;
-            for (int i = 0; i < times; ++i)
-                sequence.push_back(&part);
-        }
+        const std::vector<const GlyphPart*> sequence = partSequence(construction, target, k, minOverlap);
         if (sequence.empty())
             return {};
         const int connections = int(sequence.size()) - 1;
-        const qreal excess = std::max<qreal>(0, longest(repeats) - target);
+        const qreal excess = std::max<qreal>(0, sequenceLength(sequence, k, minOverlap) - target);
         const qreal extra = connections > 0 ? excess / connections : 0;
 
         LayoutBox box;
@@ -448,6 +422,87 @@ private:
         box.depth = 0;
         box.italic = construction.assemblyItalic * k;
         return box;
+    }
+
+    // A wide accent over `width`: hats and tildes take the largest size that is not much wider
+    // than the base; arrows reach across it, assembled from parts when no size is long enough.
+    LayoutBox stretchedAccent(quint32 glyph, qreal width, Style s)
+    {
+        const GlyphConstruction* construction = m_f.horizontal(glyph);
+        if (!construction)
+            return glyphBox(glyph, 0, s);
+        const qreal k = scale(s);
+        if (construction->parts.empty()) {
+            for (const GlyphVariant& variant : construction->variants) {
+                if (variant.advance * k > width * 1.05)
+                    break;
+                glyph = variant.glyph;
+            }
+            return glyphBox(glyph, 0, s);
+        }
+        for (const GlyphVariant& variant : construction->variants)
+            if (variant.advance * k >= width)
+                return glyphBox(variant.glyph, 0, s);
+        return horizontalAssembly(*construction, width, s);
+    }
+
+    LayoutBox horizontalAssembly(const GlyphConstruction& construction, qreal target, Style s)
+    {
+        const qreal k = scale(s);
+        const qreal minOverlap = m_f.table().minConnectorOverlap * k;
+        std::vector<const GlyphPart*> sequence = partSequence(construction, target, k, minOverlap);
+        if (sequence.empty())
+            return {};
+        const int connections = int(sequence.size()) - 1;
+        const qreal excess = std::max<qreal>(0, sequenceLength(sequence, k, minOverlap) - target);
+        const qreal extra = connections > 0 ? excess / connections : 0;
+        LayoutBox box;
+        qreal position = 0;
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            const GlyphPart& part = *sequence[i];
+            if (i > 0) {
+                const GlyphPart& before = *sequence[i - 1];
+                const qreal most = std::max(minOverlap, std::min(before.endConnector, part.startConnector) * k);
+                position -= std::clamp(minOverlap + extra, minOverlap, most);
+            }
+            LayoutBox piece = glyphBox(part.glyph, 0, s);
+            // The part's ink starts at its place.
+            const qreal inkLeft = m_f.metrics(part.glyph, 0).ink.left() * k;
+            placeBox(box, piece, position - inkLeft, 0);
+            box.height = std::max(box.height, piece.height);
+            box.depth = std::max(box.depth, piece.depth);
+            position += part.fullAdvance * k;
+        }
+        box.width = position;
+        box.topAccent = position / 2;
+        return box;
+    }
+
+    static std::vector<const GlyphPart*> partSequence(const GlyphConstruction& construction, qreal target,
+                                                      qreal k, qreal minOverlap)
+    {
+        const auto build = [&construction](int repeats) {
+            std::vector<const GlyphPart*> sequence;
+            for (const GlyphPart& part : construction.parts)
+                for (int i = 0, times = part.extender ? repeats : 1; i < times; ++i)
+                    sequence.push_back(&part);
+            return sequence;
+        };
+        const bool hasExtender = std::any_of(construction.parts.begin(), construction.parts.end(),
+                                             [](const GlyphPart& part) { return part.extender; });
+        int repeats = 0;
+        // Bounded: formulas are capped in length, so their size is too; the cap is a backstop.
+        while (hasExtender && sequenceLength(build(repeats), k, minOverlap) < target && repeats < 500)
+            ++repeats;
+        return build(repeats);
+    }
+
+    static qreal sequenceLength(const std::vector<const GlyphPart*>& sequence, qreal k, qreal minOverlap)
+    {
+        qreal length = 0;
+        for (const GlyphPart* part : sequence)
+            length += part->fullAdvance * k;
+        return length - std::max<qreal>(0, qreal(sequence.size()) - 1) * minOverlap;
     }
 
     LayoutBox fraction(const Atom& atom, Style s)
@@ -572,17 +627,9 @@ private:
         quint32 glyph = glyphOf(atom.codePoint, 0);
         if (!glyph)
             return base;
-        if (atom.stretchAccent) {
-            if (const GlyphConstruction* construction = m_f.horizontal(glyph)) {
-                const qreal k = scale(s);
-                for (const GlyphVariant& variant : construction->variants) {
-                    if (variant.advance * k > base.width * 1.05)
-                        break;
-                    glyph = variant.glyph;
-                }
-            }
-        }
         LayoutBox mark = glyphBox(glyph, 0, s);
+        if (atom.stretchAccent)
+            mark = stretchedAccent(glyph, base.width, s);
         const GlyphMetrics markMetrics = m_f.metrics(glyph, 0);
         const qreal k = scale(s);
         const qreal markAttach = mark.topAccent ? *mark.topAccent

@@ -155,6 +155,7 @@ const QHash<QString, AccentEntry>& accentTable()
         {QStringLiteral("bar"), {0x304, false}},      {QStringLiteral("vec"), {0x20D7, false}},
         {QStringLiteral("mathring"), {0x30A, false}}, {QStringLiteral("widehat"), {0x302, true}},
         {QStringLiteral("widetilde"), {0x303, true}}, {QStringLiteral("overrightarrow"), {0x20D7, true}},
+        {QStringLiteral("overleftarrow"), {0x20D6, true}},
     };
     return table;
 }

@@ -205,6 +205,13 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
     }
     // An accent on a tall letter sits higher than on a short one.
     EXPECT_GT(box(QStringLiteral("\\hat{A}")).ascent(), box(QStringLiteral("\\hat{x}")).ascent());
+    // A long arrow is assembled from parts to span its base; the box keeps the base's width.
+    const MathBox base = box(QStringLiteral("ABCDEFGH"));
+    const MathBox arrow = box(QStringLiteral("\\overrightarrow{ABCDEFGH}"));
+    EXPECT_GE(arrow.glyphCount(), base.glyphCount() + 3);
+    EXPECT_NEAR(arrow.width(), base.width(), 0.01);
+    EXPECT_GT(arrow.ascent(), base.ascent());
+    EXPECT_EQ(box(QStringLiteral("\\widehat{xyz}")).glyphCount(), 4);
     const MathBox over = box(QStringLiteral("\\overline{x}"));
     EXPECT_GT(over.ascent(), x.ascent());
     ASSERT_EQ(over.rules().size(), 1u);
