@@ -221,6 +221,18 @@ private:
             // \big and friends: the classic fixed steps of 1.2, 1.8, 2.4 and 3 em.
             nucleus = centredOnAxis(delimiter(atom.codePoint, atom.space * size(s), s), s);
             break;
+        case AtomKind::Middle:
+            nucleus = centredOnAxis(delimiter(atom.codePoint, m_middleTarget, s), s);
+            break;
+        case AtomKind::Brace:
+            nucleus = brace(atom, s);
+            break;
+        case AtomKind::Boxed:
+            nucleus = boxed(atom, s);
+            break;
+        case AtomKind::Phantom:
+            nucleus = phantom(atom, s);
+            break;
         case AtomKind::Space:
         case AtomKind::Style:
             break;
@@ -230,7 +242,7 @@ private:
                 nucleus.width += nucleus.italic;
             return nucleus;
         }
-        if (atom.type == AtomType::Op) {
+        if (atom.type == AtomType::Op || atom.limits == Limits::Limits) {
             const bool limits = atom.limits == Limits::Limits
                                 || (atom.limits == Limits::Default && atom.limitsInDisplay && s.level == 0);
             if (limits)
@@ -440,9 +452,22 @@ private:
             }
             return glyphBox(glyph, 0, s);
         }
+        return stretched(glyph, width, s);
+    }
+
+    // A horizontal glyph at least `width` wide: a size of the font, or an assembly.
+    LayoutBox stretched(quint32 glyph, qreal width, Style s)
+    {
+        const GlyphConstruction* construction = m_f.horizontal(glyph);
+        if (!construction)
+            return glyphBox(glyph, 0, s);
+        const qreal k = scale(s);
         for (const GlyphVariant& variant : construction->variants)
             if (variant.advance * k >= width)
                 return glyphBox(variant.glyph, 0, s);
+        if (construction->parts.empty())
+            return construction->variants.empty() ? glyphBox(glyph, 0, s)
+                                                  : glyphBox(construction->variants.back().glyph, 0, s);
         return horizontalAssembly(*construction, width, s);
     }
 
@@ -557,11 +582,17 @@ private:
         return out;
     }
 
-    LayoutBox fence(LayoutBox body, char32_t left, char32_t right, Style s)
+    // TeX's rule: cover at least 90.1% of the body around the axis, and fall short by 5pt at most.
+    qreal fenceSize(const LayoutBox& body, Style s) const
     {
         const qreal axis = c(Mc::AxisHeight, s);
         const qreal delta = std::max(body.height - axis, body.depth + axis);
-        const qreal target = std::max(delta * 2 * 0.901, 2 * delta - 0.5 * size(s));
+        return std::max(delta * 2 * 0.901, 2 * delta - 0.5 * size(s));
+    }
+
+    LayoutBox fence(LayoutBox body, char32_t left, char32_t right, Style s)
+    {
+        const qreal target = fenceSize(body, s);
         LayoutBox leftBox = centredOnAxis(delimiter(left, target, s), s);
         LayoutBox rightBox = centredOnAxis(delimiter(right, target, s), s);
         LayoutBox out;
@@ -576,7 +607,86 @@ private:
 
     LayoutBox leftRight(const Atom& atom, Style s)
     {
-        return fence(list(atom.body, s), atom.leftDelim, atom.rightDelim, s);
+        const bool hasMiddle = std::any_of(atom.body.begin(), atom.body.end(),
+                                           [](const Atom& a) { return a.kind == AtomKind::Middle; });
+        if (!hasMiddle)
+            return fence(list(atom.body, s), atom.leftDelim, atom.rightDelim, s);
+        // \middle grows like the outer pair: size it from the body without it.
+        AtomList without;
+        for (const Atom& a : atom.body)
+            if (a.kind != AtomKind::Middle)
+                without.push_back(a);
+        const qreal saved = m_middleTarget;
+        m_middleTarget = fenceSize(list(without, s), s);
+        LayoutBox body = list(atom.body, s);
+        m_middleTarget = saved;
+        return fence(std::move(body), atom.leftDelim, atom.rightDelim, s);
+    }
+
+    LayoutBox brace(const Atom& atom, Style s)
+    {
+        const bool over = atom.codePoint == 0x23DE;
+        LayoutBox base = list(atom.body, Style{s.level, true});
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return base;
+        LayoutBox mark = stretched(glyph, base.width, s);
+        const qreal gap = 0.3 * size(s);
+        LayoutBox out;
+        out.width = std::max(base.width, mark.width);
+        placeBox(out, base, (out.width - base.width) / 2, 0);
+        if (over) {
+            // The brace's ink bottom a gap above the base, and a gap above the brace.
+            const qreal raise = base.height + gap + mark.depth;
+            placeBox(out, mark, (out.width - mark.width) / 2, raise);
+            out.height = raise + mark.height + gap;
+            out.depth = base.depth;
+        } else {
+            const qreal raise = -(base.depth + gap) - mark.height;
+            placeBox(out, mark, (out.width - mark.width) / 2, raise);
+            out.height = base.height;
+            out.depth = -(raise - mark.depth) + gap;
+        }
+        return out;
+    }
+
+    LayoutBox boxed(const Atom& atom, Style s)
+    {
+        LayoutBox body = list(atom.body, s);
+        const qreal pad = 0.3 * size(s);
+        const qreal rule = 0.04 * size(s);
+        LayoutBox out;
+        out.width = body.width + 2 * (pad + rule);
+        out.height = body.height + pad + rule;
+        out.depth = body.depth + pad + rule;
+        placeBox(out, body, pad + rule, 0);
+        const QRectF frame(0, -out.height, out.width, out.height + out.depth);
+        for (const QRectF& r : {QRectF(frame.left(), frame.top(), frame.width(), rule),
+                                QRectF(frame.left(), frame.bottom() - rule, frame.width(), rule),
+                                QRectF(frame.left(), frame.top(), rule, frame.height()),
+                                QRectF(frame.right() - rule, frame.top(), rule, frame.height())}) {
+            LayoutItem item;
+            item.rule = true;
+            item.x = r.x();
+            item.y = r.y();
+            item.w = r.width();
+            item.h = r.height();
+            out.items.push_back(item);
+        }
+        return out;
+    }
+
+    LayoutBox phantom(const Atom& atom, Style s)
+    {
+        LayoutBox body = list(atom.body, s);
+        body.items.clear();
+        if (atom.space == 1)
+            body.height = body.depth = 0;
+        else if (atom.space == 2)
+            body.width = 0;
+        body.italic = 0;
+        body.topAccent.reset();
+        return body;
     }
 
     LayoutBox radical(const Atom& atom, Style s)
@@ -808,6 +918,7 @@ private:
 
     const MathFont& m_f;
     qreal m_px;
+    qreal m_middleTarget = 0;
 };
 
 }   // namespace

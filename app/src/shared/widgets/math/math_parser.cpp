@@ -5,7 +5,7 @@
 namespace tavora::math::detail {
 namespace {
 
-enum class LetterFont { Normal, Roman, Bold, Italic, Blackboard, Calligraphic };
+enum class LetterFont { Normal, Roman, Bold, Italic, Blackboard, Calligraphic, Sans, Mono };
 
 struct SymbolEntry {
     char32_t codePoint;
@@ -188,6 +188,10 @@ char32_t mapLetter(char32_t c, LetterFont font)
         return (upper ? 0x1D434 : 0x1D44E) + index;
     case LetterFont::Bold:
         return (upper ? 0x1D400 : 0x1D41A) + index;
+    case LetterFont::Sans:
+        return (upper ? 0x1D5A0 : 0x1D5BA) + index;
+    case LetterFont::Mono:
+        return (upper ? 0x1D670 : 0x1D68A) + index;
     case LetterFont::Blackboard:
         if (upper) {
             switch (c) {
@@ -232,6 +236,10 @@ char32_t mapDigit(char32_t c, LetterFont font)
         return 0x1D7CE + (c - '0');
     if (font == LetterFont::Blackboard)
         return 0x1D7D8 + (c - '0');
+    if (font == LetterFont::Sans)
+        return 0x1D7E2 + (c - '0');
+    if (font == LetterFont::Mono)
+        return 0x1D7F6 + (c - '0');
     return c;
 }
 
@@ -798,6 +806,85 @@ private:
             return withFont(LetterFont::Blackboard, list, "\\mathbb");
         if (name == QStringLiteral("mathcal"))
             return withFont(LetterFont::Calligraphic, list, "\\mathcal");
+        if (name == QStringLiteral("mathsf"))
+            return withFont(LetterFont::Sans, list, "\\mathsf");
+        if (name == QStringLiteral("mathtt"))
+            return withFont(LetterFont::Mono, list, "\\mathtt");
+        static const QHash<QString, AtomType> classes = {
+            {QStringLiteral("mathord"), AtomType::Ord},     {QStringLiteral("mathop"), AtomType::Op},
+            {QStringLiteral("mathbin"), AtomType::Bin},     {QStringLiteral("mathrel"), AtomType::Rel},
+            {QStringLiteral("mathopen"), AtomType::Open},   {QStringLiteral("mathclose"), AtomType::Close},
+            {QStringLiteral("mathpunct"), AtomType::Punct}, {QStringLiteral("mathinner"), AtomType::Inner},
+        };
+        if (auto it = classes.constFind(name); it != classes.cend()) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::List;
+            atom.type = *it;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("overset") || name == QStringLiteral("underset")
+            || name == QStringLiteral("stackrel")) {
+            auto mark = parseArgument(name.toLatin1().constData());
+            if (!mark)
+                return false;
+            auto base = parseArgument(name.toLatin1().constData());
+            if (!base)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::List;
+            atom.limits = Limits::Limits;
+            atom.type = name == QStringLiteral("stackrel") ? AtomType::Rel
+                        : base->size() == 1 && base->front().kind == AtomKind::Glyph ? base->front().type
+                                                                                     : AtomType::Ord;
+            if (atom.type == AtomType::Op)
+                atom.type = AtomType::Ord;
+            atom.body = std::move(*base);
+            (name == QStringLiteral("underset") ? atom.sub : atom.sup) = std::make_shared<AtomList>(std::move(*mark));
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("overbrace") || name == QStringLiteral("underbrace")) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::Brace;
+            atom.type = AtomType::Op;
+            atom.limits = Limits::Limits;
+            atom.codePoint = name == QStringLiteral("overbrace") ? 0x23DE : 0x23DF;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("boxed") || name == QStringLiteral("phantom") || name == QStringLiteral("hphantom")
+            || name == QStringLiteral("vphantom")) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = name == QStringLiteral("boxed") ? AtomKind::Boxed : AtomKind::Phantom;
+            atom.space = name == QStringLiteral("hphantom") ? 1 : name == QStringLiteral("vphantom") ? 2 : 0;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("middle")) {
+            if (m_fenceDepth == 0)
+                return fail(QStringLiteral("\\middle outside \\left ... \\right")), false;
+            auto delim = parseDelimiter("\\middle");
+            if (!delim)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::Middle;
+            atom.codePoint = *delim;
+            list.push_back(std::move(atom));
+            return true;
+        }
         if (name == QStringLiteral("operatorname")) {
             auto text = readRawGroup("\\operatorname");
             if (!text)
@@ -893,7 +980,9 @@ private:
         if (!left)
             return false;
         Stop stop;
+        ++m_fenceDepth;
         auto body = parseList(&stop, false);
+        --m_fenceDepth;
         if (!body)
             return false;
         if (stop != Stop::Right)
@@ -1029,6 +1118,7 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0;
     int m_bracketDepth = 0;
+    int m_fenceDepth = 0;
     LetterFont m_font = LetterFont::Normal;
     QString m_error;
 };

@@ -27,6 +27,10 @@ enum class AtomKind {
     Space,       // a kern of `space` mu
     Style,       // switches the style of the rest of the list to `style`
     BigDelim,    // codePoint at a fixed size of `space` em
+    Middle,      // codePoint sized like the delimiters of the enclosing \left ... \right
+    Brace,       // a horizontal brace (codePoint) over or under body, as wide as it
+    Boxed,       // body in a ruled frame
+    Phantom,     // body's room without its ink: `space` 0 both ways, 1 width only, 2 height only
 };
 
 enum class Limits { Default, Limits, NoLimits };

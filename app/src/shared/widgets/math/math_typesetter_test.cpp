@@ -34,6 +34,24 @@ protected:
         return result.value_or(MathBox());
     }
     static qreal height(const MathBox& b) { return b.ascent() + b.descent(); }
+    // How many pixel rows of the drawn box have ink.
+    static int inkRows(const MathBox& b)
+    {
+        QImage image(int(std::ceil(b.width())) + 4, int(std::ceil(height(b))) + 4, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            b.draw(painter, QPointF(2, 2 + b.ascent()), Qt::black);
+        }
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = image.pixelColor(x, y) != Qt::white;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    }
 
     static MathTypesetter* typesetter;
 };
@@ -232,6 +250,49 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
     EXPECT_GT(height(box(QStringLiteral("\\sqrt{\\frac{a}{b}}"))), height(box(QStringLiteral("\\frac{a}{b}"))));
 }
 
+TEST_F(MathTypesetterTest, FramesBracesPhantomsAndStackedMarks)
+{
+    const MathBox body = box(QStringLiteral("E = mc^2"));
+    const MathBox framed = box(QStringLiteral("\\boxed{E = mc^2}"));
+    EXPECT_EQ(framed.rules().size(), 4u);
+    EXPECT_GT(framed.width(), body.width());
+    EXPECT_GT(framed.ascent(), body.ascent());
+    EXPECT_GT(framed.descent(), body.descent());
+
+    // Phantoms take room and draw nothing.
+    const MathBox ab = box(QStringLiteral("ab"));
+    EXPECT_EQ(box(QStringLiteral("a\\phantom{xx}b")).glyphCount(), ab.glyphCount());
+    EXPECT_GT(box(QStringLiteral("a\\phantom{xx}b")).width(), ab.width() + 10);
+    EXPECT_GT(box(QStringLiteral("a\\vphantom{\\dfrac{1}{2}}b")).ascent(), ab.ascent() + 5);
+    EXPECT_NEAR(box(QStringLiteral("a\\vphantom{\\dfrac{1}{2}}b")).width(), ab.width(), 0.01);
+    EXPECT_NEAR(box(QStringLiteral("a\\hphantom{\\dfrac{1}{2}}b")).ascent(), ab.ascent(), 0.01);
+
+    // Braces span their base; their label goes above or below as a limit.
+    const MathBox sum = box(QStringLiteral("a+b+c"));
+    const MathBox over = box(QStringLiteral("\\overbrace{a+b+c}"));
+    const MathBox labelled = box(QStringLiteral("\\overbrace{a+b+c}^{3}"));
+    EXPECT_GT(over.ascent(), sum.ascent() + 5);
+    EXPECT_GT(labelled.ascent(), over.ascent() + 5);
+    EXPECT_NEAR(labelled.width(), over.width(), 0.01);
+    EXPECT_GT(box(QStringLiteral("\\underbrace{a+b+c}_{3}")).descent(), box(QStringLiteral("\\underbrace{a+b+c}")).descent() + 5);
+
+    // Marks set over or under a symbol, centred, keeping its class.
+    const MathBox equals = box(QStringLiteral("="));
+    const MathBox marked = box(QStringLiteral("\\overset{!}{=}"));
+    EXPECT_GT(marked.ascent(), equals.ascent() + 3);
+    EXPECT_NEAR(marked.width(), equals.width(), 0.01);
+    EXPECT_NEAR(box(QStringLiteral("a\\stackrel{!}{=}b")).width(), box(QStringLiteral("a=b")).width(), 0.01);
+    EXPECT_GT(box(QStringLiteral("\\underset{x}{=}")).descent(), equals.descent() + 3);
+    // \middle grows with the fence around it.
+    const QString tall = QStringLiteral("\\vphantom{\\frac{\\frac{a}{b}}{\\frac{c}{d}}}");
+    EXPECT_GT(inkRows(box(QStringLiteral("\\left. %1 \\middle| \\right.").arg(tall))),
+              inkRows(box(QStringLiteral("\\left. %1 | \\right.").arg(tall))) * 3 / 2);
+    // Letters in sans serif and monospace, and explicit atom classes.
+    for (const char* source : {"\\mathsf{Ab1}", "\\mathtt{Ab1}", "a \\mathbin{\\#} b", "\\mathrel{R}"})
+        EXPECT_GT(box(QString::fromLatin1(source)).glyphCount(), 0) << source;
+    EXPECT_NEAR(box(QStringLiteral("a\\mathrel{R}b")).width() - box(QStringLiteral("aRb")).width(), 10 * 20.0 / 18, 0.05);
+}
+
 TEST_F(MathTypesetterTest, InterAtomSpacingFollowsTheAtomKinds)
 {
     const qreal mu = 20.0 / 18;
@@ -328,6 +389,7 @@ TEST_F(MathTypesetterTest, RejectsBadSourcesWithAReason)
         {QStringLiteral("\\text{a"), "unbalanced"},
         {QStringLiteral("\\text{\\foo}"), "unknown command"},
         {QStringLiteral("x \\hline"), "hline"},
+        {QStringLiteral("a \\middle| b"), "\\middle outside"},
         {QStringLiteral("\\sqrt[3{x}"), "not closed"},
         {QStringLiteral("\\"), "lone"},
         {QString(40, QLatin1Char('{')) + QString(40, QLatin1Char('}')), "too deeply nested"},
