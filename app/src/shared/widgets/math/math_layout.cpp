@@ -230,6 +230,9 @@ private:
         case AtomKind::Boxed:
             nucleus = boxed(atom, s);
             break;
+        case AtomKind::Arrow:
+            nucleus = arrow(atom, s);
+            break;
         case AtomKind::Phantom:
             nucleus = phantom(atom, s);
             break;
@@ -646,6 +649,37 @@ private:
             placeBox(out, mark, (out.width - mark.width) / 2, raise);
             out.height = base.height;
             out.depth = -(raise - mark.depth) + gap;
+        }
+        return out;
+    }
+
+    // An arrow long enough for its labels, with the labels stacked over and under it.
+    LayoutBox arrow(const Atom& atom, Style s)
+    {
+        LayoutBox above = list(atom.body, scriptStyle(s, s.cramped));
+        LayoutBox below = list(atom.body2, scriptStyle(s, true));
+        const qreal pad = 0.25 * size(s);
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return {};
+        const qreal width = std::max({above.width, below.width, 0.6 * size(s)}) + 2 * pad;
+        LayoutBox shaft = stretched(glyph, width, s);
+        LayoutBox out;
+        out.width = std::max(width, shaft.width);
+        placeBox(out, shaft, (out.width - shaft.width) / 2, 0);
+        out.height = shaft.height;
+        out.depth = std::max<qreal>(0, shaft.depth);
+        if (!atom.body.empty()) {
+            const qreal u = std::max(c(Mc::StretchStackTopShiftUp, s),
+                                     shaft.height + c(Mc::StretchStackGapAboveMin, s) + above.depth);
+            placeBox(out, above, (out.width - above.width) / 2, u);
+            out.height = u + above.height;
+        }
+        if (!atom.body2.empty()) {
+            const qreal v = std::max(c(Mc::StretchStackBottomShiftDown, s),
+                                     shaft.depth + c(Mc::StretchStackGapBelowMin, s) + below.height);
+            placeBox(out, below, (out.width - below.width) / 2, -v);
+            out.depth = v + below.depth;
         }
         return out;
     }

@@ -873,6 +873,37 @@ private:
             list.push_back(std::move(atom));
             return true;
         }
+        static const QHash<QString, char32_t> arrows = {
+            {QStringLiteral("xrightarrow"), 0x2192},     {QStringLiteral("xleftarrow"), 0x2190},
+            {QStringLiteral("xRightarrow"), 0x21D2},     {QStringLiteral("xLeftarrow"), 0x21D0},
+            {QStringLiteral("xleftrightarrow"), 0x2194}, {QStringLiteral("xLeftrightarrow"), 0x21D4},
+            {QStringLiteral("xmapsto"), 0x21A6},
+        };
+        if (auto it = arrows.constFind(name); it != arrows.cend()) {
+            Atom atom;
+            atom.kind = AtomKind::Arrow;
+            atom.type = AtomType::Rel;
+            atom.codePoint = *it;
+            skipSpaces();
+            if (peek() == u'[') {
+                ++m_pos;
+                ++m_bracketDepth;
+                Stop inner;
+                auto below = parseList(&inner, false);
+                --m_bracketDepth;
+                if (!below)
+                    return false;
+                if (inner != Stop::Bracket)
+                    return fail(QStringLiteral("\\%1[ is not closed by \"]\"").arg(name)), false;
+                atom.body2 = std::move(*below);
+            }
+            auto above = parseArgument(name.toLatin1().constData());
+            if (!above)
+                return false;
+            atom.body = std::move(*above);
+            list.push_back(std::move(atom));
+            return true;
+        }
         if (name == QStringLiteral("middle")) {
             if (m_fenceDepth == 0)
                 return fail(QStringLiteral("\\middle outside \\left ... \\right")), false;

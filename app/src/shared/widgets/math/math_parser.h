@@ -31,6 +31,7 @@ enum class AtomKind {
     Brace,       // a horizontal brace (codePoint) over or under body, as wide as it
     Boxed,       // body in a ruled frame
     Phantom,     // body's room without its ink: `space` 0 both ways, 1 width only, 2 height only
+    Arrow,       // an arrow (codePoint) stretched under body and over body2
 };
 
 enum class Limits { Default, Limits, NoLimits };

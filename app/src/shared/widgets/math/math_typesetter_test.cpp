@@ -287,6 +287,15 @@ TEST_F(MathTypesetterTest, FramesBracesPhantomsAndStackedMarks)
     const QString tall = QStringLiteral("\\vphantom{\\frac{\\frac{a}{b}}{\\frac{c}{d}}}");
     EXPECT_GT(inkRows(box(QStringLiteral("\\left. %1 \\middle| \\right.").arg(tall))),
               inkRows(box(QStringLiteral("\\left. %1 | \\right.").arg(tall))) * 3 / 2);
+    // Labelled arrows grow with their labels.
+    const MathBox shortArrow = box(QStringLiteral("\\xrightarrow{a}"));
+    const MathBox longArrow = box(QStringLiteral("\\xrightarrow[\\text{below}]{\\text{heat and pressure}}"));
+    EXPECT_GT(longArrow.width(), 3 * shortArrow.width());
+    EXPECT_GT(longArrow.descent(), shortArrow.descent() + 3);
+    EXPECT_GT(shortArrow.ascent(), box(QStringLiteral("\\to")).ascent() + 3);
+    for (const char* source : {"\\xleftarrow{x}", "\\xRightarrow{x}", "\\xLeftarrow{x}", "\\xleftrightarrow{x}",
+                               "\\xLeftrightarrow{x}", "\\xmapsto{x}"})
+        EXPECT_GT(box(QString::fromLatin1(source)).glyphCount(), 1) << source;
     // Letters in sans serif and monospace, and explicit atom classes.
     for (const char* source : {"\\mathsf{Ab1}", "\\mathtt{Ab1}", "a \\mathbin{\\#} b", "\\mathrel{R}"})
         EXPECT_GT(box(QString::fromLatin1(source)).glyphCount(), 0) << source;
