@@ -160,6 +160,9 @@ private:
 
     LayoutBox glyphBox(quint32 glyph, int font, Style s) const
     {
+        // Script sizes draw the font's glyphs designed for them.
+        if (font == 0 && s.level >= 2)
+            glyph = m_f.scriptVariant(glyph, s.level - 1);
         const GlyphMetrics m = m_f.metrics(glyph, font);
         const qreal k = scale(s);
         LayoutBox box;
@@ -167,8 +170,8 @@ private:
         box.height = -m.ink.top() * k;
         box.depth = m.ink.bottom() * k;
         box.italic = m.italic * k;
-        if (m.topAccent)
-            box.topAccent = *m.topAccent * k;
+        // Without an attachment point of its own a glyph takes accents over its ink's middle.
+        box.topAccent = (m.topAccent ? *m.topAccent : (m.ink.left() + m.ink.right()) / 2) * k;
         LayoutItem item;
         item.font = font;
         item.glyph = glyph;
@@ -774,10 +777,7 @@ private:
         LayoutBox mark = glyphBox(glyph, 0, s);
         if (atom.stretchAccent)
             mark = stretchedAccent(glyph, base.width, s);
-        const GlyphMetrics markMetrics = m_f.metrics(glyph, 0);
-        const qreal k = scale(s);
-        const qreal markAttach = mark.topAccent ? *mark.topAccent
-                                                : (markMetrics.ink.left() + markMetrics.ink.right()) / 2 * k;
+        const qreal markAttach = mark.topAccent.value_or(mark.width / 2);
         const qreal baseAttach = base.topAccent ? *base.topAccent : base.width / 2;
         const qreal raise = base.height - std::min(base.height, c(Mc::AccentBaseHeight, s));
         LayoutBox out;

@@ -34,6 +34,24 @@ protected:
         return result.value_or(MathBox());
     }
     static qreal height(const MathBox& b) { return b.ascent() + b.descent(); }
+    // The leftmost and rightmost ink columns above `above` pixels over the baseline, drawn at
+    // 2 px margin; nullopt when there is none.
+    static std::optional<std::pair<int, int>> inkSpanAbove(const MathBox& b, qreal above)
+    {
+        QImage image(int(std::ceil(b.width())) + 4, int(std::ceil(height(b))) + 4, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            b.draw(painter, QPointF(2, 2 + b.ascent()), Qt::black);
+        }
+        std::optional<std::pair<int, int>> span;
+        const int lastRow = int(2 + b.ascent() - above);
+        for (int y = 0; y < lastRow && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != Qt::white)
+                    span = span ? std::pair(std::min(span->first, x), std::max(span->second, x)) : std::pair(x, x);
+        return span;
+    }
     // How many pixel rows of the drawn box have ink.
     static int inkRows(const MathBox& b)
     {
@@ -71,6 +89,18 @@ TEST_F(MathTypesetterTest, FontAndTableLoad)
     EXPECT_EQ(font.constant(detail::MathConstant::RadicalDegreeBottomRaisePercent), 60);
     EXPECT_GT(font.table().vertical.size(), 10);
     EXPECT_GT(font.table().italics.size(), 10);
+    // Script-style alternates from the font's GSUB "ssty" feature.
+    const quint32 x = font.glyphFor(0x1D465);
+    ASSERT_NE(x, 0u);
+    EXPECT_NE(font.scriptVariant(x, 1), x);
+    EXPECT_NE(font.scriptVariant(x, 2), font.scriptVariant(x, 1));
+    EXPECT_EQ(font.scriptVariant(0, 1), 0u);
+    // Unreadable GSUB bytes give no alternates rather than a crash.
+    QRawFont raw(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm-math/latinmodern-math.otf"), 20);
+    const QByteArray gsub = raw.fontTable("GSUB");
+    EXPECT_FALSE(detail::readScriptAlternates(gsub).isEmpty());
+    for (const qsizetype length : {qsizetype(0), qsizetype(7), gsub.size() / 3, gsub.size() - 2})
+        EXPECT_TRUE(detail::readScriptAlternates(gsub.left(length)).isEmpty()) << length;
 }
 
 
@@ -230,6 +260,17 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
     EXPECT_NEAR(arrow.width(), base.width(), 0.01);
     EXPECT_GT(arrow.ascent(), base.ascent());
     EXPECT_EQ(box(QStringLiteral("\\widehat{xyz}")).glyphCount(), 4);
+    // Wide accents sit centred over their base and cover most of it.
+    for (const char* source : {"\\widehat{xyz}", "\\widetilde{abc}", "\\overrightarrow{ABCD}", "\\hat{x}"}) {
+        const MathBox accented = box(QString::fromLatin1(source), false, 40);
+        const QString inner = QString::fromLatin1(source).section(u'{', 1).chopped(1);
+        const auto span = inkSpanAbove(accented, box(inner, false, 40).ascent() + 1);
+        ASSERT_TRUE(span.has_value()) << source;
+        const qreal middle = (span->first + span->second) / 2.0 - 2;
+        EXPECT_NEAR(middle, accented.width() / 2, accented.width() * 0.15) << source;
+        if (inner.size() > 1)
+            EXPECT_GT(span->second - span->first, accented.width() * 0.6) << source;
+    }
     const MathBox over = box(QStringLiteral("\\overline{x}"));
     EXPECT_GT(over.ascent(), x.ascent());
     ASSERT_EQ(over.rules().size(), 1u);
