@@ -308,6 +308,9 @@ QRawFont MathFont::sizedFont(int font, qreal pixelSize) const
         return *it;
     QRawFont sized = rawFont(font);
     sized.setPixelSize(pixelSize);
+    // A window zoomed through many sizes would otherwise keep a font for each.
+    if (m_sized.size() >= 64)
+        m_sized.clear();
     m_sized.insert(key, sized);
     return sized;
 }

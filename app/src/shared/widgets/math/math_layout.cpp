@@ -519,12 +519,16 @@ private:
                     sequence.push_back(&part);
             return sequence;
         };
-        const bool hasExtender = std::any_of(construction.parts.begin(), construction.parts.end(),
-                                             [](const GlyphPart& part) { return part.extender; });
+        // Each round of extenders adds their length less one overlap per part.
+        qreal perRound = 0;
+        for (const GlyphPart& part : construction.parts)
+            if (part.extender)
+                perRound += part.fullAdvance * k - minOverlap;
         int repeats = 0;
-        // Bounded: formulas are capped in length, so their size is too; the cap is a backstop.
-        while (hasExtender && sequenceLength(build(repeats), k, minOverlap) < target && repeats < 500)
-            ++repeats;
+        const qreal shortBy = target - sequenceLength(build(0), k, minOverlap);
+        // Formulas are capped in length, so their size is too; the cap on rounds is a backstop.
+        if (shortBy > 0 && perRound > 0)
+            repeats = int(std::min<qreal>(std::ceil(shortBy / perRound), 500));
         return build(repeats);
     }
 
@@ -821,7 +825,7 @@ private:
 
     LayoutBox array(const ArrayData& data, Style s)
     {
-        const Style cellStyle = data.textStyleCells ? Style{std::max(1, s.level), false} : s;
+        const Style cellStyle{std::max(data.smallCells ? 2 : 1, s.level), false};
         const qreal em = size(cellStyle);
         const qreal ruleWidth = 0.04 * em;
         const qreal strutHeight = 0.84 * em;

@@ -570,12 +570,11 @@ private:
         case '^':
         case '_': {
             ++m_pos;
-            Atom& base = scriptBase(list);
+            scriptBase(list);
             auto script = parseArgument(c == u'^' ? "\"^\"" : "\"_\"");
             if (!script)
                 return false;
             Atom& target = list.back();
-            (void)base;
             auto& slot = c == u'^' ? target.sup : target.sub;
             if (slot) {
                 return fail(c == u'^' ? QStringLiteral("double superscript")
@@ -1040,7 +1039,10 @@ private:
         char32_t left = 0;
         char32_t right = 0;
         const QString env = name->trimmed();
-        if (env == QStringLiteral("matrix") || env == QStringLiteral("smallmatrix")) {
+        if (env == QStringLiteral("matrix")) {
+        } else if (env == QStringLiteral("smallmatrix")) {
+            data->smallCells = true;
+            data->columnGapEm = 0.333;
         } else if (env == QStringLiteral("pmatrix")) {
             left = '(', right = ')';
         } else if (env == QStringLiteral("bmatrix")) {

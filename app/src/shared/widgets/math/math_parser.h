@@ -47,7 +47,7 @@ struct ArrayData {
     std::vector<int> horizontalRules;   // row boundaries with a rule (0 = above the first)
     bool outerPadding = true;           // array pads its outer columns; matrices do not
     qreal columnGapEm = 1.0;            // space between two columns
-    bool textStyleCells = true;
+    bool smallCells = false;            // smallmatrix: cells in script style
 };
 
 struct Atom {

@@ -215,6 +215,10 @@ TEST_F(MathTypesetterTest, MatrixRowsAndColumns)
         const QString source = QStringLiteral("\\begin{%1} a & b \\\\ c & d \\end{%1}").arg(QLatin1String(env));
         EXPECT_GT(box(source).width(), twoByTwo.width()) << env;
     }
+    // A small matrix is smaller in both directions.
+    const MathBox small = box(QStringLiteral("\\begin{smallmatrix} a & b \\\\ c & d \\end{smallmatrix}"));
+    EXPECT_LT(small.width(), twoByTwo.width() * 0.8);
+    EXPECT_LT(height(small), height(twoByTwo) * 0.9);
     // A trailing row break makes no empty row.
     EXPECT_NEAR(height(box(QStringLiteral("\\begin{matrix} a & b \\\\ c & d \\\\ \\end{matrix}"))), height(twoByTwo), 0.01);
     // Cases: a brace on the left only.
