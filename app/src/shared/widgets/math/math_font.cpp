@@ -216,12 +216,30 @@ QHash<quint32, std::vector<quint32>> readScriptAlternates(const QByteArray& gsub
 
 namespace {
 
-QRawFont loadRawFont(const QString& path)
+// A font known to the font database by family, when no file was found where it is expected.
+QRawFont rawFontByFamily(const QString& family)
 {
+    if (family.isEmpty())
+        return {};
+    QFont font(family);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    // The database answers with a fallback for a missing family.
+    if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
+        return {};
+    raw.setPixelSize(raw.unitsPerEm());
+    return raw;
+}
+
+QRawFont loadRawFont(const QString& path, const QString& family = {})
+{
+    if (path.isEmpty())
+        return rawFontByFamily(family);
     QFile file(path);
     // Font files are a few hundred kilobytes; anything far larger is not one.
     constexpr qint64 maxFontBytes = 16 * 1024 * 1024;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > maxFontBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFontBytes)
         return {};
     const QByteArray data = file.readAll();
     QRawFont font(data, 1000, QFont::PreferNoHinting);
@@ -235,7 +253,8 @@ QRawFont loadRawFont(const QString& path)
 }   // namespace
 
 MathFont::MathFont(const QString& mathFontPath, const QString& textFontPath)
-    : m_math(loadRawFont(mathFontPath)), m_text(loadRawFont(textFontPath))
+    : m_math(loadRawFont(mathFontPath, QStringLiteral("Latin Modern Math"))),
+      m_text(loadRawFont(textFontPath, QStringLiteral("Latin Modern Roman")))
 {
     m_textValid = m_text.isValid();
     if (!m_math.isValid())

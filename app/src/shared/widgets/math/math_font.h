@@ -120,6 +120,7 @@ QHash<quint32, std::vector<quint32>> readScriptAlternates(const QByteArray& gsub
 
 class MathFont {
 public:
+    // An empty path looks the font up by family in the font database instead.
     explicit MathFont(const QString& mathFontPath, const QString& textFontPath = {});
 
     bool isValid() const { return m_valid; }

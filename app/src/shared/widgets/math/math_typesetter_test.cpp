@@ -89,6 +89,10 @@ TEST_F(MathTypesetterTest, FontAndTableLoad)
     EXPECT_EQ(font.constant(detail::MathConstant::RadicalDegreeBottomRaisePercent), 60);
     EXPECT_GT(font.table().vertical.size(), 10);
     EXPECT_GT(font.table().italics.size(), 10);
+    // Without a file path the font is looked up by family in the font database.
+    detail::MathFont byFamily{QString()};
+    EXPECT_TRUE(byFamily.isValid());
+    EXPECT_EQ(byFamily.constant(detail::MathConstant::AxisHeight), 250);
     // Script-style alternates from the font's GSUB "ssty" feature.
     const quint32 x = font.glyphFor(0x1D465);
     ASSERT_NE(x, 0u);
