@@ -276,8 +276,9 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
         ASSERT_TRUE(span.has_value()) << source;
         const qreal middle = (span->first + span->second) / 2.0 - 2;
         EXPECT_NEAR(middle, accented.width() / 2, accented.width() * 0.15) << source;
-        if (inner.size() > 1)
+        if (inner.size() > 1) {
             EXPECT_GT(span->second - span->first, accented.width() * 0.6) << source;
+        }
     }
     const MathBox over = box(QStringLiteral("\\overline{x}"));
     EXPECT_GT(over.ascent(), x.ascent());
