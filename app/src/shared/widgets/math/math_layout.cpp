@@ -825,7 +825,8 @@ private:
 
     LayoutBox array(const ArrayData& data, Style s)
     {
-        const Style cellStyle{std::max(data.smallCells ? 2 : 1, s.level), false};
+        const Style cellStyle{data.displayCells && s.level <= 1 ? 0 : std::max(data.smallCells ? 2 : 1, s.level),
+                              false};
         const qreal em = size(cellStyle);
         const qreal ruleWidth = 0.04 * em;
         const qreal strutHeight = 0.84 * em;
@@ -858,21 +859,27 @@ private:
         // Columns from the left, rules and padding included.
         std::vector<qreal> columnX(columns, 0);
         std::vector<qreal> verticalRuleX;
-        const qreal halfGap = data.columnGapEm * em / 2;
+        // The gap before a column boundary, split around any rules there.
+        const auto gapAt = [&](size_t boundary) -> qreal {
+            if (boundary == 0 || boundary == columns)
+                return data.outerPadding ? data.columnGapEm * em : 0;
+            if (data.alignedPairs)
+                return boundary % 2 == 1 ? 0 : em;
+            return data.columnGapEm * em;
+        };
         qreal x = 0;
         for (size_t col = 0; col <= columns; ++col) {
+            if (col > 0)
+                x += gapAt(col) / 2;
             for (int i = 0; i < countAt(data.verticalRules, int(col)); ++i) {
                 verticalRuleX.push_back(x);
                 x += ruleWidth + (i + 1 < countAt(data.verticalRules, int(col)) ? 0.2 * em : 0);
             }
             if (col == columns)
                 break;
-            if (data.outerPadding || col > 0)
-                x += halfGap;
+            x += gapAt(col) / 2;
             columnX[col] = x;
             x += columnWidth[col];
-            if (data.outerPadding || col + 1 < columns)
-                x += halfGap;
         }
         const qreal totalWidth = x;
 
@@ -889,6 +896,8 @@ private:
                 break;
             baselineY[row] = y + rowHeight[row];
             y = baselineY[row] + rowDepth[row];
+            if (row + 1 < data.rows.size())
+                y += data.rowGapEm * em;
         }
         const qreal totalHeight = y;
         const qreal axis = c(Mc::AxisHeight, s);

@@ -1053,6 +1053,16 @@ private:
             left = '|', right = '|';
         } else if (env == QStringLiteral("Vmatrix")) {
             left = 0x2016, right = 0x2016;
+        } else if (env == QStringLiteral("aligned") || env == QStringLiteral("align")
+                   || env == QStringLiteral("align*") || env == QStringLiteral("split")) {
+            data->alignedPairs = true;
+            data->displayCells = true;
+            data->rowGapEm = 0.3;
+        } else if (env == QStringLiteral("gathered") || env == QStringLiteral("gather")
+                   || env == QStringLiteral("gather*")) {
+            data->alignments = QStringLiteral("c");
+            data->displayCells = true;
+            data->rowGapEm = 0.3;
         } else if (env == QStringLiteral("cases")) {
             left = '{';
             data->alignments = QStringLiteral("ll");
@@ -1124,6 +1134,18 @@ private:
         size_t columns = data->alignments.size();
         for (const auto& row : rows)
             columns = std::max(columns, row.size());
+        if (data->alignedPairs) {
+            data->alignments.clear();
+            for (size_t col = 0; col < columns; ++col)
+                data->alignments += col % 2 == 0 ? u'r' : u'l';
+            // The right half starts after an empty atom, so "&= b" spaces its relation as in "a = b".
+            for (auto& row : rows)
+                for (size_t col = 1; col < row.size(); col += 2) {
+                    Atom empty;
+                    empty.kind = AtomKind::List;
+                    row[col].insert(row[col].begin(), std::move(empty));
+                }
+        }
         while (size_t(data->alignments.size()) < columns)
             data->alignments += u'c';
         if (env == QStringLiteral("array"))

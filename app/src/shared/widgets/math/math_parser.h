@@ -48,6 +48,9 @@ struct ArrayData {
     bool outerPadding = true;           // array pads its outer columns; matrices do not
     qreal columnGapEm = 1.0;            // space between two columns
     bool smallCells = false;            // smallmatrix: cells in script style
+    bool displayCells = false;          // aligned, gathered: cells in display style
+    bool alignedPairs = false;          // aligned: right/left column pairs, no gap inside a pair
+    qreal rowGapEm = 0;                 // extra space between rows
 };
 
 struct Atom {

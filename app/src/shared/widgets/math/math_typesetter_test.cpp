@@ -229,6 +229,24 @@ TEST_F(MathTypesetterTest, MatrixRowsAndColumns)
     EXPECT_GT(box(QStringLiteral("\\begin{cases} x & y \\\\ z & w \\end{cases}")).width(), twoByTwo.width());
 }
 
+TEST_F(MathTypesetterTest, AlignedRowsMeetAtTheirRelations)
+{
+    // A pair of columns joins as one formula: the relation keeps its spaces.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} x &= 1 \\end{aligned}")).width(),
+                box(QStringLiteral("x = 1")).width(), 0.01);
+    // The left column is set flush right, so the longest left side sets the width.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} a &= b \\\\ aaaa &= b \\end{aligned}")).width(),
+                box(QStringLiteral("aaaa = b")).width(), 0.01);
+    // Cells are in display style, rows a little apart.
+    const MathBox aligned = box(QStringLiteral("\\begin{aligned} s &= \\sum_{i=1}^{n} i \\end{aligned}"));
+    EXPECT_NEAR(height(aligned), height(box(QStringLiteral("s = \\sum_{i=1}^{n} i"), true)), 0.01);
+    EXPECT_GT(height(box(QStringLiteral("\\begin{gathered} a \\\\ b \\end{gathered}"))),
+              height(box(QStringLiteral("\\begin{matrix} a \\\\ b \\end{matrix}"))));
+    // A second pair stands a quad away from the first.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} a &= b & c &= d \\end{aligned}")).width(),
+                box(QStringLiteral("a = b \\quad c = d")).width(), 0.01);
+}
+
 TEST_F(MathTypesetterTest, ArrayRulesFollowTheColumnSpecAndHlines)
 {
     const MathBox table = box(QStringLiteral("\\begin{array}{|c|c|c|} \\hline a & b & c \\\\ \\hline d & e & f \\\\ \\hline \\end{array}"));
