@@ -236,6 +236,9 @@ private:
         case AtomKind::Arrow:
             nucleus = arrow(atom, s);
             break;
+        case AtomKind::Negated:
+            nucleus = negated(atom, s);
+            break;
         case AtomKind::Phantom:
             nucleus = phantom(atom, s);
             break;
@@ -691,6 +694,29 @@ private:
         return out;
     }
 
+    LayoutBox negated(const Atom& atom, Style s)
+    {
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return {};
+        LayoutBox base = glyphBox(glyph, 0, s);
+        quint32 slashGlyph = m_f.glyphFor(0x0338);
+        if (!slashGlyph)
+            slashGlyph = glyphOf('/', 0);
+        if (!slashGlyph)
+            return base;
+        const LayoutBox slash = centredOnAxis(glyphBox(slashGlyph, 0, s), s);
+        const GlyphMetrics baseInk = m_f.metrics(glyph, 0);
+        const GlyphMetrics slashInk = m_f.metrics(slashGlyph, 0);
+        const qreal k = scale(s);
+        const qreal x = (baseInk.ink.center().x() - slashInk.ink.center().x()) * k;
+        LayoutBox out = base;
+        placeBox(out, slash, x, 0);
+        out.height = std::max(base.height, slash.height);
+        out.depth = std::max(base.depth, slash.depth);
+        return out;
+    }
+
     LayoutBox boxed(const Atom& atom, Style s)
     {
         LayoutBox body = list(atom.body, s);
@@ -829,8 +855,8 @@ private:
                               false};
         const qreal em = size(cellStyle);
         const qreal ruleWidth = 0.04 * em;
-        const qreal strutHeight = 0.84 * em;
-        const qreal strutDepth = 0.36 * em;
+        const qreal strutHeight = data.struts ? 0.84 * em : 0;
+        const qreal strutDepth = data.struts ? 0.36 * em : 0;
         const size_t columns = size_t(data.alignments.size());
         std::vector<std::vector<LayoutBox>> cells;
         std::vector<qreal> columnWidth(columns, 0);

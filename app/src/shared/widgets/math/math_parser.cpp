@@ -916,12 +916,44 @@ private:
             return true;
         }
         if (name == QStringLiteral("operatorname")) {
+            skipSpaces();
+            const bool limits = peek() == u'*';
+            if (limits)
+                ++m_pos;
             auto text = readRawGroup("\\operatorname");
             if (!text)
                 return false;
-            list.push_back(operatorName(text->trimmed(), false));
+            list.push_back(operatorName(text->trimmed(), limits));
             return true;
         }
+        if (name == QStringLiteral("bmod")) {
+            Atom atom = operatorName(QStringLiteral("mod"), false);
+            atom.type = AtomType::Bin;
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("pmod") || name == QStringLiteral("mod")) {
+            auto argument = parseArgument(name.toLatin1().constData());
+            if (!argument)
+                return false;
+            const bool parens = name == QStringLiteral("pmod");
+            list.push_back(spaceAtom(parens ? 18 : 12));
+            if (parens)
+                list.push_back(glyphAtom('(', AtomType::Open));
+            Atom word = operatorName(QStringLiteral("mod"), false);
+            word.type = AtomType::Ord;
+            list.push_back(std::move(word));
+            list.push_back(spaceAtom(6));
+            Atom group;
+            group.kind = AtomKind::List;
+            group.body = std::move(*argument);
+            list.push_back(std::move(group));
+            if (parens)
+                list.push_back(glyphAtom(')', AtomType::Close));
+            return true;
+        }
+        if (name == QStringLiteral("substack"))
+            return parseSubstack(list);
         if (name == QStringLiteral("left"))
             return parseLeftRight(list);
         if (name == QStringLiteral("begin"))
@@ -955,12 +987,18 @@ private:
                 {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2264, 0x2270}, {0x2265, 0x2271},
                 {0x223C, 0x2241}, {0x2248, 0x2249}, {0x2286, 0x2288}, {0x2287, 0x2289},
             };
-            auto it = negated.constFind(next.front().codePoint);
-            if (next.front().kind != AtomKind::Glyph || it == negated.cend()) {
+            if (next.front().kind != AtomKind::Glyph || next.front().sub || next.front().sup) {
                 m_pos = save;
                 return fail(QStringLiteral("\\not needs a relation after it")), false;
             }
-            list.push_back(glyphAtom(*it, AtomType::Rel));
+            if (auto it = negated.constFind(next.front().codePoint); it != negated.cend()) {
+                list.push_back(glyphAtom(*it, AtomType::Rel));
+                return true;
+            }
+            // Anything else gets a slash drawn through it.
+            Atom atom = std::move(next.front());
+            atom.kind = AtomKind::Negated;
+            list.push_back(std::move(atom));
             return true;
         }
         static const QHash<QString, std::pair<qreal, AtomType>> bigs = {
@@ -1002,6 +1040,42 @@ private:
                 atom.body.push_back(glyphAtom(c.unicode(), AtomType::Ord));
         }
         return atom;
+    }
+
+    // \substack{a \\ b}: rows of one centred cell, packed tight, for stacked limits.
+    bool parseSubstack(AtomList& list)
+    {
+        skipSpaces();
+        if (peek() != u'{')
+            return fail(QStringLiteral("missing argument for \\substack")), false;
+        ++m_pos;
+        auto data = std::make_shared<ArrayData>();
+        data->alignments = QStringLiteral("c");
+        data->smallCells = true;
+        data->struts = false;
+        data->rowGapEm = 0.15;
+        data->outerPadding = false;
+        int cells = 0;
+        while (true) {
+            if (++cells > m_limits.maxCells)
+                return fail(QStringLiteral("too many table cells")), false;
+            Stop stop;
+            auto cell = parseList(&stop, true);
+            if (!cell)
+                return false;
+            data->rows.push_back({std::move(*cell)});
+            if (stop == Stop::Brace)
+                break;
+            if (stop != Stop::NewRow)
+                return fail(stop == Stop::Ampersand ? QStringLiteral("\"&\" inside \\substack")
+                                                    : QStringLiteral("unbalanced braces: a \"{\" is not closed")),
+                       false;
+        }
+        Atom atom;
+        atom.kind = AtomKind::Array;
+        atom.array = std::move(data);
+        list.push_back(std::move(atom));
+        return true;
     }
 
     bool parseLeftRight(AtomList& list)

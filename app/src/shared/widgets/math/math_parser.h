@@ -32,6 +32,7 @@ enum class AtomKind {
     Boxed,       // body in a ruled frame
     Phantom,     // body's room without its ink: `space` 0 both ways, 1 width only, 2 height only
     Arrow,       // an arrow (codePoint) stretched under body and over body2
+    Negated,     // codePoint with a slash through it
 };
 
 enum class Limits { Default, Limits, NoLimits };
@@ -51,6 +52,7 @@ struct ArrayData {
     bool displayCells = false;          // aligned, gathered: cells in display style
     bool alignedPairs = false;          // aligned: right/left column pairs, no gap inside a pair
     qreal rowGapEm = 0;                 // extra space between rows
+    bool struts = true;                 // rows at least a line high; \substack packs them
 };
 
 struct Atom {

@@ -370,6 +370,28 @@ TEST_F(MathTypesetterTest, FramesBracesPhantomsAndStackedMarks)
     EXPECT_NEAR(box(QStringLiteral("a\\mathrel{R}b")).width() - box(QStringLiteral("aRb")).width(), 10 * 20.0 / 18, 0.05);
 }
 
+TEST_F(MathTypesetterTest, NegationsModuliAndStackedLimits)
+{
+    // \not uses the negated symbol where there is one and a slash through the symbol otherwise.
+    EXPECT_EQ(box(QStringLiteral("\\not=")).glyphCount(), 1);
+    EXPECT_NEAR(box(QStringLiteral("\\not=")).width(), box(QStringLiteral("\\neq")).width(), 0.01);
+    const MathBox slashed = box(QStringLiteral("a \\not\\parallel b"));
+    EXPECT_EQ(slashed.glyphCount(), 4);
+    EXPECT_NEAR(slashed.width(), box(QStringLiteral("a \\parallel b")).width(), 0.01);
+    // \operatorname* takes limits in display style, \operatorname does not.
+    EXPECT_GT(box(QStringLiteral("\\operatorname*{argmax}_{x}"), true).descent(),
+              box(QStringLiteral("\\operatorname{argmax}_{x}"), true).descent() + 3);
+    EXPECT_GT(box(QStringLiteral("a \\equiv b \\pmod{n}")).width(), box(QStringLiteral("a \\equiv b \\bmod n")).width());
+    // A binary "mod" gets medium spaces like "+".
+    EXPECT_NEAR(box(QStringLiteral("7 \\bmod 3")).width() - box(QStringLiteral("7 \\mathbin{\\mathrm{mod}} 3")).width(), 0, 0.01);
+    // Stacked conditions under a sum: two rows reach further down than one.
+    EXPECT_GT(box(QStringLiteral("\\sum_{\\substack{i < n \\\\ j < m}}"), true).descent(),
+              box(QStringLiteral("\\sum_{\\substack{i < n}}"), true).descent() + 5);
+    QString error;
+    EXPECT_FALSE(typesetter->typeset(QStringLiteral("\\sum_{\\substack{a & b}}"), 20, true, &error).has_value());
+    EXPECT_FALSE(typesetter->typeset(QStringLiteral("\\not"), 20, true, &error).has_value());
+}
+
 TEST_F(MathTypesetterTest, InterAtomSpacingFollowsTheAtomKinds)
 {
     const qreal mu = 20.0 / 18;
