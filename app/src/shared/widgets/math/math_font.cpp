@@ -25,6 +25,7 @@ public:
         return quint16((p[0] << 8) | p[1]);
     }
     qint16 s16(qsizetype at) { return qint16(u16(at)); }
+    quint32 u32(qsizetype at) { return (quint32(u16(at)) << 16) | u16(at + 2); }
 
     // The glyphs of a Coverage table, in coverage index order.
     std::vector<quint32> coverage(qsizetype at)
@@ -152,14 +153,93 @@ bool MathTable::parse(const QByteArray& bytes)
     return reader.ok();
 }
 
+QHash<quint32, std::vector<quint32>> readScriptAlternates(const QByteArray& gsub)
+{
+    QHash<quint32, std::vector<quint32>> alternates;
+    TableReader reader(gsub);
+    const qsizetype featureList = reader.u16(6);
+    const qsizetype lookupList = reader.u16(8);
+    if (!reader.ok() || featureList == 0 || lookupList == 0)
+        return {};
+    std::vector<quint16> lookups;
+    const quint16 featureCount = reader.u16(featureList);
+    for (quint16 i = 0; i < featureCount && reader.ok(); ++i) {
+        const qsizetype record = featureList + 2 + 6 * i;
+        if (gsub.mid(record, 4) != "ssty")
+            continue;
+        const qsizetype feature = featureList + reader.u16(record + 4);
+        const quint16 count = reader.u16(feature + 2);
+        for (quint16 j = 0; j < count && reader.ok(); ++j)
+            lookups.push_back(reader.u16(feature + 4 + 2 * j));
+    }
+    const quint16 lookupCount = reader.u16(lookupList);
+    for (const quint16 index : lookups) {
+        if (index >= lookupCount)
+            continue;
+        const qsizetype lookup = lookupList + reader.u16(lookupList + 2 + 2 * index);
+        quint16 type = reader.u16(lookup);
+        const quint16 subtableCount = reader.u16(lookup + 4);
+        for (quint16 k = 0; k < subtableCount && reader.ok(); ++k) {
+            qsizetype subtable = lookup + reader.u16(lookup + 6 + 2 * k);
+            if (type == 7) {   // extension: the real subtable lies further on
+                type = reader.u16(subtable + 2);
+                subtable += reader.u32(subtable + 4);
+            }
+            const quint16 format = reader.u16(subtable);
+            const auto glyphs = reader.coverage(subtable + reader.u16(subtable + 2));
+            if (type == 1 && format == 1) {
+                const qint16 delta = reader.s16(subtable + 4);
+                for (const quint32 glyph : glyphs)
+                    alternates[glyph] = {quint32(quint16(glyph + delta))};
+            } else if (type == 1 && format == 2) {
+                const quint16 count = reader.u16(subtable + 4);
+                for (quint16 g = 0; g < count && g < glyphs.size(); ++g)
+                    alternates[glyphs[g]] = {reader.u16(subtable + 6 + 2 * g)};
+            } else if (type == 3 && format == 1) {
+                const quint16 count = reader.u16(subtable + 4);
+                for (quint16 g = 0; g < count && g < glyphs.size() && reader.ok(); ++g) {
+                    const qsizetype set = subtable + reader.u16(subtable + 6 + 2 * g);
+                    const quint16 size = reader.u16(set);
+                    std::vector<quint32> choices;
+                    for (quint16 a = 0; a < size && reader.ok(); ++a)
+                        choices.push_back(reader.u16(set + 2 + 2 * a));
+                    if (!choices.empty())
+                        alternates[glyphs[g]] = std::move(choices);
+                }
+            }
+        }
+    }
+    if (!reader.ok())
+        return {};
+    return alternates;
+}
+
 namespace {
 
-QRawFont loadRawFont(const QString& path)
+// A font known to the font database by family, when no file was found where it is expected.
+QRawFont rawFontByFamily(const QString& family)
 {
+    if (family.isEmpty())
+        return {};
+    QFont font(family);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    // The database answers with a fallback for a missing family.
+    if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
+        return {};
+    raw.setPixelSize(raw.unitsPerEm());
+    return raw;
+}
+
+QRawFont loadRawFont(const QString& path, const QString& family = {})
+{
+    if (path.isEmpty())
+        return rawFontByFamily(family);
     QFile file(path);
     // Font files are a few hundred kilobytes; anything far larger is not one.
     constexpr qint64 maxFontBytes = 16 * 1024 * 1024;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > maxFontBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFontBytes)
         return {};
     const QByteArray data = file.readAll();
     QRawFont font(data, 1000, QFont::PreferNoHinting);
@@ -173,7 +253,8 @@ QRawFont loadRawFont(const QString& path)
 }   // namespace
 
 MathFont::MathFont(const QString& mathFontPath, const QString& textFontPath)
-    : m_math(loadRawFont(mathFontPath)), m_text(loadRawFont(textFontPath))
+    : m_math(loadRawFont(mathFontPath, QStringLiteral("Latin Modern Math"))),
+      m_text(loadRawFont(textFontPath, QStringLiteral("Latin Modern Roman")))
 {
     m_textValid = m_text.isValid();
     if (!m_math.isValid())
@@ -181,6 +262,16 @@ MathFont::MathFont(const QString& mathFontPath, const QString& textFontPath)
     m_unitsPerEm = m_math.unitsPerEm();
     const QByteArray bytes = m_math.fontTable("MATH");
     m_valid = !bytes.isEmpty() && m_unitsPerEm > 0 && m_table.parse(bytes);
+    if (m_valid)
+        m_scriptAlternates = readScriptAlternates(m_math.fontTable("GSUB"));
+}
+
+quint32 MathFont::scriptVariant(quint32 glyph, int level) const
+{
+    auto it = m_scriptAlternates.constFind(glyph);
+    if (it == m_scriptAlternates.cend() || it->empty())
+        return glyph;
+    return (*it)[std::min<size_t>(size_t(std::max(level, 1)) - 1, it->size() - 1)];
 }
 
 quint32 MathFont::glyphFor(char32_t codePoint, int font) const
@@ -212,6 +303,12 @@ GlyphMetrics MathFont::metrics(quint32 glyph, int font) const
     const auto advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
     metrics.advance = advances.isEmpty() ? 0 : advances.first().x();
     metrics.ink = raw.pathForGlyph(glyph).boundingRect();
+    // The text font may have another design grid: its metrics are kept in the math font's units.
+    if (font == 1 && raw.unitsPerEm() > 0 && raw.unitsPerEm() != m_unitsPerEm) {
+        const qreal k = m_unitsPerEm / raw.unitsPerEm();
+        metrics.advance *= k;
+        metrics.ink = QRectF(metrics.ink.topLeft() * k, metrics.ink.size() * k);
+    }
     if (font == 0) {
         metrics.italic = m_table.italics.value(glyph, 0);
         if (auto it = m_table.topAccents.constFind(glyph); it != m_table.topAccents.cend())
@@ -230,6 +327,9 @@ QRawFont MathFont::sizedFont(int font, qreal pixelSize) const
         return *it;
     QRawFont sized = rawFont(font);
     sized.setPixelSize(pixelSize);
+    // A window zoomed through many sizes would otherwise keep a font for each.
+    if (m_sized.size() >= 64)
+        m_sized.clear();
     m_sized.insert(key, sized);
     return sized;
 }

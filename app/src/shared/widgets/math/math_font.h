@@ -114,8 +114,13 @@ struct MathTable {
     bool parse(const QByteArray& bytes);
 };
 
+// The "ssty" (script style) alternates of a GSUB table: glyph to its alternates, the first for
+// script style, the second (when there is one) for scriptscript. Empty when unreadable.
+QHash<quint32, std::vector<quint32>> readScriptAlternates(const QByteArray& gsub);
+
 class MathFont {
 public:
+    // An empty path looks the font up by family in the font database instead.
     explicit MathFont(const QString& mathFontPath, const QString& textFontPath = {});
 
     bool isValid() const { return m_valid; }
@@ -128,6 +133,9 @@ public:
     // 0 when the font has no glyph for it.
     quint32 glyphFor(char32_t codePoint, int font = 0) const;
     GlyphMetrics metrics(quint32 glyph, int font = 0) const;
+    // The glyph drawn for `glyph` in script (level 1) or scriptscript (level 2) style: the
+    // font's "ssty" alternate when it has one.
+    quint32 scriptVariant(quint32 glyph, int level) const;
     // The font at a pixel size, for drawing.
     QRawFont sizedFont(int font, qreal pixelSize) const;
     const GlyphConstruction* vertical(quint32 glyph) const;
@@ -140,6 +148,7 @@ private:
     bool m_textValid = false;
     qreal m_unitsPerEm = 1000;
     MathTable m_table;
+    QHash<quint32, std::vector<quint32>> m_scriptAlternates;
     // Per typesetter, filled as glyphs are first asked for.
     mutable QHash<quint64, GlyphMetrics> m_metrics;
     mutable QHash<quint64, quint32> m_glyphs;

@@ -160,6 +160,9 @@ private:
 
     LayoutBox glyphBox(quint32 glyph, int font, Style s) const
     {
+        // Script sizes draw the font's glyphs designed for them.
+        if (font == 0 && s.level >= 2)
+            glyph = m_f.scriptVariant(glyph, s.level - 1);
         const GlyphMetrics m = m_f.metrics(glyph, font);
         const qreal k = scale(s);
         LayoutBox box;
@@ -167,8 +170,8 @@ private:
         box.height = -m.ink.top() * k;
         box.depth = m.ink.bottom() * k;
         box.italic = m.italic * k;
-        if (m.topAccent)
-            box.topAccent = *m.topAccent * k;
+        // Without an attachment point of its own a glyph takes accents over its ink's middle.
+        box.topAccent = (m.topAccent ? *m.topAccent : (m.ink.left() + m.ink.right()) / 2) * k;
         LayoutItem item;
         item.font = font;
         item.glyph = glyph;
@@ -221,6 +224,24 @@ private:
             // \big and friends: the classic fixed steps of 1.2, 1.8, 2.4 and 3 em.
             nucleus = centredOnAxis(delimiter(atom.codePoint, atom.space * size(s), s), s);
             break;
+        case AtomKind::Middle:
+            nucleus = centredOnAxis(delimiter(atom.codePoint, m_middleTarget, s), s);
+            break;
+        case AtomKind::Brace:
+            nucleus = brace(atom, s);
+            break;
+        case AtomKind::Boxed:
+            nucleus = boxed(atom, s);
+            break;
+        case AtomKind::Arrow:
+            nucleus = arrow(atom, s);
+            break;
+        case AtomKind::Negated:
+            nucleus = negated(atom, s);
+            break;
+        case AtomKind::Phantom:
+            nucleus = phantom(atom, s);
+            break;
         case AtomKind::Space:
         case AtomKind::Style:
             break;
@@ -230,7 +251,7 @@ private:
                 nucleus.width += nucleus.italic;
             return nucleus;
         }
-        if (atom.type == AtomType::Op) {
+        if (atom.type == AtomType::Op || atom.limits == Limits::Limits) {
             const bool limits = atom.limits == Limits::Limits
                                 || (atom.limits == Limits::Default && atom.limitsInDisplay && s.level == 0);
             if (limits)
@@ -392,37 +413,11 @@ private:
     {
         const qreal k = scale(s);
         const qreal minOverlap = m_f.table().minConnectorOverlap * k;
-        qreal fixedLength = 0;
-        qreal extenderLength = 0;
-        int fixedCount = 0;
-        int extenderCount = 0;
-        for (const GlyphPart& part : construction.parts) {
-            if (part.extender) {
-                extenderLength += part.fullAdvance * k;
-                ++extenderCount;
-            } else {
-                fixedLength += part.fullAdvance * k;
-                ++fixedCount;
-            }
-        }
-        const auto longest = [&](int repeats) {
-            const int parts = fixedCount + repeats * extenderCount;
-            return fixedLength + repeats * extenderLength - std::max(0, parts - 1) * minOverlap;
-        };
-        int repeats = 0;
-        // Bounded: formulas are capped in length, so their height is too; the cap is a backstop.
-        while (extenderCount > 0 && longest(repeats) < target && repeats < 500)
-            ++repeats;
-        std::vector<const GlyphPart*> sequence;
-        for (const GlyphPart& part : construction.parts) {
-            const int times = part.extender ? repeats : 1;
-            for (int i = 0; i < times; ++i)
-                sequence.push_back(&part);
-        }
+        const std::vector<const GlyphPart*> sequence = partSequence(construction, target, k, minOverlap);
         if (sequence.empty())
             return {};
         const int connections = int(sequence.size()) - 1;
-        const qreal excess = std::max<qreal>(0, longest(repeats) - target);
+        const qreal excess = std::max<qreal>(0, sequenceLength(sequence, k, minOverlap) - target);
         const qreal extra = connections > 0 ? excess / connections : 0;
 
         LayoutBox box;
@@ -448,6 +443,104 @@ private:
         box.depth = 0;
         box.italic = construction.assemblyItalic * k;
         return box;
+    }
+
+    // A wide accent over `width`: hats and tildes take the largest size that is not much wider
+    // than the base; arrows reach across it, assembled from parts when no size is long enough.
+    LayoutBox stretchedAccent(quint32 glyph, qreal width, Style s)
+    {
+        const GlyphConstruction* construction = m_f.horizontal(glyph);
+        if (!construction)
+            return glyphBox(glyph, 0, s);
+        const qreal k = scale(s);
+        if (construction->parts.empty()) {
+            for (const GlyphVariant& variant : construction->variants) {
+                if (variant.advance * k > width * 1.05)
+                    break;
+                glyph = variant.glyph;
+            }
+            return glyphBox(glyph, 0, s);
+        }
+        return stretched(glyph, width, s);
+    }
+
+    // A horizontal glyph at least `width` wide: a size of the font, or an assembly.
+    LayoutBox stretched(quint32 glyph, qreal width, Style s)
+    {
+        const GlyphConstruction* construction = m_f.horizontal(glyph);
+        if (!construction)
+            return glyphBox(glyph, 0, s);
+        const qreal k = scale(s);
+        for (const GlyphVariant& variant : construction->variants)
+            if (variant.advance * k >= width)
+                return glyphBox(variant.glyph, 0, s);
+        if (construction->parts.empty())
+            return construction->variants.empty() ? glyphBox(glyph, 0, s)
+                                                  : glyphBox(construction->variants.back().glyph, 0, s);
+        return horizontalAssembly(*construction, width, s);
+    }
+
+    LayoutBox horizontalAssembly(const GlyphConstruction& construction, qreal target, Style s)
+    {
+        const qreal k = scale(s);
+        const qreal minOverlap = m_f.table().minConnectorOverlap * k;
+        std::vector<const GlyphPart*> sequence = partSequence(construction, target, k, minOverlap);
+        if (sequence.empty())
+            return {};
+        const int connections = int(sequence.size()) - 1;
+        const qreal excess = std::max<qreal>(0, sequenceLength(sequence, k, minOverlap) - target);
+        const qreal extra = connections > 0 ? excess / connections : 0;
+        LayoutBox box;
+        qreal position = 0;
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            const GlyphPart& part = *sequence[i];
+            if (i > 0) {
+                const GlyphPart& before = *sequence[i - 1];
+                const qreal most = std::max(minOverlap, std::min(before.endConnector, part.startConnector) * k);
+                position -= std::clamp(minOverlap + extra, minOverlap, most);
+            }
+            LayoutBox piece = glyphBox(part.glyph, 0, s);
+            // The part's ink starts at its place.
+            const qreal inkLeft = m_f.metrics(part.glyph, 0).ink.left() * k;
+            placeBox(box, piece, position - inkLeft, 0);
+            box.height = std::max(box.height, piece.height);
+            box.depth = std::max(box.depth, piece.depth);
+            position += part.fullAdvance * k;
+        }
+        box.width = position;
+        box.topAccent = position / 2;
+        return box;
+    }
+
+    static std::vector<const GlyphPart*> partSequence(const GlyphConstruction& construction, qreal target,
+                                                      qreal k, qreal minOverlap)
+    {
+        const auto build = [&construction](int repeats) {
+            std::vector<const GlyphPart*> sequence;
+            for (const GlyphPart& part : construction.parts)
+                for (int i = 0, times = part.extender ? repeats : 1; i < times; ++i)
+                    sequence.push_back(&part);
+            return sequence;
+        };
+        // Each round of extenders adds their length less one overlap per part.
+        qreal perRound = 0;
+        for (const GlyphPart& part : construction.parts)
+            if (part.extender)
+                perRound += part.fullAdvance * k - minOverlap;
+        int repeats = 0;
+        const qreal shortBy = target - sequenceLength(build(0), k, minOverlap);
+        // Formulas are capped in length, so their size is too; the cap on rounds is a backstop.
+        if (shortBy > 0 && perRound > 0)
+            repeats = int(std::min<qreal>(std::ceil(shortBy / perRound), 500));
+        return build(repeats);
+    }
+
+    static qreal sequenceLength(const std::vector<const GlyphPart*>& sequence, qreal k, qreal minOverlap)
+    {
+        qreal length = 0;
+        for (const GlyphPart* part : sequence)
+            length += part->fullAdvance * k;
+        return length - std::max<qreal>(0, qreal(sequence.size()) - 1) * minOverlap;
     }
 
     LayoutBox fraction(const Atom& atom, Style s)
@@ -502,11 +595,17 @@ private:
         return out;
     }
 
-    LayoutBox fence(LayoutBox body, char32_t left, char32_t right, Style s)
+    // TeX's rule: cover at least 90.1% of the body around the axis, and fall short by 5pt at most.
+    qreal fenceSize(const LayoutBox& body, Style s) const
     {
         const qreal axis = c(Mc::AxisHeight, s);
         const qreal delta = std::max(body.height - axis, body.depth + axis);
-        const qreal target = std::max(delta * 2 * 0.901, 2 * delta - 0.5 * size(s));
+        return std::max(delta * 2 * 0.901, 2 * delta - 0.5 * size(s));
+    }
+
+    LayoutBox fence(LayoutBox body, char32_t left, char32_t right, Style s)
+    {
+        const qreal target = fenceSize(body, s);
         LayoutBox leftBox = centredOnAxis(delimiter(left, target, s), s);
         LayoutBox rightBox = centredOnAxis(delimiter(right, target, s), s);
         LayoutBox out;
@@ -521,7 +620,140 @@ private:
 
     LayoutBox leftRight(const Atom& atom, Style s)
     {
-        return fence(list(atom.body, s), atom.leftDelim, atom.rightDelim, s);
+        const bool hasMiddle = std::any_of(atom.body.begin(), atom.body.end(),
+                                           [](const Atom& a) { return a.kind == AtomKind::Middle; });
+        if (!hasMiddle)
+            return fence(list(atom.body, s), atom.leftDelim, atom.rightDelim, s);
+        // \middle grows like the outer pair: size it from the body without it.
+        AtomList without;
+        for (const Atom& a : atom.body)
+            if (a.kind != AtomKind::Middle)
+                without.push_back(a);
+        const qreal saved = m_middleTarget;
+        m_middleTarget = fenceSize(list(without, s), s);
+        LayoutBox body = list(atom.body, s);
+        m_middleTarget = saved;
+        return fence(std::move(body), atom.leftDelim, atom.rightDelim, s);
+    }
+
+    LayoutBox brace(const Atom& atom, Style s)
+    {
+        const bool over = atom.codePoint == 0x23DE;
+        LayoutBox base = list(atom.body, Style{s.level, true});
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return base;
+        LayoutBox mark = stretched(glyph, base.width, s);
+        const qreal gap = 0.3 * size(s);
+        LayoutBox out;
+        out.width = std::max(base.width, mark.width);
+        placeBox(out, base, (out.width - base.width) / 2, 0);
+        if (over) {
+            // The brace's ink bottom a gap above the base, and a gap above the brace.
+            const qreal raise = base.height + gap + mark.depth;
+            placeBox(out, mark, (out.width - mark.width) / 2, raise);
+            out.height = raise + mark.height + gap;
+            out.depth = base.depth;
+        } else {
+            const qreal raise = -(base.depth + gap) - mark.height;
+            placeBox(out, mark, (out.width - mark.width) / 2, raise);
+            out.height = base.height;
+            out.depth = -(raise - mark.depth) + gap;
+        }
+        return out;
+    }
+
+    // An arrow long enough for its labels, with the labels stacked over and under it.
+    LayoutBox arrow(const Atom& atom, Style s)
+    {
+        LayoutBox above = list(atom.body, scriptStyle(s, s.cramped));
+        LayoutBox below = list(atom.body2, scriptStyle(s, true));
+        const qreal pad = 0.25 * size(s);
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return {};
+        const qreal width = std::max({above.width, below.width, 0.6 * size(s)}) + 2 * pad;
+        LayoutBox shaft = stretched(glyph, width, s);
+        LayoutBox out;
+        out.width = std::max(width, shaft.width);
+        placeBox(out, shaft, (out.width - shaft.width) / 2, 0);
+        out.height = shaft.height;
+        out.depth = std::max<qreal>(0, shaft.depth);
+        if (!atom.body.empty()) {
+            const qreal u = std::max(c(Mc::StretchStackTopShiftUp, s),
+                                     shaft.height + c(Mc::StretchStackGapAboveMin, s) + above.depth);
+            placeBox(out, above, (out.width - above.width) / 2, u);
+            out.height = u + above.height;
+        }
+        if (!atom.body2.empty()) {
+            const qreal v = std::max(c(Mc::StretchStackBottomShiftDown, s),
+                                     shaft.depth + c(Mc::StretchStackGapBelowMin, s) + below.height);
+            placeBox(out, below, (out.width - below.width) / 2, -v);
+            out.depth = v + below.depth;
+        }
+        return out;
+    }
+
+    LayoutBox negated(const Atom& atom, Style s)
+    {
+        const quint32 glyph = glyphOf(atom.codePoint, 0);
+        if (!glyph)
+            return {};
+        LayoutBox base = glyphBox(glyph, 0, s);
+        quint32 slashGlyph = m_f.glyphFor(0x0338);
+        if (!slashGlyph)
+            slashGlyph = glyphOf('/', 0);
+        if (!slashGlyph)
+            return base;
+        const LayoutBox slash = centredOnAxis(glyphBox(slashGlyph, 0, s), s);
+        const GlyphMetrics baseInk = m_f.metrics(glyph, 0);
+        const GlyphMetrics slashInk = m_f.metrics(slashGlyph, 0);
+        const qreal k = scale(s);
+        const qreal x = (baseInk.ink.center().x() - slashInk.ink.center().x()) * k;
+        LayoutBox out = base;
+        placeBox(out, slash, x, 0);
+        out.height = std::max(base.height, slash.height);
+        out.depth = std::max(base.depth, slash.depth);
+        return out;
+    }
+
+    LayoutBox boxed(const Atom& atom, Style s)
+    {
+        LayoutBox body = list(atom.body, s);
+        const qreal pad = 0.3 * size(s);
+        const qreal rule = 0.04 * size(s);
+        LayoutBox out;
+        out.width = body.width + 2 * (pad + rule);
+        out.height = body.height + pad + rule;
+        out.depth = body.depth + pad + rule;
+        placeBox(out, body, pad + rule, 0);
+        const QRectF frame(0, -out.height, out.width, out.height + out.depth);
+        for (const QRectF& r : {QRectF(frame.left(), frame.top(), frame.width(), rule),
+                                QRectF(frame.left(), frame.bottom() - rule, frame.width(), rule),
+                                QRectF(frame.left(), frame.top(), rule, frame.height()),
+                                QRectF(frame.right() - rule, frame.top(), rule, frame.height())}) {
+            LayoutItem item;
+            item.rule = true;
+            item.x = r.x();
+            item.y = r.y();
+            item.w = r.width();
+            item.h = r.height();
+            out.items.push_back(item);
+        }
+        return out;
+    }
+
+    LayoutBox phantom(const Atom& atom, Style s)
+    {
+        LayoutBox body = list(atom.body, s);
+        body.items.clear();
+        if (atom.space == 1)
+            body.height = body.depth = 0;
+        else if (atom.space == 2)
+            body.width = 0;
+        body.italic = 0;
+        body.topAccent.reset();
+        return body;
     }
 
     LayoutBox radical(const Atom& atom, Style s)
@@ -572,21 +804,10 @@ private:
         quint32 glyph = glyphOf(atom.codePoint, 0);
         if (!glyph)
             return base;
-        if (atom.stretchAccent) {
-            if (const GlyphConstruction* construction = m_f.horizontal(glyph)) {
-                const qreal k = scale(s);
-                for (const GlyphVariant& variant : construction->variants) {
-                    if (variant.advance * k > base.width * 1.05)
-                        break;
-                    glyph = variant.glyph;
-                }
-            }
-        }
         LayoutBox mark = glyphBox(glyph, 0, s);
-        const GlyphMetrics markMetrics = m_f.metrics(glyph, 0);
-        const qreal k = scale(s);
-        const qreal markAttach = mark.topAccent ? *mark.topAccent
-                                                : (markMetrics.ink.left() + markMetrics.ink.right()) / 2 * k;
+        if (atom.stretchAccent)
+            mark = stretchedAccent(glyph, base.width, s);
+        const qreal markAttach = mark.topAccent.value_or(mark.width / 2);
         const qreal baseAttach = base.topAccent ? *base.topAccent : base.width / 2;
         const qreal raise = base.height - std::min(base.height, c(Mc::AccentBaseHeight, s));
         LayoutBox out;
@@ -630,11 +851,12 @@ private:
 
     LayoutBox array(const ArrayData& data, Style s)
     {
-        const Style cellStyle = data.textStyleCells ? Style{std::max(1, s.level), false} : s;
+        const Style cellStyle{data.displayCells && s.level <= 1 ? 0 : std::max(data.smallCells ? 2 : 1, s.level),
+                              false};
         const qreal em = size(cellStyle);
         const qreal ruleWidth = 0.04 * em;
-        const qreal strutHeight = 0.84 * em;
-        const qreal strutDepth = 0.36 * em;
+        const qreal strutHeight = data.struts ? 0.84 * em : 0;
+        const qreal strutDepth = data.struts ? 0.36 * em : 0;
         const size_t columns = size_t(data.alignments.size());
         std::vector<std::vector<LayoutBox>> cells;
         std::vector<qreal> columnWidth(columns, 0);
@@ -663,21 +885,27 @@ private:
         // Columns from the left, rules and padding included.
         std::vector<qreal> columnX(columns, 0);
         std::vector<qreal> verticalRuleX;
-        const qreal halfGap = data.columnGapEm * em / 2;
+        // The gap before a column boundary, split around any rules there.
+        const auto gapAt = [&](size_t boundary) -> qreal {
+            if (boundary == 0 || boundary == columns)
+                return data.outerPadding ? data.columnGapEm * em : 0;
+            if (data.alignedPairs)
+                return boundary % 2 == 1 ? 0 : em;
+            return data.columnGapEm * em;
+        };
         qreal x = 0;
         for (size_t col = 0; col <= columns; ++col) {
+            if (col > 0)
+                x += gapAt(col) / 2;
             for (int i = 0; i < countAt(data.verticalRules, int(col)); ++i) {
                 verticalRuleX.push_back(x);
                 x += ruleWidth + (i + 1 < countAt(data.verticalRules, int(col)) ? 0.2 * em : 0);
             }
             if (col == columns)
                 break;
-            if (data.outerPadding || col > 0)
-                x += halfGap;
+            x += gapAt(col) / 2;
             columnX[col] = x;
             x += columnWidth[col];
-            if (data.outerPadding || col + 1 < columns)
-                x += halfGap;
         }
         const qreal totalWidth = x;
 
@@ -694,6 +922,8 @@ private:
                 break;
             baselineY[row] = y + rowHeight[row];
             y = baselineY[row] + rowDepth[row];
+            if (row + 1 < data.rows.size())
+                y += data.rowGapEm * em;
         }
         const qreal totalHeight = y;
         const qreal axis = c(Mc::AxisHeight, s);
@@ -761,6 +991,7 @@ private:
 
     const MathFont& m_f;
     qreal m_px;
+    qreal m_middleTarget = 0;
 };
 
 }   // namespace

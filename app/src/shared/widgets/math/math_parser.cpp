@@ -5,7 +5,7 @@
 namespace tavora::math::detail {
 namespace {
 
-enum class LetterFont { Normal, Roman, Bold, Italic, Blackboard, Calligraphic };
+enum class LetterFont { Normal, Roman, Bold, Italic, Blackboard, Calligraphic, Sans, Mono };
 
 struct SymbolEntry {
     char32_t codePoint;
@@ -155,6 +155,7 @@ const QHash<QString, AccentEntry>& accentTable()
         {QStringLiteral("bar"), {0x304, false}},      {QStringLiteral("vec"), {0x20D7, false}},
         {QStringLiteral("mathring"), {0x30A, false}}, {QStringLiteral("widehat"), {0x302, true}},
         {QStringLiteral("widetilde"), {0x303, true}}, {QStringLiteral("overrightarrow"), {0x20D7, true}},
+        {QStringLiteral("overleftarrow"), {0x20D6, true}},
     };
     return table;
 }
@@ -187,6 +188,10 @@ char32_t mapLetter(char32_t c, LetterFont font)
         return (upper ? 0x1D434 : 0x1D44E) + index;
     case LetterFont::Bold:
         return (upper ? 0x1D400 : 0x1D41A) + index;
+    case LetterFont::Sans:
+        return (upper ? 0x1D5A0 : 0x1D5BA) + index;
+    case LetterFont::Mono:
+        return (upper ? 0x1D670 : 0x1D68A) + index;
     case LetterFont::Blackboard:
         if (upper) {
             switch (c) {
@@ -231,6 +236,10 @@ char32_t mapDigit(char32_t c, LetterFont font)
         return 0x1D7CE + (c - '0');
     if (font == LetterFont::Blackboard)
         return 0x1D7D8 + (c - '0');
+    if (font == LetterFont::Sans)
+        return 0x1D7E2 + (c - '0');
+    if (font == LetterFont::Mono)
+        return 0x1D7F6 + (c - '0');
     return c;
 }
 
@@ -561,12 +570,11 @@ private:
         case '^':
         case '_': {
             ++m_pos;
-            Atom& base = scriptBase(list);
+            scriptBase(list);
             auto script = parseArgument(c == u'^' ? "\"^\"" : "\"_\"");
             if (!script)
                 return false;
             Atom& target = list.back();
-            (void)base;
             auto& slot = c == u'^' ? target.sup : target.sub;
             if (slot) {
                 return fail(c == u'^' ? QStringLiteral("double superscript")
@@ -797,13 +805,155 @@ private:
             return withFont(LetterFont::Blackboard, list, "\\mathbb");
         if (name == QStringLiteral("mathcal"))
             return withFont(LetterFont::Calligraphic, list, "\\mathcal");
+        if (name == QStringLiteral("mathsf"))
+            return withFont(LetterFont::Sans, list, "\\mathsf");
+        if (name == QStringLiteral("mathtt"))
+            return withFont(LetterFont::Mono, list, "\\mathtt");
+        static const QHash<QString, AtomType> classes = {
+            {QStringLiteral("mathord"), AtomType::Ord},     {QStringLiteral("mathop"), AtomType::Op},
+            {QStringLiteral("mathbin"), AtomType::Bin},     {QStringLiteral("mathrel"), AtomType::Rel},
+            {QStringLiteral("mathopen"), AtomType::Open},   {QStringLiteral("mathclose"), AtomType::Close},
+            {QStringLiteral("mathpunct"), AtomType::Punct}, {QStringLiteral("mathinner"), AtomType::Inner},
+        };
+        if (auto it = classes.constFind(name); it != classes.cend()) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::List;
+            atom.type = *it;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("overset") || name == QStringLiteral("underset")
+            || name == QStringLiteral("stackrel")) {
+            auto mark = parseArgument(name.toLatin1().constData());
+            if (!mark)
+                return false;
+            auto base = parseArgument(name.toLatin1().constData());
+            if (!base)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::List;
+            atom.limits = Limits::Limits;
+            atom.type = name == QStringLiteral("stackrel") ? AtomType::Rel
+                        : base->size() == 1 && base->front().kind == AtomKind::Glyph ? base->front().type
+                                                                                     : AtomType::Ord;
+            if (atom.type == AtomType::Op)
+                atom.type = AtomType::Ord;
+            atom.body = std::move(*base);
+            (name == QStringLiteral("underset") ? atom.sub : atom.sup) = std::make_shared<AtomList>(std::move(*mark));
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("overbrace") || name == QStringLiteral("underbrace")) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::Brace;
+            atom.type = AtomType::Op;
+            atom.limits = Limits::Limits;
+            atom.codePoint = name == QStringLiteral("overbrace") ? 0x23DE : 0x23DF;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("boxed") || name == QStringLiteral("phantom") || name == QStringLiteral("hphantom")
+            || name == QStringLiteral("vphantom")) {
+            auto body = parseArgument(name.toLatin1().constData());
+            if (!body)
+                return false;
+            Atom atom;
+            atom.kind = name == QStringLiteral("boxed") ? AtomKind::Boxed : AtomKind::Phantom;
+            atom.space = name == QStringLiteral("hphantom") ? 1 : name == QStringLiteral("vphantom") ? 2 : 0;
+            atom.body = std::move(*body);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        static const QHash<QString, char32_t> arrows = {
+            {QStringLiteral("xrightarrow"), 0x2192},     {QStringLiteral("xleftarrow"), 0x2190},
+            {QStringLiteral("xRightarrow"), 0x21D2},     {QStringLiteral("xLeftarrow"), 0x21D0},
+            {QStringLiteral("xleftrightarrow"), 0x2194}, {QStringLiteral("xLeftrightarrow"), 0x21D4},
+            {QStringLiteral("xmapsto"), 0x21A6},
+        };
+        if (auto it = arrows.constFind(name); it != arrows.cend()) {
+            Atom atom;
+            atom.kind = AtomKind::Arrow;
+            atom.type = AtomType::Rel;
+            atom.codePoint = *it;
+            skipSpaces();
+            if (peek() == u'[') {
+                ++m_pos;
+                ++m_bracketDepth;
+                Stop inner;
+                auto below = parseList(&inner, false);
+                --m_bracketDepth;
+                if (!below)
+                    return false;
+                if (inner != Stop::Bracket)
+                    return fail(QStringLiteral("\\%1[ is not closed by \"]\"").arg(name)), false;
+                atom.body2 = std::move(*below);
+            }
+            auto above = parseArgument(name.toLatin1().constData());
+            if (!above)
+                return false;
+            atom.body = std::move(*above);
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("middle")) {
+            if (m_fenceDepth == 0)
+                return fail(QStringLiteral("\\middle outside \\left ... \\right")), false;
+            auto delim = parseDelimiter("\\middle");
+            if (!delim)
+                return false;
+            Atom atom;
+            atom.kind = AtomKind::Middle;
+            atom.codePoint = *delim;
+            list.push_back(std::move(atom));
+            return true;
+        }
         if (name == QStringLiteral("operatorname")) {
+            skipSpaces();
+            const bool limits = peek() == u'*';
+            if (limits)
+                ++m_pos;
             auto text = readRawGroup("\\operatorname");
             if (!text)
                 return false;
-            list.push_back(operatorName(text->trimmed(), false));
+            list.push_back(operatorName(text->trimmed(), limits));
             return true;
         }
+        if (name == QStringLiteral("bmod")) {
+            Atom atom = operatorName(QStringLiteral("mod"), false);
+            atom.type = AtomType::Bin;
+            list.push_back(std::move(atom));
+            return true;
+        }
+        if (name == QStringLiteral("pmod") || name == QStringLiteral("mod")) {
+            auto argument = parseArgument(name.toLatin1().constData());
+            if (!argument)
+                return false;
+            const bool parens = name == QStringLiteral("pmod");
+            list.push_back(spaceAtom(parens ? 18 : 12));
+            if (parens)
+                list.push_back(glyphAtom('(', AtomType::Open));
+            Atom word = operatorName(QStringLiteral("mod"), false);
+            word.type = AtomType::Ord;
+            list.push_back(std::move(word));
+            list.push_back(spaceAtom(6));
+            Atom group;
+            group.kind = AtomKind::List;
+            group.body = std::move(*argument);
+            list.push_back(std::move(group));
+            if (parens)
+                list.push_back(glyphAtom(')', AtomType::Close));
+            return true;
+        }
+        if (name == QStringLiteral("substack"))
+            return parseSubstack(list);
         if (name == QStringLiteral("left"))
             return parseLeftRight(list);
         if (name == QStringLiteral("begin"))
@@ -837,12 +987,18 @@ private:
                 {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2264, 0x2270}, {0x2265, 0x2271},
                 {0x223C, 0x2241}, {0x2248, 0x2249}, {0x2286, 0x2288}, {0x2287, 0x2289},
             };
-            auto it = negated.constFind(next.front().codePoint);
-            if (next.front().kind != AtomKind::Glyph || it == negated.cend()) {
+            if (next.front().kind != AtomKind::Glyph || next.front().sub || next.front().sup) {
                 m_pos = save;
                 return fail(QStringLiteral("\\not needs a relation after it")), false;
             }
-            list.push_back(glyphAtom(*it, AtomType::Rel));
+            if (auto it = negated.constFind(next.front().codePoint); it != negated.cend()) {
+                list.push_back(glyphAtom(*it, AtomType::Rel));
+                return true;
+            }
+            // Anything else gets a slash drawn through it.
+            Atom atom = std::move(next.front());
+            atom.kind = AtomKind::Negated;
+            list.push_back(std::move(atom));
             return true;
         }
         static const QHash<QString, std::pair<qreal, AtomType>> bigs = {
@@ -886,13 +1042,51 @@ private:
         return atom;
     }
 
+    // \substack{a \\ b}: rows of one centred cell, packed tight, for stacked limits.
+    bool parseSubstack(AtomList& list)
+    {
+        skipSpaces();
+        if (peek() != u'{')
+            return fail(QStringLiteral("missing argument for \\substack")), false;
+        ++m_pos;
+        auto data = std::make_shared<ArrayData>();
+        data->alignments = QStringLiteral("c");
+        data->smallCells = true;
+        data->struts = false;
+        data->rowGapEm = 0.15;
+        data->outerPadding = false;
+        int cells = 0;
+        while (true) {
+            if (++cells > m_limits.maxCells)
+                return fail(QStringLiteral("too many table cells")), false;
+            Stop stop;
+            auto cell = parseList(&stop, true);
+            if (!cell)
+                return false;
+            data->rows.push_back({std::move(*cell)});
+            if (stop == Stop::Brace)
+                break;
+            if (stop != Stop::NewRow)
+                return fail(stop == Stop::Ampersand ? QStringLiteral("\"&\" inside \\substack")
+                                                    : QStringLiteral("unbalanced braces: a \"{\" is not closed")),
+                       false;
+        }
+        Atom atom;
+        atom.kind = AtomKind::Array;
+        atom.array = std::move(data);
+        list.push_back(std::move(atom));
+        return true;
+    }
+
     bool parseLeftRight(AtomList& list)
     {
         auto left = parseDelimiter("\\left");
         if (!left)
             return false;
         Stop stop;
+        ++m_fenceDepth;
         auto body = parseList(&stop, false);
+        --m_fenceDepth;
         if (!body)
             return false;
         if (stop != Stop::Right)
@@ -919,7 +1113,10 @@ private:
         char32_t left = 0;
         char32_t right = 0;
         const QString env = name->trimmed();
-        if (env == QStringLiteral("matrix") || env == QStringLiteral("smallmatrix")) {
+        if (env == QStringLiteral("matrix")) {
+        } else if (env == QStringLiteral("smallmatrix")) {
+            data->smallCells = true;
+            data->columnGapEm = 0.333;
         } else if (env == QStringLiteral("pmatrix")) {
             left = '(', right = ')';
         } else if (env == QStringLiteral("bmatrix")) {
@@ -930,6 +1127,16 @@ private:
             left = '|', right = '|';
         } else if (env == QStringLiteral("Vmatrix")) {
             left = 0x2016, right = 0x2016;
+        } else if (env == QStringLiteral("aligned") || env == QStringLiteral("align")
+                   || env == QStringLiteral("align*") || env == QStringLiteral("split")) {
+            data->alignedPairs = true;
+            data->displayCells = true;
+            data->rowGapEm = 0.3;
+        } else if (env == QStringLiteral("gathered") || env == QStringLiteral("gather")
+                   || env == QStringLiteral("gather*")) {
+            data->alignments = QStringLiteral("c");
+            data->displayCells = true;
+            data->rowGapEm = 0.3;
         } else if (env == QStringLiteral("cases")) {
             left = '{';
             data->alignments = QStringLiteral("ll");
@@ -1001,6 +1208,18 @@ private:
         size_t columns = data->alignments.size();
         for (const auto& row : rows)
             columns = std::max(columns, row.size());
+        if (data->alignedPairs) {
+            data->alignments.clear();
+            for (size_t col = 0; col < columns; ++col)
+                data->alignments += col % 2 == 0 ? u'r' : u'l';
+            // The right half starts after an empty atom, so "&= b" spaces its relation as in "a = b".
+            for (auto& row : rows)
+                for (size_t col = 1; col < row.size(); col += 2) {
+                    Atom empty;
+                    empty.kind = AtomKind::List;
+                    row[col].insert(row[col].begin(), std::move(empty));
+                }
+        }
         while (size_t(data->alignments.size()) < columns)
             data->alignments += u'c';
         if (env == QStringLiteral("array"))
@@ -1028,6 +1247,7 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0;
     int m_bracketDepth = 0;
+    int m_fenceDepth = 0;
     LetterFont m_font = LetterFont::Normal;
     QString m_error;
 };

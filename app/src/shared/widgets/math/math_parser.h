@@ -27,6 +27,12 @@ enum class AtomKind {
     Space,       // a kern of `space` mu
     Style,       // switches the style of the rest of the list to `style`
     BigDelim,    // codePoint at a fixed size of `space` em
+    Middle,      // codePoint sized like the delimiters of the enclosing \left ... \right
+    Brace,       // a horizontal brace (codePoint) over or under body, as wide as it
+    Boxed,       // body in a ruled frame
+    Phantom,     // body's room without its ink: `space` 0 both ways, 1 width only, 2 height only
+    Arrow,       // an arrow (codePoint) stretched under body and over body2
+    Negated,     // codePoint with a slash through it
 };
 
 enum class Limits { Default, Limits, NoLimits };
@@ -42,7 +48,11 @@ struct ArrayData {
     std::vector<int> horizontalRules;   // row boundaries with a rule (0 = above the first)
     bool outerPadding = true;           // array pads its outer columns; matrices do not
     qreal columnGapEm = 1.0;            // space between two columns
-    bool textStyleCells = true;
+    bool smallCells = false;            // smallmatrix: cells in script style
+    bool displayCells = false;          // aligned, gathered: cells in display style
+    bool alignedPairs = false;          // aligned: right/left column pairs, no gap inside a pair
+    qreal rowGapEm = 0;                 // extra space between rows
+    bool struts = true;                 // rows at least a line high; \substack packs them
 };
 
 struct Atom {

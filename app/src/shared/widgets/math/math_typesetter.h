@@ -1,6 +1,16 @@
 #pragma once
 
 // TeX-style math typesetting over the OpenType MATH table of Latin Modern Math.
+//
+// The LaTeX accepted: letters (math italic), digits, Greek, the usual symbols, relations,
+// arrows and big operators; ^ _ ' and {} groups; \frac \dfrac \tfrac \cfrac \binom, \sqrt[n],
+// accents (\hat \bar \vec \dot \ddot \tilde \widehat ...), \overline \underline,
+// \overbrace \underbrace, \overset \underset \stackrel, \left \middle \right, \big..\Bigg,
+// matrix pmatrix bmatrix Bmatrix vmatrix Vmatrix smallmatrix cases array aligned gathered,
+// \substack, \text, \mathrm \mathbf \mathit \mathbb \mathcal \mathsf \mathtt, \operatorname,
+// \sin \lim ..., \xrightarrow ..., \boxed, \phantom, \not, \pmod, spacing commands and
+// \displaystyle .... Anything else is rejected with a reason, as are unbalanced braces, more
+// than 32 levels of nesting and sources over 4000 characters.
 
 #include <QColor>
 #include <QGlyphRun>
@@ -47,6 +57,7 @@ private:
 };
 
 // One per window (or per export); loads the Latin Modern Math font and its MATH table.
+// It keeps caches of glyph metrics, so one instance serves one thread.
 class MathTypesetter {
 public:
     MathTypesetter();   // finds the font (fonts-lmodern)

@@ -1,8 +1,11 @@
 #include "src/shared/widgets/math/math_font.h"
 #include "src/shared/widgets/math/math_parser.h"
 #include "src/shared/widgets/math/math_typesetter.h"
+#include "src/shared/widgets/seeded_random.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QRawFont>
 
@@ -31,6 +34,42 @@ protected:
         return result.value_or(MathBox());
     }
     static qreal height(const MathBox& b) { return b.ascent() + b.descent(); }
+    // The leftmost and rightmost ink columns above `above` pixels over the baseline, drawn at
+    // 2 px margin; nullopt when there is none.
+    static std::optional<std::pair<int, int>> inkSpanAbove(const MathBox& b, qreal above)
+    {
+        QImage image(int(std::ceil(b.width())) + 4, int(std::ceil(height(b))) + 4, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            b.draw(painter, QPointF(2, 2 + b.ascent()), Qt::black);
+        }
+        std::optional<std::pair<int, int>> span;
+        const int lastRow = int(2 + b.ascent() - above);
+        for (int y = 0; y < lastRow && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != Qt::white)
+                    span = span ? std::pair(std::min(span->first, x), std::max(span->second, x)) : std::pair(x, x);
+        return span;
+    }
+    // How many pixel rows of the drawn box have ink.
+    static int inkRows(const MathBox& b)
+    {
+        QImage image(int(std::ceil(b.width())) + 4, int(std::ceil(height(b))) + 4, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            b.draw(painter, QPointF(2, 2 + b.ascent()), Qt::black);
+        }
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = image.pixelColor(x, y) != Qt::white;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    }
 
     static MathTypesetter* typesetter;
 };
@@ -50,6 +89,22 @@ TEST_F(MathTypesetterTest, FontAndTableLoad)
     EXPECT_EQ(font.constant(detail::MathConstant::RadicalDegreeBottomRaisePercent), 60);
     EXPECT_GT(font.table().vertical.size(), 10);
     EXPECT_GT(font.table().italics.size(), 10);
+    // Without a file path the font is looked up by family in the font database.
+    detail::MathFont byFamily{QString()};
+    EXPECT_TRUE(byFamily.isValid());
+    EXPECT_EQ(byFamily.constant(detail::MathConstant::AxisHeight), 250);
+    // Script-style alternates from the font's GSUB "ssty" feature.
+    const quint32 x = font.glyphFor(0x1D465);
+    ASSERT_NE(x, 0u);
+    EXPECT_NE(font.scriptVariant(x, 1), x);
+    EXPECT_NE(font.scriptVariant(x, 2), font.scriptVariant(x, 1));
+    EXPECT_EQ(font.scriptVariant(0, 1), 0u);
+    // Unreadable GSUB bytes give no alternates rather than a crash.
+    QRawFont raw(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm-math/latinmodern-math.otf"), 20);
+    const QByteArray gsub = raw.fontTable("GSUB");
+    EXPECT_FALSE(detail::readScriptAlternates(gsub).isEmpty());
+    for (const qsizetype length : {qsizetype(0), qsizetype(7), gsub.size() / 3, gsub.size() - 2})
+        EXPECT_TRUE(detail::readScriptAlternates(gsub.left(length)).isEmpty()) << length;
 }
 
 
@@ -164,10 +219,32 @@ TEST_F(MathTypesetterTest, MatrixRowsAndColumns)
         const QString source = QStringLiteral("\\begin{%1} a & b \\\\ c & d \\end{%1}").arg(QLatin1String(env));
         EXPECT_GT(box(source).width(), twoByTwo.width()) << env;
     }
+    // A small matrix is smaller in both directions.
+    const MathBox small = box(QStringLiteral("\\begin{smallmatrix} a & b \\\\ c & d \\end{smallmatrix}"));
+    EXPECT_LT(small.width(), twoByTwo.width() * 0.8);
+    EXPECT_LT(height(small), height(twoByTwo) * 0.9);
     // A trailing row break makes no empty row.
     EXPECT_NEAR(height(box(QStringLiteral("\\begin{matrix} a & b \\\\ c & d \\\\ \\end{matrix}"))), height(twoByTwo), 0.01);
     // Cases: a brace on the left only.
     EXPECT_GT(box(QStringLiteral("\\begin{cases} x & y \\\\ z & w \\end{cases}")).width(), twoByTwo.width());
+}
+
+TEST_F(MathTypesetterTest, AlignedRowsMeetAtTheirRelations)
+{
+    // A pair of columns joins as one formula: the relation keeps its spaces.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} x &= 1 \\end{aligned}")).width(),
+                box(QStringLiteral("x = 1")).width(), 0.01);
+    // The left column is set flush right, so the longest left side sets the width.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} a &= b \\\\ aaaa &= b \\end{aligned}")).width(),
+                box(QStringLiteral("aaaa = b")).width(), 0.01);
+    // Cells are in display style, rows a little apart.
+    const MathBox aligned = box(QStringLiteral("\\begin{aligned} s &= \\sum_{i=1}^{n} i \\end{aligned}"));
+    EXPECT_NEAR(height(aligned), height(box(QStringLiteral("s = \\sum_{i=1}^{n} i"), true)), 0.01);
+    EXPECT_GT(height(box(QStringLiteral("\\begin{gathered} a \\\\ b \\end{gathered}"))),
+              height(box(QStringLiteral("\\begin{matrix} a \\\\ b \\end{matrix}"))));
+    // A second pair stands a quad away from the first.
+    EXPECT_NEAR(box(QStringLiteral("\\begin{aligned} a &= b & c &= d \\end{aligned}")).width(),
+                box(QStringLiteral("a = b \\quad c = d")).width(), 0.01);
 }
 
 TEST_F(MathTypesetterTest, ArrayRulesFollowTheColumnSpecAndHlines)
@@ -202,6 +279,25 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
     }
     // An accent on a tall letter sits higher than on a short one.
     EXPECT_GT(box(QStringLiteral("\\hat{A}")).ascent(), box(QStringLiteral("\\hat{x}")).ascent());
+    // A long arrow is assembled from parts to span its base; the box keeps the base's width.
+    const MathBox base = box(QStringLiteral("ABCDEFGH"));
+    const MathBox arrow = box(QStringLiteral("\\overrightarrow{ABCDEFGH}"));
+    EXPECT_GE(arrow.glyphCount(), base.glyphCount() + 3);
+    EXPECT_NEAR(arrow.width(), base.width(), 0.01);
+    EXPECT_GT(arrow.ascent(), base.ascent());
+    EXPECT_EQ(box(QStringLiteral("\\widehat{xyz}")).glyphCount(), 4);
+    // Wide accents sit centred over their base and cover most of it.
+    for (const char* source : {"\\widehat{xyz}", "\\widetilde{abc}", "\\overrightarrow{ABCD}", "\\hat{x}"}) {
+        const MathBox accented = box(QString::fromLatin1(source), false, 40);
+        const QString inner = QString::fromLatin1(source).section(u'{', 1).chopped(1);
+        const auto span = inkSpanAbove(accented, box(inner, false, 40).ascent() + 1);
+        ASSERT_TRUE(span.has_value()) << source;
+        const qreal middle = (span->first + span->second) / 2.0 - 2;
+        EXPECT_NEAR(middle, accented.width() / 2, accented.width() * 0.15) << source;
+        if (inner.size() > 1) {
+            EXPECT_GT(span->second - span->first, accented.width() * 0.6) << source;
+        }
+    }
     const MathBox over = box(QStringLiteral("\\overline{x}"));
     EXPECT_GT(over.ascent(), x.ascent());
     ASSERT_EQ(over.rules().size(), 1u);
@@ -220,6 +316,80 @@ TEST_F(MathTypesetterTest, AccentsBarsAndRoots)
     EXPECT_NEAR(cubeRoot.width(), root.width(), 0.1 * 20);
     // The sign grows with what it covers.
     EXPECT_GT(height(box(QStringLiteral("\\sqrt{\\frac{a}{b}}"))), height(box(QStringLiteral("\\frac{a}{b}"))));
+}
+
+TEST_F(MathTypesetterTest, FramesBracesPhantomsAndStackedMarks)
+{
+    const MathBox body = box(QStringLiteral("E = mc^2"));
+    const MathBox framed = box(QStringLiteral("\\boxed{E = mc^2}"));
+    EXPECT_EQ(framed.rules().size(), 4u);
+    EXPECT_GT(framed.width(), body.width());
+    EXPECT_GT(framed.ascent(), body.ascent());
+    EXPECT_GT(framed.descent(), body.descent());
+
+    // Phantoms take room and draw nothing.
+    const MathBox ab = box(QStringLiteral("ab"));
+    EXPECT_EQ(box(QStringLiteral("a\\phantom{xx}b")).glyphCount(), ab.glyphCount());
+    EXPECT_GT(box(QStringLiteral("a\\phantom{xx}b")).width(), ab.width() + 10);
+    EXPECT_GT(box(QStringLiteral("a\\vphantom{\\dfrac{1}{2}}b")).ascent(), ab.ascent() + 5);
+    EXPECT_NEAR(box(QStringLiteral("a\\vphantom{\\dfrac{1}{2}}b")).width(), ab.width(), 0.01);
+    EXPECT_NEAR(box(QStringLiteral("a\\hphantom{\\dfrac{1}{2}}b")).ascent(), ab.ascent(), 0.01);
+
+    // Braces span their base; their label goes above or below as a limit.
+    const MathBox sum = box(QStringLiteral("a+b+c"));
+    const MathBox over = box(QStringLiteral("\\overbrace{a+b+c}"));
+    const MathBox labelled = box(QStringLiteral("\\overbrace{a+b+c}^{3}"));
+    EXPECT_GT(over.ascent(), sum.ascent() + 5);
+    EXPECT_GT(labelled.ascent(), over.ascent() + 5);
+    EXPECT_NEAR(labelled.width(), over.width(), 0.01);
+    EXPECT_GT(box(QStringLiteral("\\underbrace{a+b+c}_{3}")).descent(), box(QStringLiteral("\\underbrace{a+b+c}")).descent() + 5);
+
+    // Marks set over or under a symbol, centred, keeping its class.
+    const MathBox equals = box(QStringLiteral("="));
+    const MathBox marked = box(QStringLiteral("\\overset{!}{=}"));
+    EXPECT_GT(marked.ascent(), equals.ascent() + 3);
+    EXPECT_NEAR(marked.width(), equals.width(), 0.01);
+    EXPECT_NEAR(box(QStringLiteral("a\\stackrel{!}{=}b")).width(), box(QStringLiteral("a=b")).width(), 0.01);
+    EXPECT_GT(box(QStringLiteral("\\underset{x}{=}")).descent(), equals.descent() + 3);
+    // \middle grows with the fence around it.
+    const QString tall = QStringLiteral("\\vphantom{\\frac{\\frac{a}{b}}{\\frac{c}{d}}}");
+    EXPECT_GT(inkRows(box(QStringLiteral("\\left. %1 \\middle| \\right.").arg(tall))),
+              inkRows(box(QStringLiteral("\\left. %1 | \\right.").arg(tall))) * 3 / 2);
+    // Labelled arrows grow with their labels.
+    const MathBox shortArrow = box(QStringLiteral("\\xrightarrow{a}"));
+    const MathBox longArrow = box(QStringLiteral("\\xrightarrow[\\text{below}]{\\text{heat and pressure}}"));
+    EXPECT_GT(longArrow.width(), 3 * shortArrow.width());
+    EXPECT_GT(longArrow.descent(), shortArrow.descent() + 3);
+    EXPECT_GT(shortArrow.ascent(), box(QStringLiteral("\\to")).ascent() + 3);
+    for (const char* source : {"\\xleftarrow{x}", "\\xRightarrow{x}", "\\xLeftarrow{x}", "\\xleftrightarrow{x}",
+                               "\\xLeftrightarrow{x}", "\\xmapsto{x}"})
+        EXPECT_GT(box(QString::fromLatin1(source)).glyphCount(), 1) << source;
+    // Letters in sans serif and monospace, and explicit atom classes.
+    for (const char* source : {"\\mathsf{Ab1}", "\\mathtt{Ab1}", "a \\mathbin{\\#} b", "\\mathrel{R}"})
+        EXPECT_GT(box(QString::fromLatin1(source)).glyphCount(), 0) << source;
+    EXPECT_NEAR(box(QStringLiteral("a\\mathrel{R}b")).width() - box(QStringLiteral("aRb")).width(), 10 * 20.0 / 18, 0.05);
+}
+
+TEST_F(MathTypesetterTest, NegationsModuliAndStackedLimits)
+{
+    // \not uses the negated symbol where there is one and a slash through the symbol otherwise.
+    EXPECT_EQ(box(QStringLiteral("\\not=")).glyphCount(), 1);
+    EXPECT_NEAR(box(QStringLiteral("\\not=")).width(), box(QStringLiteral("\\neq")).width(), 0.01);
+    const MathBox slashed = box(QStringLiteral("a \\not\\parallel b"));
+    EXPECT_EQ(slashed.glyphCount(), 4);
+    EXPECT_NEAR(slashed.width(), box(QStringLiteral("a \\parallel b")).width(), 0.01);
+    // \operatorname* takes limits in display style, \operatorname does not.
+    EXPECT_GT(box(QStringLiteral("\\operatorname*{argmax}_{x}"), true).descent(),
+              box(QStringLiteral("\\operatorname{argmax}_{x}"), true).descent() + 3);
+    EXPECT_GT(box(QStringLiteral("a \\equiv b \\pmod{n}")).width(), box(QStringLiteral("a \\equiv b \\bmod n")).width());
+    // A binary "mod" gets medium spaces like "+".
+    EXPECT_NEAR(box(QStringLiteral("7 \\bmod 3")).width() - box(QStringLiteral("7 \\mathbin{\\mathrm{mod}} 3")).width(), 0, 0.01);
+    // Stacked conditions under a sum: two rows reach further down than one.
+    EXPECT_GT(box(QStringLiteral("\\sum_{\\substack{i < n \\\\ j < m}}"), true).descent(),
+              box(QStringLiteral("\\sum_{\\substack{i < n}}"), true).descent() + 5);
+    QString error;
+    EXPECT_FALSE(typesetter->typeset(QStringLiteral("\\sum_{\\substack{a & b}}"), 20, true, &error).has_value());
+    EXPECT_FALSE(typesetter->typeset(QStringLiteral("\\not"), 20, true, &error).has_value());
 }
 
 TEST_F(MathTypesetterTest, InterAtomSpacingFollowsTheAtomKinds)
@@ -318,6 +488,7 @@ TEST_F(MathTypesetterTest, RejectsBadSourcesWithAReason)
         {QStringLiteral("\\text{a"), "unbalanced"},
         {QStringLiteral("\\text{\\foo}"), "unknown command"},
         {QStringLiteral("x \\hline"), "hline"},
+        {QStringLiteral("a \\middle| b"), "\\middle outside"},
         {QStringLiteral("\\sqrt[3{x}"), "not closed"},
         {QStringLiteral("\\"), "lone"},
         {QString(40, QLatin1Char('{')) + QString(40, QLatin1Char('}')), "too deeply nested"},
@@ -351,6 +522,42 @@ TEST_F(MathTypesetterTest, WithoutTheFontEverythingIsRejected)
     MathView view(&missing);
     EXPECT_FALSE(view.setFormula(QStringLiteral("x"), 20, false, Qt::black));
     EXPECT_EQ(view.sizeHint(), QSize(0, 0));
+}
+
+// Random token soups: each is either typeset with finite metrics or rejected with a reason.
+TEST_F(MathTypesetterTest, RandomSourcesAreTypesetOrRejectedCleanly)
+{
+    const char* const tokens[] = {
+        "x", "1", "{", "}", "^", "_", "\\frac", "\\sqrt", "[", "]", "\\left(", "\\right)", "\\left.",
+        "\\right|", "\\begin{matrix}", "\\end{matrix}", "\\begin{array}{|c}", "\\end{array}", "&", "\\\\",
+        "\\hline", "\\text{a b}", "'", "\\hat", "\\sum", "\\int", "\\mathbb", "\\not", "=", "\\,", " ",
+        "\\big(", "\\displaystyle", "\\limits", "\\binom", "\\overline", "-", "+", "\\lim", "\\alpha",
+        "\\", "\\begin{cases}", "\\end{cases}", "\\underline", "\\vec", "\\operatorname{f}", "\\!",
+    };
+    SeededRandom random(38);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString source;
+        const int length = 1 + random.nextInt(12);
+        for (int i = 0; i < length; ++i)
+            source += QString::fromLatin1(tokens[random.nextInt(int(std::size(tokens)))]);
+        for (const bool display : {false, true}) {
+            QString error;
+            const auto result = typesetter->typeset(source, 16, display, &error);
+            if (!result) {
+                EXPECT_FALSE(error.isEmpty()) << source.toStdString();
+                continue;
+            }
+            ++accepted;
+            EXPECT_TRUE(std::isfinite(result->width()) && std::isfinite(result->ascent())
+                        && std::isfinite(result->descent()))
+                << source.toStdString();
+            EXPECT_GE(result->ascent(), 0);
+            EXPECT_GE(result->descent(), 0);
+        }
+    }
+    // The soup is not all rejected: the accepted path is exercised too.
+    EXPECT_GT(accepted, 300);
 }
 
 // The keys of the math keyboard, each with a letter put into its empty braces.
@@ -444,6 +651,27 @@ TEST_F(MathTypesetterTest, DrawsInkWhereTheBoxSaysAndInTheGivenColour)
     EXPECT_GT(inkBelow, 20);
     EXPECT_EQ(inkOutside, 0);
     EXPECT_TRUE(barAcross);
+}
+
+TEST_F(MathTypesetterTest, DrawsIntoAPdf)
+{
+    const auto pdfOf = [](const MathBox* formula) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+        {
+            QPainter painter(&writer);
+            if (formula)
+                formula->draw(painter, QPointF(100, 200), Qt::black);
+        }
+        return buffer.data();
+    };
+    const MathBox formula = box(QStringLiteral("\\sqrt{\\frac{a}{b}} + \\sum_{i=1}^{n} x_i"), true, 60);
+    const QByteArray empty = pdfOf(nullptr);
+    const QByteArray drawn = pdfOf(&formula);
+    // The glyphs reach the page (as outlines or an embedded font), not only the rules.
+    EXPECT_GT(drawn.size(), empty.size() + 1000);
 }
 
 TEST_F(MathTypesetterTest, MathViewShowsAFormulaOrNothing)
