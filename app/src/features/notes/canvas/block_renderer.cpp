@@ -10,6 +10,7 @@
 #include "file_block_views.h"
 #include "image_block_view.h"
 #include "diagram_block_view.h"
+#include "graph_block_view.h"
 #include "flashcard_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
@@ -132,6 +133,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new FlashcardBlockView(cards, std::move(simple), inputs.flashRepository, parent);
     if (auto* diagram = dynamic_cast<DiagramContent*>(content))
         return new DiagramBlockView(diagram, std::move(simple), parent);
+    if (auto* graph = dynamic_cast<GraphContent*>(content))
+        return new GraphBlockView(graph, std::move(simple), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;
