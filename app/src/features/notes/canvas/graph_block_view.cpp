@@ -1063,8 +1063,24 @@ GraphPlot::GraphPlot(GraphBlockView* block, QWidget* parent) : QWidget(parent), 
 
 void GraphPlot::paintEvent(QPaintEvent*)
 {
+    GraphEditor& editor = m_block->editor();
+    const ResolvedGraph& graph = editor.resolved();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // The plot only changes with the graph: a pointer movement repaints the trace over it.
+    if (m_layer.isNull() || m_layer.size() != pixels || m_layerRevision != editor.resolvedRevision()) {
+        m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+        m_layer.fill(Qt::transparent);
+        QPainter layer(&m_layer);
+        paintGraph(layer, QRectF(rect()), graph, std::nullopt);
+        m_layerRevision = editor.resolvedRevision();
+        ++m_layerPaints;
+    }
     QPainter p(this);
-    paintGraph(p, QRectF(rect()), m_block->editor().resolved(), m_hoverX);
+    p.drawImage(QPointF(0, 0), m_layer);
+    if (m_hoverX)
+        paintGraphTrace(p, QRectF(rect()), graph, *m_hoverX);
 }
 
 void GraphPlot::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <optional>
@@ -129,6 +130,8 @@ class GraphPlot : public QWidget {
 public:
     GraphPlot(GraphBlockView* block, QWidget* parent);
     const std::optional<double>& hoverX() const { return m_hoverX; }
+    // How often the plot under the hover trace was painted anew.
+    int layerPaints() const { return m_layerPaints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,6 +145,9 @@ private:
     GraphBlockView* m_block;
     std::optional<double> m_hoverX;
     std::optional<QPointF> m_dragFrom;
+    QImage m_layer;
+    std::uint64_t m_layerRevision = 0;
+    int m_layerPaints = 0;
 };
 
 } // namespace tavora::notes::canvas

@@ -120,6 +120,7 @@ TEST_F(GraphViewFixture, HoverRepaintsWithoutRunningTheSolversAgain)
     view->addFunctionButton()->click(); // a second function: an intersection pair
     view->plot()->repaint();
     const int runs = view->editor().analysisRuns();
+    const int layers = view->plot()->layerPaints();
     const std::int64_t evaluations = view->editor().analysisEvaluations();
     EXPECT_GE(runs, 1);
     for (int x = 20; x < 480; x += 23) {
@@ -129,10 +130,12 @@ TEST_F(GraphViewFixture, HoverRepaintsWithoutRunningTheSolversAgain)
     EXPECT_TRUE(view->plot()->hoverX());
     EXPECT_EQ(view->editor().analysisRuns(), runs);
     EXPECT_EQ(view->editor().analysisEvaluations(), evaluations);
+    EXPECT_EQ(view->plot()->layerPaints(), layers);
     // Zooming changes the window: the roots are found again.
     view->viewButtons()[0]->click();
     view->plot()->repaint();
     EXPECT_EQ(view->editor().analysisRuns(), runs + 1);
+    EXPECT_EQ(view->plot()->layerPaints(), layers + 1);
     EXPECT_NEAR(graph->xMax, 8, 1e-12);
 }
 

@@ -32,6 +32,23 @@ Argb nextGraphColour(Argb colour)
     return kGraphPalette[std::size_t((index + 1) % int(kGraphPalette.size()))];
 }
 
+bool isGraphZero(const std::function<std::optional<double>(double)>& f, double x, double step)
+{
+    const std::optional<double> y = f(x);
+    if (!y)
+        return false;
+    if (*y == 0)
+        return true;
+    // Bisection also closes in on a sign change through a pole (tan x at pi/2) or a jump: there
+    // the value beside the point is no larger than at it.
+    for (const double beside : {x - step, x + step}) {
+        const std::optional<double> b = f(beside);
+        if (b && !(std::abs(*y) < std::abs(*b)))
+            return false;
+    }
+    return true;
+}
+
 GraphEditor::GraphEditor(GraphContent& content, QString blockId, Clock now)
     : m_content(&content), m_blockId(std::move(blockId)), m_now(std::move(now))
 {
@@ -134,6 +151,7 @@ const ResolvedGraph& GraphEditor::resolved()
 void GraphEditor::resolve()
 {
     ++m_analysisRuns;
+    ++m_resolvedRevision;
     const GraphContent& c = *m_content;
     ResolvedGraph g;
     g.window = usableWindow(windowOf(c));
@@ -169,6 +187,8 @@ void GraphEditor::resolve()
         }
         const double a = g.window.xMin;
         const double b = g.window.xMax;
+        // The solvers' sample step.
+        const double step = (b - a) / 600;
         if (c.showRoots) {
             for (std::size_t i = 0; i < plottable.size(); ++i) {
                 const CompiledFunction& f = *plottable[i];
@@ -177,7 +197,8 @@ void GraphEditor::resolve()
                     return f.evalAt(x);
                 };
                 for (double root : solveZeros(counted, a, b))
-                    g.roots.push_back(ResolvedGraphRoot{root, g.functions[i].color});
+                    if (isGraphZero(counted, root, step))
+                        g.roots.push_back(ResolvedGraphRoot{root, g.functions[i].color});
             }
         }
         if (c.showIntersections) {
@@ -193,9 +214,12 @@ void GraphEditor::resolve()
                             return std::nullopt;
                         return *fx - *hx;
                     };
-                    for (double x : solveZeros(difference, a, b))
+                    for (double x : solveZeros(difference, a, b)) {
+                        if (!isGraphZero(difference, x, step))
+                            continue;
                         if (const std::optional<double> y = f.evalAt(x))
                             g.intersections.push_back(Point{x, *y});
+                    }
                 }
             }
         }

@@ -26,6 +26,10 @@ struct GraphSymbolInsertion {
 GraphSymbolInsertion insertGraphSymbol(const QString& text, int start, int end,
                                        const QString& symbol);
 
+// Whether a zero the solvers found at `x` is one: false for a sign change through a pole or a
+// jump, where the value beside `x` (a sample step away) is no larger than at it.
+bool isGraphZero(const std::function<std::optional<double>(double)>& f, double x, double step);
+
 // The palette colour after `colour` (blue for a colour outside the palette).
 Argb nextGraphColour(Argb colour);
 
@@ -67,6 +71,8 @@ public:
     int analysisRuns() const { return m_analysisRuns; }
     std::int64_t analysisEvaluations() const { return m_analysisEvaluations; }
     int cachedExpressions() const { return int(m_cache.size()); }
+    // Changes whenever `resolved()` computed a new graph: a picture of it stays good until then.
+    std::uint64_t resolvedRevision() const { return m_resolvedRevision; }
 
     // ---- Window
     void zoom(double factor);
@@ -137,6 +143,7 @@ private:
     std::optional<AnalysisKey> m_resolvedKey;
     ResolvedGraph m_resolved;
     int m_analysisRuns = 0;
+    std::uint64_t m_resolvedRevision = 0;
     std::int64_t m_analysisEvaluations = 0;
 };
 

@@ -209,6 +209,41 @@ TEST_F(GraphEditing, AnalysisRunsOnlyWhenItsInputsChange)
     EXPECT_EQ(editor.analysisRuns(), 4);
 }
 
+TEST_F(GraphEditing, PolesAndJumpsAreNeitherRootsNorIntersections)
+{
+    addWith(QStringLiteral("tan(x)"));
+    addWith(QStringLiteral("1/x"));
+    addWith(QStringLiteral("sgn(x-0.5)"));
+    content.showRoots = true;
+    content.showIntersections = true;
+    const ResolvedGraph& g = editor.resolved();
+    // tan x has its zeros at multiples of pi in [-10, 10]: -3pi .. 3pi; 1/x none; sgn only
+    // where a sample meets its value 0 at 0.5.
+    std::vector<double> roots;
+    for (const ResolvedGraphRoot& r : g.roots)
+        if (r.color == content.functions[0].color)
+            roots.push_back(r.x);
+    ASSERT_EQ(roots.size(), 7u);
+    ASSERT_EQ(g.roots.size(), 8u);
+    EXPECT_DOUBLE_EQ(g.roots.back().x, 0.5);
+    EXPECT_EQ(g.roots.back().color, content.functions[2].color);
+    for (int k = -3; k <= 3; ++k)
+        EXPECT_NEAR(roots[std::size_t(k + 3)], k * M_PI, 1e-9) << k;
+    // Crossings are real: tan x = 1/x lies where x tan x = 1.
+    for (const Point& p : g.intersections)
+        EXPECT_TRUE(std::abs(p.x * std::tan(p.x) - 1) < 1e-6 ||
+                    std::abs(std::tan(p.x) - (p.x > 0.5 ? 1 : -1)) < 1e-6 ||
+                    std::abs(1 / p.x - (p.x > 0.5 ? 1 : -1)) < 1e-6)
+            << p.x;
+    EXPECT_FALSE(g.intersections.empty());
+    // Helper on its own: a root, a pole, a jump.
+    const auto tan = [](double x) -> std::optional<double> { return std::tan(x); };
+    EXPECT_TRUE(isGraphZero(tan, M_PI, 0.03));
+    EXPECT_FALSE(isGraphZero(tan, M_PI / 2, 0.03));
+    const auto step = [](double x) -> std::optional<double> { return x < 0 ? -1.0 : 1.0; };
+    EXPECT_FALSE(isGraphZero(step, 0, 0.03));
+}
+
 TEST_F(GraphEditing, OverlaysBelongToTheFirstPlottableFunction)
 {
     addWith(QStringLiteral("sqrt(x)"));

@@ -190,6 +190,45 @@ std::optional<std::pair<QPointF, QPointF>> clipSegment(QPointF a, QPointF b, con
                      QPointF(a.x() + t1 * dx, a.y() + t1 * dy)};
 }
 
+QPolygonF simplifyPolyline(const QPolygonF& points, double tolerance)
+{
+    const qsizetype n = points.size();
+    if (n < 3)
+        return points;
+    std::vector<char> keep(std::size_t(n), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<qsizetype, qsizetype>> spans{{0, n - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        const QPointF a = points[first];
+        const QPointF b = points[last];
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        const double length = std::hypot(dx, dy);
+        double farthest = -1;
+        qsizetype at = -1;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const QPointF p = points[i];
+            const double d = length > 0
+                                 ? std::abs(dy * (p.x() - a.x()) - dx * (p.y() - a.y())) / length
+                                 : std::hypot(p.x() - a.x(), p.y() - a.y());
+            if (d > farthest)
+                farthest = d, at = i;
+        }
+        if (at >= 0 && farthest > tolerance) {
+            keep[std::size_t(at)] = 1;
+            spans.emplace_back(first, at);
+            spans.emplace_back(at, last);
+        }
+    }
+    QPolygonF out;
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[std::size_t(i)])
+            out.append(points[i]);
+    return out;
+}
+
 namespace {
 
 // The shortest round-trip text, in exponent form as "1e-7" and "1.5e+21".

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -69,6 +70,10 @@ struct GraphMapping {
 // The part of the segment a-b inside `bounds` (Liang-Barsky); none when it misses. Keeps far-off
 // lines (steep tangents, stored points) to coordinates the rasteriser takes.
 std::optional<std::pair<QPointF, QPointF>> clipSegment(QPointF a, QPointF b, const QRectF& bounds);
+
+// The polyline with the points dropped that lie within `tolerance` of the simplified line
+// (Ramer-Douglas-Peucker); the ends are kept.
+QPolygonF simplifyPolyline(const QPolygonF& points, double tolerance);
 
 // "-4", "0", "0.50": whole values without decimals, others with two.
 QString graphTickLabel(double value);

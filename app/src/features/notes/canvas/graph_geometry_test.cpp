@@ -230,5 +230,34 @@ TEST(GraphGeometry, ClippedSegmentsStayInTheBounds)
     EXPECT_FALSE(clipSegment(QPointF(-1e308, 0), QPointF(1e308, 0), bounds));
 }
 
+TEST(GraphGeometry, SimplifiedPolylinesStayWithinTheTolerance)
+{
+    QPolygonF line;
+    for (int j = 0; j <= 100; ++j)
+        line.append(QPointF(j, 2 * j + 1));
+    EXPECT_EQ(simplifyPolyline(line, 0.2), QPolygonF({QPointF(0, 1), QPointF(100, 201)}));
+    QPolygonF curve;
+    for (int j = 0; j <= 400; ++j)
+        curve.append(QPointF(j, 100 * std::sin(j / 30.0)));
+    const QPolygonF simple = simplifyPolyline(curve, 0.2);
+    EXPECT_LT(simple.size(), curve.size() / 4);
+    EXPECT_EQ(simple.front(), curve.front());
+    EXPECT_EQ(simple.back(), curve.back());
+    // Every dropped sample lies within the tolerance of the segment drawn over it.
+    for (const QPointF& p : curve) {
+        const auto next = std::lower_bound(simple.begin(), simple.end(), p,
+                                           [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        if (next == simple.begin() || next->x() == p.x())
+            continue;
+        const QPointF a = *(next - 1), b = *next;
+        const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+        EXPECT_LE(std::abs(cross) / std::hypot(b.x() - a.x(), b.y() - a.y()), 0.2 + 1e-9) << p.x();
+    }
+    // A spike is kept.
+    EXPECT_EQ(simplifyPolyline(QPolygonF({QPointF(0, 0), QPointF(1, 50), QPointF(2, 0)}), 0.2)
+                  .size(),
+              3);
+}
+
 } // namespace
 } // namespace tavora::notes::canvas

@@ -34,6 +34,8 @@ double clampOrLow(double value, double lo, double hi)
     return std::max(lo, std::min(value, hi));
 }
 
+constexpr double kCurveMargin = 8;
+
 // Canvas coordinates far outside the plot drawn as if they lay at a fixed distance: a
 // segment between a visible sample and one beyond is still nearly vertical.
 double keepDrawable(double v, double extent)
@@ -129,15 +131,28 @@ void drawFunction(QPainter& p, const GraphMapping& map, const ResolvedGraphFunct
         return;
     const GraphWindow& w = map.window;
     const int columns = int(std::ceil(width));
-    p.setPen(QPen(graphColour(f.color), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QColor colour = graphColour(f.color);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
+    // An opaque curve is stroked segment by segment: round caps meet as round joins, and the
+    // rasteriser then covers small boxes instead of the whole width at every scan line (half
+    // the time). A translucent one would darken where caps overlap.
+    const bool bySegment = colour.alpha() == 255;
     QPolygonF piece;
     piece.reserve(columns + 1);
     const auto flush = [&] {
-        if (piece.size() > 1)
-            p.drawPolyline(piece);
-        else if (piece.size() == 1)
+        if (piece.size() > 1) {
+            // One vertex per pixel column is far more than a smooth curve needs.
+            const QPolygonF line = simplifyPolyline(piece, 0.2);
+            if (bySegment) {
+                for (qsizetype i = 1; i < line.size(); ++i)
+                    p.drawLine(line[i - 1], line[i]);
+            } else {
+                p.drawPolyline(line);
+            }
+        } else if (piece.size() == 1) {
             p.drawPoint(piece.front());
+        }
         piece.clear();
     };
     bool hasPrevious = false;
@@ -155,7 +170,9 @@ void drawFunction(QPainter& p, const GraphMapping& map, const ResolvedGraphFunct
         if (hasPrevious && ((previousY < -height && cy > 2 * height) ||
                             (previousY > 2 * height && cy < -height)))
             flush();
-        piece.append(QPointF(j, keepDrawable(cy, height)));
+        // Off the plot only the direction towards the edge matters, and samples are a pixel
+        // apart: kept just outside, the stroke costs nothing where it cannot be seen.
+        piece.append(QPointF(j, std::clamp(cy, -kCurveMargin, height + kCurveMargin)));
         hasPrevious = true;
         previousY = cy;
     }
@@ -307,8 +324,22 @@ void paintGraph(QPainter& painter, const QRectF& rect, const ResolvedGraph& grap
     for (const ResolvedGraphSeries& s : graph.series)
         drawSeries(painter, map, s);
     drawAnalysis(painter, map, graph);
+    painter.restore();
     if (hoverX)
-        drawTrace(painter, map, graph, *hoverX);
+        paintGraphTrace(painter, rect, graph, *hoverX);
+}
+
+void paintGraphTrace(QPainter& painter, const QRectF& rect, const ResolvedGraph& graph,
+                     double hoverX)
+{
+    if (!(rect.width() > 0) || !(rect.height() > 0))
+        return;
+    painter.save();
+    painter.translate(rect.topLeft());
+    const QSizeF size = rect.size();
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawTrace(painter, GraphMapping{usableWindow(graph.window), size}, graph, hoverX);
     painter.restore();
 }
 

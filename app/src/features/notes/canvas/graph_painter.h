@@ -70,5 +70,9 @@ struct ResolvedGraph {
 // relative to the rect's left edge). Only reads; usable for any paint device.
 void paintGraph(QPainter& painter, const QRectF& rect, const ResolvedGraph& graph,
                 std::optional<double> hoverX);
+// Only the hover trace and its readout, over a plot painted before (the view keeps the plot
+// as a picture while the pointer moves).
+void paintGraphTrace(QPainter& painter, const QRectF& rect, const ResolvedGraph& graph,
+                     double hoverX);
 
 } // namespace tavora::notes::canvas
