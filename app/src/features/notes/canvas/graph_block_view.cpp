@@ -168,9 +168,15 @@ void paintGraphBin(QPainter& p, const QRectF& r)
 {
     p.setPen(QPen(graphViewColour(kGraphIcon), 1.5));
     p.setBrush(Qt::NoBrush);
-    const QRectF bin(r.center().x() - 5, r.center().y() - 4, 10, 11);
-    p.drawRoundedRect(bin, 2, 2);
-    p.drawLine(QPointF(bin.left() - 2, bin.top() - 2), QPointF(bin.right() + 2, bin.top() - 2));
+    const QPointF c = r.center();
+    // A can narrowing to its foot, with a lid and a handle.
+    QPolygonF can;
+    can << c + QPointF(-5, -3) << c + QPointF(-4, 7) << c + QPointF(4, 7) << c + QPointF(5, -3);
+    p.drawPolyline(can);
+    p.drawLine(c + QPointF(-7, -4), c + QPointF(7, -4));
+    p.drawLine(c + QPointF(-2, -6), c + QPointF(2, -6));
+    p.drawLine(c + QPointF(-1.5, 0), c + QPointF(-1.2, 4.5));
+    p.drawLine(c + QPointF(1.5, 0), c + QPointF(1.2, 4.5));
 }
 
 void paintGraphEye(QPainter& p, const QRectF& r, bool crossed)

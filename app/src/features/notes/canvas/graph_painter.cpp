@@ -132,11 +132,14 @@ void drawFunction(QPainter& p, const GraphMapping& map, const ResolvedGraphFunct
     const GraphWindow& w = map.window;
     const int columns = int(std::ceil(width));
     const QColor colour = graphColour(f.color);
-    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPen round(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen square(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+    p.setPen(round);
     p.setBrush(Qt::NoBrush);
-    // An opaque curve is stroked segment by segment: round caps meet as round joins, and the
-    // rasteriser then covers small boxes instead of the whole width at every scan line (half
-    // the time). A translucent one would darken where caps overlap.
+    // An opaque curve is stroked segment by segment, the rasteriser then covering small boxes
+    // instead of the whole width at every scan line; inside a piece square caps overlap into
+    // the joins (round ones cost four times as much), its two ends stay round. A translucent
+    // curve would darken where caps overlap: it is stroked whole.
     const bool bySegment = colour.alpha() == 255;
     QPolygonF piece;
     piece.reserve(columns + 1);
@@ -144,9 +147,17 @@ void drawFunction(QPainter& p, const GraphMapping& map, const ResolvedGraphFunct
         if (piece.size() > 1) {
             // One vertex per pixel column is far more than a smooth curve needs.
             const QPolygonF line = simplifyPolyline(piece, 0.2);
+            const qsizetype last = line.size() - 1;
             if (bySegment) {
-                for (qsizetype i = 1; i < line.size(); ++i)
-                    p.drawLine(line[i - 1], line[i]);
+                if (last > 2) {
+                    p.setPen(square);
+                    for (qsizetype i = 2; i < last; ++i)
+                        p.drawLine(line[i - 1], line[i]);
+                    p.setPen(round);
+                }
+                p.drawLine(line[0], line[1]);
+                if (last > 1)
+                    p.drawLine(line[last - 1], line[last]);
             } else {
                 p.drawPolyline(line);
             }
