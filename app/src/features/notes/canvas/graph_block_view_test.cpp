@@ -158,6 +158,27 @@ TEST_F(GraphViewFixture, DraggingPansAndSymbolKeysAppendToTheLastFunction)
     EXPECT_EQ(view->expressionField(QStringLiteral("f1"))->cursorPosition(), 12);
 }
 
+TEST_F(GraphViewFixture, AReadOnlyBlockShowsThePlotOnly)
+{
+    view->setReadOnly(true);
+    EXPECT_FALSE(view->editorPanel()->isVisible());
+    EXPECT_FALSE(view->viewButtons()[0]->isVisible());
+    const GraphWindow before = windowOf(*graph);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100),
+                      view->plot()->mapToGlobal(QPointF(100, 100)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->plot(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(180, 140),
+                     view->plot()->mapToGlobal(QPointF(180, 140)), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QCoreApplication::sendEvent(view->plot(), &move);
+    EXPECT_EQ(windowOf(*graph), before);
+    EXPECT_EQ(selects, 0);
+    EXPECT_TRUE(changes.isEmpty());
+    // The readout still follows the pointer.
+    EXPECT_EQ(view->plot()->hoverX(), 180.0);
+}
+
 TEST_F(GraphViewFixture, AnalysisTogglesSeedTheirFields)
 {
     view->chip(QStringLiteral("Tangent"))->click();
