@@ -60,8 +60,8 @@ QString convertDegrees(const QString& text)
         const auto m = it.next();
         const qsizetype close = closing[std::size_t(m.capturedEnd() - 1)];
         replaced.emplace_back(m.capturedStart(), m.capturedEnd());
-        inserts.push_back({m.capturedStart(), m.captured(1) + QStringLiteral("(") + factor
-                                                  + (close >= 0 ? QStringLiteral("(") : QString())});
+        inserts.push_back({m.capturedStart(), m.captured(1) + QStringLiteral("(") + factor +
+                                                  (close >= 0 ? QStringLiteral("(") : QString())});
         if (close >= 0)
             inserts.push_back({close, QStringLiteral(")")});
     }

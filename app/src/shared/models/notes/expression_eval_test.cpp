@@ -35,8 +35,7 @@ TEST(ExpressionEvalTest, PreprocessRewritesTypedFormsForTheParser)
         {"1e5", false, "1*e5"},
         {"sin(x)", true, "sin((0.017453292519943295)*(x))"},
         {"tan (x+90)", true, "tan((0.017453292519943295)*(x+90))"},
-        {"sin(cos(x))", true,
-         "sin((0.017453292519943295)*(cos((0.017453292519943295)*(x))))"},
+        {"sin(cos(x))", true, "sin((0.017453292519943295)*(cos((0.017453292519943295)*(x))))"},
         {"asin(x)+sinh(x)+arccos(x)", true, "asin(x)+sinh(x)+arccos(x)"},
         {"sin(x", true, "sin((0.017453292519943295)*x"},
         {"sin(x)", false, "sin(x)"},
@@ -108,8 +107,8 @@ TEST(ExpressionEvalTest, CompiledFunctionEvaluatesTypedFunctions)
 
 TEST(ExpressionEvalTest, InvalidTextsGiveInvalidFunctions)
 {
-    for (const char* text : {"(x+1", "x+", "sin", "x < 1", "x ? 1 : 2", "max(x, 1)",
-                             "x2", "1e5", "sum(x)"}) {
+    for (const char* text :
+         {"(x+1", "x+", "sin", "x < 1", "x ? 1 : 2", "max(x, 1)", "x2", "1e5", "sum(x)"}) {
         const CompiledFunction f(QString::fromUtf8(text), false);
         EXPECT_FALSE(f.isValid()) << text;
         EXPECT_FALSE(f.evalAt(0)) << text;
@@ -126,8 +125,8 @@ TEST(ExpressionEvalTest, ParametersStartAtOneAndFollowSetParams)
     f.setParams({{QStringLiteral("a"), 2.0}});
     EXPECT_EQ(f.evalAt(2), 5.0);
     // Unused names are kept harmlessly; x and pi stay what they are.
-    f.setParams({{QStringLiteral("b"), -1.0}, {QStringLiteral("zz"), 7.0},
-                 {QStringLiteral("x"), 100.0}});
+    f.setParams(
+        {{QStringLiteral("b"), -1.0}, {QStringLiteral("zz"), 7.0}, {QStringLiteral("x"), 100.0}});
     EXPECT_EQ(f.evalAt(2), 3.0);
     EXPECT_EQ(f.parameters().value(QStringLiteral("zz")), 7.0);
 

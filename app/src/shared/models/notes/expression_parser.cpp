@@ -20,16 +20,16 @@ struct FunctionName {
 };
 
 constexpr std::array kFunctions{
-    FunctionName{"sin", Op::sin, 1, 1},       FunctionName{"cos", Op::cos, 1, 1},
-    FunctionName{"tan", Op::tan, 1, 1},       FunctionName{"asin", Op::asin, 1, 1},
-    FunctionName{"acos", Op::acos, 1, 1},     FunctionName{"atan", Op::atan, 1, 1},
-    FunctionName{"arcsin", Op::asin, 1, 1},   FunctionName{"arccos", Op::acos, 1, 1},
-    FunctionName{"arctan", Op::atan, 1, 1},   FunctionName{"sinh", Op::sinh, 1, 1},
-    FunctionName{"cosh", Op::cosh, 1, 1},     FunctionName{"tanh", Op::tanh, 1, 1},
-    FunctionName{"sqrt", Op::sqrt, 1, 1},     FunctionName{"abs", Op::abs, 1, 1},
-    FunctionName{"ln", Op::ln, 1, 1},         FunctionName{"log", Op::log10, 1, 2},
-    FunctionName{"exp", Op::exp, 1, 1},       FunctionName{"sgn", Op::sgn, 1, 1},
-    FunctionName{"nrt", Op::nrt, 2, 2},       FunctionName{"ceil", Op::ceil, 1, 1},
+    FunctionName{"sin", Op::sin, 1, 1},     FunctionName{"cos", Op::cos, 1, 1},
+    FunctionName{"tan", Op::tan, 1, 1},     FunctionName{"asin", Op::asin, 1, 1},
+    FunctionName{"acos", Op::acos, 1, 1},   FunctionName{"atan", Op::atan, 1, 1},
+    FunctionName{"arcsin", Op::asin, 1, 1}, FunctionName{"arccos", Op::acos, 1, 1},
+    FunctionName{"arctan", Op::atan, 1, 1}, FunctionName{"sinh", Op::sinh, 1, 1},
+    FunctionName{"cosh", Op::cosh, 1, 1},   FunctionName{"tanh", Op::tanh, 1, 1},
+    FunctionName{"sqrt", Op::sqrt, 1, 1},   FunctionName{"abs", Op::abs, 1, 1},
+    FunctionName{"ln", Op::ln, 1, 1},       FunctionName{"log", Op::log10, 1, 2},
+    FunctionName{"exp", Op::exp, 1, 1},     FunctionName{"sgn", Op::sgn, 1, 1},
+    FunctionName{"nrt", Op::nrt, 2, 2},     FunctionName{"ceil", Op::ceil, 1, 1},
     FunctionName{"floor", Op::floor, 1, 1},
 };
 
@@ -64,39 +64,66 @@ double nthRoot(double n, double x)
 double apply1(Op op, double a)
 {
     switch (op) {
-    case Op::negate: return -a;
-    case Op::sin: return std::sin(a);
-    case Op::cos: return std::cos(a);
-    case Op::tan: return std::tan(a);
-    case Op::asin: return std::asin(a);
-    case Op::acos: return std::acos(a);
-    case Op::atan: return std::atan(a);
-    case Op::sinh: return std::sinh(a);
-    case Op::cosh: return std::cosh(a);
-    case Op::tanh: return std::tanh(a);
-    case Op::sqrt: return std::sqrt(a);
-    case Op::abs: return std::fabs(a);
-    case Op::ln: return std::log(a);
-    case Op::log10: return std::log10(a);
-    case Op::exp: return std::exp(a);
-    case Op::sgn: return signum(a);
-    case Op::ceil: return std::ceil(a);
-    case Op::floor: return std::floor(a);
-    default: return std::numeric_limits<double>::quiet_NaN();
+    case Op::negate:
+        return -a;
+    case Op::sin:
+        return std::sin(a);
+    case Op::cos:
+        return std::cos(a);
+    case Op::tan:
+        return std::tan(a);
+    case Op::asin:
+        return std::asin(a);
+    case Op::acos:
+        return std::acos(a);
+    case Op::atan:
+        return std::atan(a);
+    case Op::sinh:
+        return std::sinh(a);
+    case Op::cosh:
+        return std::cosh(a);
+    case Op::tanh:
+        return std::tanh(a);
+    case Op::sqrt:
+        return std::sqrt(a);
+    case Op::abs:
+        return std::fabs(a);
+    case Op::ln:
+        return std::log(a);
+    case Op::log10:
+        return std::log10(a);
+    case Op::exp:
+        return std::exp(a);
+    case Op::sgn:
+        return signum(a);
+    case Op::ceil:
+        return std::ceil(a);
+    case Op::floor:
+        return std::floor(a);
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
 double apply2(Op op, double a, double b)
 {
     switch (op) {
-    case Op::add: return a + b;
-    case Op::subtract: return a - b;
-    case Op::multiply: return a * b;
-    case Op::divide: return a / b;
-    case Op::power: return std::pow(a, b);
-    case Op::logBase: return std::log(b) / std::log(a);
-    case Op::nrt: return nthRoot(a, b);
-    default: return std::numeric_limits<double>::quiet_NaN();
+    case Op::add:
+        return a + b;
+    case Op::subtract:
+        return a - b;
+    case Op::multiply:
+        return a * b;
+    case Op::divide:
+        return a / b;
+    case Op::power:
+        return std::pow(a, b);
+    case Op::logBase:
+        return std::log(b) / std::log(a);
+    case Op::nrt:
+        return nthRoot(a, b);
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
@@ -289,7 +316,8 @@ private:
         // An exponent only when digits follow; otherwise the "e" is left for a name.
         if (!atEnd() && (peek() == QLatin1Char('e') || peek() == QLatin1Char('E'))) {
             qsizetype p = m_pos + 1;
-            if (p < m_text.size() && (m_text[p] == QLatin1Char('+') || m_text[p] == QLatin1Char('-')))
+            if (p < m_text.size() &&
+                (m_text[p] == QLatin1Char('+') || m_text[p] == QLatin1Char('-')))
                 ++p;
             if (p < m_text.size() && isNumberDigit(m_text[p])) {
                 m_pos = p;
@@ -374,8 +402,8 @@ private:
             code[n - 1].value = apply1(op, code[n - 1].value);
             return;
         }
-        if (arity == 2 && n >= 2 && code[n - 1].op == Op::constant
-            && code[n - 2].op == Op::constant) {
+        if (arity == 2 && n >= 2 && code[n - 1].op == Op::constant &&
+            code[n - 2].op == Op::constant) {
             code[n - 2].value = apply2(op, code[n - 2].value, code[n - 1].value);
             code.pop_back();
             --m_stack;
@@ -394,9 +422,8 @@ private:
     ExpressionProgram m_program;
 };
 
-std::optional<ExpressionProgram> ExpressionProgram::parse(QStringView text,
-                                                          const QStringList& variables,
-                                                          QString* error)
+std::optional<ExpressionProgram>
+ExpressionProgram::parse(QStringView text, const QStringList& variables, QString* error)
 {
     return ExpressionCompiler(text, variables).run(error);
 }

@@ -39,9 +39,33 @@ public:
     int variableCount() const { return m_variableCount; }
 
     enum class Op : std::uint8_t {
-        constant, variable, negate, add, subtract, multiply, divide, power,
-        sin, cos, tan, asin, acos, atan, sinh, cosh, tanh, sqrt, abs, ln, log10, exp, sgn, ceil,
-        floor, logBase, nrt
+        constant,
+        variable,
+        negate,
+        add,
+        subtract,
+        multiply,
+        divide,
+        power,
+        sin,
+        cos,
+        tan,
+        asin,
+        acos,
+        atan,
+        sinh,
+        cosh,
+        tanh,
+        sqrt,
+        abs,
+        ln,
+        log10,
+        exp,
+        sgn,
+        ceil,
+        floor,
+        logBase,
+        nrt
     };
     struct Instruction {
         Op op = Op::constant;

@@ -30,8 +30,8 @@ TEST(ExpressionParserTest, EvaluatesWithUsualPrecedence)
         {"(1+2)*3", 9},
         {"10-4-3", 3},
         {"24/4/3", 2},
-        {"2^3^2", 512},            // right-associative
-        {"-2^2", -4},              // the sign binds looser than the power
+        {"2^3^2", 512}, // right-associative
+        {"-2^2", -4},   // the sign binds looser than the power
         {"2^-1", 0.5},
         {"--3", 3},
         {"+3", 3},
@@ -64,17 +64,15 @@ TEST(ExpressionParserTest, EvaluatesWithUsualPrecedence)
 TEST(ExpressionParserTest, RejectsWhatIsNotArithmetic)
 {
     const char* rejected[] = {
-        "",          "   ",       "1+",       "(1+2",     "1+2)",     "()",
-        "NaN",       "inf",       "y",        "2 x",      "x2",       "1 < 2",
-        "1 == 1",    "x ? 1 : 2", "1, 2",     "sum(1, 2)", "min(1,2)", "max(1)",
-        "sin",       "sin 1",     "sin(1,2)", "nrt(2)",   "log(1,2,3)", "3!",
-        "1..2",      "1e",        "#1",       "x_a",      "SIN(1)",   "2**3",
-        "\u03c0",    "sqrt()",    ".",        "1.2.3",    "1e999",
+        "",       "   ",        "1+",       "(1+2",   "1+2)",  "()",     "NaN",
+        "inf",    "y",          "2 x",      "x2",     "1 < 2", "1 == 1", "x ? 1 : 2",
+        "1, 2",   "sum(1, 2)",  "min(1,2)", "max(1)", "sin",   "sin 1",  "sin(1,2)",
+        "nrt(2)", "log(1,2,3)", "3!",       "1..2",   "1e",    "#1",     "x_a",
+        "SIN(1)", "2**3",       "\u03c0",   "sqrt()", ".",     "1.2.3",  "1e999",
     };
     for (const char* text : rejected) {
         QString error;
-        EXPECT_FALSE(ExpressionProgram::parse(QString::fromUtf8(text), kVariables, &error))
-            << text;
+        EXPECT_FALSE(ExpressionProgram::parse(QString::fromUtf8(text), kVariables, &error)) << text;
         EXPECT_FALSE(error.isEmpty()) << text;
     }
 }
@@ -82,12 +80,13 @@ TEST(ExpressionParserTest, RejectsWhatIsNotArithmetic)
 TEST(ExpressionParserTest, DeepOrLongInputIsAnErrorNotAStackOverflow)
 {
     const auto nested = [](int depth) {
-        return QString(depth, QLatin1Char('(')) + QStringLiteral("1")
-               + QString(depth, QLatin1Char(')'));
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("1") +
+               QString(depth, QLatin1Char(')'));
     };
     EXPECT_TRUE(ExpressionProgram::parse(nested(150), {}));
     EXPECT_FALSE(ExpressionProgram::parse(nested(100'000), {}));
-    EXPECT_FALSE(ExpressionProgram::parse(QString(5000, QLatin1Char('-')) + QStringLiteral("1"), {}));
+    EXPECT_FALSE(
+        ExpressionProgram::parse(QString(5000, QLatin1Char('-')) + QStringLiteral("1"), {}));
     QString powers = QStringLiteral("1");
     for (int i = 0; i < 5000; ++i)
         powers += QStringLiteral("^1");

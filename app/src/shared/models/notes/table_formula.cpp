@@ -147,8 +147,8 @@ std::optional<double> aggregateOf(const QString& name, const std::vector<double>
         return std::nullopt;
     }
     double result = 0;
-    if (name == QLatin1String("SUM") || name == QLatin1String("AVERAGE")
-        || name == QLatin1String("AVG")) {
+    if (name == QLatin1String("SUM") || name == QLatin1String("AVERAGE") ||
+        name == QLatin1String("AVG")) {
         for (double v : values)
             result += v;
         if (name != QLatin1String("SUM"))
@@ -238,8 +238,8 @@ private:
 
     bool inTable(int row, int column) const
     {
-        return row >= 0 && std::size_t(row) < m_cells.size() && column >= 0
-               && std::size_t(column) < m_cells[std::size_t(row)].size();
+        return row >= 0 && std::size_t(row) < m_cells.size() && column >= 0 &&
+               std::size_t(column) < m_cells[std::size_t(row)].size();
     }
 
     // The value of a cell as read by the formula of cell (selfRow, selfColumn).
@@ -272,8 +272,8 @@ private:
         --m_budget;
         s.state = State::evaluating;
         ++m_depth;
-        const Result result = evalExpression(text.mid(text.indexOf(QLatin1Char('=')) + 1), row,
-                                             column);
+        const Result result =
+            evalExpression(text.mid(text.indexOf(QLatin1Char('=')) + 1), row, column);
         --m_depth;
         s.state = State::fresh;
         if (!result.dependent)
@@ -305,8 +305,8 @@ private:
             while (it.hasNext()) {
                 const auto m = it.next();
                 const auto values = collectArguments(m.captured(2), row, column, out);
-                const auto value = values ? aggregateOf(m.captured(1).toUpper(), *values)
-                                          : std::nullopt;
+                const auto value =
+                    values ? aggregateOf(m.captured(1).toUpper(), *values) : std::nullopt;
                 // No value makes the whole formula fail, wherever it is in the text.
                 if (!value)
                     return noValue();
@@ -487,8 +487,8 @@ QString formatNumber(double value)
 std::optional<QString> mathCellBody(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
-    if (trimmed.size() < 2 || !trimmed.startsWith(QLatin1Char('$'))
-        || !trimmed.endsWith(QLatin1Char('$')))
+    if (trimmed.size() < 2 || !trimmed.startsWith(QLatin1Char('$')) ||
+        !trimmed.endsWith(QLatin1Char('$')))
         return std::nullopt;
     const QStringView inner = trimmed.mid(1, trimmed.size() - 2).trimmed();
     if (inner.isEmpty())

@@ -20,15 +20,10 @@ TableGrid grid(const Rows& rows)
     return out;
 }
 
-// Formulas are typed into cell C1 (row 0, column 2) beside a fixed sheet:
-//   A: 1,000 | 2.5 | (empty) | apple | 4
-//   B: (empty) | (empty) | (empty) | -3 | 10
+// Formulas are typed into cell C1 (row 0, column 2) beside a fixed sheet: A1 "1,000", A2 "2.5",
+// A3 empty, A4 "apple", A5 "4"; B1 to B3 empty, B4 "-3", B5 "10"; the rest of column C empty.
 const Rows kSheet{
-    {"1,000", "", ""},
-    {"2.5", "", ""},
-    {"", "", ""},
-    {"apple", "-3", ""},
-    {"4", "10", ""},
+    {"1,000", "", ""}, {"2.5", "", ""}, {"", "", ""}, {"apple", "-3", ""}, {"4", "10", ""},
 };
 
 TEST(TableFormulaTest, FormulaCases)
@@ -67,7 +62,7 @@ TEST(TableFormulaTest, FormulaCases)
         {"=SUM(A1:A5, 5, B4)", "1008.5"},
         {"=SUM(A1:A3)+MAX(B4:B5)", "1012.5"},
         {"=Sum ( A5 : B5 )", "14"},
-        {"=SUM(A4)", "0"},         // a text cell has no value and is left out
+        {"=SUM(A4)", "0"}, // a text cell has no value and is left out
         {"=A4*2", "#ERR"},
         {"=A4", "#ERR"},
         {"=1/0", "#ERR"},
@@ -86,8 +81,8 @@ TEST(TableFormulaTest, FormulaCases)
         {"=1e14", "100000000000000"},
         {"=1e15+0.5", "1000000000000000.5"},
         {"=2e3", "2000"},
-        {"=ABCD1", "0"},            // four letters: a column, outside the table
-        {"=ABCDE1", "#ERR"},        // five: no column at all
+        {"=ABCD1", "0"},     // four letters: a column, outside the table
+        {"=ABCDE1", "#ERR"}, // five: no column at all
         {"=A1000000", "0"},
         {"=A1000001", "#ERR"},
         {"=A99999999999999999999", "#ERR"},
@@ -110,8 +105,7 @@ TEST(TableFormulaTest, CyclesShowErrorsButRangesSkipTheCellUnderEvaluation)
 {
     // A cell reading itself, and two cells reading each other.
     TableGrid cells = grid({{"=A1", "=C1", "=B1", "=B1+1"}});
-    EXPECT_EQ(TableFormula::displayAll(cells),
-              grid({{"#ERR", "#ERR", "#ERR", "#ERR"}}));
+    EXPECT_EQ(TableFormula::displayAll(cells), grid({{"#ERR", "#ERR", "#ERR", "#ERR"}}));
 
     // A total inside its own range leaves itself out.
     cells = grid({{"1"}, {"2"}, {"=SUM(A1:A3)"}, {"=A3*10"}});
@@ -236,11 +230,22 @@ TEST(TableFormulaTest, FormatNumber)
         const char* text;
     };
     const Case cases[] = {
-        {5, "5"},           {-12, "-12"},      {0, "0"},         {-0.0, "0"},
-        {2.5, "2.5"},       {1.0 / 3, "0.333333"}, {0.1 + 0.2, "0.3"}, {-2.25, "-2.25"},
-        {1e14, "100000000000000"}, {1e15, "1000000000000000"}, {-1e15, "-1000000000000000"},
-        {1e-7, "0"},        {-1e-7, "0"},      {0.0000006, "0.000001"},
-        {NAN, "#ERR"},      {INFINITY, "#ERR"},
+        {5, "5"},
+        {-12, "-12"},
+        {0, "0"},
+        {-0.0, "0"},
+        {2.5, "2.5"},
+        {1.0 / 3, "0.333333"},
+        {0.1 + 0.2, "0.3"},
+        {-2.25, "-2.25"},
+        {1e14, "100000000000000"},
+        {1e15, "1000000000000000"},
+        {-1e15, "-1000000000000000"},
+        {1e-7, "0"},
+        {-1e-7, "0"},
+        {0.0000006, "0.000001"},
+        {NAN, "#ERR"},
+        {INFINITY, "#ERR"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TableFormula::formatNumber(c.value), QString::fromUtf8(c.text)) << c.value;
