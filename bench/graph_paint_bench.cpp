@@ -28,9 +28,9 @@ constexpr QSize kPlot(1999, 320);
 
 void fill(GraphContent& content, GraphEditor& editor)
 {
-    const char* expressions[] = {"sin(x)",        "cos(2x)",    "x^2/10 - 3",  "a*x + 1",
-                                 "sqrt(abs(x))",  "tan(x/3)",   "exp(x/5) - 4", "ln(abs(x)+1)",
-                                 "x^3/50 - x/2",  "b*sin(x/2)"};
+    const char* expressions[] = {"sin(x)",       "cos(2x)",   "x^2/10 - 3",   "a*x + 1",
+                                 "sqrt(abs(x))", "tan(x/3)",  "exp(x/5) - 4", "ln(abs(x)+1)",
+                                 "x^3/50 - x/2", "b*sin(x/2)"};
     for (const char* e : expressions)
         editor.addFunction().expression = QString::fromLatin1(e);
     content.parameters.insert(QStringLiteral("a"), 0.5);
@@ -109,11 +109,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RegisterBenchmark("Graph/Paint", [](benchmark::State& s) { paint(s, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Graph/PaintAnalysis",
-                                 [](benchmark::State& s) { paint(s, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Graph/Paint", [](benchmark::State& s) {
+        paint(s, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Graph/PaintAnalysis", [](benchmark::State& s) {
+        paint(s, true);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Graph/HoverRepaint", hoverRepaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Graph/Resolve", resolve)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -141,8 +141,7 @@ protected:
         p.drawLine(c + QPointF(-5, 0), c + QPointF(5, 0));
         p.drawLine(c + QPointF(0, -5), c + QPointF(0, 5));
         p.setPen(primary);
-        p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+        p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 
@@ -646,9 +645,8 @@ GraphBlockView::FunctionRow GraphBlockView::makeFunctionRow(const QString& id)
     });
     line->addWidget(eye);
     auto* bin = new GraphPaintedButton(
-        QSize(28, 28), [](QPainter& p, const QRectF& rect, const GraphPaintedButton&) {
-            paintGraphBin(p, rect);
-        },
+        QSize(28, 28),
+        [](QPainter& p, const QRectF& rect, const GraphPaintedButton&) { paintGraphBin(p, rect); },
         QStringLiteral("Remove function"), row);
     connect(bin, &QAbstractButton::clicked, this, [this, id] {
         if (m_editor.deleteFunction(id))
@@ -957,9 +955,9 @@ void GraphBlockView::syncSeries()
         }
         static_cast<GraphPaintedButton*>(card.dot.data())->colour = graphViewColour(s.color);
         card.dot->update();
-        for (auto [chip, on] : {std::pair{card.dots.data(), s.showDots},
-                                std::pair{card.line.data(), s.showLine},
-                                std::pair{card.fit.data(), s.fit}}) {
+        for (auto [chip, on] :
+             {std::pair{card.dots.data(), s.showDots}, std::pair{card.line.data(), s.showLine},
+              std::pair{card.fit.data(), s.fit}}) {
             static_cast<GraphChip*>(chip)->primary = ink;
             chip->setChecked(on);
         }
@@ -1074,7 +1072,8 @@ void GraphPlot::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     // The plot only changes with the graph: a pointer movement repaints the trace over it.
-    if (m_layer.isNull() || m_layer.size() != pixels || m_layerRevision != editor.resolvedRevision()) {
+    if (m_layer.isNull() || m_layer.size() != pixels ||
+        m_layerRevision != editor.resolvedRevision()) {
         m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_layer.setDevicePixelRatio(ratio);
         m_layer.fill(Qt::transparent);

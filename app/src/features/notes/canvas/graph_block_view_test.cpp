@@ -37,8 +37,7 @@ protected:
             PlotFunction{QStringLiteral("f1"), QStringLiteral("x^2 - 4"), 0xFFDC2626u, true});
         DocumentPages pages;
         pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::vector<BlockNode>{});
-        pages.back().nodes.emplace_back(QStringLiteral("b1"), std::move(content),
-                                        BlockType::graph);
+        pages.back().nodes.emplace_back(QStringLiteral("b1"), std::move(content), BlockType::graph);
         auto decoded = PersistenceService::decode(PersistenceService::encode(pages));
         ASSERT_TRUE(decoded);
         stored = std::move(*decoded);
@@ -165,8 +164,8 @@ TEST_F(GraphViewFixture, AReadOnlyBlockShowsThePlotOnly)
     EXPECT_FALSE(view->viewButtons()[0]->isVisible());
     const GraphWindow before = windowOf(*graph);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100),
-                      view->plot()->mapToGlobal(QPointF(100, 100)), Qt::LeftButton,
-                      Qt::LeftButton, {});
+                      view->plot()->mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                      {});
     QCoreApplication::sendEvent(view->plot(), &press);
     QMouseEvent move(QEvent::MouseMove, QPointF(180, 140),
                      view->plot()->mapToGlobal(QPointF(180, 140)), Qt::NoButton, Qt::LeftButton,

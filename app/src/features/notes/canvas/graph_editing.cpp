@@ -177,8 +177,8 @@ void GraphEditor::resolve()
     if (!plottable.empty()) {
         const CompiledFunction& first = *plottable.front();
         if (c.areaFrom && c.areaTo)
-            g.area = ResolvedGraphArea{*c.areaFrom, *c.areaTo,
-                                       integrate(first, *c.areaFrom, *c.areaTo)};
+            g.area =
+                ResolvedGraphArea{*c.areaFrom, *c.areaTo, integrate(first, *c.areaFrom, *c.areaTo)};
         if (c.tangentX) {
             const std::optional<double> y = first.evalAt(*c.tangentX);
             const std::optional<double> slope = derivativeAt(first, *c.tangentX);
@@ -314,8 +314,8 @@ PlotFunction& GraphEditor::addFunction()
 
 bool GraphEditor::deleteFunction(const QString& id)
 {
-    const auto removed = std::erase_if(m_content->functions,
-                                       [&](const PlotFunction& f) { return f.id == id; });
+    const auto removed =
+        std::erase_if(m_content->functions, [&](const PlotFunction& f) { return f.id == id; });
     m_byFunction.erase(id);
     return removed > 0;
 }

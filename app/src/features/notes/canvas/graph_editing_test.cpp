@@ -170,7 +170,8 @@ TEST_F(GraphEditing, TheCompileCacheIsBounded)
         editor.refresh();
         ASSERT_LE(editor.cachedExpressions(), GraphEditor::kMaxCachedExpressions);
     }
-    EXPECT_DOUBLE_EQ(*editor.compiled(id)->evalAt(1), 1 + 3 * GraphEditor::kMaxCachedExpressions - 1);
+    EXPECT_DOUBLE_EQ(*editor.compiled(id)->evalAt(1),
+                     1 + 3 * GraphEditor::kMaxCachedExpressions - 1);
 }
 
 TEST_F(GraphEditing, AnalysisRunsOnlyWhenItsInputsChange)
@@ -247,8 +248,8 @@ TEST_F(GraphEditing, PolesAndJumpsAreNeitherRootsNorIntersections)
 TEST_F(GraphEditing, OverlaysBelongToTheFirstPlottableFunction)
 {
     addWith(QStringLiteral("sqrt(x)"));
-    addWith(QStringLiteral("(x+1"));    // invalid: never plotted nor analysed
-    content.tangentX = -1;               // sqrt is undefined there
+    addWith(QStringLiteral("(x+1")); // invalid: never plotted nor analysed
+    content.tangentX = -1;           // sqrt is undefined there
     content.areaFrom = 4;
     content.areaTo = 0;
     content.showRoots = true;
@@ -306,17 +307,15 @@ TEST(GraphSymbols, InsertionReplacesTheSelectionAndPlacesTheCaret)
         const char* result;
         int caret;
     } cases[] = {
-        {"", -1, -1, "sqrt()", "sqrt()", 5},
-        {"x", -1, -1, "^2", "x^2", 3},
-        {"2x+1", 1, 1, "()", "2()x+1", 2},
-        {"sin(x)", 4, 5, "pi", "sin(pi)", 6},
-        {"abc", 2, 0, "e", "ec", 1},       // a reversed selection
-        {"ab", 10, 20, "/", "ab/", 3},     // bounds past the end
+        {"", -1, -1, "sqrt()", "sqrt()", 5}, {"x", -1, -1, "^2", "x^2", 3},
+        {"2x+1", 1, 1, "()", "2()x+1", 2},   {"sin(x)", 4, 5, "pi", "sin(pi)", 6},
+        {"abc", 2, 0, "e", "ec", 1},   // a reversed selection
+        {"ab", 10, 20, "/", "ab/", 3}, // bounds past the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const GraphSymbolInsertion out = insertGraphSymbol(
-            QString::fromLatin1(c.text), c.start, c.end, QString::fromLatin1(c.symbol));
+        const GraphSymbolInsertion out = insertGraphSymbol(QString::fromLatin1(c.text), c.start,
+                                                           c.end, QString::fromLatin1(c.symbol));
         EXPECT_EQ(out.text, QString::fromLatin1(c.result));
         EXPECT_EQ(out.caret, c.caret);
     }

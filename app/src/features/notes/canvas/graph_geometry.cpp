@@ -81,9 +81,9 @@ GraphWindow pannedWindow(const GraphWindow& window, QPointF delta, QSizeF size)
     return usableWindow(w);
 }
 
-std::optional<std::pair<double, double>> fittedYRange(
-    const GraphWindow& window,
-    const std::vector<std::function<std::optional<double>(double)>>& functions)
+std::optional<std::pair<double, double>>
+fittedYRange(const GraphWindow& window,
+             const std::vector<std::function<std::optional<double>(double)>>& functions)
 {
     const GraphWindow w = usableWindow(window);
     double lo = std::numeric_limits<double>::infinity();
@@ -123,8 +123,7 @@ double niceGridStep(double range)
 std::vector<double> gridLines(double lo, double hi, double step)
 {
     std::vector<double> lines;
-    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(step) || !(step > 0) ||
-        hi < lo)
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(step) || !(step > 0) || hi < lo)
         return lines;
     const double first = std::ceil(lo / step);
     if (!std::isfinite(first))

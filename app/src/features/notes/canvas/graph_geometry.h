@@ -46,9 +46,9 @@ GraphWindow zoomedWindow(const GraphWindow& window, double factor);
 GraphWindow pannedWindow(const GraphWindow& window, QPointF delta, QSizeF size);
 // The y range that shows every defined value of `functions` over 201 samples of the x range,
 // padded by a tenth plus 0.5; none when nothing is defined or every value is the same.
-std::optional<std::pair<double, double>> fittedYRange(
-    const GraphWindow& window,
-    const std::vector<std::function<std::optional<double>(double)>>& functions);
+std::optional<std::pair<double, double>>
+fittedYRange(const GraphWindow& window,
+             const std::vector<std::function<std::optional<double>(double)>>& functions);
 
 // About ten grid steps on the 1, 2, 5 sequence for an axis range; 1 for a range that is not
 // positive or not finite.

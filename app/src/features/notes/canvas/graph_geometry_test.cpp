@@ -16,9 +16,9 @@ TEST(GraphGeometry, GridStepFollowsTheOneTwoFiveSequence)
     const struct {
         double range;
         double step;
-    } cases[] = {{20, 2}, {14, 1}, {10, 1}, {15, 2}, {29, 2}, {30, 5}, {69, 5}, {70, 10},
-                 {121, 10}, {0.5, 0.05}, {1e-8, 1e-9}, {2e9, 2e8}, {0, 1}, {-5, 1},
-                 {kNaN, 1}, {kInf, 1}};
+    } cases[] = {{20, 2}, {14, 1},  {10, 1},   {15, 2},     {29, 2},      {30, 5},
+                 {69, 5}, {70, 10}, {121, 10}, {0.5, 0.05}, {1e-8, 1e-9}, {2e9, 2e8},
+                 {0, 1},  {-5, 1},  {kNaN, 1}, {kInf, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
         EXPECT_DOUBLE_EQ(niceGridStep(c.range), c.step);
@@ -27,8 +27,7 @@ TEST(GraphGeometry, GridStepFollowsTheOneTwoFiveSequence)
 
 TEST(GraphGeometry, GridLinesAreMultiplesOfTheStepComputedByIndex)
 {
-    EXPECT_EQ(gridLines(-10, 10, 2),
-              (std::vector<double>{-10, -8, -6, -4, -2, 0, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(gridLines(-10, 10, 2), (std::vector<double>{-10, -8, -6, -4, -2, 0, 2, 4, 6, 8, 10}));
     // A step of 0.1 added up 30 times drifts off 3; by index the last line is 30 * 0.1.
     const std::vector<double> tenths = gridLines(0, 3, 0.1);
     ASSERT_EQ(tenths.size(), 31u);
@@ -72,13 +71,11 @@ TEST(GraphGeometry, BrokenWindowsBecomeTheDefaultAxisByAxis)
         GraphWindow in;
         GraphWindow out;
     } cases[] = {
-        {{-10, 10, -7, 7}, {-10, 10, -7, 7}},
-        {{1, 3, 0, 5}, {1, 3, 0, 5}},
-        {{2, 2, 0, 5}, {-10, 10, 0, 5}},          // zero width
-        {{0, 5, 3, 3}, {0, 5, -7, 7}},            // zero height
-        {{5, 1, 0, 1}, {-10, 10, 0, 1}},          // reversed
-        {{kNaN, 1, 0, 1}, {-10, 10, 0, 1}},
-        {{0, kInf, -kInf, kInf}, {-10, 10, -7, 7}},
+        {{-10, 10, -7, 7}, {-10, 10, -7, 7}}, {{1, 3, 0, 5}, {1, 3, 0, 5}},
+        {{2, 2, 0, 5}, {-10, 10, 0, 5}}, // zero width
+        {{0, 5, 3, 3}, {0, 5, -7, 7}},   // zero height
+        {{5, 1, 0, 1}, {-10, 10, 0, 1}}, // reversed
+        {{kNaN, 1, 0, 1}, {-10, 10, 0, 1}},   {{0, kInf, -kInf, kInf}, {-10, 10, -7, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.xMin);
@@ -165,16 +162,11 @@ TEST(GraphGeometry, NumbersAsText)
         const char* shortest;
         const char* fixed2;
     } cases[] = {
-        {-4, "-4", "-4", "-4.00"},
-        {0, "0", "0", "0.00"},
-        {-0.0, "0", "0", "0.00"},
-        {0.5, "0.50", "0.5", "0.50"},
-        {3.5, "3.50", "3.5", "3.50"},
-        {0.1, "0.10", "0.1", "0.10"},
-        {1e-7, "0.00", "1e-7", "0.00"},
-        {1.5e-7, "0.00", "1.5e-7", "0.00"},
-        {1e21, "1e+21", "1e+21", "1e+21"},
-        {123456.75, "123456.75", "123456.75", "123456.75"},
+        {-4, "-4", "-4", "-4.00"},         {0, "0", "0", "0.00"},
+        {-0.0, "0", "0", "0.00"},          {0.5, "0.50", "0.5", "0.50"},
+        {3.5, "3.50", "3.5", "3.50"},      {0.1, "0.10", "0.1", "0.10"},
+        {1e-7, "0.00", "1e-7", "0.00"},    {1.5e-7, "0.00", "1.5e-7", "0.00"},
+        {1e21, "1e+21", "1e+21", "1e+21"}, {123456.75, "123456.75", "123456.75", "123456.75"},
         {kNaN, "NaN", "NaN", "NaN"},
     };
     for (const auto& c : cases) {
@@ -254,9 +246,8 @@ TEST(GraphGeometry, SimplifiedPolylinesStayWithinTheTolerance)
         EXPECT_LE(std::abs(cross) / std::hypot(b.x() - a.x(), b.y() - a.y()), 0.2 + 1e-9) << p.x();
     }
     // A spike is kept.
-    EXPECT_EQ(simplifyPolyline(QPolygonF({QPointF(0, 0), QPointF(1, 50), QPointF(2, 0)}), 0.2)
-                  .size(),
-              3);
+    EXPECT_EQ(
+        simplifyPolyline(QPolygonF({QPointF(0, 0), QPointF(1, 50), QPointF(2, 0)}), 0.2).size(), 3);
 }
 
 } // namespace

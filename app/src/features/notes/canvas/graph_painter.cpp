@@ -68,9 +68,9 @@ void drawBadge(QPainter& p, QSizeF size, const QString& text, QPointF anchor)
     const double top = clampOrLow(anchor.y() - 16, 2, size.height() - 14);
     p.setPen(Qt::NoPen);
     p.setBrush(graphColour(kGraphBadgeFill));
-    p.drawRoundedRect(QRectF(QPointF(left - 3, top - 2),
-                             QPointF(left + textWidth + 3, top + textHeight + 2)),
-                      3, 3);
+    p.drawRoundedRect(
+        QRectF(QPointF(left - 3, top - 2), QPointF(left + textWidth + 3, top + textHeight + 2)), 3,
+        3);
     p.setPen(graphColour(kGraphText));
     p.drawText(QPointF(left, top + metrics.ascent()), text);
 }
@@ -178,8 +178,8 @@ void drawFunction(QPainter& p, const GraphMapping& map, const ResolvedGraphFunct
         }
         const double cy = map.py(*y);
         // A jump from far above to far below (a pole) starts a new piece.
-        if (hasPrevious && ((previousY < -height && cy > 2 * height) ||
-                            (previousY > 2 * height && cy < -height)))
+        if (hasPrevious &&
+            ((previousY < -height && cy > 2 * height) || (previousY > 2 * height && cy < -height)))
             flush();
         // Off the plot only the direction towards the edge matters, and samples are a pixel
         // apart: kept just outside, the stroke costs nothing where it cannot be seen.

@@ -158,8 +158,11 @@ TEST(GraphPainter, FarOffValuesAndTinyPlotsPaintWithoutTrouble)
     ResolvedGraph g = plainGraph();
     g.showGrid = true;
     g.functions.push_back(fn([](double x) -> std::optional<double> { return x * 1e300; }));
-    g.series.push_back(ResolvedGraphSeries{kGreen, {{-1e300, 1e300}, {1e300, -1e300}}, true,
-                                           true, ResolvedGraphFit{1e300, -1e300, 0.5}});
+    g.series.push_back(ResolvedGraphSeries{kGreen,
+                                           {{-1e300, 1e300}, {1e300, -1e300}},
+                                           true,
+                                           true,
+                                           ResolvedGraphFit{1e300, -1e300, 0.5}});
     g.tangent = ResolvedGraphTangent{0, 0, 1e300};
     g.area = ResolvedGraphArea{-1e300, 1e300, 1e300};
     for (QSize size : {QSize(400, 280), QSize(10, 8), QSize(1, 1)}) {
