@@ -760,6 +760,10 @@ void GraphBlockView::syncParameters()
             std::clamp(value, GraphEditor::kParameterMin, GraphEditor::kParameterMax);
         row.slider->setValue(int(std::lround(shown * 100)));
         row.slider->setEnabled(!m_readOnly);
+        QPalette tint = row.slider->palette();
+        tint.setColor(QPalette::Highlight, primary());
+        tint.setColor(QPalette::Button, primary());
+        row.slider->setPalette(tint);
     }
 }
 
