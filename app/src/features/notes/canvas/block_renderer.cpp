@@ -13,6 +13,7 @@
 #include "math_block_view.h"
 #include "table_block_view.h"
 #include "diagram_block_view.h"
+#include "graph_block_view.h"
 #include "flashcard_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
@@ -145,6 +146,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new MathBlockView(math, std::move(simple), inputs.mathTypesetter, parent);
     if (auto* chart = dynamic_cast<ChartContent*>(content))
         return new ChartBlockView(chart, std::move(simple), std::move(inputs.tableBlocks), parent);
+    if (auto* graph = dynamic_cast<GraphContent*>(content))
+        return new GraphBlockView(graph, std::move(simple), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;
