@@ -99,6 +99,7 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"format_list_bulleted", 0xe241},
     {"format_list_numbered", 0xe242},
     {"format_underlined", 0xe249},
+    {"functions", 0xe24a},
     {"games", 0xe021},
     {"gesture", 0xe155},
     {"gradient", 0xe3e9},

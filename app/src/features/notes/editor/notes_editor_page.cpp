@@ -63,6 +63,8 @@ QList<InsertEntry> insertEntries()
          [](NotesEditorState& s) { s.insertReminderFromToolbar(); }},
         {QStringLiteral("Table"), QStringLiteral("table_chart"), QStringLiteral("Ctrl+Shift+T"),
          [](NotesEditorState& s) { s.insertTableInline(); }},
+        {QStringLiteral("Equation"), QStringLiteral("functions"), QString(),
+         [](NotesEditorState& s) { s.insertMathBlock(); }},
         {QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("Ctrl+Shift+C"),
          [](NotesEditorState& s) { s.insertCodeBlock(); }},
         {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Ctrl+Shift+Q"),
@@ -253,6 +255,7 @@ void NotesEditorPage::buildToolbar()
     a.onAddPage = [&s] { s.addPage(); };
     a.onInsertSmartArt = [&s] { s.insertSmartArtBlock(); };
     a.onInsertTable = [&s] { s.insertTableInline(); };
+    a.onInsertEquation = [&s] { s.insertMathBlock(); };
     a.onInsertFlashcards = [&s] { s.insertFlashcardBlock(); };
     a.onInsertDiagram = [&s] { s.insertDiagramBlock(); };
     a.onInsertTextBox = [&s] { s.showTextBoxColors(); };

@@ -1021,6 +1021,17 @@ void NotesEditorState::insertChartBlock(ChartType type)
         false);
 }
 
+void NotesEditorState::insertMathBlock()
+{
+    insertMade(
+        ruleAIndex(), QStringLiteral("math"),
+        [](const QString& id, const QString& contentId) {
+            return BlockNode(id, std::make_unique<MathContent>(contentId, QString()),
+                             BlockType::math);
+        },
+        false);
+}
+
 void NotesEditorState::insertDiagramBlock()
 {
     insertMade(

@@ -252,6 +252,8 @@ public:
     void insertGraphBlock();
     void insertGraphTemplate(const QString& name);
     void insertChartBlock(ChartType type = ChartType::bar);
+    // An empty display formula, edited with the math keyboard.
+    void insertMathBlock();
     void insertDiagramBlock();
     void insertMindmapBlock(MindmapMode mode);
     void

@@ -253,6 +253,7 @@ std::vector<std::optional<MenuItem>> EditorToolbar::menuEntries(Menu menu) const
             {entry(QStringLiteral("SmartArt diagram"), QStringLiteral("account_tree"),
                    a.onInsertSmartArt),
              entry(QStringLiteral("Table"), QStringLiteral("table_chart"), a.onInsertTable),
+             entry(QStringLiteral("Equation"), QStringLiteral("functions"), a.onInsertEquation),
              entry(QStringLiteral("Flashcards"), QStringLiteral("style"), a.onInsertFlashcards)});
         section(QStringLiteral("Image"),
                 {entry(QStringLiteral("Image"), QStringLiteral("image"), a.onInsertImage),

@@ -29,6 +29,7 @@ struct EditorToolbarActions {
     std::function<void()> onAddPage;
     std::function<void()> onInsertSmartArt;
     std::function<void()> onInsertTable;
+    std::function<void()> onInsertEquation;
     std::function<void()> onInsertFlashcards;
     std::function<void()> onInsertImage;
     std::function<void()> onGenerateImage;

@@ -43,6 +43,7 @@ EditorToolbarActions recordingToolbar(QStringList& log, bool optional)
     a.onAddPage = note("addPage");
     a.onInsertSmartArt = note("smartArt");
     a.onInsertTable = note("table");
+    a.onInsertEquation = note("equation");
     a.onInsertFlashcards = note("flashcards");
     a.onInsertDiagram = note("diagram");
     a.onInsertTextBox = note("textBox");
@@ -127,7 +128,7 @@ TEST(EditorToolbarTest, ControlsWithoutAnActionAreLeftOut)
     QStringList texts;
     for (const auto& item : bar.menuEntries(EditorToolbar::Menu::insert))
         texts << (item ? item->text : QStringLiteral("--"));
-    EXPECT_EQ(texts, (QStringList{"SMARTART", "SmartArt diagram", "Table", "Flashcards", "--",
+    EXPECT_EQ(texts, (QStringList{"SMARTART", "SmartArt diagram", "Table", "Equation", "Flashcards", "--",
                                   "DIAGRAM", "Shapes canvas", "Text box"}));
     // Without any mind-map action there is no mind-map menu at all.
     EditorToolbarActions none;
@@ -152,7 +153,7 @@ TEST(EditorToolbarTest, MenuHeadersCannotBeChosenAndEntriesCallTheirActions)
     for (const auto& item : insert)
         if (item && item->enabled)
             item->action();
-    EXPECT_EQ(log, (QStringList{"smartArt", "table", "flashcards", "image", "diagram", "textBox"}));
+    EXPECT_EQ(log, (QStringList{"smartArt", "table", "equation", "flashcards", "image", "diagram", "textBox"}));
     log.clear();
     for (const auto& item : bar.menuEntries(EditorToolbar::Menu::lists))
         item->action();
