@@ -152,6 +152,7 @@ void PopupMenu::popup(const QPoint& globalPos)
     move(pos);
     m_highlighted = -1;
     m_chosen.reset();
+    m_pressSeen = false;
     show();
     setFocus(Qt::PopupFocusReason);
 }
@@ -220,10 +221,17 @@ void PopupMenu::leaveEvent(QEvent*)
     update();
 }
 
+void PopupMenu::mousePressEvent(QMouseEvent* event)
+{
+    m_pressSeen = true;
+    QWidget::mousePressEvent(event);
+}
+
 void PopupMenu::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!rect().contains(event->position().toPoint())) {
-        hide();
+        if (m_pressSeen)
+            hide();
         return;
     }
     activate(itemAt(event->position().toPoint()));

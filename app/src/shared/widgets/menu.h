@@ -54,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -77,6 +78,9 @@ private:
     std::vector<Row> m_rows;
     int m_highlighted = -1;
     int m_scroll = 0; // rows scrolled away above the top, when the screen is too short
+    // A press seen since the menu opened: the release of the press that opened it is not a
+    // click away.
+    bool m_pressSeen = false;
     std::optional<Completer<std::optional<int>>> m_choice;
     std::optional<int> m_chosen;
 };

@@ -56,6 +56,21 @@ TEST_F(MenuFixture, ClickRunsTheActionAndClosesButDisabledRowsDoNothing)
     EXPECT_EQ(triggered.at(0).at(0).toInt(), 2);
 }
 
+// A menu opened by a press outlives that press's release outside it; a later click away
+// closes it.
+TEST_F(MenuFixture, TheReleaseOfTheOpeningPressKeepsTheMenuOpen)
+{
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint outside(menu->width() + 30, menu->height() + 30);
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, outside);
+    EXPECT_TRUE(menu->isVisible());
+    QTest::mousePress(menu, Qt::LeftButton, {}, outside);
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(ran.isEmpty());
+}
+
 TEST_F(MenuFixture, KeyboardSkipsDisabledRowsAndChooseResolves)
 {
     std::optional<std::optional<int>> chosen;

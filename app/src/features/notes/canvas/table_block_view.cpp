@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <utility>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
@@ -190,6 +191,11 @@ double TableBlockView::tableWidth() const
     return std::max(0.0, std::min(width() * fraction, double(width() - kHandleOverhang)));
 }
 
+int TableBlockView::titleHeight() const
+{
+    return std::max(kTitleHeight, m_title->sizeHint().height());
+}
+
 int TableBlockView::tableHeight() const
 {
     return int(std::clamp(tableFiniteOr(m_content->height, 200), 40.0, 2000.0));
@@ -199,8 +205,8 @@ void TableBlockView::placeChildren()
 {
     const int w = int(tableWidth());
     const int h = tableHeight();
-    const int top = kTitleHeight + kGap;
-    m_title->setGeometry(0, 0, w, kTitleHeight);
+    const int top = titleHeight() + kGap;
+    m_title->setGeometry(0, 0, w, titleHeight());
     m_area->setGeometry(0, top, w, h);
     m_handle->move(w - kHandleSize + kHandleOverhang, top + h - kHandleSize + kHandleOverhang);
     m_handle->raise();
@@ -223,7 +229,7 @@ void TableBlockView::syncFromContent()
 {
     if (!m_title->hasFocus() && m_title->text() != m_content->title)
         m_title->setText(m_content->title);
-    setFixedHeight(kTitleHeight + kGap + tableHeight() + kHandleOverhang);
+    setFixedHeight(titleHeight() + kGap + tableHeight() + kHandleOverhang);
     placeChildren();
     emit layoutChanged();
     update();
@@ -784,8 +790,23 @@ void TableGridView::paintEvent(QPaintEvent*)
     }
 }
 
+// Header menus open when the button is let go: a menu opened on the press would take the
+// release outside it for a click away and close at once.
+void TableGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto pending = std::exchange(m_menuOnRelease, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pending)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
+    if (pending->first)
+        m_block->showColumnMenu(pending->second);
+    else
+        m_block->showRowMenu(pending->second);
+}
+
 void TableGridView::mousePressEvent(QMouseEvent* event)
 {
+    m_menuOnRelease.reset();
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     event->accept();
@@ -796,7 +817,7 @@ void TableGridView::mousePressEvent(QMouseEvent* event)
     const double gx = pos.x() + horizontalScrollBar()->value();
     if (pos.y() < kTableHeaderHeight) {
         if (gx >= kTableCornerWidth && !editor.columnWidths().empty())
-            m_block->showColumnMenu(tableColumnAtX(editor.columnWidths(), gx - kTableCornerWidth));
+            m_menuOnRelease = {true, tableColumnAtX(editor.columnWidths(), gx - kTableCornerWidth)};
         else
             m_block->cellTapped(editor.selectedRow.value_or(-1), editor.selectedColumn.value_or(-1));
         return;
@@ -817,7 +838,7 @@ void TableGridView::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (gx < kTableCornerWidth) {
-        m_block->showRowMenu(row);
+        m_menuOnRelease = {false, row};
         return;
     }
     const auto& widths = editor.columnWidths();

@@ -97,6 +97,8 @@ protected:
 private:
     void placeChildren();
     int tableHeight() const;
+    // The style sheet pads line edits, so the title line is as tall as its field asks.
+    int titleHeight() const;
     double tableWidth() const;
     void scheduleAutoSize(int row);
     void structureChanged();
@@ -167,6 +169,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -180,6 +183,8 @@ private:
     double contentHeight() const;
 
     TableBlockView* m_block;
+    // A header pressed: column (true) or row (false) and its index, for the release.
+    std::optional<std::pair<bool, int>> m_menuOnRelease;
     double m_boxWidth = 0;
     double m_gridWidth = 0;
     TableGrid m_shownFor;

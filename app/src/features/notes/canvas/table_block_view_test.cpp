@@ -159,11 +159,14 @@ TEST_F(TableViewFixture, RowsGrowAfterTypingStopsAndShrinkWhenEmptied)
 
 TEST_F(TableViewFixture, HeaderClicksOpenMenusWhoseEntriesEditTheTable)
 {
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
-                      grid()->columnHeaderRect(1).center().toPoint());
+    // Through the window, as a real click comes: the release must not close the menu.
+    const QPoint header =
+        grid()->viewport()->mapTo(&host, grid()->columnHeaderRect(1).center().toPoint());
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, header);
     EXPECT_EQ(view->editor().selectedColumn, 1);
     auto* columnMenu = view->window()->findChild<PopupMenu*>(QStringLiteral("table-column-menu"));
     ASSERT_TRUE(columnMenu);
+    EXPECT_TRUE(columnMenu->isVisible());
     EXPECT_EQ(columnMenu->count(), 4);
     columnMenu->close();
 
