@@ -46,14 +46,16 @@ ChartData fromTable(const TableContent& table)
     const int columns = rows > 0 ? int(cells[0].size()) : 0;
     if (rows < 2 || columns < 2)
         return data;
+    // Labels read as the table shows them: a formula cell gives its result, not its text.
+    const TableGrid shown = TableFormula::displayAll(cells);
     for (int r = 1; r < rows; ++r)
-        data.categories.append(cells[std::size_t(r)].empty() ? QString()
-                                                              : cells[std::size_t(r)][0]);
+        data.categories.append(shown[std::size_t(r)].empty() ? QString()
+                                                              : shown[std::size_t(r)][0]);
     // Computed values: a formula cell charts its result.
     const std::vector<std::vector<std::optional<double>>> values = TableFormula::valueAll(cells);
     for (int c = 1; c < columns; ++c) {
         ResolvedSeries s;
-        s.name = std::size_t(c) < cells[0].size() ? cells[0][std::size_t(c)].trimmed() : QString();
+        s.name = std::size_t(c) < shown[0].size() ? shown[0][std::size_t(c)].trimmed() : QString();
         if (s.name.isEmpty())
             s.name = QStringLiteral("Series ") + QString::number(c);
         s.color = paletteColor(std::size_t(c - 1));

@@ -192,6 +192,13 @@ TEST(ChartData, ALinkedTableChartsTheComputedValuesOfFormulaCells)
     EXPECT_EQ(data.series[0].values, (std::vector<double>{1200, 3, 0}))
         << "a formula that fails charts as 0";
     EXPECT_EQ(data.series[1].values, (std::vector<double>{2400, 1203, 0}));
+
+    // Labels read as the table shows them.
+    page[0].table()->cells[0][2] = QStringLiteral("=2+3");
+    page[0].table()->cells[3][0] = QStringLiteral("=B3*2");
+    const ChartData shown = resolve(chart, {&page[0]});
+    EXPECT_EQ(shown.series[1].name, QStringLiteral("5"));
+    EXPECT_EQ(shown.categories.last(), QStringLiteral("6"));
 }
 
 // Every kind paints without a fault from data holding values that are no numbers, and draws

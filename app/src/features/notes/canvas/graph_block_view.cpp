@@ -781,7 +781,8 @@ QLineEdit* GraphBlockView::makeNumberField(const QString& key, const QString& la
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setFont(graphMonoFont(12));
-    field->setFixedWidth(76 - QFontMetrics(caption->font()).horizontalAdvance(label) - 2);
+    // Wide and tall enough for the style's padding around a number such as "-12.5".
+    field->setFixedWidth(96 - QFontMetrics(caption->font()).horizontalAdvance(label) - 2);
     setGraphFieldColours(field);
     const std::optional<double> current = m_content->*value;
     field->setText(current ? graphNumberText(*current) : QString());
@@ -790,8 +791,8 @@ QLineEdit* GraphBlockView::makeNumberField(const QString& key, const QString& la
             commit();
     });
     line->addWidget(field);
-    parent->setFixedWidth(76);
-    parent->setFixedHeight(26);
+    parent->setFixedWidth(96);
+    parent->setFixedHeight(32);
     m_numberFields.insert(key, field);
     return field;
 }
@@ -1094,9 +1095,10 @@ void GraphPlot::paintEvent(QPaintEvent*)
 
 void GraphPlot::resizeEvent(QResizeEvent* event)
 {
-    // The zoom buttons sit 6 from the top and the right edge.
+    // The zoom buttons sit 6 from the right edge, below the block's delete button, which
+    // covers the top right corner.
     if (QWidget* column = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        column->move(width() - column->width() - 6, 6);
+        column->move(width() - column->width() - 6, 46);
     QWidget::resizeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -103,6 +104,13 @@ protected:
         p.setBrush(isDown() ? QColor::fromRgba(kMathKeyDown) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         p.setPen(QColor::fromRgba(kMathInk));
+        // Long labels such as "(matrix)" shrink to fit rather than lose the part that tells
+        // the keys apart.
+        QFont f = font();
+        const int room = std::max(8, width() - 6);
+        while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(text()) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        p.setFont(f);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
