@@ -156,6 +156,11 @@ void NoteAssets::loadRecord()
     if (m_recordLoaded)
         return;
     m_recordLoaded = true;
+    mergeRecordFile();
+}
+
+void NoteAssets::mergeRecordFile()
+{
     const QFileInfo info(recordPath());
     if (!info.isFile() || info.size() > kMaxRecordBytes)
         return;
@@ -175,14 +180,16 @@ void NoteAssets::loadRecord()
         QHash<QString, qint64>& names = m_uploaded[QString::fromStdString(user.key())];
         for (auto entry = user.value().begin(); entry != user.value().end(); ++entry) {
             const QString name = QString::fromStdString(entry.key());
-            if (isAssetName(name) && entry.value().is_number_integer())
+            if (isAssetName(name) && entry.value().is_number_integer() && !names.contains(name))
                 names.insert(name, entry.value().get<qint64>());
         }
     }
 }
 
-void NoteAssets::saveRecord() const
+void NoteAssets::saveRecord()
 {
+    // Other windows over the same folder keep records of their own uploads in it.
+    mergeRecordFile();
     Json record = Json::object();
     for (auto user = m_uploaded.cbegin(); user != m_uploaded.cend(); ++user) {
         Json names = Json::object();
@@ -199,8 +206,9 @@ void NoteAssets::saveRecord() const
     }
 }
 
-bool NoteAssets::isUploaded(const QString& name) const
+bool NoteAssets::isUploaded(const QString& name)
 {
+    loadRecord();
     const std::optional<QString> userId = m_client ? m_client->currentUserId() : std::nullopt;
     return userId && m_uploaded.value(*userId).contains(name);
 }

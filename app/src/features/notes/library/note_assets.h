@@ -58,7 +58,7 @@ public:
     QCoro::Task<std::optional<QString>> fetch(QString name);
 
     // Whether the named file is recorded as uploaded for the signed-in user.
-    bool isUploaded(const QString& name) const;
+    bool isUploaded(const QString& name);
     // Whether uploads or downloads are under way.
     bool busy() const { return m_uploading > 0 || !m_fetching.isEmpty(); }
 
@@ -74,7 +74,9 @@ private:
     std::optional<Candidate> ownAsset(const QString& reference) const;
     QString recordPath() const;
     void loadRecord();
-    void saveRecord() const;
+    // Takes in the entries of the record file that this object does not know yet.
+    void mergeRecordFile();
+    void saveRecord();
     void settleIfIdle();
 
     QPointer<BackendClient> m_client;

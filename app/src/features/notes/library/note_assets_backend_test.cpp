@@ -266,6 +266,13 @@ TEST_F(NoteAssetsBackendTest, AFailedUploadIsRetriedOnTheNextSaveAndADoneOneIsNo
     laptop->clock().advance(seconds(5));
     await(library.saveEncoded(kRoot, made.id, json, QString()));
     ASSERT_TRUE(eventually([&] { return assets.isUploaded(name); }));
+    {
+        // The record outlives the engine: the App started again over the same folder knows.
+        Account again(kAda, laptop->context().paths(), settings);
+        await(again.client().initialize());
+        ASSERT_TRUE(again.client().currentUserId());
+        EXPECT_TRUE(assetsOf(again).isUploaded(name));
+    }
     auto phone = anotherDevice(kAda);
     const std::optional<QString> fetched = await(assetsOf(*phone).fetch(name));
     ASSERT_TRUE(fetched);
