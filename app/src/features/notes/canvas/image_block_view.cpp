@@ -210,15 +210,16 @@ ImageCache::ImageCache(ImageStore* store, QNetworkAccessManager* network)
     : m_store(store), m_network(network)
 {
     // A picture of a note synced from another device may arrive after it was first asked for.
-    if (m_store)
-        m_arrivals = QObject::connect(m_store, &ImageStore::assetArrived, [this](const QString& path) {
-            const auto it = m_entries.constFind(path);
-            if (it == m_entries.cend() || it->status != Status::failed)
-                return;
-            m_entries.erase(it);
-            if (onLoaded)
-                onLoaded();
-        });
+    if (!m_store)
+        return;
+    m_arrivals = QObject::connect(m_store, &ImageStore::assetArrived, [this](const QString& path) {
+        const auto it = m_entries.constFind(path);
+        if (it == m_entries.cend() || it->status != Status::failed)
+            return;
+        m_entries.erase(it);
+        if (onLoaded)
+            onLoaded();
+    });
 }
 
 ImageCache::~ImageCache()

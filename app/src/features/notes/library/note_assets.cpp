@@ -52,13 +52,23 @@ bool isRecordingName(const QString& name)
     return true;
 }
 
-// A file of the assets folder of another data folder than `ownAssetsDir`.
-bool isForeignAsset(const QString& reference, const QString& ownAssetsDir)
+bool isOtherFolder(const QString& folder, const QString& own)
+{
+    return folder != own &&
+           QFileInfo(folder).canonicalFilePath() != QFileInfo(own).canonicalFilePath();
+}
+
+// A file of another data folder's assets, or a recording in another data folder's documents
+// folder (one that holds libraries).
+bool isForeignAsset(const QString& reference, const QString& ownAssetsDir,
+                    const QString& ownDocumentsDir)
 {
     const QString folder = reference.left(reference.lastIndexOf(u'/'));
-    return folder.endsWith(QLatin1String("/pages_documents/imported_assets")) &&
-           QFileInfo(folder).canonicalFilePath() != QFileInfo(ownAssetsDir).canonicalFilePath() &&
-           folder != ownAssetsDir;
+    if (folder.endsWith(QLatin1String("/pages_documents/imported_assets")))
+        return isOtherFolder(folder, ownAssetsDir);
+    return isRecordingName(reference.mid(folder.size() + 1)) &&
+           QFileInfo(folder + QStringLiteral("/pages_documents")).isDir() &&
+           isOtherFolder(folder, ownDocumentsDir);
 }
 
 // The part after the last "/"; what a reference of another device names.
@@ -260,7 +270,8 @@ QCoro::Task<> NoteAssets::uploadReferenced(Json document)
             if (!bytes || !client || bytes->size() > kMaxAssetBytes)
                 throw std::runtime_error("the file cannot be read");
             size = bytes->size();
-            const QString type = QMimeDatabase().mimeTypeForFileNameAndData(asset.name, *bytes).name();
+            const QString type =
+                QMimeDatabase().mimeTypeForFileNameAndData(asset.name, *bytes).name();
             QList<QPair<QByteArray, QByteArray>> headers{
                 {QByteArrayLiteral("Content-Type"), type.toUtf8()},
                 {QByteArrayLiteral("cache-control"), QByteArrayLiteral("3600")},
@@ -272,10 +283,10 @@ QCoro::Task<> NoteAssets::uploadReferenced(Json document)
                                                std::move(headers));
             co_await sending;
             stored = true;
-        } catch (const std::exception& error) {
+        } catch (...) {
             logLine(LogKind::Failure, QStringLiteral("[NoteAssets] upload failed for ") +
                                           asset.name + QStringLiteral(": ") +
-                                          QString::fromUtf8(error.what()));
+                                          describeException(std::current_exception()));
         }
         if (!alive)
             co_return;
@@ -299,7 +310,7 @@ bool NoteAssets::resolve(DocumentPages& pages)
             return;
         // Another data folder's asset is not read even where it exists (two profiles or
         // copies of the App on one machine): this device keeps its own copy.
-        if (QFileInfo::exists(reference) && !isForeignAsset(reference, assetsDir))
+        if (QFileInfo::exists(reference) && !isForeignAsset(reference, assetsDir, m_documentsDir))
             return;
         const QString name = lastSegment(reference);
         if (!isAssetName(name)) {
@@ -354,9 +365,9 @@ QCoro::Task<std::optional<QString>> NoteAssets::fetch(QString name)
             co_return std::nullopt;
         if (!client)
             throw std::runtime_error("the engine has shut down");
-        QNetworkRequest request(client->settings().endpoint(
-            QStringLiteral("/storage/v1/object/authenticated/") + QLatin1String(kBucket) + u'/' +
-            storageKey(*userId, name)));
+        QNetworkRequest request(
+            client->settings().endpoint(QStringLiteral("/storage/v1/object/authenticated/") +
+                                        QLatin1String(kBucket) + u'/' + storageKey(*userId, name)));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(kStallMs);
@@ -377,10 +388,9 @@ QCoro::Task<std::optional<QString>> NoteAssets::fetch(QString name)
             co_return std::nullopt;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200)
-            throw std::runtime_error(
-                (QStringLiteral("status ") + QString::number(status) + QStringLiteral(", ") +
-                 reply->errorString())
-                    .toStdString());
+            throw std::runtime_error((QStringLiteral("status ") + QString::number(status) +
+                                      QStringLiteral(", ") + reply->errorString())
+                                         .toStdString());
         QByteArray bytes = reply->readAll();
         if (bytes.size() > kMaxAssetBytes)
             throw std::runtime_error("larger than 50 MB");
@@ -402,9 +412,10 @@ QCoro::Task<std::optional<QString>> NoteAssets::fetch(QString name)
             m_uploaded[*userId].insert(name, size);
             saveRecord();
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
         logLine(LogKind::Failure, QStringLiteral("[NoteAssets] download failed for ") + name +
-                                      QStringLiteral(": ") + QString::fromUtf8(error.what()));
+                                      QStringLiteral(": ") +
+                                      describeException(std::current_exception()));
     }
     if (!alive)
         co_return arrived;

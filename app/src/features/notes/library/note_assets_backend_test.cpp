@@ -64,7 +64,8 @@ DocumentPages pagesWith(const QStringList& pictures, const QStringList& files)
     int n = 0;
     for (const QString& picture : pictures) {
         const QString id = QStringLiteral("b%1").arg(++n);
-        nodes.emplace_back(id, std::make_unique<ImageContent>(id + u'c', picture), BlockType::image);
+        nodes.emplace_back(id, std::make_unique<ImageContent>(id + u'c', picture),
+                           BlockType::image);
     }
     for (const QString& path : files) {
         const QString id = QStringLiteral("b%1").arg(++n);
@@ -129,9 +130,8 @@ protected:
         const Json body{{"prefix", toJson(device.id() + QStringLiteral("/notes_assets"))},
                         {"limit", 1000}};
         const HttpReply reply = await(device.client().sendChecked(
-            "POST",
-            QStringLiteral("/storage/v1/object/list/") + QLatin1String(NoteAssets::kBucket), {},
-            QByteArray::fromStdString(dumpJson(body))));
+            "POST", QStringLiteral("/storage/v1/object/list/") + QLatin1String(NoteAssets::kBucket),
+            {}, QByteArray::fromStdString(dumpJson(body))));
         QStringList names;
         for (const Json& entry : parseJson(reply.body))
             if (!entry["id"].is_null())
@@ -154,16 +154,22 @@ TEST_F(NoteAssetsBackendTest, APictureAndARecordingFollowTheNoteToAnotherDevice)
     const QString picture = laptopStore.storeBytes(pictureBytes, QStringLiteral("png"));
     const QString recording = laptopStore.assetsDir() + QStringLiteral("/rec-1797565104560.m4a");
     writeFile(recording, soundBytes);
+    // Recordings were once written straight into the documents folder.
+    const QString oldRecording =
+        laptop->context().paths().documents + QStringLiteral("/rec-1700000000000.wav");
+    writeFile(oldRecording, QByteArray("RIFF old recording"));
     const QString pictureName = QFileInfo(picture).fileName();
     const QString recordingName = QFileInfo(recording).fileName();
+    const QString oldName = QFileInfo(oldRecording).fileName();
 
     const DocumentMeta made = await(onLaptop.createEncoded(
         kRoot, QStringLiteral("Lecture"),
-        PersistenceService::encode(pagesWith({picture}, {recording}))));
+        PersistenceService::encode(pagesWith({picture}, {recording, oldRecording}))));
     ASSERT_TRUE(eventually([&] {
-        return laptopAssets.isUploaded(pictureName) && laptopAssets.isUploaded(recordingName);
+        return laptopAssets.isUploaded(pictureName) && laptopAssets.isUploaded(recordingName) &&
+               laptopAssets.isUploaded(oldName);
     }));
-    EXPECT_EQ(storedNames(*laptop), (QStringList{pictureName, recordingName}));
+    EXPECT_EQ(storedNames(*laptop), (QStringList{pictureName, oldName, recordingName}));
 
     // The phone has neither file; opening the note points the blocks at its own folder and
     // brings the bytes there.
@@ -174,16 +180,21 @@ TEST_F(NoteAssetsBackendTest, APictureAndARecordingFollowTheNoteToAnotherDevice)
     ASSERT_TRUE(pages);
     const QString phonePicture = phoneStore.assetsDir() + u'/' + pictureName;
     const QString phoneRecording = phoneStore.assetsDir() + u'/' + recordingName;
-    EXPECT_EQ(referencesOf(*pages), (QStringList{phonePicture, phoneRecording}));
+    const QString phoneOld = phoneStore.assetsDir() + u'/' + oldName;
+    EXPECT_EQ(referencesOf(*pages), (QStringList{phonePicture, phoneRecording, phoneOld}));
     ASSERT_TRUE(eventually([&] {
-        return QFileInfo::exists(phonePicture) && QFileInfo::exists(phoneRecording);
+        return QFileInfo::exists(phonePicture) && QFileInfo::exists(phoneRecording) &&
+               QFileInfo::exists(phoneOld);
     }));
     EXPECT_EQ(fileBytes(phonePicture), pictureBytes);
     EXPECT_EQ(fileBytes(phoneRecording), soundBytes);
-    ASSERT_TRUE(eventually([&] { return arrivals.size() == 2; }));
-    QStringList announced{arrivals[0][0].toString(), arrivals[1][0].toString()};
+    EXPECT_EQ(fileBytes(phoneOld), QByteArray("RIFF old recording"));
+    ASSERT_TRUE(eventually([&] { return arrivals.size() == 3; }));
+    QStringList announced;
+    for (const QList<QVariant>& arrival : arrivals)
+        announced.append(arrival[0].toString());
     announced.sort();
-    EXPECT_EQ(announced, (QStringList{phonePicture, phoneRecording}));
+    EXPECT_EQ(announced, (QStringList{phonePicture, phoneOld, phoneRecording}));
 
     // Saved on the phone with its paths, the note opens on the laptop with the laptop's
     // files, found by name.
@@ -196,7 +207,7 @@ TEST_F(NoteAssetsBackendTest, APictureAndARecordingFollowTheNoteToAnotherDevice)
     }));
     std::optional<DocumentPages> back = await(onLaptop.load(kRoot, made.id));
     ASSERT_TRUE(back);
-    EXPECT_EQ(referencesOf(*back), (QStringList{picture, recording}));
+    EXPECT_EQ(referencesOf(*back), (QStringList{picture, recording, oldRecording}));
 }
 
 TEST_F(NoteAssetsBackendTest, NamesFromADocumentNeverLeaveTheAssetsFolder)
@@ -224,7 +235,8 @@ TEST_F(NoteAssetsBackendTest, NamesFromADocumentNeverLeaveTheAssetsFolder)
     }
     EXPECT_FALSE(await(assets.fetch(QStringLiteral("../../x.png"))));
     EXPECT_FALSE(await(assets.fetch(QStringLiteral("a/b.png"))));
-    EXPECT_TRUE(QDir(assetsDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+    EXPECT_TRUE(QDir(assetsDir)
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
 
     // Only the App's own files are uploaded: not another file of the user that a document
