@@ -10,6 +10,7 @@
 #include "library/app_settings.h"
 #include "library/document_library.h"
 #include "library/image_store.h"
+#include "library/note_assets.h"
 #include "note_commands.h"
 #include "notes_document_rows.h"
 #include "notes_library_services.h"
@@ -37,15 +38,22 @@ void defineServices(EngineContext& engine)
         });
     // The window's document library; its files are written through the program's one file
     // thread, shared with the other windows.
-    if (!engine.isDefined<DocumentLibrary>() && !engine.findService<DocumentLibrary>())
-        engine.define<DocumentLibrary>([](EngineContext& e) {
-            return std::make_unique<DocumentLibrary>(e.process().get<LibraryFileHub>(), e.clock(),
-                                                     e.paths().documents,
-                                                     &e.service<NotesDocumentRows>());
-        });
     if (!engine.isDefined<ImageStore>() && !engine.findService<ImageStore>())
         engine.define<ImageStore>([](EngineContext& e) {
             return std::make_unique<ImageStore>(e.clock(), e.paths().documents);
+        });
+    if (!engine.isDefined<NoteAssets>() && !engine.findService<NoteAssets>())
+        engine.define<NoteAssets>([](EngineContext& e) {
+            return std::make_unique<NoteAssets>(e.service<BackendClient>(), e.service<ImageStore>(),
+                                                e.paths().documents);
+        });
+    if (!engine.isDefined<DocumentLibrary>() && !engine.findService<DocumentLibrary>())
+        engine.define<DocumentLibrary>([](EngineContext& e) {
+            auto library = std::make_unique<DocumentLibrary>(
+                e.process().get<LibraryFileHub>(), e.clock(), e.paths().documents,
+                &e.service<NotesDocumentRows>());
+            library->setAssets(&e.service<NoteAssets>());
+            return library;
         });
     if (!engine.isDefined<AppSettings>() && !engine.findService<AppSettings>())
         engine.define<AppSettings>([](EngineContext& e) {
@@ -92,7 +100,8 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
         folder.isEmpty() ? std::nullopt : std::optional<QString>(folder),
         document.isEmpty() || createNew ? std::nullopt : std::optional<QString>(document));
     state->setAudioRecorder(std::make_unique<QtAudioRecorder>());
-    state->setRecordingsDir(engine.paths().documents);
+    // Beside the pictures, where their upload to the user's other devices finds them.
+    state->setRecordingsDir(engine.service<ImageStore>().assetsDir());
     QPointer<BackendClient> client = engine.optionalService<BackendClient>();
     return new NotesEditorPage(
         state, NotesEditorPage::Options{

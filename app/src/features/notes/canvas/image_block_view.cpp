@@ -209,10 +209,22 @@ std::optional<double> ratioOf(const QByteArray& bytes)
 ImageCache::ImageCache(ImageStore* store, QNetworkAccessManager* network)
     : m_store(store), m_network(network)
 {
+    // A picture of a note synced from another device may arrive after it was first asked for.
+    if (!m_store)
+        return;
+    m_arrivals = QObject::connect(m_store, &ImageStore::assetArrived, [this](const QString& path) {
+        const auto it = m_entries.constFind(path);
+        if (it == m_entries.cend() || it->status != Status::failed)
+            return;
+        m_entries.erase(it);
+        if (onLoaded)
+            onLoaded();
+    });
 }
 
 ImageCache::~ImageCache()
 {
+    QObject::disconnect(m_arrivals);
     // Downloads still running finish unheard.
     for (const QPointer<QNetworkReply>& reply : m_replies) {
         if (!reply)

@@ -67,10 +67,11 @@ public:
     ImageCache& operator=(const ImageCache&) = delete;
     // The entry of `path`, starting its read or download the first time.
     const Entry& get(const QString& path);
-    std::function<void()> onLoaded; // a download finished
+    std::function<void()> onLoaded; // a download finished, or a missing file arrived
 
 private:
     ImageStore* m_store;
+    QMetaObject::Connection m_arrivals;
     QPointer<QNetworkAccessManager> m_network;
     QHash<QString, Entry> m_entries;
     QList<QPointer<QNetworkReply>> m_replies;

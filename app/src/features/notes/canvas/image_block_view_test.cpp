@@ -372,6 +372,30 @@ TEST_F(ImageBlockFixture, PicturesThatCannotLoadFailAloneWithoutARatio)
     EXPECT_DOUBLE_EQ(content.height, 205);
 }
 
+TEST_F(ImageBlockFixture, AMissingPictureShowsOnceItsFileArrives)
+{
+    const QString later = dir.path() + QStringLiteral("/later.png");
+    const QString other = dir.path() + QStringLiteral("/other.png");
+    ImageContent content(QStringLiteral("c1"), later);
+    auto* v = make(content, false);
+    EXPECT_FALSE(v->aspectRatio());
+    EXPECT_EQ(v->cache().get(later).status, ImageCache::Status::failed);
+
+    // Another file's arrival changes nothing; this one's is read at once.
+    picture(QStringLiteral("later.png"), 30, 10);
+    picture(QStringLiteral("other.png"), 30, 10);
+    store.announceArrival(other);
+    EXPECT_EQ(v->cache().get(later).status, ImageCache::Status::failed);
+    store.announceArrival(later);
+    EXPECT_EQ(v->cache().get(later).status, ImageCache::Status::ready);
+    ASSERT_TRUE(v->aspectRatio());
+    EXPECT_DOUBLE_EQ(*v->aspectRatio(), 3.0);
+
+    // A cache that is gone hears nothing.
+    view.reset();
+    store.announceArrival(later);
+}
+
 TEST(CropDialogTest, CancelGivesNothing)
 {
     CropDialog dialog(png(80, 40));

@@ -215,8 +215,11 @@ NotesEditorState::loadDocument(QString id)
     if (!alive || !text)
         co_return std::nullopt;
     if (std::optional<DocumentPages> pages = PersistenceService::decode(*text)) {
+        // Pictures and files made on another device point at this device's copies; the
+        // text read then no longer matches the pages.
+        const bool moved = m_library.resolveAssets(*pages);
         LoadedDocument loaded{std::move(*pages), {}};
-        if (text->startsWith(kOwnHead))
+        if (!moved && text->startsWith(kOwnHead))
             loaded.snapshot = std::move(*text);
         co_return loaded;
     }

@@ -11,7 +11,11 @@
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
+#include "src/core/preferences.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/features/notes/library/note_assets.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
@@ -418,6 +422,45 @@ TEST_F(NotesEditorStateTest, TheHistoryStartsFromTheDocumentAsOpened)
                   own.mid(own.indexOf(",\"pages\":")));
         EXPECT_FALSE(state->canUndo());
     }
+}
+
+TEST_F(NotesEditorStateTest, APictureOfAnotherDeviceOpensAsThisDevicesCopy)
+{
+    Preferences preferences(dir.path() + QStringLiteral("/preferences.json"));
+    BackendSettings nowhere;
+    nowhere.projectUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    BackendClient client(preferences, clock, nowhere);
+    ImageStore store(clock, docs);
+    NoteAssets assets(client, store, docs);
+    library.setAssets(&assets);
+    const QString local = store.storeBytes(QByteArray("picture"), QStringLiteral("png"));
+    const QString elsewhere =
+        QStringLiteral("/home/other/Documents/pages_documents/imported_assets/") +
+        QFileInfo(local).fileName();
+
+    DocumentPages pages = pageOf(1);
+    pages.front().nodes.emplace_back(
+        QStringLiteral("im"), std::make_unique<ImageContent>(QStringLiteral("im-data"), elsewhere),
+        BlockType::image);
+    QString id;
+    auto state = openWith(std::move(pages), &id);
+    const auto pathOf = [&] {
+        return state->findBlockById(QStringLiteral("im"))->image()->imagePath();
+    };
+    EXPECT_EQ(pathOf(), local);
+
+    // The next save writes it, and undo never brings the other device's path back.
+    type(*state, "b0", "changed");
+    autosave(*state);
+    QFile file(docFile(id));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(local.toUtf8()));
+    EXPECT_FALSE(written.contains(elsewhere.toUtf8()));
+    state->triggerUndo();
+    EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
+    EXPECT_EQ(pathOf(), local);
+    library.setAssets(nullptr);
 }
 
 TEST_F(NotesEditorStateTest, UndoWithUnsavedEditsKeepsThemForRedo)

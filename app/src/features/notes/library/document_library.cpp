@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "library_files.h"
+#include "note_assets.h"
 #include "notes_document_rows.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
@@ -393,10 +394,23 @@ void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& js
         logLibrary(QStringLiteral("cloud push error: the document is not valid JSON"));
         return;
     }
+    // Beside the row, not in its queue: a large file must not hold up the next save.
+    if (m_assets)
+        detach(m_assets->uploadReferenced(*content), QStringLiteral("[Library] asset upload"));
     toBackend([rows = m_rows, content = std::move(*content), meta] {
         return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id, meta.name,
                                   meta.nameManuallySet, meta.preview);
     });
+}
+
+void DocumentLibrary::setAssets(NoteAssets* assets)
+{
+    m_assets = assets;
+}
+
+bool DocumentLibrary::resolveAssets(DocumentPages& pages)
+{
+    return m_assets && m_assets->resolve(pages);
 }
 
 void DocumentLibrary::toBackend(std::function<QCoro::Task<>()> call)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <deque>
@@ -21,6 +22,7 @@ class LibraryFileHub;
 
 namespace tavora::notes {
 
+class NoteAssets;
 class NotesDocumentRows;
 struct LibraryJobNotes;
 
@@ -54,6 +56,14 @@ public:
     // directory name (logged).
     std::optional<QString> directoryOf(const Folder& folder) const;
     QString documentsDir() const { return m_documentsDir; }
+
+    // Carries the notes' pictures, files and recordings to the user's other devices: every
+    // mirrored save uploads what is new, and loaded pages find theirs by file name. May be
+    // null (nothing is carried).
+    void setAssets(NoteAssets* assets);
+    // Points the pages' references to files missing here at this device's copies, fetching
+    // those not here yet. True when a reference changed.
+    bool resolveAssets(DocumentPages& pages);
 
     // ---- Pages. The pages are encoded before these return: callers may change or drop
     // them at once.
@@ -149,6 +159,7 @@ private:
     Clock& m_clock;
     QString m_documentsDir;
     NotesDocumentRows* m_rows;
+    QPointer<NoteAssets> m_assets;
     Folder m_folderContext;
     QList<NoteRef> m_globalIndex;
     // Entries rebuilt from files whose names are not known yet, per directory.

@@ -69,8 +69,11 @@ QCoro::Task<std::optional<DocumentPages>> DocumentLibrary::load(Folder folder, Q
     const std::optional<QByteArray> text = co_await reading;
     if (!text)
         co_return std::nullopt;
-    if (auto pages = PersistenceService::decode(*text))
+    if (auto pages = PersistenceService::decode(*text)) {
+        if (alive)
+            resolveAssets(*pages);
         co_return pages;
+    }
     if (!alive)
         co_return std::nullopt;
     const auto place = placeOf(folder);
@@ -90,7 +93,10 @@ QCoro::Task<std::optional<DocumentPages>> DocumentLibrary::load(Folder folder, Q
     const std::optional<QByteArray> other = co_await again;
     if (!other || *other == *text)
         co_return std::nullopt;
-    co_return PersistenceService::decode(*other);
+    std::optional<DocumentPages> pages = PersistenceService::decode(*other);
+    if (pages && alive)
+        resolveAssets(*pages);
+    co_return pages;
 }
 
 QCoro::Task<> DocumentLibrary::ensureInitialised(Folder folder, std::function<DocumentPages()> seed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -14,7 +15,8 @@ namespace tavora::notes {
 // reads the bytes behind a block's reference. Everything it writes goes to the library's
 // "pages_documents/imported_assets" folder of the window's documents directory, so that a
 // note never points into the temporary folder or at a picked file that may move away.
-class ImageStore {
+class ImageStore : public QObject {
+    Q_OBJECT
 public:
     ImageStore(Clock& clock, QString documentsDir);
 
@@ -41,6 +43,13 @@ public:
 
     // Every character other than an ASCII letter, digit, "_", "." or "-" becomes "_".
     static QString cleanName(const QString& name);
+
+    // Tells the views that a file of the assets folder arrived (downloaded from another
+    // device's upload), so that those that could not read it try again.
+    void announceArrival(const QString& path) { emit assetArrived(path); }
+
+signals:
+    void assetArrived(const QString& path);
 
 private:
     // Writes `bytes` under a file name made from a new id that is not taken yet.
