@@ -32,8 +32,8 @@ std::vector<InlineMathMatch> inlineMathMatches(const QString& text)
     auto it = inlineMathPattern().globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        found.push_back({int(match.capturedStart()), int(match.capturedEnd()),
-                         match.captured(1).trimmed()});
+        found.push_back(
+            {int(match.capturedStart()), int(match.capturedEnd()), match.captured(1).trimmed()});
     }
     return found;
 }
@@ -170,8 +170,8 @@ bool InlineMathPreview::rebuild(const QTextDocument& source, const Source& style
             opening.setPosition(block.position() + m->start + 1);
             const QTextCharFormat format = opening.charFormat();
             const QFont font = format.font().resolve(document->defaultFont());
-            const qreal pixels = font.pixelSize() > 0 ? qreal(font.pixelSize())
-                                                      : font.pointSizeF() * style.dpi / 72;
+            const qreal pixels =
+                font.pixelSize() > 0 ? qreal(font.pixelSize()) : font.pointSizeF() * style.dpi / 72;
             std::optional<math::MathBox> box;
             if (m_typesetter && std::isfinite(pixels) && pixels > 0)
                 box = m_typesetter->typeset(m->formula, pixels, false);
@@ -180,8 +180,8 @@ bool InlineMathPreview::rebuild(const QTextDocument& source, const Source& style
                 ++m_rejected;
                 continue;
             }
-            const bool inked = format.hasProperty(QTextFormat::ForegroundBrush)
-                               && format.foreground().style() != Qt::NoBrush;
+            const bool inked = format.hasProperty(QTextFormat::ForegroundBrush) &&
+                               format.foreground().style() != Qt::NoBrush;
             QTextCharFormat object = format;
             object.setObjectType(kInlineMathObjectType);
             object.setProperty(kInlineMathIndexProperty, int(m_formulas.size()));

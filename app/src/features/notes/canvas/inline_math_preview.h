@@ -32,8 +32,7 @@ public:
     };
     InlineMathObject(const std::vector<Formula>* formulas, QObject* parent);
 
-    QSizeF intrinsicSize(QTextDocument* document, int position,
-                         const QTextFormat& format) override;
+    QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
 
@@ -53,9 +52,9 @@ public:
         std::function<QTextCharFormat(const QTextCharFormat&)> overlay;
         // Per paragraph, an alignment of its own; none keeps the document's.
         std::vector<std::optional<Qt::Alignment>> alignments;
-        QColor ink;       // text without a colour of its own
-        qreal dpi = 96;   // to turn the text's point sizes into the typesetter's pixels
-        qreal width = 0;  // until the preview has a width of its own
+        QColor ink;      // text without a colour of its own
+        qreal dpi = 96;  // to turn the text's point sizes into the typesetter's pixels
+        qreal width = 0; // until the preview has a width of its own
     };
 
     explicit InlineMathPreview(const math::MathTypesetter* typesetter, QWidget* parent = nullptr);

@@ -524,8 +524,8 @@ void TextBlockView::updateCore()
         return;
     if (preview) {
         // Hiding the editor with the keyboard would hand the keyboard to the next block.
-        if (QWidget* focused = QApplication::focusWidget(); focused && (focused == m_editor ||
-                                                                       m_editor->isAncestorOf(focused)))
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_editor || m_editor->isAncestorOf(focused)))
             focused->clearFocus();
         m_editor->hide();
         m_preview->show();

@@ -61,8 +61,8 @@ protected:
     {
         std::vector<DocNode> nodes;
         for (const QString& text : paragraphs)
-            nodes.push_back(DocNode::paragraph(QStringLiteral("n%1").arg(nodes.size()),
-                                               AttributedText(text)));
+            nodes.push_back(
+                DocNode::paragraph(QStringLiteral("n%1").arg(nodes.size()), AttributedText(text)));
         return show(std::move(nodes), selected, fontSize);
     }
 
@@ -71,7 +71,8 @@ protected:
     {
         const QImage image = view->grab().toImage();
         const qreal scale = image.devicePixelRatio();
-        const QRect area = QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect()
+        const QRect area = QRectF(rect.topLeft() * scale, rect.size() * scale)
+                               .toAlignedRect()
                                .intersected(image.rect());
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -102,8 +103,8 @@ TEST_F(TextMathPreviewFixture, AFormulaIsTypesetUntilTheBlockIsSelected)
     ASSERT_EQ(preview->formulaCount(), 1);
     EXPECT_EQ(preview->rejectedCount(), 0);
     // The dollar signs and the source are gone: one typeset formula stands in their place.
-    EXPECT_EQ(preview->document()->toPlainText(), QStringLiteral("Energy ") + kObject +
-                                                      QStringLiteral(" here"));
+    EXPECT_EQ(preview->document()->toPlainText(),
+              QStringLiteral("Energy ") + kObject + QStringLiteral(" here"));
     EXPECT_GT(preview->formula(0).glyphCount(), 4);
     const QRectF formula = preview->formulaRect(0).translated(preview->pos());
     ASSERT_GT(formula.width(), 10);
@@ -173,11 +174,12 @@ TEST_F(TextMathPreviewFixture, OnlyDollarPairsWithinOneParagraphAreFormulas)
         {{QStringLiteral("$")}, 0, {}},
         {{QString()}, 0, {}},
         {{QStringLiteral("cost $5"), QStringLiteral("and $6")}, 0, {}},
-        {{QStringLiteral("a $x$ b $c")}, 1, QStringLiteral("a ") + kObject + QStringLiteral(" b $c")},
+        {{QStringLiteral("a $x$ b $c")},
+         1,
+         QStringLiteral("a ") + kObject + QStringLiteral(" b $c")},
         {{QStringLiteral("$a$$b$")}, 2, kObject + kObject},
         {{QStringLiteral("$  y  $ end")}, 1, kObject + QStringLiteral(" end")},
-        {{QStringLiteral("plain"), QStringLiteral("$z$")}, 1,
-         QStringLiteral("plain\n") + kObject},
+        {{QStringLiteral("plain"), QStringLiteral("$z$")}, 1, QStringLiteral("plain\n") + kObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paragraphs.join(QStringLiteral(" | ")).toStdString());
