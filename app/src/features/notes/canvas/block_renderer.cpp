@@ -99,6 +99,7 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         in.onNavigateToPage = std::move(inputs.onNavigateToPage);
         in.onChanged = std::move(inputs.onChanged);
         in.onImagesDropped = std::move(inputs.onImagesDropped);
+        in.mathTypesetter = inputs.mathTypesetter;
         if (text->isReminder)
             return new ReminderBlockView(std::move(in), std::move(inputs.onInlineCommand), parent);
         return new TextBlockView(std::move(in), parent);

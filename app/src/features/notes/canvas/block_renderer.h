@@ -53,7 +53,8 @@ struct BlockViewInputs {
     // The window's library, for flashcard blocks linked to a set; none: they stay unlinked.
     FlashRepository* flashRepository = nullptr;
     std::function<void(const QStringList& paths, int offset)> onImagesDropped;
-    // The window's typesetter for math blocks and $...$ table cells; none: shown as source.
+    // The window's typesetter for math blocks, $...$ table cells and $...$ in text; none: shown
+    // as source.
     const math::MathTypesetter* mathTypesetter = nullptr;
     // One step of a table's resize drag: width delta as a share, height delta in pixels.
     std::function<void(double widthDelta, double heightDelta)> onTableResize;

@@ -13,7 +13,7 @@ inline constexpr QRgb kTableCellText = 0xFF1F1F1F;
 inline constexpr QRgb kTableTitleText = 0xFF424242;
 inline constexpr QRgb kTableHandleIcon = 0xFF757575;
 inline constexpr QRgb kTableFill = 0xFFFFFFFF;
-// Sources the typesetter refuses, in tables and math blocks.
+// Sources the typesetter refuses, in tables, math blocks and text blocks.
 inline constexpr QRgb kMathErrorRed = 0xFFEF5350;
 
 // Math blocks.

@@ -1,6 +1,7 @@
 #include "text_block_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include "../notes_look.h"
+#include "inline_math_preview.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::notes::canvas {
@@ -88,30 +90,38 @@ public:
     {
     }
 
+    // What is drawn over text of `format`; empty for text that is not a heading.
+    QTextCharFormat overlayFor(const QTextCharFormat& format) const
+    {
+        QTextCharFormat overlay;
+        if (m_heading < 0)
+            return overlay;
+        const int level = format.intProperty(m_heading);
+        if (level != 1 && level != 2)
+            return overlay;
+        // A size of the run's own counts as given after the heading and wins.
+        const bool ownSize = format.hasProperty(QTextFormat::FontPointSize);
+        if (level == 1) {
+            if (!ownSize)
+                overlay.setFontPointSize(20);
+            overlay.setFontWeight(700);
+        } else {
+            if (!ownSize)
+                overlay.setFontPointSize(16);
+            overlay.setFontUnderline(true);
+        }
+        return overlay;
+    }
+
 protected:
     void highlightBlock(const QString&) override
     {
-        if (m_heading < 0)
-            return;
         const QTextBlock block = currentBlock();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int level = fragment.charFormat().intProperty(m_heading);
-            if (level != 1 && level != 2)
-                continue;
-            // A size of the run's own counts as given after the heading and wins.
-            const bool ownSize = fragment.charFormat().hasProperty(QTextFormat::FontPointSize);
-            QTextCharFormat format;
-            if (level == 1) {
-                if (!ownSize)
-                    format.setFontPointSize(20);
-                format.setFontWeight(700);
-            } else {
-                if (!ownSize)
-                    format.setFontPointSize(16);
-                format.setFontUnderline(true);
-            }
-            setFormat(fragment.position() - block.position(), fragment.length(), format);
+            const QTextCharFormat overlay = overlayFor(fragment.charFormat());
+            if (!overlay.properties().isEmpty())
+                setFormat(fragment.position() - block.position(), fragment.length(), overlay);
         }
     }
 
@@ -301,6 +311,12 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
         row->addSpacing(8);
     }
     row->addWidget(m_editor, 1);
+    // A reminder shows its text as written.
+    if (!content.isReminder) {
+        m_preview = new InlineMathPreview(m_inputs.mathTypesetter, this);
+        m_preview->hide();
+        row->addWidget(m_preview, 1);
+    }
     if (quote) {
         row->addSpacing(8);
         row->addWidget(quoteMark(), 0, Qt::AlignTop);
@@ -317,6 +333,8 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
 
     m_editor->keyFilter = [this](QKeyEvent* event) { return handleKey(event); };
     m_editor->onFocusIn = [this] {
+        // The text stays as written while the user works in it, until the block is let go.
+        m_editing = true;
         if (m_inputs.onSelect)
             m_inputs.onSelect();
     };
@@ -324,6 +342,7 @@ TextBlockView::TextBlockView(Inputs inputs, QWidget* parent)
     m_editor->onImagesDropped = m_inputs.onImagesDropped;
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TextBlockView::onCursorChange);
     m_editor->fitHeight();
+    updateCore();
 }
 
 TextBlockView::~TextBlockView()
@@ -376,6 +395,9 @@ void TextBlockView::attach(QTextDocument* document)
         m_highlighter = new InlineStyleHighlighter(this);
     m_highlighter->setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &TextBlockView::onDocumentChange);
+    connect(document, &QTextDocument::contentsChanged, this,
+            &TextBlockView::formulaSourceChanged);
+    m_previewDirty = true;
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             m_editor, &BlockTextEdit::fitHeight);
 }
@@ -429,6 +451,88 @@ bool TextBlockView::callHost(const std::function<void()>& call)
 void TextBlockView::setSelected(bool selected)
 {
     m_inputs.isSelected = selected;
+    if (!selected)
+        m_editing = false;
+    updateCore();
+}
+
+bool TextBlockView::showsFormulaPreview() const
+{
+    return m_preview && !m_preview->isHidden();
+}
+
+void TextBlockView::startEditing()
+{
+    m_editing = true;
+    updateCore();
+}
+
+void TextBlockView::formulaSourceChanged()
+{
+    m_previewDirty = true;
+    // While the block is edited the preview waits until it is next wanted; otherwise one
+    // rebuild after the change, however many steps it took.
+    if (!m_preview || m_previewQueued || m_inputs.isSelected || m_editing)
+        return;
+    m_previewQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_previewQueued = false;
+            updateCore();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextBlockView::rebuildPreview()
+{
+    m_previewDirty = false;
+    InlineMathPreview::Source source;
+    source.overlay = [highlighter = m_highlighter](const QTextCharFormat& format) {
+        return highlighter ? highlighter->overlayFor(format) : QTextCharFormat();
+    };
+    for (const DocNode& node : m_inputs.content->document.nodes()) {
+        const QString align = node.metadata.value(QStringLiteral("textAlign")).toString();
+        std::optional<Qt::Alignment> alignment;
+        if (align == QStringLiteral("left"))
+            alignment = Qt::AlignLeft;
+        else if (align == QStringLiteral("center"))
+            alignment = Qt::AlignHCenter;
+        else if (align == QStringLiteral("right"))
+            alignment = Qt::AlignRight;
+        else if (align == QStringLiteral("justify"))
+            alignment = Qt::AlignJustify;
+        source.alignments.push_back(alignment);
+    }
+    source.ink = m_editor->palette().color(QPalette::Text);
+    source.dpi = logicalDpiY();
+    source.width = m_editor->width();
+    m_preview->rebuild(*m_document, source);
+}
+
+void TextBlockView::updateCore()
+{
+    if (!m_preview)
+        return;
+    bool preview = false;
+    if (!m_inputs.isSelected && !m_editing && hasContent()) {
+        if (m_previewDirty)
+            rebuildPreview();
+        preview = m_preview->hasFormulas();
+    }
+    if (preview == showsFormulaPreview())
+        return;
+    if (preview) {
+        // Hiding the editor with the keyboard would hand the keyboard to the next block.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_editor || m_editor->isAncestorOf(focused)))
+            focused->clearFocus();
+        m_editor->hide();
+        m_preview->show();
+    } else {
+        m_preview->hide();
+        m_editor->show();
+    }
 }
 
 void TextBlockView::setListNumber(int number)
@@ -449,6 +553,7 @@ void TextBlockView::setReadOnly(bool readOnly)
 
 void TextBlockView::focusAtEnd()
 {
+    startEditing();
     QTextCursor cursor = m_editor->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_editor->setTextCursor(cursor);
@@ -476,6 +581,7 @@ bool TextBlockView::restoreSelection(const DocumentSelection& selection)
     const std::optional<int> extent = position(selection.extentNodeId, selection.extentOffset);
     if (!anchor || !extent)
         return false;
+    startEditing();
     QTextCursor cursor(doc);
     cursor.setPosition(*anchor);
     cursor.setPosition(*extent, QTextCursor::KeepAnchor);
@@ -645,8 +751,12 @@ void TextBlockView::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
     if (m_editor->isReadOnly())
         return;
+    QPointer<TextBlockView> self(this);
     if (m_inputs.onSelect)
         m_inputs.onSelect();
+    if (!self)
+        return;
+    startEditing();
     if (!m_link)
         m_editor->setFocus(Qt::MouseFocusReason);
 }

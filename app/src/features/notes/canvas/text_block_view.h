@@ -9,9 +9,15 @@
 
 class QHBoxLayout;
 class QLabel;
-class QSyntaxHighlighter;
+
+namespace tavora::math {
+class MathTypesetter;
+}
 
 namespace tavora::notes::canvas {
+
+class InlineMathPreview;
+class InlineStyleHighlighter;
 
 // The font and weight a text block's text starts from, before its own attributions.
 struct BaseTextStyle {
@@ -75,6 +81,9 @@ public:
             onNavigateToPage;
         std::function<void(const QString& blockId, const QString& text)> onChanged;
         std::function<void(const QStringList& paths, int offset)> onImagesDropped;
+        // Typesets "$...$" while the block is not being edited; none: such text shows as
+        // rejected formulas.
+        const math::MathTypesetter* mathTypesetter = nullptr;
     };
 
     explicit TextBlockView(Inputs inputs, QWidget* parent = nullptr);
@@ -98,6 +107,10 @@ public:
     bool restoreSelection(const DocumentSelection& selection);
     // Text typed next at the caret gets exactly these attributions.
     void setTypingStyle(const std::vector<Attribution>& attributions);
+    // The typeset view of the text shown instead of the editor while the block is not being
+    // edited and holds a formula; none for reminders.
+    InlineMathPreview* formulaPreview() const { return m_preview; }
+    bool showsFormulaPreview() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,6 +131,12 @@ private:
     void applyBaseStyle();
     void applyLineHeights();
     void attach(QTextDocument* document);
+    // Shows the editor or the formula preview, whichever the block's state asks for.
+    void updateCore();
+    void rebuildPreview();
+    void formulaSourceChanged();
+    // The editor is wanted for the user's input (a tap or the host's focus).
+    void startEditing();
     // Runs a host callback that may remove the block; answers whether the view still has
     // its document afterwards.
     template <typename Call>
@@ -129,7 +148,11 @@ private:
     QLabel* m_marker = nullptr;
     QPointer<QTextDocument> m_document;
     QTextDocument* m_spare = nullptr;
-    QSyntaxHighlighter* m_highlighter = nullptr;
+    InlineStyleHighlighter* m_highlighter = nullptr;
+    InlineMathPreview* m_preview = nullptr;
+    bool m_previewDirty = true;
+    bool m_previewQueued = false;
+    bool m_editing = false;
     bool m_link = false;
     bool m_styled = false;
     bool m_pushing = false;
