@@ -11,6 +11,7 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
+#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "chart_block_view.h"
 #include "src/core/clock.h"
@@ -273,35 +274,14 @@ TEST_F(ChartViewFixture, CsvImportReplacesTheDataThroughThePicker)
 }
 
 // The editor screen over a real document library.
-class ChartPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
-
-    QTemporaryDir dir;
-    QString docs = dir.path() + QStringLiteral("/documents");
-    FakeClock clock;
-    LibraryFileHub hub;
-    DocumentLibrary library{hub, clock, docs, nullptr};
-    AppSettings settings{clock, docs};
-};
+class ChartPageTest : public EditorPageFixture {};
 
 TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
 {
-    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
-    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
-    page.resize(1000, 800);
-    page.show();
-    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
-    const auto savedNow = [&] {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
-    };
+    ASSERT_TRUE(openPage(1000, 800));
     state->insertChartBlock(ChartType::bar);
     ASSERT_TRUE(savedNow());
-    ChartBlockView* view = nullptr;
-    for (BlockChrome* chrome : page.canvasArea()->chromes())
-        if (auto* found = qobject_cast<ChartBlockView*>(chrome->view()))
-            view = found;
+    ChartBlockView* view = findView<ChartBlockView>();
     ASSERT_TRUE(view);
     view->kindChips()[5]->click(); // box
     view->addSeriesButton()->click();
@@ -332,11 +312,7 @@ TEST_F(ChartPageTest, AnInsertedChartsEditsAreSavedAndUndoable)
 
 TEST_F(ChartPageTest, ALinkedChartFollowsTheEditsOfATableOnItsPage)
 {
-    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
-    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
-    page.resize(1000, 800);
-    page.show();
-    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
+    ASSERT_TRUE(openPage(1000, 800));
     state->insertTableInline();
     state->insertChartBlock(ChartType::bar);
     QCoreApplication::processEvents();
@@ -348,12 +324,7 @@ TEST_F(ChartPageTest, ALinkedChartFollowsTheEditsOfATableOnItsPage)
     ASSERT_TRUE(table);
     ASSERT_GE(table->rows(), 2);
     ASSERT_GE(table->columns(), 2);
-    const auto chartView = [&]() -> ChartBlockView* {
-        for (BlockChrome* chrome : page.canvasArea()->chromes())
-            if (auto* found = qobject_cast<ChartBlockView*>(chrome->view()))
-                return found;
-        return nullptr;
-    };
+    const auto chartView = [&] { return findView<ChartBlockView>(); };
     ASSERT_TRUE(chartView());
     chartView()->applyDataSource(QStringLiteral("link:") + tableId);
     QCoreApplication::processEvents();

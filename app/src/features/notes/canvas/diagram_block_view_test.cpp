@@ -7,6 +7,7 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
+#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "diagram_block_view.h"
 #include "src/core/clock.h"
@@ -195,35 +196,14 @@ TEST(DiagramStoredExtremes, FarOffShapesAndHugeAreasStillBuildAndPaint)
 }
 
 // The editor screen over a real document library.
-class DiagramPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
-
-    QTemporaryDir dir;
-    QString docs = dir.path() + QStringLiteral("/documents");
-    FakeClock clock;
-    LibraryFileHub hub;
-    DocumentLibrary library{hub, clock, docs, nullptr};
-    AppSettings settings{clock, docs};
-};
+class DiagramPageTest : public EditorPageFixture {};
 
 TEST_F(DiagramPageTest, AnInsertedDiagramTakesShapesThatAreSavedAndUndoable)
 {
-    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
-    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
-    page.resize(1000, 700);
-    page.show();
-    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
-    const auto savedNow = [&] {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
-    };
+    ASSERT_TRUE(openPage(1000, 700));
     state->insertDiagramBlock();
     ASSERT_TRUE(savedNow());
-    DiagramBlockView* view = nullptr;
-    for (BlockChrome* chrome : page.canvasArea()->chromes())
-        if (auto* found = qobject_cast<DiagramBlockView*>(chrome->view()))
-            view = found;
+    DiagramBlockView* view = findView<DiagramBlockView>();
     ASSERT_TRUE(view);
     view->addButtons()[3]->click(); // arrow
     ASSERT_EQ(view->editor().content().shapes.size(), 1u);

@@ -11,6 +11,7 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
+#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "graph_block_view.h"
 #include "src/core/clock.h"
@@ -210,35 +211,14 @@ TEST_F(GraphViewFixture, AnalysisTogglesSeedTheirFields)
 }
 
 // The editor screen over a real document library.
-class GraphPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
-
-    QTemporaryDir dir;
-    QString docs = dir.path() + QStringLiteral("/documents");
-    FakeClock clock;
-    LibraryFileHub hub;
-    DocumentLibrary library{hub, clock, docs, nullptr};
-    AppSettings settings{clock, docs};
-};
+class GraphPageTest : public EditorPageFixture {};
 
 TEST_F(GraphPageTest, AFunctionAddedInTheBlockIsSavedAndUndoable)
 {
-    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
-    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
-    page.resize(1000, 800);
-    page.show();
-    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
-    const auto savedNow = [&] {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
-    };
+    ASSERT_TRUE(openPage(1000, 800));
     state->insertGraphBlock();
     ASSERT_TRUE(savedNow());
-    GraphBlockView* view = nullptr;
-    for (BlockChrome* chrome : page.canvasArea()->chromes())
-        if (auto* found = qobject_cast<GraphBlockView*>(chrome->view()))
-            view = found;
+    GraphBlockView* view = findView<GraphBlockView>();
     ASSERT_TRUE(view);
     const std::size_t before = view->editor().content().functions.size();
     view->addFunctionButton()->click();

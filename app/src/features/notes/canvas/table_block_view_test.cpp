@@ -11,6 +11,7 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
+#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "src/core/clock.h"
 #include "src/features/notes/editor/notes_editor_page.h"
@@ -256,38 +257,14 @@ TEST_F(TableViewFixture, TheTitleIsWrittenAndReported)
 }
 
 // The editor screen over a real document library.
-class TablePageTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs)); }
-
-    QTemporaryDir dir;
-    QString docs = dir.path() + QStringLiteral("/documents");
-    FakeClock clock;
-    LibraryFileHub hub;
-    DocumentLibrary library{hub, clock, docs, nullptr};
-    AppSettings settings{clock, docs};
-};
+class TablePageTest : public EditorPageFixture {};
 
 TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
 {
-    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
-    NotesEditorPage page(state, NotesEditorPage::Options{.onBack = [] {}, .createNew = true});
-    page.resize(1000, 700);
-    page.show();
-    ASSERT_TRUE(tavora::test::runUntil([&] { return page.isReady(); }));
-    const auto savedNow = [&] {
-        clock.advance(NotesEditorState::kAutosaveDelay);
-        return tavora::test::runUntil([&] { return !state->isSaving() && !state->isDirty(); });
-    };
+    ASSERT_TRUE(openPage(1000, 700));
     state->insertTableInline();
     ASSERT_TRUE(savedNow());
-    const auto findView = [&]() -> TableBlockView* {
-        for (BlockChrome* chrome : page.canvasArea()->chromes())
-            if (auto* found = qobject_cast<TableBlockView*>(chrome->view()))
-                return found;
-        return nullptr;
-    };
-    TableBlockView* view = findView();
+    TableBlockView* view = findView<TableBlockView>();
     ASSERT_TRUE(view);
     TableGridView* grid = view->area()->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -295,7 +272,7 @@ TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
     ASSERT_TRUE(grid->cellEditor() && grid->cellEditor()->hasFocus());
     QTest::keyClicks(grid->cellEditor(), QStringLiteral("42"));
     // The page brought itself up to date after each report; the cell kept the keyboard.
-    EXPECT_EQ(findView(), view);
+    EXPECT_EQ(findView<TableBlockView>(), view);
     EXPECT_TRUE(grid->cellEditor()->hasFocus());
     const double height = view->content()->height;
     QTest::mousePress(view->resizeHandle(), Qt::LeftButton, {}, QPoint(10, 10));
