@@ -20,6 +20,13 @@ public:
     // Missing keys take defaults; wrong types, a missing "id", a non-finite "height" and trees
     // past the caps throw JsonTypeError.
     static SmartArtContent fromJson(const Json& map);
+
+    // The outline form the block's text editor shows: one "- title — note" line per node,
+    // two spaces of indentation per level. Reads any text; lines past the caps are placed at the
+    // deepest level or left out, so that what it reads can always be stored.
+    static std::vector<SmartArtNode> parseMarkdown(QStringView text);
+    // Line breaks inside titles and notes are written as spaces, so that each node stays one line.
+    static QString toMarkdown(const std::vector<SmartArtNode>& nodes);
 };
 
 } // namespace tavora::smartart
