@@ -225,6 +225,19 @@ TEST(SmartArtLayout, AnEmptyNodeListShowsOneEmptyItem)
     }
 }
 
+TEST(SmartArtLayout, ColoursComeFromTheContentTheme)
+{
+    auto themed = [](const QString& themeId) {
+        return buildSmartArt(
+            SmartArtContent(QStringLiteral("sa"), L::basicProcess, themeId, numbered(2)), 600);
+    };
+    const auto green = themed("green");
+    EXPECT_EQ(green.elements[1].fill, smartArtTheme(u"green").accent(1));
+    EXPECT_EQ(green.elements[1].textColor, smartArtTheme(u"green").onAccent);
+    EXPECT_NE(green.elements[1].fill, blue().accent(1));
+    EXPECT_EQ(themed("no such theme").elements, themed("blue").elements);
+}
+
 TEST(SmartArtLayout, RenderWidthGrowsOnlyForWideLayouts)
 {
     Nodes wideTree;
