@@ -79,18 +79,39 @@ QString ellipsized(const QFontMetricsF& metrics, const QString& rest, double wid
     return cut.isEmpty() ? kEllipsis : cut;
 }
 
-QFont sizedFont(const QFont& base, int pixelSize, bool bold)
-{
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
-    return font;
-}
+} // namespace
+
+// The fonts of one paint: a font made once per size and weight keeps its resolved font engine,
+// where a fresh QFont per element would look its family up again.
+class SmartArtFontSet {
+public:
+    explicit SmartArtFontSet(QFont base) : m_base(std::move(base)) {}
+
+    QFont font(int pixelSize, bool bold)
+    {
+        const int key = pixelSize * 2 + int(bold);
+        for (const auto& [k, font] : m_fonts) {
+            if (k == key)
+                return font;
+        }
+        QFont font = m_base;
+        font.setPixelSize(pixelSize);
+        font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+        m_fonts.emplace_back(key, font);
+        return font;
+    }
+
+private:
+    QFont m_base;
+    std::vector<std::pair<int, QFont>> m_fonts;
+};
+
+namespace {
 
 // An element's text laid out once and kept for drawing: the same text layouts measure and draw.
 class FittedText {
 public:
-    FittedText(const QFont& base, const QString& text, const std::optional<QString>& note,
+    FittedText(SmartArtFontSet& fonts, const QString& text, const std::optional<QString>& note,
                double fontSize, bool bold, double width)
     {
         if (!finite(fontSize) || !finite(width) || text.isEmpty())
@@ -99,11 +120,11 @@ public:
         int linesLeft = SmartArtPainter::kMaxTextLines;
         const bool hasNote = note && !note->isEmpty();
         const int titleSize = std::max(1, int(std::lround(std::min(fontSize, 1000.0))));
-        addRun(sizedFont(base, titleSize, bold), plainRun(text), kTitleLineHeight, false, hasNote,
+        addRun(fonts.font(titleSize, bold), plainRun(text), kTitleLineHeight, false, hasNote,
                lineWidth, linesLeft);
         if (hasNote && linesLeft > 0) {
-            addRun(sizedFont(base, std::max(1, titleSize - 2), false), plainRun(*note),
-                   kNoteLineHeight, true, false, lineWidth, linesLeft);
+            addRun(fonts.font(std::max(1, titleSize - 2), false), plainRun(*note), kNoteLineHeight,
+                   true, false, lineWidth, linesLeft);
         }
         double widest = 0;
         for (const Entry& entry : m_entries)
@@ -238,10 +259,34 @@ private:
     double m_widest = 0;
 };
 
-void drawText(QPainter& painter, const QString& text, const QRectF& rect, const QColor& colour,
-              bool bold, double fontSize, SaAlign align, const std::optional<QString>& note)
+// A stroked circle goes through the stroker's curve flattening, which dominates the cost of a
+// diagram of many items. Over an opaque fill the outline is drawn instead as a larger disc in
+// the outline's colour under a smaller one in the fill's: the same pixels as a stroke centred
+// on the edge. (Rectangles stroke cheaply, and filling a large one twice costs more.)
+void drawOutlinedCircle(QPainter& painter, const QPointF& centre, double radius, const QBrush& fill,
+                        const std::optional<QColor>& stroke, double width)
 {
-    const FittedText fitted(painter.font(), text, note, fontSize, bold, rect.width());
+    const double half = width / 2;
+    if (stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*stroke);
+        painter.drawEllipse(centre, radius + half, radius + half);
+        if (radius > half) {
+            painter.setBrush(fill);
+            painter.drawEllipse(centre, radius - half, radius - half);
+        }
+        return;
+    }
+    painter.setPen(stroke ? QPen(*stroke, width) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+void drawText(QPainter& painter, SmartArtFontSet& fonts, const QString& text, const QRectF& rect,
+              const QColor& colour, bool bold, double fontSize, SaAlign align,
+              const std::optional<QString>& note)
+{
+    const FittedText fitted(fonts, text, note, fontSize, bold, rect.width());
     fitted.draw(painter, rect, colour, align);
 }
 
@@ -258,8 +303,9 @@ void SmartArtPainter::paint(QPainter& painter) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const SaConnector& connector : m_result.connectors)
         drawConnector(painter, connector);
+    SmartArtFontSet fonts(painter.font());
     for (const SaElement& element : m_result.elements)
-        drawElement(painter, element);
+        drawElement(painter, element, fonts);
     painter.restore();
 }
 
@@ -306,34 +352,34 @@ void SmartArtPainter::drawConnector(QPainter& painter, const SaConnector& c) con
     painter.drawPolygon(head);
 }
 
-void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e) const
+void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e,
+                                  SmartArtFontSet& fonts) const
 {
     if (!finite(e.rect))
         return;
     const QRectF& r = e.rect;
     const QBrush fill = e.fill == 0 ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgba(e.fill));
-    const auto stroke = [&](double width) {
-        return e.stroke ? QPen(QColor::fromRgba(*e.stroke), width) : QPen(Qt::NoPen);
-    };
+    const std::optional<QColor> stroke =
+        e.stroke ? std::optional<QColor>(QColor::fromRgba(*e.stroke)) : std::nullopt;
 
+    const QPen outline =
+        stroke ? QPen(*stroke, kStrokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
+               : QPen(Qt::NoPen);
     switch (e.shape) {
     case SaShapeKind::roundedRect:
-        painter.setPen(stroke(kStrokeWidth));
+        painter.setPen(outline);
         painter.setBrush(fill);
         painter.drawRoundedRect(r, kCornerRadius, kCornerRadius);
         break;
     case SaShapeKind::rect:
-        painter.setPen(stroke(kStrokeWidth));
+        painter.setPen(outline);
         painter.setBrush(fill);
         painter.drawRect(r);
         break;
-    case SaShapeKind::circle: {
-        const double radius = r.width() / 2;
-        painter.setPen(stroke(kCircleStrokeWidth));
-        painter.setBrush(fill);
-        painter.drawEllipse(r.center(), radius, radius);
+    case SaShapeKind::circle:
+        drawOutlinedCircle(painter, r.center(), std::max(r.width() / 2, 0.0), fill, stroke,
+                           kCircleStrokeWidth);
         break;
-    }
     case SaShapeKind::chevron:
         painter.fillPath(chevronPath(r), fill);
         break;
@@ -350,12 +396,12 @@ void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e) const
     const QColor textColour = QColor::fromRgba(e.textColor);
     const bool badge = e.shape == SaShapeKind::circle || e.shape == SaShapeKind::roundedRect;
     if (badge && e.text.isEmpty() && e.initials) {
-        drawText(painter, *e.initials, r, textColour, true, kInitialsSize, SaAlign::centre,
+        drawText(painter, fonts, *e.initials, r, textColour, true, kInitialsSize, SaAlign::centre,
                  std::nullopt);
     }
     if (!e.text.isEmpty()) {
         const double insetX = e.shape == SaShapeKind::none ? 0 : kTextInsetX;
-        drawText(painter, e.text, r.adjusted(insetX, kTextInsetY, -insetX, -kTextInsetY),
+        drawText(painter, fonts, e.text, r.adjusted(insetX, kTextInsetY, -insetX, -kTextInsetY),
                  textColour, e.bold, e.fontSize, e.align, e.note);
     }
 }
@@ -398,7 +444,8 @@ SmartArtTextBlock SmartArtPainter::layOutText(const QFont& base, const QString& 
                                               const std::optional<QString>& note, double fontSize,
                                               bool bold, SaAlign align, double width)
 {
-    return FittedText(base, text, note, fontSize, bold, width).block(align);
+    SmartArtFontSet fonts(base);
+    return FittedText(fonts, text, note, fontSize, bold, width).block(align);
 }
 
 } // namespace tavora::notes::canvas

@@ -17,6 +17,8 @@ class QPainter;
 
 namespace tavora::notes::canvas {
 
+class SmartArtFontSet;
+
 // One drawn line of an element's text, placed relative to the top left of the text block.
 struct SmartArtTextLine {
     QString text; // as drawn, with "…" when the text was cut here
@@ -55,7 +57,8 @@ public:
 
 private:
     void drawConnector(QPainter& painter, const smartart::SaConnector& connector) const;
-    void drawElement(QPainter& painter, const smartart::SaElement& element) const;
+    void drawElement(QPainter& painter, const smartart::SaElement& element,
+                     SmartArtFontSet& fonts) const;
 
     smartart::SaLayoutResult m_result;
 };

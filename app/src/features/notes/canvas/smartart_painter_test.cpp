@@ -160,26 +160,42 @@ TEST(SmartArtPainter, CurvedTurnsBowAwayFromTheMiddle)
 
 TEST(SmartArtPainter, OutlinesAreTwoWideOnCirclesAndOneAndAHalfElsewhere)
 {
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
     struct Case {
         SaShapeKind shape;
+        std::uint32_t fill;
         double width; // 0: no outline at all
     };
     const std::vector<Case> cases = {
-        {SaShapeKind::circle, 2},  {SaShapeKind::roundedRect, 1.5}, {SaShapeKind::rect, 1.5},
-        {SaShapeKind::chevron, 0}, {SaShapeKind::trapezoidDown, 0}, {SaShapeKind::trapezoidUp, 0},
-        {SaShapeKind::none, 0},
+        {SaShapeKind::circle, 0, 2},
+        {SaShapeKind::circle, kWhite, 2},
+        {SaShapeKind::circle, 0x80FFFFFFu, 2},
+        {SaShapeKind::roundedRect, 0, 1.5},
+        {SaShapeKind::roundedRect, kWhite, 1.5},
+        {SaShapeKind::rect, 0, 1.5},
+        {SaShapeKind::rect, kWhite, 1.5},
+        {SaShapeKind::chevron, 0, 0},
+        {SaShapeKind::trapezoidDown, 0, 0},
+        {SaShapeKind::trapezoidUp, 0, 0},
+        {SaShapeKind::none, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.shape));
-        SaElement e = element(c.shape, QRectF(40, 20, 80, 80));
+        SCOPED_TRACE(testing::Message() << int(c.shape) << " fill " << c.fill);
+        SaElement e = element(c.shape, QRectF(40.3, 20, 80, 80), c.fill);
         e.stroke = kInk;
         const QImage image = render(withElement(e));
-        // The coverage summed across the left edge at mid-height is the stroke's width.
+        // The coverage summed across the left edge at mid-height is the stroke's width, and
+        // the outline is centred on the edge.
         double across = 0;
-        for (int x = 30; x < 50; ++x)
+        double moment = 0;
+        for (int x = 30; x < 50; ++x) {
             across += darkness(image, x, 60);
+            moment += darkness(image, x, 60) * (x + 0.5);
+        }
         EXPECT_NEAR(across, c.width, 0.25);
-        if (c.width == 0) {
+        if (c.width > 0) {
+            EXPECT_NEAR(moment / across, 40.3, 0.15);
+        } else {
             EXPECT_EQ(inkIn(image, image.rect()), 0);
         }
     }
