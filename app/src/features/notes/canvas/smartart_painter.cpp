@@ -116,7 +116,8 @@ public:
     {
         if (!finite(fontSize) || !finite(width) || text.isEmpty())
             return;
-        const double lineWidth = std::max(width, 0.0);
+        // Text lays out in fixed point; no box is wider than this.
+        const double lineWidth = std::clamp(width, 0.0, 1e6);
         int linesLeft = SmartArtPainter::kMaxTextLines;
         const bool hasNote = note && !note->isEmpty();
         const int titleSize = std::max(1, int(std::lround(std::min(fontSize, 1000.0))));

@@ -387,7 +387,7 @@ TEST(SmartArtPainter, LaterElementsCoverEarlierOnesAndConnectors)
     EXPECT_EQ(image.pixel(180, 50), qRgb(0, 0, 0));
 }
 
-TEST(SmartArtPainter, NonFiniteValuesDrawNothingAndDoNotCrash)
+TEST(SmartArtPainter, NonFiniteValuesDrawNothingAndHugeOnesStayBounded)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -403,10 +403,15 @@ TEST(SmartArtPainter, NonFiniteValuesDrawNothingAndDoNotCrash)
     const QImage image = render(result);
     EXPECT_EQ(inkIn(image, image.rect()), 0);
 
-    // An absurd size is drawn at a bounded one.
+    // Absurd sizes are drawn at bounded ones.
     text.fontSize = 1e12;
     text.text = QString(50000, u'w');
     render(withElement(text, QSizeF(100, 100)));
+    SaElement huge = element(SaShapeKind::roundedRect, QRectF(-1e9, -1e9, 2e9, 2e9), kRed);
+    huge.text = QStringLiteral("wide");
+    huge.note = QStringLiteral("note");
+    huge.stroke = kBlue;
+    EXPECT_EQ(render(withElement(huge, QSizeF(100, 100))).pixel(50, 50), qRgb(255, 0, 0));
 }
 
 } // namespace
