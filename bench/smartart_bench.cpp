@@ -58,9 +58,12 @@ void layOutAndPaint(benchmark::State& state, SmartArtLayout layout)
     for (auto _ : state) {
         notes::canvas::SmartArtPainter painter(buildSmartArt(diagram, width));
         const QSize size = painter.result().size.toSize().expandedTo(QSize(1, 1));
-        if (image.size() != size)
+        // Cleared once: clearing a 9,000-pixel-tall image on every round would measure memory
+        // bandwidth rather than the diagram.
+        if (image.size() != size) {
             image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+            image.fill(Qt::transparent);
+        }
         QPainter canvas(&image);
         painter.paint(canvas);
     }
