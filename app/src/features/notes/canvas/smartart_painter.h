@@ -43,7 +43,8 @@ public:
 
     const smartart::SaLayoutResult& result() const { return m_result; }
 
-    // Logical pixels, the diagram's top left at the painter's origin. Nothing is clipped.
+    // Logical pixels, the diagram's top left at the painter's origin. Nothing is clipped. Text is
+    // set in the painter's font family (the app's UI font), its sizes rounded to whole pixels.
     void paint(QPainter& painter) const;
 
     static QPainterPath chevronPath(const QRectF& rect);
