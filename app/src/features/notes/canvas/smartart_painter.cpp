@@ -1,0 +1,452 @@
+#include "smartart_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tavora::notes::canvas {
+
+using smartart::SaAlign;
+using smartart::SaConnector;
+using smartart::SaElement;
+using smartart::SaShapeKind;
+
+namespace {
+
+constexpr double kCornerRadius = 8;
+constexpr double kStrokeWidth = 1.5;
+constexpr double kCircleStrokeWidth = 2;
+constexpr double kArrowSide = 11;
+constexpr double kArrowHalfAngle = 0.5;
+constexpr double kCurveBulge = 34;
+constexpr double kCurveReach = 24;
+constexpr double kTitleLineHeight = 1.2;
+constexpr double kNoteLineHeight = 1.25;
+constexpr double kNoteOpacity = 0.78;
+constexpr double kInitialsSize = 16;
+constexpr double kTextInsetX = 8;
+constexpr double kTextInsetY = 2;
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+bool finite(double v)
+{
+    return std::isfinite(v);
+}
+
+bool finite(const QPointF& p)
+{
+    return finite(p.x()) && finite(p.y());
+}
+
+bool finite(const QRectF& r)
+{
+    return finite(r.x()) && finite(r.y()) && finite(r.width()) && finite(r.height());
+}
+
+// Line breaks in a title break the line; the cap keeps shaping bounded.
+QString plainRun(const QString& text)
+{
+    QString run = text.left(SmartArtPainter::kMaxTextLength);
+    for (QChar& c : run) {
+        if (c == u'\n' || c == u'\r')
+            c = QChar::LineSeparator;
+    }
+    return run;
+}
+
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
+// The rest of a run squeezed into one line that ends in "…".
+QString ellipsized(const QFontMetricsF& metrics, const QString& rest, double width)
+{
+    const QString wanted = oneLine(rest).trimmed() + kEllipsis;
+    if (metrics.horizontalAdvance(wanted) <= width)
+        return wanted;
+    const QString cut = metrics.elidedText(wanted, Qt::ElideRight, width);
+    return cut.isEmpty() ? kEllipsis : cut;
+}
+
+} // namespace
+
+// The fonts of one paint: a font made once per size and weight keeps its resolved font engine,
+// where a fresh QFont per element would look its family up again.
+class SmartArtFontSet {
+public:
+    explicit SmartArtFontSet(QFont base) : m_base(std::move(base)) {}
+
+    QFont font(int pixelSize, bool bold)
+    {
+        const int key = pixelSize * 2 + int(bold);
+        for (const auto& [k, font] : m_fonts) {
+            if (k == key)
+                return font;
+        }
+        QFont font = m_base;
+        font.setPixelSize(pixelSize);
+        font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+        m_fonts.emplace_back(key, font);
+        return font;
+    }
+
+private:
+    QFont m_base;
+    std::vector<std::pair<int, QFont>> m_fonts;
+};
+
+namespace {
+
+// An element's text laid out once and kept for drawing: the same text layouts measure and draw.
+class FittedText {
+public:
+    FittedText(SmartArtFontSet& fonts, const QString& text, const std::optional<QString>& note,
+               double fontSize, bool bold, double width)
+    {
+        if (!finite(fontSize) || !finite(width) || text.isEmpty())
+            return;
+        // Text lays out in fixed point; no box is wider than this.
+        const double lineWidth = std::clamp(width, 0.0, 1e6);
+        int linesLeft = SmartArtPainter::kMaxTextLines;
+        const bool hasNote = note && !note->isEmpty();
+        const int titleSize = std::max(1, int(std::lround(std::min(fontSize, 1000.0))));
+        addRun(fonts.font(titleSize, bold), plainRun(text), kTitleLineHeight, false, hasNote,
+               lineWidth, linesLeft);
+        if (hasNote && linesLeft > 0) {
+            addRun(fonts.font(std::max(1, titleSize - 2), false), plainRun(*note), kNoteLineHeight,
+                   true, false, lineWidth, linesLeft);
+        }
+        double widest = 0;
+        for (const Entry& entry : m_entries)
+            widest = std::max(widest, entry.line.rect.width());
+        m_block.size = QSizeF(widest, m_height);
+        m_widest = widest;
+    }
+
+    // Each line centred in the block's width or at its left.
+    SmartArtTextBlock block(SaAlign align) const
+    {
+        SmartArtTextBlock out = m_block;
+        for (const Entry& entry : m_entries) {
+            SmartArtTextLine line = entry.line;
+            if (align == SaAlign::centre)
+                line.rect.moveLeft((m_widest - line.rect.width()) / 2);
+            out.lines.append(line);
+        }
+        return out;
+    }
+
+    void draw(QPainter& painter, const QRectF& rect, const QColor& colour, SaAlign align) const
+    {
+        if (m_entries.empty())
+            return;
+        double x = rect.left();
+        if (align == SaAlign::centre)
+            x += (rect.width() - m_widest) / 2;
+        // Centred in the box, but a block taller than its box starts at the top and runs below.
+        double y = rect.top() + (rect.height() - m_height) / 2;
+        y = std::max(rect.top(), std::min(y, rect.bottom()));
+
+        QColor noteColour = colour;
+        noteColour.setAlphaF(float(colour.alphaF() * kNoteOpacity));
+        for (const Entry& entry : m_entries) {
+            const QTextLine line = m_layouts[entry.layout]->lineAt(entry.lineNumber);
+            const QRectF& box = entry.line.rect;
+            double lineX = x;
+            if (align == SaAlign::centre)
+                lineX += (m_widest - box.width()) / 2;
+            const double lineY =
+                y + box.top() + (box.height() - line.ascent() - line.descent()) / 2;
+            painter.setPen(entry.line.note ? noteColour : colour);
+            line.draw(&painter, QPointF(lineX, lineY));
+        }
+    }
+
+private:
+    struct Entry {
+        std::size_t layout = 0;
+        int lineNumber = 0;
+        SmartArtTextLine line;
+    };
+
+    QTextLayout& newLayout(const QString& text, const QFont& font)
+    {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        m_layouts.push_back(std::move(layout));
+        return *m_layouts.back();
+    }
+
+    void addEntry(const QTextLine& line, QString text, bool note, int pixelSize, double width,
+                  double lineHeight)
+    {
+        Entry entry;
+        entry.layout = m_layouts.size() - 1;
+        entry.lineNumber = line.lineNumber();
+        entry.line.text = std::move(text);
+        entry.line.note = note;
+        entry.line.pixelSize = pixelSize;
+        entry.line.rect = QRectF(0, m_height, width, lineHeight);
+        m_height += lineHeight;
+        m_entries.push_back(std::move(entry));
+    }
+
+    // A cut last line is laid out again on its own, as the text it shows.
+    void addCutLine(const QFont& font, const QString& rest, bool note, double width,
+                    double lineHeight)
+    {
+        const QString shown = ellipsized(QFontMetricsF(font), rest, width);
+        QTextLayout& layout = newLayout(shown, font);
+        QTextOption option = layout.textOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        addEntry(line, shown, note, font.pixelSize(), line.naturalTextWidth(), lineHeight);
+    }
+
+    void addRun(const QFont& font, const QString& text, double heightFactor, bool note,
+                bool moreAfter, double width, int& linesLeft)
+    {
+        const double lineHeight = heightFactor * font.pixelSize();
+        QTextLayout& layout = newLayout(text, font);
+        layout.beginLayout();
+        QString cutRest;
+        bool cut = false;
+        while (linesLeft > 0) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+            --linesLeft;
+            const qsizetype end = line.textStart() + line.textLength();
+            if (linesLeft == 0 && (end < text.size() || moreAfter)) {
+                cut = true;
+                cutRest = text.mid(line.textStart());
+                break;
+            }
+            QString shown = oneLine(text.mid(line.textStart(), line.textLength()));
+            while (!shown.isEmpty() && shown.back().isSpace())
+                shown.chop(1);
+            addEntry(line, std::move(shown), note, font.pixelSize(), line.naturalTextWidth(),
+                     lineHeight);
+        }
+        layout.endLayout();
+        if (cut)
+            addCutLine(font, cutRest, note, width, lineHeight);
+    }
+
+    std::vector<std::unique_ptr<QTextLayout>> m_layouts;
+    std::vector<Entry> m_entries;
+    SmartArtTextBlock m_block;
+    double m_height = 0;
+    double m_widest = 0;
+};
+
+// A stroked circle goes through the stroker's curve flattening, which dominates the cost of a
+// diagram of many items. Over an opaque fill the outline is drawn instead as a larger disc in
+// the outline's colour under a smaller one in the fill's: the same pixels as a stroke centred
+// on the edge. (Rectangles stroke cheaply, and filling a large one twice costs more.)
+void drawOutlinedCircle(QPainter& painter, const QPointF& centre, double radius, const QBrush& fill,
+                        const std::optional<QColor>& stroke, double width)
+{
+    const double half = width / 2;
+    if (stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*stroke);
+        painter.drawEllipse(centre, radius + half, radius + half);
+        if (radius > half) {
+            painter.setBrush(fill);
+            painter.drawEllipse(centre, radius - half, radius - half);
+        }
+        return;
+    }
+    painter.setPen(stroke ? QPen(*stroke, width) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+void drawText(QPainter& painter, SmartArtFontSet& fonts, const QString& text, const QRectF& rect,
+              const QColor& colour, bool bold, double fontSize, SaAlign align,
+              const std::optional<QString>& note)
+{
+    const FittedText fitted(fonts, text, note, fontSize, bold, rect.width());
+    fitted.draw(painter, rect, colour, align);
+}
+
+} // namespace
+
+SmartArtPainter::SmartArtPainter(smartart::SaLayoutResult result) : m_result(std::move(result))
+{
+}
+
+void SmartArtPainter::paint(QPainter& painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const SaConnector& connector : m_result.connectors)
+        drawConnector(painter, connector);
+    SmartArtFontSet fonts(painter.font());
+    for (const SaElement& element : m_result.elements)
+        drawElement(painter, element, fonts);
+    painter.restore();
+}
+
+void SmartArtPainter::drawConnector(QPainter& painter, const SaConnector& c) const
+{
+    if (!finite(c.from) || !finite(c.to) || !finite(c.width))
+        return;
+    const QColor colour = QColor::fromRgba(c.color);
+    painter.setPen(
+        QPen(colour, std::max(c.width, 0.0), Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+
+    if (c.elbow) {
+        const double middle = (c.from.y() + c.to.y()) / 2;
+        QPainterPath path(c.from);
+        path.lineTo(c.from.x(), middle);
+        path.lineTo(c.to.x(), middle);
+        path.lineTo(c.to);
+        painter.drawPath(path);
+        return;
+    }
+    if (c.curved) {
+        // A turn on the right half bows out to the right, one on the left to the left.
+        const double bulge = c.from.x() >= m_result.size.width() / 2 ? kCurveBulge : -kCurveBulge;
+        QPainterPath path(c.from);
+        path.cubicTo(QPointF(c.from.x() + bulge, c.from.y() + kCurveReach),
+                     QPointF(c.to.x() + bulge, c.to.y() - kCurveReach), c.to);
+        painter.drawPath(path);
+        return;
+    }
+    painter.drawLine(c.from, c.to);
+    if (c.kind != smartart::SaConnectorKind::arrow)
+        return;
+    const double theta = std::atan2(c.to.y() - c.from.y(), c.to.x() - c.from.x());
+    const QPolygonF head{
+        c.to,
+        c.to - kArrowSide *
+                   QPointF(std::cos(theta - kArrowHalfAngle), std::sin(theta - kArrowHalfAngle)),
+        c.to - kArrowSide *
+                   QPointF(std::cos(theta + kArrowHalfAngle), std::sin(theta + kArrowHalfAngle)),
+    };
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(head);
+}
+
+void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e,
+                                  SmartArtFontSet& fonts) const
+{
+    if (!finite(e.rect))
+        return;
+    const QRectF& r = e.rect;
+    const QBrush fill = e.fill == 0 ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgba(e.fill));
+    const std::optional<QColor> stroke =
+        e.stroke ? std::optional<QColor>(QColor::fromRgba(*e.stroke)) : std::nullopt;
+
+    const QPen outline =
+        stroke ? QPen(*stroke, kStrokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
+               : QPen(Qt::NoPen);
+    switch (e.shape) {
+    case SaShapeKind::roundedRect:
+        painter.setPen(outline);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(r, kCornerRadius, kCornerRadius);
+        break;
+    case SaShapeKind::rect:
+        painter.setPen(outline);
+        painter.setBrush(fill);
+        painter.drawRect(r);
+        break;
+    case SaShapeKind::circle:
+        drawOutlinedCircle(painter, r.center(), std::max(r.width() / 2, 0.0), fill, stroke,
+                           kCircleStrokeWidth);
+        break;
+    case SaShapeKind::chevron:
+        painter.fillPath(chevronPath(r), fill);
+        break;
+    case SaShapeKind::trapezoidDown:
+        painter.fillPath(trapezoidPath(r, true), fill);
+        break;
+    case SaShapeKind::trapezoidUp:
+        painter.fillPath(trapezoidPath(r, false), fill);
+        break;
+    case SaShapeKind::none:
+        break;
+    }
+
+    const QColor textColour = QColor::fromRgba(e.textColor);
+    const bool badge = e.shape == SaShapeKind::circle || e.shape == SaShapeKind::roundedRect;
+    if (badge && e.text.isEmpty() && e.initials) {
+        drawText(painter, fonts, *e.initials, r, textColour, true, kInitialsSize, SaAlign::centre,
+                 std::nullopt);
+    }
+    if (!e.text.isEmpty()) {
+        const double insetX = e.shape == SaShapeKind::none ? 0 : kTextInsetX;
+        drawText(painter, fonts, e.text, r.adjusted(insetX, kTextInsetY, -insetX, -kTextInsetY),
+                 textColour, e.bold, e.fontSize, e.align, e.note);
+    }
+}
+
+QPainterPath SmartArtPainter::chevronPath(const QRectF& r)
+{
+    const double d = std::min(0.34 * r.height(), 0.4 * r.width());
+    const double cy = r.center().y();
+    QPainterPath path;
+    path.addPolygon(QPolygonF{
+        r.topLeft(),
+        QPointF(r.right() - d, r.top()),
+        QPointF(r.right(), cy),
+        QPointF(r.right() - d, r.bottom()),
+        r.bottomLeft(),
+        QPointF(r.left() + d, cy),
+    });
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath SmartArtPainter::trapezoidPath(const QRectF& r, bool narrowTop)
+{
+    const double inset = std::min(0.16 * r.width(), 26.0);
+    QPolygonF corners;
+    if (narrowTop) {
+        corners = {QPointF(r.left() + inset, r.top()), QPointF(r.right() - inset, r.top()),
+                   r.bottomRight(), r.bottomLeft()};
+    } else {
+        corners = {r.topLeft(), r.topRight(), QPointF(r.right() - inset, r.bottom()),
+                   QPointF(r.left() + inset, r.bottom())};
+    }
+    QPainterPath path;
+    path.addPolygon(corners);
+    path.closeSubpath();
+    return path;
+}
+
+SmartArtTextBlock SmartArtPainter::layOutText(const QFont& base, const QString& text,
+                                              const std::optional<QString>& note, double fontSize,
+                                              bool bold, SaAlign align, double width)
+{
+    SmartArtFontSet fonts(base);
+    return FittedText(fonts, text, note, fontSize, bold, width).block(align);
+}
+
+} // namespace tavora::notes::canvas

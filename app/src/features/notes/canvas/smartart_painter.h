@@ -1,0 +1,67 @@
+#pragma once
+
+// Draws a laid-out SmartArt diagram exactly where the layout put everything: connectors first,
+// then the elements in order, each with its text fitted into its box. Used by the SmartArt
+// block, study sites and exports; it makes no layout decisions of its own.
+
+#include <QFont>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+#include "src/shared/models/smartart/smartart_layout.h"
+
+class QPainter;
+
+namespace tavora::notes::canvas {
+
+class SmartArtFontSet;
+
+// One drawn line of an element's text, placed relative to the top left of the text block.
+struct SmartArtTextLine {
+    QString text; // as drawn, with "…" when the text was cut here
+    bool note = false;
+    int pixelSize = 0;
+    QRectF rect; // the line's box: its laid-out width and its line height
+};
+
+struct SmartArtTextBlock {
+    QList<SmartArtTextLine> lines;
+    QSizeF size; // the widest line and the sum of the line heights
+};
+
+class SmartArtPainter {
+public:
+    static constexpr int kMaxTextLines = 4;
+    // Text past this is never shown in four lines of any box the layout makes; cutting it keeps
+    // hostile titles from costing a full shaping pass on every paint.
+    static constexpr qsizetype kMaxTextLength = 4096;
+
+    explicit SmartArtPainter(smartart::SaLayoutResult result);
+
+    const smartart::SaLayoutResult& result() const { return m_result; }
+
+    // Logical pixels, the diagram's top left at the painter's origin. Nothing is clipped. Text is
+    // set in the painter's font family (the app's UI font), its sizes rounded to whole pixels.
+    void paint(QPainter& painter) const;
+
+    static QPainterPath chevronPath(const QRectF& rect);
+    static QPainterPath trapezoidPath(const QRectF& rect, bool narrowTop);
+
+    // The lines an element's text and note take in `width`, in `base`'s family: at most
+    // kMaxTextLines, the last one cut with "…" when more would follow.
+    static SmartArtTextBlock layOutText(const QFont& base, const QString& text,
+                                        const std::optional<QString>& note, double fontSize,
+                                        bool bold, smartart::SaAlign align, double width);
+
+private:
+    void drawConnector(QPainter& painter, const smartart::SaConnector& connector) const;
+    void drawElement(QPainter& painter, const smartart::SaElement& element,
+                     SmartArtFontSet& fonts) const;
+
+    smartart::SaLayoutResult m_result;
+};
+
+} // namespace tavora::notes::canvas
