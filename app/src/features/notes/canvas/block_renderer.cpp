@@ -17,6 +17,7 @@
 #include "flashcard_block_view.h"
 #include "reminder_block_view.h"
 #include "simple_block_views.h"
+#include "smartart_block_view.h"
 #include "text_block_view.h"
 
 namespace tavora::notes::canvas {
@@ -149,6 +150,12 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         return new ChartBlockView(chart, std::move(simple), std::move(inputs.tableBlocks), parent);
     if (auto* graph = dynamic_cast<GraphContent*>(content))
         return new GraphBlockView(graph, std::move(simple), parent);
+    if (auto* smartArt = dynamic_cast<SmartArtContent*>(content)) {
+        SmartArtBlockView::Services services;
+        services.store = imageStore;
+        services.network = network;
+        return new SmartArtBlockView(smartArt, std::move(simple), std::move(services), parent);
+    }
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;
