@@ -132,12 +132,12 @@ void setTextButton(QToolButton* button, QStringView glyph, const QString& text)
     button->setText(text);
 }
 
-QToolButton* miniButton(QStringView glyph, const QString& tip, QWidget* parent)
+QToolButton* miniButton(const QIcon& icon, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(glyphIcon(glyph, 16));
+    button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setToolTip(tip);
     button->setFixedSize(26, 26);
@@ -208,7 +208,9 @@ SmartArtBlockView::SmartArtBlockView(SmartArtContent* content, Inputs inputs, Se
     m_scroll->setAutoFillBackground(false);
     m_canvas = new SmartArtCanvas(this, m_scroll->viewport());
     m_scroll->setWidget(m_canvas);
+    m_canvas->setAutoFillBackground(false); // the block's white shows through
     layout->addWidget(m_scroll);
+    layout->addStretch(1);
 
     const QPointer<SmartArtBlockView> self(this);
     m_cache.onLoaded = [self] {
@@ -249,7 +251,6 @@ void SmartArtBlockView::buildToolbar()
             family = info.family;
         }
         QAction* action = m_layoutMenu->addAction(info.title);
-        action->setCheckable(true);
         action->setData(int(info.layout));
         const SmartArtLayout chosen = info.layout;
         connect(action, &QAction::triggered, this, [this, chosen] {
@@ -360,6 +361,16 @@ void SmartArtBlockView::buildPanel()
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(6);
     column->addWidget(m_rowsHolder);
+    m_upIcon = glyphIcon(u"arrow_upward", 16);
+    m_downIcon = glyphIcon(u"arrow_downward", 16);
+    m_removeIcon = glyphIcon(u"close", 16);
+
+    m_moreRows = new QLabel(m_panel);
+    m_moreRows->setTextFormat(Qt::PlainText);
+    m_moreRows->setWordWrap(true);
+    m_moreRows->setFont(small);
+    m_moreRows->setPalette(muted);
+    column->addWidget(m_moreRows);
 
     auto* add = textButton(m_panel);
     add->setObjectName(QStringLiteral("smartart-add-element"));
@@ -370,6 +381,7 @@ void SmartArtBlockView::buildPanel()
             m_editor.addElement();
     });
     column->addWidget(m_addElement, 0, Qt::AlignLeft);
+    column->addStretch(1);
 }
 
 SmartArtBlockView::ElementRow SmartArtBlockView::makeRow(int i)
@@ -417,11 +429,11 @@ SmartArtBlockView::ElementRow SmartArtBlockView::makeRow(int i)
     fields->addWidget(note);
     line->addLayout(fields, 1);
 
-    auto* up = miniButton(u"arrow_upward", QStringLiteral("Move up"), box);
+    auto* up = miniButton(m_upIcon, QStringLiteral("Move up"), box);
     connect(up, &QAbstractButton::clicked, this, [this, i] { m_editor.moveElement(i, -1); });
-    auto* down = miniButton(u"arrow_downward", QStringLiteral("Move down"), box);
+    auto* down = miniButton(m_downIcon, QStringLiteral("Move down"), box);
     connect(down, &QAbstractButton::clicked, this, [this, i] { m_editor.moveElement(i, 1); });
-    auto* remove = miniButton(u"close", QStringLiteral("Remove"), box);
+    auto* remove = miniButton(m_removeIcon, QStringLiteral("Remove"), box);
     connect(remove, &QAbstractButton::clicked, this, [this, i] { m_editor.deleteElement(i); });
     line->addWidget(up);
     line->addWidget(down);
@@ -460,9 +472,14 @@ void SmartArtBlockView::syncChrome()
     const smartart::SmartArtContent& data = m_editor.data();
     static_cast<SmartArtPill*>(m_layoutPill)->setLabel(smartart::smartArtInfo(data.layout).title);
     static_cast<SmartArtPill*>(m_themePill)->setLabel(data.theme().name);
-    for (QAction* action : m_layoutMenu->actions())
-        if (action->isCheckable())
-            action->setChecked(action->data().toInt() == int(data.layout));
+    // The current layout stands out in bold.
+    for (QAction* action : m_layoutMenu->actions()) {
+        if (!action->isEnabled() || action->isSeparator())
+            continue;
+        QFont f = m_layoutMenu->font();
+        f.setBold(action->data().toInt() == int(data.layout));
+        action->setFont(f);
+    }
     const bool editing = m_editor.isEditing();
     setTextButton(static_cast<QToolButton*>(m_editButton), editing ? u"check" : u"edit",
                   editing ? QStringLiteral("Done") : QStringLiteral("Edit text"));
@@ -472,6 +489,7 @@ void SmartArtBlockView::syncChrome()
     m_outlineHint->setVisible(advanced);
     m_outlineField->setVisible(advanced);
     m_rowsHolder->setVisible(!advanced);
+    m_moreRows->setVisible(!advanced && m_editor.titleTexts().size() > kMaxElementRows);
     m_addElement->setVisible(!advanced);
     m_panel->setVisible(editable && editing);
 }
@@ -482,7 +500,12 @@ void SmartArtBlockView::syncRows()
         return;
     const QStringList& titles = m_editor.titleTexts();
     const QStringList& notes = m_editor.noteTexts();
-    const int n = int(titles.size());
+    const int total = int(titles.size());
+    const int n = std::min(total, kMaxElementRows);
+    m_moreRows->setVisible(total > n);
+    if (total > n)
+        m_moreRows->setText(
+            QStringLiteral("+%1 more elements — edit them in Advanced text").arg(total - n));
     while (m_rows.size() < n) {
         ElementRow row = makeRow(int(m_rows.size()));
         m_rowsLayout->addWidget(row.box);
@@ -506,7 +529,7 @@ void SmartArtBlockView::syncRows()
         if (row.note->text() != notes[i])
             row.note->setText(notes[i]);
         row.up->setEnabled(i >= 1);
-        row.down->setEnabled(i < n - 1);
+        row.down->setEnabled(i < total - 1);
         row.title->setReadOnly(m_readOnly);
         row.note->setReadOnly(m_readOnly);
     }

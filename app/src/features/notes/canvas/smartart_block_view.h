@@ -66,6 +66,9 @@ public:
 
     // The outline field grows with its text up to this many lines, then scrolls.
     static constexpr int kOutlineMaxLines = 24;
+    // Element rows shown at most; the outline text edits every node. Widgets made by the
+    // thousand without a turn of the event loop cost Qt quadratic time.
+    static constexpr int kMaxElementRows = 200;
 
     SmartArtBlockView(SmartArtContent* content, Inputs inputs, Services services,
                       QWidget* parent = nullptr);
@@ -87,6 +90,8 @@ public:
     QLabel* outlineHint() const { return m_outlineHint; }
     QTextEdit* outlineField() const { return m_outlineField; }
     const QList<ElementRow>& elementRows() const { return m_rows; }
+    // "+N more elements — edit them in Advanced text" past kMaxElementRows.
+    QLabel* moreRowsLabel() const { return m_moreRows; }
     QAbstractButton* addElementButton() const { return m_addElement; }
     QScrollArea* scrollArea() const { return m_scroll; }
     SmartArtCanvas* canvas() const { return m_canvas; }
@@ -138,6 +143,8 @@ private:
     QWidget* m_rowsHolder = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<ElementRow> m_rows;
+    QLabel* m_moreRows = nullptr;
+    QIcon m_upIcon, m_downIcon, m_removeIcon;
     QAbstractButton* m_addElement = nullptr;
     QScrollArea* m_scroll = nullptr;
     SmartArtCanvas* m_canvas = nullptr;

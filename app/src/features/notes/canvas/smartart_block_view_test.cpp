@@ -277,6 +277,29 @@ TEST_F(SmartArtViewTest, ElementRowsEditTheTopLevelNodes)
     QTRY_COMPARE_WITH_TIMEOUT(view->elementRows().size(), 1, 30000);
 }
 
+TEST_F(SmartArtViewTest, AHugeStoredListGetsRowsForItsFirstElementsOnly)
+{
+    const int total = smartart::SmartArtParser::kMaxNodes;
+    make(SmartArtLayout::teamGrid, named(total), true);
+    EXPECT_EQ(view->imageSlots().size(), total);
+    EXPECT_FALSE(view->canvas()->grab(QRect(0, 0, 600, 600)).isNull());
+    view->editButton()->click();
+    const int shown = SmartArtBlockView::kMaxElementRows;
+    ASSERT_EQ(view->elementRows().size(), shown);
+    EXPECT_TRUE(view->elementRows()[shown - 1].down->isEnabled()) << "more follow";
+    ASSERT_TRUE(view->moreRowsLabel()->isVisible());
+    EXPECT_EQ(view->moreRowsLabel()->text(),
+              QStringLiteral("+%1 more elements — edit them in Advanced text").arg(total - shown));
+    view->elementRows()[shown - 1].down->click();
+    EXPECT_EQ(content->data.nodes[std::size_t(shown)].text, QStringLiteral("Step %1").arg(shown));
+    EXPECT_EQ(view->elementRows()[shown - 1].title->text(),
+              QStringLiteral("Step %1").arg(shown + 1));
+
+    view->editor().applyMarkdown(QStringLiteral("- One\n- Two"));
+    EXPECT_EQ(view->elementRows().size(), 2);
+    EXPECT_FALSE(view->moreRowsLabel()->isVisible());
+}
+
 TEST_F(SmartArtViewTest, TheOutlineFieldReplacesTheNodesAndReportsTheTypedText)
 {
     make(SmartArtLayout::orgChart, named(2), true);
