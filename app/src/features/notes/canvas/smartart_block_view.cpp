@@ -232,7 +232,8 @@ void SmartArtBlockView::buildToolbar()
     m_toolbar = new QWidget(this);
     m_toolbar->setObjectName(QStringLiteral("smartart-toolbar"));
     auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(10, 8, 10, 8);
+    // The right end stays clear of the delete button the block's chrome puts there.
+    row->setContentsMargins(10, 8, 48, 8);
     row->setSpacing(8);
 
     auto* layoutPill = new SmartArtPill(QStringLiteral("account_tree"), m_toolbar);
@@ -407,6 +408,7 @@ SmartArtBlockView::ElementRow SmartArtBlockView::makeRow(int i)
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
+    styleSmartArtField(title, false);
     connect(title, &QLineEdit::textEdited, this, [this, i](const QString& text) {
         if (!m_readOnly)
             m_editor.setTitle(i, text);
@@ -419,9 +421,7 @@ SmartArtBlockView::ElementRow SmartArtBlockView::makeRow(int i)
     QFont noteFont = note->font();
     noteFont.setPixelSize(12);
     note->setFont(noteFont);
-    QPalette grey = note->palette();
-    grey.setColor(QPalette::Text, look(kSmartArtMuted));
-    note->setPalette(grey);
+    styleSmartArtField(note, true);
     connect(note, &QLineEdit::textEdited, this, [this, i](const QString& text) {
         if (!m_readOnly)
             m_editor.setNote(i, text);

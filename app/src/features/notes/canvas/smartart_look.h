@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QLineEdit;
+
 // The SmartArt block's own colours; the diagram takes its colours from its theme.
 namespace tavora::notes::canvas {
 
@@ -14,5 +16,8 @@ inline constexpr quint32 kSmartArtMuted = 0xFF64748Bu;
 inline constexpr quint32 kSmartArtIcon = 0xFF475569u;
 inline constexpr quint32 kSmartArtIconOff = 0xFFCBD5E1u;
 inline constexpr quint32 kSmartArtHover = 0xFFF1F5F9u;
+
+// The borderless title and subtitle fields of an element row.
+void styleSmartArtField(QLineEdit* field, bool subtitle);
 
 } // namespace tavora::notes::canvas
