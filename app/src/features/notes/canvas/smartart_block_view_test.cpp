@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -75,6 +78,7 @@ protected:
         };
         SmartArtBlockView::Services services;
         services.store = &store;
+        services.network = &network;
         services.pickImage = [this](QWidget*) {
             ++picks;
             return picked;
@@ -96,6 +100,7 @@ protected:
     FakeClock clock;
     QTemporaryDir dir;
     ImageStore store;
+    QNetworkAccessManager network;
     std::unique_ptr<SmartArtContent> content;
     std::unique_ptr<SmartArtBlockView> view;
     QStringList events;
@@ -422,19 +427,53 @@ TEST_F(SmartArtViewTest, ATapOutsideTheSlotsSelectsTheBlock)
     EXPECT_EQ(events, QStringList{QStringLiteral("select")});
 }
 
+TEST_F(SmartArtViewTest, ARemotePictureIsDownloadedAndCoversItsSlot)
+{
+    // A one-answer web server on this machine.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QByteArray body = png(Qt::green);
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        ++requests;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    std::vector<SmartArtNode> nodes = named(2);
+    nodes[0].imageRef = QStringLiteral("http://127.0.0.1:%1/face.png").arg(server.serverPort());
+    make(SmartArtLayout::teamGrid, std::move(nodes), false);
+    const SmartArtBlockView::ImageSlot slot = view->imageSlots()[0];
+    ASSERT_EQ(slot.nodeIndex, 0);
+    const QPoint centre = slot.rect.center().toPoint();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        view->canvas()->grab().toImage().pixelColor(centre) == QColor(Qt::green), 30000);
+    EXPECT_EQ(requests, 1);
+    // Edits redraw from the same download.
+    view->editor().setTheme(QStringLiteral("slate"));
+    EXPECT_EQ(view->canvas()->grab().toImage().pixelColor(centre), QColor(Qt::green));
+    EXPECT_EQ(requests, 1);
+}
+
 TEST_F(SmartArtViewTest, PicturesThatCannotBeShownLeaveThePaintedShape)
 {
     std::vector<SmartArtNode> nodes = named(2);
     nodes[0].imageRef = dir.path() + QStringLiteral("/missing.png");
-    nodes[1].imageRef = QStringLiteral("https://example.invalid/face.png");
+    // Nothing listens on port 1: the download fails at once.
+    nodes[1].imageRef = QStringLiteral("http://127.0.0.1:1/face.png");
     make(SmartArtLayout::pictureCaptionList, std::move(nodes), true);
     ASSERT_EQ(view->imageSlots().size(), 2);
-    // No network here: the remote picture fails too; neither stops the diagram from painting.
     EXPECT_FALSE(view->canvas()->grab().isNull());
     EXPECT_EQ(view->imageCache().get(*content->data.nodes[0].imageRef).status,
               ImageCache::Status::failed);
-    EXPECT_EQ(view->imageCache().get(*content->data.nodes[1].imageRef).status,
-              ImageCache::Status::failed);
+    QTRY_VERIFY_WITH_TIMEOUT(view->imageCache().get(*content->data.nodes[1].imageRef).status ==
+                                 ImageCache::Status::failed,
+                             30000);
+    EXPECT_FALSE(view->canvas()->grab().isNull());
 }
 
 // The editor screen over a real document library.
