@@ -420,6 +420,32 @@ TEST_F(SmartArtViewTest, ATeamGridAvatarPicksThePictureOfItsNodeWhileSelected)
     EXPECT_EQ(events.last(), QStringLiteral("select"));
 }
 
+TEST_F(SmartArtViewTest, AnEmptySlotOffersAPictureOnlyWhileSelected)
+{
+    make(SmartArtLayout::pictureCaptionList, named(1), false);
+    const SmartArtBlockView::ImageSlot slot = view->imageSlots().value(0);
+    ASSERT_FALSE(slot.rect.isEmpty());
+    // Pixels of the slot in the element's text colour.
+    const auto inked = [&] {
+        const QImage image = view->canvas()->grab().toImage();
+        int count = 0;
+        for (int y = int(slot.rect.top()); y < int(slot.rect.bottom()); ++y)
+            for (int x = int(slot.rect.left()); x < int(slot.rect.right()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - slot.textColor.red()) < 40 &&
+                         std::abs(c.green() - slot.textColor.green()) < 40 &&
+                         std::abs(c.blue() - slot.textColor.blue()) < 40;
+            }
+        return count;
+    };
+    const int unselected = inked();
+    view->setSelected(true);
+    const int selected = inked();
+    const double side = std::min(slot.rect.width(), slot.rect.height());
+    // The icon is about a third of the slot's shorter side across.
+    EXPECT_GT(selected - unselected, int(0.01 * side * side)) << selected << " vs " << unselected;
+}
+
 TEST_F(SmartArtViewTest, ATapOutsideTheSlotsSelectsTheBlock)
 {
     make(SmartArtLayout::basicProcess, named(3), false);
