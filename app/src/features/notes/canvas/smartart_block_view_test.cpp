@@ -544,6 +544,20 @@ TEST_F(SmartArtPageTest, AnInsertedDiagramIsEditedInPlaceAndSaved)
     ASSERT_EQ(saved->data.nodes[0].children.size(), 1u);
     EXPECT_EQ(saved->data.nodes[0].children[0].note,
               std::optional<QString>(QStringLiteral("young")));
+
+    // Undo goes back to before the edits, with a view built afresh over the old content.
+    ASSERT_TRUE(state->canUndo());
+    state->triggerUndo();
+    QCoreApplication::processEvents();
+    const SmartArtContent* shown = nullptr;
+    for (const BlockNode& node : state->currentPage()->nodes)
+        if (auto* s = dynamic_cast<const SmartArtContent*>(node.content.get()))
+            shown = s;
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->data.nodes, saved->data.nodes);
+    SmartArtBlockView* fresh = findView<SmartArtBlockView>();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(&fresh->editor().data(), &shown->data);
 }
 
 } // namespace
