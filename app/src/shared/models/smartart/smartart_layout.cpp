@@ -56,10 +56,12 @@ QRectF centredSquare(QPointF centre, double side)
 }
 
 // The timelines centre labels on the first and last dots, which sit closer to the edges than
-// half a label; the view would cut such a label off, so it moves inwards.
+// half a label; the view would cut such a label off, so it moves inwards, a little off the
+// block's frame.
 double insideWidth(double left, double boxWidth, double w)
 {
-    return std::clamp(left, 0.0, w - boxWidth);
+    constexpr double margin = 6;
+    return std::max(std::min(left, w - boxWidth - margin), std::min(margin, w - boxWidth));
 }
 
 std::uint32_t itemColor(const SmartArtNode& node, const SmartArtTheme& theme, int i)
@@ -594,7 +596,7 @@ SaLayoutResult snakeTimeline(const Nodes& nodes, const SmartArtTheme& theme, dou
         const double step = c > 1 ? (xR - xL) / (c - 1) : 0;
         // Two end labels kept inside a narrow diagram would otherwise overlap.
         const double lw =
-            std::min(std::clamp((c > 1 ? step : 160.0) - 14, 112.0, 150.0), (w - 14) / 2);
+            std::min(std::clamp((c > 1 ? step : 160.0) - 14, 112.0, 150.0), (w - 26) / 2);
         for (int j = 0; j < c; ++j) {
             const SmartArtNode& node = nodes[std::size_t(first + j)];
             double x = leftToRight ? xL : xR;

@@ -649,9 +649,9 @@ TEST(SmartArtLayout, TimelineAlternatesLabelsAroundTheAxis)
     EXPECT_DOUBLE_EQ(result.connectors[0].width, 3);
     EXPECT_EQ(result.connectors[2].to, QPointF(300, 172));
     EXPECT_DOUBLE_EQ(result.connectors[2].width, 1.5);
-    // The end labels move inwards rather than past the edges.
-    expectRect(result.elements[1].rect, 0, 36, 140, 56, "first label");
-    expectRect(result.elements[6].rect, 460, 36, 140, 56, "last label");
+    // The end labels move inwards rather than past the edges, clear of the frame.
+    expectRect(result.elements[1].rect, 6, 36, 140, 56, "first label");
+    expectRect(result.elements[6].rect, 454, 36, 140, 56, "last label");
 }
 
 TEST(SmartArtLayout, SnakeTimelineTurnsAtTheEndOfEachRow)
@@ -707,9 +707,9 @@ TEST(SmartArtLayout, SnakeTimelineItemsPerRowFollowWidth)
     ASSERT_EQ(lone.elements.size(), 6);
     EXPECT_NEAR(lone.elements[4].rect.center().x(), 244, 1e-9);
     EXPECT_EQ(lone.connectors.back().to, QPointF(244, 262));
-    EXPECT_DOUBLE_EQ(lone.elements[5].rect.width(), 143);
-    expectRect(lone.elements[1].rect, 0, 30, 143, 52, "first label");
-    expectRect(lone.elements[3].rect, 157, 30, 143, 52, "second label");
+    EXPECT_DOUBLE_EQ(lone.elements[5].rect.width(), 137);
+    expectRect(lone.elements[1].rect, 6, 30, 137, 52, "first label");
+    expectRect(lone.elements[3].rect, 157, 30, 137, 52, "second label");
 }
 
 TEST(SmartArtLayout, TeamGridCardsCarryAvatarsNamesAndRoles)
