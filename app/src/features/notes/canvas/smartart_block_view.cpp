@@ -589,8 +589,8 @@ QList<SmartArtBlockView::ImageSlot> SmartArtBlockView::imageSlots() const
     for (const SaElement& e : m_result.elements) {
         if (!e.imageIndex)
             continue;
-        imageSlotList.append(
-            ImageSlot{e.rect, *e.imageIndex, e.shape, QColor::fromRgba(e.textColor)});
+        imageSlotList.append(ImageSlot{e.rect, *e.imageIndex, e.shape,
+                                       QColor::fromRgba(e.textColor), QColor::fromRgba(e.fill)});
     }
     return imageSlotList;
 }
@@ -707,6 +707,9 @@ void SmartArtCanvas::paintEvent(QPaintEvent* event)
         ink.setAlphaF(0.9 * ink.alphaF());
         p.save();
         p.setClipPath(clip);
+        // The badge's initials would show through the icon as a jumble of glyphs.
+        if (slot.fill.alpha() > 0)
+            p.fillPath(clip, slot.fill);
         p.setFont(iconFont(size));
         p.setPen(ink);
         p.drawText(slot.rect, Qt::AlignCenter, iconText(u"add_a_photo"));

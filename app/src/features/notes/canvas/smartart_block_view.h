@@ -53,6 +53,7 @@ public:
         int nodeIndex = 0;
         smartart::SaShapeKind shape = smartart::SaShapeKind::roundedRect;
         QColor textColor;
+        QColor fill;
     };
     // Element rows' widgets, by top-level node.
     struct ElementRow {

@@ -1,5 +1,7 @@
 #include "smartart_editing.h"
 
+#include <QHash>
+#include <QList>
 #include <utility>
 
 #include "src/shared/models/smartart/smartart_parser.h"
@@ -102,12 +104,49 @@ void SmartArtEditor::addElement()
     pushChange();
 }
 
+namespace {
+
+// The outline carries titles and notes only; pictures and colours stay with the items they were
+// given to: the item of the same title among its siblings, else the one at the same place.
+void carryOver(const std::vector<SmartArtNode>& before, std::vector<SmartArtNode>& after)
+{
+    QHash<QString, QList<std::size_t>> byTitle;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        byTitle[before[i].text].append(i);
+    std::vector<bool> used(before.size(), false);
+    std::vector<const SmartArtNode*> source(after.size(), nullptr);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        auto it = byTitle.find(after[i].text);
+        if (it == byTitle.end() || it->isEmpty())
+            continue;
+        const std::size_t j = it->takeFirst();
+        used[j] = true;
+        source[i] = &before[j];
+    }
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+        if (!source[i] && !used[i]) {
+            used[i] = true;
+            source[i] = &before[i];
+        }
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!source[i])
+            continue;
+        after[i].imageRef = source[i]->imageRef;
+        after[i].colorOverride = source[i]->colorOverride;
+        carryOver(source[i]->children, after[i].children);
+    }
+}
+
+} // namespace
+
 void SmartArtEditor::applyMarkdown(const QString& text)
 {
     m_md = text;
     std::vector<SmartArtNode> nodes = SmartArtParser::parseMarkdown(text);
     if (nodes.empty())
         nodes.emplace_back(QString());
+    carryOver(data().nodes, nodes);
     data().nodes = std::move(nodes);
     ensureNodeCtrls();
     commit();

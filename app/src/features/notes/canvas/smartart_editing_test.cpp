@@ -193,5 +193,27 @@ TEST(SmartArtEditing, ChangesMadeElsewhereReachTheFieldsButNotTheOutline)
     EXPECT_EQ(editor.outline(), outline);
 }
 
+TEST(SmartArtEditing, OutlineEditsKeepPicturesAndColoursWithTheirItems)
+{
+    std::vector<SmartArtNode> start = threeSteps();
+    start[0].imageRef = QStringLiteral("plan.png");
+    start[0].children[0].colorOverride = 0xFF112233u;
+    start[2].imageRef = QStringLiteral("ship.png");
+    SmartArtContent content{smartart::SmartArtContent(
+        QStringLiteral("c1"), SmartArtLayout::teamGrid, QStringLiteral("blue"), start)};
+    SmartArtEditor editor(content, QStringLiteral("b1"));
+
+    // A new first line, a renamed item and a note: pictures follow their titles, and the
+    // renamed item keeps what stood at its place.
+    editor.applyMarkdown(QStringLiteral("- Idea\n- Plan — week 2\n  - Scope\n- Build\n- Launch"));
+    EXPECT_EQ(describe(content.data.nodes),
+              QStringLiteral("[Idea]\n[Plan]|week 2@plan.png\n  [Scope]\n[Build]\n[Launch]\n"));
+    EXPECT_EQ(content.data.nodes[1].children[0].colorOverride, 0xFF112233u);
+
+    editor.applyMarkdown(QStringLiteral("- Plan\n- Build\n- Shipping"));
+    EXPECT_EQ(describe(content.data.nodes),
+              QStringLiteral("[Plan]@plan.png\n[Build]\n[Shipping]\n"));
+}
+
 } // namespace
 } // namespace tavora::notes::canvas
