@@ -77,10 +77,39 @@ QString lastSegment(const QString& reference)
     return reference.mid(reference.lastIndexOf(u'/') + 1);
 }
 
+// SmartArt items keep their pictures under "image", a key other blocks use for other things.
+void collectSmartArtImages(const Json& nodes, int depth, QStringList& out)
+{
+    if (depth > kMaxJsonDepth || !nodes.is_array())
+        return;
+    for (const Json& node : nodes) {
+        if (!node.is_object())
+            continue;
+        const auto image = node.find("image");
+        if (image != node.end() && image->is_string()) {
+            const QString path = QString::fromStdString(image->get<std::string>());
+            if (!path.isEmpty() && !out.contains(path))
+                out.append(path);
+        }
+        const auto children = node.find("children");
+        if (children != node.end())
+            collectSmartArtImages(*children, depth + 1, out);
+    }
+}
+
 void collectPaths(const Json& value, int depth, QStringList& out)
 {
     if (depth > kMaxJsonDepth)
         return;
+    if (value.is_object()) {
+        const auto kind = value.find("kind");
+        if (kind != value.end() && kind->is_string() && kind->get<std::string>() == "smartart") {
+            const auto nodes = value.find("nodes");
+            if (nodes != value.end())
+                collectSmartArtImages(*nodes, depth + 1, out);
+            return;
+        }
+    }
     const auto add = [&out](const Json& text) {
         if (!text.is_string())
             return;
@@ -336,6 +365,18 @@ bool NoteAssets::resolve(DocumentPages& pages)
                     fix(path);
             } else if (auto* file = dynamic_cast<FileContent*>(node.content.get())) {
                 fix(file->filePath);
+            } else if (auto* art = dynamic_cast<SmartArtContent*>(node.content.get())) {
+                std::vector<smartart::SmartArtNode*> pending;
+                for (smartart::SmartArtNode& item : art->data.nodes)
+                    pending.push_back(&item);
+                while (!pending.empty()) {
+                    smartart::SmartArtNode* item = pending.back();
+                    pending.pop_back();
+                    if (item->imageRef)
+                        fix(*item->imageRef);
+                    for (smartart::SmartArtNode& child : item->children)
+                        pending.push_back(&child);
+                }
             }
         }
     }

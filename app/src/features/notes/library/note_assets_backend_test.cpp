@@ -210,6 +210,43 @@ TEST_F(NoteAssetsBackendTest, APictureAndARecordingFollowTheNoteToAnotherDevice)
     EXPECT_EQ(referencesOf(*back), (QStringList{picture, recording, oldRecording}));
 }
 
+TEST_F(NoteAssetsBackendTest, SmartArtPicturesFollowTheNoteToAnotherDevice)
+{
+    auto laptop = account(kAda);
+    auto phone = anotherDevice(kAda);
+    ImageStore& laptopStore = storeOf(*laptop);
+    const QByteArray faceBytes = png(qRgb(20, 160, 90));
+    const QString face = laptopStore.storeBytes(faceBytes, QStringLiteral("png"));
+    const QString name = QFileInfo(face).fileName();
+
+    smartart::SmartArtNode member(QStringLiteral("Ada"));
+    member.imageRef = face;
+    smartart::SmartArtNode remote(QStringLiteral("Web"));
+    remote.imageRef = QStringLiteral("https://example.com/w.png");
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(QStringLiteral("s1"),
+                       std::make_unique<SmartArtContent>(smartart::SmartArtContent(
+                           QStringLiteral("s1c"), smartart::SmartArtLayout::teamGrid,
+                           QStringLiteral("blue"), std::vector{member, remote})),
+                       BlockType::smartart);
+    DocumentPages pages;
+    pages.emplace_back(QStringLiteral("p1"), QStringLiteral("Page"), std::move(nodes));
+
+    const DocumentMeta made = await(libraryOf(*laptop).createEncoded(
+        kRoot, QStringLiteral("Team"), PersistenceService::encode(pages)));
+    ASSERT_TRUE(eventually([&] { return assetsOf(*laptop).isUploaded(name); }));
+    EXPECT_EQ(storedNames(*laptop), QStringList{name});
+
+    std::optional<DocumentPages> onPhone = await(libraryOf(*phone).load(kRoot, made.id));
+    ASSERT_TRUE(onPhone);
+    const auto& art = dynamic_cast<const SmartArtContent&>(*(*onPhone)[0].nodes[0].content);
+    const QString phoneFace = storeOf(*phone).assetsDir() + u'/' + name;
+    EXPECT_EQ(art.data.nodes[0].imageRef, phoneFace);
+    EXPECT_EQ(art.data.nodes[1].imageRef, QStringLiteral("https://example.com/w.png"));
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(phoneFace); }));
+    EXPECT_EQ(fileBytes(phoneFace), faceBytes);
+}
+
 TEST_F(NoteAssetsBackendTest, NamesFromADocumentNeverLeaveTheAssetsFolder)
 {
     auto laptop = account(kAda);
