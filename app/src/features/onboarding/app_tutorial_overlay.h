@@ -48,8 +48,9 @@ private:
     AppTutorialService& m_service;
     QPointer<QWidget> m_host;
     std::function<void()> m_onClose;
-    QPointer<OverlayPainter> m_painter;
-    QPointer<AppTutorialBubble> m_bubble;
+    // Children of the host made after this object, so they outlive it (it deletes them).
+    OverlayPainter* m_painter;
+    AppTutorialBubble* m_bubble;
     QVariantAnimation* m_pulse;
     std::optional<QRectF> m_targetRect;
     QPointF m_drag;
