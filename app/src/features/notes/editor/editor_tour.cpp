@@ -113,4 +113,16 @@ QCoro::Task<> EditorTour::maybeShowFirstRun()
     co_await opening;
 }
 
+void EditorTour::maybeShowFloatingKeyboardTip()
+{
+    if (!m_hooks.touchPlatform)
+        return;
+    AppSettings& settings = m_state.settings();
+    if (settings.getBool(QString::fromLatin1(kKeyboardTipKey)) == true)
+        return;
+    settings.setBool(QString::fromLatin1(kKeyboardTipKey), true);
+    if (m_hooks.keyboardTip)
+        m_hooks.keyboardTip();
+}
+
 } // namespace tavora::notes

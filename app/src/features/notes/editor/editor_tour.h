@@ -32,6 +32,12 @@ public:
         "Your current document is saved. The tutorial opens a fresh “Tutorial practice” page "
         "so you can try everything without changing your notes.";
     static constexpr auto kConfirmLabel = "Start tutorial";
+    static constexpr auto kKeyboardTipKey = "floatKbTipShown";
+    static constexpr auto kKeyboardTipText =
+        "Tip: keyboard covering your text? On iPad, pinch the keyboard with two fingers (or "
+        "long-press the keyboard key) to make it float. On Android, open your keyboard menu and "
+        "choose the floating / one-handed mode — then drag it aside.";
+    static constexpr auto kKeyboardTipAction = "Got it";
 
     struct Hooks {
         // The screen's shorter side is below 600 logical pixels.
@@ -39,6 +45,11 @@ public:
         // Asks kConfirmTitle; true only when the user chose to start.
         std::function<QCoro::Task<bool>()> confirm;
         std::function<void(const QString&)> snack;
+        // Touch platforms get the floating-keyboard tip; a desktop never does.
+        bool touchPlatform = false;
+        // Shows kKeyboardTipText for 10 seconds with kKeyboardTipAction, which only
+        // dismisses it.
+        std::function<void()> keyboardTip;
     };
 
     EditorTour(NotesEditorState& state, onboarding::AppTutorialService& service, Hooks hooks,
@@ -54,6 +65,8 @@ public:
     QCoro::Task<bool> open(bool announce = true);
     // Once per installation on a large enough screen: opens the tour without asking.
     QCoro::Task<> maybeShowFirstRun();
+    // Once per installation, when the symbol palette opens on a touch platform.
+    void maybeShowFloatingKeyboardTip();
 
 private:
     NotesEditorState& m_state;

@@ -40,6 +40,8 @@ protected:
             co_return answer;
         };
         hooks.snack = [this](const QString& text) { snacks << text; };
+        hooks.touchPlatform = touch;
+        hooks.keyboardTip = [this] { ++tips; };
         tour = std::make_unique<EditorTour>(*state, service, std::move(hooks));
     }
 
@@ -76,6 +78,8 @@ protected:
     bool small = false;
     bool answer = true;
     int asked = 0;
+    bool touch = false;
+    int tips = 0;
     QStringList snacks;
 };
 
@@ -190,6 +194,21 @@ TEST_F(EditorTourTest, TheEditorsReportsMoveTheTourAndItEndsWithTheEditor)
     EXPECT_EQ(service.index(), 2);
     tour.reset();
     EXPECT_FALSE(service.running());
+}
+
+TEST_F(EditorTourTest, TheFloatingKeyboardTipComesOnceOnTouchPlatformsOnly)
+{
+    const QString key = QString::fromLatin1(EditorTour::kKeyboardTipKey);
+    open();
+    tour->maybeShowFloatingKeyboardTip();
+    EXPECT_EQ(tips, 0);
+    EXPECT_EQ(settings.getBool(key), std::nullopt); // a desktop never writes it
+    touch = true;
+    open();
+    tour->maybeShowFloatingKeyboardTip();
+    tour->maybeShowFloatingKeyboardTip();
+    EXPECT_EQ(tips, 1);
+    EXPECT_EQ(settings.getBool(key), true);
 }
 
 } // namespace

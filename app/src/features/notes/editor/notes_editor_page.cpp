@@ -239,6 +239,17 @@ void NotesEditorPage::buildTour()
                              });
     };
     hooks.snack = [this](const QString& text) { emit m_state->snackRequested(text); };
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    hooks.touchPlatform = true;
+#endif
+    hooks.keyboardTip = [this] {
+        if (auto* host = SnackBarHost::of(this); host && isVisible())
+            host->showMessage(SnackBarMessage{
+                .text = QString::fromUtf8(EditorTour::kKeyboardTipText),
+                .actionLabel = QString::fromUtf8(EditorTour::kKeyboardTipAction),
+                .duration = std::chrono::seconds(10),
+            });
+    };
     m_tour = new EditorTour(*m_state, *service, std::move(hooks), this);
     m_tourOverlay =
         new onboarding::AppTutorialOverlay(*service, this, [service] { service->end(); });
