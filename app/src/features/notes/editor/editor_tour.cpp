@@ -30,7 +30,7 @@ EditorTour::~EditorTour()
     m_service.end();
 }
 
-QCoro::Task<bool> EditorTour::open(bool announce)
+QCoro::Task<bool> EditorTour::openTutorial(bool announce)
 {
     if (m_hooks.smallScreen && m_hooks.smallScreen()) {
         if (m_hooks.snack)
@@ -101,7 +101,7 @@ QCoro::Task<bool> EditorTour::open(bool announce)
     co_return finish(true);
 }
 
-QCoro::Task<> EditorTour::maybeShowFirstRun()
+QCoro::Task<> EditorTour::maybeShowFirstRunTutorial()
 {
     if (m_hooks.smallScreen && m_hooks.smallScreen())
         co_return;
@@ -109,7 +109,7 @@ QCoro::Task<> EditorTour::maybeShowFirstRun()
     if (settings.getBool(QString::fromLatin1(kShownKey)) == true)
         co_return;
     settings.setBool(QString::fromLatin1(kShownKey), true);
-    auto opening = open(false);
+    auto opening = openTutorial(false);
     co_await opening;
 }
 

@@ -62,9 +62,9 @@ public:
     // Saves the open document, asks first when `announce`, then opens a fresh practice
     // document, removes the earlier ones this tour made and starts the tour. Whether it
     // started.
-    QCoro::Task<bool> open(bool announce = true);
+    QCoro::Task<bool> openTutorial(bool announce = true);
     // Once per installation on a large enough screen: opens the tour without asking.
-    QCoro::Task<> maybeShowFirstRun();
+    QCoro::Task<> maybeShowFirstRunTutorial();
     // Once per installation, when the symbol palette opens on a touch platform.
     void maybeShowFloatingKeyboardTip();
 

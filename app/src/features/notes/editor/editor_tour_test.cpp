@@ -63,7 +63,7 @@ protected:
     bool startTour(bool announce = true)
     {
         clock.advance(5ms);
-        return await(tour->open(announce));
+        return await(tour->openTutorial(announce));
     }
 
     QTemporaryDir dir;
@@ -160,13 +160,13 @@ TEST_F(EditorTourTest, TheFirstStartOpensTheTourOnceWithoutAsking)
 {
     make(QStringLiteral("Biology"));
     open();
-    await(tour->maybeShowFirstRun());
+    await(tour->maybeShowFirstRunTutorial());
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(service.running());
     EXPECT_EQ(settings.getBool(QString::fromLatin1(EditorTour::kShownKey)), true);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Biology"), kPracticeDocName}));
     service.end();
-    await(tour->maybeShowFirstRun());
+    await(tour->maybeShowFirstRunTutorial());
     EXPECT_FALSE(service.running());
     EXPECT_EQ(names().size(), 2);
 }
@@ -175,7 +175,7 @@ TEST_F(EditorTourTest, TheFirstStartOnASmallScreenLeavesTheTourForLater)
 {
     open();
     small = true;
-    await(tour->maybeShowFirstRun());
+    await(tour->maybeShowFirstRunTutorial());
     EXPECT_FALSE(service.running());
     EXPECT_EQ(settings.getBool(QString::fromLatin1(EditorTour::kShownKey)), std::nullopt);
 }

@@ -267,7 +267,7 @@ void NotesEditorPage::raiseTour()
 void NotesEditorPage::openTutorial()
 {
     if (m_tour)
-        detach(m_tour->open(true), QStringLiteral("[Library] open tutorial"));
+        detach(m_tour->openTutorial(true), QStringLiteral("[Library] open tutorial"));
 }
 
 NotesEditorPage::~NotesEditorPage()
@@ -300,7 +300,7 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
     if (const auto& active = m_state->activeBlockId(); active && m_canvas)
         m_canvas->focusBlock(*active);
     if (m_tour && m_state->isLoaded())
-        detach(m_tour->maybeShowFirstRun(), QStringLiteral("[Library] first tutorial"));
+        detach(m_tour->maybeShowFirstRunTutorial(), QStringLiteral("[Library] first tutorial"));
 }
 
 QWidget* NotesEditorPage::toolbar() const
