@@ -50,9 +50,9 @@ AppTutorialBubble::AppTutorialBubble(QWidget* parent)
       m_skip(textButton(QStringLiteral("Skip step ›"), QStringLiteral("appTutorialSkip"), this))
 {
     setObjectName(QStringLiteral("appTutorialBubble"));
-    setFixedWidth(int(kAppTourBubbleWidth));
+    setFixedWidth(int(kAppTourBubbleWidth) + kShadowRoom.left() + kShadowRoom.right());
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(kShadowRoom);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("appTutorialCard"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -152,6 +152,11 @@ int AppTutorialBubble::heightFor(int maxHeight) const
         std::max(0, m_scroll->widget()->layout()->totalHeightForWidth(int(kAppTourBubbleWidth)));
     const int rest = m_headerStrip->sizeHint().height() + 1 + m_buttons->sizeHint().height();
     return std::min(maxHeight, rest + bodyHeight);
+}
+
+void AppTutorialBubble::setCardGeometry(const QRect& card)
+{
+    setGeometry(card.marginsAdded(kShadowRoom));
 }
 
 bool AppTutorialBubble::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -20,8 +21,12 @@ public:
     explicit AppTutorialBubble(QWidget* parent = nullptr);
 
     void showStep(const AppTutorialStep& step, int index, int total);
-    // As tall as its content, up to `maxHeight` (the body scrolls beyond).
+    // The card as tall as its content, up to `maxHeight` (the body scrolls beyond).
     int heightFor(int maxHeight) const;
+    // Places the card; the widget is larger by the room its shadow takes around it.
+    void setCardGeometry(const QRect& card);
+    QRect cardGeometry() const { return geometry().marginsRemoved(kShadowRoom); }
+    static constexpr QMargins kShadowRoom{14, 8, 14, 22};
 
     QLabel* header() const { return m_header; }
     QLabel* body() const { return m_body; }

@@ -129,7 +129,8 @@ void AppTutorialOverlay::rebuild()
     const QSizeF screen(m_host->size());
     const AppTourPlacement place = placeAppTourBubble(screen, m_keyboard, m_targetRect, m_drag);
     const int height = m_bubble->heightFor(int(place.maxHeight));
-    m_bubble->setGeometry(int(place.left), int(place.top), int(kAppTourBubbleWidth), height);
+    m_bubble->setCardGeometry(
+        QRect(int(place.left), int(place.top), int(kAppTourBubbleWidth), height));
     m_bubble->show();
     m_painter->raise();
     m_bubble->raise();

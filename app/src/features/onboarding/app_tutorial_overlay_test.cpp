@@ -89,6 +89,9 @@ TEST_F(AppTutorialOverlayTest, EachKindOfStepDimsOrRingsItsTarget)
 TEST_F(AppTutorialOverlayTest, ButtonsWalkToTheEndAndCloseEndsAtAnyStep)
 {
     goTo(0);
+    // Without a target: centred, at 30 % of the free height (the card; its shadow lies around).
+    EXPECT_EQ(bubble()->cardGeometry().topLeft(), QPoint(340, 114));
+    EXPECT_EQ(bubble()->cardGeometry().width(), 320);
     for (int i = 0; i < AppTutorialService::kStepCount; ++i) {
         ASSERT_TRUE(bubble()->isVisible()) << i;
         QPushButton* button =
