@@ -18,6 +18,7 @@
 #include "notes_screens.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/features/onboarding/onboarding_feature.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
@@ -112,7 +113,8 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
                    .ai = engine.optionalService<AiService>(),
                    .download = [client](QString url) {
                        return downloadGeneratedPicture(client, std::move(url));
-                   }});
+                   },
+                   .tutorial = onboarding::appTutorialOf(window)});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

@@ -1,5 +1,6 @@
 #include "onboarding_feature.h"
 
+#include "app_tutorial_service.h"
 #include "src/core/engine_context.h"
 #include "src/multi_view_app.h"
 #include "src/shell/feature_registry.h"
@@ -24,6 +25,7 @@ void registerFeature(FeatureRegistry& registry)
     registry.addWindowState([](WindowStates& states) {
         auto& service = states.own(std::make_unique<ZendroTutorialService>(kMacKeys));
         states.own(std::make_unique<TourOnce>(service, states.engine().preferences()));
+        states.own(std::make_unique<AppTutorialService>(kMacKeys));
     });
 }
 
@@ -35,6 +37,11 @@ ZendroTutorialService* tutorialOf(const WindowTree& window)
 TourOnce* tourOnceOf(const WindowTree& window)
 {
     return window.states().find<TourOnce>();
+}
+
+AppTutorialService* appTutorialOf(const WindowTree& window)
+{
+    return window.states().find<AppTutorialService>();
 }
 
 } // namespace tavora::onboarding

@@ -7,6 +7,7 @@ class WindowTree;
 
 namespace tavora::onboarding {
 
+class AppTutorialService;
 class TourOnce;
 class ZendroTutorialService;
 
@@ -17,5 +18,7 @@ void registerFeature(FeatureRegistry& registry);
 // The window's tour; none when the feature was not registered for its engine.
 ZendroTutorialService* tutorialOf(const WindowTree& window);
 TourOnce* tourOnceOf(const WindowTree& window);
+// The window's notes editor tour.
+AppTutorialService* appTutorialOf(const WindowTree& window);
 
 } // namespace tavora::onboarding

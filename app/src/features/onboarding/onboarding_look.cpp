@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "src/shared/widgets/theme.h"
+
 namespace tavora::onboarding::onboardinglook {
 
 QColor blue()
@@ -64,7 +66,22 @@ QColor keyCapInk()
     return QColor(0x1E, 0x27, 0x42);
 }
 
+QColor editorDim()
+{
+    return QColor(0, 0, 0, 148); // 58 %
+}
+
+QColor editorRing()
+{
+    return QColor(0x6D, 0x5B, 0xD0);
+}
+
 namespace {
+
+QString primary()
+{
+    return Theme::light().palette.primary.name();
+}
 
 QString onboardingSheet(Sheet sheet)
 {
@@ -86,6 +103,33 @@ QString onboardingSheet(Sheet sheet)
                               " font-weight: 600; }");
     case Sheet::handle:
         return QStringLiteral("background: #CBD5E1; border-radius: 1px;");
+    case Sheet::editorCard:
+        return QStringLiteral("#appTutorialCard { background: white; border-radius: 16px; }");
+    case Sheet::editorHeader:
+        return QStringLiteral("#appTutorialHeader { background: %1; border-top-left-radius: 16px;"
+                              " border-top-right-radius: 16px; }")
+            .arg(primary());
+    case Sheet::editorHeaderText:
+        return QStringLiteral("color: white; font-weight: 700; font-size: 14px;");
+    case Sheet::editorClose:
+        return QStringLiteral("QToolButton { color: white; border: none; background: transparent;"
+                              " font-size: 18px; }");
+    case Sheet::editorBody:
+        return QStringLiteral("color: #1E2742; font-size: 14px;");
+    case Sheet::editorHint:
+        return QStringLiteral("background: #EEF0F4; color: #1E2742; border-radius: 8px;"
+                              " padding: 6px 10px; font-family: monospace; font-weight: 700;");
+    case Sheet::editorDivider:
+        return QStringLiteral("background: #E2E8F0;");
+    case Sheet::editorTextButton:
+        return QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
+                              " font-size: 13px; font-weight: 600; padding: 6px 10px; }")
+            .arg(primary());
+    case Sheet::editorNext:
+        return QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                              " border-radius: 10px; font-size: 13px; font-weight: 600;"
+                              " padding: 8px 18px; }")
+            .arg(primary());
     }
     return {};
 }

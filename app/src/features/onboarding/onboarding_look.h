@@ -24,7 +24,28 @@ QColor keyCap();
 QColor keyCapEdge();
 QColor keyCapInk();
 
-enum class Sheet { counter, skip, title, body, next, handle };
+// The notes editor's tour.
+QColor editorDim();  // the screen around its spotlight
+QColor editorRing(); // the pulsing ring around its target
+
+enum class Sheet {
+    counter,
+    skip,
+    title,
+    body,
+    next,
+    handle,
+    // The notes editor's bubble.
+    editorCard,
+    editorHeader,
+    editorHeaderText,
+    editorClose,
+    editorBody,
+    editorHint,
+    editorDivider,
+    editorTextButton,
+    editorNext,
+};
 void style(QWidget* widget, Sheet sheet);
 
 } // namespace onboardinglook

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app_tour_geometry.h"
 #include "onboarding_look.h"
 #include "src/shared/widgets/icon_font.h"
 #include "tutorial_geometry.h"
@@ -27,6 +28,10 @@ void OverlayPainter::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_scene.opacity);
+    if (m_scene.editorTour) {
+        paintEditorTour(painter);
+        return;
+    }
     if (!m_scene.dimBg) {
         painter.fillRect(rect(), onboardinglook::softDim());
         return;
@@ -73,6 +78,26 @@ void OverlayPainter::paintEvent(QPaintEvent*)
         painter.drawText(box, Qt::AlignCenter,
                          iconText(m_scene.arrowAbove ? u"expand_more" : u"expand_less"));
     }
+}
+
+void OverlayPainter::paintEditorTour(QPainter& painter)
+{
+    if (m_scene.dimBg) {
+        QPainterPath dim;
+        dim.setFillRule(Qt::OddEvenFill);
+        dim.addRect(rect());
+        if (m_scene.spot)
+            dim.addRoundedRect(appTourHole(*m_scene.spot), kAppTourHoleRadius, kAppTourHoleRadius);
+        painter.fillPath(dim, onboardinglook::editorDim());
+    }
+    if (!m_scene.spot)
+        return;
+    const AppTourRing ring = appTourRing(*m_scene.spot, m_scene.pulse);
+    QColor colour = onboardinglook::editorRing();
+    colour.setAlphaF(ring.opacity);
+    painter.setPen(QPen(colour, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring.rect, ring.radius, ring.radius);
 }
 
 } // namespace tavora::onboarding

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace tavora::onboarding {
 
 // The tour's dimming over the whole host, with the spotlight hole, its pulsing ring and the
@@ -22,6 +24,9 @@ public:
         double pulse = 0;
         double bounce = 0;
         double opacity = 1;
+        // The notes editor's tour: a hole grown by 8 in a lighter dimming, or without dimBg
+        // only the ring around the spot, nothing dimmed.
+        bool editorTour = false;
     };
     void setScene(const Scene& scene);
     const Scene& scene() const { return m_scene; }
@@ -30,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintEditorTour(QPainter& painter);
+
     Scene m_scene;
 };
 

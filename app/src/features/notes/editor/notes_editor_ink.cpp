@@ -29,7 +29,7 @@ void NotesEditorState::togglePenMode()
     else
         m_eraser = false;
     emitChanged();
-    emit tourEvent(QStringLiteral("drawingToggled"));
+    emit tutorialEvent(QStringLiteral("drawingToggled"));
 }
 
 void NotesEditorState::toggleHighlighter()
@@ -99,7 +99,7 @@ void NotesEditorState::toggleHandwritten()
     if (current->handwritten)
         m_penMode = false;
     emitChanged();
-    emit tourEvent(QStringLiteral("drawingToggled"));
+    emit tutorialEvent(QStringLiteral("drawingToggled"));
     autoSave();
 }
 

@@ -68,7 +68,7 @@ TEST_F(NotesEditorInkTest, PenSettingsKeepDrawingErasingAndMovingApart)
     EXPECT_EQ(state->penWidth(), 3);
     EXPECT_EQ(state->penColor(), 0xFF1A1A1Au);
     EXPECT_FALSE(state->penWidths().contains(state->penWidth()));
-    QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+    QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
 
     state->toggleMoveInk();
     state->togglePenMode(); // drawing on ends moving
@@ -143,7 +143,7 @@ TEST_F(NotesEditorInkTest, ClearingInkEmptiesThePageAtOnceAndOnlyWhenThereIsInk)
 TEST_F(NotesEditorInkTest, HandwrittenPagesTurnThePenOffOnlyOnTheWayIn)
 {
     auto state = openWith(inkPages({}));
-    QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+    QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
     state->togglePenMode();
     state->toggleHandwritten();
     EXPECT_TRUE(state->currentPageHandwritten());

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "../canvas/text_block_view.h"
 #include "../notes_look.h"
 #include "canvas_frame.h"
+#include "editor_tour.h"
 #include "ink_controls.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
@@ -24,6 +26,9 @@
 #include "text_box_sheet.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
+#include "src/features/onboarding/app_tutorial_overlay.h"
+#include "src/features/onboarding/app_tutorial_service.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/math/math_typesetter.h"
@@ -202,9 +207,67 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
             host->showMessage(text);
     });
 
+    buildTour();
     m_compact = width() < kCompactWidth;
     rebuild();
     detach(load(m_options.createNew), QStringLiteral("[Library] open note"));
+}
+
+bool NotesEditorPage::isSmallScreen() const
+{
+    if (m_options.smallScreen)
+        return m_options.smallScreen();
+    const QScreen* shown = screen();
+    if (!shown)
+        return false;
+    const QSize size = shown->size();
+    return std::min(size.width(), size.height()) < 600;
+}
+
+void NotesEditorPage::buildTour()
+{
+    onboarding::AppTutorialService* service = m_options.tutorial;
+    if (!service)
+        return;
+    EditorTour::Hooks hooks;
+    hooks.smallScreen = [this] { return isSmallScreen(); };
+    hooks.confirm = [this]() -> QCoro::Task<bool> {
+        return confirm(this, ConfirmOptions{
+                                 .title = QString::fromUtf8(EditorTour::kConfirmTitle),
+                                 .message = QString::fromUtf8(EditorTour::kConfirmText),
+                                 .confirmLabel = QString::fromUtf8(EditorTour::kConfirmLabel),
+                             });
+    };
+    hooks.snack = [this](const QString& text) { emit m_state->snackRequested(text); };
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    hooks.touchPlatform = true;
+#endif
+    hooks.keyboardTip = [this] {
+        if (auto* host = SnackBarHost::of(this); host && isVisible())
+            host->showMessage(SnackBarMessage{
+                .text = QString::fromUtf8(EditorTour::kKeyboardTipText),
+                .actionLabel = QString::fromUtf8(EditorTour::kKeyboardTipAction),
+                .duration = std::chrono::seconds(10),
+            });
+    };
+    m_tour = new EditorTour(*m_state, *service, std::move(hooks), this);
+    m_tourOverlay =
+        new onboarding::AppTutorialOverlay(*service, this, [service] { service->end(); });
+    service->setTarget(QStringLiteral("canvas"), m_frame);
+    service->setTarget(QStringLiteral("toolbar"), m_toolbar);
+    service->setTarget(QStringLiteral("penFab"), m_inkActions->penButton());
+}
+
+void NotesEditorPage::raiseTour()
+{
+    if (m_tourOverlay)
+        m_tourOverlay->rebuild();
+}
+
+void NotesEditorPage::openTutorial()
+{
+    if (m_tour)
+        detach(m_tour->openTutorial(true), QStringLiteral("[Library] open tutorial"));
 }
 
 NotesEditorPage::~NotesEditorPage()
@@ -236,6 +299,8 @@ QCoro::Task<> NotesEditorPage::load(bool createNew)
     // The first text block takes the keyboard so that a new user can start typing.
     if (const auto& active = m_state->activeBlockId(); active && m_canvas)
         m_canvas->focusBlock(*active);
+    if (m_tour && m_state->isLoaded())
+        detach(m_tour->maybeShowFirstRunTutorial(), QStringLiteral("[Library] first tutorial"));
 }
 
 QWidget* NotesEditorPage::toolbar() const
@@ -251,6 +316,8 @@ void NotesEditorPage::buildToolbar()
     a.onUndo = [&s] { s.triggerUndo(); };
     a.onRedo = [&s] { s.triggerRedo(); };
     a.onOpenCommands = [&s] { s.openCommandPalette(); };
+    if (m_options.tutorial && !isSmallScreen())
+        a.onOpenTutorial = [this] { openTutorial(); };
     a.onToggleFreeLayout = [&s] { s.toggleFreeLayout(); };
     a.onAddPage = [&s] { s.addPage(); };
     a.onInsertSmartArt = [&s] { s.insertSmartArtBlock(); };
@@ -482,6 +549,8 @@ void NotesEditorPage::rebuild()
     refreshCanvas();
     refreshInk();
     onPaletteState();
+    // Panels raised by the refresh stay under the tour.
+    raiseTour();
 }
 
 void NotesEditorPage::refreshInk()
@@ -610,6 +679,8 @@ void NotesEditorPage::refreshCanvas()
         m_canvas->setMathTypesetter(m_mathTypesetter.get());
         m_frame->setCanvas(m_canvas);
         m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
+        if (m_options.tutorial)
+            m_options.tutorial->setTarget(QStringLiteral("handlesChip"), m_canvas->handlesChip());
     }
     const bool wasScaled = m_frame->isScaled();
     m_frame->setScale(m_state->canvasScale());

@@ -20,6 +20,10 @@ class FlashRepository;
 namespace tavora::math {
 class MathTypesetter;
 }
+namespace tavora::onboarding {
+class AppTutorialOverlay;
+class AppTutorialService;
+} // namespace tavora::onboarding
 
 namespace tavora::notes {
 
@@ -32,6 +36,7 @@ class InkActionColumn;
 class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
+class EditorTour;
 
 namespace canvas {
 class CanvasArea;
@@ -57,6 +62,10 @@ public:
         // Without the AI service no picture is generated (its toolbar entry is left out).
         AiService* ai = nullptr;
         std::function<QCoro::Task<std::optional<QByteArray>>(QString url)> download;
+        // The window's guided tour of the editor; none: no tour is offered.
+        onboarding::AppTutorialService* tutorial = nullptr;
+        // Whether the screen's shorter side is below 600; none: asks the window's screen.
+        std::function<bool()> smallScreen;
     };
 
     // Takes the state; start() runs at once.
@@ -88,6 +97,13 @@ public:
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
+    // The guided tour and its layer; null without a tour.
+    EditorTour* tour() const { return m_tour; }
+    onboarding::AppTutorialOverlay* tourOverlay() const { return m_tourOverlay; }
+    // The screen's shorter side is below 600 logical pixels: no tour is offered.
+    bool isSmallScreen() const;
+    // The toolbar's tour button: asks, then opens the tour in a practice document.
+    void openTutorial();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +130,8 @@ private:
     void pickImages();
     void pickFile();
     void promptAndGenerateImage();
+    void buildTour();
+    void raiseTour();
 
     NotesEditorState* m_state;
     Options m_options;
@@ -137,6 +155,8 @@ private:
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
     QPointer<PopupMenu> m_slashMenu;
+    EditorTour* m_tour = nullptr;
+    onboarding::AppTutorialOverlay* m_tourOverlay = nullptr;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

@@ -1197,7 +1197,7 @@ void NotesEditorState::openSlashPalette(const QString& blockId, const QString& q
             }
     }
     emitChanged();
-    emit tourEvent(QStringLiteral("slashOpened"));
+    emit tutorialEvent(QStringLiteral("slashOpened"));
 }
 
 void NotesEditorState::openInsertPalette()
@@ -1220,7 +1220,7 @@ void NotesEditorState::openCommandPalette()
     m_paletteQuery.clear();
     m_paletteOpen = true;
     emitChanged();
-    emit tourEvent(QStringLiteral("commandsOpened"));
+    emit tutorialEvent(QStringLiteral("commandsOpened"));
 }
 
 void NotesEditorState::closePalette()
@@ -1239,6 +1239,9 @@ void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
         stripSlashToken();
     if (command)
         command();
+    // Whatever was picked from the insert list counts, so that the tour's step can be done.
+    if (wasSlash)
+        emit tutorialEvent(QStringLiteral("slashInserted"));
 }
 
 void NotesEditorState::stripSlashToken()
@@ -1597,7 +1600,7 @@ void NotesEditorState::ensureActiveTextBlock()
 void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString& plainText)
 {
     if (!plainText.trimmed().isEmpty())
-        emit tourEvent(QStringLiteral("typed"));
+        emit tutorialEvent(QStringLiteral("typed"));
     // A change anywhere in the document is saved, not only on the page shown.
     for (const DocumentPageData& p : m_pages)
         for (const BlockNode& node : p.nodes)
@@ -1667,7 +1670,7 @@ void NotesEditorState::toggleBlockHandles()
     m_showBlockHandles = !m_showBlockHandles;
     emitChanged();
     m_settings.setBool(kHandlesSetting, m_showBlockHandles);
-    emit tourEvent(QStringLiteral("handlesToggled"));
+    emit tutorialEvent(QStringLiteral("handlesToggled"));
 }
 
 void NotesEditorState::setCanvasScale(double requested)

@@ -142,6 +142,7 @@ public:
     const std::optional<QString>& openDocumentId() const { return m_openId; }
     const QStringList& openTabs() const { return m_tabs; }
     const std::optional<QString>& folderId() const { return m_folder; }
+    AppSettings& settings() const { return m_settings; }
     // Raised whenever the pages are replaced as a whole: the canvas is keyed by it.
     int generation() const { return m_generation; }
     bool isLoaded() const { return m_loaded; }
@@ -463,9 +464,9 @@ signals:
     // Applies a selection to a text view after the rebuild.
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
-    // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened",
-    // "drawingToggled").
-    void tourEvent(const QString& event);
+    // What the user did, for the guided tour: "typed", "slashOpened", "slashInserted",
+    // "handlesToggled", "commandsOpened", "drawingToggled".
+    void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
     void savingChanged(bool saving);

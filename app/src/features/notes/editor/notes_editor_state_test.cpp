@@ -859,7 +859,7 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         BlockNode* block = state->findBlockById("b0");
         block->text()->setText(c.text);
         const QString node = block->text()->paragraphNode().id;
-        QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+        QSignalSpy tour(state.get(), &NotesEditorState::tutorialEvent);
         if (c.caret >= 0)
             state->onSelectionChanged(TextSelection{"b0", node, c.caret, node, c.caret});
         block->text()->onSlash(QStringLiteral("b0"), c.query);
@@ -876,6 +876,13 @@ TEST_F(NotesEditorStateTest, ChoosingACommandRemovesExactlyTheTypedSlash)
         EXPECT_EQ(textOf(state->pages(), "b0"), c.expected);
         EXPECT_EQ(state->currentPage()->nodes.at(1).type, BlockType::divider);
         EXPECT_TRUE(state->hasPendingAutosave());
+        ASSERT_EQ(tour.count(), 2);
+        EXPECT_EQ(tour.at(1).at(0).toString(), QStringLiteral("slashInserted"));
+        // A command picked from the command palette is no slash insertion.
+        state->openCommandPalette();
+        state->runPaletteCommand([&] { state->insertDividerBlock(); });
+        ASSERT_EQ(tour.count(), 3);
+        EXPECT_EQ(tour.at(2).at(0).toString(), QStringLiteral("commandsOpened"));
     }
 }
 

@@ -50,12 +50,41 @@ std::optional<bool> AppSettings::getBool(const QString& key) const
 
 bool AppSettings::setBool(const QString& key, bool value)
 {
+    return store(key, value);
+}
+
+QStringList AppSettings::getStringList(const QString& key) const
+{
+    bool unreadable = false;
+    const Json json = read(&unreadable);
+    const auto found = json.find(key.toStdString());
+    if (found == json.end() || !found->is_array() || found->size() > std::size_t(kMaxListSize))
+        return {};
+    QStringList list;
+    for (const Json& item : *found) {
+        if (!item.is_string())
+            return {};
+        list << QString::fromStdString(item.get<std::string>());
+    }
+    return list;
+}
+
+bool AppSettings::setStringList(const QString& key, const QStringList& value)
+{
+    Json list = Json::array();
+    for (const QString& item : value.mid(0, kMaxListSize))
+        list.push_back(item.toStdString());
+    return store(key, std::move(list));
+}
+
+bool AppSettings::store(const QString& key, Json value)
+{
     try {
         bool unreadable = false;
         Json json = read(&unreadable);
         if (unreadable && QFileInfo::exists(filePath()))
             files::keepAside(filePath(), m_clock.now());
-        json[key.toStdString()] = value;
+        json[key.toStdString()] = std::move(value);
         files::ensureDir(m_documentsDir);
         files::writeAtomically(filePath(), QByteArray::fromStdString(dumpJson(json)));
         return true;

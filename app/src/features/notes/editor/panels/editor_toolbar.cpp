@@ -86,6 +86,9 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     if (m_actions.onShowDocuments)
         addRound(rowWidget, QStringLiteral("documents"), QStringLiteral("grid_view"),
                  QStringLiteral("Documents (home)"), m_actions.onShowDocuments);
+    if (m_actions.onOpenTutorial)
+        addRound(rowWidget, QStringLiteral("tutorial"), QStringLiteral("help_outline"),
+                 QStringLiteral("Guided tour"), m_actions.onOpenTutorial);
     if (QToolButton* undo = addRound(rowWidget, QStringLiteral("undo"), QStringLiteral("undo"),
                                      QStringLiteral("Undo (Ctrl+Z)"), m_actions.onUndo))
         undo->setObjectName(QStringLiteral("editorUndo"));

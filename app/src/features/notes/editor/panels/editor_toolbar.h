@@ -24,6 +24,8 @@ struct EditorToolbarActions {
     std::function<void()> onUndo;
     std::function<void()> onRedo;
     std::function<void()> onOpenCommands;
+    // The guided tour; left out on small screens.
+    std::function<void()> onOpenTutorial;
     std::function<void()> onToggleFreeLayout;
     // Insert.
     std::function<void()> onAddPage;
