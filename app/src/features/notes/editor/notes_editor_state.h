@@ -12,6 +12,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "document_find.h"
 #include "notes_editor_look.h"
 #include "history_manager.h"
 #include "src/core/clock.h"
@@ -448,6 +449,42 @@ public:
     // After the canvas changed the current page's strokes: an undo step and a save.
     void onInkChanged();
 
+    // ---- Find in document.
+    bool findOpen() const { return m_findOpen; }
+    // The query as last typed, untrimmed; kept while the bar is closed.
+    const QString& findQuery() const { return m_find.query(); }
+    const std::vector<FindMatch>& findMatches() const { return m_find.matches(); }
+    int findIndex() const { return m_find.currentIndex(); }
+    // Nothing while the documents gallery is shown; else opens the bar and searches the
+    // last query again.
+    void openFind();
+    // Closes the bar; the active text block takes the keyboard back.
+    void closeFind();
+    // Every change of the bar's text.
+    void runFind(const QString& query);
+    void findNext();
+    void findPrevious();
+    // Shows the current match's page, scrolls to its block and selects the occurrence there.
+    // Matches are searched again first when the document changed since: a stale position
+    // never lands in another block or at other text.
+    void revealCurrentMatch();
+    // While the bar is open, matches follow edits of the document after this pause.
+    static constexpr std::chrono::milliseconds kFindRefreshDelay{250};
+
+    // ---- Symbol palette.
+    bool symbolPaletteShown() const { return m_showSymbolPalette; }
+    // Where the user left the palette within the editing area; none: the default place.
+    const std::optional<Point>& symbolPaletteOffset() const { return m_symbolPaletteOffset; }
+    // Opening makes sure a text block is active, so a symbol has a place to go.
+    void toggleSymbolPalette();
+    void closeSymbolPalette();
+    void setSymbolPaletteOffset(Point topLeft);
+    // Inserts `symbol` unstyled at the active text block's caret (a range: at its extent;
+    // none: at the end of its paragraph); the caret ends after it.
+    void insertSymbolIntoActiveText(const QString& symbol);
+    // The on-screen keyboard's button (touch platforms only): a text block takes the focus.
+    void showKeyboardForActiveText();
+
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
     QList<EditorKeyBinding> keyBindings();
@@ -474,6 +511,8 @@ signals:
     // The active block's view takes pendingStyles() as the style of text typed next.
     void pendingStylesChanged(const QString& blockId);
     void textBoxColorsRequested();
+    // Shows a find match as the block's selection without taking the keyboard from the bar.
+    void findMatchSelected(const tavora::notes::TextSelection& selection);
 
 private:
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
@@ -572,6 +611,18 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
+    // Find in document.
+    bool m_findOpen = false;
+    DocumentFind m_find;
+    bool m_findStale = false;
+    std::optional<Clock::TimerId> m_findRefreshTimer;
+    // The document changed: matches are searched again before they are next used.
+    void findDocumentChanged();
+    void refreshFind();
+    std::optional<TextSelection> currentMatchSelection() const;
+    // Symbol palette.
+    bool m_showSymbolPalette = false;
+    std::optional<Point> m_symbolPaletteOffset;
     // Ink tools.
     bool m_penMode = false;
     bool m_eraser = false;
