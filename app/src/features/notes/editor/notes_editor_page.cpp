@@ -18,17 +18,18 @@
 #include "ink_controls.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
+#include "panels/find_bar.h"
 #include "panels/inspector_panel.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "text_box_sheet.h"
-#include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "text_box_sheet.h"
 
 namespace tavora::notes {
 
@@ -193,6 +194,19 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
         });
     });
+    // A find match is shown selected while the keyboard stays in the find bar.
+    connect(m_state, &NotesEditorState::findMatchSelected, this,
+            [this](const TextSelection& selection) {
+                QTimer::singleShot(0, this, [this, selection] {
+                    if (m_canvas)
+                        m_canvas->restoreSelection(
+                            selection.blockId,
+                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                      selection.extentNodeId,
+                                                      selection.extentOffset},
+                            false);
+                });
+            });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
             [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
     connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {
@@ -443,6 +457,17 @@ void NotesEditorPage::bindKeys()
         auto* shortcut = new QShortcut(binding.keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         auto run = binding.run;
+        if (binding.name == QLatin1String("openFind")) {
+            // Find only reads: it works in reading mode too. Pressed again, the field takes
+            // the keyboard back.
+            connect(shortcut, &QShortcut::activated, this, [this, run] {
+                if (m_findBar && m_state->findOpen())
+                    m_findBar->focusField();
+                else
+                    run();
+            });
+            continue;
+        }
         connect(shortcut, &QShortcut::activated, this, [this, run] {
             if (!(m_compact && m_readingMode))
                 run();
@@ -469,6 +494,7 @@ void NotesEditorPage::bindKeys()
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeFindBar();
     const bool compact = width() < kCompactWidth;
     if (compact != m_compact) {
         m_compact = compact;
@@ -482,6 +508,44 @@ void NotesEditorPage::rebuild()
     refreshCanvas();
     refreshInk();
     onPaletteState();
+    refreshFindBar();
+}
+
+FindBar* NotesEditorPage::findBar() const
+{
+    return m_findBar;
+}
+
+void NotesEditorPage::refreshFindBar()
+{
+    if (!m_state->findOpen()) {
+        if (m_findBar)
+            m_findBar->deleteLater(); // its own key or button may be what closed it
+        m_findBar = nullptr;
+        return;
+    }
+    if (!m_findBar) {
+        NotesEditorState* s = m_state;
+        m_findBar = new FindBar(FindBarCallbacks{
+                                    .onChanged = [s](const QString& query) { s->runFind(query); },
+                                    .onNext = [s] { s->findNext(); },
+                                    .onPrevious = [s] { s->findPrevious(); },
+                                    .onClose = [s] { s->closeFind(); },
+                                },
+                                m_state->findQuery(), this);
+        m_findBar->show();
+    }
+    m_findBar->setMatches(int(m_state->findMatches().size()), m_state->findIndex());
+    placeFindBar();
+}
+
+void NotesEditorPage::placeFindBar()
+{
+    if (!m_findBar)
+        return;
+    m_findBar->adjustSize();
+    m_findBar->move(width() - 16 - m_findBar->width(), 12);
+    m_findBar->raise();
 }
 
 void NotesEditorPage::refreshInk()

@@ -32,6 +32,7 @@ class InkActionColumn;
 class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
+class FindBar;
 
 namespace canvas {
 class CanvasArea;
@@ -78,6 +79,8 @@ public:
     PenToolbar* penToolbar() const { return m_penToolbar; }
     PenInspector* penInspector() const { return m_penInspector; }
     InkActionColumn* inkActions() const { return m_inkActions; }
+    // Shown while find is open, over everything at the top right.
+    FindBar* findBar() const;
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -109,6 +112,8 @@ private:
     void refreshBars();
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
+    void refreshFindBar();
+    void placeFindBar();
     QCoro::Task<> load(bool createNew);
     // Media capture through the platform's file dialog and the description dialog.
     void pickImages();
@@ -137,6 +142,7 @@ private:
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
     QPointer<PopupMenu> m_slashMenu;
+    QPointer<FindBar> m_findBar;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;
