@@ -167,7 +167,6 @@ void NotesEditorState::setSymbolPaletteOffset(Point topLeft)
     if (!std::isfinite(topLeft.x) || !std::isfinite(topLeft.y))
         return;
     m_symbolPaletteOffset = topLeft;
-    emitChanged();
 }
 
 void NotesEditorState::insertSymbolIntoActiveText(const QString& symbol)

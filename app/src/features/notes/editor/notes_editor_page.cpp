@@ -22,6 +22,7 @@
 #include "panels/inspector_panel.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
+#include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/widgets/icon_button.h"
@@ -407,6 +408,7 @@ bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_area && event->type() == QEvent::Resize) {
         placeInspector();
         placeInk();
+        placeSymbolPalette();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -507,8 +509,58 @@ void NotesEditorPage::rebuild()
     refreshBars();
     refreshCanvas();
     refreshInk();
+    refreshSymbolPalette();
     onPaletteState();
     refreshFindBar();
+}
+
+DraggableSymbolPalette* NotesEditorPage::symbolPalette() const
+{
+    return m_symbolPalette;
+}
+
+void NotesEditorPage::refreshSymbolPalette()
+{
+    const bool shown = m_state->symbolPaletteShown() && !(m_compact && m_readingMode);
+    if (!shown) {
+        if (m_symbolPalette)
+            m_symbolPalette->deleteLater(); // its close control may be what closed it
+        m_symbolPalette = nullptr;
+        return;
+    }
+    if (m_symbolPalette)
+        return;
+    NotesEditorState* s = m_state;
+    m_symbolPalette = new DraggableSymbolPalette(
+        [s](const QString& symbol) { s->insertSymbolIntoActiveText(symbol); },
+        [s] { s->closeSymbolPalette(); },
+        [this](QPoint delta) {
+            if (!m_symbolPalette)
+                return;
+            const QPoint to = clampSymbolPaletteDrag(m_symbolPalette->pos() + delta,
+                                                     m_area->width(), m_area->height());
+            m_state->setSymbolPaletteOffset(Point{double(to.x()), double(to.y())});
+            placeSymbolPalette();
+        },
+        m_area);
+    m_symbolPalette->show();
+    placeSymbolPalette();
+}
+
+void NotesEditorPage::placeSymbolPalette()
+{
+    if (!m_symbolPalette)
+        return;
+    m_symbolPalette->adjustSize();
+    QPoint at = symbolPaletteDefaultPosition(m_area->width(), m_area->height());
+    if (const std::optional<Point>& offset = m_state->symbolPaletteOffset())
+        // Kept reachable when the area has shrunk since.
+        at = clampSymbolPaletteDrag(QPoint(int(offset->x), int(offset->y)), m_area->width(),
+                                    m_area->height());
+    m_symbolPalette->move(at);
+    // Over the action buttons, under the pen toolbar.
+    m_symbolPalette->raise();
+    m_penToolbar->raise();
 }
 
 FindBar* NotesEditorPage::findBar() const

@@ -33,6 +33,7 @@ class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
 class FindBar;
+class DraggableSymbolPalette;
 
 namespace canvas {
 class CanvasArea;
@@ -81,6 +82,8 @@ public:
     InkActionColumn* inkActions() const { return m_inkActions; }
     // Shown while find is open, over everything at the top right.
     FindBar* findBar() const;
+    // Shown while the symbol palette is open, over the editing area.
+    DraggableSymbolPalette* symbolPalette() const;
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -114,6 +117,8 @@ private:
     void onPaletteState();
     void refreshFindBar();
     void placeFindBar();
+    void refreshSymbolPalette();
+    void placeSymbolPalette();
     QCoro::Task<> load(bool createNew);
     // Media capture through the platform's file dialog and the description dialog.
     void pickImages();
@@ -143,6 +148,7 @@ private:
     QAbstractButton* m_mobileRedo = nullptr;
     QPointer<PopupMenu> m_slashMenu;
     QPointer<FindBar> m_findBar;
+    QPointer<DraggableSymbolPalette> m_symbolPalette;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

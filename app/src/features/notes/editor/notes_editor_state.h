@@ -478,6 +478,8 @@ public:
     // Opening makes sure a text block is active, so a symbol has a place to go.
     void toggleSymbolPalette();
     void closeSymbolPalette();
+    // Where the user dragged the palette; the screen has moved it there already, so this
+    // rebuilds nothing.
     void setSymbolPaletteOffset(Point topLeft);
     // Inserts `symbol` unstyled at the active text block's caret (a range: at its extent;
     // none: at the end of its paragraph); the caret ends after it.

@@ -349,6 +349,17 @@ void styleSymbolTitle(QLabel* title)
                              .arg(rgba(QColor::fromRgba(kDarkGrey))));
 }
 
+void styleSymbolSign(QLabel* sign)
+{
+    sign->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(panelPrimary(sign))));
+}
+
+void styleSymbolScroll(QWidget* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+}
+
 void styleSymbolChip(QAbstractButton* chip, bool selected)
 {
     const QColor primary = panelPrimary(chip);

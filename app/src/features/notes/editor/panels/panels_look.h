@@ -77,6 +77,10 @@ void styleSymbolGrip(QWidget* grip);
 QColor symbolGripBarColor();
 void styleSymbolCard(QFrame* card);
 void styleSymbolTitle(QLabel* title);
+// The function sign in the header, in the theme's primary colour.
+void styleSymbolSign(QLabel* sign);
+// The palette's scroll areas show the card through them.
+void styleSymbolScroll(QWidget* scroll);
 void styleSymbolChip(QAbstractButton* chip, bool selected);
 void styleSymbolKey(QAbstractButton* key);
 QColor symbolCloseColor();
