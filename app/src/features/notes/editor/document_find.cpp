@@ -158,8 +158,8 @@ const FindMatch* DocumentFind::current() const
 
 void DocumentFind::run(const DocumentPages& pages, const QString& query)
 {
-    m_query = query;
-    m_matches = search(pages, query);
+    m_query = query.left(kMaxQueryLength);
+    m_matches = search(pages, m_query);
     m_index = 0;
 }
 

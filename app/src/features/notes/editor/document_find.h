@@ -37,7 +37,7 @@ public:
     static QString needleOf(const QString& query);
     static std::vector<FindMatch> search(const DocumentPages& pages, const QString& query);
 
-    // The query as typed, untrimmed.
+    // The query as typed, untrimmed (cut to kMaxQueryLength).
     const QString& query() const { return m_query; }
     const std::vector<FindMatch>& matches() const { return m_matches; }
     int currentIndex() const { return m_index; }

@@ -69,7 +69,12 @@ TEST_F(FindBarPageTest, AWordOnPageSevenIsFoundFromPageOne)
     ASSERT_EQ(state->currentPageIndex(), 0);
     ASSERT_EQ(bar(), nullptr);
 
-    QTest::keyClick(page.get(), Qt::Key_F, Qt::ControlModifier);
+    // From the text being edited.
+    canvas::TextBlockView* first = textView("p0-b0");
+    ASSERT_NE(first, nullptr);
+    first->focusAtEnd();
+    ASSERT_TRUE(runUntil([&] { return first->editor()->hasFocus(); }));
+    QTest::keyClick(first->editor(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_NE(bar(), nullptr);
     QLineEdit* field = bar()->field();
     EXPECT_EQ(field->placeholderText(), "Find in document");
@@ -125,6 +130,12 @@ TEST_F(FindBarPageTest, StepsGoBothWaysAndReopeningSelectsTheOldQuery)
     EXPECT_EQ(state->activeBlockId().value_or(QString()), "p1-b2");
     bar()->nextButton()->click();
     EXPECT_EQ(bar()->status()->text(), "1 of 3");
+    // Ctrl+F again from elsewhere gives the field the keyboard with its text selected.
+    textView("p1-b0")->focusAtEnd();
+    ASSERT_TRUE(runUntil([&] { return textView("p1-b0")->editor()->hasFocus(); }));
+    QTest::keyClick(textView("p1-b0")->editor(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar()->field()->hasFocus());
+    EXPECT_EQ(bar()->field()->selectedText(), "filler 1.");
 
     bar()->closeButton()->click();
     ASSERT_TRUE(runUntil([&] { return bar() == nullptr; }));

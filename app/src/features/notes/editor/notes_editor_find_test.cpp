@@ -282,5 +282,18 @@ TEST_F(NotesEditorFindTest, OpeningThePaletteGivesTheSymbolsAPlace)
     EXPECT_EQ(state->symbolPaletteOffset(), (Point{40, 50})); // where it was left
 }
 
+TEST_F(NotesEditorFindTest, ShowingTheKeyboardFocusesATextBlock)
+{
+    DocumentPages pages = pagesOf({{"abc"}});
+    pages[0].nodes.emplace_back("div", std::make_unique<DividerContent>("div-data"));
+    auto state = openWith(std::move(pages));
+    state->onBlockFocused("div");
+    QSignalSpy focus(state.get(), &NotesEditorState::focusRequested);
+    state->showKeyboardForActiveText();
+    ASSERT_TRUE(state->activeText());
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.last()[0].toString(), *state->activeBlockId());
+}
+
 } // namespace
 } // namespace tavora::notes::editor_find_test

@@ -503,7 +503,7 @@ signals:
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
     // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened",
-    // "drawingToggled").
+    // "drawingToggled", "symbolPaletteOpened", "symbolInserted").
     void tourEvent(const QString& event);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
