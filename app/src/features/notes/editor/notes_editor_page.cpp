@@ -528,8 +528,12 @@ void NotesEditorPage::refreshSymbolPalette()
         m_symbolPalette = nullptr;
         return;
     }
-    if (m_symbolPalette)
+    if (m_symbolPalette) {
+        // The floating panels were raised again just before.
+        m_symbolPalette->raise();
+        m_penToolbar->raise();
         return;
+    }
     NotesEditorState* s = m_state;
     m_symbolPalette = new DraggableSymbolPalette(
         [s](const QString& symbol) { s->insertSymbolIntoActiveText(symbol); },
