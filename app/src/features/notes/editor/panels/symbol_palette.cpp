@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <initializer_list>
 
@@ -149,7 +151,8 @@ SymbolPalette::SymbolPalette(std::function<void(const QString&)> onInsert,
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No bar under the chips: the wheel moves them sideways (see eventFilter).
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFocusPolicy(Qt::NoFocus);
     styleSymbolScroll(chipScroll);
     auto* chipRow = new QWidget(chipScroll);
@@ -168,7 +171,9 @@ SymbolPalette::SymbolPalette(std::function<void(const QString&)> onInsert,
     }
     chips->addStretch(1);
     chipScroll->setWidget(chipRow);
-    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 10);
+    chipScroll->setFixedHeight(chipRow->sizeHint().height());
+    chipScroll->viewport()->installEventFilter(this);
+    m_chipScroll = chipScroll;
     column->addWidget(chipScroll);
 
     // The keys flow into lines and scroll when they do not fit.
@@ -188,6 +193,18 @@ SymbolPalette::SymbolPalette(std::function<void(const QString&)> onInsert,
     column->addWidget(keyScroll, 1);
 
     showCategory(symbolCategories().front().name);
+}
+
+bool SymbolPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_chipScroll && watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = m_chipScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void SymbolPalette::showCategory(const QString& name)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QGridLayout;
 
 namespace tavora::notes {
@@ -51,6 +52,9 @@ public:
     const QList<QAbstractButton*>& keys() const { return m_keys; }
     QAbstractButton* closeButton() const { return m_close; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildKeys();
 
@@ -59,6 +63,7 @@ private:
     QString m_category;
     QHash<QString, QAbstractButton*> m_chips;
     QList<QAbstractButton*> m_keys;
+    QAbstractScrollArea* m_chipScroll = nullptr;
     QWidget* m_keyArea = nullptr;
     QGridLayout* m_grid = nullptr;
     QAbstractButton* m_close = nullptr;

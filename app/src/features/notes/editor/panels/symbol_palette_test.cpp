@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QSet>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "../../canvas/editor_page_fixture.h"
@@ -91,7 +92,19 @@ TEST(SymbolPalette, KeysInsertAndTheChosenGroupStays)
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(palette.keys().front()->focusPolicy(), Qt::NoFocus);
 
-    palette.chip("Misc")->click();
+    // The chips scroll sideways with the wheel until the last one is in view.
+    QAbstractButton* misc = palette.chip("Misc");
+    const auto rightEdge = [&] { return misc->mapTo(&palette, QPoint(misc->width(), 0)).x(); };
+    EXPECT_GT(rightEdge(), palette.width());
+    for (int i = 0; i < 10; ++i) {
+        QWheelEvent wheel(QPointF(5, 5),
+                          misc->parentWidget()->parentWidget()->mapToGlobal(QPointF(5, 5)), {},
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(misc->parentWidget()->parentWidget(), &wheel);
+    }
+    EXPECT_LE(rightEdge(), palette.width());
+
+    misc->click();
     ASSERT_EQ(palette.keys().size(), 27);
     palette.keys()[5]->click();
     EXPECT_EQ(inserted.last(), "—");
