@@ -1,6 +1,7 @@
 #include "notes_editor_page.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -600,7 +601,8 @@ void NotesEditorPage::placeFindBar()
     if (!m_findBar)
         return;
     m_findBar->adjustSize();
-    m_findBar->move(width() - 16 - m_findBar->width(), 12);
+    // A window narrower than the bar keeps its left part, the field, in view.
+    m_findBar->move(std::max(0, width() - 16 - m_findBar->width()), 12);
     m_findBar->raise();
 }
 
