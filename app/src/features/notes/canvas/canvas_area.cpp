@@ -701,10 +701,11 @@ bool CanvasArea::focusBlock(const QString& blockId)
     return true;
 }
 
-bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelection& selection)
+bool CanvasArea::restoreSelection(const QString& blockId, const DocumentSelection& selection,
+                                  bool takeFocus)
 {
     TextBlockView* view = textViewFor(blockId);
-    return view && view->restoreSelection(selection);
+    return view && view->restoreSelection(selection, takeFocus);
 }
 
 void CanvasArea::setTypingStyle(const QString& blockId, const std::vector<Attribution>& attributions)

@@ -79,8 +79,10 @@ public:
 
     // Caret at the end of a text block's text, focus in it; false without such a view.
     bool focusBlock(const QString& blockId);
-    // The selection put back into a text block, focus in it; false without such a view.
-    bool restoreSelection(const QString& blockId, const DocumentSelection& selection);
+    // The selection put back into a text block, focus in it unless told not to; false
+    // without such a view.
+    bool restoreSelection(const QString& blockId, const DocumentSelection& selection,
+                          bool takeFocus = true);
     // The style of text typed next at the caret of a text block.
     void setTypingStyle(const QString& blockId, const std::vector<Attribution>& attributions);
     // A PNG of the block's view at half size, or nothing when it has no view on screen.

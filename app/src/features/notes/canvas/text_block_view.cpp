@@ -560,7 +560,7 @@ void TextBlockView::focusAtEnd()
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
-bool TextBlockView::restoreSelection(const DocumentSelection& selection)
+bool TextBlockView::restoreSelection(const DocumentSelection& selection, bool takeFocus)
 {
     if (!hasContent())
         return false;
@@ -586,7 +586,8 @@ bool TextBlockView::restoreSelection(const DocumentSelection& selection)
     cursor.setPosition(*anchor);
     cursor.setPosition(*extent, QTextCursor::KeepAnchor);
     m_editor->setTextCursor(cursor);
-    m_editor->setFocus(Qt::OtherFocusReason);
+    if (takeFocus)
+        m_editor->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

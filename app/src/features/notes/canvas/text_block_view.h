@@ -102,9 +102,9 @@ public:
     void detach();
     // Puts the caret at the end of the text and the focus in the editor.
     void focusAtEnd();
-    // Puts the selection back (after the document was rebuilt) and the focus in the editor;
-    // false when the selection names nodes the document does not have.
-    bool restoreSelection(const DocumentSelection& selection);
+    // Puts the selection back (after the document was rebuilt) and, unless told not to, the
+    // focus in the editor; false when the selection names nodes the document does not have.
+    bool restoreSelection(const DocumentSelection& selection, bool takeFocus = true);
     // Text typed next at the caret gets exactly these attributions.
     void setTypingStyle(const std::vector<Attribution>& attributions);
     // The typeset view of the text shown instead of the editor while the block is not being

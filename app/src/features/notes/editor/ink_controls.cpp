@@ -337,6 +337,12 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     NotesEditorState* s = &m_state;
+    m_symbols = circleButton(
+        false, QStringLiteral("functions"), [s] { s->toggleSymbolPalette(); },
+        QStringLiteral("Insert symbols / equation characters"), QStringLiteral("equationFab"), 12,
+        this);
+    // A tap must not take the caret from the text block the symbols go into.
+    m_symbols->setFocusPolicy(Qt::NoFocus);
     m_handwriting = circleButton(false, QStringLiteral("gesture"),
                                  [s] { s->toggleHandwritten(); },
                                  QStringLiteral("Switch to handwritten mode"),
@@ -353,6 +359,7 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
     m_move = circleButton(false, QStringLiteral("open_with"), [s] { s->toggleMoveInk(); },
                           QStringLiteral("Move handwriting"), QStringLiteral("moveInkFab"), 12,
                           this);
+    column->addWidget(m_symbols);
     column->addWidget(m_handwriting);
     column->addWidget(m_pen);
     column->addWidget(m_move);
@@ -362,6 +369,8 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
 void InkActionColumn::refresh(bool compactReading)
 {
     const bool handwritten = m_state.currentPageHandwritten();
+    m_symbols->setVisible(!compactReading);
+    m_symbols->setActive(m_state.symbolPaletteShown());
     m_handwriting->setVisible(!compactReading);
     m_handwriting->setActive(handwritten);
     m_handwriting->setIconName(handwritten ? QStringLiteral("keyboard")

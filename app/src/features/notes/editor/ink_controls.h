@@ -134,12 +134,15 @@ public:
     // `compactReading`: a compact window in reading mode keeps only the pen.
     void refresh(bool compactReading);
 
+    // "Insert symbols / equation characters": opens and closes the symbol palette.
+    CircleButton* symbolsButton() const { return m_symbols; }
     CircleButton* handwritingButton() const { return m_handwriting; }
     CircleButton* penButton() const { return m_pen; }
     CircleButton* moveButton() const { return m_move; }
 
 private:
     NotesEditorState& m_state;
+    CircleButton* m_symbols = nullptr;
     CircleButton* m_handwriting = nullptr;
     CircleButton* m_pen = nullptr;
     CircleButton* m_move = nullptr;

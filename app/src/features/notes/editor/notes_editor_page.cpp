@@ -2,8 +2,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "../canvas/canvas_area.h"
 #include "../canvas/text_block_view.h"
@@ -20,12 +21,13 @@
 #include "ink_controls.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
+#include "panels/find_bar.h"
 #include "panels/inspector_panel.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "text_box_sheet.h"
-#include "src/features/notes/library/image_store.h"
+#include "panels/symbol_palette.h"
 #include "src/core/async.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
 #include "src/shared/widgets/dialogs.h"
@@ -34,6 +36,7 @@
 #include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "text_box_sheet.h"
 
 namespace tavora::notes {
 
@@ -58,13 +61,15 @@ QList<InsertEntry> insertEntries()
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h1")); }},
         {QStringLiteral("Heading 2"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+2"),
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h2")); }},
-        {QStringLiteral("Body text"), QStringLiteral("format_align_left"), QStringLiteral("Ctrl+Shift+0"),
+        {QStringLiteral("Body text"), QStringLiteral("format_align_left"),
+         QStringLiteral("Ctrl+Shift+0"),
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("body")); }},
         {QStringLiteral("Bullet list"), QStringLiteral("format_list_bulleted"),
          QStringLiteral("Ctrl+Shift+7"), [](NotesEditorState& s) { s.insertBulletList(); }},
         {QStringLiteral("Numbered list"), QStringLiteral("view_list"),
          QStringLiteral("Ctrl+Shift+8"), [](NotesEditorState& s) { s.insertNumberedList(); }},
-        {QStringLiteral("Reminder"), QStringLiteral("notifications"), QStringLiteral("Ctrl+Shift+R"),
+        {QStringLiteral("Reminder"), QStringLiteral("notifications"),
+         QStringLiteral("Ctrl+Shift+R"),
          [](NotesEditorState& s) { s.insertReminderFromToolbar(); }},
         {QStringLiteral("Table"), QStringLiteral("table_chart"), QStringLiteral("Ctrl+Shift+T"),
          [](NotesEditorState& s) { s.insertTableInline(); }},
@@ -72,8 +77,8 @@ QList<InsertEntry> insertEntries()
          [](NotesEditorState& s) { s.insertMathBlock(); }},
         {QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("Ctrl+Shift+C"),
          [](NotesEditorState& s) { s.insertCodeBlock(); }},
-        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Ctrl+Shift+Q"),
-         [](NotesEditorState& s) { s.insertQuote(); }},
+        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"),
+         QStringLiteral("Ctrl+Shift+Q"), [](NotesEditorState& s) { s.insertQuote(); }},
         {QStringLiteral("Divider"), QStringLiteral("view_agenda"), QStringLiteral("Ctrl+Shift+D"),
          [](NotesEditorState& s) { s.insertDividerBlock(); }},
         {QStringLiteral("Spacer"), QStringLiteral("swap_vert"), QString(),
@@ -163,7 +168,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
-    connect(m_state, &NotesEditorState::selectionStylesChanged, this, &NotesEditorPage::refreshPanels);
+    connect(m_state, &NotesEditorState::selectionStylesChanged, this,
+            &NotesEditorPage::refreshPanels);
     connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
@@ -178,10 +184,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 QTimer::singleShot(0, this, [this, selection] {
                     if (m_canvas)
                         m_canvas->restoreSelection(
-                            selection.blockId,
-                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
-                                                      selection.extentNodeId,
-                                                      selection.extentOffset});
+                            selection.blockId, canvas::DocumentSelection{
+                                                   selection.baseNodeId, selection.baseOffset,
+                                                   selection.extentNodeId, selection.extentOffset});
                 });
             });
     connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
@@ -198,6 +203,19 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
         });
     });
+    // A find match is shown selected while the keyboard stays in the find bar.
+    connect(m_state, &NotesEditorState::findMatchSelected, this,
+            [this](const TextSelection& selection) {
+                QTimer::singleShot(0, this, [this, selection] {
+                    if (m_canvas)
+                        m_canvas->restoreSelection(
+                            selection.blockId,
+                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
+                                                      selection.extentNodeId,
+                                                      selection.extentOffset},
+                            false);
+                });
+            });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
             [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
     connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {
@@ -256,6 +274,7 @@ void NotesEditorPage::buildTour()
     service->setTarget(QStringLiteral("canvas"), m_frame);
     service->setTarget(QStringLiteral("toolbar"), m_toolbar);
     service->setTarget(QStringLiteral("penFab"), m_inkActions->penButton());
+    service->setTarget(QStringLiteral("equationFab"), m_inkActions->symbolsButton());
 }
 
 void NotesEditorPage::raiseTour()
@@ -460,6 +479,7 @@ bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_area && event->type() == QEvent::Resize) {
         placeInspector();
         placeInk();
+        placeSymbolPalette();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -510,6 +530,17 @@ void NotesEditorPage::bindKeys()
         auto* shortcut = new QShortcut(binding.keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         auto run = binding.run;
+        if (binding.name == QLatin1String("openFind")) {
+            // Find only reads: it works in reading mode too. Pressed again, the field takes
+            // the keyboard back.
+            connect(shortcut, &QShortcut::activated, this, [this, run] {
+                if (m_findBar && m_state->findOpen())
+                    m_findBar->focusField();
+                else
+                    run();
+            });
+            continue;
+        }
         connect(shortcut, &QShortcut::activated, this, [this, run] {
             if (!(m_compact && m_readingMode))
                 run();
@@ -536,6 +567,7 @@ void NotesEditorPage::bindKeys()
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeFindBar();
     const bool compact = width() < kCompactWidth;
     if (compact != m_compact) {
         m_compact = compact;
@@ -548,9 +580,102 @@ void NotesEditorPage::rebuild()
     refreshBars();
     refreshCanvas();
     refreshInk();
+    refreshSymbolPalette();
     onPaletteState();
+    refreshFindBar();
     // Panels raised by the refresh stay under the tour.
     raiseTour();
+}
+
+DraggableSymbolPalette* NotesEditorPage::symbolPalette() const
+{
+    return m_symbolPalette;
+}
+
+void NotesEditorPage::refreshSymbolPalette()
+{
+    const bool shown = m_state->symbolPaletteShown() && !(m_compact && m_readingMode);
+    if (!shown) {
+        if (m_symbolPalette)
+            m_symbolPalette->deleteLater(); // its close control may be what closed it
+        m_symbolPalette = nullptr;
+        return;
+    }
+    if (m_symbolPalette) {
+        // The floating panels were raised again just before.
+        m_symbolPalette->raise();
+        m_penToolbar->raise();
+        return;
+    }
+    NotesEditorState* s = m_state;
+    m_symbolPalette = new DraggableSymbolPalette(
+        [s](const QString& symbol) { s->insertSymbolIntoActiveText(symbol); },
+        [s] { s->closeSymbolPalette(); },
+        [this](QPoint delta) {
+            if (!m_symbolPalette)
+                return;
+            const QPoint to = clampSymbolPaletteDrag(m_symbolPalette->pos() + delta,
+                                                     m_area->width(), m_area->height());
+            m_state->setSymbolPaletteOffset(Point{double(to.x()), double(to.y())});
+            placeSymbolPalette();
+        },
+        m_area);
+    m_symbolPalette->show();
+    placeSymbolPalette();
+}
+
+void NotesEditorPage::placeSymbolPalette()
+{
+    if (!m_symbolPalette)
+        return;
+    m_symbolPalette->adjustSize();
+    QPoint at = symbolPaletteDefaultPosition(m_area->width(), m_area->height());
+    if (const std::optional<Point>& offset = m_state->symbolPaletteOffset())
+        // Kept reachable when the area has shrunk since.
+        at = clampSymbolPaletteDrag(QPoint(int(offset->x), int(offset->y)), m_area->width(),
+                                    m_area->height());
+    m_symbolPalette->move(at);
+    // Over the action buttons, under the pen toolbar.
+    m_symbolPalette->raise();
+    m_penToolbar->raise();
+}
+
+FindBar* NotesEditorPage::findBar() const
+{
+    return m_findBar;
+}
+
+void NotesEditorPage::refreshFindBar()
+{
+    if (!m_state->findOpen()) {
+        if (m_findBar)
+            m_findBar->deleteLater(); // its own key or button may be what closed it
+        m_findBar = nullptr;
+        return;
+    }
+    if (!m_findBar) {
+        NotesEditorState* s = m_state;
+        m_findBar = new FindBar(FindBarCallbacks{
+                                    .onChanged = [s](const QString& query) { s->runFind(query); },
+                                    .onNext = [s] { s->findNext(); },
+                                    .onPrevious = [s] { s->findPrevious(); },
+                                    .onClose = [s] { s->closeFind(); },
+                                },
+                                m_state->findQuery(), this);
+        m_findBar->show();
+    }
+    m_findBar->setMatches(int(m_state->findMatches().size()), m_state->findIndex());
+    placeFindBar();
+}
+
+void NotesEditorPage::placeFindBar()
+{
+    if (!m_findBar)
+        return;
+    m_findBar->adjustSize();
+    // A window narrower than the bar keeps its left part, the field, in view.
+    m_findBar->move(std::max(0, width() - 16 - m_findBar->width()), 12);
+    m_findBar->raise();
 }
 
 void NotesEditorPage::refreshInk()
@@ -585,7 +710,8 @@ void NotesEditorPage::refreshBars()
     // The compact bar: a turning mark while saving, a green tick once saved.
     m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
     styleSavingMark(m_mobileSaving, m_state->isSaving());
-    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
+    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving")
+                                                   : QStringLiteral("Saved"));
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
@@ -658,8 +784,9 @@ void NotesEditorPage::refreshCanvas()
 {
     const DocumentPageData* current = m_state->currentPage();
     // A new canvas for another page or after the pages were replaced as a whole.
-    const QString key = current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
-                                : QString();
+    const QString key =
+        current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
+                : QString();
     if (key != m_canvasKey) {
         m_frame->followVerticalBar(nullptr);
         m_frame->setCanvas(nullptr);
@@ -714,8 +841,7 @@ void NotesEditorPage::refreshCanvas()
             QStringList stored;
             try {
                 for (const QString& path : paths)
-                    if (const auto copy =
-                            m_options.imageStore->storePicked(std::nullopt, {}, path))
+                    if (const auto copy = m_options.imageStore->storePicked(std::nullopt, {}, path))
                         stored << *copy;
             } catch (const std::exception& e) {
                 emit m_state->snackRequested(QStringLiteral("Adding image failed: ") +
@@ -728,7 +854,8 @@ void NotesEditorPage::refreshCanvas()
         if (command == canvas::InlineCommand::toggleReminder)
             m_state->toggleReminderDone(blockId);
     };
-    callbacks.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& blockId) {
+    callbacks.onNavigateToPage = [this](const QString& pageId,
+                                        const std::optional<QString>& blockId) {
         m_state->navigateToPage(pageId, blockId);
     };
     callbacks.onBlockTextChanged = host.onBlockTextChanged;

@@ -37,6 +37,8 @@ class PenInspector;
 class PenToolbar;
 class MobileFormattingBar;
 class EditorTour;
+class FindBar;
+class DraggableSymbolPalette;
 
 namespace canvas {
 class CanvasArea;
@@ -87,6 +89,10 @@ public:
     PenToolbar* penToolbar() const { return m_penToolbar; }
     PenInspector* penInspector() const { return m_penInspector; }
     InkActionColumn* inkActions() const { return m_inkActions; }
+    // Shown while find is open, over everything at the top right.
+    FindBar* findBar() const;
+    // Shown while the symbol palette is open, over the editing area.
+    DraggableSymbolPalette* symbolPalette() const;
     bool inspectorShown() const { return m_inspectorShown; }
     // The user's choice; the panel docks only while the editing area is wide enough.
     bool inspectorDockChosen() const { return m_inspectorDocked; }
@@ -125,6 +131,10 @@ private:
     void refreshBars();
     void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
+    void refreshFindBar();
+    void placeFindBar();
+    void refreshSymbolPalette();
+    void placeSymbolPalette();
     QCoro::Task<> load(bool createNew);
     // Media capture through the platform's file dialog and the description dialog.
     void pickImages();
@@ -157,6 +167,8 @@ private:
     QPointer<PopupMenu> m_slashMenu;
     EditorTour* m_tour = nullptr;
     onboarding::AppTutorialOverlay* m_tourOverlay = nullptr;
+    QPointer<FindBar> m_findBar;
+    QPointer<DraggableSymbolPalette> m_symbolPalette;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

@@ -261,6 +261,10 @@ void NotesEditorState::dispose()
     if (m_recording)
         stopRecording();
     cancelAutosave();
+    if (m_findRefreshTimer) {
+        m_clock.cancel(*m_findRefreshTimer);
+        m_findRefreshTimer.reset();
+    }
     if (m_autoNameTimer) {
         // The shown name was derived already; store it rather than drop it.
         m_clock.cancel(*m_autoNameTimer);
@@ -303,6 +307,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_pages = std::move(pages);
     ++m_generation;
     wireAllPages();
+    findDocumentChanged();
 }
 
 void NotesEditorState::retire(BlockNode block)
@@ -719,6 +724,7 @@ void NotesEditorState::autoSave()
     if (!editable())
         return;
     m_dirty = true;
+    findDocumentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);
     cancelAutosave();
@@ -1725,6 +1731,7 @@ QList<EditorKeyBinding> NotesEditorState::keyBindings()
          [this] { insertTableInline(); }},
         {ctrlShift(Qt::Key_L), QStringLiteral("addPage"), [this] { addPage(); }},
         {ctrlShift(Qt::Key_B), QStringLiteral("insertTextBlock"), [this] { insertTextBlock(); }},
+        {key(Qt::ControlModifier | Qt::Key_F), QStringLiteral("openFind"), [this] { openFind(); }},
     };
 }
 

@@ -12,8 +12,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "notes_editor_look.h"
+#include "document_find.h"
 #include "history_manager.h"
+#include "notes_editor_look.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
 #include "src/shared/models/notes/document_model.h"
@@ -436,7 +437,7 @@ public:
     void togglePenMode();
     void toggleHighlighter(); // turning it on ends erasing
     void toggleEraser();
-    void setPenColor(Argb color); // also ends erasing
+    void setPenColor(Argb color);   // also ends erasing
     void setPenWidth(double width); // also ends erasing
     // The move-handwriting button: moving on ends drawing and erasing.
     void toggleMoveInk();
@@ -448,6 +449,44 @@ public:
     void toggleHandwritten();
     // After the canvas changed the current page's strokes: an undo step and a save.
     void onInkChanged();
+
+    // ---- Find in document.
+    bool findOpen() const { return m_findOpen; }
+    // The query as last typed, untrimmed; kept while the bar is closed.
+    const QString& findQuery() const { return m_find.query(); }
+    const std::vector<FindMatch>& findMatches() const { return m_find.matches(); }
+    int findIndex() const { return m_find.currentIndex(); }
+    // Nothing while the documents gallery is shown; else opens the bar and searches the
+    // last query again.
+    void openFind();
+    // Closes the bar; the active text block takes the keyboard back.
+    void closeFind();
+    // Every change of the bar's text.
+    void runFind(const QString& query);
+    void findNext();
+    void findPrevious();
+    // Shows the current match's page, scrolls to its block and selects the occurrence there.
+    // Matches are searched again first when the document changed since: a stale position
+    // never lands in another block or at other text.
+    void revealCurrentMatch();
+    // While the bar is open, matches follow edits of the document after this pause.
+    static constexpr std::chrono::milliseconds kFindRefreshDelay{250};
+
+    // ---- Symbol palette.
+    bool symbolPaletteShown() const { return m_showSymbolPalette; }
+    // Where the user left the palette within the editing area; none: the default place.
+    const std::optional<Point>& symbolPaletteOffset() const { return m_symbolPaletteOffset; }
+    // Opening makes sure a text block is active, so a symbol has a place to go.
+    void toggleSymbolPalette();
+    void closeSymbolPalette();
+    // Where the user dragged the palette; the screen has moved it there already, so this
+    // rebuilds nothing.
+    void setSymbolPaletteOffset(Point topLeft);
+    // Inserts `symbol` unstyled at the active text block's caret (a range: at its extent;
+    // none: at the end of its paragraph); the caret ends after it.
+    void insertSymbolIntoActiveText(const QString& symbol);
+    // The on-screen keyboard's button (touch platforms only): a text block takes the focus.
+    void showKeyboardForActiveText();
 
     // The editor's key bindings for the commands above (Ctrl where the design names the
     // Command key).
@@ -465,7 +504,8 @@ signals:
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
     // What the user did, for the guided tour: "typed", "slashOpened", "slashInserted",
-    // "handlesToggled", "commandsOpened", "drawingToggled".
+    // "handlesToggled", "commandsOpened", "drawingToggled", "symbolPaletteOpened",
+    // "symbolInserted".
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
@@ -475,6 +515,8 @@ signals:
     // The active block's view takes pendingStyles() as the style of text typed next.
     void pendingStylesChanged(const QString& blockId);
     void textBoxColorsRequested();
+    // Shows a find match as the block's selection without taking the keyboard from the bar.
+    void findMatchSelected(const tavora::notes::TextSelection& selection);
 
 private:
     using ContentMaker = std::function<BlockNode(const QString& id, const QString& contentId)>;
@@ -573,6 +615,18 @@ private:
     std::vector<Attribution> m_pendingStyles;
     std::optional<QString> m_pendingStylesBlockId;
     bool m_textBoxColorsShown = false;
+    // Find in document.
+    bool m_findOpen = false;
+    DocumentFind m_find;
+    bool m_findStale = false;
+    std::optional<Clock::TimerId> m_findRefreshTimer;
+    // The document changed: matches are searched again before they are next used.
+    void findDocumentChanged();
+    void refreshFind();
+    std::optional<TextSelection> currentMatchSelection() const;
+    // Symbol palette.
+    bool m_showSymbolPalette = false;
+    std::optional<Point> m_symbolPaletteOffset;
     // Ink tools.
     bool m_penMode = false;
     bool m_eraser = false;
@@ -595,8 +649,8 @@ private:
     // after it; the text behind (the rest of that paragraph with its spans, and the
     // paragraphs after it) becomes a new block that is made active.
     void splitAroundImage(int index, int nodeIndex, int offset, BlockNode image, bool focusAfter);
-    BlockNode makeImageBlock(const QString& path, const QStringList& paths,
-                             const QString& caption, double height);
+    BlockNode makeImageBlock(const QString& path, const QStringList& paths, const QString& caption,
+                             double height);
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
     void rebuildQuietly();

@@ -269,4 +269,121 @@ void styleBarDivider(QFrame* line)
                             .arg(rgba(QColor::fromRgba(kLightGrey))));
 }
 
+// ---- Find bar
+
+void styleFindBar(QFrame* card)
+{
+    card->setObjectName(QStringLiteral("findBar"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#findBar { background: white; border: 1px solid %1; "
+                                       "border-radius: 12px; }")
+                            .arg(rgba(QColor::fromRgba(kLightGrey))));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    card->setGraphicsEffect(shadow);
+}
+
+void styleFindField(QWidget* field)
+{
+    QFont f = field->font();
+    f.setPixelSize(14);
+    field->setFont(f);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: transparent; color: %1; }")
+            .arg(rgba(QColor::fromRgba(kDarkGrey))));
+}
+
+void styleFindStatus(QLabel* status, bool noResults)
+{
+    const QColor ink =
+        noResults ? Theme::of(status).palette.danger : QColor::fromRgba(kCaptionGrey);
+    status->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(rgba(ink)));
+}
+
+void styleFindIcon(QLabel* icon)
+{
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kCaptionGrey))));
+}
+
+// ---- Symbol palette
+
+namespace {
+constexpr QRgb kGripFill = 0xFFEDEFF3;
+constexpr QRgb kGripBar = 0xFFB0B5BD;
+constexpr QRgb kChipFill = 0xFFF1F3F4;
+} // namespace
+
+void styleSymbolGrip(QWidget* grip)
+{
+    grip->setObjectName(QStringLiteral("symbolGrip"));
+    grip->setAttribute(Qt::WA_StyledBackground);
+    grip->setStyleSheet(
+        QStringLiteral("#symbolGrip { background: %1; border-top-left-radius: 14px; "
+                       "border-top-right-radius: 14px; }")
+            .arg(rgba(QColor::fromRgba(kGripFill))));
+}
+
+QColor symbolGripBarColor()
+{
+    return QColor::fromRgba(kGripBar);
+}
+
+void styleSymbolCard(QFrame* card)
+{
+    card->setObjectName(QStringLiteral("symbolCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#symbolCard { background: white; border-radius: 14px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
+}
+
+void styleSymbolTitle(QLabel* title)
+{
+    title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 14px; font-weight: bold; }")
+                             .arg(rgba(QColor::fromRgba(kDarkGrey))));
+}
+
+void styleSymbolSign(QLabel* sign)
+{
+    sign->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(panelPrimary(sign))));
+}
+
+void styleSymbolScroll(QWidget* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+}
+
+void styleSymbolChip(QAbstractButton* chip, bool selected)
+{
+    const QColor primary = panelPrimary(chip);
+    const QColor fill = selected ? primary : QColor::fromRgba(kChipFill);
+    const QColor ink = selected ? QColor(Qt::white) : QColor::fromRgba(kDarkGrey);
+    chip->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; color: %2; border: none; "
+                                       "border-radius: 14px; padding: 4px 10px; font-size: 12px; "
+                                       "font-weight: 600; }")
+                            .arg(rgba(fill), rgba(ink)));
+}
+
+void styleSymbolKey(QAbstractButton* key)
+{
+    key->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: white; color: %1; border: 1px solid %2; "
+                       "border-radius: 6px; font-size: 18px; }"
+                       "QAbstractButton:hover { background: %3; }")
+            .arg(rgba(QColor::fromRgba(kDarkGrey)), rgba(QColor::fromRgba(kLightGrey)),
+                 rgba(QColor::fromRgba(kChipFill))));
+}
+
+QColor symbolCloseColor()
+{
+    return QColor::fromRgba(kCaptionGrey);
+}
+
 } // namespace tavora::notes

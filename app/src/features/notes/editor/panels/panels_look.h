@@ -65,4 +65,24 @@ void styleBarButton(QAbstractButton* button, bool active);
 void paintBarSwatch(QPainter& painter, const QRectF& box, QColor color, bool highlight);
 void styleBarDivider(QFrame* line);
 
+// The find bar: a raised white card with a light grey border, its borderless field and the
+// match status (grey, or the theme's error colour for "No results").
+void styleFindBar(QFrame* card);
+void styleFindField(QWidget* field);
+void styleFindStatus(QLabel* status, bool noResults);
+void styleFindIcon(QLabel* icon);
+
+// The symbol palette: the grip above the card, the card, its chips and keys.
+void styleSymbolGrip(QWidget* grip);
+QColor symbolGripBarColor();
+void styleSymbolCard(QFrame* card);
+void styleSymbolTitle(QLabel* title);
+// The function sign in the header, in the theme's primary colour.
+void styleSymbolSign(QLabel* sign);
+// The palette's scroll areas show the card through them.
+void styleSymbolScroll(QWidget* scroll);
+void styleSymbolChip(QAbstractButton* chip, bool selected);
+void styleSymbolKey(QAbstractButton* key);
+QColor symbolCloseColor();
+
 } // namespace tavora::notes
