@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,8 +13,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "notes_editor_look.h"
 #include "history_manager.h"
+#include "notes_editor_look.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
 #include "src/shared/models/notes/document_model.h"
@@ -435,7 +436,7 @@ public:
     void togglePenMode();
     void toggleHighlighter(); // turning it on ends erasing
     void toggleEraser();
-    void setPenColor(Argb color); // also ends erasing
+    void setPenColor(Argb color);   // also ends erasing
     void setPenWidth(double width); // also ends erasing
     // The move-handwriting button: moving on ends drawing and erasing.
     void toggleMoveInk();
@@ -491,6 +492,11 @@ private:
     };
 
     QCoro::Task<> syncThenRelist();
+    QCoro::Task<> relistDocuments();
+    // The library (of this window or another) deleted or renamed a document.
+    void onDocumentRemoved(const std::optional<QString>& folder, const QString& id);
+    void onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
+                           const QString& name);
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
     void seedHistory(QByteArray snapshot);
@@ -541,6 +547,7 @@ private:
     QList<DocumentMeta> m_documents;
     std::optional<QString> m_openId;
     QStringList m_tabs;
+    QSet<QString> m_selfDeleting; // ids this editor is deleting
     QHash<QString, HistoryManager> m_histories;
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;
@@ -594,8 +601,8 @@ private:
     // after it; the text behind (the rest of that paragraph with its spans, and the
     // paragraphs after it) becomes a new block that is made active.
     void splitAroundImage(int index, int nodeIndex, int offset, BlockNode image, bool focusAfter);
-    BlockNode makeImageBlock(const QString& path, const QStringList& paths,
-                             const QString& caption, double height);
+    BlockNode makeImageBlock(const QString& path, const QStringList& paths, const QString& caption,
+                             double height);
     // Selection reports are ignored while the model's own edit reaches the views.
     bool m_modelEditing = false;
     void rebuildQuietly();

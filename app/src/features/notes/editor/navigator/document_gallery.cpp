@@ -52,12 +52,10 @@ DocumentGallery::DocumentGallery(DocumentGalleryActions actions, QWidget* parent
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_board = new QWidget;
     m_board->setObjectName(QStringLiteral("galleryBoard"));
-    m_board->setStyleSheet(QStringLiteral("#galleryBoard { background: transparent; }"));
     m_scroll->setWidget(m_board);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    styleSeeThroughScroll(m_scroll);
     column->addWidget(m_scroll, 1);
     rebuildHeader();
     rebuildCards();

@@ -25,16 +25,14 @@ DocumentTabBar::DocumentTabBar(DocumentTabActions actions, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("documentTabStrip"));
-    m_strip->setStyleSheet(QStringLiteral("#documentTabStrip { background: transparent; }"));
     auto* strip = new QHBoxLayout(m_strip);
     strip->setContentsMargins(6, 5, 6, 5);
     strip->setSpacing(4);
     strip->addStretch(1);
     m_scroll->setWidget(m_strip);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    styleSeeThroughScroll(m_scroll);
     row->addWidget(m_scroll, 1);
     auto* plus =
         nav::smallButton(QStringLiteral("add"), QStringLiteral("Open another document"), this, 20);

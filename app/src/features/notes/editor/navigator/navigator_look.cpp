@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "src/shared/widgets/theme.h"
@@ -109,6 +110,22 @@ void setLabelColor(QLabel* label, const QColor& color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void styleNavigatorDivider(QFrame* line)
+{
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+}
+
+void styleSeeThroughScroll(QScrollArea* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    if (QWidget* inside = scroll->widget()) {
+        inside->setAttribute(Qt::WA_StyledBackground);
+        inside->setStyleSheet(
+            QStringLiteral("#%1 { background: transparent; }").arg(inside->objectName()));
+    }
 }
 
 void styleGalleryGround(QWidget* gallery)

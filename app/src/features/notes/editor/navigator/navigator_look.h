@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace tavora::notes {
@@ -22,6 +23,9 @@ void styleNavigatorPageRow(QFrame* row, bool current);
 void styleNavigatorDocumentRow(QFrame* row, bool current);
 void styleNavigatorCaption(QLabel* label);
 void setLabelColor(QLabel* label, const QColor& color);
+void styleNavigatorDivider(QFrame* line);
+// A scroll area, and the widget it scrolls, that show the ground under them.
+void styleSeeThroughScroll(QScrollArea* scroll);
 
 // The documents gallery.
 void styleGalleryGround(QWidget* gallery);

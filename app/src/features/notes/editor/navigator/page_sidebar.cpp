@@ -190,7 +190,7 @@ void PageSidebar::buildDocumentsSection(QVBoxLayout* column)
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    styleNavigatorDivider(divider);
     column->addWidget(divider);
 }
 
