@@ -16,19 +16,24 @@
 #include "../notes_look.h"
 #include "canvas_frame.h"
 #include "ink_controls.h"
+#include "navigator/document_gallery.h"
+#include "navigator/document_tabs.h"
+#include "navigator/navigator_model.h"
+#include "navigator/page_sidebar.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
 #include "panels/inspector_panel.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "text_box_sheet.h"
-#include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "text_box_sheet.h"
 
 namespace tavora::notes {
 
@@ -53,13 +58,15 @@ QList<InsertEntry> insertEntries()
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h1")); }},
         {QStringLiteral("Heading 2"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+2"),
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h2")); }},
-        {QStringLiteral("Body text"), QStringLiteral("format_align_left"), QStringLiteral("Ctrl+Shift+0"),
+        {QStringLiteral("Body text"), QStringLiteral("format_align_left"),
+         QStringLiteral("Ctrl+Shift+0"),
          [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("body")); }},
         {QStringLiteral("Bullet list"), QStringLiteral("format_list_bulleted"),
          QStringLiteral("Ctrl+Shift+7"), [](NotesEditorState& s) { s.insertBulletList(); }},
         {QStringLiteral("Numbered list"), QStringLiteral("view_list"),
          QStringLiteral("Ctrl+Shift+8"), [](NotesEditorState& s) { s.insertNumberedList(); }},
-        {QStringLiteral("Reminder"), QStringLiteral("notifications"), QStringLiteral("Ctrl+Shift+R"),
+        {QStringLiteral("Reminder"), QStringLiteral("notifications"),
+         QStringLiteral("Ctrl+Shift+R"),
          [](NotesEditorState& s) { s.insertReminderFromToolbar(); }},
         {QStringLiteral("Table"), QStringLiteral("table_chart"), QStringLiteral("Ctrl+Shift+T"),
          [](NotesEditorState& s) { s.insertTableInline(); }},
@@ -67,8 +74,8 @@ QList<InsertEntry> insertEntries()
          [](NotesEditorState& s) { s.insertMathBlock(); }},
         {QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("Ctrl+Shift+C"),
          [](NotesEditorState& s) { s.insertCodeBlock(); }},
-        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"), QStringLiteral("Ctrl+Shift+Q"),
-         [](NotesEditorState& s) { s.insertQuote(); }},
+        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"),
+         QStringLiteral("Ctrl+Shift+Q"), [](NotesEditorState& s) { s.insertQuote(); }},
         {QStringLiteral("Divider"), QStringLiteral("view_agenda"), QStringLiteral("Ctrl+Shift+D"),
          [](NotesEditorState& s) { s.insertDividerBlock(); }},
         {QStringLiteral("Spacer"), QStringLiteral("swap_vert"), QString(),
@@ -112,17 +119,67 @@ QLabel* titleLabel(QWidget* parent, int pixelSize)
     return label;
 }
 
+// The canvas of the page shown renders a block for the navigator's thumbnails; a block of
+// another page (or a canvas gone) gives nothing.
+QCoro::Task<std::optional<QByteArray>> captureOn(QPointer<canvas::CanvasArea> canvas,
+                                                 QString blockId)
+{
+    if (!canvas)
+        co_return std::nullopt;
+    co_return canvas->captureBlock(blockId);
+}
+
 } // namespace
 
 NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidget* parent)
     : QWidget(parent), m_state(state), m_options(std::move(options)),
-      m_controller(new canvas::CanvasController(this))
+      m_controller(new canvas::CanvasController(this)),
+      m_thumbnails(std::make_unique<ThumbnailCache>())
 {
     setObjectName(QStringLiteral("notesEditorPage"));
     m_state->setParent(nullptr); // deleted by hand, after the canvas
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    NotesEditorState& s = *m_state;
+    m_tabBar = new DocumentTabBar(
+        DocumentTabActions{
+            .onSwitchDocument =
+                [&s](const QString& id) {
+                    detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
+                    s.setGalleryShown(false);
+                },
+            .onCloseTab =
+                [&s](const QString& id) {
+                    detach(s.closeTab(id), QStringLiteral("[Library] close tab"));
+                },
+            .onShowDocuments = [&s] { s.setGalleryShown(true); },
+        },
+        this);
+    m_tabBar->hide();
+    column->addWidget(m_tabBar);
+    m_gallery = new DocumentGallery(
+        DocumentGalleryActions{
+            .onOpenDocument =
+                [this](const QString& id) {
+                    detach(openFromGallery(id), QStringLiteral("[Library] open document"));
+                },
+            .onCreateDocument =
+                [this] { detach(createFromGallery(), QStringLiteral("[Library] new document")); },
+            .onRename =
+                [&s](const QString& id, const QString& name) {
+                    detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+                },
+            .onDelete =
+                [&s](const QString& id) {
+                    detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+                },
+            .onImportDocument = {},
+            .onOpenTutorial = {},
+        },
+        this);
+    m_gallery->hide();
+    column->addWidget(m_gallery, 1);
     buildToolbar();
     buildMobileBar();
     column->addWidget(m_toolbar);
@@ -137,6 +194,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     areaRow->addWidget(m_frame, 1);
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
+    buildNavigator();
     buildInspector();
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
@@ -158,7 +216,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     bindKeys();
 
     connect(m_state, &NotesEditorState::changed, this, &NotesEditorPage::rebuild);
-    connect(m_state, &NotesEditorState::selectionStylesChanged, this, &NotesEditorPage::refreshPanels);
+    connect(m_state, &NotesEditorState::selectionStylesChanged, this,
+            &NotesEditorPage::refreshPanels);
     connect(m_state, &NotesEditorState::savingChanged, this, &NotesEditorPage::refreshBars);
     connect(m_state, &NotesEditorState::focusRequested, this, [this](const QString& blockId) {
         // After the canvas has caught up with the change that asked for it.
@@ -173,10 +232,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 QTimer::singleShot(0, this, [this, selection] {
                     if (m_canvas)
                         m_canvas->restoreSelection(
-                            selection.blockId,
-                            canvas::DocumentSelection{selection.baseNodeId, selection.baseOffset,
-                                                      selection.extentNodeId,
-                                                      selection.extentOffset});
+                            selection.blockId, canvas::DocumentSelection{
+                                                   selection.baseNodeId, selection.baseOffset,
+                                                   selection.extentNodeId, selection.extentOffset});
                 });
             });
     connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
@@ -193,6 +251,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                 m_canvas->setTypingStyle(blockId, m_state->pendingStyles());
         });
     });
+    connect(m_state, &NotesEditorState::blockThumbnailStale, this,
+            [this](const QString& blockId) { m_thumbnails->invalidate(blockId); });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
             [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
     connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {
@@ -213,9 +273,139 @@ NotesEditorPage::~NotesEditorPage()
     m_frame->followVerticalBar(nullptr);
     m_frame->setCanvas(nullptr);
     m_canvas = nullptr;
+    m_thumbnails->setCapture({});
     m_state->disconnect(this);
     m_state->dispose();
     delete m_state;
+}
+
+QCoro::Task<> NotesEditorPage::openFromGallery(QString documentId)
+{
+    const ObjectGuard alive(this);
+    auto switching = m_state->switchDocument(documentId);
+    co_await switching;
+    if (alive)
+        m_state->setGalleryShown(false);
+}
+
+QCoro::Task<> NotesEditorPage::createFromGallery()
+{
+    const ObjectGuard alive(this);
+    auto creating = m_state->createDocument();
+    co_await creating;
+    if (alive)
+        m_state->setGalleryShown(false);
+}
+
+void NotesEditorPage::buildNavigator()
+{
+    NotesEditorState& s = *m_state;
+    PageSidebarActions docked;
+    docked.onJumpToBlock = [&s](int page, const QString& blockId) { s.jumpToBlock(page, blockId); };
+    docked.onSelectPage = [&s](int page) { s.selectPage(page); };
+    docked.onAddPage = [&s] { s.addPage(); };
+    docked.onClose = [&s] { s.setNavigatorShown(false); };
+    docked.onToggleDock = [this] {
+        m_navigatorDocked = !m_navigatorDocked;
+        placeNavigator();
+    };
+    PageSidebarActions floating = docked;
+    // Choosing a place from the floating card puts the card away.
+    floating.onJumpToBlock = [&s](int page, const QString& blockId) {
+        s.jumpToBlock(page, blockId);
+        s.setNavigatorShown(false);
+    };
+    floating.onSelectPage = [&s](int page) {
+        s.selectPage(page);
+        s.setNavigatorShown(false);
+    };
+    docked.onSwitchDocument = [&s](const QString& id) {
+        detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
+    };
+    docked.onCreateDocument = [&s] {
+        detach(s.createDocument(), QStringLiteral("[Library] new document"));
+    };
+    docked.onRename = [&s](const QString& id, const QString& name) {
+        detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+    };
+    docked.onDelete = [&s](const QString& id) {
+        detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+    };
+    m_dockedNav = new PageSidebar(*m_thumbnails, std::move(docked), m_area);
+    m_dockedNav->setObjectName(QStringLiteral("dockedNavigator"));
+    m_dockedNav->setFixedWidth(PageSidebar::kDockedWidth);
+    m_dockedNav->hide();
+    static_cast<QHBoxLayout*>(m_area->layout())->insertWidget(0, m_dockedNav);
+    m_navCard = new QFrame(m_area);
+    m_navCard->setObjectName(QStringLiteral("floatingNavigatorCard"));
+    styleFloatingCard(m_navCard);
+    auto* inside = new QVBoxLayout(m_navCard);
+    inside->setContentsMargins(0, 6, 0, 6);
+    m_floatingNav = new PageSidebar(*m_thumbnails, std::move(floating), m_navCard);
+    m_floatingNav->setObjectName(QStringLiteral("floatingNavigator"));
+    inside->addWidget(m_floatingNav);
+    m_navCard->hide();
+}
+
+bool NotesEditorPage::navigatorIsDocked() const
+{
+    return m_state->navigatorShown() && m_navigatorDocked && m_area->width() > kNavigatorDockAbove;
+}
+
+void NotesEditorPage::placeNavigator()
+{
+    const bool shown = m_state->navigatorShown() && !m_state->galleryShown();
+    const bool docked = shown && navigatorIsDocked();
+    const bool floating = shown && !docked;
+    // A form that goes away forgets its open outlines, as a panel shown afresh does.
+    if (!docked && m_dockedNav->isVisible())
+        m_dockedNav->resetViewState();
+    if (!floating && m_navCard->isVisible())
+        m_floatingNav->resetViewState();
+    m_dockedNav->setVisible(docked);
+    if (docked)
+        m_dockedNav->setView(PageSidebarView{
+            .pages = &m_state->pages(),
+            .currentIndex = m_state->currentPageIndex(),
+            .docked = true,
+            .documents = m_state->documents(),
+            .currentDocumentId = m_state->openDocumentId(),
+        });
+    if (floating) {
+        m_floatingNav->setView(PageSidebarView{
+            .pages = &m_state->pages(),
+            .currentIndex = m_state->currentPageIndex(),
+            .docked = m_navigatorDocked,
+            .documents = {},
+            .currentDocumentId = std::nullopt,
+        });
+        const QRect area = m_area->rect();
+        m_navCard->setGeometry(16, 16, PageSidebar::kFloatingWidth,
+                               std::max(0, area.height() - 32));
+        m_navCard->show();
+        m_navCard->raise();
+    } else {
+        m_navCard->hide();
+    }
+}
+
+void NotesEditorPage::refreshDocumentsChrome()
+{
+    const NotesEditorState& s = *m_state;
+    const bool gallery = s.galleryShown();
+    m_gallery->setVisible(gallery);
+    if (gallery)
+        m_gallery->setView(DocumentGalleryView{
+            .documents = s.documents(),
+            .currentDocumentId = s.openDocumentId(),
+            .now = s.clock().now(),
+        });
+    const bool tabs = !gallery && s.openTabs().size() >= 2;
+    m_tabBar->setVisible(tabs);
+    if (tabs)
+        m_tabBar->setView(tabDocuments(s.openTabs(), s.documents(), s.clock().now()),
+                          s.openDocumentId().value_or(QString()));
+    m_area->setVisible(!gallery);
 }
 
 QCoro::Task<> NotesEditorPage::load(bool createNew)
@@ -279,6 +469,8 @@ void NotesEditorPage::buildToolbar()
     a.onToggleItalic = [&s] { s.toggleItalic(); };
     a.onToggleUnderline = [&s] { s.toggleUnderline(); };
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
+    a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
+    a.onShowDocuments = [&s] { s.setGalleryShown(true); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -391,6 +583,7 @@ void NotesEditorPage::placeInspector()
 bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_area && event->type() == QEvent::Resize) {
+        placeNavigator();
         placeInspector();
         placeInk();
     }
@@ -411,6 +604,11 @@ void NotesEditorPage::buildMobileBar()
         connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
         row->addWidget(back);
     }
+    auto* home =
+        barButton(QStringLiteral("grid_view"), QStringLiteral("Documents (home)"), m_mobileBar);
+    home->setObjectName(QStringLiteral("editorMobileDocuments"));
+    connect(home, &QAbstractButton::clicked, this, [this] { m_state->setGalleryShown(true); });
+    row->addWidget(home);
     m_mobileTitle = titleLabel(m_mobileBar, 16);
     m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
     row->addWidget(m_mobileTitle, 1);
@@ -429,6 +627,12 @@ void NotesEditorPage::buildMobileBar()
     m_mobileRedo = barButton(QStringLiteral("redo"), QStringLiteral("Redo"), m_mobileBar);
     connect(m_mobileRedo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
     row->addWidget(m_mobileRedo);
+    m_mobileNavigator =
+        barButton(QStringLiteral("view_sidebar"), QStringLiteral("Show navigator"), m_mobileBar);
+    m_mobileNavigator->setObjectName(QStringLiteral("editorMobileNavigator"));
+    connect(m_mobileNavigator, &QAbstractButton::clicked, this,
+            [this] { m_state->setNavigatorShown(!m_state->navigatorShown()); });
+    row->addWidget(m_mobileNavigator);
     commands->setProperty("hiddenWhileReading", true);
     m_mobileUndo->setProperty("hiddenWhileReading", true);
     m_mobileRedo->setProperty("hiddenWhileReading", true);
@@ -478,6 +682,7 @@ void NotesEditorPage::resizeEvent(QResizeEvent* event)
 
 void NotesEditorPage::rebuild()
 {
+    refreshDocumentsChrome();
     refreshBars();
     refreshCanvas();
     refreshInk();
@@ -490,6 +695,7 @@ void NotesEditorPage::refreshInk()
     m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
     m_penToolbar->refresh();
     m_penInspector->refresh(m_inspectorDocked);
+    placeNavigator();
     placeInspector();
     placeInk();
 }
@@ -510,13 +716,19 @@ void NotesEditorPage::refreshBars()
 {
     const DocumentPageData* page = m_state->currentPage();
     const QString title = page ? page->title : QString();
-    m_toolbar->setVisible(!m_compact);
-    m_mobileBar->setVisible(m_compact);
+    const bool gallery = m_state->galleryShown();
+    m_toolbar->setVisible(!m_compact && !gallery);
+    m_mobileBar->setVisible(m_compact && !gallery);
+    const bool navigator = m_state->navigatorShown();
+    m_mobileNavigator->setToolTip(navigator ? QStringLiteral("Hide navigator")
+                                            : QStringLiteral("Show navigator"));
+    m_mobileNavigator->setColor(navigator ? panelPrimary(this) : QColor());
     m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     // The compact bar: a turning mark while saving, a green tick once saved.
     m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
     styleSavingMark(m_mobileSaving, m_state->isSaving());
-    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving") : QStringLiteral("Saved"));
+    m_mobileSaving->setToolTip(m_state->isSaving() ? QStringLiteral("Saving")
+                                                   : QStringLiteral("Saved"));
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
@@ -542,6 +754,7 @@ void NotesEditorPage::refreshPanels()
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;
+    bar.navigatorVisible = s.navigatorShown();
     bar.hasText = text != nullptr;
     if (text) {
         bar.bold = s.isBold();
@@ -580,7 +793,7 @@ void NotesEditorPage::refreshPanels()
         m_inspector->setView(view);
     }
 
-    m_formattingBar->setVisible(m_compact);
+    m_formattingBar->setVisible(m_compact && !s.galleryShown());
     m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
 }
@@ -589,8 +802,9 @@ void NotesEditorPage::refreshCanvas()
 {
     const DocumentPageData* current = m_state->currentPage();
     // A new canvas for another page or after the pages were replaced as a whole.
-    const QString key = current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
-                                : QString();
+    const QString key =
+        current ? QStringLiteral("canvas-%1-%2").arg(current->id).arg(m_state->generation())
+                : QString();
     if (key != m_canvasKey) {
         m_frame->followVerticalBar(nullptr);
         m_frame->setCanvas(nullptr);
@@ -610,6 +824,10 @@ void NotesEditorPage::refreshCanvas()
         m_canvas->setMathTypesetter(m_mathTypesetter.get());
         m_frame->setCanvas(m_canvas);
         m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
+        m_thumbnails->setCapture(
+            [canvas = QPointer<canvas::CanvasArea>(m_canvas)](QString blockId) {
+                return captureOn(canvas, std::move(blockId));
+            });
     }
     const bool wasScaled = m_frame->isScaled();
     m_frame->setScale(m_state->canvasScale());
@@ -643,8 +861,7 @@ void NotesEditorPage::refreshCanvas()
             QStringList stored;
             try {
                 for (const QString& path : paths)
-                    if (const auto copy =
-                            m_options.imageStore->storePicked(std::nullopt, {}, path))
+                    if (const auto copy = m_options.imageStore->storePicked(std::nullopt, {}, path))
                         stored << *copy;
             } catch (const std::exception& e) {
                 emit m_state->snackRequested(QStringLiteral("Adding image failed: ") +
@@ -657,7 +874,8 @@ void NotesEditorPage::refreshCanvas()
         if (command == canvas::InlineCommand::toggleReminder)
             m_state->toggleReminderDone(blockId);
     };
-    callbacks.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& blockId) {
+    callbacks.onNavigateToPage = [this](const QString& pageId,
+                                        const std::optional<QString>& blockId) {
         m_state->navigateToPage(pageId, blockId);
     };
     callbacks.onBlockTextChanged = host.onBlockTextChanged;

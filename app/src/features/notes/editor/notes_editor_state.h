@@ -146,6 +146,7 @@ public:
     // Raised whenever the pages are replaced as a whole: the canvas is keyed by it.
     int generation() const { return m_generation; }
     bool isLoaded() const { return m_loaded; }
+    Clock& clock() const { return m_clock; }
     bool isReadOnly() const { return !m_loaded || m_disposed; }
     bool isSaving() const { return m_saving; }
     bool isRestoring() const { return m_restoring; }

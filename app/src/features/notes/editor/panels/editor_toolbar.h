@@ -52,6 +52,7 @@ struct EditorToolbarActions {
     std::function<void()> onToggleItalic;
     std::function<void()> onToggleUnderline;
     // Panels.
+    std::function<void()> onToggleNavigator;
     std::function<void()> onToggleInspector;
 };
 
@@ -63,6 +64,7 @@ struct EditorToolbarView {
     bool editable = true;
     bool freeLayout = false;
     bool inspectorVisible = false;
+    bool navigatorVisible = false;
     // An active text block: the format group works on it.
     bool hasText = false;
     bool bold = false;
