@@ -568,3 +568,29 @@ TEST_F(DocumentLibraryTest, AMoveNeverOverwritesNorLeavesTheLibrary)
 
 } // namespace
 } // namespace tavora::notes
+
+namespace tavora::notes {
+namespace {
+
+TEST_F(DocumentLibraryTest, ADeletionReachesEveryWindowAndNoLateSaveWritesItBack)
+{
+    const DocumentMeta gone = await(first.createEncoded(kRoot, "Gone", doc("g")));
+    QSignalSpy removed(&second, &DocumentLibrary::documentRemoved);
+    QSignalSpy renamed(&second, &DocumentLibrary::documentRenamed);
+    await(first.rename(kRoot, gone.id, QStringLiteral("Going")));
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed[0][2].toString(), QStringLiteral("Going"));
+
+    // The other window's save is asked for while the deletion is still on the file thread.
+    auto removing = first.remove(kRoot, gone.id);
+    auto saving = second.saveEncoded(kRoot, gone.id, doc("late"), QStringLiteral("late"));
+    await(std::move(removing));
+    await(std::move(saving));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toString(), gone.id);
+    EXPECT_FALSE(QFileInfo::exists(docFile(gone.id)));
+    EXPECT_TRUE(await(second.list(kRoot)).isEmpty());
+}
+
+} // namespace
+} // namespace tavora::notes

@@ -1,0 +1,291 @@
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "document_gallery.h"
+#include "document_tabs.h"
+#include "page_sidebar.h"
+#include "src/features/notes/canvas/editor_page_fixture.h"
+#include "src/features/notes/library/library_files.h"
+#include "src/features/notes/thumbnails/thumbnail_cache.h"
+#include "src/shared/widgets/dialogs.h"
+
+namespace tavora::notes::navigator_page_tests {
+namespace {
+
+using tavora::test::await;
+using tavora::test::runUntil;
+
+void tap(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, widget->height() / 2));
+}
+
+void answerPrompt(PromptDialog* dialog, const QString& text)
+{
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setText(text);
+    dialog->confirmButton()->click();
+}
+
+// Clicks the dialog's button with that label.
+void press(DialogCard* dialog, const QString& label)
+{
+    ASSERT_NE(dialog, nullptr);
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == label) {
+            button->click();
+            return;
+        }
+    FAIL() << "no button " << label.toStdString();
+}
+
+class NavigatorPageTest : public canvas::EditorPageFixture {
+protected:
+    // A second document next to the first; both end up open in tabs, the second shown.
+    void openTwo()
+    {
+        ASSERT_TRUE(openPage(1400, 800));
+        first = state->openDocumentId().value_or(QString());
+        clock.advance(std::chrono::seconds(2));
+        await(state->createDocument(QStringLiteral("Second")));
+        second = state->openDocumentId().value_or(QString());
+        ASSERT_NE(first, second);
+        QCoreApplication::processEvents();
+    }
+    QString docPath(const QString& id) const
+    {
+        return files::documentPath(*library.directoryOf(std::nullopt), id);
+    }
+
+    QString first;
+    QString second;
+};
+
+TEST_F(NavigatorPageTest, DockedNavigatorSwitchesDocumentsPagesAndBlocks)
+{
+    openTwo();
+    state->setNavigatorShown(true);
+    PageSidebar* floating = page->floatingNavigator();
+    EXPECT_TRUE(floating->isVisible()) << "not docked until chosen";
+    EXPECT_FALSE(floating->hasDocumentsSection());
+    tap(floating->headerButton(QStringLiteral("dock")));
+    ASSERT_TRUE(runUntil([&] { return page->dockedNavigator()->isVisible(); }));
+    EXPECT_FALSE(floating->isVisible());
+    PageSidebar* docked = page->dockedNavigator();
+    EXPECT_EQ(docked->width(), PageSidebar::kDockedWidth);
+    ASSERT_TRUE(docked->documentRowWidget(first));
+
+    tap(docked->documentRowWidget(first));
+    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == first; }));
+
+    // Switching documents puts the navigator away; the new page on the toolbar's toggle.
+    state->setNavigatorShown(true);
+    state->addTopLevelPage();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state->pages().size(), 2u);
+    const QString firstPage = state->pages().front().id;
+    tap(docked->pageRowWidget(firstPage));
+    ASSERT_TRUE(runUntil([&] { return state->currentPageIndex() == 0; }));
+    // The current page's outline is open; its lines jump to their block.
+    const QString blockId = state->pages().front().nodes.back().id;
+    ASSERT_TRUE(runUntil([&] { return docked->outlineLineWidget(blockId) != nullptr; }));
+    tap(docked->outlineLineWidget(blockId));
+    ASSERT_TRUE(runUntil([&] { return state->activeBlockId() == blockId; }));
+    EXPECT_TRUE(docked->isVisible()) << "the docked navigator stays";
+}
+
+TEST_F(NavigatorPageTest, FloatingNavigatorHidesAfterAChoiceAndNarrowAreasNeverDock)
+{
+    ASSERT_TRUE(openPage(880, 700));
+    state->addTopLevelPage();
+    state->setNavigatorShown(true);
+    tap(page->floatingNavigator()->headerButton(QStringLiteral("dock")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->navigatorDockChosen());
+    EXPECT_FALSE(page->dockedNavigator()->isVisible()) << "an area of 900 or less floats";
+    PageSidebar* floating = page->floatingNavigator();
+    ASSERT_TRUE(floating->isVisible());
+    EXPECT_EQ(floating->parentWidget()->width(), PageSidebar::kFloatingWidth);
+    tap(floating->pageRowWidget(state->pages().front().id));
+    ASSERT_TRUE(runUntil([&] { return !state->navigatorShown(); }));
+    EXPECT_EQ(state->currentPageIndex(), 0);
+    EXPECT_FALSE(floating->isVisible());
+}
+
+TEST_F(NavigatorPageTest, TabsFollowSwitchingAndClosing)
+{
+    openTwo();
+    DocumentTabBar* bar = page->tabBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->labels(), (QStringList{QStringLiteral("Untitled"), QStringLiteral("Second")}));
+    tap(bar->tab(first));
+    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == first; }));
+    // Closing the current tab opens its neighbour; one tab left hides the bar.
+    tap(bar->closeButton(first));
+    ASSERT_TRUE(runUntil([&] { return state->openDocumentId() == second; }));
+    EXPECT_EQ(state->openTabs(), QStringList{second});
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(NavigatorPageTest, GalleryRenamesAndDeletesWhileTabsAreOpen)
+{
+    openTwo();
+    state->setGalleryShown(true);
+    QCoreApplication::processEvents();
+    DocumentGallery* gallery = page->gallery();
+    ASSERT_TRUE(gallery->isVisible());
+    EXPECT_FALSE(page->editingArea()->isVisible());
+    EXPECT_FALSE(page->tabBar()->isVisible());
+
+    // Renaming the document of the other tab: the tab follows.
+    answerPrompt(gallery->promptRename(first), QStringLiteral("Cells"));
+    ASSERT_TRUE(runUntil([&] {
+        return page->gallery()->card(first) &&
+               page->gallery()
+                       ->card(first)
+                       ->findChild<QLabel*>(QStringLiteral("galleryCardName"))
+                       ->text() == QStringLiteral("Cells");
+    }));
+    // Deleting it closes its tab; the open one stays.
+    press(gallery->confirmDelete(first), QStringLiteral("Delete"));
+    ASSERT_TRUE(runUntil(
+        [&] { return !state->openTabs().contains(first) && gallery->card(first) == nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(docPath(first)));
+    EXPECT_EQ(state->openDocumentId(), second);
+
+    tap(gallery->card(second));
+    ASSERT_TRUE(runUntil([&] { return !state->galleryShown(); }));
+    EXPECT_TRUE(page->editingArea()->isVisible());
+}
+
+TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
+{
+    openTwo();
+    // The other window: its own library on the same files, showing the same document.
+    DocumentLibrary otherLibrary{hub, clock, docs, nullptr};
+    NotesEditorState other(otherLibrary, settings, clock, std::nullopt, second);
+    await(other.start());
+    ASSERT_EQ(other.openDocumentId(), second);
+    await(other.switchDocument(first));
+    ASSERT_EQ(other.openTabs(), (QStringList{second, first}));
+
+    // Renamed here: the other window's tab name follows.
+    await(state->renameDocument(second, QStringLiteral("Kept")));
+    ASSERT_TRUE(runUntil([&] {
+        for (const DocumentMeta& meta : other.documents())
+            if (meta.id == second)
+                return meta.name == QStringLiteral("Kept");
+        return false;
+    }));
+
+    // The other window edits its open document, then this window deletes it before the save.
+    other.insertTextBlock();
+    ASSERT_TRUE(other.hasPendingAutosave());
+    await(state->deleteDocument(first));
+    EXPECT_FALSE(other.openTabs().contains(first));
+    EXPECT_NE(other.openDocumentId(), std::optional<QString>(first));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return other.openDocumentId() == second; }));
+    other.dispose();
+    await(library.list(std::nullopt)); // lets queued file work finish
+    EXPECT_FALSE(QFileInfo::exists(docPath(first))) << "nothing writes the deleted document back";
+    for (const DocumentMeta& meta : await(library.list(std::nullopt)))
+        EXPECT_NE(meta.id, first);
+}
+
+TEST(NavigatorGalleryWidget, AnEmptyNarrowGalleryStillMakesDocuments)
+{
+    int created = 0;
+    DocumentGallery gallery(DocumentGalleryActions{.onOpenDocument = {},
+                                                   .onCreateDocument = [&] { ++created; },
+                                                   .onRename = {},
+                                                   .onDelete = {},
+                                                   .onImportDocument = [] {},
+                                                   .onOpenTutorial = {}});
+    gallery.resize(400, 700);
+    gallery.show();
+    gallery.setView(DocumentGalleryView{
+        .documents = {}, .currentDocumentId = {}, .now = Timestamp::fromParts(2025, 1, 1)});
+    EXPECT_TRUE(gallery.emptyLabel()->isVisible());
+    EXPECT_EQ(gallery.card(QStringLiteral("new")), nullptr);
+    ASSERT_NE(gallery.headerControl(QStringLiteral("newDocument")), nullptr);
+    static_cast<QAbstractButton*>(gallery.headerControl(QStringLiteral("newDocument")))->click();
+    EXPECT_EQ(created, 1);
+    // With documents the narrow header leaves making them to the card.
+    DocumentMeta meta;
+    meta.id = QStringLiteral("d1");
+    gallery.setView(DocumentGalleryView{
+        .documents = {meta}, .currentDocumentId = {}, .now = Timestamp::fromParts(2025, 1, 1)});
+    EXPECT_EQ(gallery.headerControl(QStringLiteral("newDocument")), nullptr);
+    ASSERT_NE(gallery.card(QStringLiteral("new")), nullptr);
+    EXPECT_EQ(gallery.card(QStringLiteral("d1"))->width(),
+              gallery.card(QStringLiteral("new"))->width());
+}
+
+TEST(NavigatorSidebarWidget, DialogsAndThumbnails)
+{
+    ThumbnailCache cache;
+    QImage picture(60, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    cache.setCapture([png](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+
+    QList<std::pair<QString, QString>> renames;
+    QStringList deletes;
+    PageSidebarActions actions;
+    actions.onSwitchDocument = [](const QString&) {};
+    actions.onRename = [&](const QString& id, const QString& name) { renames.append({id, name}); };
+    actions.onDelete = [&](const QString& id) { deletes.append(id); };
+    QWidget window;
+    window.resize(300, 600);
+    auto* sidebar = new PageSidebar(cache, actions, &window);
+    sidebar->resize(240, 600);
+    window.show();
+    DocumentPages pages;
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(
+        QStringLiteral("img"),
+        std::make_unique<ImageContent>(QStringLiteral("img-data"), QStringLiteral("a.png")),
+        BlockType::image);
+    pages.emplace_back(QStringLiteral("p1"), QStringLiteral("One"), std::move(nodes));
+    DocumentMeta doc;
+    doc.id = QStringLiteral("d1");
+    doc.name = QStringLiteral("Biology");
+    sidebar->setView(PageSidebarView{.pages = &pages,
+                                     .currentIndex = 0,
+                                     .docked = true,
+                                     .documents = {doc},
+                                     .currentDocumentId = doc.id});
+
+    QFrame* line = sidebar->outlineLineWidget(QStringLiteral("img"));
+    ASSERT_NE(line, nullptr) << "the current page's outline starts open";
+    auto* thumb = line->findChild<OutlineThumbnail*>();
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_TRUE(runUntil([&] { return thumb->showsPicture(); }));
+
+    press(sidebar->promptRename(doc.id), QStringLiteral("Cancel"));
+    answerPrompt(sidebar->promptRename(doc.id), QString());
+    press(sidebar->confirmDelete(doc.id), QStringLiteral("Cancel"));
+    DialogCard* confirm = sidebar->confirmDelete(doc.id);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("\u201DBiology\u201D will be permanently deleted."));
+    press(confirm, QStringLiteral("Delete"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renames, (QList<std::pair<QString, QString>>{{doc.id, QString()}}))
+        << "a cancelled rename calls nothing; an empty one passes the empty name";
+    EXPECT_EQ(deletes, QStringList{doc.id});
+}
+
+} // namespace
+} // namespace tavora::notes::navigator_page_tests
