@@ -245,6 +245,14 @@ QList<OutlineItem> buildOutline(const DocumentPageData& page)
     return lines;
 }
 
+bool hasOutlineLines(const DocumentPageData& page)
+{
+    // Every block describes itself but a text block without text content.
+    return std::any_of(page.nodes.begin(), page.nodes.end(), [](const BlockNode& block) {
+        return block.type != BlockType::text || block.text() != nullptr;
+    });
+}
+
 QString pagePreview(const DocumentPageData& page)
 {
     constexpr qsizetype kPreviewLength = 20;
@@ -333,11 +341,12 @@ QList<PageRowModel> buildPageRows(const DocumentPages& pages, int currentIndex,
         row.current = node.current;
         if (!row.current)
             row.preview = pagePreview(page);
-        QList<OutlineItem> outline = buildOutline(page);
-        row.hasOutline = !outline.isEmpty();
+        // Only open outlines are worked out line by line: a rebuild must not describe every
+        // block of a long document.
+        row.hasOutline = hasOutlineLines(page);
         row.expanded = row.hasOutline && expanded.contains(page.id);
         if (row.expanded)
-            row.outline = std::move(outline);
+            row.outline = buildOutline(page);
         rows.append(std::move(row));
     }
     return rows;

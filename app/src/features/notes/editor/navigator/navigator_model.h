@@ -45,6 +45,8 @@ struct OutlineItem {
 
 // One line per block that describes itself, in block order, indented under the last heading.
 QList<OutlineItem> buildOutline(const DocumentPageData& page);
+// Whether buildOutline() would give at least one line, without building it.
+bool hasOutlineLines(const DocumentPageData& page);
 // The first non-empty text block's text, cut to 20 characters and "..."; else "Empty page".
 QString pagePreview(const DocumentPageData& page);
 // "basicProcess" -> "Basic Process".

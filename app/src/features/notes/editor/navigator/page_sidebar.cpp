@@ -22,8 +22,10 @@ namespace tavora::notes {
 
 namespace {
 
-// Rows are made as the list scrolls towards them, this many at a time.
-constexpr int kRowChunk = 60;
+// Rows are made as the list scrolls towards them, about this many lines at a time.
+constexpr int kRowChunk = 40;
+constexpr int kRowHeightGuess = 46;
+constexpr int kLineHeightGuess = 30;
 
 using nav::iconLabel;
 using nav::smallButton;
@@ -110,8 +112,18 @@ PageSidebar::PageSidebar(ThumbnailCache& cache, PageSidebarActions actions, QWid
     list->addStretch(1);
     m_pageScroll->setWidget(m_pageList);
     column->addWidget(m_pageScroll, 1);
+    // A list that got shorter than its view (or ends in sight) takes more rows after the
+    // layout has settled.
+    connect(
+        m_pageScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int end) {
+            if (m_built < m_rows.size() && m_pageScroll->verticalScrollBar()->value() >= end - 200)
+                QMetaObject::invokeMethod(
+                    this, [this] { buildMoreRows(); }, Qt::QueuedConnection);
+        });
+    // More rows are made only when the user scrolls towards the end of those made.
     connect(m_pageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_pageScroll->verticalScrollBar()->maximum() - 200)
+        const int end = m_pageScroll->verticalScrollBar()->maximum();
+        if (end > 0 && value >= end - 200 && m_built < m_rows.size())
             buildMoreRows();
     });
 }
@@ -370,19 +382,22 @@ void PageSidebar::refreshPages(bool force)
     m_pageRows.clear();
     m_outlineLines.clear();
     m_built = 0;
-    buildMoreRows();
-    // Enough rows to stand where the list stood.
-    while (m_built < m_rows.size() &&
-           m_pageList->sizeHint().height() < keep + m_pageScroll->height())
+    m_builtHeight = 0;
+    // Enough rows to fill the list where it stood (new rows are not laid out yet: their
+    // height is estimated).
+    do
         buildMoreRows();
+    while (m_built < m_rows.size() &&
+           m_builtHeight < keep + 2 * std::max(m_pageScroll->height(), 400));
     bar->setValue(keep);
 }
 
 void PageSidebar::buildMoreRows()
 {
     auto* list = static_cast<QVBoxLayout*>(m_pageList->layout());
-    const int end = std::min<int>(int(m_rows.size()), m_built + kRowChunk);
-    for (; m_built < end; ++m_built) {
+    // A chunk is about a list's height of rows, open outlines counted line by line.
+    int budget = kRowChunk;
+    for (; m_built < m_rows.size() && budget > 0; ++m_built) {
         const PageRowModel& row = m_rows[m_built];
         auto* entry = new QWidget(m_pageList);
         entry->setObjectName(QStringLiteral("pageEntry"));
@@ -400,6 +415,8 @@ void PageSidebar::buildMoreRows()
             m_outlineLines.insert(item.blockId, line);
         }
         list->insertWidget(list->count() - 1, entry);
+        budget -= 1 + int(std::min<qsizetype>(row.outline.size(), kRowChunk));
+        m_builtHeight += kRowHeightGuess + int(row.outline.size()) * kLineHeightGuess;
     }
 }
 

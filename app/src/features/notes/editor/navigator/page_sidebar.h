@@ -124,6 +124,7 @@ private:
     QSet<QString> m_expanded;
     QList<PageRowModel> m_rows;
     int m_built = 0;
+    int m_builtHeight = 0; // estimated
     int m_lastIndex = -2;
     bool m_hasView = false;
     QHash<QString, QWidget*> m_headerButtons;
