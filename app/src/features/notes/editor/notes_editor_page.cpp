@@ -332,7 +332,6 @@ void NotesEditorPage::buildNavigator()
         detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
     };
     m_dockedNav = new PageSidebar(*m_thumbnails, std::move(docked), m_area);
-    m_dockedNav->setObjectName(QStringLiteral("dockedNavigator"));
     m_dockedNav->setFixedWidth(PageSidebar::kDockedWidth);
     m_dockedNav->hide();
     static_cast<QHBoxLayout*>(m_area->layout())->insertWidget(0, m_dockedNav);
@@ -342,7 +341,6 @@ void NotesEditorPage::buildNavigator()
     auto* inside = new QVBoxLayout(m_navCard);
     inside->setContentsMargins(0, 6, 0, 6);
     m_floatingNav = new PageSidebar(*m_thumbnails, std::move(floating), m_navCard);
-    m_floatingNav->setObjectName(QStringLiteral("floatingNavigator"));
     inside->addWidget(m_floatingNav);
     m_navCard->hide();
 }

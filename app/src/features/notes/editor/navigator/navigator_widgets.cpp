@@ -40,7 +40,8 @@ QSize ElideLabel::minimumSizeHint() const
 
 QSize ElideLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()};
+    // A little slack: the eliding measures with fractions that the advance rounds away.
+    return {fontMetrics().horizontalAdvance(text()) + 3, fontMetrics().height()};
 }
 
 void ElideLabel::paintEvent(QPaintEvent*)

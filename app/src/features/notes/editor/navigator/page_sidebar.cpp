@@ -24,6 +24,7 @@ namespace {
 
 // Rows are made as the list scrolls towards them, about this many lines at a time.
 constexpr int kRowChunk = 40;
+constexpr int kDocumentRowHeight = 34;
 constexpr int kRowHeightGuess = 46;
 constexpr int kLineHeightGuess = 30;
 
@@ -111,6 +112,7 @@ PageSidebar::PageSidebar(ThumbnailCache& cache, PageSidebarActions actions, QWid
     list->setSpacing(2);
     list->addStretch(1);
     m_pageScroll->setWidget(m_pageList);
+    styleSeeThroughScroll(m_pageScroll);
     column->addWidget(m_pageScroll, 1);
     // A list that got shorter than its view (or ends in sight) takes more rows after the
     // layout has settled.
@@ -197,7 +199,9 @@ void PageSidebar::buildDocumentsSection(QVBoxLayout* column)
     auto* list = new QVBoxLayout(m_documentList);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(1);
+    m_documentList->setObjectName(QStringLiteral("sidebarDocumentList"));
     m_documentScroll->setWidget(m_documentList);
+    styleSeeThroughScroll(m_documentScroll);
     column->addWidget(m_documentScroll);
 
     auto* divider = new QFrame(this);
@@ -297,9 +301,14 @@ void PageSidebar::refreshDocuments()
             menu->popup(more->mapToGlobal(QPoint(0, more->height())));
         });
         line->addWidget(more);
+        row->setFixedHeight(kDocumentRowHeight);
         list->addWidget(row);
         m_documentRows.insert(id, row);
     }
+    // As tall as its rows, up to the cap; then it scrolls.
+    const int rows = int(m_documentRows.size());
+    m_documentScroll->setFixedHeight(
+        std::min(kDocumentListMaxHeight, rows * (kDocumentRowHeight + 1)));
 }
 
 QList<MenuItem> PageSidebar::documentMenu(const QString& documentId)
