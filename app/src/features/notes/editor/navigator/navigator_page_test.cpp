@@ -287,5 +287,44 @@ TEST(NavigatorSidebarWidget, DialogsAndThumbnails)
     EXPECT_EQ(deletes, QStringList{doc.id});
 }
 
+TEST(NavigatorSidebarWidget, OutlinesOpenWithTheCurrentPageAndStayOpenUntilClosed)
+{
+    ThumbnailCache cache;
+    PageSidebar sidebar(cache, PageSidebarActions{});
+    sidebar.resize(240, 600);
+    sidebar.show();
+    DocumentPages pages;
+    for (const char* id : {"p1", "p2", "p3"}) {
+        std::vector<BlockNode> nodes;
+        nodes.emplace_back(QString::fromLatin1(id) + QStringLiteral("-t"),
+                           std::make_unique<TextContent>(QStringLiteral("d"), QStringLiteral("x")),
+                           BlockType::text);
+        pages.emplace_back(QString::fromLatin1(id), QString::fromLatin1(id), std::move(nodes));
+    }
+    const auto show = [&](int current) {
+        sidebar.setView(PageSidebarView{.pages = &pages, .currentIndex = current, .docked = true});
+    };
+    show(0);
+    EXPECT_EQ(sidebar.expandedPages(), QSet<QString>{QStringLiteral("p1")});
+    show(1);
+    EXPECT_EQ(sidebar.expandedPages(), (QSet<QString>{QStringLiteral("p1"), QStringLiteral("p2")}));
+    EXPECT_NE(sidebar.outlineLineWidget(QStringLiteral("p1-t")), nullptr);
+    // The user's toggle wins until the current page changes again.
+    tap(sidebar.pageRowWidget(QStringLiteral("p2"))
+            ->findChild<QWidget*>(QStringLiteral("outlineToggle")));
+    ASSERT_TRUE(
+        runUntil([&] { return sidebar.outlineLineWidget(QStringLiteral("p2-t")) == nullptr; }));
+    show(1);
+    EXPECT_EQ(sidebar.outlineLineWidget(QStringLiteral("p2-t")), nullptr);
+    // An index outside the pages opens nothing and marks no row as current.
+    show(7);
+    EXPECT_EQ(sidebar.expandedPages(), QSet<QString>{QStringLiteral("p1")});
+    for (const PageRowModel& row : sidebar.rows())
+        EXPECT_FALSE(row.current);
+    sidebar.resetViewState();
+    show(2);
+    EXPECT_EQ(sidebar.expandedPages(), QSet<QString>{QStringLiteral("p3")});
+}
+
 } // namespace
 } // namespace tavora::notes::navigator_page_tests
