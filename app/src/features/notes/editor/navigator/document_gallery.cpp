@@ -273,7 +273,7 @@ QFrame* DocumentGallery::makeDocumentCard(const DocumentMeta& meta)
     bottom->setSpacing(2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = nav::textLabel(meta.name, 14, QFont::DemiBold, card);
+    auto* name = nav::textLabel(labelText(meta.name), 14, QFont::DemiBold, card);
     name->setObjectName(QStringLiteral("galleryCardName"));
     texts->addWidget(name);
     auto* date =

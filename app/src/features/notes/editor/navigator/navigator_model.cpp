@@ -397,6 +397,11 @@ QList<DocumentMeta> tabDocuments(const QStringList& openIds, const QList<Documen
     return tabs;
 }
 
+QString labelText(const QString& text)
+{
+    return capped(text);
+}
+
 QString tabLabel(const DocumentMeta& document)
 {
     return document.name.isEmpty() ? QStringLiteral("Untitled") : capped(document.name);

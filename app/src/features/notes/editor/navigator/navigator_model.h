@@ -81,6 +81,8 @@ QString galleryDateText(const Timestamp& time, const Timestamp& now);
 // The open tabs as documents: each id's library entry, else a stand-alone "Untitled" one.
 QList<DocumentMeta> tabDocuments(const QStringList& openIds, const QList<DocumentMeta>& documents,
                                  const Timestamp& now);
+// A name from data as one line of a label: at most 200 characters.
+QString labelText(const QString& text);
 // A tab's label: the name, else "Untitled".
 QString tabLabel(const DocumentMeta& document);
 

@@ -262,11 +262,19 @@ TEST(NavigatorPageRows, TreeOrderDepthPreviewAndOnlyOpenOutlines)
     EXPECT_EQ(rows[1].outline.size(), 1);
     EXPECT_EQ(rows[2].pageId, QStringLiteral("b"));
     EXPECT_FALSE(rows[2].hasOutline) << "a page without blocks has nothing to unfold";
+    EXPECT_FALSE(rows[2].expanded);
     EXPECT_EQ(rows[2].preview, QStringLiteral("Empty page"));
     EXPECT_EQ(rows.back().depth, kMaxPageDepth);
     // Expanded ids of pages without lines, or of pages gone, change nothing.
     EXPECT_EQ(buildPageRows(pages, 0, {QStringLiteral("b"), QStringLiteral("gone")}),
               buildPageRows(pages, 0, {}));
+    // Titles and texts from a file stay one modest line each.
+    pages[1].title = QString(100'000, QLatin1Char('t'));
+    pages[1].nodes.push_back(text(QString(100'000, QLatin1Char('x')))(QStringLiteral("huge")));
+    const QList<PageRowModel> capped = buildPageRows(pages, 0, {QStringLiteral("b")});
+    EXPECT_EQ(capped[2].title.size(), 200);
+    EXPECT_EQ(capped[2].outline.front().title.size(), 200);
+    EXPECT_EQ(capped[2].preview.size(), 23);
 }
 
 TEST(NavigatorGallery, DateTextComparesWholeUnitsInOrder)

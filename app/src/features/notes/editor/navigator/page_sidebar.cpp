@@ -288,8 +288,8 @@ void PageSidebar::refreshDocuments()
         line->setSpacing(6);
         line->addWidget(iconLabel(QStringLiteral("description"), 16,
                                   current ? primary : navigatorMutedColor(), row));
-        line->addWidget(textLabel(meta.name, 13, current ? QFont::DemiBold : QFont::Normal, row),
-                        1);
+        line->addWidget(
+            textLabel(labelText(meta.name), 13, current ? QFont::DemiBold : QFont::Normal, row), 1);
         auto* more =
             smallButton(QStringLiteral("more_vert"), QStringLiteral("Document actions"), row);
         more->setObjectName(QStringLiteral("documentActions"));
