@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "document_gallery.h"
 #include "document_tabs.h"
 #include "page_sidebar.h"
 #include "src/features/notes/canvas/editor_page_fixture.h"
+#include "src/features/notes/editor/panels/editor_toolbar.h"
 #include "src/features/notes/library/library_files.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/shared/widgets/dialogs.h"
@@ -198,6 +200,38 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
     EXPECT_FALSE(QFileInfo::exists(docPath(first))) << "nothing writes the deleted document back";
     for (const DocumentMeta& meta : await(library.list(std::nullopt)))
         EXPECT_NE(meta.id, first);
+}
+
+TEST_F(NavigatorPageTest, TheTopBarsOpenTheNavigatorAndTheGallery)
+{
+    ASSERT_TRUE(openPage(1400, 800));
+    QToolButton* toggle = page->editorToolbar()->button(QStringLiteral("navigator"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    EXPECT_TRUE(page->floatingNavigator()->isVisible());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide navigator"));
+    toggle->click();
+    EXPECT_FALSE(page->floatingNavigator()->isVisible());
+    page->editorToolbar()->button(QStringLiteral("documents"))->click();
+    EXPECT_TRUE(page->gallery()->isVisible());
+    EXPECT_FALSE(page->editorToolbar()->isVisible());
+    state->setGalleryShown(false);
+
+    // The compact bar has both too.
+    page->resize(500, 800);
+    QCoreApplication::processEvents();
+    auto* navigator =
+        page->mobileBar()->findChild<QAbstractButton*>(QStringLiteral("editorMobileNavigator"));
+    ASSERT_NE(navigator, nullptr);
+    navigator->click();
+    EXPECT_TRUE(page->floatingNavigator()->isVisible());
+    EXPECT_FALSE(page->dockedNavigator()->isVisible());
+    page->mobileBar()
+        ->findChild<QAbstractButton*>(QStringLiteral("editorMobileDocuments"))
+        ->click();
+    EXPECT_TRUE(page->gallery()->isVisible());
+    EXPECT_FALSE(page->mobileBar()->isVisible());
+    EXPECT_FALSE(page->floatingNavigator()->isVisible());
 }
 
 TEST(NavigatorGalleryWidget, AnEmptyNarrowGalleryStillMakesDocuments)
