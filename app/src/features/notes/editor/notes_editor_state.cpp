@@ -291,8 +291,12 @@ void NotesEditorState::onDocumentRenamed(const std::optional<QString>& folder, c
             meta.name = name;
             found = true;
         }
-    if (found)
-        emitChanged();
+    if (!found)
+        return;
+    emitChanged();
+    // The entry as stored, with whether the name was given by hand: automatic naming here
+    // must not think it may still rename the document.
+    detach(relistDocuments(), QStringLiteral("[Library] list"));
 }
 
 QCoro::Task<> NotesEditorState::syncThenRelist()

@@ -182,8 +182,8 @@ TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
     await(state->renameDocument(second, QStringLiteral("Kept")));
     ASSERT_TRUE(runUntil([&] {
         for (const DocumentMeta& meta : other.documents())
-            if (meta.id == second)
-                return meta.name == QStringLiteral("Kept");
+            if (meta.id == second) // given by hand: no automatic name replaces it there
+                return meta.name == QStringLiteral("Kept") && meta.nameManuallySet;
         return false;
     }));
 
