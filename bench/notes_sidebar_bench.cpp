@@ -13,6 +13,8 @@
 // (the editor rebuilds after every keystroke). Goal: at most 8 ms.
 // NotesSidebar/SetViewNewPage: another page becomes current: the rows worked out again and the
 // first rows made afresh as widgets. Goal: at most 50 ms.
+// NotesSidebar/Typing: a character typed into a body text of the current page, whose outline
+// is open, and the rebuild that follows. Goal: at most 2 ms (half a keystroke's budget).
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -138,6 +140,29 @@ void setView(benchmark::State& state, bool changePage)
     state.counters["rows_built"] = sidebar.builtRowCount();
 }
 
+// One character typed into a body text of the current page, whose outline is open: the
+// rebuild that follows puts the new text into the line already made.
+void typing(benchmark::State& state)
+{
+    DocumentPages pages = bigDocument();
+    ThumbnailCache cache;
+    PageSidebarActions actions;
+    PageSidebar sidebar(cache, actions);
+    sidebar.resize(PageSidebar::kDockedWidth, 900);
+    sidebar.show();
+    sidebar.setView(PageSidebarView{.pages = &pages, .currentIndex = 0, .docked = true});
+    TextContent* typed = pages[0].nodes[2].text();
+    QString text = typed->plainText();
+    for (auto _ : state) {
+        text += QLatin1Char('a');
+        if (text.size() > 400)
+            text.truncate(60);
+        typed->setText(text);
+        sidebar.setView(PageSidebarView{.pages = &pages, .currentIndex = 0, .docked = true});
+    }
+    state.counters["rows_built"] = sidebar.builtRowCount();
+}
+
 } // namespace
 } // namespace tavora::notes
 
@@ -157,6 +182,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("NotesSidebar/SetViewNewPage", [](benchmark::State& s) {
         setView(s, true);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("NotesSidebar/Typing", typing)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -360,5 +360,42 @@ TEST(NavigatorSidebarWidget, OutlinesOpenWithTheCurrentPageAndStayOpenUntilClose
     EXPECT_EQ(sidebar.expandedPages(), QSet<QString>{QStringLiteral("p3")});
 }
 
+TEST(NavigatorSidebarWidget, TypedTextReachesTheLinesAlreadyMade)
+{
+    ThumbnailCache cache;
+    PageSidebar sidebar(cache, PageSidebarActions{});
+    sidebar.resize(240, 600);
+    sidebar.show();
+    DocumentPages pages;
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(
+        QStringLiteral("t"),
+        std::make_unique<TextContent>(QStringLiteral("t-data"), QStringLiteral("Cel")),
+        BlockType::text);
+    pages.emplace_back(QStringLiteral("p1"), QStringLiteral("One"), std::move(nodes));
+    const auto show = [&] {
+        sidebar.setView(PageSidebarView{.pages = &pages, .currentIndex = 0, .docked = true});
+    };
+    show();
+    QFrame* line = sidebar.outlineLineWidget(QStringLiteral("t"));
+    ASSERT_NE(line, nullptr);
+    pages[0].nodes[0].text()->setText(QStringLiteral("Cells"));
+    show();
+    EXPECT_EQ(sidebar.outlineLineWidget(QStringLiteral("t")), line) << "the line is kept";
+    EXPECT_EQ(line->findChild<QLabel*>(QStringLiteral("outlineTitle"))->text(),
+              QStringLiteral("Cells"));
+    // A new block changes the shape: its line appears.
+    pages[0].nodes.emplace_back(QStringLiteral("c"),
+                                std::make_unique<CodeContent>(QStringLiteral("c-data"), QString(),
+                                                              QStringLiteral("python")),
+                                BlockType::code);
+    show();
+    ASSERT_NE(sidebar.outlineLineWidget(QStringLiteral("c")), nullptr);
+    EXPECT_EQ(sidebar.outlineLineWidget(QStringLiteral("t"))
+                  ->findChild<QLabel*>(QStringLiteral("outlineTitle"))
+                  ->text(),
+              QStringLiteral("Cells"));
+}
+
 } // namespace
 } // namespace tavora::notes::navigator_page_tests

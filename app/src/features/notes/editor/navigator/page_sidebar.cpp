@@ -379,6 +379,12 @@ void PageSidebar::refreshPages(bool force)
                                    : QList<PageRowModel>{};
     if (!force && rows == m_rows && m_built > 0)
         return;
+    // Typing changes texts, not the shape of the list: the rows made keep their widgets.
+    if (!force && m_built > 0 && sameShape(m_rows, rows)) {
+        retext(rows);
+        m_rows = std::move(rows);
+        return;
+    }
     m_rows = std::move(rows);
     QScrollBar* bar = m_pageScroll->verticalScrollBar();
     const int keep = bar->value();
@@ -399,6 +405,58 @@ void PageSidebar::refreshPages(bool force)
     while (m_built < m_rows.size() &&
            m_builtHeight < keep + 2 * std::max(m_pageScroll->height(), 400));
     bar->setValue(keep);
+}
+
+bool PageSidebar::sameShape(const QList<PageRowModel>& before, const QList<PageRowModel>& after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const PageRowModel& a = before[i];
+        const PageRowModel& b = after[i];
+        if (a.pageIndex != b.pageIndex || a.pageId != b.pageId || a.depth != b.depth ||
+            a.current != b.current || a.hasOutline != b.hasOutline || a.expanded != b.expanded ||
+            a.outline.size() != b.outline.size())
+            return false;
+        for (qsizetype j = 0; j < a.outline.size(); ++j) {
+            const OutlineItem& x = a.outline[j];
+            const OutlineItem& y = b.outline[j];
+            if (x.blockId != y.blockId || x.level != y.level || x.icon != y.icon ||
+                x.tint != y.tint || x.isHeading != y.isHeading ||
+                x.showThumbnail != y.showThumbnail ||
+                x.subtitle.has_value() != y.subtitle.has_value())
+                return false;
+        }
+    }
+    return true;
+}
+
+void PageSidebar::retext(const QList<PageRowModel>& rows)
+{
+    const auto set = [](QWidget* holder, const char* name, const QString& text) {
+        if (!holder)
+            return;
+        if (auto* label = holder->findChild<QLabel*>(QLatin1String(name));
+            label && label->text() != text)
+            label->setText(text);
+    };
+    for (qsizetype i = 0; i < std::min<qsizetype>(m_built, rows.size()); ++i) {
+        const PageRowModel& row = rows[i];
+        if (row == m_rows[i])
+            continue;
+        QFrame* rowWidget = m_pageRows.value(row.pageId);
+        set(rowWidget, "pageTitle", row.title);
+        set(rowWidget, "pagePreview", row.preview);
+        for (qsizetype j = 0; j < row.outline.size(); ++j) {
+            const OutlineItem& item = row.outline[j];
+            if (item == m_rows[i].outline[j])
+                continue;
+            QFrame* line = m_outlineLines.value(item.blockId);
+            set(line, "outlineTitle", item.title);
+            if (item.subtitle)
+                set(line, "outlineSubtitle", *item.subtitle);
+        }
+    }
 }
 
 void PageSidebar::buildMoreRows()

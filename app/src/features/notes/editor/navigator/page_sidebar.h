@@ -113,6 +113,9 @@ private:
     void refreshDocuments();
     void refreshPages(bool force);
     void buildMoreRows();
+    static bool sameShape(const QList<PageRowModel>& before, const QList<PageRowModel>& after);
+    // Puts the new texts into the rows already made.
+    void retext(const QList<PageRowModel>& rows);
     QFrame* makePageRow(const PageRowModel& row);
     QFrame* makeOutlineLine(const PageRowModel& row, const OutlineItem& item);
     void autoExpandSelected();
