@@ -75,7 +75,6 @@ void OutlineThumbnail::refresh()
         m_cache.request(m_blockId);
     }
     if (!m_picture.isNull()) {
-        setFont(font());
         setPixmap(m_picture);
         return;
     }
