@@ -783,6 +783,17 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
         co_return false;
     const ObjectGuard alive(this);
     const Timestamp now = m_clock.now();
+    // As for a deletion: no save queued behind the move may write the document back where it
+    // was.
+    const QPointer<DocumentBulletin> bulletin = m_bulletin;
+    const QString leftKey = DocumentBulletin::key(source->dir, id);
+    const bool wasRemoved = bulletin && bulletin->removed.contains(leftKey);
+    if (bulletin)
+        bulletin->removed.insert(leftKey);
+    const auto unmark = [&] {
+        if (bulletin && !wasRemoved)
+            bulletin->removed.remove(leftKey);
+    };
     // One job for both libraries, so that no other job sees the document in neither. The
     // new place is written before the old one is cleared: a crash in between leaves two
     // copies, never none.
@@ -825,9 +836,20 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
             writeIndex(fromDir, origin);
             return moved;
         });
-    const std::optional<DocumentMeta> moved = co_await running;
+    std::optional<DocumentMeta> moved;
+    try {
+        moved = co_await running;
+    } catch (...) {
+        unmark();
+        throw;
+    }
+    if (!moved)
+        unmark();
     if (!alive || !moved)
         co_return moved.has_value();
+    if (bulletin)
+        bulletin->removed.remove(DocumentBulletin::key(target->dir, id));
+    announceRemoved(source->dir, from, id);
     if (m_unnamed[source->dir].remove(id))
         m_unnamed[target->dir].insert(id);
     bool indexed = false;

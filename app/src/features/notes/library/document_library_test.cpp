@@ -572,7 +572,7 @@ TEST_F(DocumentLibraryTest, AMoveNeverOverwritesNorLeavesTheLibrary)
 namespace tavora::notes {
 namespace {
 
-TEST_F(DocumentLibraryTest, ADeletionReachesEveryWindowAndNoLateSaveWritesItBack)
+TEST_F(DocumentLibraryTest, ADeletionOrAMoveReachesEveryWindowAndNoLateSaveWritesItBack)
 {
     const DocumentMeta gone = await(first.createEncoded(kRoot, "Gone", doc("g")));
     QSignalSpy removed(&second, &DocumentLibrary::documentRemoved);
@@ -590,6 +590,20 @@ TEST_F(DocumentLibraryTest, ADeletionReachesEveryWindowAndNoLateSaveWritesItBack
     EXPECT_EQ(removed[0][1].toString(), gone.id);
     EXPECT_FALSE(QFileInfo::exists(docFile(gone.id)));
     EXPECT_TRUE(await(second.list(kRoot)).isEmpty());
+
+    // A document moved to another folder has left this one the same way.
+    const Folder f1 = QStringLiteral("f1");
+    const DocumentMeta moving = await(first.createEncoded(kRoot, "Moving", doc("m")));
+    auto moved = first.move(kRoot, moving.id, f1);
+    auto late = second.saveEncoded(kRoot, moving.id, doc("late"), QStringLiteral("late"));
+    EXPECT_TRUE(await(std::move(moved)));
+    await(std::move(late));
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(docFile(moving.id)));
+    EXPECT_EQ(contentOf(docFile(moving.id, f1)), doc("m"));
+    // Where it went, it is saved as usual.
+    await(second.saveEncoded(f1, moving.id, doc("there"), QStringLiteral("there")));
+    EXPECT_EQ(contentOf(docFile(moving.id, f1)), doc("there"));
 }
 
 } // namespace
