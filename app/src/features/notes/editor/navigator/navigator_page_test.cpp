@@ -136,7 +136,7 @@ TEST_F(NavigatorPageTest, TabsFollowSwitchingAndClosing)
     EXPECT_FALSE(bar->isVisible());
 }
 
-TEST_F(NavigatorPageTest, GalleryRenamesAndDeletesWhileTabsAreOpen)
+TEST_F(NavigatorPageTest, GalleryOpensRenamesAndDeletesWhileTabsAreOpen)
 {
     openTwo();
     state->setGalleryShown(true);
@@ -145,26 +145,30 @@ TEST_F(NavigatorPageTest, GalleryRenamesAndDeletesWhileTabsAreOpen)
     ASSERT_TRUE(gallery->isVisible());
     EXPECT_FALSE(page->editingArea()->isVisible());
     EXPECT_FALSE(page->tabBar()->isVisible());
+    const auto cardName = [&](const QString& id) {
+        QFrame* card = gallery->card(id);
+        return card ? card->findChild<QLabel*>(QStringLiteral("galleryCardName"))->text()
+                    : QString();
+    };
 
     // Renaming the document of the other tab: the tab follows.
     answerPrompt(gallery->promptRename(first), QStringLiteral("Cells"));
-    ASSERT_TRUE(runUntil([&] {
-        return page->gallery()->card(first) &&
-               page->gallery()
-                       ->card(first)
-                       ->findChild<QLabel*>(QStringLiteral("galleryCardName"))
-                       ->text() == QStringLiteral("Cells");
-    }));
-    // Deleting it closes its tab; the open one stays.
-    press(gallery->confirmDelete(first), QStringLiteral("Delete"));
-    ASSERT_TRUE(runUntil(
-        [&] { return !state->openTabs().contains(first) && gallery->card(first) == nullptr; }));
-    EXPECT_FALSE(QFileInfo::exists(docPath(first)));
-    EXPECT_EQ(state->openDocumentId(), second);
-
-    tap(gallery->card(second));
-    ASSERT_TRUE(runUntil([&] { return !state->galleryShown(); }));
+    ASSERT_TRUE(runUntil([&] { return cardName(first) == QStringLiteral("Cells"); }));
+    // Opening it from its card switches to it and puts the gallery away.
+    tap(gallery->card(first));
+    ASSERT_TRUE(
+        runUntil([&] { return state->openDocumentId() == first && !state->galleryShown(); }));
     EXPECT_TRUE(page->editingArea()->isVisible());
+    EXPECT_EQ(page->tabBar()->labels(),
+              (QStringList{QStringLiteral("Cells"), QStringLiteral("Second")}));
+
+    // Deleting the other tab's document closes that tab; the open one stays.
+    state->setGalleryShown(true);
+    press(gallery->confirmDelete(second), QStringLiteral("Delete"));
+    ASSERT_TRUE(runUntil(
+        [&] { return !state->openTabs().contains(second) && gallery->card(second) == nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(docPath(second)));
+    EXPECT_EQ(state->openDocumentId(), first);
 }
 
 TEST_F(NavigatorPageTest, ADocumentDeletedInAnotherWindowIsNotWrittenBack)
