@@ -63,6 +63,7 @@ DialogCard::DialogCard(QWidget* anchor, const QString& title, const QString& mes
     if (!title.isEmpty()) {
         auto* t = new QLabel(title, m_card);
         t->setObjectName(QStringLiteral("dialogTitle"));
+        t->setTextFormat(Qt::PlainText); // titles and messages quote names from data
         t->setFont(theme.font(TextRole::Title, QFont::DemiBold));
         t->setWordWrap(true);
         layout->addWidget(t);
@@ -70,6 +71,7 @@ DialogCard::DialogCard(QWidget* anchor, const QString& title, const QString& mes
     if (!message.isEmpty()) {
         auto* m = new QLabel(message, m_card);
         m->setObjectName(QStringLiteral("dialogMessage"));
+        m->setTextFormat(Qt::PlainText);
         m->setWordWrap(true);
         setTextTone(m, TextTone::Muted);
         layout->addWidget(m);

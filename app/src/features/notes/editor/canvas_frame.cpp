@@ -171,6 +171,24 @@ void CanvasFrame::release()
 
 void CanvasFrame::arrange()
 {
+    // Showing the new scroll or view can resize this frame at once; the arrangement under
+    // way must not be torn down beneath it, so the inner request waits for it to finish.
+    if (m_arranging) {
+        m_arrangeAgain = true;
+        return;
+    }
+    m_arranging = true;
+    for (int round = 0; round < 3; ++round) {
+        m_arrangeAgain = false;
+        arrangeOnce();
+        if (!m_arrangeAgain)
+            break;
+    }
+    m_arranging = false;
+}
+
+void CanvasFrame::arrangeOnce()
+{
     const Mode wanted = wantedMode();
     if (wanted != m_mode) {
         release();

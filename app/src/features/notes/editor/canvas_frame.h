@@ -55,6 +55,7 @@ private:
     enum class Mode { none, narrow, wide, scaled };
     Mode wantedMode() const;
     void arrange();
+    void arrangeOnce();
     void release();
     void sizeCanvas();
     void placeButtons();
@@ -70,6 +71,8 @@ private:
     std::function<void(double)> m_onZoom;
     Mode m_mode = Mode::none;
     double m_scale = 1.0;
+    bool m_arranging = false;
+    bool m_arrangeAgain = false;
 };
 
 } // namespace tavora::notes

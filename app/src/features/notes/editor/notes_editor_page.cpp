@@ -19,6 +19,10 @@
 #include "canvas_frame.h"
 #include "editor_tour.h"
 #include "ink_controls.h"
+#include "navigator/document_gallery.h"
+#include "navigator/document_tabs.h"
+#include "navigator/navigator_model.h"
+#include "navigator/page_sidebar.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
 #include "panels/find_bar.h"
@@ -28,6 +32,7 @@
 #include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
 #include "src/shared/widgets/dialogs.h"
@@ -122,17 +127,67 @@ QLabel* titleLabel(QWidget* parent, int pixelSize)
     return label;
 }
 
+// The canvas of the page shown renders a block for the navigator's thumbnails; a block of
+// another page (or a canvas gone) gives nothing.
+QCoro::Task<std::optional<QByteArray>> captureOn(QPointer<canvas::CanvasArea> canvas,
+                                                 QString blockId)
+{
+    if (!canvas)
+        co_return std::nullopt;
+    co_return canvas->captureBlock(blockId);
+}
+
 } // namespace
 
 NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidget* parent)
     : QWidget(parent), m_state(state), m_options(std::move(options)),
-      m_controller(new canvas::CanvasController(this))
+      m_controller(new canvas::CanvasController(this)),
+      m_thumbnails(std::make_unique<ThumbnailCache>())
 {
     setObjectName(QStringLiteral("notesEditorPage"));
     m_state->setParent(nullptr); // deleted by hand, after the canvas
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    NotesEditorState& s = *m_state;
+    m_tabBar = new DocumentTabBar(
+        DocumentTabActions{
+            .onSwitchDocument =
+                [&s](const QString& id) {
+                    detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
+                    s.setGalleryShown(false);
+                },
+            .onCloseTab =
+                [&s](const QString& id) {
+                    detach(s.closeTab(id), QStringLiteral("[Library] close tab"));
+                },
+            .onShowDocuments = [&s] { s.setGalleryShown(true); },
+        },
+        this);
+    m_tabBar->hide();
+    column->addWidget(m_tabBar);
+    m_gallery = new DocumentGallery(
+        DocumentGalleryActions{
+            .onOpenDocument =
+                [this](const QString& id) {
+                    detach(openFromGallery(id), QStringLiteral("[Library] open document"));
+                },
+            .onCreateDocument =
+                [this] { detach(createFromGallery(), QStringLiteral("[Library] new document")); },
+            .onRename =
+                [&s](const QString& id, const QString& name) {
+                    detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+                },
+            .onDelete =
+                [&s](const QString& id) {
+                    detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+                },
+            .onImportDocument = {},
+            .onOpenTutorial = {},
+        },
+        this);
+    m_gallery->hide();
+    column->addWidget(m_gallery, 1);
     buildToolbar();
     buildMobileBar();
     column->addWidget(m_toolbar);
@@ -147,6 +202,7 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     areaRow->addWidget(m_frame, 1);
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
+    buildNavigator();
     buildInspector();
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
@@ -216,6 +272,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                             false);
                 });
             });
+    connect(m_state, &NotesEditorState::blockThumbnailStale, this,
+            [this](const QString& blockId) { m_thumbnails->invalidate(blockId); });
     connect(m_state, &NotesEditorState::scrollToBlockRequested, this,
             [this](const QString& blockId) { m_controller->setTargetBlockId(blockId); });
     connect(m_state, &NotesEditorState::snackRequested, this, [this](const QString& text) {
@@ -275,6 +333,8 @@ void NotesEditorPage::buildTour()
     service->setTarget(QStringLiteral("toolbar"), m_toolbar);
     service->setTarget(QStringLiteral("penFab"), m_inkActions->penButton());
     service->setTarget(QStringLiteral("equationFab"), m_inkActions->symbolsButton());
+    if (QWidget* navigator = m_toolbar->button(QStringLiteral("navigator")))
+        service->setTarget(QStringLiteral("navigatorBtn"), navigator);
 }
 
 void NotesEditorPage::raiseTour()
@@ -295,9 +355,137 @@ NotesEditorPage::~NotesEditorPage()
     m_frame->followVerticalBar(nullptr);
     m_frame->setCanvas(nullptr);
     m_canvas = nullptr;
+    m_thumbnails->setCapture({});
     m_state->disconnect(this);
     m_state->dispose();
     delete m_state;
+}
+
+QCoro::Task<> NotesEditorPage::openFromGallery(QString documentId)
+{
+    const ObjectGuard alive(this);
+    auto switching = m_state->switchDocument(documentId);
+    co_await switching;
+    if (alive)
+        m_state->setGalleryShown(false);
+}
+
+QCoro::Task<> NotesEditorPage::createFromGallery()
+{
+    const ObjectGuard alive(this);
+    auto creating = m_state->createDocument();
+    co_await creating;
+    if (alive)
+        m_state->setGalleryShown(false);
+}
+
+void NotesEditorPage::buildNavigator()
+{
+    NotesEditorState& s = *m_state;
+    PageSidebarActions docked;
+    docked.onJumpToBlock = [&s](int page, const QString& blockId) { s.jumpToBlock(page, blockId); };
+    docked.onSelectPage = [&s](int page) { s.selectPage(page); };
+    docked.onAddPage = [&s] { s.addPage(); };
+    docked.onClose = [&s] { s.setNavigatorShown(false); };
+    docked.onToggleDock = [this] {
+        m_navigatorDocked = !m_navigatorDocked;
+        placeNavigator();
+    };
+    PageSidebarActions floating = docked;
+    // Choosing a place from the floating card puts the card away.
+    floating.onJumpToBlock = [&s](int page, const QString& blockId) {
+        s.jumpToBlock(page, blockId);
+        s.setNavigatorShown(false);
+    };
+    floating.onSelectPage = [&s](int page) {
+        s.selectPage(page);
+        s.setNavigatorShown(false);
+    };
+    docked.onSwitchDocument = [&s](const QString& id) {
+        detach(s.switchDocument(id), QStringLiteral("[Library] switch document"));
+    };
+    docked.onCreateDocument = [&s] {
+        detach(s.createDocument(), QStringLiteral("[Library] new document"));
+    };
+    docked.onRename = [&s](const QString& id, const QString& name) {
+        detach(s.renameDocument(id, name), QStringLiteral("[Library] rename"));
+    };
+    docked.onDelete = [&s](const QString& id) {
+        detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
+    };
+    m_dockedNav = new PageSidebar(*m_thumbnails, std::move(docked), m_area);
+    m_dockedNav->setFixedWidth(PageSidebar::kDockedWidth);
+    m_dockedNav->hide();
+    static_cast<QHBoxLayout*>(m_area->layout())->insertWidget(0, m_dockedNav);
+    m_navCard = new QFrame(m_area);
+    m_navCard->setObjectName(QStringLiteral("floatingNavigatorCard"));
+    styleFloatingCard(m_navCard);
+    auto* inside = new QVBoxLayout(m_navCard);
+    inside->setContentsMargins(0, 6, 0, 6);
+    m_floatingNav = new PageSidebar(*m_thumbnails, std::move(floating), m_navCard);
+    inside->addWidget(m_floatingNav);
+    m_navCard->hide();
+}
+
+bool NotesEditorPage::navigatorIsDocked() const
+{
+    return m_state->navigatorShown() && m_navigatorDocked && m_area->width() > kNavigatorDockAbove;
+}
+
+void NotesEditorPage::placeNavigator()
+{
+    const bool shown = m_state->navigatorShown() && !m_state->galleryShown();
+    const bool docked = shown && navigatorIsDocked();
+    const bool floating = shown && !docked;
+    // A form that goes away forgets its open outlines, as a panel shown afresh does.
+    if (!docked && m_dockedNav->isVisible())
+        m_dockedNav->resetViewState();
+    if (!floating && m_navCard->isVisible())
+        m_floatingNav->resetViewState();
+    m_dockedNav->setVisible(docked);
+    if (docked)
+        m_dockedNav->setView(PageSidebarView{
+            .pages = &m_state->pages(),
+            .currentIndex = m_state->currentPageIndex(),
+            .docked = true,
+            .documents = m_state->documents(),
+            .currentDocumentId = m_state->openDocumentId(),
+        });
+    if (floating) {
+        m_floatingNav->setView(PageSidebarView{
+            .pages = &m_state->pages(),
+            .currentIndex = m_state->currentPageIndex(),
+            .docked = m_navigatorDocked,
+            .documents = {},
+            .currentDocumentId = std::nullopt,
+        });
+        const QRect area = m_area->rect();
+        m_navCard->setGeometry(16, 16, PageSidebar::kFloatingWidth,
+                               std::max(0, area.height() - 32));
+        m_navCard->show();
+        m_navCard->raise();
+    } else {
+        m_navCard->hide();
+    }
+}
+
+void NotesEditorPage::refreshDocumentsChrome()
+{
+    const NotesEditorState& s = *m_state;
+    const bool gallery = s.galleryShown();
+    m_gallery->setVisible(gallery);
+    if (gallery)
+        m_gallery->setView(DocumentGalleryView{
+            .documents = s.documents(),
+            .currentDocumentId = s.openDocumentId(),
+            .now = s.clock().now(),
+        });
+    const bool tabs = !gallery && s.openTabs().size() >= 2;
+    m_tabBar->setVisible(tabs);
+    if (tabs)
+        m_tabBar->setView(tabDocuments(s.openTabs(), s.documents(), s.clock().now()),
+                          s.openDocumentId().value_or(QString()));
+    m_area->setVisible(!gallery);
 }
 
 QCoro::Task<> NotesEditorPage::load(bool createNew)
@@ -365,6 +553,8 @@ void NotesEditorPage::buildToolbar()
     a.onToggleItalic = [&s] { s.toggleItalic(); };
     a.onToggleUnderline = [&s] { s.toggleUnderline(); };
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
+    a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
+    a.onShowDocuments = [&s] { s.setGalleryShown(true); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -477,6 +667,7 @@ void NotesEditorPage::placeInspector()
 bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_area && event->type() == QEvent::Resize) {
+        placeNavigator();
         placeInspector();
         placeInk();
         placeSymbolPalette();
@@ -498,6 +689,11 @@ void NotesEditorPage::buildMobileBar()
         connect(back, &QAbstractButton::clicked, this, [this] { m_options.onBack(); });
         row->addWidget(back);
     }
+    auto* home =
+        barButton(QStringLiteral("grid_view"), QStringLiteral("Documents (home)"), m_mobileBar);
+    home->setObjectName(QStringLiteral("editorMobileDocuments"));
+    connect(home, &QAbstractButton::clicked, this, [this] { m_state->setGalleryShown(true); });
+    row->addWidget(home);
     m_mobileTitle = titleLabel(m_mobileBar, 16);
     m_mobileTitle->setObjectName(QStringLiteral("editorMobileTitle"));
     row->addWidget(m_mobileTitle, 1);
@@ -516,6 +712,12 @@ void NotesEditorPage::buildMobileBar()
     m_mobileRedo = barButton(QStringLiteral("redo"), QStringLiteral("Redo"), m_mobileBar);
     connect(m_mobileRedo, &QAbstractButton::clicked, this, [this] { m_state->triggerRedo(); });
     row->addWidget(m_mobileRedo);
+    m_mobileNavigator =
+        barButton(QStringLiteral("view_sidebar"), QStringLiteral("Show navigator"), m_mobileBar);
+    m_mobileNavigator->setObjectName(QStringLiteral("editorMobileNavigator"));
+    connect(m_mobileNavigator, &QAbstractButton::clicked, this,
+            [this] { m_state->setNavigatorShown(!m_state->navigatorShown()); });
+    row->addWidget(m_mobileNavigator);
     commands->setProperty("hiddenWhileReading", true);
     m_mobileUndo->setProperty("hiddenWhileReading", true);
     m_mobileRedo->setProperty("hiddenWhileReading", true);
@@ -577,6 +779,7 @@ void NotesEditorPage::resizeEvent(QResizeEvent* event)
 
 void NotesEditorPage::rebuild()
 {
+    refreshDocumentsChrome();
     refreshBars();
     refreshCanvas();
     refreshInk();
@@ -684,6 +887,7 @@ void NotesEditorPage::refreshInk()
     m_penToolbar->setVisible(m_state->penMode() || m_state->currentPageHandwritten());
     m_penToolbar->refresh();
     m_penInspector->refresh(m_inspectorDocked);
+    placeNavigator();
     placeInspector();
     placeInk();
 }
@@ -704,8 +908,13 @@ void NotesEditorPage::refreshBars()
 {
     const DocumentPageData* page = m_state->currentPage();
     const QString title = page ? page->title : QString();
-    m_toolbar->setVisible(!m_compact);
-    m_mobileBar->setVisible(m_compact);
+    const bool gallery = m_state->galleryShown();
+    m_toolbar->setVisible(!m_compact && !gallery);
+    m_mobileBar->setVisible(m_compact && !gallery);
+    const bool navigator = m_state->navigatorShown();
+    m_mobileNavigator->setToolTip(navigator ? QStringLiteral("Hide navigator")
+                                            : QStringLiteral("Show navigator"));
+    m_mobileNavigator->setColor(navigator ? panelPrimary(this) : QColor());
     m_mobileTitle->setText(title.isEmpty() ? QStringLiteral("Untitled") : title);
     // The compact bar: a turning mark while saving, a green tick once saved.
     m_mobileSaving->setText(iconText(m_state->isSaving() ? u"sync" : u"check_circle"));
@@ -737,6 +946,7 @@ void NotesEditorPage::refreshPanels()
     bar.editable = editable;
     bar.freeLayout = page && page->freeLayout;
     bar.inspectorVisible = m_inspectorShown;
+    bar.navigatorVisible = s.navigatorShown();
     bar.hasText = text != nullptr;
     if (text) {
         bar.bold = s.isBold();
@@ -775,7 +985,7 @@ void NotesEditorPage::refreshPanels()
         m_inspector->setView(view);
     }
 
-    m_formattingBar->setVisible(m_compact);
+    m_formattingBar->setVisible(m_compact && !s.galleryShown());
     m_formattingBar->setShown(m_compact && text && !m_readingMode && editable);
     m_formattingBar->setStyles(bar.bold, bar.italic, bar.underline);
 }
@@ -808,6 +1018,10 @@ void NotesEditorPage::refreshCanvas()
         m_frame->followVerticalBar(m_canvas->scrollArea()->verticalScrollBar());
         if (m_options.tutorial)
             m_options.tutorial->setTarget(QStringLiteral("handlesChip"), m_canvas->handlesChip());
+        m_thumbnails->setCapture(
+            [canvas = QPointer<canvas::CanvasArea>(m_canvas)](QString blockId) {
+                return captureOn(canvas, std::move(blockId));
+            });
     }
     const bool wasScaled = m_frame->isScaled();
     m_frame->setScale(m_state->canvasScale());

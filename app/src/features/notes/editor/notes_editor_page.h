@@ -8,12 +8,14 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QFrame;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
 
 namespace tavora {
 class PopupMenu;
+class IconButton;
 class AiService;
 class FlashRepository;
 } // namespace tavora
@@ -39,6 +41,10 @@ class MobileFormattingBar;
 class EditorTour;
 class FindBar;
 class DraggableSymbolPalette;
+class PageSidebar;
+class DocumentGallery;
+class DocumentTabBar;
+class ThumbnailCache;
 
 namespace canvas {
 class CanvasArea;
@@ -100,6 +106,17 @@ public:
     // The editing area must be wider than this for the inspector to dock.
     static constexpr int kInspectorDockAbove = 1100;
     static constexpr int kFloatingInspectorWidth = 340;
+    // The navigator: docked beside the canvas when chosen and the area is wide enough, else a
+    // floating card; each form is its own panel.
+    PageSidebar* dockedNavigator() const { return m_dockedNav; }
+    PageSidebar* floatingNavigator() const { return m_floatingNav; }
+    bool navigatorDockChosen() const { return m_navigatorDocked; }
+    bool navigatorIsDocked() const;
+    // The editing area must be wider than this for the navigator to dock.
+    static constexpr int kNavigatorDockAbove = 900;
+    DocumentGallery* gallery() const { return m_gallery; }
+    DocumentTabBar* tabBar() const { return m_tabBar; }
+    ThumbnailCache& thumbnails() const { return *m_thumbnails; }
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
@@ -122,6 +139,11 @@ private:
     void buildFormattingBar();
     void refreshPanels();
     void placeInspector();
+    void buildNavigator();
+    void placeNavigator();
+    void refreshDocumentsChrome();
+    QCoro::Task<> openFromGallery(QString documentId);
+    QCoro::Task<> createFromGallery();
     void setInspectorShown(bool shown);
     void bindKeys();
     void rebuild();
@@ -160,6 +182,14 @@ private:
     PenToolbar* m_penToolbar = nullptr;
     PenInspector* m_penInspector = nullptr;
     InkActionColumn* m_inkActions = nullptr;
+    std::unique_ptr<ThumbnailCache> m_thumbnails;
+    PageSidebar* m_dockedNav = nullptr;
+    PageSidebar* m_floatingNav = nullptr;
+    QFrame* m_navCard = nullptr;
+    bool m_navigatorDocked = false;
+    DocumentGallery* m_gallery = nullptr;
+    DocumentTabBar* m_tabBar = nullptr;
+    IconButton* m_mobileNavigator = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;

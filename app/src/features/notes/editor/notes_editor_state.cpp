@@ -94,6 +94,10 @@ NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settin
       m_folder(std::move(folderId)), m_requestedId(std::move(documentId))
 {
     m_library.setFolderContext(m_folder);
+    connect(&m_library, &DocumentLibrary::documentRemoved, this,
+            &NotesEditorState::onDocumentRemoved);
+    connect(&m_library, &DocumentLibrary::documentRenamed, this,
+            &NotesEditorState::onDocumentRenamed);
     m_pages = seedPages();
     if (!m_pages.empty() && !m_pages.front().nodes.empty())
         m_activeBlockId = m_pages.front().nodes.front().id;
@@ -236,6 +240,63 @@ void NotesEditorState::seedHistory(QByteArray snapshot)
     if (history().isSeeded())
         return;
     history().seed(snapshot.isEmpty() ? PersistenceService::encode(m_pages) : std::move(snapshot));
+}
+
+QCoro::Task<> NotesEditorState::relistDocuments()
+{
+    const ObjectGuard alive(this);
+    auto listing = m_library.list(m_folder);
+    QList<DocumentMeta> listed = co_await listing;
+    if (!alive || m_disposed)
+        co_return;
+    m_documents = std::move(listed);
+    emitChanged();
+}
+
+void NotesEditorState::onDocumentRemoved(const std::optional<QString>& folder, const QString& id)
+{
+    // This editor's own deletions are followed by deleteDocument().
+    if (m_disposed || folder != m_folder || m_selfDeleting.contains(id))
+        return;
+    const int position = int(m_tabs.indexOf(id));
+    const bool open = m_openId == id;
+    if (position >= 0)
+        m_tabs.removeAt(position);
+    m_histories.remove(id);
+    if (open) {
+        // Deleted elsewhere while open here: nothing may be written under the id again.
+        cancelAutosave();
+        m_dirty = false;
+        m_loaded = false;
+        m_openId.reset();
+        if (!m_tabs.isEmpty())
+            detach(
+                switchDocument(m_tabs.at(std::clamp(position, 0, int(m_tabs.size()) - 1)), false),
+                QStringLiteral("[Library] open next tab"));
+        else
+            m_galleryShown = true;
+    }
+    detach(relistDocuments(), QStringLiteral("[Library] list"));
+    emitChanged();
+}
+
+void NotesEditorState::onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
+                                         const QString& name)
+{
+    if (m_disposed || folder != m_folder)
+        return;
+    bool found = false;
+    for (DocumentMeta& meta : m_documents)
+        if (meta.id == id && meta.name != name) {
+            meta.name = name;
+            found = true;
+        }
+    if (!found)
+        return;
+    emitChanged();
+    // The entry as stored, with whether the name was given by hand: automatic naming here
+    // must not think it may still rename the document.
+    detach(relistDocuments(), QStringLiteral("[Library] list"));
 }
 
 QCoro::Task<> NotesEditorState::syncThenRelist()
@@ -535,16 +596,21 @@ QCoro::Task<> NotesEditorState::deleteDocument(QString id)
         m_loaded = false;
     }
     std::optional<QString> newCurrent;
+    m_selfDeleting.insert(id);
     try {
         auto removing = m_library.remove(m_folder, id);
         newCurrent = co_await removing;
     } catch (...) {
-        if (alive && wasOpen && m_openId == id)
-            m_loaded = wasLoaded;
+        if (alive) {
+            m_selfDeleting.remove(id);
+            if (wasOpen && m_openId == id)
+                m_loaded = wasLoaded;
+        }
         throw;
     }
     if (!alive || m_disposed)
         co_return;
+    m_selfDeleting.remove(id);
     m_histories.remove(id);
     m_tabs.removeAll(id);
     if (wasOpen && m_openId == id)

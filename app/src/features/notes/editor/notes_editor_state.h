@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -147,6 +148,7 @@ public:
     // Raised whenever the pages are replaced as a whole: the canvas is keyed by it.
     int generation() const { return m_generation; }
     bool isLoaded() const { return m_loaded; }
+    Clock& clock() const { return m_clock; }
     bool isReadOnly() const { return !m_loaded || m_disposed; }
     bool isSaving() const { return m_saving; }
     bool isRestoring() const { return m_restoring; }
@@ -534,6 +536,11 @@ private:
     };
 
     QCoro::Task<> syncThenRelist();
+    QCoro::Task<> relistDocuments();
+    // The library (of this window or another) deleted or renamed a document.
+    void onDocumentRemoved(const std::optional<QString>& folder, const QString& id);
+    void onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
+                           const QString& name);
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
     void seedHistory(QByteArray snapshot);
@@ -584,6 +591,7 @@ private:
     QList<DocumentMeta> m_documents;
     std::optional<QString> m_openId;
     QStringList m_tabs;
+    QSet<QString> m_selfDeleting; // ids this editor is deleting
     QHash<QString, HistoryManager> m_histories;
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;

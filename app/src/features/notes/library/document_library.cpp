@@ -14,8 +14,8 @@
 #include "src/core/clock.h"
 #include "src/core/json.h"
 #include "src/core/json_cursor.h"
-#include "src/core/text.h"
 #include "src/core/log.h"
+#include "src/core/text.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
 namespace tavora::notes {
@@ -139,14 +139,68 @@ bool acceptId(const QString& id)
     return false;
 }
 
+// What the libraries of all windows must hear of each other: one per file hub, living as its
+// child. Documents deleted while the program runs stay listed, so that a save still on its way
+// from an editor (this window's or another's) cannot write them back.
+class DocumentBulletin : public QObject {
+public:
+    static DocumentBulletin& of(LibraryFileHub& hub)
+    {
+        const QString name = QStringLiteral("notesDocumentBulletin");
+        if (auto* found = dynamic_cast<DocumentBulletin*>(hub.findChild<QObject*>(name)))
+            return *found;
+        auto* made = new DocumentBulletin(&hub);
+        made->setObjectName(name);
+        return *made;
+    }
+    static QString key(const QString& dir, const QString& id) { return dir + u'\n' + id; }
+
+    QSet<QString> removed;
+    QList<QPointer<DocumentLibrary>> libraries;
+
+private:
+    using QObject::QObject;
+};
+
 DocumentLibrary::DocumentLibrary(LibraryFileHub& hub, Clock& clock, QString documentsDir,
                                  NotesDocumentRows* rows, QObject* parent)
-    : QObject(parent), m_hub(hub), m_clock(clock), m_documentsDir(std::move(documentsDir)),
-      m_rows(rows)
+    : QObject(parent), m_hub(hub), m_bulletin(&DocumentBulletin::of(hub)), m_clock(clock),
+      m_documentsDir(std::move(documentsDir)), m_rows(rows)
 {
+    m_bulletin->libraries.append(this);
 }
 
-DocumentLibrary::~DocumentLibrary() = default;
+DocumentLibrary::~DocumentLibrary()
+{
+    if (m_bulletin)
+        m_bulletin->libraries.removeAll(this);
+}
+
+bool DocumentLibrary::isRemoved(const QString& dir, const QString& id) const
+{
+    return m_bulletin && m_bulletin->removed.contains(DocumentBulletin::key(dir, id));
+}
+
+void DocumentLibrary::announceRemoved(const QString& dir, const Folder& folder, const QString& id)
+{
+    if (!m_bulletin)
+        return;
+    const QList<QPointer<DocumentLibrary>> libraries = m_bulletin->libraries;
+    for (const QPointer<DocumentLibrary>& library : libraries)
+        if (library && library->placeOf(folder) && library->placeOf(folder)->dir == dir)
+            emit library->documentRemoved(folder, id);
+}
+
+void DocumentLibrary::announceRenamed(const QString& dir, const Folder& folder, const QString& id,
+                                      const QString& name)
+{
+    if (!m_bulletin)
+        return;
+    const QList<QPointer<DocumentLibrary>> libraries = m_bulletin->libraries;
+    for (const QPointer<DocumentLibrary>& library : libraries)
+        if (library && library->placeOf(folder) && library->placeOf(folder)->dir == dir)
+            emit library->documentRenamed(folder, id, name);
+}
 
 DocumentLibrary::Folder DocumentLibrary::setFolderContext(Folder folderId)
 {
@@ -331,6 +385,8 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
             return meta;
         });
     DocumentMeta meta = co_await running;
+    if (alive && m_bulletin)
+        m_bulletin->removed.remove(DocumentBulletin::key(place->dir, meta.id));
     if (alive) {
         pushToCloud(meta, json);
         indexLocally(meta);
@@ -347,6 +403,10 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
     const auto place = placeOf(folder);
     if (!place)
         co_return;
+    if (isRemoved(place->dir, id)) {
+        logLibrary(QStringLiteral("save skipped, deleted document: ") + id);
+        co_return;
+    }
     const ObjectGuard alive(this);
     try {
         const Timestamp now = m_clock.now();
@@ -615,6 +675,7 @@ QCoro::Task<> DocumentLibrary::rename(Folder folder, QString id, QString name, b
     if (alive && entry) {
         indexLocally(*entry);
         emit documentsChanged(folder);
+        announceRenamed(place->dir, folder, id, entry->name);
     }
     if (!alive || !entry || !m_rows)
         co_return;
@@ -667,6 +728,12 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
         co_return co_await currentId(folder);
     const ObjectGuard alive(this);
     const Timestamp now = m_clock.now();
+    // From here on no save may write the document back, also one queued behind this job.
+    const QPointer<DocumentBulletin> bulletin = m_bulletin;
+    const QString key = DocumentBulletin::key(place->dir, id);
+    const bool wasRemoved = bulletin && bulletin->removed.contains(key);
+    if (bulletin)
+        bulletin->removed.insert(key);
     auto running = onFileThread<std::optional<QString>>(
         *place, [dir = place->dir, folder, id, now](JobNotes& notes) {
             files::ensureDir(dir);
@@ -683,8 +750,16 @@ QCoro::Task<std::optional<QString>> DocumentLibrary::remove(Folder folder, QStri
             writeIndex(dir, index);
             return index.current;
         });
-    std::optional<QString> current = co_await running;
+    std::optional<QString> current;
+    try {
+        current = co_await running;
+    } catch (...) {
+        if (bulletin && !wasRemoved)
+            bulletin->removed.remove(key);
+        throw;
+    }
     if (alive) {
+        announceRemoved(place->dir, folder, id);
         m_unnamed[place->dir].remove(id);
         // The folder counts read the global index too: a deleted note must leave it.
         if (m_globalIndex.removeIf([&id](const NoteRef& ref) { return ref.id == id; }) > 0)
@@ -708,12 +783,24 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
         co_return false;
     const ObjectGuard alive(this);
     const Timestamp now = m_clock.now();
+    // As for a deletion: no save queued behind the move may write the document back where it
+    // was.
+    const QPointer<DocumentBulletin> bulletin = m_bulletin;
+    const QString leftKey = DocumentBulletin::key(source->dir, id);
+    const bool wasRemoved = bulletin && bulletin->removed.contains(leftKey);
+    if (bulletin)
+        bulletin->removed.insert(leftKey);
+    const auto unmark = [&] {
+        if (bulletin && !wasRemoved)
+            bulletin->removed.remove(leftKey);
+    };
     // One job for both libraries, so that no other job sees the document in neither. The
     // new place is written before the old one is cleared: a crash in between leaves two
     // copies, never none.
     auto running = onFileThread<std::optional<DocumentMeta>>(
-        *source, [from, to, fromDir = source->dir, toDir = target->dir, id,
-                  now](JobNotes& notes) -> std::optional<DocumentMeta> {
+        *source,
+        [from, to, fromDir = source->dir, toDir = target->dir, id,
+         now](JobNotes& notes) -> std::optional<DocumentMeta> {
             files::ensureDir(fromDir);
             files::ensureDir(toDir);
             LibraryIndex origin = readNoting(fromDir, from, now, notes);
@@ -749,9 +836,20 @@ QCoro::Task<bool> DocumentLibrary::move(Folder from, QString id, Folder to)
             writeIndex(fromDir, origin);
             return moved;
         });
-    const std::optional<DocumentMeta> moved = co_await running;
+    std::optional<DocumentMeta> moved;
+    try {
+        moved = co_await running;
+    } catch (...) {
+        unmark();
+        throw;
+    }
+    if (!moved)
+        unmark();
     if (!alive || !moved)
         co_return moved.has_value();
+    if (bulletin)
+        bulletin->removed.remove(DocumentBulletin::key(target->dir, id));
+    announceRemoved(source->dir, from, id);
     if (m_unnamed[source->dir].remove(id))
         m_unnamed[target->dir].insert(id);
     bool indexed = false;

@@ -22,6 +22,7 @@ class LibraryFileHub;
 
 namespace tavora::notes {
 
+class DocumentBulletin;
 class NoteAssets;
 class NotesDocumentRows;
 struct LibraryJobNotes;
@@ -126,6 +127,11 @@ signals:
     // A folder's documents or their entries were written (made, saved, renamed, given an
     // icon, deleted, moved in or out, or taken from the backend).
     void documentsChanged(const std::optional<QString>& folder);
+    // A document was deleted or renamed, by this window's library or by another window's on
+    // the same file hub. Editors holding it open follow: a deleted one is never written again.
+    void documentRemoved(const std::optional<QString>& folder, const QString& id);
+    void documentRenamed(const std::optional<QString>& folder, const QString& id,
+                         const QString& name);
 
 private:
     struct Place {
@@ -155,7 +161,14 @@ private:
     // Moves the document file aside when it still holds `unreadable`.
     QCoro::Task<> keepAsideDocument(Place place, QString id, QByteArray unreadable);
 
+    // Tells every library on the hub (this one too) of a deletion or a rename in `dir`.
+    void announceRemoved(const QString& dir, const Folder& folder, const QString& id);
+    void announceRenamed(const QString& dir, const Folder& folder, const QString& id,
+                         const QString& name);
+    bool isRemoved(const QString& dir, const QString& id) const;
+
     LibraryFileHub& m_hub;
+    QPointer<DocumentBulletin> m_bulletin;
     Clock& m_clock;
     QString m_documentsDir;
     NotesDocumentRows* m_rows;

@@ -568,3 +568,43 @@ TEST_F(DocumentLibraryTest, AMoveNeverOverwritesNorLeavesTheLibrary)
 
 } // namespace
 } // namespace tavora::notes
+
+namespace tavora::notes {
+namespace {
+
+TEST_F(DocumentLibraryTest, ADeletionOrAMoveReachesEveryWindowAndNoLateSaveWritesItBack)
+{
+    const DocumentMeta gone = await(first.createEncoded(kRoot, "Gone", doc("g")));
+    QSignalSpy removed(&second, &DocumentLibrary::documentRemoved);
+    QSignalSpy renamed(&second, &DocumentLibrary::documentRenamed);
+    await(first.rename(kRoot, gone.id, QStringLiteral("Going")));
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed[0][2].toString(), QStringLiteral("Going"));
+
+    // The other window's save is asked for while the deletion is still on the file thread.
+    auto removing = first.remove(kRoot, gone.id);
+    auto saving = second.saveEncoded(kRoot, gone.id, doc("late"), QStringLiteral("late"));
+    await(std::move(removing));
+    await(std::move(saving));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toString(), gone.id);
+    EXPECT_FALSE(QFileInfo::exists(docFile(gone.id)));
+    EXPECT_TRUE(await(second.list(kRoot)).isEmpty());
+
+    // A document moved to another folder has left this one the same way.
+    const Folder f1 = QStringLiteral("f1");
+    const DocumentMeta moving = await(first.createEncoded(kRoot, "Moving", doc("m")));
+    auto moved = first.move(kRoot, moving.id, f1);
+    auto late = second.saveEncoded(kRoot, moving.id, doc("late"), QStringLiteral("late"));
+    EXPECT_TRUE(await(std::move(moved)));
+    await(std::move(late));
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(docFile(moving.id)));
+    EXPECT_EQ(contentOf(docFile(moving.id, f1)), doc("m"));
+    // Where it went, it is saved as usual.
+    await(second.saveEncoded(f1, moving.id, doc("there"), QStringLiteral("there")));
+    EXPECT_EQ(contentOf(docFile(moving.id, f1)), doc("there"));
+}
+
+} // namespace
+} // namespace tavora::notes

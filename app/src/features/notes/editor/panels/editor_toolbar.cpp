@@ -118,8 +118,8 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
            QStringLiteral("Data chart"), m_actions.onInsertChart);
     addBox(insert, QStringLiteral("attachFile"), QStringLiteral("attach_file"),
            QStringLiteral("Attach file (Ctrl+Shift+F)"), m_actions.onAttachFile);
-    addBox(insert, QStringLiteral("record"), QStringLiteral("mic"),
-           QStringLiteral("Record audio"), m_actions.onToggleRecording);
+    addBox(insert, QStringLiteral("record"), QStringLiteral("mic"), QStringLiteral("Record audio"),
+           m_actions.onToggleRecording);
     row->addWidget(insert);
 
     QWidget* text = addGroup(rowWidget, QStringLiteral("Text"));
@@ -153,6 +153,8 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     // The panel buttons stay in sight while the rest scrolls.
     m_panels = addGroup(this, QStringLiteral("Panels"));
     m_panels->setObjectName(QStringLiteral("toolbarPanels"));
+    addBox(m_panels, QStringLiteral("navigator"), QStringLiteral("view_sidebar"),
+           QStringLiteral("Show navigator"), m_actions.onToggleNavigator);
     addBox(m_panels, QStringLiteral("inspector"), QStringLiteral("tune"),
            QStringLiteral("Show inspector"), m_actions.onToggleInspector);
     outer->addWidget(m_panels);
@@ -341,7 +343,7 @@ void EditorToolbar::setView(const EditorToolbarView& view)
         else if (name == QLatin1String("redo"))
             enabled = view.canRedo;
         else if (name == QLatin1String("back") || name == QLatin1String("documents") ||
-                 name == QLatin1String("inspector"))
+                 name == QLatin1String("inspector") || name == QLatin1String("navigator"))
             enabled = true;
         else if (name == QLatin1String("bold") || name == QLatin1String("italic") ||
                  name == QLatin1String("underline"))
@@ -354,6 +356,7 @@ void EditorToolbar::setView(const EditorToolbarView& view)
     const QHash<QString, bool> active = {
         {QStringLiteral("freeLayout"), view.freeLayout},
         {QStringLiteral("inspector"), view.inspectorVisible},
+        {QStringLiteral("navigator"), view.navigatorVisible},
         {QStringLiteral("bold"), view.hasText && view.bold},
         {QStringLiteral("italic"), view.hasText && view.italic},
         {QStringLiteral("underline"), view.hasText && view.underline},
@@ -373,6 +376,9 @@ void EditorToolbar::setView(const EditorToolbarView& view)
                                      .arg(view.recordingSeconds / 60)
                                      .arg(view.recordingSeconds % 60, 2, 10, QLatin1Char('0'))
                                : QStringLiteral("Record audio"));
+    if (QToolButton* navigator = m_buttons.value(QStringLiteral("navigator")))
+        navigator->setToolTip(view.navigatorVisible ? QStringLiteral("Hide navigator")
+                                                    : QStringLiteral("Show navigator"));
     if (QToolButton* inspector = m_buttons.value(QStringLiteral("inspector")))
         inspector->setToolTip(view.inspectorVisible ? QStringLiteral("Hide inspector")
                                                     : QStringLiteral("Show inspector"));

@@ -54,6 +54,7 @@ struct EditorToolbarActions {
     std::function<void()> onToggleItalic;
     std::function<void()> onToggleUnderline;
     // Panels.
+    std::function<void()> onToggleNavigator;
     std::function<void()> onToggleInspector;
 };
 
@@ -65,6 +66,7 @@ struct EditorToolbarView {
     bool editable = true;
     bool freeLayout = false;
     bool inspectorVisible = false;
+    bool navigatorVisible = false;
     // An active text block: the format group works on it.
     bool hasText = false;
     bool bold = false;
