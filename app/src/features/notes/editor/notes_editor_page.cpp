@@ -183,7 +183,9 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                     detach(s.deleteDocument(id), QStringLiteral("[Library] delete"));
                 },
             .onImportDocument = {},
-            .onOpenTutorial = {},
+            .onOpenTutorial = m_options.tutorial && !isSmallScreen()
+                                  ? std::function<void()>([this] { openTutorial(); })
+                                  : std::function<void()>(),
         },
         this);
     m_gallery->hide();
@@ -851,8 +853,13 @@ FindBar* NotesEditorPage::findBar() const
 void NotesEditorPage::refreshFindBar()
 {
     if (!m_state->findOpen()) {
-        if (m_findBar)
+        if (m_findBar) {
+            // The bar's shadow reaches past its geometry, which is all Qt repaints on its own.
+            const QRect covered = m_findBar->geometry().adjusted(-24, -24, 24, 24);
+            m_findBar->hide();
             m_findBar->deleteLater(); // its own key or button may be what closed it
+            update(covered);
+        }
         m_findBar = nullptr;
         return;
     }
