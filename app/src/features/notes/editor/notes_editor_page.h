@@ -7,10 +7,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "editor_palette_entries.h"
+#include "panels/command_palette.h"
+
 class QAbstractButton;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
+class QKeyEvent;
 
 namespace tavora {
 class PopupMenu;
@@ -57,6 +61,11 @@ public:
         // Without the AI service no picture is generated (its toolbar entry is left out).
         AiService* ai = nullptr;
         std::function<QCoro::Task<std::optional<QByteArray>>(QString url)> download;
+        // The App's "open" commands offered at the end of the palette; none: not offered.
+        std::function<QList<PaletteNavCommand>()> navigationCommands;
+        // Stand-ins for the platform's file dialogs (none: the dialogs).
+        std::function<QStringList()> pickImagePaths;
+        std::function<QString()> pickFilePath;
     };
 
     // Takes the state; start() runs at once.
@@ -85,6 +94,11 @@ public:
     // The editing area must be wider than this for the inspector to dock.
     static constexpr int kInspectorDockAbove = 1100;
     static constexpr int kFloatingInspectorWidth = 340;
+    // The editor's command palette while it is open.
+    CommandPalette* commandPalette() const { return m_palette; }
+    // The screen's part of the commands (inspector, image, file).
+    EditorCommandHooks commandHooks();
+
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
@@ -107,8 +121,12 @@ private:
     void refreshInk();
     void placeInk();
     void refreshBars();
-    void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
+    void showKeyboardShortcuts();
+    void renameCurrentDocument();
+    void deleteCurrentDocument();
+    // The editor's keys: seen before the focused widget and before the window's own keys.
+    bool handleKey(QObject* receiver, QKeyEvent* event);
     QCoro::Task<> load(bool createNew);
     // Media capture through the platform's file dialog and the description dialog.
     void pickImages();
@@ -136,7 +154,8 @@ private:
     QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
-    QPointer<PopupMenu> m_slashMenu;
+    QPointer<CommandPalette> m_palette;
+    QString m_paletteKey;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

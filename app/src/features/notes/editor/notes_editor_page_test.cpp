@@ -17,6 +17,7 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "panels/command_palette.h"
 #include "src/shared/widgets/menu.h"
 #include "tests/support/test_support.h"
 
@@ -134,15 +135,15 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     ASSERT_TRUE(state.paletteOpen());
     ASSERT_TRUE(state.slashMode());
     const QString blockId = *state.slashBlockId();
-    // The insert menu stands in for the palette; "Bullet list" is its fifth entry.
-    PopupMenu* menu = nullptr;
+    // The palette takes the typing after the slash; Enter runs the first match.
+    CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        menu = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
-        return menu && menu->isVisible();
+        palette = page->commandPalette();
+        return palette && palette->isVisible();
     }));
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("bullet"));
+    ASSERT_EQ(palette->listedTitles().value(0), QStringLiteral("Bullet list"));
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(state.paletteOpen());
     const BlockNode* block = state.findBlockById(blockId);

@@ -1,9 +1,11 @@
 #include "notes_editor_state.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
+#include "editor_commands.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/app_settings.h"
@@ -1235,10 +1237,35 @@ void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
 {
     const bool wasSlash = m_slashMode;
     closePalette();
-    if (wasSlash)
+    paletteWillRun(wasSlash);
+    runChosenCommand(wasSlash, command);
+}
+
+void NotesEditorState::paletteWillRun(bool slash)
+{
+    if (slash)
         stripSlashToken();
-    if (command)
-        command();
+}
+
+void NotesEditorState::runChosenCommand(bool slash, const std::function<void()>& command)
+{
+    if (!command)
+        return;
+    QSet<QString> before;
+    if (slash)
+        if (const DocumentPageData* current = currentPage())
+            for (const BlockNode& node : current->nodes)
+                before.insert(node.id);
+    command();
+    if (!slash)
+        return;
+    // The guided tour waits for a block to arrive from the slash menu.
+    if (const DocumentPageData* current = currentPage())
+        for (const BlockNode& node : current->nodes)
+            if (!before.contains(node.id)) {
+                emit tourEvent(QStringLiteral("slashInserted"));
+                return;
+            }
 }
 
 void NotesEditorState::stripSlashToken()
@@ -1683,46 +1710,13 @@ void NotesEditorState::setCanvasScale(double requested)
 
 QList<EditorKeyBinding> NotesEditorState::keyBindings()
 {
-    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
-    const auto ctrlShift = [&](Qt::Key k) {
-        return key(Qt::ControlModifier | Qt::ShiftModifier | k);
-    };
-    return {
-        {key(Qt::ControlModifier | Qt::Key_K), QStringLiteral("openCommandPalette"),
-         [this] { openCommandPalette(); }},
-        {key(Qt::ControlModifier | Qt::Key_D), QStringLiteral("duplicateBlock"),
-         [this] { duplicateActiveBlock(); }},
-        {ctrlShift(Qt::Key_M), QStringLiteral("insertMindmapBlock"),
-         [this] { insertMindmapBlock(MindmapMode::diagram); }},
-        {key(Qt::ControlModifier | Qt::Key_Z), QStringLiteral("triggerUndo"),
-         [this] { triggerUndo(); }},
-        {ctrlShift(Qt::Key_Z), QStringLiteral("triggerRedo"), [this] { triggerRedo(); }},
-        {key(Qt::ControlModifier | Qt::Key_Y), QStringLiteral("triggerRedo"),
-         [this] { triggerRedo(); }},
-        {key(Qt::ControlModifier | Qt::AltModifier | Qt::Key_N), QStringLiteral("toggleNavigator"),
-         [this] { setNavigatorShown(!m_navigatorShown); }},
-        {ctrlShift(Qt::Key_1), QStringLiteral("changeBlockType h1"),
-         [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_H), QStringLiteral("changeBlockType h1"),
-         [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_2), QStringLiteral("changeBlockType h2"),
-         [this] { changeBlockType(QStringLiteral("h2")); }},
-        {ctrlShift(Qt::Key_0), QStringLiteral("changeBlockType body"),
-         [this] { changeBlockType(QStringLiteral("body")); }},
-        {ctrlShift(Qt::Key_7), QStringLiteral("insertBulletList"), [this] { insertBulletList(); }},
-        {ctrlShift(Qt::Key_8), QStringLiteral("insertNumberedList"),
-         [this] { insertNumberedList(); }},
-        {ctrlShift(Qt::Key_C), QStringLiteral("insertCodeBlock"), [this] { insertCodeBlock(); }},
-        {ctrlShift(Qt::Key_Q), QStringLiteral("insertQuote"), [this] { insertQuote(); }},
-        {ctrlShift(Qt::Key_D), QStringLiteral("insertDividerBlock"),
-         [this] { insertDividerBlock(); }},
-        {ctrlShift(Qt::Key_R), QStringLiteral("insertReminder"),
-         [this] { insertReminderAtActive(); }},
-        {ctrlShift(Qt::Key_T), QStringLiteral("insertTableInline"),
-         [this] { insertTableInline(); }},
-        {ctrlShift(Qt::Key_L), QStringLiteral("addPage"), [this] { addPage(); }},
-        {ctrlShift(Qt::Key_B), QStringLiteral("insertTextBlock"), [this] { insertTextBlock(); }},
-    };
+    QList<EditorKeyBinding> bindings;
+    for (const EditorKeyRow& row : editorKeyTable()) {
+        const EditorAction action = row.action;
+        bindings.append({QKeySequence(row.keys), editorActionName(action),
+                         [this, action] { runEditorAction(*this, action, {}); }});
+    }
+    return bindings;
 }
 
 } // namespace tavora::notes

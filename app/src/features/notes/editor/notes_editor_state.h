@@ -314,8 +314,14 @@ public:
     void openCommandPalette();
     void closePalette();
     // Closes the palette, removes the typed slash when it was opened by one, then runs the
-    // command.
+    // command: the order the palette itself keeps (close, will-run, action).
     void runPaletteCommand(const std::function<void()>& command);
+    // The palette's step between closing and the command: a palette opened by a slash
+    // takes the slash away.
+    void paletteWillRun(bool slash);
+    // Runs a command chosen in the palette; after one from a slash-opened palette that
+    // inserted a block, reports "slashInserted".
+    void runChosenCommand(bool slash, const std::function<void()>& command);
     void stripSlashToken();
 
     // ---- Text formatting
@@ -463,8 +469,8 @@ signals:
     // Applies a selection to a text view after the rebuild.
     void selectionRestoreRequested(const tavora::notes::TextSelection& selection);
     void snackRequested(const QString& text);
-    // Guided-tour events ("typed", "slashOpened", "handlesToggled", "commandsOpened",
-    // "drawingToggled").
+    // Guided-tour events ("typed", "slashOpened", "slashInserted", "handlesToggled",
+    // "commandsOpened", "drawingToggled").
     void tourEvent(const QString& event);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
