@@ -25,6 +25,7 @@
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/nav_commands.h"
 
 namespace tavora::notes {
 
@@ -104,15 +105,25 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
     state->setRecordingsDir(engine.service<ImageStore>().assetsDir());
     QPointer<BackendClient> client = engine.optionalService<BackendClient>();
     return new NotesEditorPage(
-        state, NotesEditorPage::Options{
-                   .onBack = request.onBack,
-                   .createNew = createNew,
-                   .imageStore = &engine.service<ImageStore>(),
-                   .flashRepository = &engine.service<FlashRepository>(),
-                   .ai = engine.optionalService<AiService>(),
-                   .download = [client](QString url) {
-                       return downloadGeneratedPicture(client, std::move(url));
-                   }});
+        state,
+        NotesEditorPage::Options{
+            .onBack = request.onBack,
+            .createNew = createNew,
+            .imageStore = &engine.service<ImageStore>(),
+            .flashRepository = &engine.service<FlashRepository>(),
+            .ai = engine.optionalService<AiService>(),
+            .download =
+                [client](QString url) { return downloadGeneratedPicture(client, std::move(url)); },
+            // The App's "open" commands, read afresh at each opening of the palette.
+            .navigationCommands =
+                [app = QPointer<ZendroApp>(window.app())] {
+                    QList<PaletteNavCommand> commands;
+                    if (!app)
+                        return commands;
+                    for (const AppNavCommand& c : buildAppNavCommands(app->commandEnvironment()))
+                        commands.append({c.label, c.icon, c.keywords, c.action});
+                    return commands;
+                }});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

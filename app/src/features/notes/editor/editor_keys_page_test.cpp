@@ -289,6 +289,23 @@ TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
     EXPECT_TRUE(runUntil([&] { return !page->commandPalette(); }));
 }
 
+TEST_F(EditorKeysTest, EscapeLeavesTheSlashAndGivesTheKeyboardBack)
+{
+    ASSERT_TRUE(open());
+    canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("/"));
+    ASSERT_TRUE(runUntil([&] {
+        return page->commandPalette() && page->commandPalette()->searchField()->hasFocus();
+    }));
+    QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide/"));
+    view = page->canvasArea()->textViewFor(textId);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
+}
+
 TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
 {
     ASSERT_TRUE(open());
@@ -300,11 +317,11 @@ TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
     }));
     const int suggested = int(palette->listedTitles().size());
     ASSERT_TRUE(palette->moreRow()->isVisible());
-    EXPECT_TRUE(palette->moreRow()->text().contains(
-        QStringLiteral("%1 more").arg(palette->model().hiddenCount())));
+    EXPECT_EQ(palette->moreRowText(),
+              QStringLiteral("More %1 more").arg(palette->model().hiddenCount()));
     palette->moreRow()->click();
     EXPECT_GT(palette->listedTitles().size(), suggested);
-    EXPECT_TRUE(palette->moreRow()->text().contains(QStringLiteral("Show less")));
+    EXPECT_TRUE(palette->moreRowText().startsWith(QStringLiteral("Show less")));
 
     // Up on the first row stays; Down past the last stays on the last.
     QTest::keyClick(palette->searchField(), Qt::Key_Up);

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,18 +22,18 @@
 #include "notes_editor_state.h"
 #include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
-#include "panels/keyboard_shortcuts_sheet.h"
 #include "panels/inspector_panel.h"
+#include "panels/keyboard_shortcuts_sheet.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
-#include "text_box_sheet.h"
-#include "src/features/notes/library/image_store.h"
 #include "src/core/async.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/math/math_typesetter.h"
-#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "text_box_sheet.h"
 
 namespace tavora::notes {
 
@@ -659,9 +659,16 @@ void NotesEditorPage::onPaletteState()
 {
     if (!m_state->paletteOpen()) {
         if (m_palette) {
+            // The keyboard goes back to the text it came from; a command that follows may
+            // move it on to the block it makes.
+            QWidget* focused = QApplication::focusWidget();
+            const bool hadKeyboard = focused && m_palette->isAncestorOf(focused);
             m_palette->hide();
             m_palette->deleteLater();
             m_palette = nullptr;
+            if (hadKeyboard && m_canvas)
+                if (const auto& active = m_state->activeBlockId())
+                    m_canvas->focusBlock(*active);
         }
         m_paletteKey.clear();
         return;
@@ -703,8 +710,8 @@ void NotesEditorPage::onPaletteState()
     callbacks.onClose = [this] { m_state->closePalette(); };
     callbacks.onWillRun = [this, slash] { m_state->paletteWillRun(slash); };
     callbacks.onShowShortcuts = [this] { showKeyboardShortcuts(); };
-    m_palette = new CommandPalette(std::move(entries), m_state->paletteQuery(), std::move(callbacks),
-                                   m_area);
+    m_palette = new CommandPalette(std::move(entries), m_state->paletteQuery(),
+                                   std::move(callbacks), m_area);
     m_palette->show();
     m_palette->raise();
 }

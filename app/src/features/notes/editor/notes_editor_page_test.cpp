@@ -13,11 +13,11 @@
 #include "canvas_frame.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
+#include "panels/command_palette.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "panels/command_palette.h"
 #include "src/shared/widgets/menu.h"
 #include "tests/support/test_support.h"
 

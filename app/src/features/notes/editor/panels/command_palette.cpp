@@ -186,6 +186,16 @@ CommandPalette::CommandPalette(QList<CommandEntry> entries, QString initialQuery
     m_more->setFocusPolicy(Qt::NoFocus);
     m_more->setCursor(Qt::PointingHandCursor);
     stylePaletteFooterRow(m_more);
+    m_more->setMinimumHeight(40);
+    auto* moreRow = new QHBoxLayout(m_more);
+    moreRow->setContentsMargins(14, 0, 14, 0);
+    m_moreLeft = new QLabel(m_more);
+    m_moreLeft->setAttribute(Qt::WA_TransparentForMouseEvents);
+    moreRow->addWidget(m_moreLeft, 1);
+    m_moreRight = new QLabel(m_more);
+    m_moreRight->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stylePaletteMuted(m_moreRight);
+    moreRow->addWidget(m_moreRight);
     connect(m_more, &QPushButton::clicked, this, [this] {
         m_model.toggleShowAll();
         refresh();
@@ -256,6 +266,11 @@ QToolButton* CommandPalette::sortSegment(CommandSort sort) const
     return sort == CommandSort::alpha ? m_alpha : m_frequency;
 }
 
+QString CommandPalette::moreRowText() const
+{
+    return m_moreLeft->text() + QLatin1Char(' ') + m_moreRight->text();
+}
+
 QStringList CommandPalette::listedTitles() const
 {
     QStringList titles;
@@ -281,10 +296,14 @@ void CommandPalette::refresh()
     const bool more = m_model.showsMoreRow();
     m_moreDivider->setVisible(more);
     m_more->setVisible(more);
-    if (more)
-        m_more->setText(m_model.showAll()
-                            ? iconText(u"expand_less") + QStringLiteral("  Show less")
-                            : QStringLiteral("More  \u2014  %1 more").arg(m_model.hiddenCount()));
+    if (more) {
+        m_moreLeft->setText(m_model.showAll() ? QStringLiteral("Show less")
+                                              : QStringLiteral("More"));
+        m_moreRight->setFont(m_model.showAll() ? iconFont(18) : font());
+        m_moreRight->setText(m_model.showAll()
+                                 ? iconText(u"expand_less")
+                                 : QStringLiteral("%1 more").arg(m_model.hiddenCount()));
+    }
     stylePaletteSortSegment(m_frequency, m_model.sort() == CommandSort::frequency);
     stylePaletteSortSegment(m_alpha, m_model.sort() == CommandSort::alpha);
     place();

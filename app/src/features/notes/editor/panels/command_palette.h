@@ -47,6 +47,8 @@ public:
     QListView* list() const { return m_list; }
     QToolButton* sortSegment(CommandSort sort) const;
     QPushButton* moreRow() const { return m_more; }
+    // What the "More" row reads, its left and right ends joined by a blank.
+    QString moreRowText() const;
     QPushButton* shortcutsRow() const { return m_shortcuts; }
     QLabel* emptyLabel() const { return m_empty; }
     QFrame* panel() const { return m_panel; }
@@ -78,6 +80,8 @@ private:
     QLabel* m_empty;
     QFrame* m_moreDivider;
     QPushButton* m_more;
+    QLabel* m_moreLeft;
+    QLabel* m_moreRight;
     QPushButton* m_shortcuts;
 };
 

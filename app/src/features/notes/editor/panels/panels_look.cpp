@@ -1,13 +1,13 @@
 #include "panels_look.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -407,10 +407,10 @@ void styleShortcutsHeader(QWidget* header)
 {
     header->setObjectName(QStringLiteral("shortcutsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral(
-        "#shortcutsHeader { background: #6D5BD0; border-top-left-radius: 18px; "
-        "border-top-right-radius: 18px; } QLabel { color: white; } "
-        "QToolButton { color: white; border: none; background: transparent; }"));
+    header->setStyleSheet(
+        QStringLiteral("#shortcutsHeader { background: #6D5BD0; border-top-left-radius: 18px; "
+                       "border-top-right-radius: 18px; } QLabel { color: white; } "
+                       "QToolButton { color: white; border: none; background: transparent; }"));
     for (QLabel* label : header->findChildren<QLabel*>(QStringLiteral("shortcutsTitle"))) {
         QFont f = label->font();
         f.setPixelSize(18);

@@ -16,6 +16,7 @@
 #include "../notes_editor_page.h"
 #include "../notes_editor_state.h"
 #include "../text_box_sheet.h"
+#include "command_palette.h"
 #include "editor_toolbar.h"
 #include "inspector_panel.h"
 #include "mobile_formatting_bar.h"
@@ -23,7 +24,6 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "command_palette.h"
 #include "src/shared/widgets/menu.h"
 #include "tests/support/test_support.h"
 
