@@ -81,7 +81,7 @@ QString familyIcon(smartart::SmartArtFamily family)
     case F::process:
         return QStringLiteral("arrow_forward");
     case F::cycle:
-        return QStringLiteral("loop");
+        return QStringLiteral("repeat");
     case F::hierarchy:
         return QStringLiteral("account_tree");
     case F::relationship:
@@ -89,7 +89,7 @@ QString familyIcon(smartart::SmartArtFamily family)
     case F::matrix:
         return QStringLiteral("grid_view");
     case F::pyramid:
-        return QStringLiteral("change_history");
+        return QStringLiteral("filter_list");
     case F::picture:
         return QStringLiteral("image");
     case F::timeline:
@@ -140,8 +140,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
                QStringLiteral("title"), kFormatAccent, plain(C::heading1), ctrlShift(Qt::Key_H),
                true);
     list.bound(QStringLiteral("Heading 2"), words({"h2", "heading", "subheading", "subtitle"}),
-               QStringLiteral("text_fields"), kFormatAccent, plain(C::heading2),
-               ctrlShift(Qt::Key_2), true);
+               QStringLiteral("title"), kFormatAccent, plain(C::heading2), ctrlShift(Qt::Key_2),
+               true);
     list.bound(QStringLiteral("Bullet list"), words({"unordered", "ul"}),
                QStringLiteral("format_list_bulleted"), kInsertAccent, plain(C::bulletList),
                ctrlShift(Qt::Key_7), true);
@@ -173,8 +173,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         QStringLiteral("Diagram (shapes)"), words({"shape", "arrow", "flowchart", "canvas"}),
         QStringLiteral("category"), kInsertAccent, [s] { s->insertDiagramBlock(); }, true);
     list.bound(QStringLiteral("Quote"), words({"callout", "blockquote"}),
-               QStringLiteral("format_quote"), kInsertAccent, plain(C::quote), ctrlShift(Qt::Key_Q),
-               true);
+               QStringLiteral("chat_bubble_outline"), kInsertAccent, plain(C::quote),
+               ctrlShift(Qt::Key_Q), true);
     list.add(
             QStringLiteral("Text box"),
             words({"textbox", "text box", "callout", "colour", "color", "recolour", "background"}),
@@ -184,10 +184,10 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
                QStringLiteral("code"), kInsertAccent, plain(C::codeBlock), ctrlShift(Qt::Key_C),
                true);
     list.bound(QStringLiteral("Divider"), words({"line", "separator", "hr"}),
-               QStringLiteral("horizontal_rule"), kInsertAccent, plain(C::divider),
+               QStringLiteral("view_agenda"), kInsertAccent, plain(C::divider),
                ctrlShift(Qt::Key_D), true);
     list.bound(QStringLiteral("Task / reminder"), words({"todo", "checkbox"}),
-               QStringLiteral("check_box"), kInsertAccent, plain(C::reminder), ctrlShift(Qt::Key_R),
+               QStringLiteral("task_alt"), kInsertAccent, plain(C::reminder), ctrlShift(Qt::Key_R),
                true);
     // "Insert symbol / special character" joins once the symbol palette exists.
     list.add(
@@ -218,7 +218,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         .subtitle = QStringLiteral("Drag any block to any position on the page");
     // "Share", "Design Study Site" and "Document gallery (home)" join with their features.
     list.add(
-            QStringLiteral("New document"), words({"file", "note"}), QStringLiteral("post_add"),
+            QStringLiteral("New document"), words({"file", "note"}), QStringLiteral("note_add"),
             kDocumentAccent,
             [s] { detach(createDocumentThenShowIt(s), QStringLiteral("[Library] new document")); },
             true)
@@ -262,11 +262,10 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const Argb color = c.color;
         list.add(QStringLiteral("Highlight ") + target + QLatin1Char(' ') + name,
                  {QStringLiteral("highlight"), QStringLiteral("marker"), name},
-                 QStringLiteral("border_color"), color, [s, color] { s->setHighlight(color); });
+                 QStringLiteral("brush"), color, [s, color] { s->setHighlight(color); });
     }
     list.add(QStringLiteral("Clear highlight"), words({"highlight", "remove", "none"}),
-             QStringLiteral("format_color_reset"), kClearAccent,
-             [s] { s->setHighlight(std::nullopt); });
+             QStringLiteral("block"), kClearAccent, [s] { s->setHighlight(std::nullopt); });
     struct Background {
         const char* name;
         std::optional<Argb> color;
@@ -284,8 +283,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QStringLiteral("Page background ") + name,
                  {QStringLiteral("background"), QStringLiteral("page"), QStringLiteral("colour"),
                   QStringLiteral("color"), name},
-                 QStringLiteral("format_color_fill"), b.accent,
-                 [s, color] { s->setBackground(color); });
+                 QStringLiteral("palette"), b.accent, [s, color] { s->setBackground(color); });
     }
 
     // ---- Charts and SmartArt layouts.
@@ -306,7 +304,7 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         const ChartType type = c.type;
         list.add(QString::fromLatin1(c.title),
                  {QStringLiteral("chart"), QString::fromLatin1(c.word), QStringLiteral("data")},
-                 QStringLiteral("insert_chart"), kInsertAccent,
+                 QStringLiteral("bar_chart"), kInsertAccent,
                  [s, type] { s->insertChartBlock(type); });
     }
     for (const smartart::SmartArtLayoutInfo& info : smartart::smartArtCatalogue()) {
@@ -351,17 +349,17 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
              QStringLiteral("edit"), kViewAccent, [s] { s->togglePenMode(); })
         .subtitle = QStringLiteral("Draw over the page with the stylus/pen");
     list.add(QStringLiteral("Clear ink on this page"),
-             words({"erase", "ink", "drawing", "clear", "remove"}), QStringLiteral("layers_clear"),
-             kViewAccent, [s] { s->clearInk(); });
+             words({"erase", "ink", "drawing", "clear", "remove"}),
+             QStringLiteral("delete_outline"), kViewAccent, [s] { s->clearInk(); });
     if (screen.toggleReadingMode)
         list.add(screen.readingMode ? QStringLiteral("Turn off reading mode")
                                     : QStringLiteral("Reading mode"),
                  words({"read", "reading", "view", "preview", "focus"}),
-                 QStringLiteral("chrome_reader_mode"), kViewAccent, screen.toggleReadingMode)
+                 QStringLiteral("library_books"), kViewAccent, screen.toggleReadingMode)
             .subtitle = QStringLiteral("Read-only view; hides editing chrome");
     list.add(freeLayout ? QStringLiteral("Turn off free layout") : QStringLiteral("Free layout"),
              words({"free", "layout", "whiteboard", "canvas", "move", "drag", "position"}),
-             QStringLiteral("dashboard"), kViewAccent, [s] { s->toggleFreeLayout(); })
+             QStringLiteral("grid_on"), kViewAccent, [s] { s->toggleFreeLayout(); })
         .subtitle = QStringLiteral("Drag blocks anywhere (whiteboard style)");
     list.add(handles ? QStringLiteral("Hide block handles") : QStringLiteral("Show block handles"),
              words({"handles", "reorder", "drag", "move blocks"}), QStringLiteral("drag_indicator"),
@@ -369,8 +367,8 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         .subtitle = QStringLiteral("The drag handles beside each block");
     list.add(handles ? QStringLiteral("Hide block drag handles")
                      : QStringLiteral("Show block drag handles"),
-             words({"bars", "handles", "reorder", "grips"}), QStringLiteral("drag_handle"),
-             kViewAccent, [s] { s->toggleBlockHandles(); })
+             words({"bars", "handles", "reorder", "grips"}), QStringLiteral("menu"), kViewAccent,
+             [s] { s->toggleBlockHandles(); })
         .subtitle = QStringLiteral("The \u201c\u2550\u201d grips next to each block (remembered "
                                    "across launches)");
     list.bound(QStringLiteral("Toggle navigator"), words({"sidebar", "pages"}),

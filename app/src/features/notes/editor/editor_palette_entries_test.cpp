@@ -11,6 +11,7 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/icon_font.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -247,6 +248,12 @@ TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
     entry(QStringLiteral("Attach file"))->action();
     EXPECT_EQ(imagesPicked, 1);
     EXPECT_EQ(filesPicked, 1);
+}
+
+TEST_F(EditorPaletteEntriesTest, EveryEntryHasAGlyph)
+{
+    for (const CommandEntry& e : entries())
+        EXPECT_TRUE(iconCodepoint(e.icon).has_value()) << e.title.toStdString();
 }
 
 TEST_F(EditorPaletteEntriesTest, EntriesWithoutTheirScreenPartAreLeftOut)

@@ -132,7 +132,7 @@ CommandPalette::CommandPalette(QList<CommandEntry> entries, QString initialQuery
     const auto segment = [&](const QString& label, CommandSort sort) {
         auto* button = new QToolButton(searchRow);
         button->setText(label);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QToolButton::clicked, this, [this, sort] {
@@ -304,8 +304,10 @@ void CommandPalette::refresh()
                                  ? iconText(u"expand_less")
                                  : QStringLiteral("%1 more").arg(m_model.hiddenCount()));
     }
-    stylePaletteSortSegment(m_frequency, m_model.sort() == CommandSort::frequency);
-    stylePaletteSortSegment(m_alpha, m_model.sort() == CommandSort::alpha);
+    stylePaletteSortSegment(m_frequency, QStringLiteral("bolt"),
+                            m_model.sort() == CommandSort::frequency);
+    stylePaletteSortSegment(m_alpha, QStringLiteral("sort_by_alpha"),
+                            m_model.sort() == CommandSort::alpha);
     place();
     scrollToSelected();
     m_list->viewport()->update();

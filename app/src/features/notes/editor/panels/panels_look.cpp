@@ -295,8 +295,10 @@ void stylePaletteSearch(QWidget* field)
         QStringLiteral("QLineEdit { border: none; background: transparent; padding: 4px; }"));
 }
 
-void stylePaletteSortSegment(QAbstractButton* segment, bool selected)
+void stylePaletteSortSegment(QAbstractButton* segment, const QString& icon, bool selected)
 {
+    segment->setIcon(makeIcon(icon, QColor(selected ? 0xFF2563EBu : 0xFF6B7280u), 16));
+    segment->setIconSize(QSize(16, 16));
     segment->setStyleSheet(
         selected ? QStringLiteral("QToolButton { background: white; color: #2563EB; border: 1px "
                                   "solid #E5E7EB; border-radius: 8px; padding: 3px 8px; }")

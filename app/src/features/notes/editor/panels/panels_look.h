@@ -74,7 +74,9 @@ inline constexpr QRgb kPaletteScrim = 0x40000000u;
 // The white panel with a light grey border and rounded corners.
 void stylePalettePanel(QFrame* panel);
 void stylePaletteSearch(QWidget* field);
-void stylePaletteSortSegment(QAbstractButton* segment, bool selected);
+// The selected segment is white with a faint shadow, its icon and label blue; the other is
+// transparent and grey.
+void stylePaletteSortSegment(QAbstractButton* segment, const QString& icon, bool selected);
 void stylePaletteFooterRow(QAbstractButton* row);
 void stylePaletteMuted(QLabel* label);
 void stylePaletteDivider(QFrame* line);
