@@ -12,27 +12,33 @@ CommandPaletteModel::CommandPaletteModel(QList<CommandEntry> entries, QString in
 void CommandPaletteModel::setEntries(QList<CommandEntry> entries)
 {
     m_entries = std::move(entries);
+    invalidate();
 }
 
 void CommandPaletteModel::setQuery(const QString& query)
 {
     m_query = query.left(kMaxQueryLength);
     m_selected = 0;
+    invalidate();
 }
 
 void CommandPaletteModel::setSort(CommandSort sort)
 {
     m_sort = sort;
     m_selected = 0;
+    invalidate();
 }
 
 void CommandPaletteModel::toggleShowAll()
 {
     m_showAll = !m_showAll;
+    invalidate();
 }
 
 QList<int> CommandPaletteModel::filtered() const
 {
+    if (m_filtered)
+        return *m_filtered;
     const QString needle = m_query.trimmed().toLower();
     QList<int> rows;
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -61,6 +67,7 @@ QList<int> CommandPaletteModel::filtered() const
         for (const auto& k : keyed)
             rows.append(k.second);
     }
+    m_filtered = rows;
     return rows;
 }
 

@@ -71,7 +71,11 @@ public:
                     const std::function<void()>& onWillRun);
 
 private:
+    void invalidate() { m_filtered.reset(); }
+
     QList<CommandEntry> m_entries;
+    // The last filtering, until the entries, query, order or "More" change.
+    mutable std::optional<QList<int>> m_filtered;
     QString m_query;
     CommandSort m_sort = CommandSort::frequency;
     bool m_showAll = false;
