@@ -215,6 +215,24 @@ TEST_F(EditorKeysTest, CtrlKOpensTheEditorsPaletteInsideAndTheWindowsOutside)
     EXPECT_FALSE(state->paletteOpen());
 }
 
+TEST_F(EditorKeysTest, FieldsOfTheirOwnUndoTheirOwnTyping)
+{
+    ASSERT_TRUE(open());
+    auto* title = qobject_cast<QLineEdit*>(page->canvasArea()->titleField());
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Mitosis"));
+    ASSERT_EQ(title->text(), QStringLiteral("Mitosis"));
+    const int position = state->history().position();
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(title->text(), QStringLiteral("Mitosis"));
+    EXPECT_EQ(state->history().position(), position);
+    // The editor's other keys still work there.
+    QTest::keyClick(title, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(state->navigatorShown());
+}
+
 TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
 {
     ASSERT_TRUE(open());

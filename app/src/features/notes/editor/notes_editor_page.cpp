@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -416,12 +418,22 @@ bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
     const std::optional<EditorAction> action = editorActionFor(*keys);
     if (!action)
         return false;
+    // Only Ctrl+K is kept from the open palette's field (away from the App's palette).
+    const bool inPalette = m_palette && (widget == m_palette || m_palette->isAncestorOf(widget));
+    if (inPalette && action->command != EditorCommand::openCommandPalette)
+        return false;
+    // Fields of their own (titles, cells, code) undo their own typing; the text blocks leave
+    // undo to the document's history.
+    const bool ownUndo =
+        (action->command == EditorCommand::undo || action->command == EditorCommand::redo) &&
+        (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+         (qobject_cast<QTextEdit*>(widget) && !qobject_cast<canvas::BlockTextEdit*>(widget)));
+    if (ownUndo)
+        return false;
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;
     }
-    // The open palette keeps the keyboard; its key only stays away from the App's palette.
-    const bool inPalette = m_palette && (widget == m_palette || m_palette->isAncestorOf(widget));
     if (!inPalette && !(m_compact && m_readingMode))
         runEditorAction(*m_state, *action, commandHooks());
     return true;
