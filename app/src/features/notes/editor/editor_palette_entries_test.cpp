@@ -250,6 +250,44 @@ TEST_F(EditorPaletteEntriesTest, TitlesFollowTheStateAndActionsActOnIt)
     EXPECT_EQ(filesPicked, 1);
 }
 
+TEST_F(EditorPaletteEntriesTest, TheSlashMenuReportsWhatItPutIntoThePage)
+{
+    struct Case {
+        const char* title;
+        bool fromSlash;
+        bool reported;
+    };
+    const QList<Case> cases = {
+        {"Divider", true, true},
+        {"Heading 1", true, true}, // the slash's block becomes a heading
+        {"Bullet list", true, true},
+        {"Toggle navigator", true, false},
+        {"Divider", false, false}, // the toolbar's palette is no slash menu
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.fromSlash ? " from a slash" : " from Ctrl+K"));
+        state->changeBlockType(QStringLiteral("body"));
+        BlockNode* block = state->findBlockById(QStringLiteral("b0"));
+        block->text()->setText(QStringLiteral("Cells divide/"));
+        const QString node = block->text()->paragraphNode().id;
+        state->onBlockFocused(QStringLiteral("b0"));
+        state->onSelectionChanged(TextSelection{QStringLiteral("b0"), node, 13, node, 13});
+        if (c.fromSlash)
+            block->text()->onSlash(QStringLiteral("b0"), QString());
+        else
+            state->openCommandPalette();
+        ASSERT_TRUE(state->paletteOpen());
+        QSignalSpy tour(state.get(), &NotesEditorState::tourEvent);
+        const auto chosen = entry(QString::fromLatin1(c.title));
+        ASSERT_TRUE(chosen.has_value());
+        state->runPaletteCommand(chosen->action);
+        int reports = 0;
+        for (const QList<QVariant>& e : tour)
+            reports += e.at(0).toString() == QStringLiteral("slashInserted");
+        EXPECT_EQ(reports, c.reported ? 1 : 0);
+    }
+}
+
 TEST_F(EditorPaletteEntriesTest, EveryEntryHasAGlyph)
 {
     for (const CommandEntry& e : entries())

@@ -1247,25 +1247,65 @@ void NotesEditorState::paletteWillRun(bool slash)
         stripSlashToken();
 }
 
+namespace {
+
+// What a command from the slash menu can do to the block the slash was typed in.
+struct SlashBlockLook {
+    std::optional<BlockType> type;
+    TextBlockType blockType = TextBlockType::body;
+    int headingLevel = 0;
+    double fontSize = 0;
+    std::vector<AttributedText> paragraphs;
+    bool operator==(const SlashBlockLook&) const = default;
+};
+
+SlashBlockLook lookOf(const BlockNode* block)
+{
+    SlashBlockLook look;
+    if (!block)
+        return look;
+    look.type = block->type;
+    if (const TextContent* text = block->text()) {
+        look.blockType = text->blockType;
+        look.headingLevel = text->headingLevel;
+        look.fontSize = text->fontSize;
+        for (const DocNode& node : text->document.nodes())
+            look.paragraphs.push_back(node.text);
+    }
+    return look;
+}
+
+} // namespace
+
 void NotesEditorState::runChosenCommand(bool slash, const std::function<void()>& command)
 {
     if (!command)
         return;
     QSet<QString> before;
-    if (slash)
+    SlashBlockLook slashLook;
+    if (slash) {
         if (const DocumentPageData* current = currentPage())
             for (const BlockNode& node : current->nodes)
                 before.insert(node.id);
+        if (m_slashBlockId)
+            slashLook = lookOf(findBlockById(*m_slashBlockId));
+    }
     command();
     if (!slash)
         return;
-    // The guided tour waits for a block to arrive from the slash menu.
+    // The guided tour waits for the slash menu to put something into the page: a new block,
+    // or the block of the slash turned into another (a heading, a list).
+    bool inserted = false;
     if (const DocumentPageData* current = currentPage())
         for (const BlockNode& node : current->nodes)
             if (!before.contains(node.id)) {
-                emit tourEvent(QStringLiteral("slashInserted"));
-                return;
+                inserted = true;
+                break;
             }
+    if (!inserted && m_slashBlockId)
+        inserted = !(lookOf(findBlockById(*m_slashBlockId)) == slashLook);
+    if (inserted)
+        emit tourEvent(QStringLiteral("slashInserted"));
 }
 
 void NotesEditorState::stripSlashToken()

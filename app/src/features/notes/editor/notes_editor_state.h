@@ -320,7 +320,8 @@ public:
     // takes the slash away.
     void paletteWillRun(bool slash);
     // Runs a command chosen in the palette; after one from a slash-opened palette that
-    // inserted a block, reports "slashInserted".
+    // inserted a block, or turned the slash's block into another kind, reports
+    // "slashInserted".
     void runChosenCommand(bool slash, const std::function<void()>& command);
     void stripSlashToken();
 
