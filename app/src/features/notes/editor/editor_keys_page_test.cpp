@@ -341,7 +341,15 @@ TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
     EXPECT_GT(palette->listedTitles().size(), suggested);
     EXPECT_TRUE(palette->moreRowText().startsWith(QStringLiteral("Show less")));
 
+    // The pointer over a row selects it.
+    QListView* list = palette->list();
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseMove(list->viewport(), third.center());
+    EXPECT_TRUE(runUntil([&] { return palette->model().selected() == 2; }));
+
     // Up on the first row stays; Down past the last stays on the last.
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
     QTest::keyClick(palette->searchField(), Qt::Key_Up);
     EXPECT_EQ(palette->model().selected(), 0);
     const int last = int(palette->listedTitles().size()) - 1;
