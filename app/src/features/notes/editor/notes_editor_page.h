@@ -17,7 +17,6 @@ class QToolButton;
 class QKeyEvent;
 
 namespace tavora {
-class PopupMenu;
 class AiService;
 class FlashRepository;
 } // namespace tavora
