@@ -687,13 +687,12 @@ void NotesEditorPage::onPaletteState()
     }
     PaletteScreen screen;
     screen.commands = commandHooks();
-    if (m_compact) {
-        screen.readingMode = m_readingMode;
-        screen.toggleReadingMode = [this] {
-            m_readingMode = !m_readingMode;
-            rebuild();
-        };
-    }
+    // Reading mode shows only on compact windows; the choice is kept for when it does.
+    screen.readingMode = m_readingMode;
+    screen.toggleReadingMode = [this] {
+        m_readingMode = !m_readingMode;
+        rebuild();
+    };
     screen.showKeyboardShortcuts = [this] { showKeyboardShortcuts(); };
     if (m_state->openDocumentId()) {
         screen.renameCurrentDocument = [this] { renameCurrentDocument(); };
