@@ -333,6 +333,10 @@ TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
         palette = page->commandPalette();
         return palette && palette->isVisible();
     }));
+    // Above every other control of the editing area, also after the area was rebuilt.
+    state->toggleBlockHandles();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->editingArea()->children().last(), palette);
     const int suggested = int(palette->listedTitles().size());
     ASSERT_TRUE(palette->moreRow()->isVisible());
     EXPECT_EQ(palette->moreRowText(),

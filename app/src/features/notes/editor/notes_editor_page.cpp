@@ -477,6 +477,9 @@ void NotesEditorPage::placeInk()
     m_penToolbar->move((area.width() - m_penToolbar->width()) / 2,
                        area.height() - 16 - m_penToolbar->height());
     m_penToolbar->raise();
+    // The open palette stays above everything in the area.
+    if (m_palette)
+        m_palette->raise();
 }
 
 void NotesEditorPage::refreshBars()
