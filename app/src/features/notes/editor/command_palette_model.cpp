@@ -7,11 +7,27 @@ namespace tavora::notes {
 CommandPaletteModel::CommandPaletteModel(QList<CommandEntry> entries, QString initialQuery)
     : m_entries(std::move(entries)), m_query(initialQuery.left(kMaxQueryLength))
 {
+    lowerEntries();
+}
+
+void CommandPaletteModel::lowerEntries()
+{
+    m_lower.clear();
+    m_lower.reserve(m_entries.size());
+    for (const CommandEntry& e : std::as_const(m_entries)) {
+        QStringList words{e.title.toLower()};
+        if (e.subtitle)
+            words << e.subtitle->toLower();
+        for (const QString& k : e.keywords)
+            words << k.toLower();
+        m_lower.append(std::move(words));
+    }
 }
 
 void CommandPaletteModel::setEntries(QList<CommandEntry> entries)
 {
     m_entries = std::move(entries);
+    lowerEntries();
     invalidate();
 }
 
@@ -42,30 +58,17 @@ QList<int> CommandPaletteModel::filtered() const
     const QString needle = m_query.trimmed().toLower();
     QList<int> rows;
     for (int i = 0; i < m_entries.size(); ++i) {
-        const CommandEntry& e = m_entries[i];
-        bool keep = false;
-        if (needle.isEmpty()) {
-            keep = m_showAll || e.featured;
-        } else {
-            keep = e.title.toLower().contains(needle) ||
-                   (e.subtitle && e.subtitle->toLower().contains(needle)) ||
-                   std::any_of(e.keywords.begin(), e.keywords.end(),
-                               [&](const QString& k) { return k.toLower().contains(needle); });
-        }
+        const bool keep = needle.isEmpty()
+                              ? m_showAll || m_entries[i].featured
+                              : std::any_of(m_lower[i].begin(), m_lower[i].end(),
+                                            [&](const QString& w) { return w.contains(needle); });
         if (keep)
             rows.append(i);
     }
     if (m_sort == CommandSort::alpha) {
         // Titles lower-cased once, then compared code unit by code unit.
-        QList<std::pair<QString, int>> keyed;
-        keyed.reserve(rows.size());
-        for (int i : rows)
-            keyed.append({m_entries[i].title.toLower(), i});
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        rows.clear();
-        for (const auto& k : keyed)
-            rows.append(k.second);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [this](int a, int b) { return m_lower[a].first() < m_lower[b].first(); });
     }
     m_filtered = rows;
     return rows;

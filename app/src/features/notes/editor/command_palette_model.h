@@ -72,8 +72,11 @@ public:
 
 private:
     void invalidate() { m_filtered.reset(); }
+    void lowerEntries();
 
     QList<CommandEntry> m_entries;
+    // Per entry: its title, then its subtitle and keywords, lower-cased once.
+    QList<QStringList> m_lower;
     // The last filtering, until the entries, query, order or "More" change.
     mutable std::optional<QList<int>> m_filtered;
     QString m_query;
