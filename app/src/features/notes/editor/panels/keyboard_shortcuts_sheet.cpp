@@ -113,9 +113,9 @@ KeyboardShortcutsSheet::KeyboardShortcutsSheet(QWidget* anchor)
 
 QRect KeyboardShortcutsSheet::contentRect() const
 {
+    // The rows are taller than the cap; the list scrolls inside it.
     const int w = std::min(kMaxWidth, std::max(0, width() - 2 * kInset));
-    const int wanted = m_card->layout() ? m_card->layout()->sizeHint().height() : kMaxHeight;
-    const int h = std::min({kMaxHeight, std::max(0, height() - 2 * kInset), std::max(wanted, 200)});
+    const int h = std::min(kMaxHeight, std::max(0, height() - 2 * kInset));
     return QRect((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
