@@ -299,6 +299,15 @@ void stylePaletteSortSegment(QAbstractButton* segment, const QString& icon, bool
 {
     segment->setIcon(makeIcon(icon, QColor(selected ? 0xFF2563EBu : 0xFF6B7280u), 16));
     segment->setIconSize(QSize(16, 16));
+    if (selected) {
+        auto* shadow = new QGraphicsDropShadowEffect(segment);
+        shadow->setBlurRadius(6);
+        shadow->setOffset(0, 1);
+        shadow->setColor(QColor(0, 0, 0, 30));
+        segment->setGraphicsEffect(shadow);
+    } else {
+        segment->setGraphicsEffect(nullptr);
+    }
     segment->setStyleSheet(
         selected ? QStringLiteral("QToolButton { background: white; color: #2563EB; border: 1px "
                                   "solid #E5E7EB; border-radius: 8px; padding: 3px 8px; }")
