@@ -26,6 +26,7 @@
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shell/feature_registry.h"
+#include "src/shell/nav_commands.h"
 
 namespace tavora::notes {
 
@@ -50,9 +51,9 @@ void defineServices(EngineContext& engine)
         });
     if (!engine.isDefined<DocumentLibrary>() && !engine.findService<DocumentLibrary>())
         engine.define<DocumentLibrary>([](EngineContext& e) {
-            auto library = std::make_unique<DocumentLibrary>(
-                e.process().get<LibraryFileHub>(), e.clock(), e.paths().documents,
-                &e.service<NotesDocumentRows>());
+            auto library = std::make_unique<DocumentLibrary>(e.process().get<LibraryFileHub>(),
+                                                             e.clock(), e.paths().documents,
+                                                             &e.service<NotesDocumentRows>());
             library->setAssets(&e.service<NoteAssets>());
             return library;
         });
@@ -67,7 +68,7 @@ namespace {
 // A generated picture is fetched once with a plain GET (no credentials go to its host); a
 // failed, cut-off or oversized answer gives none.
 QCoro::Task<std::optional<QByteArray>> downloadGeneratedPicture(QPointer<BackendClient> client,
-                                                                 QString url)
+                                                                QString url)
 {
     constexpr qint64 kMaxPictureBytes = 64LL * 1024 * 1024;
     if (!client)
@@ -105,16 +106,26 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
     state->setRecordingsDir(engine.service<ImageStore>().assetsDir());
     QPointer<BackendClient> client = engine.optionalService<BackendClient>();
     return new NotesEditorPage(
-        state, NotesEditorPage::Options{
-                   .onBack = request.onBack,
-                   .createNew = createNew,
-                   .imageStore = &engine.service<ImageStore>(),
-                   .flashRepository = &engine.service<FlashRepository>(),
-                   .ai = engine.optionalService<AiService>(),
-                   .download = [client](QString url) {
-                       return downloadGeneratedPicture(client, std::move(url));
-                   },
-                   .tutorial = onboarding::appTutorialOf(window)});
+        state,
+        NotesEditorPage::Options{
+            .onBack = request.onBack,
+            .createNew = createNew,
+            .imageStore = &engine.service<ImageStore>(),
+            .flashRepository = &engine.service<FlashRepository>(),
+            .ai = engine.optionalService<AiService>(),
+            .download =
+                [client](QString url) { return downloadGeneratedPicture(client, std::move(url)); },
+            .tutorial = onboarding::appTutorialOf(window),
+            // The App's "open" commands, read afresh at each opening of the palette.
+            .navigationCommands =
+                [app = QPointer<ZendroApp>(window.app())] {
+                    QList<PaletteNavCommand> commands;
+                    if (!app)
+                        return commands;
+                    for (const AppNavCommand& c : buildAppNavCommands(app->commandEnvironment()))
+                        commands.append({c.label, c.icon, c.keywords, c.action});
+                    return commands;
+                }});
 }
 
 void registerEditorScreens(FeatureRegistry& registry)

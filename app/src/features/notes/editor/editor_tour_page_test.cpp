@@ -16,7 +16,9 @@
 #include "ink_controls.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
+#include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
+#include "panels/symbol_palette.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -26,7 +28,6 @@
 #include "src/features/onboarding/overlay_painter.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/widgets/dialogs.h"
-#include "src/shared/widgets/menu.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -76,12 +77,6 @@ protected:
     bool atStep(int index) const { return service.running() && service.index() == index; }
     void pressNext() { QTest::mouseClick(bubble()->nextButton(), Qt::LeftButton); }
     void pressSkip() { QTest::mouseClick(bubble()->skipButton(), Qt::LeftButton); }
-    PopupMenu* shownInsertMenu() const
-    {
-        auto* menu = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
-        return menu && menu->isVisible() ? menu : nullptr;
-    }
-
     DialogCard* shownDialog() const
     {
         for (DialogCard* dialog : page->findChildren<DialogCard*>())
@@ -128,16 +123,28 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     QTest::keyClick(view->editor(), Qt::Key_Return);
     QTest::keyClicks(view->editor(), QStringLiteral("/"));
     ASSERT_TRUE(atStep(3));
-    PopupMenu* menu = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (menu = shownInsertMenu()) != nullptr; }));
-    QTest::keyClick(menu, Qt::Key_Down); // "Text"
-    QTest::keyClick(menu, Qt::Key_Return);
+    CommandPalette* palette = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        palette = page->commandPalette();
+        return palette && palette->searchField()->hasFocus();
+    }));
+    // A heading of an empty line changes nothing; a table is a block the page gains.
+    QTest::keyClicks(palette->searchField(), QStringLiteral("spreadsheet"));
+    ASSERT_EQ(palette->listedTitles(), QStringList{QStringLiteral("Table")});
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return atStep(4); }));
 
-    // No symbol palette on this screen yet: its two steps are skipped.
-    pressSkip();
-    pressSkip();
-    ASSERT_TRUE(atStep(6));
+    // The symbols button, then a symbol into the text.
+    QAbstractButton* symbols = page->inkActions()->symbolsButton();
+    ASSERT_TRUE(runUntil([&] { return scene().spot == rectOf(symbols); }));
+    QTest::mouseClick(symbols, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return atStep(5); }));
+    ASSERT_TRUE(runUntil([&] { return page->symbolPalette() != nullptr; }));
+    view = firstText();
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::mouseClick(page->symbolPalette()->palette()->keys().first(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return atStep(6); }));
     QAbstractButton* pen = page->inkActions()->penButton();
     ASSERT_TRUE(runUntil([&] { return scene().spot == rectOf(pen); }));
     QTest::mouseClick(pen, Qt::LeftButton);
@@ -151,10 +158,9 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     EXPECT_FALSE(page->tourOverlay()->painter()->isVisible());
     QTest::mouseClick(page->editorToolbar()->button(QStringLiteral("commands")), Qt::LeftButton);
     ASSERT_TRUE(atStep(9));
-    // The insert list that stands in for the palette is not part of the tour.
-    drainEvents();
-    if (PopupMenu* open = shownInsertMenu())
-        QTest::keyClick(open, Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
+    QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !page->commandPalette(); }));
 
     EXPECT_EQ(scene().spot, rectOf(page->toolbar()));
     for (int step = 9; step < 13; ++step) {

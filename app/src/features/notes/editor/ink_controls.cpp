@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "notes_editor_look.h"
@@ -162,8 +162,9 @@ PenToolbar::PenToolbar(NotesEditorState& state, QWidget* parent) : QFrame(parent
     row->setContentsMargins(14, 6, 14, 8);
     row->setSpacing(6);
     NotesEditorState* s = &m_state;
-    m_tool = circleButton(false, QStringLiteral("edit"), [s] { s->toggleHighlighter(); },
-                          QStringLiteral("Pen"), QStringLiteral("penToolButton"), 6, this);
+    m_tool = circleButton(
+        false, QStringLiteral("edit"), [s] { s->toggleHighlighter(); }, QStringLiteral("Pen"),
+        QStringLiteral("penToolButton"), 6, this);
     row->addWidget(m_tool);
     row->addWidget(divider(this));
     for (Argb color : NotesEditorState::penColors()) {
@@ -180,12 +181,13 @@ PenToolbar::PenToolbar(NotesEditorState& state, QWidget* parent) : QFrame(parent
         row->addWidget(button);
     }
     row->addWidget(divider(this));
-    m_eraser = circleButton(false, QStringLiteral("cancel"), [s] { s->toggleEraser(); },
-                            QStringLiteral("Eraser"), QStringLiteral("penEraserButton"), 6, this);
+    m_eraser = circleButton(
+        false, QStringLiteral("cancel"), [s] { s->toggleEraser(); }, QStringLiteral("Eraser"),
+        QStringLiteral("penEraserButton"), 6, this);
     row->addWidget(m_eraser);
-    m_clear = circleButton(false, QStringLiteral("delete_outline"), [s] { s->clearInk(); },
-                           QStringLiteral("Clear ink on this page"),
-                           QStringLiteral("penClearButton"), 6, this);
+    m_clear = circleButton(
+        false, QStringLiteral("delete_outline"), [s] { s->clearInk(); },
+        QStringLiteral("Clear ink on this page"), QStringLiteral("penClearButton"), 6, this);
     row->addWidget(m_clear);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setObjectName(QStringLiteral("penDoneButton"));
@@ -302,10 +304,11 @@ PenInspector::PenInspector(NotesEditorState& state, std::function<void()> onClos
     connect(clear, &QAbstractButton::clicked, this, [s] { s->clearInk(); });
     m_clear = clear;
     column->addWidget(clear);
-    auto* hint = new QLabel(QStringLiteral("Handwritten mode: write anywhere on the grid. Use the + "
-                                           "button to add a textbox, or the toolbar to insert "
-                                           "tables, images, graphs, etc."),
-                            body);
+    auto* hint =
+        new QLabel(QStringLiteral("Handwritten mode: write anywhere on the grid. Use the + "
+                                  "button to add a textbox, or the toolbar to insert "
+                                  "tables, images, graphs, etc."),
+                   body);
     hint->setWordWrap(true);
     column->addWidget(hint);
     column->addStretch(1);
@@ -343,10 +346,9 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
         this);
     // A tap must not take the caret from the text block the symbols go into.
     m_symbols->setFocusPolicy(Qt::NoFocus);
-    m_handwriting = circleButton(false, QStringLiteral("gesture"),
-                                 [s] { s->toggleHandwritten(); },
-                                 QStringLiteral("Switch to handwritten mode"),
-                                 QStringLiteral("handwritingFab"), 12, this);
+    m_handwriting = circleButton(
+        false, QStringLiteral("gesture"), [s] { s->toggleHandwritten(); },
+        QStringLiteral("Switch to handwritten mode"), QStringLiteral("handwritingFab"), 12, this);
     m_pen = circleButton(
         false, QStringLiteral("edit"),
         [this, s] {
@@ -356,9 +358,9 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
                 s->togglePenMode();
         },
         QStringLiteral("Pen / draw"), QStringLiteral("penFab"), 12, this);
-    m_move = circleButton(false, QStringLiteral("open_with"), [s] { s->toggleMoveInk(); },
-                          QStringLiteral("Move handwriting"), QStringLiteral("moveInkFab"), 12,
-                          this);
+    m_move = circleButton(
+        false, QStringLiteral("open_with"), [s] { s->toggleMoveInk(); },
+        QStringLiteral("Move handwriting"), QStringLiteral("moveInkFab"), 12, this);
     column->addWidget(m_symbols);
     column->addWidget(m_handwriting);
     column->addWidget(m_pen);

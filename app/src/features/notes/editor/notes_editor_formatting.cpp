@@ -27,7 +27,11 @@ void pullFormatted(TextContent& text)
 
 QString describeSelection(const TextSelection& s)
 {
-    return QStringLiteral("%1:%2..%3:%4").arg(s.baseNodeId).arg(s.baseOffset).arg(s.extentNodeId).arg(s.extentOffset);
+    return QStringLiteral("%1:%2..%3:%4")
+        .arg(s.baseNodeId)
+        .arg(s.baseOffset)
+        .arg(s.extentNodeId)
+        .arg(s.extentOffset);
 }
 
 void logRangeDecision(const QString& line)
@@ -107,8 +111,8 @@ std::optional<NotesEditorState::SelectionContext>
 NotesEditorState::selectionForText(const TextContent& content) const
 {
     std::optional<TextSelection> selection = activeSelection();
-    if ((!selection || selection->isCollapsed()) && m_lastExpandedSelection && m_activeBlockId
-        && m_lastExpandedSelection->blockId == *m_activeBlockId) {
+    if ((!selection || selection->isCollapsed()) && m_lastExpandedSelection && m_activeBlockId &&
+        m_lastExpandedSelection->blockId == *m_activeBlockId) {
         logRangeDecision(QStringLiteral("using the last range of the block"));
         selection = m_lastExpandedSelection;
     }
@@ -134,23 +138,26 @@ NotesEditorState::selectionForText(const TextContent& content) const
         logRangeDecision(QStringLiteral("no range: the range or the text is empty"));
         return std::nullopt;
     }
-    logRangeDecision(QStringLiteral("range %1..%2 of %3").arg(start).arg(endExclusive - 1).arg(node->id));
+    logRangeDecision(
+        QStringLiteral("range %1..%2 of %3").arg(start).arg(endExclusive - 1).arg(node->id));
     return SelectionContext{*selection, node->id, start, endExclusive - 1};
 }
 
 std::optional<TextSelection> NotesEditorState::expandedSelectionFor(const TextContent&) const
 {
-    if (std::optional<TextSelection> current = activeSelection(); current && !current->isCollapsed())
+    if (std::optional<TextSelection> current = activeSelection();
+        current && !current->isCollapsed())
         return current;
-    if (m_lastExpandedSelection && m_activeBlockId
-        && m_lastExpandedSelection->blockId == *m_activeBlockId
-        && !m_lastExpandedSelection->isCollapsed())
+    if (m_lastExpandedSelection && m_activeBlockId &&
+        m_lastExpandedSelection->blockId == *m_activeBlockId &&
+        !m_lastExpandedSelection->isCollapsed())
         return m_lastExpandedSelection;
     return std::nullopt;
 }
 
 NotesEditorState::SelectionStyles
-NotesEditorState::getSelectionStyles(const TextContent& content, const TextSelection& selection) const
+NotesEditorState::getSelectionStyles(const TextContent& content,
+                                     const TextSelection& selection) const
 {
     const DocNode* node = singleTextNode(content, selection);
     if (!node)
@@ -160,10 +167,10 @@ NotesEditorState::getSelectionStyles(const TextContent& content, const TextSelec
     if (start == end) {
         // A caret shows the last range of the same block. Offsets of a range in another
         // block mean nothing in this one.
-        if (m_lastExpandedSelection && m_activeBlockId
-            && m_lastExpandedSelection->blockId == *m_activeBlockId
-            && m_lastExpandedSelection->blockId == selection.blockId
-            && !m_lastExpandedSelection->isCollapsed())
+        if (m_lastExpandedSelection && m_activeBlockId &&
+            m_lastExpandedSelection->blockId == *m_activeBlockId &&
+            m_lastExpandedSelection->blockId == selection.blockId &&
+            !m_lastExpandedSelection->isCollapsed())
             return getSelectionStyles(content, *m_lastExpandedSelection);
         return {};
     }
@@ -257,8 +264,9 @@ void NotesEditorState::onTextSelection(const QString& blockId)
     const BlockNode* block = findBlockById(blockId);
     const TextContent* text = block ? block->text() : nullptr;
     if (text && m_savedSelection && m_savedSelection->blockId == blockId) {
-        qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ")
-                                  + blockId + QStringLiteral(": ") + describeSelection(*m_savedSelection);
+        qDebug().noquote() << QStringLiteral("[_onTextSelection] Saved selection from new block ") +
+                                  blockId + QStringLiteral(": ") +
+                                  describeSelection(*m_savedSelection);
         if (!m_savedSelection->isCollapsed())
             m_lastExpandedSelection = m_savedSelection;
         mergeStyles(getSelectionStyles(*text, *m_savedSelection));
@@ -321,11 +329,10 @@ void NotesEditorState::toggleNamed(const QString& name)
     if (!editable() || !activeText())
         return;
     std::optional<TextSelection> used;
-    const bool ranged = editRange(
-        [&](AttributedText& t, int start, int end) {
-            toggleAttribution(t, NamedAttribution{name}, start, end);
-        },
-        &used);
+    const bool ranged =
+        editRange([&](AttributedText& t, int start,
+                      int end) { toggleAttribution(t, NamedAttribution{name}, start, end); },
+                  &used);
     if (ranged) {
         rebuildQuietly();
         emit selectionStylesChanged();
@@ -355,11 +362,9 @@ bool NotesEditorState::replaceInline(const Attribution& kind,
                                      const std::optional<Attribution>& replacement)
 {
     std::optional<TextSelection> used;
-    if (!editRange(
-            [&](AttributedText& t, int start, int end) {
-                replaceAttributionKind(t, kind, replacement, start, end);
-            },
-            &used))
+    if (!editRange([&](AttributedText& t, int start,
+                       int end) { replaceAttributionKind(t, kind, replacement, start, end); },
+                   &used))
         return false;
     m_savedSelection = used;
     rebuildQuietly();
@@ -505,8 +510,8 @@ void NotesEditorState::setPendingStyle(const Attribution& attribution, bool excl
             return std::holds_alternative<ColorAttribution>(a);
         });
         m_pendingStyles.push_back(attribution);
-    } else if (std::find(m_pendingStyles.begin(), m_pendingStyles.end(), attribution)
-               != m_pendingStyles.end()) {
+    } else if (std::find(m_pendingStyles.begin(), m_pendingStyles.end(), attribution) !=
+               m_pendingStyles.end()) {
         std::erase(m_pendingStyles, attribution);
     } else {
         m_pendingStyles.push_back(attribution);
@@ -523,8 +528,7 @@ void NotesEditorState::setBackground(std::optional<Argb> color)
     DocumentPageData* current = page();
     if (!editable() || !current)
         return;
-    current->backgroundColor =
-        (!color || current->backgroundColor == color) ? std::nullopt : color;
+    current->backgroundColor = (!color || current->backgroundColor == color) ? std::nullopt : color;
     rebuildQuietly();
     autoSave();
 }

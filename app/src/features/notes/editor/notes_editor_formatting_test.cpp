@@ -1,7 +1,7 @@
 #include <QDir>
-#include <cmath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -29,9 +29,10 @@ DocumentPages pageWith(const QList<AttributedText>& texts)
 {
     std::vector<BlockNode> nodes;
     for (int i = 0; i < texts.size(); ++i)
-        nodes.emplace_back(QStringLiteral("b%1").arg(i),
-                           std::make_unique<TextContent>(QStringLiteral("b%1-data").arg(i), texts[i]),
-                           BlockType::text);
+        nodes.emplace_back(
+            QStringLiteral("b%1").arg(i),
+            std::make_unique<TextContent>(QStringLiteral("b%1-data").arg(i), texts[i]),
+            BlockType::text);
     DocumentPages pages;
     pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
     return pages;
@@ -50,8 +51,8 @@ protected:
     {
         const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
         docId = made.id;
-        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
-                                                        made.id);
+        auto state =
+            std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         return state;
     }
@@ -107,8 +108,8 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
     state->toggleUnderline();
 
     const AttributedText& runs = runsOf(*state, 0);
-    for (const Attribution& a : {kBoldA, Attribution(ColorAttribution{kRed}),
-                                 Attribution(NamedAttribution{kUnderline})}) {
+    for (const Attribution& a :
+         {kBoldA, Attribution(ColorAttribution{kRed}), Attribution(NamedAttribution{kUnderline})}) {
         EXPECT_TRUE(coversRange(runs, a, 0, 4)) << attributionId(a).toStdString();
         EXPECT_FALSE(coversRange(runs, a, 5, 5)) << attributionId(a).toStdString();
     }
@@ -124,7 +125,8 @@ TEST_F(NotesEditorFormattingTest, ARangeKeepsItsStylesAcrossCommandsAndIsSavedAn
 
     autosave(*state);
     const DocumentPages saved = stored();
-    const AttributedText& savedRuns = saved.front().nodes.front().text()->document.nodes().front().text;
+    const AttributedText& savedRuns =
+        saved.front().nodes.front().text()->document.nodes().front().text;
     EXPECT_TRUE(coversRange(savedRuns, kBoldA, 0, 4));
     EXPECT_TRUE(savedRuns.hasAttributionAt(0, ColorAttribution{kRed}));
 
@@ -191,8 +193,7 @@ TEST_F(NotesEditorFormattingTest, ACaretTypesInTheStyleBeforeItUntilItIsChanged)
     auto state = openWith(pageWith({text}));
     focus(*state, 0);
     state->onSelectionChanged(select(*state, 0, 3, 3));
-    EXPECT_EQ(state->pendingStyles(),
-              (std::vector<Attribution>{kBoldA, ColorAttribution{kBlue}}));
+    EXPECT_EQ(state->pendingStyles(), (std::vector<Attribution>{kBoldA, ColorAttribution{kBlue}}));
     state->toggleBold();
     EXPECT_EQ(state->pendingStyles(), std::vector<Attribution>{ColorAttribution{kBlue}});
     // The view putting the caret back where it was keeps the choice.
@@ -394,10 +395,9 @@ TEST_F(NotesEditorFormattingTest, ThePageBackgroundTogglesAndIsSaved)
 TEST_F(NotesEditorFormattingTest, TextBoxColoursRecolourATextBlockOrInsertATextBox)
 {
     DocumentPages pages = pageWith({plain("abc")});
-    pages.front().nodes.emplace_back(QStringLiteral("img"),
-                                     std::make_unique<ImageContent>(QStringLiteral("img-data"),
-                                                                    QString()),
-                                     BlockType::image);
+    pages.front().nodes.emplace_back(
+        QStringLiteral("img"),
+        std::make_unique<ImageContent>(QStringLiteral("img-data"), QString()), BlockType::image);
     auto state = openWith(std::move(pages));
     const auto swatch = NotesEditorState::textBoxSwatches().at(1);
     EXPECT_EQ(swatch.name, QStringLiteral("Blue"));
@@ -459,15 +459,16 @@ TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)
 {
     DocumentPages pages;
     std::vector<DocNode> docNodes;
-    docNodes.push_back(DocNode::paragraph(QStringLiteral("p1"), AttributedText(QStringLiteral("abc"))));
+    docNodes.push_back(
+        DocNode::paragraph(QStringLiteral("p1"), AttributedText(QStringLiteral("abc"))));
     DocNode other = DocNode::paragraph(QStringLiteral("o1"), AttributedText(QStringLiteral("xy")));
     other.kind = DocNode::Kind::other;
     docNodes.push_back(other);
     docNodes.push_back(DocNode::paragraph(QStringLiteral("p2")));
     std::vector<BlockNode> blocks;
     blocks.emplace_back(QStringLiteral("b0"),
-                        std::make_unique<TextContent>(QStringLiteral("b0-data"), std::move(docNodes),
-                                                      TextContent::Style{}),
+                        std::make_unique<TextContent>(QStringLiteral("b0-data"),
+                                                      std::move(docNodes), TextContent::Style{}),
                         BlockType::text);
     pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(blocks));
     auto state = openWith(std::move(pages));
@@ -507,10 +508,11 @@ TEST_F(NotesEditorFormattingTest, ARangeMustLieInOneTextNodeWithText)
     }
 
     // A caret after a range: the range is found again, for block commands too.
-    const TextSelection range{QStringLiteral("b0"), QStringLiteral("p1"), 0, QStringLiteral("p1"), 2};
+    const TextSelection range{QStringLiteral("b0"), QStringLiteral("p1"), 0, QStringLiteral("p1"),
+                              2};
     state->onSelectionChanged(range);
-    state->onSelectionChanged(TextSelection{QStringLiteral("b0"), QStringLiteral("p1"), 3,
-                                            QStringLiteral("p1"), 3});
+    state->onSelectionChanged(
+        TextSelection{QStringLiteral("b0"), QStringLiteral("p1"), 3, QStringLiteral("p1"), 3});
     EXPECT_EQ(state->expandedSelectionFor(textOf(*state, 0)), range);
     ASSERT_TRUE(state->selectionForText(textOf(*state, 0)));
     EXPECT_EQ(state->selectionForText(textOf(*state, 0))->selection, range);

@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "../canvas/block_chrome.h"
@@ -14,7 +14,6 @@
 #include "../canvas/text_block_view.h"
 #include "notes_editor_look.h"
 #include "notes_editor_page.h"
-#include "text_box_sheet.h"
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
@@ -22,6 +21,7 @@
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/text_styling.h"
 #include "tests/support/test_support.h"
+#include "text_box_sheet.h"
 
 namespace tavora::notes {
 namespace {
@@ -124,8 +124,8 @@ TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
     view->editor()->clearFocus();
     state.toggleBold();
     ASSERT_TRUE(runUntil([&] {
-        return view->editor()->hasFocus()
-               && view->editor()->currentCharFormat().fontWeight() >= QFont::Bold;
+        return view->editor()->hasFocus() &&
+               view->editor()->currentCharFormat().fontWeight() >= QFont::Bold;
     }));
     QTest::keyClicks(view->editor(), QStringLiteral(" bold"));
 
@@ -148,8 +148,8 @@ TEST_F(FormattingViewTest, BlockWideSizeAndAlignmentRebuildTheViewAroundTheCaret
     state.setAlignment(TextAlign::center);
     ASSERT_TRUE(runUntil([&] {
         canvas::TextBlockView* now = firstText(*page);
-        return now && now->editor()->document()->defaultFont().pointSizeF() == 30
-               && now->editor()->hasFocus();
+        return now && now->editor()->document()->defaultFont().pointSizeF() == 30 &&
+               now->editor()->hasFocus();
     }));
     view = firstText(*page);
     EXPECT_EQ(view->editor()->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
@@ -174,8 +174,8 @@ double shownPointSize(canvas::TextBlockView* view, int position)
 {
     const QTextBlock block = view->editor()->document()->firstBlock();
     for (const QTextLayout::FormatRange& range : block.layout()->formats())
-        if (position >= range.start && position < range.start + range.length
-            && range.format.hasProperty(QTextFormat::FontPointSize))
+        if (position >= range.start && position < range.start + range.length &&
+            range.format.hasProperty(QTextFormat::FontPointSize))
             return range.format.fontPointSize();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -235,7 +235,8 @@ TEST_F(FormattingViewTest, TheTextBoxSheetColoursTheActiveBlock)
 
     state.showTextBoxColors();
     ASSERT_TRUE(runUntil([&] { return sheetShown() != nullptr; }));
-    auto* green = sheetShown()->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Green"));
+    auto* green =
+        sheetShown()->findChild<TextBoxSwatchButton*>(QStringLiteral("textBoxSwatch-Green"));
     ASSERT_NE(green, nullptr);
     green->click();
     const TextContent* text = state.findBlockById(blockId)->text();

@@ -33,11 +33,10 @@ protected:
 
     std::unique_ptr<NotesEditorState> openWith(DocumentPages pages)
     {
-        const DocumentMeta made
-            = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
+        const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Doc"), pages));
         id = made.id;
-        auto state = std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt,
-                                                        made.id);
+        auto state =
+            std::make_unique<NotesEditorState>(library, settings, clock, std::nullopt, made.id);
         await(state->start());
         return state;
     }
@@ -188,9 +187,9 @@ TEST_F(NotesEditorInkTest, InkChangesAreUndoableAndSaved)
 
 TEST(InkCodecTest, StrokesAndHandwrittenPagesSurviveTheFile)
 {
-    DocumentPages pages = inkPages(
-        {kStroke, InkStroke{{{0.125, -3}}, 0x80F59E0Bu, 12, true}, InkStroke{{}, 0xFF000000u, 2, false}},
-        true);
+    DocumentPages pages = inkPages({kStroke, InkStroke{{{0.125, -3}}, 0x80F59E0Bu, 12, true},
+                                    InkStroke{{}, 0xFF000000u, 2, false}},
+                                   true);
     const QByteArray json = PersistenceService::encode(pages);
     const auto back = PersistenceService::decode(json);
     ASSERT_TRUE(back);

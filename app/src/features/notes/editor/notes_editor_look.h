@@ -39,4 +39,30 @@ inline constexpr Argb kInkControlIcon = 0xFF424242u;
 inline constexpr Argb kInkControlShadow = 0x33000000u;
 inline constexpr Argb kInkControlDivider = 0xFFE0E0E0u;
 
+// The colour keys' colours: Material red, green, blue and amber (shade 500).
+inline constexpr Argb kKeyRed = 0xFFF44336u;
+inline constexpr Argb kKeyGreen = 0xFF4CAF50u;
+inline constexpr Argb kKeyBlue = 0xFF2196F3u;
+inline constexpr Argb kKeyAmber = 0xFFFFC107u;
+
+// The command palette: icon accents, and the colours its colour entries apply.
+inline constexpr Argb kPaletteDefaultAccent = 0xFF6D5BD0u;
+inline constexpr Argb kPaletteInsertAccent = 0xFF6D5BD0u;
+inline constexpr Argb kPaletteFormatAccent = 0xFF2563EBu;
+inline constexpr Argb kPaletteViewAccent = 0xFF0F766Eu;
+inline constexpr Argb kPaletteDocumentAccent = 0xFFEA580Cu;
+inline constexpr Argb kPaletteClearAccent = 0xFF9E9E9Eu;
+inline constexpr Argb kPaletteTextRed = 0xFFF44336u;
+inline constexpr Argb kPaletteTextBlue = 0xFF2196F3u;
+inline constexpr Argb kPaletteTextGreen = 0xFF4CAF50u;
+inline constexpr Argb kPaletteTextOrange = 0xFFFF9800u;
+inline constexpr Argb kPaletteTextBlack = 0xFF000000u;
+inline constexpr Argb kPaletteHighlightYellow = 0xFFFFF59Du;
+inline constexpr Argb kPaletteHighlightGreen = 0xFFC8E6C9u;
+inline constexpr Argb kPaletteHighlightBlue = 0xFFBBDEFBu;
+inline constexpr Argb kPaletteHighlightPink = 0xFFF8BBD0u;
+inline constexpr Argb kPaletteBackgroundCream = 0xFFFFF8E1u;
+inline constexpr Argb kPaletteBackgroundLightBlue = 0xFFE3F2FDu;
+inline constexpr Argb kPaletteBackgroundLightGrey = 0xFFF5F5F5u;
+
 } // namespace tavora::notes

@@ -60,7 +60,7 @@ BlockNode NotesEditorState::makeImageBlock(const QString& path, const QStringLis
 }
 
 void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, BlockNode image,
-                                         bool focusAfter)
+                                        bool focusAfter)
 {
     BlockNode& block = page()->nodes[std::size_t(index)];
     TextContent* text = block.text();
@@ -89,8 +89,9 @@ void NotesEditorState::splitAroundImage(int index, int nodeIndex, int offset, Bl
     }
     for (std::size_t i = std::size_t(nodeIndex) + 1; i < nodes.size(); ++i)
         moved.push_back(nodes[i]);
-    const bool anyText = std::any_of(moved.begin(), moved.end(),
-                                     [](const DocNode& node) { return !node.text.text().isEmpty(); });
+    const bool anyText = std::any_of(moved.begin(), moved.end(), [](const DocNode& node) {
+        return !node.text.text().isEmpty();
+    });
     if (anyText) {
         const QString blockId = block.id;
         const qint64 t = freeStamp(nowMs(), {blockId + QStringLiteral("-after-%1"),

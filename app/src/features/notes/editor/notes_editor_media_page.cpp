@@ -17,10 +17,13 @@ void NotesEditorPage::pickImages()
 {
     if (!m_options.imageStore)
         return;
-    const QStringList picked = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Insert image"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
+    const QStringList picked =
+        m_options.pickImagePaths
+            ? m_options.pickImagePaths()
+            : QFileDialog::getOpenFileNames(
+                  this, QStringLiteral("Insert image"),
+                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                  QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.webp)"));
     if (!picked.isEmpty())
         m_state->insertPickedImages(*m_options.imageStore, picked);
 }
@@ -29,9 +32,12 @@ void NotesEditorPage::pickFile()
 {
     if (!m_options.imageStore)
         return;
-    const QString picked = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Attach file"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString picked =
+        m_options.pickFilePath
+            ? m_options.pickFilePath()
+            : QFileDialog::getOpenFileName(
+                  this, QStringLiteral("Attach file"),
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!picked.isEmpty())
         m_state->insertPickedFile(*m_options.imageStore, picked);
 }

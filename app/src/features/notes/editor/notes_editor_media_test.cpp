@@ -268,7 +268,8 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
     // b0: "One", "Two" (bold "w"), "Three"; a cut inside "Two" by the caret and by a drop.
     const auto pagesOfThree = [] {
         std::vector<DocNode> paragraphs;
-        for (const QString& text : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+        for (const QString& text :
+             {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
             DocNode node;
             node.id = QStringLiteral("n-") + text;
             node.text = AttributedText(text);
@@ -278,7 +279,8 @@ TEST_F(NotesEditorMediaTest, APictureInABlockOfSeveralParagraphsKeepsTheirOrder)
         std::vector<BlockNode> nodes;
         nodes.emplace_back(QStringLiteral("b0"),
                            std::make_unique<TextContent>(QStringLiteral("b0-data"),
-                                                         std::move(paragraphs), TextContent::Style{}),
+                                                         std::move(paragraphs),
+                                                         TextContent::Style{}),
                            BlockType::text);
         DocumentPages pages;
         pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));

@@ -1,12 +1,15 @@
 #include "notes_editor_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +20,8 @@
 #include "../canvas/text_block_view.h"
 #include "../notes_look.h"
 #include "canvas_frame.h"
+#include "editor_commands.h"
+#include "editor_palette_entries.h"
 #include "editor_tour.h"
 #include "ink_controls.h"
 #include "navigator/document_gallery.h"
@@ -24,9 +29,11 @@
 #include "navigator/navigator_model.h"
 #include "navigator/page_sidebar.h"
 #include "notes_editor_state.h"
+#include "panels/command_palette.h"
 #include "panels/editor_toolbar.h"
 #include "panels/find_bar.h"
 #include "panels/inspector_panel.h"
+#include "panels/keyboard_shortcuts_sheet.h"
 #include "panels/mobile_formatting_bar.h"
 #include "panels/panels_look.h"
 #include "panels/symbol_palette.h"
@@ -39,7 +46,6 @@
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/math/math_typesetter.h"
-#include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "text_box_sheet.h"
 
@@ -48,64 +54,6 @@ namespace tavora::notes {
 namespace {
 
 constexpr int kCompactWidth = 600;
-
-// One entry of the insert menu: what it says, its icon, its keys and the state's method.
-struct InsertEntry {
-    QString text;
-    QString icon;
-    QString keys;
-    std::function<void(NotesEditorState&)> run;
-};
-
-QList<InsertEntry> insertEntries()
-{
-    return {
-        {QStringLiteral("Text"), QStringLiteral("note"), QStringLiteral("Ctrl+Shift+B"),
-         [](NotesEditorState& s) { s.insertTextBlock(); }},
-        {QStringLiteral("Heading 1"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+1"),
-         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h1")); }},
-        {QStringLiteral("Heading 2"), QStringLiteral("title"), QStringLiteral("Ctrl+Shift+2"),
-         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("h2")); }},
-        {QStringLiteral("Body text"), QStringLiteral("format_align_left"),
-         QStringLiteral("Ctrl+Shift+0"),
-         [](NotesEditorState& s) { s.changeBlockType(QStringLiteral("body")); }},
-        {QStringLiteral("Bullet list"), QStringLiteral("format_list_bulleted"),
-         QStringLiteral("Ctrl+Shift+7"), [](NotesEditorState& s) { s.insertBulletList(); }},
-        {QStringLiteral("Numbered list"), QStringLiteral("view_list"),
-         QStringLiteral("Ctrl+Shift+8"), [](NotesEditorState& s) { s.insertNumberedList(); }},
-        {QStringLiteral("Reminder"), QStringLiteral("notifications"),
-         QStringLiteral("Ctrl+Shift+R"),
-         [](NotesEditorState& s) { s.insertReminderFromToolbar(); }},
-        {QStringLiteral("Table"), QStringLiteral("table_chart"), QStringLiteral("Ctrl+Shift+T"),
-         [](NotesEditorState& s) { s.insertTableInline(); }},
-        {QStringLiteral("Equation"), QStringLiteral("functions"), QString(),
-         [](NotesEditorState& s) { s.insertMathBlock(); }},
-        {QStringLiteral("Code"), QStringLiteral("code"), QStringLiteral("Ctrl+Shift+C"),
-         [](NotesEditorState& s) { s.insertCodeBlock(); }},
-        {QStringLiteral("Quote"), QStringLiteral("chat_bubble_outline"),
-         QStringLiteral("Ctrl+Shift+Q"), [](NotesEditorState& s) { s.insertQuote(); }},
-        {QStringLiteral("Divider"), QStringLiteral("view_agenda"), QStringLiteral("Ctrl+Shift+D"),
-         [](NotesEditorState& s) { s.insertDividerBlock(); }},
-        {QStringLiteral("Spacer"), QStringLiteral("swap_vert"), QString(),
-         [](NotesEditorState& s) { s.insertSpacerBlock(); }},
-        {QStringLiteral("Page break"), QStringLiteral("description"), QString(),
-         [](NotesEditorState& s) { s.insertPageBreak(); }},
-        {QStringLiteral("Flashcards"), QStringLiteral("style"), QString(),
-         [](NotesEditorState& s) { s.insertFlashcardBlock(); }},
-        {QStringLiteral("Diagram"), QStringLiteral("category"), QString(),
-         [](NotesEditorState& s) { s.insertDiagramBlock(); }},
-        {QStringLiteral("SmartArt"), QStringLiteral("account_tree"), QString(),
-         [](NotesEditorState& s) { s.insertSmartArtBlock(); }},
-        {QStringLiteral("Mind map"), QStringLiteral("hub"), QStringLiteral("Ctrl+Shift+M"),
-         [](NotesEditorState& s) { s.insertMindmapBlock(MindmapMode::diagram); }},
-        {QStringLiteral("Function graph"), QStringLiteral("timeline"), QString(),
-         [](NotesEditorState& s) { s.insertGraphBlock(); }},
-        {QStringLiteral("Chart"), QStringLiteral("bar_chart"), QString(),
-         [](NotesEditorState& s) { s.insertChartBlock(); }},
-        {QStringLiteral("New page"), QStringLiteral("note_add"), QStringLiteral("Ctrl+Shift+L"),
-         [](NotesEditorState& s) { s.addPage(); }},
-    };
-}
 
 IconButton* barButton(const QString& icon, const QString& tooltip, QWidget* parent)
 {
@@ -353,6 +301,8 @@ void NotesEditorPage::openTutorial()
 
 NotesEditorPage::~NotesEditorPage()
 {
+    qApp->removeEventFilter(this);
+    delete m_palette;
     // The canvas's views edit the state's pages: they go first.
     m_frame->followVerticalBar(nullptr);
     m_frame->setCanvas(nullptr);
@@ -668,6 +618,8 @@ void NotesEditorPage::placeInspector()
 
 bool NotesEditorPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        return handleKey(watched, static_cast<QKeyEvent*>(event));
     if (watched == m_area && event->type() == QEvent::Resize) {
         placeNavigator();
         placeInspector();
@@ -705,8 +657,7 @@ void NotesEditorPage::buildMobileBar()
     row->addWidget(m_mobileSaving);
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
-    connect(commands, &QAbstractButton::clicked, this,
-            [this, commands] { showInsertMenu(commands, false); });
+    connect(commands, &QAbstractButton::clicked, this, [this] { m_state->openCommandPalette(); });
     row->addWidget(commands);
     m_mobileUndo = barButton(QStringLiteral("undo"), QStringLiteral("Undo"), m_mobileBar);
     connect(m_mobileUndo, &QAbstractButton::clicked, this, [this] { m_state->triggerUndo(); });
@@ -727,45 +678,64 @@ void NotesEditorPage::buildMobileBar()
 
 void NotesEditorPage::bindKeys()
 {
-    for (const EditorKeyBinding& binding : m_state->keyBindings()) {
-        // Ctrl+K stays the App's command palette.
-        if (binding.keys == QKeySequence(Qt::ControlModifier | Qt::Key_K))
-            continue;
-        auto* shortcut = new QShortcut(binding.keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        auto run = binding.run;
-        if (binding.name == QLatin1String("openFind")) {
-            // Find only reads: it works in reading mode too. Pressed again, the field takes
-            // the keyboard back.
-            connect(shortcut, &QShortcut::activated, this, [this, run] {
-                if (m_findBar && m_state->findOpen())
-                    m_findBar->focusField();
-                else
-                    run();
-            });
-            continue;
-        }
-        connect(shortcut, &QShortcut::activated, this, [this, run] {
-            if (!(m_compact && m_readingMode))
-                run();
-        });
+    // The editor's keys come before those of the window around it (Ctrl+K opens this
+    // palette, not the App's), and before the focused text's own use of them.
+    qApp->installEventFilter(this);
+}
+
+EditorCommandHooks NotesEditorPage::commandHooks()
+{
+    EditorCommandHooks hooks;
+    hooks.toggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
+    if (m_options.imageStore) {
+        hooks.insertImage = [this] { pickImages(); };
+        hooks.insertFile = [this] { pickFile(); };
     }
-    if (!m_options.imageStore)
-        return;
-    const std::pair<QKeySequence, void (NotesEditorPage::*)()> media[] = {
-        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_P),
-         &NotesEditorPage::pickImages},
-        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_F),
-         &NotesEditorPage::pickFile},
-    };
-    for (const auto& [keys, pick] : media) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, pick] {
-            if (!(m_compact && m_readingMode))
-                (this->*pick)();
-        });
+    return hooks;
+}
+
+bool NotesEditorPage::handleKey(QObject* receiver, QKeyEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || (widget != this && !isAncestorOf(widget)) || !isVisible())
+        return false;
+    const std::optional<QKeyCombination> keys =
+        normalizedEditorKeys(event->key(), event->modifiers());
+    if (!keys)
+        return false;
+    const std::optional<EditorAction> action = editorActionFor(*keys);
+    if (!action)
+        return false;
+    // Only Ctrl+K is kept from the open palette's field (away from the App's palette).
+    const bool inPalette = m_palette && (widget == m_palette || m_palette->isAncestorOf(widget));
+    if (inPalette && action->command != EditorCommand::openCommandPalette)
+        return false;
+    // Fields of their own (titles, cells, code) undo their own typing; the text blocks leave
+    // undo to the document's history.
+    const bool ownUndo =
+        (action->command == EditorCommand::undo || action->command == EditorCommand::redo) &&
+        (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+         (qobject_cast<QTextEdit*>(widget) && !qobject_cast<canvas::BlockTextEdit*>(widget)));
+    if (ownUndo)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
     }
+    if (action->command == EditorCommand::openFind) {
+        // Find only reads, so it works in reading mode too; pressed again, the field takes the
+        // keyboard back.
+        if (inPalette)
+            return true;
+        if (m_findBar && m_state->findOpen())
+            m_findBar->focusField();
+        else
+            m_state->openFind();
+        return true;
+    }
+    if (!inPalette && !(m_compact && m_readingMode))
+        runEditorAction(*m_state, *action, commandHooks());
+    return true;
 }
 
 void NotesEditorPage::resizeEvent(QResizeEvent* event)
@@ -909,6 +879,9 @@ void NotesEditorPage::placeInk()
     m_penToolbar->move((area.width() - m_penToolbar->width()) / 2,
                        area.height() - 16 - m_penToolbar->height());
     m_penToolbar->raise();
+    // The open palette stays above everything in the area.
+    if (m_palette)
+        m_palette->raise();
 }
 
 void NotesEditorPage::refreshBars()
@@ -1113,64 +1086,112 @@ void NotesEditorPage::refreshCanvas()
     m_canvas->refresh(state);
 }
 
-void NotesEditorPage::showInsertMenu(QWidget* anchor, bool fromSlash)
-{
-    if (m_state->isReadOnly())
-        return;
-    auto* menu = new PopupMenu(window());
-    menu->setObjectName(QStringLiteral("insertMenu"));
-    auto chosen = std::make_shared<bool>(false);
-    for (const InsertEntry& entry : insertEntries()) {
-        auto run = entry.run;
-        menu->addItem(MenuItem{
-            .text = entry.text,
-            .iconName = entry.icon,
-            .shortcutHint = entry.keys,
-            .action =
-                [this, run, chosen, fromSlash] {
-                    *chosen = true;
-                    if (fromSlash)
-                        m_state->runPaletteCommand([this, run] { run(*m_state); });
-                    else
-                        run(*m_state);
-                },
-        });
-    }
-    connect(menu, &PopupMenu::closed, this, [this, menu, chosen, fromSlash] {
-        menu->deleteLater();
-        // The menu closes before its entry runs: only a close without a choice closes the
-        // palette (a choice closes it itself, removing the typed slash).
-        QTimer::singleShot(0, this, [this, chosen, fromSlash] {
-            if (fromSlash && !*chosen && m_state->paletteOpen())
-                m_state->closePalette();
-        });
-    });
-    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
-    if (fromSlash && m_canvas && m_state->slashBlockId()) {
-        if (auto* view = m_canvas->textViewFor(*m_state->slashBlockId())) {
-            const QRect caret = view->editor()->cursorRect();
-            at = m_frame->toGlobal(view->editor()->viewport(), caret.bottomLeft() + QPoint(0, 4));
-        }
-    }
-    if (fromSlash)
-        m_slashMenu = menu;
-    menu->popup(at);
-}
-
 void NotesEditorPage::onPaletteState()
 {
-    // The editor's command palette is not built yet: a typed slash (or the palette's keys)
-    // offers the insert menu in its place, and closing it closes the palette.
-    if (!m_state->paletteOpen() || m_slashMenu)
+    if (!m_state->paletteOpen()) {
+        if (m_palette) {
+            // The keyboard goes back to the text it came from; a command that follows may
+            // move it on to the block it makes.
+            QWidget* focused = QApplication::focusWidget();
+            const bool hadKeyboard = focused && m_palette->isAncestorOf(focused);
+            m_palette->hide();
+            m_palette->deleteLater();
+            m_palette = nullptr;
+            if (hadKeyboard && m_canvas)
+                if (const auto& active = m_state->activeBlockId())
+                    m_canvas->focusBlock(*active);
+        }
+        m_paletteKey.clear();
         return;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_state->paletteOpen() || m_slashMenu)
-            return;
-        QWidget* anchor = m_toolbar->button(QStringLiteral("commands"));
-        if (m_compact || !anchor)
-            anchor = m_compact ? m_mobileBar : static_cast<QWidget*>(m_toolbar);
-        showInsertMenu(anchor, true);
-    });
+    }
+    PaletteScreen screen;
+    screen.commands = commandHooks();
+    // Reading mode shows only on compact windows; the choice is kept for when it does.
+    screen.readingMode = m_readingMode;
+    screen.toggleReadingMode = [this] {
+        m_readingMode = !m_readingMode;
+        rebuild();
+    };
+    screen.showKeyboardShortcuts = [this] { showKeyboardShortcuts(); };
+    if (m_state->openDocumentId()) {
+        screen.renameCurrentDocument = [this] { renameCurrentDocument(); };
+        screen.deleteCurrentDocument = [this] { deleteCurrentDocument(); };
+    }
+    screen.navigationCommands = m_options.navigationCommands;
+    if (m_tour && !isSmallScreen())
+        screen.openTutorial = [this] { openTutorial(); };
+    QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
+    const bool slash = m_state->slashMode();
+    // A palette opened from a slash inserts through the state, which reports the insertion
+    // to the guided tour.
+    for (CommandEntry& entry : entries)
+        entry.action = [this, slash, action = std::move(entry.action)] {
+            m_state->runChosenCommand(slash, action);
+        };
+    // Each opening with another query or origin starts afresh.
+    const QString key = QStringLiteral("palette-") + m_state->paletteQuery() + QLatin1Char('-') +
+                        (slash ? QStringLiteral("true") : QStringLiteral("false"));
+    if (m_palette && key == m_paletteKey) {
+        m_palette->setEntries(std::move(entries));
+        return;
+    }
+    if (m_palette)
+        m_palette->deleteLater();
+    m_paletteKey = key;
+    CommandPaletteCallbacks callbacks;
+    callbacks.onClose = [this] { m_state->closePalette(); };
+    callbacks.onWillRun = [this, slash] { m_state->paletteWillRun(slash); };
+    callbacks.onShowShortcuts = [this] { showKeyboardShortcuts(); };
+    m_palette = new CommandPalette(std::move(entries), m_state->paletteQuery(),
+                                   std::move(callbacks), m_area);
+    m_palette->show();
+    m_palette->raise();
+}
+
+void NotesEditorPage::showKeyboardShortcuts()
+{
+    openKeyboardShortcutsSheet(this);
+}
+
+void NotesEditorPage::renameCurrentDocument()
+{
+    const std::optional<QString> id = m_state->openDocumentId();
+    if (!id)
+        return;
+    const auto run = [](QPointer<NotesEditorPage> page, QString id, QString name) -> QCoro::Task<> {
+        PromptOptions options;
+        options.title = QStringLiteral("Rename document");
+        options.initialText = name;
+        options.confirmLabel = QStringLiteral("Rename");
+        options.maxLength = 200;
+        auto asking = prompt(page, options);
+        const std::optional<QString> typed = co_await asking;
+        if (!page || !typed)
+            co_return;
+        auto renaming = page->m_state->renameDocument(id, *typed);
+        co_await renaming;
+    };
+    detach(run(this, *id, m_state->currentDocName()), QStringLiteral("[Library] rename"));
+}
+
+void NotesEditorPage::deleteCurrentDocument()
+{
+    const std::optional<QString> id = m_state->openDocumentId();
+    if (!id)
+        return;
+    const auto run = [](QPointer<NotesEditorPage> page, QString id) -> QCoro::Task<> {
+        ConfirmOptions options;
+        options.title = QStringLiteral("Delete document?");
+        options.confirmLabel = QStringLiteral("Delete");
+        options.destructive = true;
+        auto asking = confirm(page, options);
+        const bool yes = co_await asking;
+        if (!page || !yes)
+            co_return;
+        auto deleting = page->m_state->deleteDocument(id);
+        co_await deleting;
+    };
+    detach(run(this, *id), QStringLiteral("[Library] delete"));
 }
 
 } // namespace tavora::notes

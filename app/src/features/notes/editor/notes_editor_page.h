@@ -7,11 +7,15 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "editor_palette_entries.h"
+#include "panels/command_palette.h"
+
 class QAbstractButton;
 class QFrame;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
+class QKeyEvent;
 
 namespace tavora {
 class PopupMenu;
@@ -74,6 +78,12 @@ public:
         onboarding::AppTutorialService* tutorial = nullptr;
         // Whether the screen's shorter side is below 600; none: asks the window's screen.
         std::function<bool()> smallScreen;
+
+        // The App's "open" commands offered at the end of the palette; none: not offered.
+        std::function<QList<PaletteNavCommand>()> navigationCommands;
+        // Stand-ins for the platform's file dialogs (none: the dialogs).
+        std::function<QStringList()> pickImagePaths;
+        std::function<QString()> pickFilePath;
     };
 
     // Takes the state; start() runs at once.
@@ -117,6 +127,12 @@ public:
     DocumentGallery* gallery() const { return m_gallery; }
     DocumentTabBar* tabBar() const { return m_tabBar; }
     ThumbnailCache& thumbnails() const { return *m_thumbnails; }
+
+    // The editor's command palette while it is open.
+    CommandPalette* commandPalette() const { return m_palette; }
+    // The screen's part of the commands (inspector, image, file).
+    EditorCommandHooks commandHooks();
+
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
@@ -151,12 +167,17 @@ private:
     void refreshInk();
     void placeInk();
     void refreshBars();
-    void showInsertMenu(QWidget* anchor, bool fromSlash);
     void onPaletteState();
     void refreshFindBar();
     void placeFindBar();
     void refreshSymbolPalette();
     void placeSymbolPalette();
+
+    void showKeyboardShortcuts();
+    void renameCurrentDocument();
+    void deleteCurrentDocument();
+    // The editor's keys: seen before the focused widget and before the window's own keys.
+    bool handleKey(QObject* receiver, QKeyEvent* event);
     QCoro::Task<> load(bool createNew);
     // Media capture through the platform's file dialog and the description dialog.
     void pickImages();
@@ -194,11 +215,13 @@ private:
     QLabel* m_mobileSaving = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
-    QPointer<PopupMenu> m_slashMenu;
     EditorTour* m_tour = nullptr;
     onboarding::AppTutorialOverlay* m_tourOverlay = nullptr;
     QPointer<FindBar> m_findBar;
     QPointer<DraggableSymbolPalette> m_symbolPalette;
+
+    QPointer<CommandPalette> m_palette;
+    QString m_paletteKey;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

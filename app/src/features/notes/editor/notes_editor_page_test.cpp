@@ -13,6 +13,7 @@
 #include "canvas_frame.h"
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
+#include "panels/command_palette.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -134,15 +135,15 @@ TEST_F(NotesEditorPageTest, ACommandChosenAfterASlashTakesTheSlashAway)
     ASSERT_TRUE(state.paletteOpen());
     ASSERT_TRUE(state.slashMode());
     const QString blockId = *state.slashBlockId();
-    // The insert menu stands in for the palette; "Bullet list" is its fifth entry.
-    PopupMenu* menu = nullptr;
+    // The palette takes the typing after the slash; Enter runs the first match.
+    CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        menu = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
-        return menu && menu->isVisible();
+        palette = page->commandPalette();
+        return palette && palette->isVisible();
     }));
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("bullet"));
+    ASSERT_EQ(palette->listedTitles().value(0), QStringLiteral("Bullet list"));
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(state.paletteOpen());
     const BlockNode* block = state.findBlockById(blockId);
@@ -275,7 +276,8 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     EXPECT_EQ(page->canvasArea()->textViewFor(linkId), nullptr);
 
     // Typing on the sub-page is saved with the note.
-    canvas::TextBlockView* first = page->canvasArea()->textViewFor(subId + QStringLiteral("-text-1"));
+    canvas::TextBlockView* first =
+        page->canvasArea()->textViewFor(subId + QStringLiteral("-text-1"));
     first->focusAtEnd();
     QTest::keyClicks(first->editor(), QStringLiteral("Mitosis"));
     EXPECT_TRUE(state.hasPendingAutosave());
@@ -289,7 +291,8 @@ TEST_F(NotesEditorPageTest, ANewSubPageIsReachedByItsLinkAndLeftByBack)
     QCoreApplication::processEvents();
     EXPECT_EQ(state.activeBlockId(), linkId);
     ASSERT_NE(page->canvasArea()->textViewFor(linkId), nullptr);
-    EXPECT_FALSE(page->canvasArea()->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"))
+    EXPECT_FALSE(page->canvasArea()
+                     ->findChild<QAbstractButton*>(QStringLiteral("pageBackButton"))
                      ->isVisible());
 
     clock.advance(NotesEditorState::kAutosaveDelay);

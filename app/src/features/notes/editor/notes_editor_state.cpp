@@ -1,9 +1,11 @@
 #include "notes_editor_state.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
+#include "editor_commands.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
 #include "src/features/notes/library/app_settings.h"
@@ -1307,12 +1309,74 @@ void NotesEditorState::runPaletteCommand(const std::function<void()>& command)
 {
     const bool wasSlash = m_slashMode;
     closePalette();
-    if (wasSlash)
+    paletteWillRun(wasSlash);
+    runChosenCommand(wasSlash, command);
+}
+
+void NotesEditorState::paletteWillRun(bool slash)
+{
+    if (slash)
         stripSlashToken();
-    if (command)
-        command();
-    // Whatever was picked from the insert list counts, so that the tour's step can be done.
-    if (wasSlash)
+}
+
+namespace {
+
+// What a command from the slash menu can do to the block the slash was typed in.
+struct SlashBlockLook {
+    std::optional<BlockType> type;
+    TextBlockType blockType = TextBlockType::body;
+    int headingLevel = 0;
+    double fontSize = 0;
+    std::vector<AttributedText> paragraphs;
+    bool operator==(const SlashBlockLook&) const = default;
+};
+
+SlashBlockLook lookOf(const BlockNode* block)
+{
+    SlashBlockLook look;
+    if (!block)
+        return look;
+    look.type = block->type;
+    if (const TextContent* text = block->text()) {
+        look.blockType = text->blockType;
+        look.headingLevel = text->headingLevel;
+        look.fontSize = text->fontSize;
+        for (const DocNode& node : text->document.nodes())
+            look.paragraphs.push_back(node.text);
+    }
+    return look;
+}
+
+} // namespace
+
+void NotesEditorState::runChosenCommand(bool slash, const std::function<void()>& command)
+{
+    if (!command)
+        return;
+    QSet<QString> before;
+    SlashBlockLook slashLook;
+    if (slash) {
+        if (const DocumentPageData* current = currentPage())
+            for (const BlockNode& node : current->nodes)
+                before.insert(node.id);
+        if (m_slashBlockId)
+            slashLook = lookOf(findBlockById(*m_slashBlockId));
+    }
+    command();
+    if (!slash)
+        return;
+    // The guided tour waits for the slash menu to put something into the page: a new block,
+    // or the block of the slash turned into another (a heading, a list).
+    bool inserted = false;
+    if (const DocumentPageData* current = currentPage())
+        for (const BlockNode& node : current->nodes)
+            if (!before.contains(node.id)) {
+                inserted = true;
+                break;
+            }
+    if (!inserted && m_slashBlockId)
+        inserted = !(lookOf(findBlockById(*m_slashBlockId)) == slashLook);
+    if (inserted)
         emit tutorialEvent(QStringLiteral("slashInserted"));
 }
 
@@ -1758,47 +1822,13 @@ void NotesEditorState::setCanvasScale(double requested)
 
 QList<EditorKeyBinding> NotesEditorState::keyBindings()
 {
-    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
-    const auto ctrlShift = [&](Qt::Key k) {
-        return key(Qt::ControlModifier | Qt::ShiftModifier | k);
-    };
-    return {
-        {key(Qt::ControlModifier | Qt::Key_K), QStringLiteral("openCommandPalette"),
-         [this] { openCommandPalette(); }},
-        {key(Qt::ControlModifier | Qt::Key_D), QStringLiteral("duplicateBlock"),
-         [this] { duplicateActiveBlock(); }},
-        {ctrlShift(Qt::Key_M), QStringLiteral("insertMindmapBlock"),
-         [this] { insertMindmapBlock(MindmapMode::diagram); }},
-        {key(Qt::ControlModifier | Qt::Key_Z), QStringLiteral("triggerUndo"),
-         [this] { triggerUndo(); }},
-        {ctrlShift(Qt::Key_Z), QStringLiteral("triggerRedo"), [this] { triggerRedo(); }},
-        {key(Qt::ControlModifier | Qt::Key_Y), QStringLiteral("triggerRedo"),
-         [this] { triggerRedo(); }},
-        {key(Qt::ControlModifier | Qt::AltModifier | Qt::Key_N), QStringLiteral("toggleNavigator"),
-         [this] { setNavigatorShown(!m_navigatorShown); }},
-        {ctrlShift(Qt::Key_1), QStringLiteral("changeBlockType h1"),
-         [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_H), QStringLiteral("changeBlockType h1"),
-         [this] { changeBlockType(QStringLiteral("h1")); }},
-        {ctrlShift(Qt::Key_2), QStringLiteral("changeBlockType h2"),
-         [this] { changeBlockType(QStringLiteral("h2")); }},
-        {ctrlShift(Qt::Key_0), QStringLiteral("changeBlockType body"),
-         [this] { changeBlockType(QStringLiteral("body")); }},
-        {ctrlShift(Qt::Key_7), QStringLiteral("insertBulletList"), [this] { insertBulletList(); }},
-        {ctrlShift(Qt::Key_8), QStringLiteral("insertNumberedList"),
-         [this] { insertNumberedList(); }},
-        {ctrlShift(Qt::Key_C), QStringLiteral("insertCodeBlock"), [this] { insertCodeBlock(); }},
-        {ctrlShift(Qt::Key_Q), QStringLiteral("insertQuote"), [this] { insertQuote(); }},
-        {ctrlShift(Qt::Key_D), QStringLiteral("insertDividerBlock"),
-         [this] { insertDividerBlock(); }},
-        {ctrlShift(Qt::Key_R), QStringLiteral("insertReminder"),
-         [this] { insertReminderAtActive(); }},
-        {ctrlShift(Qt::Key_T), QStringLiteral("insertTableInline"),
-         [this] { insertTableInline(); }},
-        {ctrlShift(Qt::Key_L), QStringLiteral("addPage"), [this] { addPage(); }},
-        {ctrlShift(Qt::Key_B), QStringLiteral("insertTextBlock"), [this] { insertTextBlock(); }},
-        {key(Qt::ControlModifier | Qt::Key_F), QStringLiteral("openFind"), [this] { openFind(); }},
-    };
+    QList<EditorKeyBinding> bindings;
+    for (const EditorKeyRow& row : editorKeyTable()) {
+        const EditorAction action = row.action;
+        bindings.append({QKeySequence(row.keys), editorActionName(action),
+                         [this, action] { runEditorAction(*this, action, {}); }});
+    }
+    return bindings;
 }
 
 } // namespace tavora::notes

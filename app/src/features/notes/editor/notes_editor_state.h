@@ -318,8 +318,15 @@ public:
     void openCommandPalette();
     void closePalette();
     // Closes the palette, removes the typed slash when it was opened by one, then runs the
-    // command.
+    // command: the order the palette itself keeps (close, will-run, action).
     void runPaletteCommand(const std::function<void()>& command);
+    // The palette's step between closing and the command: a palette opened by a slash
+    // takes the slash away.
+    void paletteWillRun(bool slash);
+    // Runs a command chosen in the palette; after one from a slash-opened palette that
+    // inserted a block, or turned the slash's block into another kind, reports
+    // "slashInserted".
+    void runChosenCommand(bool slash, const std::function<void()>& command);
     void stripSlashToken();
 
     // ---- Text formatting

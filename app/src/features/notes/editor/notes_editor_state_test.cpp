@@ -10,8 +10,8 @@
 
 #include "notes_editor_state.h"
 #include "src/core/clock.h"
-#include "src/features/notes/library/app_settings.h"
 #include "src/core/preferences.h"
+#include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/library/note_assets.h"

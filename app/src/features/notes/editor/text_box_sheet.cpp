@@ -68,8 +68,8 @@ DialogCard* openTextBoxSheet(QWidget* anchor,
     }
     sheet->body()->addWidget(swatches, 0, Qt::AlignHCenter);
     QObject::connect(sheet, &ModalOverlay::finished, sheet,
-                     [onChosen = std::move(onChosen), onDismissed = std::move(onDismissed)](
-                         const QVariant& result) {
+                     [onChosen = std::move(onChosen),
+                      onDismissed = std::move(onDismissed)](const QVariant& result) {
                          const auto& all = NotesEditorState::textBoxSwatches();
                          bool ok = false;
                          const int index = result.toInt(&ok);

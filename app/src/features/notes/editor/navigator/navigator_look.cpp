@@ -12,9 +12,9 @@ namespace tavora::notes {
 
 namespace {
 
-QString rgba(const QColor& c)
+QString cssRgba(const QColor& c)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
+    return QStringLiteral("cssRgba(%1,%2,%3,%4)")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())
@@ -82,7 +82,7 @@ void styleNavigatorPageRow(QFrame* row, bool current)
     row->setStyleSheet(current
                            ? QStringLiteral("QFrame#pageRow { background: %1; border: 1px solid %2;"
                                             " border-radius: 8px; }")
-                                 .arg(rgba(withAlpha(primary, 0.12)), rgba(primary))
+                                 .arg(cssRgba(withAlpha(primary, 0.12)), cssRgba(primary))
                            : QStringLiteral("QFrame#pageRow { background: transparent; border: "
                                             "1px solid transparent; border-radius: 8px; }"));
 }
@@ -92,7 +92,7 @@ void styleNavigatorDocumentRow(QFrame* row, bool current)
     const QColor primary = navigatorPrimary(row);
     row->setStyleSheet(
         current ? QStringLiteral("QFrame#documentRow { background: %1; border-radius: 6px; }")
-                      .arg(rgba(withAlpha(primary, 0.08)))
+                      .arg(cssRgba(withAlpha(primary, 0.08)))
                 : QStringLiteral("QFrame#documentRow { background: transparent; }"));
 }
 
@@ -146,7 +146,7 @@ void styleGalleryCard(QFrame* card, bool current)
         QStringLiteral("QFrame#galleryCard { background: white; border-radius: 12px;"
                        " border: %1 solid %2; }")
             .arg(current ? QStringLiteral("1.6px") : QStringLiteral("1px"),
-                 current ? rgba(primary) : QStringLiteral("#E0E0E0")));
+                 current ? cssRgba(primary) : QStringLiteral("#E0E0E0")));
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(14);
     shadow->setOffset(0, 3);
@@ -172,7 +172,7 @@ void styleGalleryFilledButton(QWidget* button)
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                        " border-radius: 8px; padding: 8px 14px; font-weight: 600; }")
-            .arg(rgba(navigatorPrimary(button))));
+            .arg(cssRgba(navigatorPrimary(button))));
 }
 
 void styleGalleryOutlinedButton(QWidget* button)
@@ -180,7 +180,7 @@ void styleGalleryOutlinedButton(QWidget* button)
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1;"
                        " border-radius: 8px; padding: 8px 14px; }")
-            .arg(rgba(navigatorPrimary(button))));
+            .arg(cssRgba(navigatorPrimary(button))));
 }
 
 void styleTabBar(QWidget* bar)
@@ -196,7 +196,7 @@ void styleDocumentTab(QFrame* tab, bool selected)
     tab->setStyleSheet(
         selected ? QStringLiteral("QFrame#documentTab { background: white; border: 1px solid %1;"
                                   " border-radius: 8px; }")
-                       .arg(rgba(withAlpha(primary, 0.5)))
+                       .arg(cssRgba(withAlpha(primary, 0.5)))
                  : QStringLiteral("QFrame#documentTab { background: transparent; border: 1px "
                                   "solid #E0E0E0; border-radius: 8px; }"));
 }

@@ -1,11 +1,13 @@
 #include "panels_look.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/theme.h"
@@ -384,6 +386,209 @@ void styleSymbolKey(QAbstractButton* key)
 QColor symbolCloseColor()
 {
     return QColor::fromRgba(kCaptionGrey);
+}
+
+// ---- The editor's command palette.
+
+void stylePalettePanel(QFrame* panel)
+{
+    panel->setObjectName(QStringLiteral("commandPalettePanel"));
+    panel->setStyleSheet(QStringLiteral(
+        "#commandPalettePanel { background: white; border: 1px solid #E5E7EB; "
+        "border-radius: 14px; } QListView { background: transparent; border: none; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, 10);
+    shadow->setColor(QColor(0, 0, 0, 70));
+    panel->setGraphicsEffect(shadow);
+}
+
+void stylePaletteSearch(QWidget* field)
+{
+    QFont f = field->font();
+    f.setPixelSize(16);
+    field->setFont(f);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: transparent; padding: 4px; }"));
+}
+
+void stylePaletteSortSegment(QAbstractButton* segment, const QString& icon, bool selected)
+{
+    segment->setIcon(makeIcon(icon, QColor(selected ? 0xFF2563EBu : 0xFF6B7280u), 16));
+    segment->setIconSize(QSize(16, 16));
+    if (selected) {
+        auto* shadow = new QGraphicsDropShadowEffect(segment);
+        shadow->setBlurRadius(6);
+        shadow->setOffset(0, 1);
+        shadow->setColor(QColor(0, 0, 0, 30));
+        segment->setGraphicsEffect(shadow);
+    } else {
+        segment->setGraphicsEffect(nullptr);
+    }
+    segment->setStyleSheet(
+        selected ? QStringLiteral("QToolButton { background: white; color: #2563EB; border: 1px "
+                                  "solid #E5E7EB; border-radius: 8px; padding: 3px 8px; }")
+                 : QStringLiteral("QToolButton { background: transparent; color: #6B7280; "
+                                  "border: 1px solid transparent; border-radius: 8px; "
+                                  "padding: 3px 8px; }"));
+}
+
+void stylePaletteFooterRow(QAbstractButton* row)
+{
+    row->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; background: transparent; text-align: left; "
+        "padding: 10px 14px; color: #1F2430; } QPushButton:hover { background: #F3F4F6; }"));
+}
+
+void stylePaletteMuted(QLabel* label)
+{
+    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+}
+
+void stylePaletteDivider(QFrame* line)
+{
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #E5E7EB; border: none;"));
+}
+
+void paintPaletteRow(QPainter& painter, const QRect& box, const PaletteRowPaint& row,
+                     const QFont& base)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (row.selected)
+        painter.fillRect(box, QColor(0xFFEFF6FFu));
+    const QColor accent = QColor::fromRgba(row.color);
+    QColor tint = accent;
+    tint.setAlphaF(0.12);
+    const QRectF square(box.left() + 14, box.top() + (box.height() - 30) / 2.0, 30, 30);
+    QPainterPath path;
+    path.addRoundedRect(square, 8, 8);
+    painter.fillPath(path, tint);
+    painter.setFont(iconFont(17));
+    painter.setPen(accent);
+    painter.drawText(square, Qt::AlignCenter, iconText(row.icon));
+
+    int right = box.right() - 14;
+    if (row.selected) {
+        QFont f = base;
+        f.setPixelSize(14);
+        painter.setFont(f);
+        painter.setPen(QColor(0xFF6B7280u));
+        const QRect glyph(right - 18, box.top(), 18, box.height());
+        painter.drawText(glyph, Qt::AlignCenter, QStringLiteral("\u21B5"));
+        right -= 26;
+    }
+    if (!row.shortcut.isEmpty()) {
+        QFont f = base;
+        f.setPixelSize(11);
+        painter.setFont(f);
+        const int w = QFontMetrics(f).horizontalAdvance(row.shortcut) + 12;
+        const QRectF chip(right - w, box.top() + (box.height() - 20) / 2.0, w, 20);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(chip, 6, 6);
+        painter.fillPath(chipPath, QColor(0xFFF3F4F6u));
+        painter.setPen(QColor(0xFF6B7280u));
+        painter.drawText(chip, Qt::AlignCenter, row.shortcut);
+        right = int(chip.left()) - 8;
+    }
+    const int textLeft = int(square.right()) + 12;
+    const int textWidth = std::max(0, right - textLeft);
+    QFont titleFont = base;
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::Medium);
+    QFont subFont = base;
+    subFont.setPixelSize(12);
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics sm(subFont);
+    const bool two = !row.subtitle.isEmpty();
+    const int total = tm.height() + (two ? sm.height() : 0);
+    int y = box.top() + (box.height() - total) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(QColor(0xFF1F2430u));
+    painter.drawText(QRect(textLeft, y, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     tm.elidedText(row.title, Qt::ElideRight, textWidth));
+    if (two) {
+        y += tm.height();
+        painter.setFont(subFont);
+        painter.setPen(QColor(0xFF6B7280u));
+        painter.drawText(QRect(textLeft, y, textWidth, sm.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         sm.elidedText(row.subtitle, Qt::ElideRight, textWidth));
+    }
+    painter.restore();
+}
+
+// ---- The keyboard shortcuts sheet.
+
+void styleShortcutsCard(QWidget* card)
+{
+    card->setObjectName(QStringLiteral("shortcutsCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral(
+        "#shortcutsCard { background: white; border-radius: 18px; } "
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+}
+
+void styleShortcutsHeader(QWidget* header)
+{
+    header->setObjectName(QStringLiteral("shortcutsHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(
+        QStringLiteral("#shortcutsHeader { background: #6D5BD0; border-top-left-radius: 18px; "
+                       "border-top-right-radius: 18px; } QLabel { color: white; } "
+                       "QToolButton { color: white; border: none; background: transparent; }"));
+    for (QLabel* label : header->findChildren<QLabel*>(QStringLiteral("shortcutsTitle"))) {
+        QFont f = label->font();
+        f.setPixelSize(18);
+        f.setWeight(QFont::ExtraBold);
+        label->setFont(f);
+    }
+}
+
+void styleShortcutsSection(QLabel* label)
+{
+    QFont f = label->font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::ExtraBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+}
+
+void styleShortcutsLabel(QLabel* label)
+{
+    QFont f = label->font();
+    f.setPixelSize(14);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #1F2430;"));
+}
+
+void styleShortcutsNote(QLabel* label)
+{
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+}
+
+void styleShortcutsPlus(QLabel* label)
+{
+    label->setStyleSheet(QStringLiteral("color: #C0C4CC;"));
+}
+
+void styleKeyCap(QLabel* cap)
+{
+    QFont f = cap->font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    cap->setFont(f);
+    cap->setAlignment(Qt::AlignCenter);
+    cap->setMinimumWidth(26);
+    cap->setStyleSheet(QStringLiteral(
+        "QLabel { color: #3A3F4B; background: #F7F8FA; border: 1px solid #D9DCE3; "
+        "border-bottom: 2px solid #C9CDD6; border-radius: 7px; padding: 4px 8px; }"));
 }
 
 } // namespace tavora::notes

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRgb>
+#include <QString>
 #include <array>
 
 #include "src/shared/models/notes/rich_text.h"
@@ -10,6 +11,8 @@ class QAbstractButton;
 class QFrame;
 class QLabel;
 class QPainter;
+class QRect;
+class QFont;
 class QRectF;
 class QWidget;
 
@@ -84,5 +87,39 @@ void styleSymbolScroll(QWidget* scroll);
 void styleSymbolChip(QAbstractButton* chip, bool selected);
 void styleSymbolKey(QAbstractButton* key);
 QColor symbolCloseColor();
+
+// ---- The editor's command palette.
+// The dim layer over the editing area: black at 25 percent.
+inline constexpr QRgb kPaletteScrim = 0x40000000u;
+// The white panel with a light grey border and rounded corners.
+void stylePalettePanel(QFrame* panel);
+void stylePaletteSearch(QWidget* field);
+// The selected segment is white with a faint shadow, its icon and label blue; the other is
+// transparent and grey.
+void stylePaletteSortSegment(QAbstractButton* segment, const QString& icon, bool selected);
+void stylePaletteFooterRow(QAbstractButton* row);
+void stylePaletteMuted(QLabel* label);
+void stylePaletteDivider(QFrame* line);
+// One entry row, 48 high: the tinted icon square, title and subtitle, the key chip and, on
+// the selected row, a light blue background and the "↵" glyph.
+struct PaletteRowPaint {
+    QString title;
+    QString subtitle;
+    QString icon;
+    QRgb color = 0;
+    QString shortcut;
+    bool selected = false;
+};
+void paintPaletteRow(QPainter& painter, const QRect& box, const PaletteRowPaint& row,
+                     const QFont& base);
+
+// ---- The keyboard shortcuts sheet.
+void styleShortcutsCard(QWidget* card);
+void styleShortcutsHeader(QWidget* header);
+void styleShortcutsSection(QLabel* label);
+void styleShortcutsLabel(QLabel* label);
+void styleShortcutsNote(QLabel* label);
+void styleShortcutsPlus(QLabel* label);
+void styleKeyCap(QLabel* cap);
 
 } // namespace tavora::notes

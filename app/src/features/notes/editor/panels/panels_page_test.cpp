@@ -16,6 +16,7 @@
 #include "../notes_editor_page.h"
 #include "../notes_editor_state.h"
 #include "../text_box_sheet.h"
+#include "command_palette.h"
 #include "editor_toolbar.h"
 #include "inspector_panel.h"
 #include "mobile_formatting_bar.h"
@@ -204,17 +205,16 @@ TEST_F(EditorPanelsTest, ToolbarButtonsReachTheEditorAndShowItsState)
             mindmap = &n;
     ASSERT_NE(mindmap, nullptr);
 
-    // The commands button opens the insert menu in the palette's place; closing it closes
-    // the palette.
+    // The commands button opens the editor's palette; Escape closes it.
     QTest::mouseClick(toolbarButton(*page, "commands"), Qt::LeftButton);
     ASSERT_TRUE(state.paletteOpen());
     EXPECT_FALSE(state.slashMode());
-    PopupMenu* insert = nullptr;
+    CommandPalette* palette = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        insert = page->window()->findChild<PopupMenu*>(QStringLiteral("insertMenu"));
-        return insert && insert->isVisible();
+        palette = page->commandPalette();
+        return palette && palette->isVisible();
     }));
-    QTest::keyClick(insert, Qt::Key_Escape);
+    QTest::keyClick(palette->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(runUntil([&] { return !state.paletteOpen(); }));
 
     // The title follows the page's.

@@ -1,0 +1,428 @@
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <map>
+
+#include "../canvas/editor_page_fixture.h"
+#include "../canvas/text_block_view.h"
+#include "editor_commands.h"
+#include "panels/command_palette.h"
+#include "panels/keyboard_shortcuts_sheet.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/shared/models/notes/persistence_service.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+
+// The editor of a new note with pictures and files picked without dialogs, inside a host
+// window that has its own Ctrl+K.
+class EditorKeysTest : public canvas::EditorPageFixture {
+protected:
+    bool open()
+    {
+        picture = dir.path() + QStringLiteral("/cell.png");
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        if (!image.save(picture))
+            return false;
+        host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host.get());
+        outside = new QLineEdit(host.get());
+        layout->addWidget(outside);
+        windowPalette = new QAction(host.get());
+        windowPalette->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_K));
+        windowPalette->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        host->addAction(windowPalette);
+        state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+        NotesEditorPage::Options options{.onBack = [] {}, .createNew = true};
+        options.imageStore = &store;
+        options.pickImagePaths = [this] { return QStringList{picture}; };
+        options.pickFilePath = [this] { return picture; };
+        page = std::make_unique<NotesEditorPage>(state, options);
+        layout->addWidget(page.get(), 1);
+        host->resize(1000, 800);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        if (!runUntil([&] { return page->isReady(); }))
+            return false;
+        QCoreApplication::processEvents();
+        textId = state->activeBlockId().value_or(QString());
+        canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+        if (!view)
+            return false;
+        view->focusAtEnd();
+        QTest::keyClicks(view->editor(), QStringLiteral("Cells divide"));
+        // Saved, so that undoing later edits comes back to this text.
+        return savedNow();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        host.reset();
+    }
+
+    // The first text block active, its whole text selected, and the keyboard in it.
+    canvas::TextBlockView* focusText()
+    {
+        if (state->paletteOpen())
+            state->closePalette();
+        QCoreApplication::processEvents();
+        canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+        if (!view)
+            return nullptr;
+        // As a tap on it would: inserted blocks took the active place.
+        state->onBlockFocused(textId);
+        view->editor()->setFocus();
+        // A fresh selection, reported as the user would make it.
+        QTextCursor cursor = view->editor()->textCursor();
+        cursor.setPosition(0);
+        view->editor()->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        view->editor()->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        return view;
+    }
+
+    // Presses the keys as a keyboard reports them: a shifted digit by its symbol.
+    void press(QKeyCombination keys)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !page->isAncestorOf(target))
+            target = page.get();
+        int key = keys.key();
+        if (keys.keyboardModifiers() & Qt::ShiftModifier) {
+            static const std::map<int, int> kShifted = {
+                {Qt::Key_1, Qt::Key_Exclam},     {Qt::Key_2, Qt::Key_At},
+                {Qt::Key_3, Qt::Key_NumberSign}, {Qt::Key_4, Qt::Key_Dollar},
+                {Qt::Key_5, Qt::Key_Percent},    {Qt::Key_6, Qt::Key_AsciiCircum},
+                {Qt::Key_7, Qt::Key_Ampersand},  {Qt::Key_8, Qt::Key_Asterisk},
+                {Qt::Key_9, Qt::Key_ParenLeft},  {Qt::Key_0, Qt::Key_ParenRight},
+                {Qt::Key_Equal, Qt::Key_Plus},   {Qt::Key_Minus, Qt::Key_Underscore},
+            };
+            if (const auto it = kShifted.find(key); it != kShifted.end())
+                key = it->second;
+        }
+        QTest::keyClick(target, Qt::Key(key), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+    }
+
+    // Everything a command can change: the document, the panels, the palette, the history.
+    QString fingerprint()
+    {
+        // The save time aside, which changes with every encoding.
+        QString document = QString::fromUtf8(PersistenceService::encode(state->pages()));
+        document.remove(QRegularExpression(QStringLiteral("\"savedAt\":\"[^\"]*\"")));
+        return document + QStringLiteral("|nav=%1|insp=%2|pal=%3|hist=%4|find=%5")
+                              .arg(state->navigatorShown())
+                              .arg(page->inspectorShown())
+                              .arg(state->paletteOpen())
+                              .arg(state->history().position())
+                              .arg(state->findOpen());
+    }
+
+    ImageStore store{clock, docs};
+    QString picture;
+    std::unique_ptr<QWidget> host;
+    QLineEdit* outside = nullptr;
+    QAction* windowPalette = nullptr;
+    QString textId;
+};
+
+TEST_F(EditorKeysTest, EveryBindingReachesItsCommandOnThePage)
+{
+    ASSERT_TRUE(open());
+    QSignalSpy windowKeys(windowPalette, &QAction::triggered);
+    using C = EditorCommand;
+    // What a command needs so that running it shows.
+    const auto edited = [this] {
+        state->insertSpacerBlock();
+        ASSERT_TRUE(savedNow());
+    };
+    const std::map<C, std::function<void()>> prepare = {
+        {C::undo, edited},
+        {C::redo,
+         [&] {
+             edited();
+             state->triggerUndo();
+         }},
+        {C::heading1, [this] { state->changeBlockType(QStringLiteral("body")); }},
+        {C::heading2, [this] { state->changeBlockType(QStringLiteral("body")); }},
+        {C::bodyText, [this] { state->changeBlockType(QStringLiteral("h1")); }},
+    };
+    for (const EditorKeyRow& row : editorKeyTable()) {
+        const QString name =
+            editorKeysLabel(row.keys) + QStringLiteral(" → ") + editorActionName(row.action);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(focusText(), nullptr);
+        if (const auto it = prepare.find(row.action.command); it != prepare.end()) {
+            it->second();
+            ASSERT_NE(focusText(), nullptr);
+        }
+        const QString before = fingerprint();
+        press(row.keys);
+        EXPECT_NE(fingerprint(), before) << "nothing happened";
+    }
+    // None of them reached the window around the editor.
+    EXPECT_EQ(windowKeys.count(), 0);
+}
+
+TEST_F(EditorKeysTest, CtrlKOpensTheEditorsPaletteInsideAndTheWindowsOutside)
+{
+    ASSERT_TRUE(open());
+    QSignalSpy windowKeys(windowPalette, &QAction::triggered);
+    QSignalSpy tour(state, &NotesEditorState::tutorialEvent);
+    ASSERT_NE(focusText(), nullptr);
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_K));
+    EXPECT_TRUE(state->paletteOpen());
+    EXPECT_FALSE(state->slashMode());
+    ASSERT_TRUE(
+        runUntil([&] { return page->commandPalette() && page->commandPalette()->isVisible(); }));
+    EXPECT_EQ(tour.count(), 1);
+    EXPECT_EQ(tour.at(0).at(0).toString(), QStringLiteral("commandsOpened"));
+    // Inside the open palette the key does nothing, and still not the window's.
+    ASSERT_TRUE(runUntil([&] { return page->commandPalette()->searchField()->hasFocus(); }));
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_K));
+    EXPECT_TRUE(state->paletteOpen());
+    EXPECT_EQ(windowKeys.count(), 0);
+
+    // An extra key held fires nothing of the editor's.
+    QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !page->commandPalette(); }));
+    ASSERT_NE(focusText(), nullptr);
+    const QString before = fingerprint();
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K));
+    EXPECT_EQ(fingerprint(), before);
+
+    outside->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(outside, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(windowKeys.count(), 1);
+    EXPECT_FALSE(state->paletteOpen());
+}
+
+TEST_F(EditorKeysTest, FieldsOfTheirOwnUndoTheirOwnTyping)
+{
+    ASSERT_TRUE(open());
+    auto* title = qobject_cast<QLineEdit*>(page->canvasArea()->titleField());
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Mitosis"));
+    ASSERT_EQ(title->text(), QStringLiteral("Mitosis"));
+    const int position = state->history().position();
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(title->text(), QStringLiteral("Mitosis"));
+    EXPECT_EQ(state->history().position(), position);
+    // The editor's other keys still work there.
+    QTest::keyClick(title, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(state->navigatorShown());
+}
+
+TEST_F(EditorKeysTest, ASlashOpensThePaletteWhoseChoiceReplacesTheSlash)
+{
+    ASSERT_TRUE(open());
+    QSignalSpy tour(state, &NotesEditorState::tutorialEvent);
+    canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("/"));
+    ASSERT_TRUE(state->paletteOpen());
+    ASSERT_TRUE(state->slashMode());
+    CommandPalette* palette = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        palette = page->commandPalette();
+        return palette && palette->searchField()->hasFocus();
+    }));
+    // Typing goes on in the palette; with three matches and the second selected, another
+    // letter selects the first match again.
+    QTest::keyClicks(palette->searchField(), QStringLiteral("div"));
+    ASSERT_TRUE(palette->listedTitles().contains(QStringLiteral("Divider")));
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClicks(palette->searchField(), QStringLiteral("i"));
+    EXPECT_EQ(palette->model().selected(), 0);
+    ASSERT_EQ(palette->listedTitles().value(0), QStringLiteral("Divider"));
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide"));
+    const auto& nodes = state->currentPage()->nodes;
+    ASSERT_GE(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].id, textId);
+    EXPECT_EQ(nodes[1].type, BlockType::divider);
+    QStringList events;
+    for (const QList<QVariant>& e : tour)
+        if (e.at(0).toString().startsWith(QStringLiteral("slash")))
+            events << e.at(0).toString();
+    EXPECT_EQ(events, (QStringList{"slashOpened", "slashInserted"}));
+    EXPECT_TRUE(runUntil([&] { return !page->commandPalette(); }));
+
+    // From the toolbar's palette the same choice is no slash insertion.
+    tour.clear();
+    state->openCommandPalette();
+    ASSERT_TRUE(runUntil([&] { return page->commandPalette() != nullptr; }));
+    QTest::keyClicks(page->commandPalette()->searchField(), QStringLiteral("divider"));
+    QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Return);
+    for (const QList<QVariant>& e : tour)
+        EXPECT_NE(e.at(0).toString(), QStringLiteral("slashInserted"));
+}
+
+TEST_F(EditorKeysTest, ASlashWithTextAfterItListsItsMatchesAtOnce)
+{
+    ASSERT_TRUE(open());
+    state->openSlashPalette(textId, QStringLiteral("chart"));
+    CommandPalette* palette = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        palette = page->commandPalette();
+        return palette && palette->isVisible();
+    }));
+    EXPECT_EQ(palette->searchField()->text(), QStringLiteral("chart"));
+    EXPECT_EQ(palette->searchField()->cursorPosition(), 5);
+    EXPECT_EQ(palette->listedTitles().value(0), QStringLiteral("Data chart"));
+    for (const QString& title : palette->listedTitles())
+        EXPECT_FALSE(title.isEmpty());
+
+    // Enter with nothing listed leaves the palette open; a tap on the dim layer closes it
+    // and leaves the typed text alone.
+    QTest::keyClicks(palette->searchField(), QStringLiteral("zzz"));
+    EXPECT_TRUE(palette->emptyLabel()->isVisible());
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(state->paletteOpen());
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_TRUE(runUntil([&] { return !page->commandPalette(); }));
+}
+
+TEST_F(EditorKeysTest, EscapeLeavesTheSlashAndGivesTheKeyboardBack)
+{
+    ASSERT_TRUE(open());
+    canvas::TextBlockView* view = page->canvasArea()->textViewFor(textId);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("/"));
+    ASSERT_TRUE(runUntil([&] {
+        return page->commandPalette() && page->commandPalette()->searchField()->hasFocus();
+    }));
+    QTest::keyClick(page->commandPalette()->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(state->paletteOpen());
+    EXPECT_EQ(state->findBlockById(textId)->text()->plainText(), QStringLiteral("Cells divide/"));
+    view = page->canvasArea()->textViewFor(textId);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(runUntil([&] { return view->editor()->hasFocus(); }));
+}
+
+TEST_F(EditorKeysTest, ThePaletteMovesSortsAndExpands)
+{
+    ASSERT_TRUE(open());
+    state->openCommandPalette();
+    CommandPalette* palette = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        palette = page->commandPalette();
+        return palette && palette->isVisible();
+    }));
+    // Above every other control of the editing area, also after the area was rebuilt.
+    state->toggleBlockHandles();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->editingArea()->children().last(), palette);
+    const int suggested = int(palette->listedTitles().size());
+    ASSERT_TRUE(palette->moreRow()->isVisible());
+    EXPECT_EQ(palette->moreRowText(),
+              QStringLiteral("More %1 more").arg(palette->model().hiddenCount()));
+    palette->moreRow()->click();
+    EXPECT_GT(palette->listedTitles().size(), suggested);
+    EXPECT_TRUE(palette->moreRowText().startsWith(QStringLiteral("Show less")));
+
+    // The pointer over a row selects it.
+    QListView* list = palette->list();
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseMove(list->viewport(), third.center());
+    EXPECT_TRUE(runUntil([&] { return palette->model().selected() == 2; }));
+
+    // Up on the first row stays; Down past the last stays on the last.
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->model().selected(), 0);
+    const int last = int(palette->listedTitles().size()) - 1;
+    for (int i = 0; i <= last + 2; ++i)
+        QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    EXPECT_EQ(palette->model().selected(), last);
+
+    // A–Z: ordered by title, case ignored.
+    palette->sortSegment(CommandSort::alpha)->click();
+    const QStringList sorted = palette->listedTitles();
+    for (int i = 1; i < sorted.size(); ++i)
+        EXPECT_LE(sorted[i - 1].toLower(), sorted[i].toLower());
+    EXPECT_EQ(palette->model().selected(), 0);
+}
+
+TEST_F(EditorKeysTest, TheShortcutsSheetOpensAfterThePaletteClosesAndShowsTheBindings)
+{
+    ASSERT_TRUE(open());
+    for (const bool fromRow : {true, false}) {
+        SCOPED_TRACE(fromRow ? "the palette's row" : "the palette's command");
+        state->openCommandPalette();
+        CommandPalette* palette = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            palette = page->commandPalette();
+            return palette && palette->isVisible();
+        }));
+        QPointer<CommandPalette> watched = palette;
+        if (fromRow) {
+            palette->shortcutsRow()->click();
+        } else {
+            QTest::keyClicks(palette->searchField(), QStringLiteral("keyboard shortcuts"));
+            QTest::keyClick(palette->searchField(), Qt::Key_Return);
+        }
+        EXPECT_FALSE(state->paletteOpen());
+        KeyboardShortcutsSheet* sheet = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            sheet = host->findChild<KeyboardShortcutsSheet*>();
+            return sheet && sheet->isVisible() && (!watched || !watched->isVisible());
+        }));
+        // Its rows are the bindings' keys, as pressed here.
+        const QList<ShortcutSheetRow> rows = shortcutSheetRows();
+        ASSERT_EQ(sheet->shownRows().size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(sheet->shownRows()[i],
+                      QStringList{rows[i].label} + editorKeyCaps(rows[i].keys));
+        EXPECT_EQ(sheet->shownSections(),
+                  (QStringList{"ESSENTIALS", "FORMAT", "INSERT", "NAVIGATE"}));
+        EXPECT_EQ(sheet->note()->text(), QStringLiteral("On Mac, use \u2318 where you see Ctrl."));
+        QPointer<KeyboardShortcutsSheet> closing = sheet;
+        sheet->closeButton()->click();
+        EXPECT_FALSE(sheet->isVisible());
+        drainEvents();
+        EXPECT_TRUE(closing.isNull());
+    }
+}
+
+TEST_F(EditorKeysTest, TheShortcutsSheetScrollsWhenShort)
+{
+    ASSERT_TRUE(open());
+    host->resize(700, 360);
+    QCoreApplication::processEvents();
+    KeyboardShortcutsSheet* sheet = openKeyboardShortcutsSheet(page.get());
+    ASSERT_TRUE(runUntil([&] { return sheet->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(sheet->scrollArea()->height(), 360);
+    EXPECT_GT(sheet->scrollArea()->verticalScrollBar()->maximum(), 0);
+    sheet->dismiss();
+}
+
+} // namespace
+} // namespace tavora::notes
