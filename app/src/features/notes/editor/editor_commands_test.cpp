@@ -35,8 +35,9 @@ TEST(EditorCommandsTest, PressedKeysAreReadAsTheTableSpellsThem)
         SCOPED_TRACE(c.what);
         const auto keys = normalizedEditorKeys(c.key, c.modifiers);
         ASSERT_EQ(keys.has_value(), c.expected.has_value());
-        if (keys)
+        if (keys) {
             EXPECT_EQ(editorKeysLabel(*keys), *c.expected);
+        }
     }
 }
 

@@ -205,10 +205,12 @@ TEST_F(EditorPaletteEntriesTest, KeyLabelsAreKeysThatRunTheSameCommand)
         EXPECT_EQ(bound->command, c.command);
     }
     // Every label shown is a key that works.
-    for (const CommandEntry& e : entries())
-        if (e.shortcut)
+    for (const CommandEntry& e : entries()) {
+        if (e.shortcut) {
             EXPECT_TRUE(editorActionFor(QKeySequence(*e.shortcut)[0]).has_value())
                 << e.title.toStdString();
+        }
+    }
     EXPECT_FALSE(entry(QStringLiteral("Function graph"))->shortcut.has_value());
 }
 
