@@ -1,11 +1,13 @@
 #include "smartart_painter.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -283,6 +285,239 @@ void drawOutlinedCircle(QPainter& painter, const QPointF& centre, double radius,
     painter.drawEllipse(centre, radius, radius);
 }
 
+} // namespace
+
+// Shapes rasterised once per paint and blitted for every identical element: antialiased curves
+// and strokes cost far more than copying their pixels. Sprites sit on a quarter-pixel grid, so a
+// shape may move by up to an eighth of a pixel; anything the grid cannot reproduce exactly (a
+// scaled or rotated painter, other composition modes, far-off or huge shapes) is drawn plainly.
+class SmartArtSprites {
+public:
+    explicit SmartArtSprites(const QPainter& painter)
+    {
+        const QTransform device = painter.deviceTransform();
+        m_usable = device.type() <= QTransform::TxTranslate &&
+                   painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+        m_dx = device.dx();
+        m_dy = device.dy();
+    }
+
+    // False when the circle must be drawn plainly.
+    bool drawCircle(QPainter& painter, const QPointF& centre, double radius, const QBrush& fill,
+                    const std::optional<QColor>& stroke)
+    {
+        const QPointF at = centre + QPointF(m_dx, m_dy);
+        const double reach = radius + kCircleStrokeWidth / 2 + kPad;
+        if (!m_usable || !placeable(at) || !(reach * 2 <= kMaxSprite) || !solid(fill))
+            return false;
+        const auto [ix, fx] = split(at.x() - reach);
+        const auto [iy, fy] = split(at.y() - reach);
+        const int side = int(std::ceil(reach * 2)) + 1;
+        Key key{Kind::circle,
+                fill.color().rgba(),
+                stroke ? stroke->rgba() : 0u,
+                bool(stroke),
+                radius,
+                fx,
+                fy,
+                0,
+                0};
+        const QImage* sprite = find(key, QSize(side, side), [&](QPainter& p) {
+            const double half = kCircleStrokeWidth / 2;
+            const bool twoDiscs =
+                stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255;
+            const QImage* outer = twoDiscs ? disc(radius + half, fx, fy, reach, side) : nullptr;
+            const QImage* inner =
+                outer && radius > half ? disc(radius - half, fx, fy, reach, side) : nullptr;
+            if (!outer || (radius > half && !inner)) {
+                drawOutlinedCircle(p, QPointF(fx + reach, fy + reach), radius, fill, stroke,
+                                   kCircleStrokeWidth);
+                return;
+            }
+            // An outlined disc is two discs; their coverage is shared by every colour.
+            p.drawImage(0, 0, tinted(*outer, *stroke));
+            if (inner)
+                p.drawImage(0, 0, tinted(*inner, fill.color()));
+        });
+        if (!sprite)
+            return false;
+        blit(painter, QPoint(ix, iy), *sprite, sprite->rect());
+        return true;
+    }
+
+    // A rounded rectangle in nine pieces: its corners and one pixel of each straight edge come
+    // from a small sprite, the edges are stretched from that pixel and the middle is filled.
+    bool drawRoundedRect(QPainter& painter, const QRectF& rect, const QBrush& fill,
+                         const QPen& outline)
+    {
+        const QRectF r = rect.translated(m_dx, m_dy);
+        if (!m_usable || !placeable(r.topLeft()) || !placeable(r.bottomRight()) || !solid(fill))
+            return false;
+        const auto [il, fl] = split(r.left());
+        const auto [ir, fr] = split(r.right());
+        const auto [it, ft] = split(r.top());
+        const auto [ib, fb] = split(r.bottom());
+        if (ir - il < kSpan + 1 || ib - it < kSpan + 1)
+            return false;
+        const bool stroked = outline.style() != Qt::NoPen;
+        Key key{Kind::roundedRect,
+                fill.color().rgba(),
+                stroked ? outline.color().rgba() : 0u,
+                stroked,
+                0,
+                fl,
+                ft,
+                fr,
+                fb};
+        const int side = kSpan + 2 * kPad + 1;
+        const QImage* sprite = find(key, QSize(side, side), [&](QPainter& p) {
+            p.setPen(outline);
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(kPad + fl, kPad + ft, kSpan + fr - fl, kSpan + fb - ft),
+                              kCornerRadius, kCornerRadius);
+        });
+        if (!sprite)
+            return false;
+        // Sprite column c lands on device column c + il - kPad left of the middle column and
+        // on c + ir - kPad - kSpan right of it; rows alike.
+        const int mid = kPad + kSpan / 2;
+        // A stretched edge pixel must stay that pixel, not a blend of its neighbours.
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const int cols[3][2] = {{0, mid}, {mid, mid + 1}, {mid + 1, side}};
+        const int xs[3] = {il - kPad, il - kPad + mid, ir - kPad - kSpan + mid + 1};
+        const int xe = ir - kPad - kSpan + side;
+        const int ys[3] = {it - kPad, it - kPad + mid, ib - kPad - kSpan + mid + 1};
+        const int ye = ib - kPad - kSpan + side;
+        for (int row = 0; row < 3; ++row) {
+            const int top = ys[row];
+            const int bottom = row < 2 ? ys[row + 1] : ye;
+            for (int col = 0; col < 3; ++col) {
+                const int left = xs[col];
+                const int right = col < 2 ? xs[col + 1] : xe;
+                const QRect target(left, top, right - left, bottom - top);
+                if (row == 1 && col == 1) {
+                    if (fill.style() == Qt::SolidPattern && fill.color().alpha() > 0)
+                        painter.fillRect(QRectF(target).translated(-m_dx, -m_dy), fill.color());
+                    continue;
+                }
+                const QRect source(cols[col][0], cols[row][0], cols[col][1] - cols[col][0],
+                                   cols[row][1] - cols[row][0]);
+                blit(painter, target.topLeft(), *sprite, source, target.size());
+            }
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        return true;
+    }
+
+private:
+    enum class Kind { circle, disc, roundedRect };
+    struct Key {
+        Kind kind;
+        QRgb fill;
+        QRgb stroke;
+        bool stroked;
+        double radius;
+        double fx, fy, fr, fb;
+        bool operator==(const Key&) const = default;
+    };
+
+    static constexpr int kPad = 2;
+    static constexpr int kSpan = 2 * (int(kCornerRadius) + 4);
+    static constexpr double kMaxSprite = 512;
+    static constexpr double kGrid = 4;
+    static constexpr double kFarthest = 1 << 24;
+    // Enough for every colour and grid position of a few shape sizes; hostile diagrams of many
+    // sizes draw the rest plainly.
+    static constexpr qint64 kMaxBytes = 24 << 20;
+
+    static bool placeable(const QPointF& p)
+    {
+        return std::abs(p.x()) < kFarthest && std::abs(p.y()) < kFarthest;
+    }
+
+    static bool solid(const QBrush& fill)
+    {
+        return fill.style() == Qt::NoBrush || fill.style() == Qt::SolidPattern;
+    }
+
+    // Whole pixels and the rest rounded to the grid.
+    static std::pair<int, double> split(double v)
+    {
+        double whole = std::floor(v);
+        double part = std::round((v - whole) * kGrid) / kGrid;
+        if (part >= 1) {
+            whole += 1;
+            part = 0;
+        }
+        return {int(whole), part};
+    }
+
+    // The coverage of a disc, white where it is covered.
+    const QImage* disc(double radius, double fx, double fy, double reach, int side)
+    {
+        const Key key{Kind::disc, 0, 0, false, radius, fx, fy, reach, 0};
+        return find(key, QSize(side, side), [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(fx + reach, fy + reach), radius, radius);
+        });
+    }
+
+    static QImage tinted(const QImage& coverage, const QColor& colour)
+    {
+        QImage out = coverage;
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(out.rect(), colour);
+        return out;
+    }
+
+    // Null once a paint has made as many sprites as it may keep.
+    template <typename Draw>
+    const QImage* find(const Key& key, QSize size, Draw draw)
+    {
+        for (const auto& [k, image] : m_sprites) {
+            if (k == key)
+                return &image;
+        }
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        if (m_bytes + bytes > kMaxBytes)
+            return nullptr;
+        m_bytes += bytes;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+        p.end();
+        m_sprites.emplace_back(key, std::move(image));
+        return &m_sprites.back().second;
+    }
+
+    // Device pixels in, whatever the painter's own offset.
+    void blit(QPainter& painter, QPoint at, const QImage& sprite, const QRect& source,
+              QSize size = {}) const
+    {
+        if (source.isEmpty())
+            return;
+        const QRectF target(QPointF(at.x() - m_dx, at.y() - m_dy),
+                            size.isEmpty() ? source.size() : size);
+        if (target.width() <= 0 || target.height() <= 0)
+            return;
+        painter.drawImage(target, sprite, source);
+    }
+
+    bool m_usable = false;
+    qint64 m_bytes = 0;
+    double m_dx = 0;
+    double m_dy = 0;
+    // A deque: sprites made while drawing another keep their place.
+    std::deque<std::pair<Key, QImage>> m_sprites;
+};
+
+namespace {
+
 void drawText(QPainter& painter, SmartArtFontSet& fonts, const QString& text, const QRectF& rect,
               const QColor& colour, bool bold, double fontSize, SaAlign align,
               const std::optional<QString>& note)
@@ -299,14 +534,25 @@ SmartArtPainter::SmartArtPainter(smartart::SaLayoutResult result) : m_result(std
 
 void SmartArtPainter::paint(QPainter& painter) const
 {
+    paintWith(painter, true);
+}
+
+void SmartArtPainter::paintPlain(QPainter& painter) const
+{
+    paintWith(painter, false);
+}
+
+void SmartArtPainter::paintWith(QPainter& painter, bool useSprites) const
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const SaConnector& connector : m_result.connectors)
         drawConnector(painter, connector);
     SmartArtFontSet fonts(painter.font());
+    SmartArtSprites sprites(painter);
     for (const SaElement& element : m_result.elements)
-        drawElement(painter, element, fonts);
+        drawElement(painter, element, fonts, useSprites ? &sprites : nullptr);
     painter.restore();
 }
 
@@ -353,8 +599,8 @@ void SmartArtPainter::drawConnector(QPainter& painter, const SaConnector& c) con
     painter.drawPolygon(head);
 }
 
-void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e,
-                                  SmartArtFontSet& fonts) const
+void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e, SmartArtFontSet& fonts,
+                                  SmartArtSprites* sprites) const
 {
     if (!finite(e.rect))
         return;
@@ -368,6 +614,8 @@ void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e,
                : QPen(Qt::NoPen);
     switch (e.shape) {
     case SaShapeKind::roundedRect:
+        if (sprites && sprites->drawRoundedRect(painter, r, fill, outline))
+            break;
         painter.setPen(outline);
         painter.setBrush(fill);
         painter.drawRoundedRect(r, kCornerRadius, kCornerRadius);
@@ -378,6 +626,9 @@ void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e,
         painter.drawRect(r);
         break;
     case SaShapeKind::circle:
+        if (sprites &&
+            sprites->drawCircle(painter, r.center(), std::max(r.width() / 2, 0.0), fill, stroke))
+            break;
         drawOutlinedCircle(painter, r.center(), std::max(r.width() / 2, 0.0), fill, stroke,
                            kCircleStrokeWidth);
         break;
