@@ -7,7 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -322,23 +322,22 @@ public:
                 fy,
                 0,
                 0};
-        const QImage* sprite = find(key, QSize(side, side), [&](QPainter& p) {
-            const double half = kCircleStrokeWidth / 2;
-            const bool twoDiscs =
-                stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255;
-            const QImage* outer = twoDiscs ? disc(radius + half, fx, fy, reach, side) : nullptr;
+        const QImage* sprite = known(key);
+        const double half = kCircleStrokeWidth / 2;
+        if (!sprite && stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+            // An outlined disc is two discs; their coverage is shared by every colour.
+            const QImage* outer = disc(radius + half, fx, fy, reach, side);
             const QImage* inner =
-                outer && radius > half ? disc(radius - half, fx, fy, reach, side) : nullptr;
-            if (!outer || (radius > half && !inner)) {
+                radius > half ? disc(radius - half, fx, fy, reach, side) : nullptr;
+            if (outer && (inner || radius <= half))
+                sprite = keep(key, twoDiscs(*outer, inner, stroke->rgba(), fill.color().rgba()));
+        }
+        if (!sprite) {
+            sprite = find(key, QSize(side, side), [&](QPainter& p) {
                 drawOutlinedCircle(p, QPointF(fx + reach, fy + reach), radius, fill, stroke,
                                    kCircleStrokeWidth);
-                return;
-            }
-            // An outlined disc is two discs; their coverage is shared by every colour.
-            p.drawImage(0, 0, tinted(*outer, *stroke));
-            if (inner)
-                p.drawImage(0, 0, tinted(*inner, fill.color()));
-        });
+            });
+        }
         if (!sprite)
             return false;
         blit(painter, QPoint(ix, iy), *sprite, sprite->rect());
@@ -419,7 +418,7 @@ private:
         bool stroked;
         double radius;
         double fx, fy, fr, fb;
-        bool operator==(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;
     };
 
     static constexpr int kPad = 2;
@@ -464,35 +463,75 @@ private:
         });
     }
 
-    static QImage tinted(const QImage& coverage, const QColor& colour)
+    // Each channel times alpha / 255, two channels per multiplication.
+    static uint scaled(uint premultiplied, uint alpha)
     {
-        QImage out = coverage;
-        QPainter p(&out);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(out.rect(), colour);
+        uint low = (premultiplied & 0xff00ff) * alpha;
+        low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        uint high = ((premultiplied >> 8) & 0xff00ff) * alpha;
+        high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return high | low;
+    }
+
+    // The stroke's colour where the outer disc covers, the fill's over it where the inner one
+    // does: what drawing the two discs in turn leaves, in one pass and without a painter.
+    static QImage twoDiscs(const QImage& outer, const QImage* inner, QRgb stroke, QRgb fill)
+    {
+        QImage out(outer.size(), QImage::Format_ARGB32_Premultiplied);
+        const uint strokeColour = qPremultiply(stroke);
+        const uint fillColour = qPremultiply(fill);
+        const int width = out.width();
+        for (int y = 0; y < out.height(); ++y) {
+            const auto* o = reinterpret_cast<const QRgb*>(outer.constScanLine(y));
+            const auto* i =
+                inner ? reinterpret_cast<const QRgb*>(inner->constScanLine(y)) : nullptr;
+            auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const uint cover = i ? qAlpha(i[x]) : 0;
+                const uint ring = qAlpha(o[x]);
+                if (cover == 255 || ring == 0) {
+                    d[x] = cover == 255 ? fillColour : 0;
+                    continue;
+                }
+                const uint under = scaled(strokeColour, ring);
+                const uint top = scaled(fillColour, cover);
+                d[x] = top + scaled(under, 255 - qAlpha(top));
+            }
+        }
         return out;
+    }
+
+    const QImage* known(const Key& key) const
+    {
+        const auto it = m_sprites.find(key);
+        return it == m_sprites.end() ? nullptr : &it->second;
+    }
+
+    // Null when the paint's sprites are at their cap.
+    const QImage* keep(const Key& key, QImage image)
+    {
+        const qint64 bytes = image.sizeInBytes();
+        if (m_bytes + bytes > kMaxBytes)
+            return nullptr;
+        m_bytes += bytes;
+        return &m_sprites.emplace(key, std::move(image)).first->second;
     }
 
     // Null once a paint has made as many sprites as it may keep.
     template <typename Draw>
     const QImage* find(const Key& key, QSize size, Draw draw)
     {
-        for (const auto& [k, image] : m_sprites) {
-            if (k == key)
-                return &image;
-        }
-        const qint64 bytes = qint64(size.width()) * size.height() * 4;
-        if (m_bytes + bytes > kMaxBytes)
+        if (const QImage* image = known(key))
+            return image;
+        if (m_bytes + qint64(size.width()) * size.height() * 4 > kMaxBytes)
             return nullptr;
-        m_bytes += bytes;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         draw(p);
         p.end();
-        m_sprites.emplace_back(key, std::move(image));
-        return &m_sprites.back().second;
+        return keep(key, std::move(image));
     }
 
     // Device pixels in, whatever the painter's own offset.
@@ -512,8 +551,8 @@ private:
     qint64 m_bytes = 0;
     double m_dx = 0;
     double m_dy = 0;
-    // A deque: sprites made while drawing another keep their place.
-    std::deque<std::pair<Key, QImage>> m_sprites;
+    // A map: sprites made while drawing another keep their place.
+    std::map<Key, QImage> m_sprites;
 };
 
 namespace {
