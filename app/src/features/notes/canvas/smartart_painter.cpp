@@ -323,14 +323,9 @@ public:
                 0,
                 0};
         const QImage* sprite = known(key);
-        const double half = kCircleStrokeWidth / 2;
         if (!sprite && stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
-            // An outlined disc is two discs; their coverage is shared by every colour.
-            const QImage* outer = disc(radius + half, fx, fy, reach, side);
-            const QImage* inner =
-                radius > half ? disc(radius - half, fx, fy, reach, side) : nullptr;
-            if (outer && (inner || radius <= half))
-                sprite = keep(key, twoDiscs(*outer, inner, stroke->rgba(), fill.color().rgba()));
+            sprite = keep(key, outlinedDisc(QPointF(fx + reach, fy + reach), radius, side,
+                                            stroke->rgba(), fill.color().rgba()));
         }
         if (!sprite) {
             sprite = find(key, QSize(side, side), [&](QPainter& p) {
@@ -410,7 +405,7 @@ public:
     }
 
 private:
-    enum class Kind { circle, disc, roundedRect };
+    enum class Kind { circle, roundedRect };
     struct Key {
         Kind kind;
         QRgb fill;
@@ -452,17 +447,6 @@ private:
         return {int(whole), part};
     }
 
-    // The coverage of a disc, white where it is covered.
-    const QImage* disc(double radius, double fx, double fy, double reach, int side)
-    {
-        const Key key{Kind::disc, 0, 0, false, radius, fx, fy, reach, 0};
-        return find(key, QSize(side, side), [&](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPointF(fx + reach, fy + reach), radius, radius);
-        });
-    }
-
     // Each channel times alpha / 255, two channels per multiplication.
     static uint scaled(uint premultiplied, uint alpha)
     {
@@ -473,29 +457,43 @@ private:
         return high | low;
     }
 
-    // The stroke's colour where the outer disc covers, the fill's over it where the inner one
-    // does: what drawing the two discs in turn leaves, in one pass and without a painter.
-    static QImage twoDiscs(const QImage& outer, const QImage* inner, QRgb stroke, QRgb fill)
+    // A disc in the fill's colour over a larger one in the stroke's, from each pixel's distance
+    // to the centre: only the pixels along the outline need more than a copy of a colour.
+    static QImage outlinedDisc(QPointF centre, double radius, int side, QRgb stroke, QRgb fill)
     {
-        QImage out(outer.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        const double half = kCircleStrokeWidth / 2;
+        const double outer = radius + half;
+        const double inner = radius - half;
         const uint strokeColour = qPremultiply(stroke);
         const uint fillColour = qPremultiply(fill);
-        const int width = out.width();
-        for (int y = 0; y < out.height(); ++y) {
-            const auto* o = reinterpret_cast<const QRgb*>(outer.constScanLine(y));
-            const auto* i =
-                inner ? reinterpret_cast<const QRgb*>(inner->constScanLine(y)) : nullptr;
-            auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const uint cover = i ? qAlpha(i[x]) : 0;
-                const uint ring = qAlpha(o[x]);
-                if (cover == 255 || ring == 0) {
-                    d[x] = cover == 255 ? fillColour : 0;
+        const auto coverage = [](double edge, double distance) {
+            return uint(std::lround(std::clamp(edge - distance + 0.5, 0.0, 1.0) * 255));
+        };
+        for (int y = 0; y < side; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const double dy = y + 0.5 - centre.y();
+            const double reachOut = (outer + 0.5) * (outer + 0.5) - dy * dy;
+            if (reachOut <= 0)
+                continue;
+            const double spanOut = std::sqrt(reachOut);
+            const int first = std::max(0, int(std::floor(centre.x() - spanOut - 0.5)));
+            const int last = std::min(side - 1, int(std::ceil(centre.x() + spanOut - 0.5)));
+            // Wholly inside the inner disc's antialiased edge, a pixel is the fill.
+            const double solidReach = inner > 0.5 ? (inner - 0.5) * (inner - 0.5) - dy * dy : 0;
+            const double solidSpan = solidReach > 0 ? std::sqrt(solidReach) : -1;
+            for (int x = first; x <= last; ++x) {
+                const double dx = x + 0.5 - centre.x();
+                if (std::abs(dx) < solidSpan - 1) {
+                    row[x] = fillColour;
                     continue;
                 }
-                const uint under = scaled(strokeColour, ring);
+                const double distance = std::sqrt(dx * dx + dy * dy);
+                const uint ring = coverage(outer, distance);
+                const uint cover = inner > 0 ? coverage(inner, distance) : 0;
                 const uint top = scaled(fillColour, cover);
-                d[x] = top + scaled(under, 255 - qAlpha(top));
+                row[x] = top + scaled(scaled(strokeColour, ring), 255 - qAlpha(top));
             }
         }
         return out;
