@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace tavora::notes::canvas {
@@ -555,15 +556,53 @@ private:
 
 namespace {
 
-void drawText(QPainter& painter, SmartArtFontSet& fonts, const QString& text, const QRectF& rect,
-              const QColor& colour, bool bold, double fontSize, SaAlign align,
-              const std::optional<QString>& note)
-{
-    const FittedText fitted(fonts, text, note, fontSize, bold, rect.width());
-    fitted.draw(painter, rect, colour, align);
-}
-
 } // namespace
+
+// The texts of one paint, each fitted once: badges repeat the same initials, and a text laid out
+// at a size and width draws the same wherever it goes.
+class SmartArtTexts {
+public:
+    explicit SmartArtTexts(QFont base) : m_fonts(std::move(base)) {}
+
+    void draw(QPainter& painter, const QString& text, const QRectF& rect, const QColor& colour,
+              bool bold, double fontSize, SaAlign align, const std::optional<QString>& note)
+    {
+        Key key{text, note.value_or(QString()), note.has_value(), fontSize, bold, rect.width()};
+        auto found = m_texts.find(key);
+        if (found == m_texts.end()) {
+            auto fitted =
+                std::make_unique<FittedText>(m_fonts, text, note, fontSize, bold, rect.width());
+            // Past the cap a text is fitted for its one use only.
+            if (m_texts.size() >= kMaxTexts || text.size() + key.note.size() > kMaxKeyLength) {
+                fitted->draw(painter, rect, colour, align);
+                return;
+            }
+            found = m_texts.emplace(std::move(key), std::move(fitted)).first;
+        }
+        found->second->draw(painter, rect, colour, align);
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString note;
+        bool hasNote;
+        double fontSize;
+        bool bold;
+        double width;
+        bool operator<(const Key& o) const
+        {
+            return std::tie(text, note, hasNote, fontSize, bold, width) <
+                   std::tie(o.text, o.note, o.hasNote, o.fontSize, o.bold, o.width);
+        }
+    };
+
+    static constexpr std::size_t kMaxTexts = 2000;
+    static constexpr qsizetype kMaxKeyLength = 512;
+
+    SmartArtFontSet m_fonts;
+    std::map<Key, std::unique_ptr<FittedText>> m_texts;
+};
 
 SmartArtPainter::SmartArtPainter(smartart::SaLayoutResult result) : m_result(std::move(result))
 {
@@ -586,10 +625,10 @@ void SmartArtPainter::paintWith(QPainter& painter, bool useSprites) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const SaConnector& connector : m_result.connectors)
         drawConnector(painter, connector);
-    SmartArtFontSet fonts(painter.font());
+    SmartArtTexts texts(painter.font());
     SmartArtSprites sprites(painter);
     for (const SaElement& element : m_result.elements)
-        drawElement(painter, element, fonts, useSprites ? &sprites : nullptr);
+        drawElement(painter, element, texts, useSprites ? &sprites : nullptr);
     painter.restore();
 }
 
@@ -636,7 +675,7 @@ void SmartArtPainter::drawConnector(QPainter& painter, const SaConnector& c) con
     painter.drawPolygon(head);
 }
 
-void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e, SmartArtFontSet& fonts,
+void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e, SmartArtTexts& texts,
                                   SmartArtSprites* sprites) const
 {
     if (!finite(e.rect))
@@ -685,13 +724,13 @@ void SmartArtPainter::drawElement(QPainter& painter, const SaElement& e, SmartAr
     const QColor textColour = QColor::fromRgba(e.textColor);
     const bool badge = e.shape == SaShapeKind::circle || e.shape == SaShapeKind::roundedRect;
     if (badge && e.text.isEmpty() && e.initials) {
-        drawText(painter, fonts, *e.initials, r, textColour, true, kInitialsSize, SaAlign::centre,
-                 std::nullopt);
+        texts.draw(painter, *e.initials, r, textColour, true, kInitialsSize, SaAlign::centre,
+                   std::nullopt);
     }
     if (!e.text.isEmpty()) {
         const double insetX = e.shape == SaShapeKind::none ? 0 : kTextInsetX;
-        drawText(painter, fonts, e.text, r.adjusted(insetX, kTextInsetY, -insetX, -kTextInsetY),
-                 textColour, e.bold, e.fontSize, e.align, e.note);
+        texts.draw(painter, e.text, r.adjusted(insetX, kTextInsetY, -insetX, -kTextInsetY),
+                   textColour, e.bold, e.fontSize, e.align, e.note);
     }
 }
 

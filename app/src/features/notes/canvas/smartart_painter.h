@@ -19,6 +19,7 @@ namespace tavora::notes::canvas {
 
 class SmartArtFontSet;
 class SmartArtSprites;
+class SmartArtTexts;
 
 // One drawn line of an element's text, placed relative to the top left of the text block.
 struct SmartArtTextLine {
@@ -65,7 +66,7 @@ private:
     void paintWith(QPainter& painter, bool useSprites) const;
     void drawConnector(QPainter& painter, const smartart::SaConnector& connector) const;
     // Without sprites every shape is rasterised on its own.
-    void drawElement(QPainter& painter, const smartart::SaElement& element, SmartArtFontSet& fonts,
+    void drawElement(QPainter& painter, const smartart::SaElement& element, SmartArtTexts& texts,
                      SmartArtSprites* sprites) const;
 
     smartart::SaLayoutResult m_result;

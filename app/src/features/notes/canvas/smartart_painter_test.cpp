@@ -487,12 +487,37 @@ TEST(SmartArtPainter, CopiedShapesLookLikeShapesDrawnOneByOne)
         const QImage plain = renderEither(result, c.offset, true);
         const QImage copied = renderEither(result, c.offset, false);
         const auto [largest, offShare] = difference(plain, copied, 48);
-        if (c.largest < 255)
+        if (c.largest < 255) {
             EXPECT_LE(largest, c.largest);
+        }
         EXPECT_LT(offShare, 0.002);
         // The copies really are there: the diagram is not blank.
         EXPECT_GT(inkIn(copied, copied.rect()), 100);
     }
+}
+
+// A text fitted once per paint is drawn again wherever it repeats, in each use's own colour.
+TEST(SmartArtPainter, RepeatedTextsDrawAtEveryPlaceInTheirOwnColour)
+{
+    SaLayoutResult result;
+    result.size = QSizeF(200, 60);
+    SaElement first = element(SaShapeKind::none, QRectF(0, 0, 90, 60));
+    first.text = QStringLiteral("Same");
+    SaElement second = first;
+    second.rect = QRectF(110, 0, 90, 60);
+    second.textColor = kRed;
+    result.elements = {first, second};
+    const QImage image = render(result);
+    const QImage left = image.copy(0, 0, 90, 60);
+    const QImage right = image.copy(110, 0, 90, 60);
+    EXPECT_GT(inkIn(left, left.rect()), 20);
+    int red = 0;
+    for (int y = 0; y < right.height(); ++y)
+        for (int x = 0; x < right.width(); ++x)
+            red += qRed(right.pixel(x, y)) > 200 && qGreen(right.pixel(x, y)) < 100;
+    EXPECT_GT(red, 10);
+    // Same shapes of ink in both places.
+    EXPECT_EQ(inkRows(left, left.rect()), inkRows(right, right.rect()));
 }
 
 // A far-off, a NaN-sized and a huge shape fall back to drawing them plainly.
