@@ -76,8 +76,7 @@ QString oneLine(QString text)
 QString ellipsized(const QFontMetricsF& metrics, const QString& rest, double width)
 {
     const QString wanted = oneLine(rest).trimmed() + kEllipsis;
-    if (metrics.horizontalAdvance(wanted) <= width)
-        return wanted;
+    // Text that fits comes back whole.
     const QString cut = metrics.elidedText(wanted, Qt::ElideRight, width);
     return cut.isEmpty() ? kEllipsis : cut;
 }
