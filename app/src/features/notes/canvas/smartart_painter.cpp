@@ -285,6 +285,25 @@ void drawOutlinedCircle(QPainter& painter, const QPointF& centre, double radius,
     painter.drawEllipse(centre, radius, radius);
 }
 
+// Where a connector's ink can go: its ends, the curve's bulge, the arrow head and the pen.
+QRectF reach(const SaConnector& c)
+{
+    const double margin = kCurveBulge + kCurveReach + kArrowSide + std::max(c.width, 0.0) + 2;
+    return QRectF(c.from, c.to).normalized().adjusted(-margin, -margin, margin, margin);
+}
+
+// Where an element's ink can go: its shape with the outline, and text that runs past its box,
+// at most four lines below the box top and a character to either side.
+QRectF reach(const SaElement& e)
+{
+    const bool texted = !e.text.isEmpty() || e.initials;
+    const double fontSize = finite(e.fontSize) ? std::min(e.fontSize, 1000.0) : 0;
+    const double size = texted ? std::max(fontSize, kInitialsSize) : 0;
+    const double margin = kCircleStrokeWidth + 2 + size;
+    const double below = std::max(0.0, 5 * size - e.rect.height());
+    return e.rect.normalized().adjusted(-margin, -margin, margin, margin + below);
+}
+
 } // namespace
 
 // Shapes rasterised once per paint and blitted for every identical element: antialiased curves
@@ -622,12 +641,19 @@ void SmartArtPainter::paintWith(QPainter& painter, bool useSprites) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const SaConnector& connector : m_result.connectors)
-        drawConnector(painter, connector);
+    // A partial repaint draws only what can reach the area it repaints.
+    const std::optional<QRectF> visible =
+        painter.hasClipping() ? std::optional<QRectF>(painter.clipBoundingRect()) : std::nullopt;
+    for (const SaConnector& connector : m_result.connectors) {
+        if (!visible || reach(connector).intersects(*visible))
+            drawConnector(painter, connector);
+    }
     SmartArtTexts texts(painter.font());
     SmartArtSprites sprites(painter);
-    for (const SaElement& element : m_result.elements)
-        drawElement(painter, element, texts, useSprites ? &sprites : nullptr);
+    for (const SaElement& element : m_result.elements) {
+        if (!visible || reach(element).intersects(*visible))
+            drawElement(painter, element, texts, useSprites ? &sprites : nullptr);
+    }
     painter.restore();
 }
 

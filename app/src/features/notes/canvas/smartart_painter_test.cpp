@@ -520,6 +520,30 @@ TEST(SmartArtPainter, RepeatedTextsDrawAtEveryPlaceInTheirOwnColour)
     EXPECT_EQ(inkRows(left, left.rect()), inkRows(right, right.rect()));
 }
 
+// A repaint of part of the diagram draws there what a full paint draws, including text that
+// runs below its box into the repainted part and a connector crossing it.
+TEST(SmartArtPainter, PartialRepaintsMatchTheFullPaintInside)
+{
+    SaLayoutResult result = buildSmartArt(diagramOf(SmartArtLayout::teamGrid, 6), 600);
+    SaElement tall = element(SaShapeKind::roundedRect, QRectF(20, 20, 120, 20), kRed);
+    tall.text = QStringLiteral("one two three four five six seven eight nine ten");
+    tall.fontSize = 14;
+    result.elements.append(tall);
+    result.connectors.append(connector({0, 10}, {600, 300}, SaConnectorKind::arrow, 3));
+    const QImage full = render(result);
+    for (const QRect clip : {QRect(20, 66, 130, 20), QRect(300, 100, 50, 50), QRect(0, 0, 600, 30),
+                             QRect(250, 150, 200, 120)}) {
+        SCOPED_TRACE(testing::Message() << clip.x() << "," << clip.y());
+        QImage part(full.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::white);
+        QPainter painter(&part);
+        painter.setClipRect(clip);
+        SmartArtPainter(result).paint(painter);
+        painter.end();
+        EXPECT_EQ(difference(full.copy(clip), part.copy(clip), 0).first, 0);
+    }
+}
+
 // A far-off, a NaN-sized and a huge shape fall back to drawing them plainly.
 TEST(SmartArtPainter, ShapesBeyondTheSpritesAreDrawnPlainly)
 {
