@@ -580,7 +580,9 @@ namespace {
 // at a size and width draws the same wherever it goes.
 class SmartArtTexts {
 public:
-    explicit SmartArtTexts(QFont base) : m_fonts(std::move(base)) {}
+    explicit SmartArtTexts(QFont base) : m_base(base), m_fonts(std::move(base)) {}
+
+    const QFont& base() const { return m_base; }
 
     void draw(QPainter& painter, const QString& text, const QRectF& rect, const QColor& colour,
               bool bold, double fontSize, SaAlign align, const std::optional<QString>& note)
@@ -618,6 +620,7 @@ private:
     static constexpr std::size_t kMaxTexts = 2000;
     static constexpr qsizetype kMaxKeyLength = 512;
 
+    QFont m_base;
     SmartArtFontSet m_fonts;
     std::map<Key, std::unique_ptr<FittedText>> m_texts;
 };
@@ -648,7 +651,10 @@ void SmartArtPainter::paintWith(QPainter& painter, bool useSprites) const
         if (!visible || reach(connector).intersects(*visible))
             drawConnector(painter, connector);
     }
-    SmartArtTexts texts(painter.font());
+    // Texts fitted in an earlier paint in the same font are drawn again as they are.
+    if (!m_texts || m_texts->base() != painter.font())
+        m_texts = std::make_shared<SmartArtTexts>(painter.font());
+    SmartArtTexts& texts = *m_texts;
     SmartArtSprites sprites(painter);
     for (const SaElement& element : m_result.elements) {
         if (!visible || reach(element).intersects(*visible))

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "src/shared/models/smartart/smartart_layout.h"
@@ -47,7 +48,8 @@ public:
 
     // Logical pixels, the diagram's top left at the painter's origin. Nothing is clipped. Text is
     // set in the painter's font family (the app's UI font), its sizes rounded to whole pixels.
-    // Identical shapes are rasterised once per paint and copied; see paintPlain.
+    // Identical shapes are rasterised once per paint and copied; see paintPlain. Texts are
+    // fitted once for the painter's life: keep it while the result stays the same.
     void paint(QPainter& painter) const;
     // Every shape rasterised on its own: what paint must look like, up to an eighth of a pixel
     // of placement.
@@ -70,6 +72,8 @@ private:
                      SmartArtSprites* sprites) const;
 
     smartart::SaLayoutResult m_result;
+    // What the texts look like, kept from paint to paint of this result; copies share it.
+    mutable std::shared_ptr<SmartArtTexts> m_texts;
 };
 
 } // namespace tavora::notes::canvas

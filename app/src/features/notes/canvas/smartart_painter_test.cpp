@@ -544,6 +544,29 @@ TEST(SmartArtPainter, PartialRepaintsMatchTheFullPaintInside)
     }
 }
 
+// A painter kept across paints draws each paint as a fresh one would, also after its font changed.
+TEST(SmartArtPainter, KeptPainterRepaintsAsAFreshOne)
+{
+    const SaLayoutResult result = buildSmartArt(diagramOf(SmartArtLayout::basicProcess, 4), 500);
+    const auto paintWith = [&](const SmartArtPainter& smartArt, const QString& family) {
+        QImage image(result.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setFamily(family);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, family == QStringLiteral("wide") ? 3 : 0);
+        painter.setFont(font);
+        smartArt.paint(painter);
+        return image;
+    };
+    const SmartArtPainter kept(result);
+    const QImage first = paintWith(kept, QStringLiteral("narrow"));
+    EXPECT_EQ(paintWith(kept, QStringLiteral("narrow")), first);
+    const QImage wide = paintWith(kept, QStringLiteral("wide"));
+    EXPECT_NE(wide, first);
+    EXPECT_EQ(wide, paintWith(SmartArtPainter(result), QStringLiteral("wide")));
+}
+
 // A far-off, a NaN-sized and a huge shape fall back to drawing them plainly.
 TEST(SmartArtPainter, ShapesBeyondTheSpritesAreDrawnPlainly)
 {
