@@ -372,7 +372,10 @@ public:
         const auto [ib, fb] = split(r.bottom());
         if (ir - il < kSpan + 1 || ib - it < kSpan + 1)
             return false;
+        // A fill alone rasterises about as fast as its nine pieces are copied.
         const bool stroked = outline.style() != Qt::NoPen;
+        if (!stroked)
+            return false;
         Key key{Kind::roundedRect,
                 fill.color().rgba(),
                 stroked ? outline.color().rgba() : 0u,
@@ -394,9 +397,6 @@ public:
         // Sprite column c lands on device column c + il - kPad left of the middle column and
         // on c + ir - kPad - kSpan right of it; rows alike.
         const int mid = kPad + kSpan / 2;
-        // A stretched edge pixel must stay that pixel, not a blend of its neighbours.
-        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         const int cols[3][2] = {{0, mid}, {mid, mid + 1}, {mid + 1, side}};
         const int xs[3] = {il - kPad, il - kPad + mid, ir - kPad - kSpan + mid + 1};
         const int xe = ir - kPad - kSpan + side;
@@ -416,10 +416,12 @@ public:
                 }
                 const QRect source(cols[col][0], cols[row][0], cols[col][1] - cols[col][0],
                                    cols[row][1] - cols[row][0]);
-                blit(painter, target.topLeft(), *sprite, source, target.size());
+                if (row == 1 || col == 1)
+                    fillStrip(painter, *sprite, source, target, row == 1);
+                else
+                    blit(painter, target.topLeft(), *sprite, source);
             }
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         return true;
     }
 
@@ -551,17 +553,37 @@ private:
         return keep(key, std::move(image));
     }
 
-    // Device pixels in, whatever the painter's own offset.
-    void blit(QPainter& painter, QPoint at, const QImage& sprite, const QRect& source,
-              QSize size = {}) const
+    // A straight edge stretched from its one-pixel slice: each run of equal pixels across the
+    // slice is one solid fill along the edge, far cheaper than scaling the slice.
+    void fillStrip(QPainter& painter, const QImage& sprite, const QRect& source,
+                   const QRect& target, bool across) const
     {
-        if (source.isEmpty())
-            return;
-        const QRectF target(QPointF(at.x() - m_dx, at.y() - m_dy),
-                            size.isEmpty() ? source.size() : size);
-        if (target.width() <= 0 || target.height() <= 0)
-            return;
-        painter.drawImage(target, sprite, source);
+        const int count = across ? source.width() : source.height();
+        const auto pixelAt = [&](int i) {
+            return across ? sprite.pixel(source.left() + i, source.top())
+                          : sprite.pixel(source.left(), source.top() + i);
+        };
+        for (int i = 0; i < count;) {
+            const QRgb pixel = pixelAt(i);
+            int end = i + 1;
+            while (end < count && pixelAt(end) == pixel)
+                ++end;
+            if (qAlpha(pixel) > 0) {
+                const QRect run =
+                    across ? QRect(target.left() + i, target.top(), end - i, target.height())
+                           : QRect(target.left(), target.top() + i, target.width(), end - i);
+                painter.fillRect(QRectF(run).translated(-m_dx, -m_dy),
+                                 QColor::fromRgba(qUnpremultiply(pixel)));
+            }
+            i = end;
+        }
+    }
+
+    // Device pixels in, whatever the painter's own offset.
+    void blit(QPainter& painter, QPoint at, const QImage& sprite, const QRect& source) const
+    {
+        if (!source.isEmpty())
+            painter.drawImage(QPointF(at.x() - m_dx, at.y() - m_dy), sprite, source);
     }
 
     bool m_usable = false;
