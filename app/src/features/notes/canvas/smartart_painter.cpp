@@ -385,41 +385,43 @@ public:
                 ft,
                 fr,
                 fb};
-        const int side = kSpan + 2 * kPad + 1;
+        // The sprite's edges run straight for a tile's length between its corners.
+        const int side = kSpan + kTile + 2 * kPad + 1;
         const QImage* sprite = find(key, QSize(side, side), [&](QPainter& p) {
             p.setPen(outline);
             p.setBrush(fill);
-            p.drawRoundedRect(QRectF(kPad + fl, kPad + ft, kSpan + fr - fl, kSpan + fb - ft),
-                              kCornerRadius, kCornerRadius);
+            p.drawRoundedRect(
+                QRectF(kPad + fl, kPad + ft, kSpan + kTile + fr - fl, kSpan + kTile + fb - ft),
+                kCornerRadius, kCornerRadius);
         });
         if (!sprite)
             return false;
-        // Sprite column c lands on device column c + il - kPad left of the middle column and
-        // on c + ir - kPad - kSpan right of it; rows alike.
+        // Sprite column c lands on device column c + il - kPad left of the straight part and
+        // on c + ir - kPad - kSpan - kTile right of it; the straight part is copied a tile at a
+        // time. Rows alike.
         const int mid = kPad + kSpan / 2;
-        const int cols[3][2] = {{0, mid}, {mid, mid + 1}, {mid + 1, side}};
-        const int xs[3] = {il - kPad, il - kPad + mid, ir - kPad - kSpan + mid + 1};
-        const int xe = ir - kPad - kSpan + side;
-        const int ys[3] = {it - kPad, it - kPad + mid, ib - kPad - kSpan + mid + 1};
-        const int ye = ib - kPad - kSpan + side;
+        const int from[3] = {0, mid, mid + kTile};
+        const int to[3] = {mid, mid + kTile, side};
+        const int xs[4] = {il - kPad, il - kPad + mid, ir - kPad - kSpan + mid,
+                           ir - kPad - kSpan - kTile + side};
+        const int ys[4] = {it - kPad, it - kPad + mid, ib - kPad - kSpan + mid,
+                           ib - kPad - kSpan - kTile + side};
         for (int row = 0; row < 3; ++row) {
-            const int top = ys[row];
-            const int bottom = row < 2 ? ys[row + 1] : ye;
             for (int col = 0; col < 3; ++col) {
-                const int left = xs[col];
-                const int right = col < 2 ? xs[col + 1] : xe;
-                const QRect target(left, top, right - left, bottom - top);
+                const QRect target(QPoint(xs[col], ys[row]),
+                                   QPoint(xs[col + 1] - 1, ys[row + 1] - 1));
                 if (row == 1 && col == 1) {
                     if (fill.style() == Qt::SolidPattern && fill.color().alpha() > 0)
                         painter.fillRect(QRectF(target).translated(-m_dx, -m_dy), fill.color());
                     continue;
                 }
-                const QRect source(cols[col][0], cols[row][0], cols[col][1] - cols[col][0],
-                                   cols[row][1] - cols[row][0]);
-                if (row == 1 || col == 1)
-                    fillStrip(painter, *sprite, source, target, row == 1);
-                else
-                    blit(painter, target.topLeft(), *sprite, source);
+                for (int y = target.top(); y <= target.bottom(); y += kTile) {
+                    const int h = std::min(to[row] - from[row], target.bottom() + 1 - y);
+                    for (int x = target.left(); x <= target.right(); x += kTile) {
+                        const int w = std::min(to[col] - from[col], target.right() + 1 - x);
+                        blit(painter, QPoint(x, y), *sprite, QRect(from[col], from[row], w, h));
+                    }
+                }
             }
         }
         return true;
@@ -439,6 +441,7 @@ private:
 
     static constexpr int kPad = 2;
     static constexpr int kSpan = 2 * (int(kCornerRadius) + 4);
+    static constexpr int kTile = 64;
     static constexpr double kMaxSprite = 512;
     static constexpr double kGrid = 4;
     static constexpr double kFarthest = 1 << 24;
@@ -551,32 +554,6 @@ private:
         draw(p);
         p.end();
         return keep(key, std::move(image));
-    }
-
-    // A straight edge stretched from its one-pixel slice: each run of equal pixels across the
-    // slice is one solid fill along the edge, far cheaper than scaling the slice.
-    void fillStrip(QPainter& painter, const QImage& sprite, const QRect& source,
-                   const QRect& target, bool across) const
-    {
-        const int count = across ? source.width() : source.height();
-        const auto pixelAt = [&](int i) {
-            return across ? sprite.pixel(source.left() + i, source.top())
-                          : sprite.pixel(source.left(), source.top() + i);
-        };
-        for (int i = 0; i < count;) {
-            const QRgb pixel = pixelAt(i);
-            int end = i + 1;
-            while (end < count && pixelAt(end) == pixel)
-                ++end;
-            if (qAlpha(pixel) > 0) {
-                const QRect run =
-                    across ? QRect(target.left() + i, target.top(), end - i, target.height())
-                           : QRect(target.left(), target.top() + i, target.width(), end - i);
-                painter.fillRect(QRectF(run).translated(-m_dx, -m_dy),
-                                 QColor::fromRgba(qUnpremultiply(pixel)));
-            }
-            i = end;
-        }
     }
 
     // Device pixels in, whatever the painter's own offset.
