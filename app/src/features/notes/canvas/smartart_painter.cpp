@@ -342,9 +342,11 @@ public:
                 0,
                 0};
         const QImage* sprite = known(key);
-        if (!sprite && stroke && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+        if (!sprite && fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) {
+            // Without a stroke the ring has no width and no colour: the fill's disc alone.
             sprite = keep(key, outlinedDisc(QPointF(fx + reach, fy + reach), radius, side,
-                                            stroke->rgba(), fill.color().rgba()));
+                                            stroke ? kCircleStrokeWidth / 2 : 0,
+                                            stroke ? stroke->rgba() : 0u, fill.color().rgba()));
         }
         if (!sprite) {
             sprite = find(key, QSize(side, side), [&](QPainter& p) {
@@ -483,11 +485,11 @@ private:
 
     // A disc in the fill's colour over a larger one in the stroke's, from each pixel's distance
     // to the centre: only the pixels along the outline need more than a copy of a colour.
-    static QImage outlinedDisc(QPointF centre, double radius, int side, QRgb stroke, QRgb fill)
+    static QImage outlinedDisc(QPointF centre, double radius, int side, double half, QRgb stroke,
+                               QRgb fill)
     {
         QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
-        const double half = kCircleStrokeWidth / 2;
         const double outer = radius + half;
         const double inner = radius - half;
         const uint strokeColour = qPremultiply(stroke);

@@ -470,11 +470,12 @@ TEST(SmartArtPainter, CopiedShapesLookLikeShapesDrawnOneByOne)
         QPointF offset;
         int largest; // at most this far off anywhere
     };
-    // Whole and half pixels sit on the sprites' grid: straight edges match to rounding, curves
-    // to the few steps their flattening differs by from one pixel position to another. Other
-    // offsets move shapes by up to an eighth of a pixel, which shows only along their edges.
+    // Whole and half pixels sit on the sprites' grid: straight edges match to rounding; circles,
+    // whose edge coverage comes from each pixel's distance rather than the rasteriser, differ
+    // a little along the edge. Other offsets move shapes by up to an eighth of a pixel, which
+    // shows only along their edges.
     const Case cases[] = {
-        {SmartArtLayout::teamGrid, {0, 0}, 32},
+        {SmartArtLayout::teamGrid, {0, 0}, 48},
         {SmartArtLayout::pictureCaptionList, {0.5, 0}, 3},
         {SmartArtLayout::basicTimeline, {0, 0}, 255},
         {SmartArtLayout::convergingRelationship, {0.3, 0.6}, 255},
