@@ -580,7 +580,7 @@ void SmartArtBlockView::rebuildDiagram()
     const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
     if (m_scroll->minimumHeight() != height + bar || m_scroll->maximumHeight() != height + bar)
         m_scroll->setFixedHeight(height + bar);
-    m_canvas->update();
+    m_canvas->resultChanged();
 }
 
 QList<SmartArtBlockView::ImageSlot> SmartArtBlockView::imageSlots() const
@@ -669,12 +669,20 @@ SmartArtCanvas::SmartArtCanvas(SmartArtBlockView* block, QWidget* parent)
     setAutoFillBackground(false);
 }
 
+void SmartArtCanvas::resultChanged()
+{
+    m_painter.reset();
+    update();
+}
+
 void SmartArtCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    SmartArtPainter(m_block->result()).paint(p);
+    if (!m_painter)
+        m_painter.emplace(m_block->result());
+    m_painter->paint(p);
 
     const auto& nodes = m_block->editor().data().nodes;
     const bool selected = m_block->isSelected() && !m_block->isReadOnly();

@@ -10,6 +10,7 @@
 #include "image_block_view.h"
 #include "simple_block_views.h"
 #include "smartart_editing.h"
+#include "smartart_painter.h"
 #include "src/shared/models/smartart/smartart_layout.h"
 
 class QAbstractButton;
@@ -157,12 +158,17 @@ class SmartArtCanvas : public QWidget {
 public:
     explicit SmartArtCanvas(SmartArtBlockView* block, QWidget* parent);
 
+    // The block rebuilt its diagram: the painter of the old one goes, and the canvas repaints.
+    void resultChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     SmartArtBlockView* m_block;
+    // Kept across paint events of one result, with the texts it has fitted.
+    std::optional<SmartArtPainter> m_painter;
 };
 
 } // namespace tavora::notes::canvas

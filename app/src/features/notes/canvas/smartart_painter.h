@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "src/shared/models/smartart/smartart_layout.h"
@@ -18,6 +19,8 @@ class QPainter;
 namespace tavora::notes::canvas {
 
 class SmartArtFontSet;
+class SmartArtSprites;
+class SmartArtTexts;
 
 // One drawn line of an element's text, placed relative to the top left of the text block.
 struct SmartArtTextLine {
@@ -45,7 +48,12 @@ public:
 
     // Logical pixels, the diagram's top left at the painter's origin. Nothing is clipped. Text is
     // set in the painter's font family (the app's UI font), its sizes rounded to whole pixels.
+    // Identical shapes are rasterised once per paint and copied; see paintPlain. Texts are
+    // fitted once for the painter's life: keep it while the result stays the same.
     void paint(QPainter& painter) const;
+    // Every shape rasterised on its own: what paint must look like, up to an eighth of a pixel
+    // of placement.
+    void paintPlain(QPainter& painter) const;
 
     static QPainterPath chevronPath(const QRectF& rect);
     static QPainterPath trapezoidPath(const QRectF& rect, bool narrowTop);
@@ -57,11 +65,15 @@ public:
                                         bool bold, smartart::SaAlign align, double width);
 
 private:
+    void paintWith(QPainter& painter, bool useSprites) const;
     void drawConnector(QPainter& painter, const smartart::SaConnector& connector) const;
-    void drawElement(QPainter& painter, const smartart::SaElement& element,
-                     SmartArtFontSet& fonts) const;
+    // Without sprites every shape is rasterised on its own.
+    void drawElement(QPainter& painter, const smartart::SaElement& element, SmartArtTexts& texts,
+                     SmartArtSprites* sprites) const;
 
     smartart::SaLayoutResult m_result;
+    // What the texts look like, kept from paint to paint of this result; copies share it.
+    mutable std::shared_ptr<SmartArtTexts> m_texts;
 };
 
 } // namespace tavora::notes::canvas

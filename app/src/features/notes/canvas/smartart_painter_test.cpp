@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "smartart_painter.h"
+#include "src/shared/models/smartart/smartart_models.h"
 
 namespace tavora::notes::canvas {
 namespace {
@@ -412,6 +413,176 @@ TEST(SmartArtPainter, NonFiniteValuesDrawNothingAndHugeOnesStayBounded)
     huge.note = QStringLiteral("note");
     huge.stroke = kBlue;
     EXPECT_EQ(render(withElement(huge, QSizeF(100, 100))).pixel(50, 50), qRgb(255, 0, 0));
+}
+
+// Per channel, the largest difference and the share of pixels off by more than `loose`.
+std::pair<int, double> difference(const QImage& a, const QImage& b, int loose)
+{
+    int largest = 0;
+    qsizetype off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            largest = std::max(largest, d);
+            off += d > loose;
+        }
+    }
+    return {largest, double(off) / std::max<qsizetype>(1, qsizetype(a.width()) * a.height())};
+}
+
+QImage renderEither(const SaLayoutResult& result, QPointF offset, bool plain)
+{
+    QImage image((result.size + QSizeF(2, 2)).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(offset);
+    const SmartArtPainter smartArt(result);
+    if (plain)
+        smartArt.paintPlain(painter);
+    else
+        smartArt.paint(painter);
+    painter.end();
+    return image;
+}
+
+SmartArtContent diagramOf(SmartArtLayout layout, int count)
+{
+    std::vector<SmartArtNode> nodes;
+    for (int i = 1; i <= count; ++i) {
+        std::optional<QString> note;
+        if (i % 2 == 0)
+            note = QStringLiteral("A note for %1").arg(i);
+        nodes.emplace_back(QStringLiteral("Item %1").arg(i), std::vector<SmartArtNode>{},
+                           std::move(note));
+    }
+    return SmartArtContent(QStringLiteral("d"), layout, QStringLiteral("colorful"),
+                           std::move(nodes));
+}
+
+TEST(SmartArtPainter, CopiedShapesLookLikeShapesDrawnOneByOne)
+{
+    struct Case {
+        SmartArtLayout layout;
+        QPointF offset;
+        int largest; // at most this far off anywhere
+    };
+    // Whole and half pixels sit on the sprites' grid: straight edges match to rounding; circles,
+    // whose edge coverage comes from each pixel's distance rather than the rasteriser, differ
+    // a little along the edge. Other offsets move shapes by up to an eighth of a pixel, which
+    // shows only along their edges.
+    const Case cases[] = {
+        {SmartArtLayout::teamGrid, {0, 0}, 48},
+        {SmartArtLayout::pictureCaptionList, {0.5, 0}, 3},
+        {SmartArtLayout::basicTimeline, {0, 0}, 255},
+        {SmartArtLayout::convergingRelationship, {0.3, 0.6}, 255},
+        {SmartArtLayout::basicCycle, {0, 0}, 255},
+        {SmartArtLayout::orgChart, {0.25, 0.75}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(smartArtLayoutName(c.layout).toStdString());
+        const SaLayoutResult result = buildSmartArt(diagramOf(c.layout, 9), 600);
+        const QImage plain = renderEither(result, c.offset, true);
+        const QImage copied = renderEither(result, c.offset, false);
+        const auto [largest, offShare] = difference(plain, copied, 48);
+        if (c.largest < 255) {
+            EXPECT_LE(largest, c.largest);
+        }
+        EXPECT_LT(offShare, 0.002);
+        // The copies really are there: the diagram is not blank.
+        EXPECT_GT(inkIn(copied, copied.rect()), 100);
+    }
+}
+
+// A text fitted once per paint is drawn again wherever it repeats, in each use's own colour.
+TEST(SmartArtPainter, RepeatedTextsDrawAtEveryPlaceInTheirOwnColour)
+{
+    SaLayoutResult result;
+    result.size = QSizeF(200, 60);
+    SaElement first = element(SaShapeKind::none, QRectF(0, 0, 90, 60));
+    first.text = QStringLiteral("Same");
+    SaElement second = first;
+    second.rect = QRectF(110, 0, 90, 60);
+    second.textColor = kRed;
+    result.elements = {first, second};
+    const QImage image = render(result);
+    const QImage left = image.copy(0, 0, 90, 60);
+    const QImage right = image.copy(110, 0, 90, 60);
+    EXPECT_GT(inkIn(left, left.rect()), 20);
+    int red = 0;
+    for (int y = 0; y < right.height(); ++y)
+        for (int x = 0; x < right.width(); ++x)
+            red += qRed(right.pixel(x, y)) > 200 && qGreen(right.pixel(x, y)) < 100;
+    EXPECT_GT(red, 10);
+    // Same shapes of ink in both places.
+    EXPECT_EQ(inkRows(left, left.rect()), inkRows(right, right.rect()));
+}
+
+// A repaint of part of the diagram draws there what a full paint draws, including text that
+// runs below its box into the repainted part and a connector crossing it.
+TEST(SmartArtPainter, PartialRepaintsMatchTheFullPaintInside)
+{
+    SaLayoutResult result = buildSmartArt(diagramOf(SmartArtLayout::teamGrid, 6), 600);
+    SaElement tall = element(SaShapeKind::roundedRect, QRectF(20, 20, 120, 20), kRed);
+    tall.text = QStringLiteral("one two three four five six seven eight nine ten");
+    tall.fontSize = 14;
+    result.elements.append(tall);
+    result.connectors.append(connector({0, 10}, {600, 300}, SaConnectorKind::arrow, 3));
+    const QImage full = render(result);
+    for (const QRect clip : {QRect(20, 66, 130, 20), QRect(300, 100, 50, 50), QRect(0, 0, 600, 30),
+                             QRect(250, 150, 200, 120)}) {
+        SCOPED_TRACE(testing::Message() << clip.x() << "," << clip.y());
+        QImage part(full.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::white);
+        QPainter painter(&part);
+        painter.setClipRect(clip);
+        SmartArtPainter(result).paint(painter);
+        painter.end();
+        EXPECT_EQ(difference(full.copy(clip), part.copy(clip), 0).first, 0);
+    }
+}
+
+// A painter kept across paints draws each paint as a fresh one would, also after its font changed.
+TEST(SmartArtPainter, KeptPainterRepaintsAsAFreshOne)
+{
+    const SaLayoutResult result = buildSmartArt(diagramOf(SmartArtLayout::basicProcess, 4), 500);
+    const auto paintWith = [&](const SmartArtPainter& smartArt, const QString& family) {
+        QImage image(result.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setFamily(family);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, family == QStringLiteral("wide") ? 3 : 0);
+        painter.setFont(font);
+        smartArt.paint(painter);
+        return image;
+    };
+    const SmartArtPainter kept(result);
+    const QImage first = paintWith(kept, QStringLiteral("narrow"));
+    EXPECT_EQ(paintWith(kept, QStringLiteral("narrow")), first);
+    const QImage wide = paintWith(kept, QStringLiteral("wide"));
+    EXPECT_NE(wide, first);
+    EXPECT_EQ(wide, paintWith(SmartArtPainter(result), QStringLiteral("wide")));
+}
+
+// A far-off, a NaN-sized and a huge shape fall back to drawing them plainly.
+TEST(SmartArtPainter, ShapesBeyondTheSpritesAreDrawnPlainly)
+{
+    SaLayoutResult result;
+    result.size = QSizeF(100, 100);
+    SaElement big = element(SaShapeKind::circle, QRectF(-900, -900, 1900, 1900), kRed);
+    big.stroke = kBlue;
+    result.elements.append(big);
+    SaElement far = element(SaShapeKind::roundedRect, QRectF(-1e12, 10, 20, 20), kBlue);
+    far.stroke = kBlue;
+    result.elements.append(far);
+    const QImage image = render(result);
+    EXPECT_EQ(image.pixel(50, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(difference(image, renderEither(result, {0, 0}, true).copy(0, 0, 100, 100), 0).first,
+              0);
 }
 
 } // namespace
