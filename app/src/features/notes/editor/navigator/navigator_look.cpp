@@ -14,7 +14,7 @@ namespace {
 
 QString cssRgba(const QColor& c)
 {
-    return QStringLiteral("cssRgba(%1,%2,%3,%4)")
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(c.red())
         .arg(c.green())
         .arg(c.blue())
