@@ -102,6 +102,12 @@ QString real(double value)
     return QString::fromStdString(formatReal(value));
 }
 
+// A non-finite real is left out, as if it were its default.
+bool differs(double value, double def)
+{
+    return std::isfinite(value) && value != def;
+}
+
 // A root label starting like structure, or empty, would change how the node lines read.
 QString rootLineText(const QString& shown)
 {
@@ -313,8 +319,11 @@ private:
             line(at + QLatin1String(key) + QStringLiteral(": ") + value);
         };
         field("node-id", escaped(node.id));
-        if (node.xPosition)
-            field("position", real(*node.xPosition) + u' ' + real(node.yPosition.value_or(0.0)));
+        // A non-finite coordinate, which no reader accepts, counts as unset.
+        if (node.xPosition && std::isfinite(*node.xPosition)) {
+            const double y = node.yPosition.value_or(0.0);
+            field("position", real(*node.xPosition) + u' ' + real(std::isfinite(y) ? y : 0.0));
+        }
         if (!node.notes.isEmpty())
             field("notes", escaped(node.notes));
         if (!node.emoji.isEmpty())
@@ -338,19 +347,19 @@ private:
             field("fg", escaped(s.textColor));
         if (s.borderColor != d.borderColor)
             field("border", escaped(s.borderColor));
-        if (s.borderWidth != d.borderWidth)
+        if (differs(s.borderWidth, d.borderWidth))
             field("border-width", real(s.borderWidth));
-        if (s.fontSize != d.fontSize)
+        if (differs(s.fontSize, d.fontSize))
             field("font-size", real(s.fontSize));
         if (s.fontFamily != d.fontFamily)
             field("font-family", escaped(s.fontFamily));
         if (s.shape != d.shape)
             field("shape", QString(nodeShapeName(s.shape)));
-        if (s.width != d.width)
+        if (differs(s.width, d.width))
             field("width", real(s.width));
-        if (s.height != d.height)
+        if (differs(s.height, d.height))
             field("height", real(s.height));
-        if (s.opacity != d.opacity)
+        if (differs(s.opacity, d.opacity))
             field("opacity", real(s.opacity));
         if (!node.tags.isEmpty()) {
             QStringList tags;
@@ -404,9 +413,9 @@ private:
             line(QStringLiteral("  pattern: ") + QString(linePatternName(c.linePattern)));
         if (c.labelMode != d.labelMode)
             line(QStringLiteral("  label-mode: ") + QString(labelModeName(c.labelMode)));
-        if (c.labelPosition != d.labelPosition)
+        if (differs(c.labelPosition, d.labelPosition))
             line(QStringLiteral("  label-pos: ") + real(c.labelPosition));
-        if (c.labelOffset != d.labelOffset)
+        if (differs(c.labelOffset, d.labelOffset))
             line(QStringLiteral("  label-offset: ") + real(c.labelOffset));
         if (c.labelTextColor != d.labelTextColor)
             line(QStringLiteral("  label-fg: ") + escaped(c.labelTextColor));

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,9 @@ TEST(MindMapTextFormat, NodeLinesFollowNotesPositionAndStyleDefaults)
     MindMapNode& c = addChild(map, "b", "c", "Plain");
     c.style.borderWidth = 2.0;
     c.style.fontSize = 14.0;
+    c.style.width = std::numeric_limits<double>::infinity();
+    c.xPosition = std::numeric_limits<double>::quiet_NaN();
+    c.yPosition = 3.0;
     const QStringList lines = linesOf(writeMirel(map));
     const qsizetype a = lines.indexOf("  [left] Left one");
     ASSERT_GE(a, 0);
