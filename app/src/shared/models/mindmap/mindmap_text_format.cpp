@@ -670,6 +670,8 @@ std::optional<MindMapData> read(QStringView text, const Timestamp& now)
 {
     if (text.size() > kMaxMirelChars)
         return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF))) // a byte-order mark left by an editor
+        text = text.sliced(1);
     QList<QStringView> lines = text.split(u'\n');
     for (QStringView& l : lines)
         if (l.endsWith(u'\r'))

@@ -240,7 +240,8 @@ TEST(MindMapTextFormat, MetadataAndConnectionsAsDescribed)
 
 TEST(MindMapTextFormat, TextWithoutEscapesReadsAsWritten)
 {
-    const QString text = "VAZOVIRAZEVA 1.0\r\nmap-id: m9\r\ntitle: A: b\r\n"
+    const QString text = QString(QChar(0xFEFF)) +
+                         "VAZOVIRAZEVA 1.0\r\nmap-id: m9\r\ntitle: A: b\r\n"
                          "created: 2024-05-01T09:30:00.000Z\r\n\r\ntheme:\r\n  layout: tree\r\n"
                          "\r\n---\r\n\r\nTop: level\r\n  node-id: root\r\n\r\n"
                          "  [up] Child [x] y\r\n    node-id: k\r\n    > line one\r\n"
