@@ -47,4 +47,17 @@ DialogCard* askDeleteDocument(QWidget* anchor, const DocumentMeta& document, QCh
     return dialog;
 }
 
+QList<MenuItem> documentMenuItems(std::function<void()> onRename, std::function<void()> onDelete)
+{
+    return {
+        MenuItem{.text = QStringLiteral("Rename"),
+                 .iconName = QStringLiteral("edit"),
+                 .action = std::move(onRename)},
+        MenuItem{.text = QStringLiteral("Delete"),
+                 .iconName = QStringLiteral("delete"),
+                 .destructive = true,
+                 .action = std::move(onDelete)},
+    };
+}
+
 } // namespace tavora::notes

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <functional>
 
 #include "src/features/notes/library/document_meta.h"
+#include "src/shared/widgets/menu.h"
 
 class QWidget;
 
@@ -22,5 +24,7 @@ PromptDialog* askDocumentName(QWidget* anchor, const DocumentMeta& document,
 // before the name.
 DialogCard* askDeleteDocument(QWidget* anchor, const DocumentMeta& document, QChar opening,
                               std::function<void()> onDelete);
+// A document row's or card's menu: "Rename" and "Delete", each calling its action.
+QList<MenuItem> documentMenuItems(std::function<void()> onRename, std::function<void()> onDelete);
 
 } // namespace tavora::notes

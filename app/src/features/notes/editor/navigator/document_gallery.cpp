@@ -300,23 +300,15 @@ QFrame* DocumentGallery::makeDocumentCard(const DocumentMeta& meta)
 QList<MenuItem> DocumentGallery::documentMenu(const QString& documentId)
 {
     const QPointer<DocumentGallery> self(this);
-    return {
-        MenuItem{.text = QStringLiteral("Rename"),
-                 .iconName = QStringLiteral("edit"),
-                 .action =
-                     [self, documentId] {
-                         if (self)
-                             self->promptRename(documentId);
-                     }},
-        MenuItem{.text = QStringLiteral("Delete"),
-                 .iconName = QStringLiteral("delete"),
-                 .destructive = true,
-                 .action =
-                     [self, documentId] {
-                         if (self)
-                             self->confirmDelete(documentId);
-                     }},
-    };
+    return documentMenuItems(
+        [self, documentId] {
+            if (self)
+                self->promptRename(documentId);
+        },
+        [self, documentId] {
+            if (self)
+                self->confirmDelete(documentId);
+        });
 }
 
 PromptDialog* DocumentGallery::promptRename(const QString& documentId)

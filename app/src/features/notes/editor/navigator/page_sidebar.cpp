@@ -313,23 +313,15 @@ void PageSidebar::refreshDocuments()
 QList<MenuItem> PageSidebar::documentMenu(const QString& documentId)
 {
     const QPointer<PageSidebar> self(this);
-    return {
-        MenuItem{.text = QStringLiteral("Rename"),
-                 .iconName = QStringLiteral("edit"),
-                 .action =
-                     [self, documentId] {
-                         if (self)
-                             self->promptRename(documentId);
-                     }},
-        MenuItem{.text = QStringLiteral("Delete"),
-                 .iconName = QStringLiteral("delete"),
-                 .destructive = true,
-                 .action =
-                     [self, documentId] {
-                         if (self)
-                             self->confirmDelete(documentId);
-                     }},
-    };
+    return documentMenuItems(
+        [self, documentId] {
+            if (self)
+                self->promptRename(documentId);
+        },
+        [self, documentId] {
+            if (self)
+                self->confirmDelete(documentId);
+        });
 }
 
 PromptDialog* PageSidebar::promptRename(const QString& documentId)
