@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "math_editing.h"
+#include "src/shared/widgets/math/math_typesetter.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes::canvas {
@@ -40,7 +41,11 @@ TEST(MathEditing, SnippetsReplaceTheSelectionAndPutTheCaretIntoTheFirstEmptyBrac
         {"ab", 1, 1, "_{}", {"a_{}b", 3}},
         // Braces that hold something are not empty braces.
         {"", 0, 0, R"(\frac{d}{dx})", {R"(\frac{d}{dx})", 12}},
-        {"", 0, 0, R"(\begin{cases} {} \\  \end{cases})", {R"(\begin{cases} {} \\  \end{cases})", 15}},
+        {"",
+         0,
+         0,
+         R"(\begin{cases} {} \\  \end{cases})",
+         {R"(\begin{cases} {} \\  \end{cases})", 15}},
         // Offsets past the end are the end.
         {"ab", 9, 12, "=", {"ab=", 3}},
     };
@@ -57,8 +62,8 @@ TEST(MathEditing, TheKeyboardHasItsSixCategoriesInOrder)
         names << c.name;
         counts.push_back(c.keys.size());
     }
-    EXPECT_EQ(names, (QStringList{"Greek", "Operators", "Relations", "Calculus", "Layout",
-                                  "Physics"}));
+    EXPECT_EQ(names,
+              (QStringList{"Greek", "Operators", "Relations", "Calculus", "Layout", "Physics"}));
     EXPECT_EQ(counts, (std::vector<std::size_t>{30, 18, 24, 23, 12, 20}));
     for (const MathKeyCategory& c : mathKeyboardTable()) {
         QSet<QString> labels;
@@ -124,6 +129,37 @@ TEST(MathEditing, KeyboardColumnsFollowTheWidthWithinFourToFourteen)
     for (const auto& [width, columns] : cases)
         EXPECT_EQ(mathKeyboardColumns(width), columns) << width;
     EXPECT_EQ(mathKeyboardColumns(std::numeric_limits<double>::quiet_NaN()), 4);
+}
+
+// Every key of the keyboard, with a letter put into its empty braces, typesets in both styles.
+TEST(MathEditing, EveryKeyboardSnippetTypesets)
+{
+    math::MathTypesetter typesetter;
+    QSet<QString> seen;
+    for (const MathKeyCategory& c : mathKeyboardTable()) {
+        for (const MathKey& key : c.keys) {
+            if (seen.contains(key.latex))
+                continue;
+            seen.insert(key.latex);
+            QString source = key.latex;
+            source.replace(QStringLiteral("{}"), QStringLiteral("{x}"));
+            // "&", "\\" and \hline are keys for inside a matrix; try them there.
+            const QString bare = source.trimmed();
+            if (bare == QStringLiteral("&") || bare == QStringLiteral(R"(\\)"))
+                source = QStringLiteral(R"(\begin{array}{cc} a )") + source +
+                         QStringLiteral(R"( b \end{array})");
+            else if (bare == QStringLiteral(R"(\hline)"))
+                source = QStringLiteral(R"(\begin{array}{c} a \\ \hline b \end{array})");
+            for (const bool display : {false, true}) {
+                QString error;
+                const auto result = typesetter.typeset(source, 20, display, &error);
+                ASSERT_TRUE(result.has_value())
+                    << key.latex.toStdString() << ": " << error.toStdString();
+                EXPECT_GT(result->width(), 0) << key.latex.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 100);
 }
 
 } // namespace
