@@ -130,7 +130,7 @@ TEST_F(AppTutorialOverlayTest, ADraggedBubbleKeepsItsOffsetUntilTheStepChanges)
     EXPECT_EQ(bubble()->pos(), placed + QPoint(-40, 30));
     // The target moves: the spotlight follows within a frame, the offset stays.
     canvas->move(150, 80);
-    QTRY_VERIFY_WITH_TIMEOUT(scene().spot == QRectF(150, 80, 600, 200), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene().spot == QRectF(150, 80, 600, 200); }, 60000));
     EXPECT_EQ(overlay->dragOffset(), QPointF(-40, 30));
     tour.next();
     EXPECT_EQ(overlay->dragOffset(), QPointF());

@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
-#include <deque>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <deque>
 #include <gtest/gtest.h>
 
 #include "block_chrome.h"
@@ -77,7 +77,8 @@ TEST(CanvasGeometryTest, NumberedListsRestartAfterOtherBlocks)
 {
     std::vector<BlockNode> nodes;
     for (int i = 0; i < 3; ++i)
-        nodes.push_back(textBlock(QStringLiteral("n%1").arg(i), QString(), TextBlockType::numberedList));
+        nodes.push_back(
+            textBlock(QStringLiteral("n%1").arg(i), QString(), TextBlockType::numberedList));
     nodes.push_back(textBlock(QStringLiteral("p"), QString()));
     nodes.push_back(textBlock(QStringLiteral("m0"), QString(), TextBlockType::numberedList));
     nodes.push_back(textBlock(QStringLiteral("m1"), QString(), TextBlockType::numberedList));
@@ -99,8 +100,8 @@ TEST(TextBlockStyleTest, HeadingsAndListsPickTheirSize)
         int weight;
     };
     const Row rows[] = {
-        {TextBlockType::body, 1, 12, 22, 700},  {TextBlockType::body, 1, 16, 16, 700},
-        {TextBlockType::body, 2, 12, 18, 600},  {TextBlockType::bulletList, 0, 20, 14, 400},
+        {TextBlockType::body, 1, 12, 22, 700},       {TextBlockType::body, 1, 16, 16, 700},
+        {TextBlockType::body, 2, 12, 18, 600},       {TextBlockType::bulletList, 0, 20, 14, 400},
         {TextBlockType::bulletList, 1, 12, 22, 700}, {TextBlockType::body, 0, 15, 15, 400},
     };
     for (const Row& row : rows) {
@@ -138,7 +139,8 @@ protected:
         callbacks.onReorderBlocks = [this](int from, int to) { reorders.append({from, to}); };
         callbacks.onTapEmptyArea = [this] { ++emptyTaps; };
         callbacks.onTitleChanged = [this](const QString& text) { titles.append(text); };
-        callbacks.onNavigateToPage = [this](const QString& pageId, const std::optional<QString>& block) {
+        callbacks.onNavigateToPage = [this](const QString& pageId,
+                                            const std::optional<QString>& block) {
             navigations.append(pageId + QLatin1Char('#') + block.value_or(QString()));
         };
         canvas = std::make_unique<CanvasArea>(&controller, callbacks);
@@ -230,8 +232,8 @@ TEST_F(CanvasFixture, HeadingAttributionsAreDrawnLarger)
 TEST_F(CanvasFixture, EnterInAListCallsTheHostInsteadOfBreakingTheLine)
 {
     DocumentPageData& page = newPage();
-    page.nodes.push_back(textBlock(QStringLiteral("l1"), QStringLiteral("item"),
-                                   TextBlockType::bulletList));
+    page.nodes.push_back(
+        textBlock(QStringLiteral("l1"), QStringLiteral("item"), TextBlockType::bulletList));
     page.nodes.push_back(textBlock(QStringLiteral("p1"), QStringLiteral("para")));
     int enters = 0;
     page.nodes[0].text()->onEnter = [&] {
@@ -425,7 +427,7 @@ TEST_F(CanvasFixture, AnIdleCanvasStopsLayingOut)
     DocumentPageData& page = newPage();
     page.nodes.push_back(textBlock(QStringLiteral("a"), QStringLiteral("text")));
     show(page);
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas->relayoutPending(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->relayoutPending(); }, 60000));
     const int settled = canvas->relayoutCount();
     for (int round = 0; round < 50; ++round)
         QCoreApplication::processEvents();
@@ -475,9 +477,9 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
               nullptr);
 
     // The delete button: on a selected mind map or reminder, never on a plain paragraph.
-    for (const auto& [id, shown] : {std::pair{QStringLiteral("t"), true},
-                                    std::pair{QStringLiteral("r"), true},
-                                    std::pair{QStringLiteral("p"), false}}) {
+    for (const auto& [id, shown] :
+         {std::pair{QStringLiteral("t"), true}, std::pair{QStringLiteral("r"), true},
+          std::pair{QStringLiteral("p"), false}}) {
         selected = id;
         refresh();
         EXPECT_EQ(canvas->chromeFor(id)->deleteButton()->isVisible(), shown) << id.toStdString();

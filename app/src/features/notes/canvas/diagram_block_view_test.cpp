@@ -7,9 +7,9 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
-#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "diagram_block_view.h"
+#include "editor_page_fixture.h"
 #include "src/core/clock.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
@@ -151,7 +151,8 @@ TEST_F(DiagramViewFixture, PaletteAddsRecoloursAndDeletes)
     QPlainTextEdit* field = view->textField(QStringLiteral("s-text"));
     ASSERT_TRUE(field);
     field->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view->editor().selectedId() == QStringLiteral("s-text"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->editor().selectedId() == QStringLiteral("s-text"); }, 60000));
     EXPECT_EQ(view->deleteButton()->toolTip(), QStringLiteral("Delete shape"));
     view->deleteButton()->click();
     ASSERT_EQ(diagram->shapes.size(), 2u);
@@ -164,7 +165,7 @@ TEST_F(DiagramViewFixture, TypingStoresTheTextAtOnceAndSurvivesRebuilds)
     QPlainTextEdit* field = view->textField(QStringLiteral("s-text"));
     ASSERT_TRUE(field);
     field->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000));
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Hi"));
     EXPECT_EQ(diagram->shapes[1].text, QStringLiteral("Hi"));

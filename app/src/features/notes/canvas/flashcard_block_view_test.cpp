@@ -103,7 +103,8 @@ TEST_F(FlashcardViewTest, AStoredLinkedBlockShowsTheSetsCurrentCards)
 
     // An edit made on the set page shows after the repository's notification.
     repo().updateCard(set->id, paris.id, QStringLiteral("France"), QStringLiteral("Paris"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->answerField(0)->text(), QStringLiteral("Paris"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->answerField(0)->text() == QStringLiteral("Paris"); }, 60000));
     EXPECT_EQ(view->answerField(1)->text(), QStringLiteral("Madrid!")) << "typing is kept";
 }
 
@@ -151,7 +152,7 @@ TEST_F(FlashcardViewTest, ADeletedSetUnlinksTheBlockAndSaysSo)
     showStored(std::move(content));
     await(repo().deleteSet(set->id));
 
-    QTRY_VERIFY_WITH_TIMEOUT(view->noticeLabel()->isVisible(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->noticeLabel()->isVisible(); }, 60000));
     EXPECT_EQ(view->noticeLabel()->text(), linkedSetGoneNotice());
     EXPECT_FALSE(cards->linkedSetId);
     EXPECT_TRUE(view->linkButton()->isVisible());

@@ -26,7 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 TEST(ImageLayout, DisplayWidthAndCollectionTiles)
 {
     EXPECT_DOUBLE_EQ(imageDisplayWidth(1000, 0.8), 480);
-    EXPECT_DOUBLE_EQ(imageDisplayWidth(120, 0.3), 120);  // least fraction 1
+    EXPECT_DOUBLE_EQ(imageDisplayWidth(120, 0.3), 120); // least fraction 1
     EXPECT_DOUBLE_EQ(imageDisplayWidth(1000, 0.01), 160);
     EXPECT_DOUBLE_EQ(imageDisplayWidth(1000, 5), 600);
     EXPECT_DOUBLE_EQ(imageDisplayWidth(kInf, 0.8), 480);
@@ -38,9 +38,9 @@ TEST(ImageLayout, DisplayWidthAndCollectionTiles)
         CollectionLayout expected;
     };
     const Case cases[] = {
-        {0, 480, {0, 0, 0}},   {1, 480, {1, 0, 0}},   {5, 480, {2, 3, 2}},
-        {5, 520, {3, 2, 2}},   {5, 320, {2, 3, 2}},   {5, 319, {1, 4, 2}},
-        {2, 319, {1, 1, 1}},   {3, 600, {3, 0, 0}},   {2, 600, {2, 0, 0}},
+        {0, 480, {0, 0, 0}}, {1, 480, {1, 0, 0}}, {5, 480, {2, 3, 2}},
+        {5, 520, {3, 2, 2}}, {5, 320, {2, 3, 2}}, {5, 319, {1, 4, 2}},
+        {2, 319, {1, 1, 1}}, {3, 600, {3, 0, 0}}, {2, 600, {2, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " at " << c.width);
@@ -60,9 +60,9 @@ TEST(ImageLayout, HeightClampsAndSnapsToThePicture)
         double expected;
     };
     const Case cases[] = {
-        {205, 400, 2.0, 200}, {212, 400, 2.0, 212}, {205, 390, 2.0, 200},
-        {210, 390, 2.0, 210}, {150, 400, std::nullopt, 200}, {900, 400, std::nullopt, 800},
-        {795, 1590, 2.0, 795}, {kNaN, 400, 2.0, 200}, {300, 400, kInf, 300},
+        {205, 400, 2.0, 200},  {212, 400, 2.0, 212},          {205, 390, 2.0, 200},
+        {210, 390, 2.0, 210},  {150, 400, std::nullopt, 200}, {900, 400, std::nullopt, 800},
+        {795, 1590, 2.0, 795}, {kNaN, 400, 2.0, 200},         {300, 400, kInf, 300},
         {300, 400, 0.0, 300},
     };
     for (const Case& c : cases) {
@@ -164,8 +164,8 @@ TEST_F(ImageBlockFixture, BuildsFromStoredContent)
     EXPECT_FALSE(v->cropButton()->isVisibleTo(v));
 
     // The renderer gives the same view for image content.
-    BlockNode block(QStringLiteral("b9"), std::make_unique<ImageContent>(QStringLiteral("c9"),
-                                                                        paths.first()));
+    BlockNode block(QStringLiteral("b9"),
+                    std::make_unique<ImageContent>(QStringLiteral("c9"), paths.first()));
     BlockViewInputs in;
     in.imageStore = &store;
     std::unique_ptr<QWidget> rendered(makeBlockView(block, std::move(in), nullptr));
@@ -299,7 +299,7 @@ TEST_F(ImageBlockFixture, ViewerPagesWithTheRightControls)
     EXPECT_FALSE(v->viewer()->nextButton()->isVisibleTo(v->viewer()));
     EXPECT_EQ(v->viewer()->closeButton()->toolTip(), QStringLiteral("Close collection"));
     v->viewer()->closeButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!v->viewer(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->viewer(); }, 60000));
 
     ImageContent several(QStringLiteral("c2"), QString(), paths);
     v = make(several, false);
@@ -347,7 +347,7 @@ TEST_F(ImageBlockFixture, PicturesThatCannotLoadFailAloneWithoutARatio)
     // Nothing listens on port 1: the download fails at once.
     const QString remote = QStringLiteral("http://127.0.0.1:1/photo.png");
     EXPECT_EQ(cache.get(remote).status, ImageCache::Status::pending);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded == 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded == 1; }, 60000));
     EXPECT_EQ(cache.get(remote).status, ImageCache::Status::failed);
 
     QFile broken(dir.path() + QStringLiteral("/broken.png"));

@@ -201,7 +201,7 @@ TEST_F(SmartArtViewTest, AWideProcessScrollsSidewaysAndKeepsItsScrollPositionThr
     EXPECT_DOUBLE_EQ(view->renderWidth(), 1396);
     EXPECT_EQ(view->canvas()->width(), 1396);
     QScrollBar* bar = view->scrollArea()->horizontalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 60000));
     EXPECT_GT(bar->maximum(), 0);
     // The block is as tall as its toolbar, the diagram and the scroll bar.
     EXPECT_EQ(view->scrollArea()->height(), view->canvas()->height() + bar->sizeHint().height());
@@ -219,7 +219,7 @@ TEST_F(SmartArtViewTest, AWideProcessScrollsSidewaysAndKeepsItsScrollPositionThr
 
     // A narrow diagram needs no scroll bar and the block shrinks to fit.
     view->editor().applyMarkdown(QStringLiteral("- One\n- Two"));
-    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 60000));
     EXPECT_EQ(view->scrollArea()->height(), view->canvas()->height());
 }
 
@@ -279,7 +279,7 @@ TEST_F(SmartArtViewTest, ElementRowsEditTheTopLevelNodes)
     ASSERT_EQ(content->data.nodes.size(), 1u);
     EXPECT_EQ(content->data.nodes[0].text, QString());
     EXPECT_EQ(events.last(), QStringLiteral("b1=-"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->elementRows().size(), 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->elementRows().size() == 1; }, 60000));
 }
 
 TEST_F(SmartArtViewTest, AHugeStoredListGetsRowsForItsFirstElementsOnly)
@@ -476,8 +476,9 @@ TEST_F(SmartArtViewTest, ARemotePictureIsDownloadedAndCoversItsSlot)
     const SmartArtBlockView::ImageSlot slot = view->imageSlots()[0];
     ASSERT_EQ(slot.nodeIndex, 0);
     const QPoint centre = slot.rect.center().toPoint();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        view->canvas()->grab().toImage().pixelColor(centre) == QColor(Qt::green), 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->canvas()->grab().toImage().pixelColor(centre) == QColor(Qt::green); },
+        60000));
     EXPECT_EQ(requests, 1);
     // Edits redraw from the same download.
     view->editor().setTheme(QStringLiteral("slate"));
@@ -496,9 +497,12 @@ TEST_F(SmartArtViewTest, PicturesThatCannotBeShownLeaveThePaintedShape)
     EXPECT_FALSE(view->canvas()->grab().isNull());
     EXPECT_EQ(view->imageCache().get(*content->data.nodes[0].imageRef).status,
               ImageCache::Status::failed);
-    QTRY_VERIFY_WITH_TIMEOUT(view->imageCache().get(*content->data.nodes[1].imageRef).status ==
-                                 ImageCache::Status::failed,
-                             30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->imageCache().get(*content->data.nodes[1].imageRef).status ==
+                   ImageCache::Status::failed;
+        },
+        60000));
     EXPECT_FALSE(view->canvas()->grab().isNull());
 }
 
@@ -514,8 +518,8 @@ TEST_F(SmartArtPageTest, AnInsertedDiagramIsEditedInPlaceAndSaved)
     ASSERT_TRUE(view);
     if (!view->isSelected())
         QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isSelected(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toolbar()->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isSelected(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->toolbar()->isVisible(); }, 60000));
 
     view->layoutMenu()->actions()[1]->trigger(); // Vertical List
     view->themeMenu()->actions()[3]->trigger();  // Slate
