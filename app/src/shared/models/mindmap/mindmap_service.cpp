@@ -543,4 +543,27 @@ void MindMapService::moveNodePosition(const QString& id, QPointF delta)
     markChanged();
 }
 
+void MindMapService::setTitle(const QString& title)
+{
+    if (m_data.title == title)
+        return;
+    m_data.title = title;
+    m_data.modifiedAt = now();
+    markChanged();
+}
+
+void MindMapService::setMetadataValue(const std::string& key, Json value)
+{
+    if (!m_data.metadata.is_object())
+        m_data.metadata = Json::object();
+    if (const auto it = m_data.metadata.find(key); it != m_data.metadata.end() && *it == value)
+        return;
+    // A new object in place of the old: holders may share nested values.
+    Json metadata = m_data.metadata;
+    metadata[key] = std::move(value);
+    m_data.metadata = std::move(metadata);
+    m_data.modifiedAt = now();
+    markChanged();
+}
+
 } // namespace tavora::mindmap

@@ -105,6 +105,11 @@ public:
     // Records a snapshot now; the canvas calls it before a drag, a resize or a multi-delete.
     void saveToUndoStack();
 
+    // Settings of the map as a whole that the editor changes without an undo step: the title
+    // and a metadata value ("cleanMode"). Each stamps the map; an equal value changes nothing.
+    void setTitle(const QString& title);
+    void setMetadataValue(const std::string& key, Json value);
+
     // Placement.
     struct AddOptions {
         std::optional<QString> direction; // a direction word places the node on that side

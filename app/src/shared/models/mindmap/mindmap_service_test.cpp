@@ -164,6 +164,26 @@ TEST(MindMapService, EveryChangeCountsAndSignalsOnce)
     }
 }
 
+TEST(MindMapService, TitleAndSettingsChangeWithoutAStepAndOnlyWhenDifferent)
+{
+    MindMapService service(smallMap());
+    int emitted = 0;
+    QObject::connect(&service, &MindMapService::changed, [&] { ++emitted; });
+    const Json shared = service.data().metadata;
+
+    service.setTitle(QStringLiteral("Plan")); // unchanged
+    service.setMetadataValue("cleanMode", true);
+    service.setMetadataValue("cleanMode", true); // unchanged
+    service.setTitle(QStringLiteral("Plan B"));
+
+    EXPECT_EQ(emitted, 2);
+    EXPECT_EQ(service.revision(), 2u);
+    EXPECT_FALSE(service.canUndo());
+    EXPECT_EQ(service.data().title, QStringLiteral("Plan B"));
+    EXPECT_EQ(service.data().metadata.value("cleanMode", false), true);
+    EXPECT_FALSE(shared.contains("cleanMode")); // the old object is left as it was
+}
+
 TEST(MindMapService, RefusalsLeaveTheMapAndSayWhy)
 {
     MindMapService service(smallMap());
