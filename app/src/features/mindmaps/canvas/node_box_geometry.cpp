@@ -54,7 +54,7 @@ QRgb parseColor(QStringView text)
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     });
     const uint value = digits.toUInt(&ok, 16);
-    return ok && allHex ? QRgb(0xFF000000u | value) : look::kUnreadableColour;
+    return ok && allHex ? QRgb(value | (255u << 24)) : look::kUnreadableColour;
 }
 
 bool isFloatingText(const NodeStyle& style)
