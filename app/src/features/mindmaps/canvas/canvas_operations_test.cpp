@@ -9,7 +9,7 @@ using mindmap::MindMapData;
 using mindmap::MindMapNode;
 using mindmap::MindMapService;
 
-struct Recorder {
+struct OpsRecorder {
     QStringList selected;
     QList<QSet<QString>> selections;
     QStringList linkTaps;
@@ -35,7 +35,7 @@ struct Recorder {
 };
 
 // Root at the origin and three children placed by hand.
-MindMapData sampleMap()
+MindMapData operationsSampleMap()
 {
     MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
     map.rootNode().xPosition = 0;
@@ -57,11 +57,11 @@ MindMapData sampleMap()
     return map;
 }
 
-struct Fixture {
-    MindMapService service{sampleMap()};
+struct OpsFixture {
+    MindMapService service{operationsSampleMap()};
     CanvasOperations ops{service};
-    Recorder rec;
-    Fixture()
+    OpsRecorder rec;
+    OpsFixture()
     {
         ops.setCallbacks(rec.callbacks());
         ops.viewport().setViewportSize(QSizeF(800, 600));
@@ -79,9 +79,9 @@ TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesThreeUndoSteps)
         {false, true, {0, 0}}, {true, true, {0, 0}}, {false, false, {-2500, -2500}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floating);
-        MindMapService service(sampleMap());
+        MindMapService service(operationsSampleMap());
         CanvasOperations ops(service);
-        Recorder rec;
+        OpsRecorder rec;
         ops.setCallbacks(rec.callbacks());
         if (c.laidOut)
             ops.viewport().setViewportSize(QSizeF(800, 600));
@@ -121,7 +121,7 @@ TEST(CanvasOperations, NodeTapsFollowTheModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        OpsFixture f;
         f.ops.setModes(c.modes);
         if (c.testSet)
             f.ops.setTestNodeIds(QSet<QString>{"a"});
@@ -141,7 +141,7 @@ TEST(CanvasOperations, NodeTapsFollowTheModes)
 
 TEST(CanvasOperations, MarqueeSelectsOverlappingBoxesOnly)
 {
-    Fixture f;
+    OpsFixture f;
     // Node "a" spans canvas x 2725..2875, y 2475..2525.
     struct Case {
         const char* name;
@@ -156,7 +156,7 @@ TEST(CanvasOperations, MarqueeSelectsOverlappingBoxesOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture g;
+        OpsFixture g;
         g.ops.setModes({.select = true});
         ASSERT_TRUE(g.ops.beginMarquee(c.from));
         g.ops.updateMarquee(c.to);
@@ -172,7 +172,7 @@ TEST(CanvasOperations, MarqueeSelectsOverlappingBoxesOnly)
 
 TEST(CanvasOperations, MarqueeReachesFoldedNodesAndCancelsQuietly)
 {
-    Fixture f;
+    OpsFixture f;
     f.service.updateNode(mindmap::kRootId, {.foldedDirections = OrderedMap<QString, bool>{}});
     OrderedMap<QString, bool> folded;
     for (const char* side : {"top", "right", "bottom", "left"})
@@ -192,7 +192,7 @@ TEST(CanvasOperations, MarqueeReachesFoldedNodesAndCancelsQuietly)
 
 TEST(CanvasOperations, PointerCountIsClamped)
 {
-    Fixture f;
+    OpsFixture f;
     for (int i = 0; i < 12; ++i)
         f.ops.pointerDown({0, 0});
     f.ops.pointerUp();
@@ -201,7 +201,7 @@ TEST(CanvasOperations, PointerCountIsClamped)
 
 TEST(CanvasOperations, DragsMoveTheMultiSelectionWithOneUndoStep)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.setModes({.select = true});
     f.ops.beginMarquee({2700, 2450});
     f.ops.updateMarquee({2900, 2750}); // a and b
@@ -223,7 +223,7 @@ TEST(CanvasOperations, DragsMoveTheMultiSelectionWithOneUndoStep)
 
 TEST(CanvasOperations, ResizeFromACornerMovesTheCentre)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.beginResize("a");
     f.ops.resizeNode("a", Corner::bottomRight, {30, 20});
     const MindMapNode* a = f.service.getNode("a");
@@ -235,7 +235,7 @@ TEST(CanvasOperations, ResizeFromACornerMovesTheCentre)
 
 TEST(CanvasOperations, EmptyTapClearsUnlessAmending)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.setModes({.select = true});
     f.ops.beginMarquee({2700, 2450});
     f.ops.updateMarquee({2900, 2750});
@@ -254,7 +254,7 @@ TEST(CanvasOperations, EmptyTapClearsUnlessAmending)
 
 TEST(CanvasOperations, DeleteSelectedNodesIsOneUndoStep)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.setModes({.select = true});
     f.ops.beginMarquee({2000, 2400});
     f.ops.updateMarquee({2900, 2750}); // root, a, b and c
@@ -270,7 +270,7 @@ TEST(CanvasOperations, DeleteSelectedNodesIsOneUndoStep)
 
 TEST(CanvasOperations, FoldAndAddInDirection)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.toggleFold(mindmap::kRootId, Side::right);
     const bool* folded = f.service.getNode(mindmap::kRootId)->foldedDirections.find("right");
     ASSERT_TRUE(folded);
@@ -290,7 +290,7 @@ TEST(CanvasOperations, FoldAndAddInDirection)
 
 TEST(CanvasOperations, EditingWritesTheRichLabelOnEveryExit)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.doubleTapNode("a");
     RichLabelEditState* edit = f.ops.editState("a");
     ASSERT_TRUE(edit);
@@ -320,7 +320,7 @@ TEST(CanvasOperations, EditingWritesTheRichLabelOnEveryExit)
 
 TEST(CanvasOperations, TextBlocksAreSavedThroughTheService)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.openTextBlock("a");
     f.ops.openTextBlock("gone");
     EXPECT_EQ(f.rec.textBlocks, QStringList{"a"});
@@ -330,7 +330,7 @@ TEST(CanvasOperations, TextBlocksAreSavedThroughTheService)
 
 TEST(CanvasOperations, FitAllCountsEveryNode)
 {
-    Fixture f;
+    OpsFixture f;
     f.ops.fitAllNodes();
     // Boxes span map x -375..375 and y -25..225.
     const double expected = std::min(800 / (750 * 1.15), 600 / (250 * 1.15));

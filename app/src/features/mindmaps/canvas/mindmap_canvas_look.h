@@ -21,6 +21,11 @@ inline constexpr QRgb kDragHandle = 0xDE000000; // black at 87 %
 inline constexpr QRgb kMarqueeGrey = 0xFF9E9E9E;
 inline constexpr QRgb kDefaultLinkColour = 0xFF999999;
 inline constexpr QRgb kFloatingTextColour = 0xFF444444;
+inline constexpr QRgb kShadowBlack = 0xFF000000;
+inline constexpr QRgb kPlusShadow = 0x26000000; // black at 38 of 255
+inline constexpr QRgb kTextBlockCloseDot = 0xFFFF5F57;
+inline constexpr QRgb kTextBlockIdleDot = 0xFFBDBDBD;
+inline constexpr QRgb kTextBlockTitleBar = 0xFFEEEEEE;
 
 // The floating text node's colours as the map stores them.
 inline constexpr auto kTransparentText = "transparent";

@@ -40,7 +40,7 @@ TEST(NodeBoxGeometry, FontSizeFollowsTheBox)
         EXPECT_NEAR(optimalFontSize(c.length, c.w, c.h), c.expected, 1e-9) << c.length;
 }
 
-MindMapData mapWithChildren(const QStringList& notes)
+MindMapData geometryMapWithChildren(const QStringList& notes)
 {
     MindMapData map = MindMapData::withTitle(QStringLiteral("T"));
     for (int i = 0; i < notes.size(); ++i) {
@@ -57,7 +57,7 @@ MindMapData mapWithChildren(const QStringList& notes)
 
 TEST(NodeBoxGeometry, ChildrenGoToTheirSides)
 {
-    const MindMapData map = mapWithChildren({"", "", "", "left", "", "Left", "west"});
+    const MindMapData map = geometryMapWithChildren({"", "", "", "left", "", "Left", "west"});
     const ChildrenBySide groups = groupChildrenBySide(map.rootNode(), map.nodesMap());
     EXPECT_EQ(groups[size_t(Side::top)], (QStringList{"c0", "c4"}));
     EXPECT_EQ(groups[size_t(Side::right)], (QStringList{"c1", "c5"}));
@@ -67,7 +67,7 @@ TEST(NodeBoxGeometry, ChildrenGoToTheirSides)
 
 TEST(NodeBoxGeometry, FoldedSidesAndMissingChildrenAreNotDrawn)
 {
-    MindMapData map = mapWithChildren({"right", "left"});
+    MindMapData map = geometryMapWithChildren({"right", "left"});
     MindMapNode grandchild;
     grandchild.id = QStringLiteral("g");
     grandchild.parentId = QStringLiteral("c0");
@@ -98,7 +98,7 @@ TEST(NodeBoxGeometry, FoldedSidesAndMissingChildrenAreNotDrawn)
 
 TEST(NodeBoxGeometry, DecorAndHitOrder)
 {
-    const MindMapData map = mapWithChildren({"right"});
+    const MindMapData map = geometryMapWithChildren({"right"});
     const MindMapNode& root = map.rootNode();
     const ChildrenBySide groups = groupChildrenBySide(root, map.nodesMap());
     const QPointF c(2500, 2500);
