@@ -1,6 +1,7 @@
 #include "label_editor_item.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -165,6 +166,19 @@ void LabelEditorItem::focusInEvent(QFocusEvent* event)
 {
     QGraphicsTextItem::focusInEvent(event);
     syncSelection();
+}
+
+} // namespace tavora::mindmaps
+
+namespace tavora::mindmaps {
+
+void LabelEditorItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                            QWidget* widget)
+{
+    // The box around the field is the node's own; no focus frame on top of it.
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QGraphicsTextItem::paint(painter, &plain, widget);
 }
 
 } // namespace tavora::mindmaps

@@ -4,6 +4,7 @@
 // formats always come from the edit state's spans, so typing keeps spans on their characters.
 
 #include <QGraphicsTextItem>
+#include <QTextCharFormat>
 
 #include "canvas_operations.h"
 
@@ -27,6 +28,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     void onContentsChange();

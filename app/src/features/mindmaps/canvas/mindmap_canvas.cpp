@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "label_editor_item.h"
+#include "link_item.h"
 #include "mindmap_canvas_look.h"
 #include "node_item.h"
 #include "src/core/log.h"
@@ -47,19 +48,6 @@ QPointF edgePoint(QPointF centre, QPointF toward, QSizeF box)
     const double ty = d.y() != 0 ? (box.height() / 2) / std::abs(d.y()) : INFINITY;
     const double t = std::min({tx, ty, 1.0});
     return centre + d * t;
-}
-
-QPainterPath curve(QPointF start, QPointF end, bool vertical)
-{
-    QPainterPath path(start);
-    if (vertical) {
-        const double midY = (start.y() + end.y()) / 2;
-        path.cubicTo(QPointF(start.x(), midY), QPointF(end.x(), midY), end);
-    } else {
-        const double midX = (start.x() + end.x()) / 2;
-        path.cubicTo(QPointF(midX, start.y()), QPointF(midX, end.y()), end);
-    }
-    return path;
 }
 
 } // namespace
@@ -208,6 +196,11 @@ QPointF MindMapCanvas::viewportPointOf(QPointF canvasPoint) const
     return mapFromScene(canvasPoint);
 }
 
+TextBlockDialog* MindMapCanvas::textBlockDialog() const
+{
+    return m_textBlockDialog;
+}
+
 void MindMapCanvas::requestSync()
 {
     if (m_syncPending)
@@ -223,8 +216,9 @@ void MindMapCanvas::refreshLinkColours()
 {
     const Json& metadata = m_service.data().metadata;
     const Json* styles = metadata.is_object() ? optObject(metadata, "treeLinkStyles") : nullptr;
-    const Json current = styles && styles->is_object() ? *styles : Json::object();
-    if (current == m_linkMetadata && !m_linkColours.isEmpty())
+    static const Json kNoStyles = Json::object();
+    const Json& current = styles && styles->is_object() ? *styles : kNoStyles;
+    if (current == m_linkMetadata)
         return;
     m_linkMetadata = current;
     m_linkColours.clear();
@@ -235,30 +229,25 @@ void MindMapCanvas::refreshLinkColours()
         if (colour != it.value().end() && colour->is_string())
             m_linkColours.insert(QString::fromStdString(it.key()), parseColor(toQString(*colour)));
     }
-    // A marker so an empty table is not re-read on every pass.
-    m_linkColours.insert(QString(), look::kDefaultLinkColour);
 }
 
 void MindMapCanvas::sync()
 {
     m_syncPending = false;
+    const quint64 generation = ++m_generation;
     const MindMapCanvasState& st = m_ops.state();
     const mindmap::MindMapData& map = m_service.data();
     const std::vector<VisibleNode> drawn = walkDrawnTree(map);
     const QStringList hiddenList = m_service.getHiddenTreeConnections();
     const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
 
-    QSet<QString> alive;
-    alive.reserve(qsizetype(drawn.size()));
-    QHash<QString, std::pair<QPointF, QSizeF>> boxes;
-    boxes.reserve(qsizetype(drawn.size()));
-    QSet<QString> linesBlocked;
-    QHash<QString, Side> sides;
-    std::vector<std::pair<QString, QString>> treeLinks;
+    std::vector<NodeItem*> items(drawn.size(), nullptr);
+    std::vector<bool> linesBlocked(drawn.size(), false);
+    std::vector<bool> lineShown(drawn.size(), false);
     double z = 0;
-    for (const VisibleNode& v : drawn) {
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const VisibleNode& v = drawn[i];
         const MindMapNode& node = *v.node;
-        alive.insert(node.id);
         NodeView view;
         view.node = node;
         view.centre = v.centre;
@@ -266,22 +255,21 @@ void MindMapCanvas::sync()
         view.depth = v.depth;
         view.selected = st.selectedNodeId == node.id;
         view.hovered = st.hoveredNodeId == node.id;
-        view.multiSelected = st.selectedNodeIds.contains(node.id);
+        view.multiSelected = !st.selectedNodeIds.isEmpty() && st.selectedNodeIds.contains(node.id);
         view.testHidden = st.testNodeIds && st.testNodeIds->contains(node.id);
         view.editing = st.editingNodeId == node.id;
         view.cleanLook = st.modes.clean && node.id != mindmap::kRootId;
         view.dimmed = st.focusedNodeIds && !st.focusedNodeIds->contains(node.id);
-        view.decor = nodeDecor(node, groupChildrenBySide(node, map.nodesMap()),
+        view.decor = nodeDecor(node, v.sidesWithChildren,
                                {.depth = v.depth,
                                 .selected = view.selected,
                                 .hovered = view.hovered,
                                 .toolbarNode = st.toolbarNodeId == node.id,
                                 .activeTextNode = st.activeTextNodeId == node.id,
                                 .foldTarget = st.foldTargetNodeId == node.id});
-        if (st.hoveredPlusButton.startsWith(node.id + u'_'))
+        if (!st.hoveredPlusButton.isEmpty() && st.hoveredPlusButton.startsWith(node.id + u'_'))
             if (auto side = sideFromWord(QStringView(st.hoveredPlusButton).mid(node.id.size() + 1)))
                 view.hoveredPlusSide = int(*side);
-        boxes.insert(node.id, {view.centre, view.box});
         NodeItem* item = m_nodeItems.value(node.id);
         if (!item) {
             item = new NodeItem(std::move(view));
@@ -290,28 +278,28 @@ void MindMapCanvas::sync()
         } else {
             item->setView(std::move(view));
         }
+        item->generation = generation;
+        items[i] = item;
         if (item->zValue() != z)
             item->setZValue(z);
         z += 1;
-        if (!v.parentId.isEmpty()) {
-            sides.insert(node.id, v.side);
-            const bool blocked = linesBlocked.contains(v.parentId) ||
-                                 hidden.contains(mindmap::treeLinkKey(v.parentId, node.id));
-            if (blocked)
-                linesBlocked.insert(node.id);
-            else
-                treeLinks.emplace_back(v.parentId, node.id);
+        if (v.parentIndex >= 0) {
+            const bool blocked =
+                linesBlocked[size_t(v.parentIndex)] ||
+                (!hidden.isEmpty() && hidden.contains(mindmap::treeLinkKey(v.parentId, node.id)));
+            linesBlocked[i] = blocked;
+            lineShown[i] = !blocked;
         }
     }
     for (auto it = m_nodeItems.begin(); it != m_nodeItems.end();) {
-        if (alive.contains(it.key())) {
+        if (it.value()->generation == generation) {
             ++it;
             continue;
         }
-        delete it.value();
+        removeNodeItem(it.value());
         it = m_nodeItems.erase(it);
     }
-    syncLinks(boxes, treeLinks, sides);
+    syncLinks(drawn, items, lineShown);
 
     if (st.isMarqueeActive && st.marqueeStart && st.marqueeEnd) {
         if (!m_marquee) {
@@ -331,46 +319,35 @@ void MindMapCanvas::sync()
     applyViewport();
 }
 
-void MindMapCanvas::setLink(QHash<QString, LinkEntry>& links, const QString& key,
-                            const LinkKey& spec, QSet<QString>& alive)
+void MindMapCanvas::removeNodeItem(NodeItem* item)
 {
-    alive.insert(key);
-    auto it = links.find(key);
-    if (it != links.end() && it->key == spec)
-        return;
-    if (it == links.end()) {
-        auto* item = new QGraphicsPathItem();
-        item->setZValue(kLinkZ);
-        m_scene->addItem(item);
-        it = links.insert(key, {item, {}});
-    }
-    it->key = spec;
-    QPen pen(QColor::fromRgba(spec.colour), 2, spec.dashed ? Qt::DashLine : Qt::SolidLine,
-             Qt::RoundCap);
-    it->item->setPen(pen);
-    it->item->setOpacity(spec.dimmed ? 0.15 : 1.0);
-    QPainterPath path;
-    if (spec.straight) {
-        path.moveTo(spec.start);
-        path.lineTo(spec.end);
-    } else {
-        path = curve(spec.start, spec.end, spec.vertical);
-    }
-    it->item->setPath(path);
+    delete item->parentLink;
+    delete item;
 }
 
-void MindMapCanvas::syncLinks(const QHash<QString, std::pair<QPointF, QSizeF>>& boxes,
-                              const std::vector<std::pair<QString, QString>>& treeLinks,
-                              const QHash<QString, Side>& sides)
+void MindMapCanvas::syncLinks(const std::vector<VisibleNode>& drawn,
+                              const std::vector<NodeItem*>& items,
+                              const std::vector<bool>& lineShown)
 {
     const MindMapCanvasState& st = m_ops.state();
     const bool clean = st.modes.clean;
     refreshLinkColours();
-    QSet<QString> alive;
-    for (const auto& [parentId, childId] : treeLinks) {
-        const auto [p, pSize] = boxes.value(parentId);
-        const auto [c, cSize] = boxes.value(childId);
-        const Side side = sides.value(childId, Side::right);
+    for (size_t index = 0; index < drawn.size(); ++index) {
+        NodeItem* childItem = items[index];
+        if (!lineShown[index]) {
+            delete childItem->parentLink;
+            childItem->parentLink = nullptr;
+            continue;
+        }
+        const VisibleNode& childVisible = drawn[index];
+        const VisibleNode& parentVisible = drawn[size_t(childVisible.parentIndex)];
+        const QString& parentId = parentVisible.node->id;
+        const QString& childId = childVisible.node->id;
+        const QPointF p = parentVisible.centre;
+        const QPointF c = childVisible.centre;
+        const QSizeF pSize = items[size_t(childVisible.parentIndex)]->view().box;
+        const QSizeF cSize = childItem->view().box;
+        const Side side = childVisible.side;
         const double pw = pSize.width(), ph = pSize.height();
         const double cw = cSize.width(), ch = cSize.height();
         QPointF start, end;
@@ -393,9 +370,10 @@ void MindMapCanvas::syncLinks(const QHash<QString, std::pair<QPointF, QSizeF>>& 
             break;
         }
         bool vertical = side == Side::top || side == Side::bottom;
-        const MindMapNode* child = m_service.getNode(childId);
-        QRgb colour =
-            m_linkColours.value(mindmap::treeLinkKey(parentId, childId), look::kDefaultLinkColour);
+        QRgb colour = m_linkColours.isEmpty()
+                          ? look::kDefaultLinkColour
+                          : m_linkColours.value(mindmap::treeLinkKey(parentId, childId),
+                                                look::kDefaultLinkColour);
         if (clean) {
             // Lines run along the bottom edges of underlined nodes.
             const bool horizontal = std::abs(c.x() - p.x()) >= std::abs(c.y() - p.y());
@@ -410,53 +388,56 @@ void MindMapCanvas::syncLinks(const QHash<QString, std::pair<QPointF, QSizeF>>& 
             } else {
                 end = {c.x(), below ? c.y() - ch / 2 - 2 : c.y() + ch / 2 + 2};
             }
-            if (child)
-                colour = parseColor(child->style.borderColor);
+            colour = parseColor(childVisible.node->style.borderColor);
         }
         const bool dimmed = st.focusedNodeIds && !(st.focusedNodeIds->contains(parentId) &&
                                                    st.focusedNodeIds->contains(childId));
-        setLink(m_treeLinks, parentId + u'\n' + childId,
-                {start, end, colour, vertical, false, dimmed, false}, alive);
-    }
-    for (auto it = m_treeLinks.begin(); it != m_treeLinks.end();) {
-        if (alive.contains(it.key())) {
-            ++it;
-            continue;
+        const LinkSpec spec{start, end, colour, vertical, false, false, dimmed};
+        if (!childItem->parentLink) {
+            childItem->parentLink = new LinkItem(spec);
+            childItem->parentLink->setZValue(kLinkZ);
+            m_scene->addItem(childItem->parentLink);
+        } else {
+            childItem->parentLink->setSpec(spec);
         }
-        delete it->item;
-        it = m_treeLinks.erase(it);
     }
 
-    alive.clear();
     const QPointF origin = mapToCanvas({0, 0});
     for (const mindmap::NodeConnection& k : m_service.data().connections) {
-        const MindMapNode* source = m_service.getNode(k.sourceNodeId);
-        const MindMapNode* target = m_service.getNode(k.targetNodeId);
-        const auto box = [&](const QString& id, const MindMapNode* node) {
-            if (boxes.contains(id))
-                return boxes.value(id);
+        const auto box = [&](const QString& id) -> std::pair<QPointF, std::optional<QSizeF>> {
+            const NodeItem* item = m_nodeItems.value(id);
+            if (item)
+                return {item->view().centre, item->view().box};
+            const MindMapNode* node = m_service.getNode(id);
             if (!node)
-                return std::pair<QPointF, QSizeF>{origin, QSizeF()};
-            return std::pair<QPointF, QSizeF>{mapToCanvas(m_service.getNodeAbsolutePosition(id)),
-                                              boxSize(node->style)};
+                return {origin, std::nullopt};
+            return {mapToCanvas(m_service.getNodeAbsolutePosition(id)), boxSize(node->style)};
         };
-        const auto [s0, sSize] = box(k.sourceNodeId, source);
-        const auto [t0, tSize] = box(k.targetNodeId, target);
-        const QPointF start = source ? edgePoint(s0, t0, sSize) : s0;
-        const QPointF end = target ? edgePoint(t0, s0, tSize) : t0;
+        const auto [s0, sSize] = box(k.sourceNodeId);
+        const auto [t0, tSize] = box(k.targetNodeId);
+        const QPointF start = sSize ? edgePoint(s0, t0, *sSize) : s0;
+        const QPointF end = tSize ? edgePoint(t0, s0, *tSize) : t0;
         const bool dimmed = st.focusedNodeIds && !(st.focusedNodeIds->contains(k.sourceNodeId) &&
                                                    st.focusedNodeIds->contains(k.targetNodeId));
-        setLink(m_connectionLinks, k.id,
-                {start, end, parseColor(k.color), false,
-                 k.linePattern != mindmap::ConnectionLinePattern::solid, dimmed, true},
-                alive);
+        const LinkSpec spec{start, end,  parseColor(k.color),
+                            false, true, k.linePattern != mindmap::ConnectionLinePattern::solid,
+                            dimmed};
+        LinkItem*& link = m_connectionLinks[k.id];
+        if (!link) {
+            link = new LinkItem(spec);
+            link->setZValue(kLinkZ);
+            m_scene->addItem(link);
+        } else {
+            link->setSpec(spec);
+        }
+        link->generation = m_generation;
     }
     for (auto it = m_connectionLinks.begin(); it != m_connectionLinks.end();) {
-        if (alive.contains(it.key())) {
+        if (it.value()->generation == m_generation) {
             ++it;
             continue;
         }
-        delete it->item;
+        delete it.value();
         it = m_connectionLinks.erase(it);
     }
 }

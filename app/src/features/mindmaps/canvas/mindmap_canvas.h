@@ -20,6 +20,7 @@ class QGraphicsRectItem;
 namespace tavora::mindmaps {
 
 class LabelEditorItem;
+class LinkItem;
 class NodeItem;
 class TextBlockDialog;
 
@@ -56,7 +57,7 @@ public:
     // A canvas-plane point in the canvas's own viewport coordinates.
     QPointF viewportPointOf(QPointF canvasPoint) const;
     // The open text-block dialog, if any.
-    TextBlockDialog* textBlockDialog() const { return m_textBlockDialog; }
+    TextBlockDialog* textBlockDialog() const;
     int nodeItemCount() const { return int(m_nodeItems.size()); }
 
 signals:
@@ -101,27 +102,11 @@ private:
         bool dragging = false;
         bool marquee = false;
     };
-    struct LinkKey {
-        QPointF start, end;
-        QRgb colour = 0;
-        bool vertical = false;
-        bool dashed = false;
-        bool dimmed = false;
-        bool straight = false;
-        bool operator==(const LinkKey&) const = default;
-    };
-    struct LinkEntry {
-        QGraphicsPathItem* item = nullptr;
-        LinkKey key;
-    };
-
     void requestSync();
     void sync();
-    void syncLinks(const QHash<QString, std::pair<QPointF, QSizeF>>& boxes,
-                   const std::vector<std::pair<QString, QString>>& treeLinks,
-                   const QHash<QString, Side>& sides);
-    void setLink(QHash<QString, LinkEntry>& links, const QString& key, const LinkKey& spec,
-                 QSet<QString>& alive);
+    void syncLinks(const std::vector<VisibleNode>& drawn, const std::vector<NodeItem*>& items,
+                   const std::vector<bool>& lineShown);
+    void removeNodeItem(NodeItem* item);
     void refreshLinkColours();
     void syncEditor();
     void applyViewport();
@@ -139,13 +124,13 @@ private:
     CanvasOperations m_ops;
     QGraphicsScene* m_scene = nullptr;
     QHash<QString, NodeItem*> m_nodeItems;
-    QHash<QString, LinkEntry> m_treeLinks;
-    QHash<QString, LinkEntry> m_connectionLinks;
+    QHash<QString, LinkItem*> m_connectionLinks;
     QGraphicsRectItem* m_marquee = nullptr;
     LabelEditorItem* m_editor = nullptr;
     QPointer<TextBlockDialog> m_textBlockDialog;
     Press m_press;
     bool m_syncPending = false;
+    quint64 m_generation = 0;
     bool m_firstFocusDone = false;
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;

@@ -90,6 +90,9 @@ double optimalFontSize(int textLength, double width, double height)
 ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes)
 {
     ChildrenBySide groups;
+    // Child lists are repaired to hold each id once; a long list still gets a set, so that a
+    // list made by hand cannot make this quadratic.
+    const bool longList = node.childrenIds.size() > 32;
     QSet<QString> seen;
     for (int index = 0; index < node.childrenIds.size(); ++index) {
         const QString& id = node.childrenIds[index];
@@ -98,9 +101,13 @@ ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes
             continue;
         // The first occurrence decides a repeated id's side.
         int first = index;
-        if (seen.contains(id))
+        if (longList) {
+            if (seen.contains(id))
+                first = int(node.childrenIds.indexOf(id));
+            seen.insert(id);
+        } else {
             first = int(node.childrenIds.indexOf(id));
-        seen.insert(id);
+        }
         const std::optional<Side> side = sideFromWord(child->notes);
         groups[size_t(side ? int(*side) : first % 4)].append(id);
     }
@@ -170,6 +177,15 @@ ResizeResult resizeBy(Corner corner, QSizeF box, QPointF delta)
 NodeDecor nodeDecor(const MindMapNode& node, const ChildrenBySide& children,
                     const NodeDecorInput& in)
 {
+    std::array<bool, 4> sides{};
+    for (size_t k = 0; k < sides.size(); ++k)
+        sides[k] = !children[k].isEmpty();
+    return nodeDecor(node, sides, in);
+}
+
+NodeDecor nodeDecor(const MindMapNode& node, const std::array<bool, 4>& sidesWithChildren,
+                    const NodeDecorInput& in)
+{
     NodeDecor decor;
     decor.floating = isFloatingText(node.style);
     decor.resizeHandles = in.selected;
@@ -183,7 +199,7 @@ NodeDecor nodeDecor(const MindMapNode& node, const ChildrenBySide& children,
     }
     for (Side side : kSides) {
         const size_t k = size_t(side);
-        if (!children[k].isEmpty())
+        if (sidesWithChildren[k])
             decor.foldHandles[k] =
                 in.selected || in.hovered || in.toolbarNode || in.foldTarget || decor.folded[k];
     }
@@ -246,18 +262,22 @@ std::vector<VisibleNode> walkDrawnTree(const MindMapData& map)
     out.reserve(size_t(map.nodeCount()));
     const NodeMap& nodes = map.nodesMap();
     QSet<QString> seen;
+    seen.reserve(map.nodeCount());
     // An explicit stack: depth is bounded by the model, but a stack costs nothing.
     std::vector<VisibleNode> stack;
     const MindMapNode& root = map.rootNode();
-    stack.push_back({&root, {}, Side::right, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
+    stack.push_back({&root, {}, -1, Side::right, {}, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
     while (!stack.empty()) {
         VisibleNode current = stack.back();
         stack.pop_back();
         if (seen.contains(current.node->id))
             continue;
         seen.insert(current.node->id);
-        out.push_back(current);
         const ChildrenBySide groups = groupChildrenBySide(*current.node, nodes);
+        for (size_t k = 0; k < groups.size(); ++k)
+            current.sidesWithChildren[k] = !groups[k].isEmpty();
+        const int index = int(out.size());
+        out.push_back(current);
         std::vector<VisibleNode> children;
         for (Side side : kSides) {
             const bool* folded = current.node->foldedDirections.find(sideWord(side));
@@ -266,7 +286,12 @@ std::vector<VisibleNode> walkDrawnTree(const MindMapData& map)
             for (const QString& id : groups[size_t(side)]) {
                 const MindMapNode* child = nodes.find(id);
                 if (child)
-                    children.push_back({child, current.node->id, side, current.depth + 1,
+                    children.push_back({child,
+                                        current.node->id,
+                                        index,
+                                        side,
+                                        {},
+                                        current.depth + 1,
                                         ownOrInherited(*child, current.centre)});
             }
         }
@@ -282,20 +307,27 @@ std::vector<VisibleNode> walkWholeTree(const MindMapData& map)
     out.reserve(size_t(map.nodeCount()));
     const NodeMap& nodes = map.nodesMap();
     QSet<QString> seen;
+    seen.reserve(map.nodeCount());
     std::vector<VisibleNode> stack;
     const MindMapNode& root = map.rootNode();
-    stack.push_back({&root, {}, Side::right, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
+    stack.push_back({&root, {}, -1, Side::right, {}, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
     while (!stack.empty()) {
         VisibleNode current = stack.back();
         stack.pop_back();
         if (seen.contains(current.node->id))
             continue;
         seen.insert(current.node->id);
+        const int index = int(out.size());
         out.push_back(current);
         const QStringList& ids = current.node->childrenIds;
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
             if (const MindMapNode* child = nodes.find(*it))
-                stack.push_back({child, current.node->id, Side::right, current.depth + 1,
+                stack.push_back({child,
+                                 current.node->id,
+                                 index,
+                                 Side::right,
+                                 {},
+                                 current.depth + 1,
                                  ownOrInherited(*child, current.centre)});
     }
     return out;

@@ -86,6 +86,9 @@ struct NodeDecorInput {
 };
 NodeDecor nodeDecor(const mindmap::MindMapNode& node, const ChildrenBySide& children,
                     const NodeDecorInput& input);
+// The same from which sides hold children.
+NodeDecor nodeDecor(const mindmap::MindMapNode& node, const std::array<bool, 4>& sidesWithChildren,
+                    const NodeDecorInput& input);
 
 enum class HitKind { none, box, resizeHandle, dragHandle, foldHandle, textBlockMarker, plusButton };
 struct NodeHit {
@@ -106,7 +109,9 @@ QRectF nodeEntriesBounds(QPointF centre, QSizeF box);
 struct VisibleNode {
     const mindmap::MindMapNode* node = nullptr;
     QString parentId;
+    int parentIndex = -1;    // the parent's place in the walk's list
     Side side = Side::right; // its side of the parent
+    std::array<bool, 4> sidesWithChildren{};
     int depth = 0;
     QPointF centre;
 };

@@ -40,6 +40,11 @@ public:
     // A canvas point, hit as the drawn entries are.
     NodeHit hit(QPointF canvasPoint) const;
 
+    // The canvas's last pass that met this node; older items are gone from the map.
+    quint64 generation = 0;
+    // The line from the parent, owned by the scene; none while it is hidden.
+    class LinkItem* parentLink = nullptr;
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
