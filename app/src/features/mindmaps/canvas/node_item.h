@@ -52,6 +52,7 @@ public:
 private:
     void paintBox(QPainter* painter) const;
     void paintHandles(QPainter* painter) const;
+    void paintFar(QPainter* painter) const;
 
     NodeView m_view;
     QRectF m_bounds;
