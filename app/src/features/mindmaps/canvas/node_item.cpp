@@ -15,8 +15,6 @@ namespace {
 // Room for shadows and glows around the entries.
 constexpr double kGlowMargin = 12.0;
 constexpr double kCornerRadius = 12.0;
-// Below this scale a node is drawn as a plain box.
-constexpr double kFarDetail = 0.35;
 
 QColor rgba(QRgb value, double opacity = 1.0)
 {
