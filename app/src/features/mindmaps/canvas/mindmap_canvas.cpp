@@ -565,6 +565,9 @@ void MindMapCanvas::updateHover(QPoint viewportPos)
 
 void MindMapCanvas::mousePressEvent(QMouseEvent* event)
 {
+    // Hits are taken from the items: bring them up to date with the state first.
+    if (m_syncPending)
+        sync();
     const QPoint pos = event->position().toPoint();
     if (overEditor(pos)) {
         m_press = {Press::Target::editor};
@@ -701,6 +704,8 @@ void MindMapCanvas::handleTap(const Press& press)
 
 void MindMapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (m_syncPending)
+        sync();
     const QPoint pos = event->position().toPoint();
     if (overEditor(pos)) {
         m_press = {Press::Target::editor};
