@@ -467,6 +467,14 @@ void CanvasOperations::exitEditMode(const QString& id)
     reportTutorial(kTutorialEditEnded, nodeScreenCenter(id));
 }
 
+void CanvasOperations::dropMissingEdit()
+{
+    if (!m_state.editingNodeId.isEmpty() && !m_service.getNode(m_state.editingNodeId)) {
+        m_state.labelEdits.remove(m_state.editingNodeId);
+        m_state.editingNodeId.clear();
+    }
+}
+
 RichLabelEditState* CanvasOperations::editState(const QString& id)
 {
     const auto it = m_state.labelEdits.find(id);

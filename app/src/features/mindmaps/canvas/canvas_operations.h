@@ -141,6 +141,9 @@ public:
     // Keys this part of the canvas handles; false when the key is not its.
     void clearSelection();
 
+    // Forgets the edit of a node that has left the map (deleted, or undone away).
+    void dropMissingEdit();
+
     // Label editing.
     void enterEditMode(const QString& id);
     void exitEditMode(const QString& id);

@@ -234,6 +234,7 @@ void MindMapCanvas::refreshLinkColours()
 void MindMapCanvas::sync()
 {
     m_syncPending = false;
+    m_ops.dropMissingEdit();
     const quint64 generation = ++m_generation;
     const MindMapCanvasState& st = m_ops.state();
     const mindmap::MindMapData& map = m_service.data();
@@ -502,7 +503,7 @@ void MindMapCanvas::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
     m_ops.viewport().setViewportSize(QSizeF(viewport()->size()));
     applyViewport();
-    if (!m_firstFocusDone && isVisible()) {
+    if (!m_firstFocusDone && m_autofocus && isVisible()) {
         m_firstFocusDone = true;
         setFocus(Qt::OtherFocusReason);
     }

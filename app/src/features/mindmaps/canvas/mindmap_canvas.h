@@ -47,6 +47,9 @@ public:
     // Window coordinates; none while the canvas is hidden or not laid out.
     std::optional<QPointF> getNodeScreenCenter(const QString& id) const;
     void fitAllNodes();
+    // Whether the canvas takes the keyboard focus when first shown (default: yes); a canvas
+    // inside a document turns it off.
+    void setAutofocus(bool on);
 
     void zoomBy(double factor);
     double zoom() const { return m_ops.viewport().zoom(); }
@@ -133,6 +136,7 @@ private:
     quint64 m_generation = 0;
     bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
+    bool m_autofocus = true;
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;
     QHash<QString, QRgb> m_linkColours;

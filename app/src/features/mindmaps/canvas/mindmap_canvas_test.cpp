@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
@@ -200,7 +201,7 @@ TEST(MindMapCanvas, TextBlockMarkerOpensTheDialog)
         if (c.save)
             dialog->findChild<QPushButton*>("textBlockSave")->click();
         else
-            dialog->reject();
+            dialog->findChild<QAbstractButton*>("textBlockClose")->click();
         ASSERT_TRUE(waitUntil([&] { return !f.canvas.textBlockDialog(); }));
         EXPECT_EQ(f.service.getNode("a")->textBlock, c.expected);
     }
