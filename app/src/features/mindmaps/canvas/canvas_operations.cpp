@@ -283,7 +283,7 @@ void CanvasOperations::beginNodeDrag(const QString&)
     m_service.saveToUndoStack();
 }
 
-void CanvasOperations::dragNodesBy(const QString& id, QPointF viewportDelta)
+void CanvasOperations::dragNode(const QString& id, QPointF viewportDelta)
 {
     const QPointF delta = viewportDelta / m_viewport.zoom();
     if (m_state.selectedNodeIds.contains(id) && m_state.selectedNodeIds.size() >= 2) {
@@ -293,11 +293,6 @@ void CanvasOperations::dragNodesBy(const QString& id, QPointF viewportDelta)
         m_service.moveNodePosition(id, delta);
     }
     notify();
-}
-
-void CanvasOperations::dragNode(const QString& id, QPointF viewportDelta)
-{
-    dragNodesBy(id, viewportDelta);
 }
 
 void CanvasOperations::dragTextNode(const QString& id, QPointF viewportDelta)

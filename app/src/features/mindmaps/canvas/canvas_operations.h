@@ -138,7 +138,7 @@ public:
     void updateMarquee(QPointF canvasPoint);
     void endMarquee();
 
-    // Keys this part of the canvas handles; false when the key is not its.
+    // Escape: no node selected, no multi-selection, the toolbar closed.
     void clearSelection();
 
     // Forgets the edit of a node that has left the map (deleted, or undone away).
@@ -159,7 +159,6 @@ private:
     void reportTutorial(const QString& action, std::optional<QPointF> point);
     void emitSelectionChanged();
     void updateSelectedNodes();
-    void dragNodesBy(const QString& id, QPointF viewportDelta);
 
     mindmap::MindMapService& m_service;
     MindMapCanvasState m_state;
