@@ -758,6 +758,9 @@ QString MindMapCanvas::sideOfParent(const QString& id) const
 
 void MindMapCanvas::keyPressEvent(QKeyEvent* event)
 {
+    // An edit that has just ended must not take this key.
+    if (m_syncPending)
+        sync();
     if (m_editor && m_editor->hasFocus()) {
         QGraphicsView::keyPressEvent(event);
         return;

@@ -231,6 +231,50 @@ TEST(MindMapCanvas, ScreenCentreNeedsALaidOutCanvas)
     EXPECT_EQ(centre->toPoint(), f.canvas.viewport()->mapTo(f.canvas.window(), f.at({300, 0})));
 }
 
+TEST(MindMapCanvas, SelectionKeys)
+{
+    CanvasFixture f;
+    QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
+    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    // Tab adds a child on the side the node stands of its parent and selects it.
+    QTest::keyClick(&f.canvas, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return selected.last().at(0).toString() != "a"; }));
+    const QString child = selected.last().at(0).toString();
+    ASSERT_TRUE(f.service.getNode(child));
+    EXPECT_EQ(f.service.getNode(child)->notes, "right");
+    EXPECT_EQ(f.service.getNode(child)->parentId, QString("a"));
+    // Enter edits the selected node; Escape ends the edit, a second one clears the selection.
+    QTest::keyClick(&f.canvas, Qt::Key_Return);
+    EXPECT_EQ(f.canvas.editingNodeId(), child);
+    QTest::keyClick(&f.canvas, Qt::Key_Escape);
+    EXPECT_TRUE(f.canvas.editingNodeId().isEmpty());
+    QTest::keyClick(&f.canvas, Qt::Key_Escape);
+    EXPECT_EQ(selected.last().at(0).toString(), QString());
+}
+
+TEST(MindMapCanvas, FloatingTextMovesByItsHandle)
+{
+    CanvasFixture f;
+    const std::optional<MindMapNode> text = f.canvas.addFloatingTextAtViewportCenter();
+    ASSERT_TRUE(text);
+    f.canvas.setSelectedNodeId(text->id);
+    f.canvas.refresh();
+    const int undo = f.service.undoCount();
+    // The handle hangs 2 units under the box, 28 across.
+    const QPoint handle = f.at({0, 25 + 2 + 14});
+    QTest::mousePress(f.vp(), Qt::LeftButton, {}, handle);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(f.vp(), handle + QPoint(0, 10 * i));
+    QTest::mouseRelease(f.vp(), Qt::LeftButton, {}, handle + QPoint(0, 40));
+    EXPECT_EQ(f.service.getNodeAbsolutePosition(text->id), QPointF(0, 40));
+    EXPECT_EQ(f.service.undoCount() - undo, 1);
+    // A floating text has no "+" buttons: a click on its right edge adds nothing.
+    const int nodes = f.service.totalNodeCount();
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({100, 40}));
+    EXPECT_EQ(f.service.totalNodeCount(), nodes);
+}
+
 TEST(MindMapCanvas, CommandDragDrawsAMarqueeAndSelectsUnderIt)
 {
     CanvasFixture f;
