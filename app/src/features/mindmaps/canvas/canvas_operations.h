@@ -82,6 +82,8 @@ public:
         std::function<void(const QString&)> textBlockRequested;
         std::function<void(const QString&)> errorShown; // "Error: ..." notices
         std::function<void()> stateChanged;             // redraw
+        // Only these nodes' looks changed (hover); without it stateChanged is used.
+        std::function<void(const QStringList&)> nodesLookChanged;
         // Canvas point -> window point; none when not shown.
         std::function<std::optional<QPointF>(QPointF)> canvasToScreen;
     };
@@ -156,6 +158,7 @@ public:
 
 private:
     void notify();
+    void notifyLook(const QStringList& ids);
     void reportTutorial(const QString& action, std::optional<QPointF> point);
     void emitSelectionChanged();
     void updateSelectedNodes();

@@ -22,6 +22,7 @@ namespace tavora::mindmaps {
 class LabelEditorItem;
 class LinkItem;
 class NodeItem;
+struct NodeView;
 class TextBlockDialog;
 
 class MindMapCanvas : public QGraphicsView {
@@ -110,6 +111,9 @@ private:
     void syncLinks(const std::vector<VisibleNode>& drawn, const std::vector<NodeItem*>& items,
                    const std::vector<bool>& lineShown);
     void removeNodeItem(NodeItem* item);
+    NodeView makeView(const mindmap::MindMapNode& node, QPointF centre, int depth,
+                      const std::array<bool, 4>& sidesWithChildren) const;
+    void refreshNodes(const QStringList& ids);
     void refreshLinkColours();
     void syncEditor();
     void applyViewport();
