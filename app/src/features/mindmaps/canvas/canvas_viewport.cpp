@@ -18,6 +18,12 @@ void CanvasViewport::setViewportSize(QSizeF size)
 {
     if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
         return;
+    // A resize keeps the point at the middle of the view where it was: the window's first
+    // sizes come before its final one, and the map should stay centred through them.
+    if (m_initialCentringDone && !size.isEmpty() && !m_viewportSize.isEmpty())
+        m_translation += QPointF(size.width() - m_viewportSize.width(),
+                                 size.height() - m_viewportSize.height()) /
+                         2;
     m_viewportSize = size;
     if (!m_initialCentringDone && !size.isEmpty()) {
         m_initialCentringDone = true;

@@ -24,10 +24,15 @@ TEST(CanvasViewport, FirstLayoutPutsTheMapOriginAtTheCentreAtZoomOne)
     EXPECT_EQ(view.zoom(), 1.0);
     expectNear(view.toViewport(mapToCanvas({0, 0})), QPointF(400, 300));
     expectNear(view.viewportCenterMap(), QPointF(0, 0));
-    // Later layouts never move the view.
+    // Later layouts keep the point at the middle of the view where it was.
     view.panBy(QPointF(50, -20));
+    const QPointF middle = view.viewportCenterMap();
     view.setViewportSize(QSizeF(1000, 700));
-    expectNear(view.toViewport(mapToCanvas({0, 0})), QPointF(450, 280));
+    expectNear(view.toViewport(mapToCanvas({0, 0})), QPointF(550, 330));
+    expectNear(view.viewportCenterMap(), middle);
+    view.zoomBy(2);
+    view.setViewportSize(QSizeF(300, 200));
+    expectNear(view.viewportCenterMap(), middle);
 }
 
 TEST(CanvasViewport, ZoomByStaysWithinLimitsAroundTheCentre)
