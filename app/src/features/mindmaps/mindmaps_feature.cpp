@@ -16,10 +16,10 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 
 namespace tavora::mindmaps {
 
@@ -64,8 +64,7 @@ void addFolderKind(FeatureRegistry& registry)
             [&engine](const QString& folderId) {
                 QList<LibraryItem> out;
                 for (const FlashMindmap& map :
-                     engine.service<MindmapIndex>().mindmapsForFolder(folderId))
-                {
+                     engine.service<MindmapIndex>().mindmapsForFolder(folderId)) {
                     LibraryItem item{.id = map.id,
                                      .name = map.title,
                                      .updatedAt = map.updatedAt,
@@ -76,7 +75,8 @@ void addFolderKind(FeatureRegistry& registry)
                         item.cover = [shared = std::make_shared<const mindmap::MindMapData>(
                                           std::move(*data))](QPainter& painter,
                                                              const QRectF& area) {
-                            paintMindmapPreview(painter, area, mindmapPreview(*shared, area.size()));
+                            paintMindmapPreview(painter, area,
+                                                mindmapPreview(*shared, area.size()));
                         };
                     out << item;
                 }
