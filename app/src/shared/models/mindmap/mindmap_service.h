@@ -22,7 +22,7 @@ inline constexpr int kUndoDepth = 50;
 
 // Placement of new nodes on a side of their parent.
 inline constexpr double kFirstChildDistance = 200.0;
-inline constexpr double kSiblingStepSide = 80.0;      // right and left: below the previous
+inline constexpr double kSiblingStepSide = 80.0;       // right and left: below the previous
 inline constexpr double kSiblingStepTopBottom = 200.0; // top and bottom: right of the previous
 inline constexpr double kSiblingGap = 20.0;
 inline constexpr double kOrganiseMargin = 60.0;
@@ -123,7 +123,13 @@ public:
     struct ImportOptions {
         bool readHeadings = true; // "## " to "###### " lines are nodes
     };
-    static MindMapData importFromMarkdown(QStringView markdown, ImportOptions options = {});
+    static MindMapData importFromMarkdown(QStringView markdown, ImportOptions options);
+    // (An overload: a default argument of a nested type with member initializers is refused
+    // before the class is complete.)
+    static MindMapData importFromMarkdown(QStringView markdown)
+    {
+        return importFromMarkdown(markdown, ImportOptions());
+    }
 
     // Text exports of the current map; they change nothing.
     QString exportToJson() const;
@@ -141,6 +147,9 @@ private:
     MindMapNode* mutableNode(const QString& id) { return m_data.node(id); }
     void markChanged();
     void record();
+    // Removes the given nodes with everything under them and every link that touched them;
+    // no undo step, no signal.
+    void removeBranches(const QStringList& tops);
 
     MindMapData m_data;
     QList<MindMapData> m_undo; // newest last
