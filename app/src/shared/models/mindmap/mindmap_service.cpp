@@ -454,21 +454,26 @@ std::optional<MindMapNode> MindMapService::duplicateNode(const QString& id)
 
     // Collect the branch first: a copy that would take the map past its size limit is refused
     // whole, since a larger map could not be read back.
-    QStringList branch;
-    QSet<QString> seen;
-    QStringList stack{id};
-    seen.insert(id);
+    // Each node with the node it was reached from: in a map whose child lists disagree with
+    // the parent links, the list decides, as it does for every other walk.
+    struct Step {
+        QString source;
+        QString from;
+    };
+    QList<Step> branch;
+    QSet<QString> seen{id};
+    QList<Step> stack{{id, *source->parentId}};
     while (!stack.isEmpty()) {
-        const QString current = stack.takeLast();
-        branch.append(current);
-        const MindMapNode* node = m_data.node(current);
+        Step step = stack.takeLast();
+        const MindMapNode* node = m_data.node(step.source);
         for (qsizetype i = node->childrenIds.size() - 1; i >= 0; --i) {
             const QString& child = node->childrenIds[i];
             if (child == kRootId || seen.contains(child) || !m_data.contains(child))
                 continue;
             seen.insert(child);
-            stack.append(child);
+            stack.append({child, step.source});
         }
+        branch.append(std::move(step));
     }
     if (m_data.nodeCount() + branch.size() > kMaxNodes) {
         m_lastError = QStringLiteral("Map is too large");
@@ -481,8 +486,8 @@ std::optional<MindMapNode> MindMapService::duplicateNode(const QString& id)
     copyOf.reserve(branch.size());
     const QString topParent = *source->parentId;
     // `branch` is in pre-order, so every copy's parent copy is filed before it.
-    for (const QString& sourceId : std::as_const(branch)) {
-        const MindMapNode original = *m_data.node(sourceId);
+    for (const Step& step : std::as_const(branch)) {
+        const MindMapNode original = *m_data.node(step.source);
         MindMapNode copy;
         copy.label = withShownSuffix(original.label, suffix);
         copy.notes = original.notes;
@@ -498,14 +503,14 @@ std::optional<MindMapNode> MindMapService::duplicateNode(const QString& id)
         copy.style.isStrikethrough = false;
         copy.createdAt = stamp;
         copy.modifiedAt = stamp;
-        if (sourceId == id) {
+        if (step.source == id) {
             copy.parentId = topParent;
         } else {
-            const QString parentCopy = copyOf.value(*original.parentId);
+            const QString parentCopy = copyOf.value(step.from);
             copy.parentId = parentCopy;
             m_data.node(parentCopy)->childrenIds.append(copy.id);
         }
-        copyOf.insert(sourceId, copy.id);
+        copyOf.insert(step.source, copy.id);
         m_data.insertNode(std::move(copy));
     }
 
