@@ -64,6 +64,8 @@ TEST_F(MindmapIndexTest, TheFolderPagesKindReadsAndChangesTheIndex)
     EXPECT_EQ(kind.icon, "account_tree");
     EXPECT_EQ(kind.addLabel, "New mindmap");
     EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kOpenMindmap)));
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kMindmapEditorScreen)));
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kNewMindmapScreen)));
 
     const auto bio = folder(u"Biology"_s);
     QObject context;

@@ -9,10 +9,7 @@ MindMapCanvas::MindMapCanvas(mindmap::MindMapService& service, QWidget* parent)
 
 std::optional<mindmap::MindMapNode> MindMapCanvas::addNodeAtViewportCenter(const QString& label)
 {
-    auto node = m_service.addNode(label, mindmap::kRootId, QString());
-    if (node)
-        m_service.hideTreeConnection(mindmap::kRootId, node->id);
-    return node;
+    return m_service.addNode(label, mindmap::kRootId, QString());
 }
 
 std::optional<mindmap::MindMapNode> MindMapCanvas::addFloatingTextAtViewportCenter()
