@@ -110,6 +110,7 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     connect(m_state, &MindMapEditorState::changed, this, &MindMapEditorPage::refresh);
     connect(m_state, &MindMapEditorState::serviceReplaced, this, &MindMapEditorPage::makeCanvas);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Mind-map editor"));
     refresh();
     if (!m_canSave && m_request.content)
         showMessage(QStringLiteral("This mind map could not be read; changes will not be saved."),
