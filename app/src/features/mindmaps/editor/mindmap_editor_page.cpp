@@ -229,13 +229,13 @@ QWidget* MindMapEditorPage::buildToolbar()
         row->addWidget(button);
         m_tools.insert(text, button);
     };
-    add(kAddNode, QStringLiteral("add_circle_outline"), false,
+    add(kAddNode, QStringLiteral("add"), false,
         [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
     add(kAddText, QStringLiteral("text_fields"), false, [this] { addText(); });
     add(kDelete, QStringLiteral("delete"), false, [this] { deleteSelection(); });
     // Link mode comes with the editor's other modes; until then it has no action.
     add(kConnect, QStringLiteral("link"), false, {});
-    add(kExport, QStringLiteral("file_download"), false,
+    add(kExport, QStringLiteral("download"), false,
         [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
     add(kSelect, QStringLiteral("select_all"), true, [this] { m_state->toggleSelectMode(); });
     add(kAmend, QStringLiteral("edit"), true, [this] { m_state->toggleAmendMode(); });
