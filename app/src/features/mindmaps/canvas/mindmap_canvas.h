@@ -1,49 +1,140 @@
 #pragma once
 
+// The mind-map editor's drawing surface: nodes, their handles and lines on a 5000 x 5000 plane
+// that the user pans, zooms and edits with the pointer and keys. One graphics item per node and
+// per line; a change of the map or of the canvas state updates only the items it touches.
+
+#include <QGraphicsView>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
-#include <QString>
-#include <QWidget>
+#include <memory>
 #include <optional>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "canvas_operations.h"
+#include "src/core/json.h"
+
+class QGraphicsPathItem;
+class QGraphicsRectItem;
 
 namespace tavora::mindmaps {
 
-// Stand-in for the interactive canvas until it lands: it shows nothing, and its operations
-// edit the map through the service as the canvas's do.
-class MindMapCanvas : public QWidget {
+class LabelEditorItem;
+class LinkItem;
+class NodeItem;
+class TextBlockDialog;
+
+class MindMapCanvas : public QGraphicsView {
     Q_OBJECT
 public:
-    struct Modes {
-        bool select = false;
-        bool amend = false;
-        bool link = false;
-        bool clean = false;
-        bool focus = false;
-        bool test = false;
-    };
-
     explicit MindMapCanvas(mindmap::MindMapService& service, QWidget* parent = nullptr);
+    ~MindMapCanvas() override;
 
-    void setModes(Modes modes) { m_modes = modes; }
-    const Modes& modes() const { return m_modes; }
-    void setSelectedNodeId(const QString& id) { m_selected = id; }
-    void refresh() { update(); }
+    struct Modes {
+        bool select = false, amend = false, link = false, clean = false, focus = false,
+             test = false;
+    };
+    void setModes(Modes modes);
+    void setSelectedNodeId(const QString& id); // empty: none
+    void setFocusedNodeIds(std::optional<QSet<QString>> ids);
+    void setTestNodeIds(std::optional<QSet<QString>> ids);
+    // Re-reads the service's map now.
+    void refresh();
     std::optional<mindmap::MindMapNode> addNodeAtViewportCenter(const QString& label);
     std::optional<mindmap::MindMapNode> addFloatingTextAtViewportCenter();
     void deleteSelectedNodes();
-    void showShortcutPalette() { emit shortcutPaletteRequested(); }
+    void showShortcutPalette();
+    // Window coordinates; none while the canvas is hidden or not laid out.
+    std::optional<QPointF> getNodeScreenCenter(const QString& id) const;
+    void fitAllNodes();
+
+    void zoomBy(double factor);
+    double zoom() const { return m_ops.viewport().zoom(); }
+    void enterEditMode(const QString& id);
+    QString editingNodeId() const { return m_ops.state().editingNodeId; }
+    QSet<QString> multiSelection() const;
+    const CanvasOperations& operations() const { return m_ops; }
+    // A canvas-plane point in the canvas's own viewport coordinates.
+    QPointF viewportPointOf(QPointF canvasPoint) const;
+    // The open text-block dialog, if any.
+    TextBlockDialog* textBlockDialog() const;
+    int nodeItemCount() const { return int(m_nodeItems.size()); }
 
 signals:
-    void nodeSelected(const QString& id);
+    void nodeSelected(const QString& id); // empty: none
     void selectionChanged(const QSet<QString>& ids);
+    void linkNodeTapped(const QString& id);
+    void testNodeTapped(const QString& id);
+    void toggleLinkModeRequested();
+    void toggleFocusModeRequested();
+    void toggleTestModeRequested();
     void shortcutPaletteRequested();
+    void tutorialAction(const QString& action, std::optional<QPointF> screenPosition);
+    // Seams for the line menus and amend mode, which live elsewhere.
+    void connectionMenuRequested(QPointF canvasPoint);
+    void amendNodeTapped(const QString& id);
+    void amendEmptySpaceTapped();
+    // "Error: ..." texts for a snack bar.
+    void errorShown(const QString& message);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    struct Press {
+        enum class Target { none, empty, node, editor, doubleClick };
+        Target target = Target::none;
+        QString nodeId;
+        NodeHit hit;
+        QPoint startPos;
+        QPoint lastPos;
+        bool dragging = false;
+        bool marquee = false;
+    };
+    void requestSync();
+    void sync();
+    void syncLinks(const std::vector<VisibleNode>& drawn, const std::vector<NodeItem*>& items,
+                   const std::vector<bool>& lineShown);
+    void removeNodeItem(NodeItem* item);
+    void refreshLinkColours();
+    void syncEditor();
+    void applyViewport();
+    void requestCanvasFocus(const QString& reason);
+    QPointF canvasPointAt(QPoint viewportPos) const;
+    // The topmost node entry under a viewport point.
+    std::pair<NodeItem*, NodeHit> nodeAt(QPoint viewportPos) const;
+    bool overEditor(QPoint viewportPos) const;
+    void updateHover(QPoint viewportPos);
+    void handleTap(const Press& press);
+    void openTextBlockDialog(const QString& id);
+    QString sideOfParent(const QString& id) const;
+
     mindmap::MindMapService& m_service;
-    Modes m_modes;
-    QString m_selected;
-    QSet<QString> m_selection;
+    CanvasOperations m_ops;
+    QGraphicsScene* m_scene = nullptr;
+    QHash<QString, NodeItem*> m_nodeItems;
+    QHash<QString, LinkItem*> m_connectionLinks;
+    QGraphicsRectItem* m_marquee = nullptr;
+    LabelEditorItem* m_editor = nullptr;
+    QPointer<TextBlockDialog> m_textBlockDialog;
+    Press m_press;
+    bool m_syncPending = false;
+    quint64 m_generation = 0;
+    bool m_firstFocusDone = false;
+    // Tree-line colours by link key, re-read when the map's metadata changes.
+    Json m_linkMetadata;
+    QHash<QString, QRgb> m_linkColours;
 };
 
 } // namespace tavora::mindmaps

@@ -1,0 +1,520 @@
+#include "canvas_operations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mindmap_canvas_look.h"
+#include "src/core/log.h"
+
+namespace tavora::mindmaps {
+
+using mindmap::MindMapNode;
+using mindmap::NodeStyle;
+
+namespace {
+
+// The tutorial's stand-in width for a node that has gone.
+constexpr double kMissingNodeWidth = 120.0;
+constexpr int kMaxPointerCount = 10;
+
+} // namespace
+
+void CanvasOperations::notify()
+{
+    if (m_callbacks.stateChanged)
+        m_callbacks.stateChanged();
+}
+
+void CanvasOperations::reportTutorial(const QString& action, std::optional<QPointF> point)
+{
+    if (m_callbacks.tutorialAction)
+        m_callbacks.tutorialAction(action, point);
+}
+
+void CanvasOperations::emitSelectionChanged()
+{
+    if (m_callbacks.selectionChanged)
+        m_callbacks.selectionChanged(
+            QSet<QString>(m_state.selectedNodeIds.begin(), m_state.selectedNodeIds.end()));
+}
+
+void CanvasOperations::setModes(CanvasModes modes)
+{
+    if (m_state.modes.select && !modes.select && m_state.isMarqueeActive) {
+        // Cancelled, not ended: the selection made so far stays and nobody is told again.
+        m_state.isMarqueeActive = false;
+        m_state.marqueeStart.reset();
+        m_state.marqueeEnd.reset();
+    }
+    m_state.modes = modes;
+    notify();
+}
+
+void CanvasOperations::setSelectedNodeId(const QString& id)
+{
+    m_state.selectedNodeId = id;
+    notify();
+}
+
+void CanvasOperations::setFocusedNodeIds(std::optional<QSet<QString>> ids)
+{
+    m_state.focusedNodeIds = std::move(ids);
+    notify();
+}
+
+void CanvasOperations::setTestNodeIds(std::optional<QSet<QString>> ids)
+{
+    m_state.testNodeIds = std::move(ids);
+    notify();
+}
+
+void CanvasOperations::setMultiSelectKeyDown(bool down)
+{
+    if (m_state.isMultiSelectKeyDown == down)
+        return;
+    m_state.isMultiSelectKeyDown = down;
+    notify();
+}
+
+std::optional<MindMapNode> CanvasOperations::addNodeAtViewportCenter(const QString& label)
+{
+    const QPointF p = m_viewport.viewportCenterMap();
+    const std::optional<MindMapNode> added = m_service.addNode(label, mindmap::kRootId, QString());
+    if (!added)
+        return std::nullopt;
+    m_service.updateNode(added->id, {.xPosition = p.x(), .yPosition = p.y()});
+    m_service.hideTreeConnection(mindmap::kRootId, added->id);
+    notify();
+    const MindMapNode* stored = m_service.getNode(added->id);
+    return stored ? std::optional<MindMapNode>(*stored) : added;
+}
+
+std::optional<MindMapNode> CanvasOperations::addFloatingTextAtViewportCenter()
+{
+    const QPointF p = m_viewport.viewportCenterMap();
+    const QString transparent = QString::fromLatin1(look::kTransparentText);
+    const NodeStyle style =
+        mindmap::toNodeStyle(m_service.data().defaultStyle)
+            .copyWith({.backgroundColor = transparent,
+                       .textColor = QString::fromLatin1(look::kFloatingTextColourText),
+                       .borderColor = transparent,
+                       .borderWidth = 0.0,
+                       .width = 200.0,
+                       .height = 50.0,
+                       .opacity = 1.0});
+    mindmap::MindMapService::AddOptions options;
+    options.style = style;
+    const std::optional<MindMapNode> added =
+        m_service.addNode(kFloatingTextLabel, mindmap::kRootId, QString(), options);
+    if (!added)
+        return std::nullopt;
+    m_service.updateNode(added->id, {.xPosition = p.x(), .yPosition = p.y()});
+    m_service.hideTreeConnection(mindmap::kRootId, added->id);
+    reportTutorial(kTutorialTextNodeCreated, std::nullopt);
+    notify();
+    const MindMapNode* stored = m_service.getNode(added->id);
+    return stored ? std::optional<MindMapNode>(*stored) : added;
+}
+
+void CanvasOperations::deleteSelectedNodes()
+{
+    if (m_state.selectedNodeIds.isEmpty())
+        return;
+    m_service.deleteNodes(m_state.selectedNodeIds.items());
+    m_state.selectedNodeIds.clear();
+    m_state.hoveredNodeId.clear();
+    m_state.hoveredPlusButton.clear();
+    if (!m_state.editingNodeId.isEmpty() && !m_service.getNode(m_state.editingNodeId))
+        m_state.editingNodeId.clear();
+    notify();
+    emitSelectionChanged();
+}
+
+void CanvasOperations::fitAllNodes()
+{
+    const auto& nodes = m_service.data().nodesMap();
+    if (nodes.size() == 0 || !m_viewport.isLaidOut())
+        return;
+    QRectF bounds;
+    bool first = true;
+    for (const auto& [id, node] : nodes) {
+        const QPointF c = mapToCanvas(m_service.getNodeAbsolutePosition(id));
+        const QSizeF box = boxSize(node.style);
+        const QRectF rect(c.x() - box.width() / 2, c.y() - box.height() / 2, box.width(),
+                          box.height());
+        if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()))
+            continue;
+        bounds = first ? rect : bounds.united(rect);
+        first = false;
+    }
+    if (!first && m_viewport.fitCanvasRect(bounds))
+        notify();
+}
+
+void CanvasOperations::zoomBy(double factor)
+{
+    m_viewport.zoomBy(factor);
+    notify();
+}
+
+void CanvasOperations::centerOnNode(const QString& id)
+{
+    m_viewport.centerOn(mapToCanvas(m_service.getNodeAbsolutePosition(id)));
+    notify();
+}
+
+std::optional<QPointF> CanvasOperations::nodeScreenCenter(const QString& id) const
+{
+    if (!m_callbacks.canvasToScreen || !m_viewport.isLaidOut())
+        return std::nullopt;
+    return m_callbacks.canvasToScreen(mapToCanvas(m_service.getNodeAbsolutePosition(id)));
+}
+
+void CanvasOperations::pointerDown(QPointF canvasPoint)
+{
+    ++m_state.activePointerCount;
+    if (m_state.activePointerCount >= 2 && marqueeCapable() && !m_state.isMarqueeActive)
+        beginMarquee(canvasPoint);
+}
+
+void CanvasOperations::pointerUp()
+{
+    m_state.activePointerCount = std::clamp(m_state.activePointerCount - 1, 0, kMaxPointerCount);
+}
+
+void CanvasOperations::tapDown(QPointF canvasPoint)
+{
+    m_state.lastTapPosition = canvasPoint;
+    m_state.lastPointerPosition = canvasPoint;
+}
+
+void CanvasOperations::tapNode(const QString& id)
+{
+    if (m_state.testNodeIds && m_state.testNodeIds->contains(id) && m_callbacks.testNodeTapped) {
+        m_callbacks.testNodeTapped(id, QString());
+        return;
+    }
+    if (m_state.modes.link && m_callbacks.linkNodeTapped) {
+        m_callbacks.linkNodeTapped(id);
+        return;
+    }
+    if (m_state.modes.amend) {
+        if (m_callbacks.amendNodeTapped)
+            m_callbacks.amendNodeTapped(m_state, id);
+        return;
+    }
+    const MindMapNode* node = m_service.getNode(id);
+    m_state.selectedNodeId = id;
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(id);
+    m_state.toolbarNodeId = id;
+    m_state.activeTextNodeId = node && isFloatingText(node->style) ? id : QString();
+    notify();
+    const double w = node ? boxSize(node->style).width() : kMissingNodeWidth;
+    const QPointF rightEdge =
+        mapToCanvas(m_service.getNodeAbsolutePosition(id)) + QPointF(w / 2, 0);
+    reportTutorial(kTutorialNodeSelected, m_callbacks.canvasToScreen
+                                              ? m_callbacks.canvasToScreen(rightEdge)
+                                              : std::nullopt);
+}
+
+void CanvasOperations::doubleTapNode(const QString& id)
+{
+    m_state.selectedNodeId = id;
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(id);
+    enterEditMode(id);
+    m_state.toolbarNodeId = id;
+    m_state.toolbarOffset = QPointF();
+    notify();
+}
+
+void CanvasOperations::tapEmpty()
+{
+    if (m_state.modes.amend) {
+        if (m_callbacks.amendEmptySpaceTapped)
+            m_callbacks.amendEmptySpaceTapped();
+        return;
+    }
+    m_state.selectedNodeId.clear();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(QString());
+    m_state.hoveredNodeId.clear();
+    m_state.hoveredPlusButton.clear();
+    m_state.selectedNodeIds.clear();
+    if (!m_state.toolbarPinned) {
+        m_state.toolbarNodeId.clear();
+        m_state.toolbarOffset = QPointF();
+    }
+    notify();
+    emitSelectionChanged();
+}
+
+void CanvasOperations::doubleTapEmpty(QPointF canvasPoint)
+{
+    m_state.lastPointerPosition = canvasPoint;
+    if (m_callbacks.connectionMenuRequested)
+        m_callbacks.connectionMenuRequested(canvasPoint);
+}
+
+void CanvasOperations::longPressEmpty(QPointF canvasPoint)
+{
+    doubleTapEmpty(canvasPoint);
+}
+
+void CanvasOperations::setHoveredNode(const QString& id)
+{
+    if (m_state.hoveredNodeId == id)
+        return;
+    m_state.hoveredNodeId = id;
+    notify();
+}
+
+void CanvasOperations::setHoveredPlusButton(const QString& key)
+{
+    if (m_state.hoveredPlusButton == key)
+        return;
+    m_state.hoveredPlusButton = key;
+    notify();
+}
+
+void CanvasOperations::beginNodeDrag(const QString&)
+{
+    m_service.saveToUndoStack();
+}
+
+void CanvasOperations::dragNodesBy(const QString& id, QPointF viewportDelta)
+{
+    const QPointF delta = viewportDelta / m_viewport.zoom();
+    if (m_state.selectedNodeIds.contains(id) && m_state.selectedNodeIds.size() >= 2) {
+        for (const QString& each : m_state.selectedNodeIds.items())
+            m_service.moveNodePosition(each, delta);
+    } else {
+        m_service.moveNodePosition(id, delta);
+    }
+    notify();
+}
+
+void CanvasOperations::dragNode(const QString& id, QPointF viewportDelta)
+{
+    dragNodesBy(id, viewportDelta);
+}
+
+void CanvasOperations::dragTextNode(const QString& id, QPointF viewportDelta)
+{
+    m_service.moveNodePosition(id, viewportDelta / m_viewport.zoom());
+    notify();
+}
+
+void CanvasOperations::endTextDrag()
+{
+    m_state.activeTextNodeId.clear();
+    notify();
+}
+
+void CanvasOperations::beginResize(const QString&)
+{
+    m_service.saveToUndoStack();
+}
+
+void CanvasOperations::resizeNode(const QString& id, Corner corner, QPointF viewportDelta)
+{
+    const MindMapNode* node = m_service.getNode(id);
+    if (!node)
+        return;
+    const NodeStyle style = node->style;
+    const ResizeResult result = resizeBy(corner, boxSize(style), viewportDelta / m_viewport.zoom());
+    m_service.updateNode(id, {.style = style.copyWith(
+                                  {.width = result.size.width(), .height = result.size.height()})});
+    m_service.moveNodePosition(id, result.centreShift);
+    notify();
+}
+
+void CanvasOperations::toggleFold(const QString& id, Side side)
+{
+    const MindMapNode* node = m_service.getNode(id);
+    if (!node)
+        return;
+    OrderedMap<QString, bool> folded = node->foldedDirections;
+    const QString word = sideWord(side);
+    const bool* current = folded.find(word);
+    folded.insert(word, !(current && *current));
+    m_service.updateNode(id, {.foldedDirections = folded});
+    notify();
+    reportTutorial(kTutorialFoldToggled, std::nullopt);
+}
+
+void CanvasOperations::addNodeInDirection(const QString& parentId, Side side)
+{
+    mindmap::MindMapService::AddOptions options;
+    options.direction = sideWord(side);
+    const std::optional<MindMapNode> added =
+        m_service.addNode(kNewNodeLabel, parentId, QString(), options);
+    if (!added) {
+        const QString error = m_service.lastError();
+        logPlain(QStringLiteral("Error adding node: ") + error);
+        if (m_callbacks.errorShown)
+            m_callbacks.errorShown(QStringLiteral("Error: ") + error);
+        return;
+    }
+    if (m_state.toolbarNodeId == parentId && !m_state.toolbarPinned &&
+        m_state.toolbarOffset.isNull()) {
+        const MindMapNode* parent = m_service.getNode(parentId);
+        const double h = parent ? boxSize(parent->style).height() : 50.0;
+        m_state.toolbarOffset = QPointF(0, -(h + 80));
+    }
+    m_state.selectedNodeId = added->id;
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(added->id);
+    reportTutorial(kTutorialNodeCreated, nodeScreenCenter(added->id));
+}
+
+bool CanvasOperations::beginMarquee(QPointF canvasPoint)
+{
+    if (!marqueeCapable())
+        return false;
+    m_state.isMarqueeActive = true;
+    m_state.marqueeStart = canvasPoint;
+    m_state.marqueeEnd = canvasPoint;
+    notify();
+    return true;
+}
+
+void CanvasOperations::updateSelectedNodes()
+{
+    m_state.selectedNodeIds.clear();
+    if (!m_state.marqueeStart || !m_state.marqueeEnd)
+        return;
+    const QRectF area = QRectF(*m_state.marqueeStart, *m_state.marqueeEnd).normalized();
+    for (const VisibleNode& each : walkWholeTree(m_service.data())) {
+        const QSizeF box = boxSize(each.node->style);
+        const QRectF rect(each.centre.x() - box.width() / 2, each.centre.y() - box.height() / 2,
+                          box.width(), box.height());
+        const QRectF overlap = rect.intersected(area);
+        if (overlap.width() > 0 && overlap.height() > 0)
+            m_state.selectedNodeIds.insert(each.node->id);
+    }
+    emitSelectionChanged();
+}
+
+void CanvasOperations::updateMarquee(QPointF canvasPoint)
+{
+    if (!m_state.isMarqueeActive)
+        return;
+    m_state.marqueeEnd = canvasPoint;
+    updateSelectedNodes();
+    notify();
+}
+
+void CanvasOperations::endMarquee()
+{
+    if (!m_state.isMarqueeActive)
+        return;
+    m_state.isMarqueeActive = false;
+    m_state.marqueeStart.reset();
+    m_state.marqueeEnd.reset();
+    notify();
+    emitSelectionChanged();
+}
+
+void CanvasOperations::clearSelection()
+{
+    m_state.toolbarNodeId.clear();
+    m_state.selectedNodeIds.clear();
+    if (!m_state.toolbarPinned)
+        m_state.toolbarOffset = QPointF();
+    m_state.selectedNodeId.clear();
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(QString());
+    emitSelectionChanged();
+}
+
+void CanvasOperations::enterEditMode(const QString& id)
+{
+    if (m_state.editingNodeId == id)
+        return;
+    const MindMapNode* node = m_service.getNode(id);
+    if (!node)
+        return;
+    if (!m_state.editingNodeId.isEmpty())
+        exitEditMode(m_state.editingNodeId);
+    const QString text = displayTextOf(node->label);
+    TextSpans spans = parseSpans(node->label);
+    auto it = m_state.labelEdits.find(id);
+    if (it == m_state.labelEdits.end()) {
+        m_state.labelEdits.insert(id, RichLabelEditState(text, std::move(spans)));
+    } else {
+        it->resetTo(text);
+        it->setSpans(std::move(spans));
+        it->setCollapseSelectAll(false);
+    }
+    m_state.editingNodeId = id;
+    notify();
+    reportTutorial(kTutorialEditStarted, std::nullopt);
+}
+
+void CanvasOperations::exitEditMode(const QString& id)
+{
+    const auto it = m_state.labelEdits.constFind(id);
+    if (it == m_state.labelEdits.constEnd())
+        return;
+    const QString label = it->storedLabel();
+    m_service.updateNode(id, {.label = label});
+    m_state.editingNodeId.clear();
+    notify();
+    reportTutorial(kTutorialEditEnded, nodeScreenCenter(id));
+}
+
+RichLabelEditState* CanvasOperations::editState(const QString& id)
+{
+    const auto it = m_state.labelEdits.find(id);
+    return it == m_state.labelEdits.end() ? nullptr : &*it;
+}
+
+void CanvasOperations::applyFormat(const QString& id, const QString& attr)
+{
+    if (id == m_state.editingNodeId) {
+        if (RichLabelEditState* edit = editState(id); edit && edit->hasSelection()) {
+            edit->toggleOnSelection(attr);
+            notify();
+            return;
+        }
+    }
+    const QStringList targets =
+        m_state.selectedNodeIds.size() >= 2 ? m_state.selectedNodeIds.items() : QStringList{id};
+    for (const QString& target : targets) {
+        const MindMapNode* node = m_service.getNode(target);
+        if (!node)
+            continue;
+        const NodeStyle& s = node->style;
+        NodeStyle::Changes changes;
+        if (attr == kSpanBold)
+            changes.isBold = !s.isBold;
+        else if (attr == kSpanItalic)
+            changes.isItalic = !s.isItalic;
+        else if (attr == kSpanUnderline)
+            changes.isUnderline = !s.isUnderline;
+        else if (attr == kSpanStrike)
+            changes.isStrikethrough = !s.isStrikethrough;
+        else
+            continue;
+        m_service.updateNode(target, {.style = s.copyWith(changes)});
+    }
+    notify();
+}
+
+void CanvasOperations::openTextBlock(const QString& id)
+{
+    if (m_service.getNode(id) && m_callbacks.textBlockRequested)
+        m_callbacks.textBlockRequested(id);
+}
+
+void CanvasOperations::saveTextBlock(const QString& id, const QString& text)
+{
+    m_service.updateNode(id, {.textBlock = text});
+    notify();
+}
+
+} // namespace tavora::mindmaps

@@ -1,0 +1,93 @@
+#include "link_item.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <algorithm>
+#include <cmath>
+
+namespace tavora::mindmaps {
+
+namespace {
+
+constexpr double kLineWidth = 2.0;
+constexpr double kUnitsPerSegment = 24.0;
+constexpr int kMaxSegments = 256;
+
+} // namespace
+
+QPolygonF linkPolyline(const LinkSpec& spec)
+{
+    QPolygonF points;
+    if (spec.straight) {
+        points << spec.start << spec.end;
+        return points;
+    }
+    const QPointF a = spec.start;
+    const QPointF d = spec.end;
+    QPointF b, c;
+    if (spec.vertical) {
+        const double midY = (a.y() + d.y()) / 2;
+        b = {a.x(), midY};
+        c = {d.x(), midY};
+    } else {
+        const double midX = (a.x() + d.x()) / 2;
+        b = {midX, a.y()};
+        c = {midX, d.y()};
+    }
+    const double length = std::hypot(d.x() - a.x(), d.y() - a.y());
+    const int segments =
+        std::isfinite(length) ? std::clamp(int(length / kUnitsPerSegment), 4, kMaxSegments) : 4;
+    points.reserve(segments + 1);
+    for (int i = 0; i <= segments; ++i) {
+        const double t = double(i) / segments;
+        const double u = 1 - t;
+        points << a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
+    }
+    return points;
+}
+
+LinkItem::LinkItem(const LinkSpec& spec)
+{
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    setSpec(spec);
+}
+
+void LinkItem::setSpec(const LinkSpec& spec)
+{
+    if (spec == m_spec && !m_points.isEmpty())
+        return;
+    prepareGeometryChange();
+    m_spec = spec;
+    m_points = linkPolyline(spec);
+    m_bounds = m_points.boundingRect().adjusted(-kLineWidth, -kLineWidth, kLineWidth, kLineWidth);
+    setOpacity(spec.dimmed ? 0.15 : 1.0);
+    update();
+}
+
+void LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor::fromRgba(m_spec.colour), kLineWidth,
+             m_spec.dashed ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(pen);
+    const QRectF exposed =
+        option->exposedRect.adjusted(-kLineWidth, -kLineWidth, kLineWidth, kLineWidth);
+    // Runs of consecutive segments that touch the exposed area, each drawn as one polyline.
+    int runStart = -1;
+    const auto flush = [&](int end) {
+        if (runStart >= 0 && end > runStart)
+            painter->drawPolyline(m_points.constData() + runStart, end - runStart + 1);
+        runStart = -1;
+    };
+    for (int i = 0; i + 1 < m_points.size(); ++i) {
+        const QRectF segment = QRectF(m_points[i], m_points[i + 1]).normalized();
+        const bool visible = segment.adjusted(-1, -1, 1, 1).intersects(exposed);
+        if (visible && runStart < 0)
+            runStart = i;
+        else if (!visible)
+            flush(i);
+    }
+    flush(int(m_points.size()) - 1);
+}
+
+} // namespace tavora::mindmaps

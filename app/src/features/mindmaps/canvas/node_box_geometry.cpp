@@ -1,0 +1,336 @@
+#include "node_box_geometry.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "canvas_viewport.h"
+#include "mindmap_canvas_look.h"
+
+namespace tavora::mindmaps {
+
+using mindmap::MindMapData;
+using mindmap::MindMapNode;
+using mindmap::NodeMap;
+using mindmap::NodeStyle;
+
+QString sideWord(Side side)
+{
+    switch (side) {
+    case Side::top:
+        return QStringLiteral("top");
+    case Side::right:
+        return QStringLiteral("right");
+    case Side::bottom:
+        return QStringLiteral("bottom");
+    case Side::left:
+        return QStringLiteral("left");
+    }
+    return {};
+}
+
+std::optional<Side> sideFromWord(QStringView word)
+{
+    for (Side side : kSides)
+        if (word == sideWord(side))
+            return side;
+    return std::nullopt;
+}
+
+QRgb parseColor(QStringView text)
+{
+    if (text.compare(QLatin1String(look::kTransparentText), Qt::CaseInsensitive) == 0)
+        return 0x00000000;
+    bool ok = false;
+    if (text.size() == 9) {
+        const uint value = text.mid(1, 8).toUInt(&ok, 16);
+        return ok ? QRgb(value) : look::kUnreadableColour;
+    }
+    if (text.size() < 7)
+        return look::kUnreadableColour;
+    const QStringView digits = text.mid(1, 6);
+    // toUInt accepts a sign or blanks; every character must be a hexadecimal digit.
+    const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    const uint value = digits.toUInt(&ok, 16);
+    return ok && allHex ? QRgb(value | (255u << 24)) : look::kUnreadableColour;
+}
+
+bool isFloatingText(const NodeStyle& style)
+{
+    const QLatin1String transparent(look::kTransparentText);
+    return style.backgroundColor.compare(transparent, Qt::CaseInsensitive) == 0 &&
+           style.borderColor.compare(transparent, Qt::CaseInsensitive) == 0 &&
+           style.borderWidth == 0;
+}
+
+QSizeF boxSize(const NodeStyle& style)
+{
+    const NodeStyle defaults;
+    const auto usable = [](double v, double fallback) {
+        return std::isfinite(v) && v > 0 && v <= 100'000 ? v : fallback;
+    };
+    return {usable(style.width, defaults.width), usable(style.height, defaults.height)};
+}
+
+double optimalFontSize(int textLength, double width, double height)
+{
+    double size = (height - 24) * 0.4;
+    if (textLength > 0) {
+        const double estimate = textLength * size * 0.5;
+        if (width - 24 < estimate && estimate > 0)
+            size = size * ((width - 24) / estimate) * 0.9;
+    }
+    if (!std::isfinite(size))
+        size = 10;
+    return std::clamp(size, 10.0, 32.0);
+}
+
+ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes)
+{
+    ChildrenBySide groups;
+    // Child lists are repaired to hold each id once; a long list still gets a set, so that a
+    // list made by hand cannot make this quadratic.
+    const bool longList = node.childrenIds.size() > 32;
+    QSet<QString> seen;
+    for (int index = 0; index < node.childrenIds.size(); ++index) {
+        const QString& id = node.childrenIds[index];
+        const MindMapNode* child = nodes.find(id);
+        if (!child)
+            continue;
+        // The first occurrence decides a repeated id's side.
+        int first = index;
+        if (longList) {
+            if (seen.contains(id))
+                first = int(node.childrenIds.indexOf(id));
+            seen.insert(id);
+        } else {
+            first = int(node.childrenIds.indexOf(id));
+        }
+        const std::optional<Side> side = sideFromWord(child->notes);
+        groups[size_t(side ? int(*side) : first % 4)].append(id);
+    }
+    return groups;
+}
+
+QRectF sideHandleRect(Side side, QPointF c, QSizeF box)
+{
+    const double w = box.width();
+    const double h = box.height();
+    const double half = kHandleSize / 2;
+    QPointF topLeft;
+    switch (side) {
+    case Side::top:
+        topLeft = {c.x() - half, c.y() - h / 2 - half};
+        break;
+    case Side::right:
+        topLeft = {c.x() + w / 2 - half, c.y() - half};
+        break;
+    case Side::bottom:
+        topLeft = {c.x() - half, c.y() + h / 2 - half};
+        break;
+    case Side::left:
+        topLeft = {c.x() - w / 2 - half, c.y() - half};
+        break;
+    }
+    return {topLeft, QSizeF(kHandleSize, kHandleSize)};
+}
+
+QRectF textBlockMarkerRect(QPointF c, QSizeF box)
+{
+    return {QPointF(c.x() + box.width() / 2 - 14, c.y() + box.height() / 2 - 14),
+            QSizeF(kMarkerSize, kMarkerSize)};
+}
+
+QRectF dragHandleRect(QPointF c, QSizeF box)
+{
+    return {QPointF(c.x() - kDragHandleSize / 2, c.y() + box.height() / 2 + 2),
+            QSizeF(kDragHandleSize, kDragHandleSize)};
+}
+
+QRectF resizeHandleRect(Corner corner, QPointF c, QSizeF box)
+{
+    const QPointF boxTopLeft(c.x() - box.width() / 2, c.y() - box.height() / 2);
+    const double half = kResizeHandleSize / 2;
+    const bool right = corner == Corner::topRight || corner == Corner::bottomRight;
+    const bool bottom = corner == Corner::bottomLeft || corner == Corner::bottomRight;
+    const QPointF at =
+        boxTopLeft + QPointF((right ? box.width() : 0) - half, (bottom ? box.height() : 0) - half);
+    return {at, QSizeF(kResizeHandleSize, kResizeHandleSize)};
+}
+
+ResizeResult resizeBy(Corner corner, QSizeF box, QPointF delta)
+{
+    const double w = box.width();
+    const double h = box.height();
+    const double dx = std::isfinite(delta.x()) ? delta.x() : 0;
+    const double dy = std::isfinite(delta.y()) ? delta.y() : 0;
+    const bool right = corner == Corner::topRight || corner == Corner::bottomRight;
+    const bool bottom = corner == Corner::bottomLeft || corner == Corner::bottomRight;
+    const double w2 = std::clamp(right ? w + dx : w - dx, kMinBoxWidth, kMaxBoxWidth);
+    const double h2 = std::clamp(bottom ? h + dy : h - dy, kMinBoxHeight, kMaxBoxHeight);
+    const QPointF shift(right ? (w2 - w) / 2 : (w - w2) / 2, bottom ? (h2 - h) / 2 : (h - h2) / 2);
+    return {QSizeF(w2, h2), shift};
+}
+
+NodeDecor nodeDecor(const MindMapNode& node, const ChildrenBySide& children,
+                    const NodeDecorInput& in)
+{
+    std::array<bool, 4> sides{};
+    for (size_t k = 0; k < sides.size(); ++k)
+        sides[k] = !children[k].isEmpty();
+    return nodeDecor(node, sides, in);
+}
+
+NodeDecor nodeDecor(const MindMapNode& node, const std::array<bool, 4>& sidesWithChildren,
+                    const NodeDecorInput& in)
+{
+    NodeDecor decor;
+    decor.floating = isFloatingText(node.style);
+    decor.resizeHandles = in.selected;
+    for (Side side : kSides) {
+        const bool* folded = node.foldedDirections.find(sideWord(side));
+        decor.folded[size_t(side)] = folded && *folded;
+    }
+    if (decor.floating) {
+        decor.dragHandle = in.hovered || in.selected || in.toolbarNode || in.activeTextNode;
+        return decor;
+    }
+    for (Side side : kSides) {
+        const size_t k = size_t(side);
+        if (sidesWithChildren[k])
+            decor.foldHandles[k] =
+                in.selected || in.hovered || in.toolbarNode || in.foldTarget || decor.folded[k];
+    }
+    decor.textBlockMarker = !node.textBlock.isEmpty();
+    decor.plusButtons = in.depth == 0 || in.selected || in.toolbarNode;
+    return decor;
+}
+
+NodeHit hitTestNode(const NodeDecor& decor, QPointF c, QSizeF box, QPointF point)
+{
+    if (decor.plusButtons)
+        for (Side side : kSides)
+            if (sideHandleRect(side, c, box).contains(point))
+                return {HitKind::plusButton, side};
+    if (decor.textBlockMarker && textBlockMarkerRect(c, box).contains(point))
+        return {HitKind::textBlockMarker};
+    for (Side side : kSides)
+        if (decor.foldHandles[size_t(side)] && sideHandleRect(side, c, box).contains(point))
+            return {HitKind::foldHandle, side};
+    if (decor.dragHandle && dragHandleRect(c, box).contains(point))
+        return {HitKind::dragHandle};
+    const QRectF boxRect(c.x() - box.width() / 2, c.y() - box.height() / 2, box.width(),
+                         box.height());
+    if (!boxRect.contains(point))
+        return {};
+    if (decor.resizeHandles)
+        for (Corner corner : kCorners)
+            if (resizeHandleRect(corner, c, box).contains(point))
+                return {HitKind::resizeHandle, Side::top, corner};
+    return {HitKind::box};
+}
+
+QRectF nodeEntriesBounds(QPointF c, QSizeF box)
+{
+    const double w = box.width();
+    const double h = box.height();
+    const double left = c.x() - w / 2 - kHandleSize / 2;
+    const double top = c.y() - h / 2 - kHandleSize / 2;
+    const double right = c.x() + w / 2 + kHandleSize / 2;
+    const double bottom = c.y() + h / 2 + 2 + kDragHandleSize;
+    return QRectF(QPointF(std::min(left, c.x() - kDragHandleSize / 2), top),
+                  QPointF(std::max(right, c.x() + kDragHandleSize / 2), bottom));
+}
+
+namespace {
+
+QPointF ownOrInherited(const MindMapNode& node, QPointF parentCentre)
+{
+    if (node.xPosition && node.yPosition && std::isfinite(*node.xPosition) &&
+        std::isfinite(*node.yPosition))
+        return mapToCanvas(QPointF(*node.xPosition, *node.yPosition));
+    return parentCentre;
+}
+
+} // namespace
+
+std::vector<VisibleNode> walkDrawnTree(const MindMapData& map)
+{
+    std::vector<VisibleNode> out;
+    out.reserve(size_t(map.nodeCount()));
+    const NodeMap& nodes = map.nodesMap();
+    QSet<QString> seen;
+    seen.reserve(map.nodeCount());
+    // An explicit stack: depth is bounded by the model, but a stack costs nothing.
+    std::vector<VisibleNode> stack;
+    const MindMapNode& root = map.rootNode();
+    stack.push_back({&root, {}, -1, Side::right, {}, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
+    while (!stack.empty()) {
+        VisibleNode current = stack.back();
+        stack.pop_back();
+        if (seen.contains(current.node->id))
+            continue;
+        seen.insert(current.node->id);
+        const ChildrenBySide groups = groupChildrenBySide(*current.node, nodes);
+        for (size_t k = 0; k < groups.size(); ++k)
+            current.sidesWithChildren[k] = !groups[k].isEmpty();
+        const int index = int(out.size());
+        out.push_back(current);
+        std::vector<VisibleNode> children;
+        for (Side side : kSides) {
+            const bool* folded = current.node->foldedDirections.find(sideWord(side));
+            if (folded && *folded)
+                continue;
+            for (const QString& id : groups[size_t(side)]) {
+                const MindMapNode* child = nodes.find(id);
+                if (child)
+                    children.push_back({child,
+                                        current.node->id,
+                                        index,
+                                        side,
+                                        {},
+                                        current.depth + 1,
+                                        ownOrInherited(*child, current.centre)});
+            }
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return out;
+}
+
+std::vector<VisibleNode> walkWholeTree(const MindMapData& map)
+{
+    std::vector<VisibleNode> out;
+    out.reserve(size_t(map.nodeCount()));
+    const NodeMap& nodes = map.nodesMap();
+    QSet<QString> seen;
+    seen.reserve(map.nodeCount());
+    std::vector<VisibleNode> stack;
+    const MindMapNode& root = map.rootNode();
+    stack.push_back({&root, {}, -1, Side::right, {}, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
+    while (!stack.empty()) {
+        VisibleNode current = stack.back();
+        stack.pop_back();
+        if (seen.contains(current.node->id))
+            continue;
+        seen.insert(current.node->id);
+        const int index = int(out.size());
+        out.push_back(current);
+        const QStringList& ids = current.node->childrenIds;
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            if (const MindMapNode* child = nodes.find(*it))
+                stack.push_back({child,
+                                 current.node->id,
+                                 index,
+                                 Side::right,
+                                 {},
+                                 current.depth + 1,
+                                 ownOrInherited(*child, current.centre)});
+    }
+    return out;
+}
+
+} // namespace tavora::mindmaps
