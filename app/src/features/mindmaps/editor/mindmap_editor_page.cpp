@@ -179,12 +179,12 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
     title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     title->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
     title->setIcon(makeIcon(u"edit", palette().color(QPalette::WindowText), 16));
-    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     title->setAccessibleName(QStringLiteral("Rename mindmap"));
     m_titleButton = title;
     connect(title, &QAbstractButton::clicked, this,
             [this] { detach(renameMap(), QStringLiteral("rename mindmap")); });
-    bar->addWidget(title, 1);
+    bar->addWidget(title);
+    bar->addStretch(1);
 
     m_undo = new IconButton(QStringLiteral("undo"), QStringLiteral("Undo"), this);
     connect(m_undo, &QAbstractButton::clicked, m_state, &MindMapEditorState::undo);
@@ -285,6 +285,8 @@ void MindMapEditorPage::makeCanvas()
     connect(made, &MindMapCanvas::nodeSelected, m_state, &MindMapEditorState::selectNode);
     connect(made, &MindMapCanvas::selectionChanged, m_state,
             &MindMapEditorState::setMultiSelection);
+    connect(made, &MindMapCanvas::errorShown, this,
+            [this](const QString& message) { showMessage(message, true); });
     m_workArea->insertWidget(0, made, 1);
     refresh();
 }
@@ -342,6 +344,8 @@ QCoro::Task<MindmapSaveOutcome> MindMapEditorPage::saveNow()
     if (!m_canSave || m_state->isSaving())
         co_return MindmapSaveOutcome::failed;
     const QPointer<MindMapEditorPage> self(this);
+    Completer<bool> done;
+    m_inFlight = done;
     const MindMapEditorState::SavePoint point = m_state->beginSave(m_clock.now());
     const mindmap::MindMapData& map = m_state->map();
     MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;
@@ -359,6 +363,7 @@ QCoro::Task<MindmapSaveOutcome> MindMapEditorPage::saveNow()
     m_state->finishSave(point, outcome);
     if (outcome == MindmapSaveOutcome::newerElsewhere)
         detach(resolveConflict(), QStringLiteral("mindmap changed elsewhere"));
+    done.complete(true);
     co_return outcome;
 }
 
@@ -371,6 +376,13 @@ void MindMapEditorPage::toggleCleanMode()
 QCoro::Task<> MindMapEditorPage::navigateBack()
 {
     const QPointer<MindMapEditorPage> self(this);
+    // An automatic save under way ends first; what it did not cover is saved below.
+    while (m_inFlight && !m_inFlight->isCompleted()) {
+        auto waiting = m_inFlight->wait();
+        co_await std::move(waiting);
+        if (!self)
+            co_return;
+    }
     // A second press after a failed save leaves without it.
     if (m_canSave && !m_backFailed && m_state->hasUnsavedChanges()) {
         if (m_state->hasConflict()) {
@@ -392,7 +404,8 @@ QCoro::Task<> MindMapEditorPage::navigateBack()
             co_return;
         }
     }
-    if (self && m_options.onBack)
+    m_backFailed = false;
+    if (m_options.onBack)
         m_options.onBack();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/shell/screen_request.h"
@@ -109,6 +110,8 @@ private:
     bool m_backFailed = false;
     bool m_askingConflict = false;
     std::optional<Clock::TimerId> m_autosave;
+    // Completes when the save in flight has ended.
+    std::optional<Completer<bool>> m_inFlight;
 
     IconButton* m_back = nullptr;
     QAbstractButton* m_titleButton = nullptr;

@@ -58,6 +58,11 @@ protected:
         r.save = [this](QString title, Json json, Timestamp,
                         bool overwrite) -> QCoro::Task<MindmapSaveOutcome> {
             saves << SaveCall{title, json, overwrite};
+            if (gate) {
+                auto held = *gate;
+                auto opened = held.wait();
+                co_await std::move(opened);
+            }
             co_return nextOutcome;
         };
         r.reload = [this]() -> QCoro::Task<std::optional<Json>> { co_return stored; };
@@ -123,6 +128,7 @@ protected:
     QPointer<MindMapEditorPage> page;
     QList<SaveCall> saves;
     MindmapSaveOutcome nextOutcome = MindmapSaveOutcome::saved;
+    std::optional<Completer<bool>> gate; // holds every save while set
     std::optional<Json> stored;
     QList<ScreenRequest> opened;
     int backs = 0;
@@ -328,6 +334,24 @@ TEST_F(MindMapEditorPageTest, BackSavesChangesFirstAndTheAssistantGetsTheMapsSco
     EXPECT_TRUE(snackText().startsWith(u"Could not save the mind map."_s));
     click(page->backButton());
     ASSERT_TRUE(runUntil([&] { return backs == 2; }));
+
+    // Back during an automatic save waits for it, and writes again only what it missed.
+    nextOutcome = MindmapSaveOutcome::saved;
+    gate = Completer<bool>();
+    page->state().service().addNode(u"Wall"_s, mindmap::kRootId, QString());
+    clock.advance(5s);
+    ASSERT_TRUE(runUntil([&] { return saves.size() == 2; }));
+    click(page->backButton());
+    page->state().service().addNode(u"Vacuole"_s, mindmap::kRootId, QString());
+    drainEvents();
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(saves.size(), 2);
+    auto held = *gate;
+    gate.reset();
+    held.complete(true);
+    ASSERT_TRUE(runUntil([&] { return backs == 3; }));
+    ASSERT_EQ(saves.size(), 3);
+    EXPECT_EQ(mindmap::MindMapData::fromJson(saves.last().content).nodeCount(), 4);
 
     click(page->askMirelButton());
     ASSERT_EQ(opened.size(), 1);
