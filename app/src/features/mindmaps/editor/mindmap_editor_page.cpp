@@ -57,6 +57,16 @@ std::optional<mindmap::MindMapData> mapOf(const MindmapEditorRequest& request)
     }
 }
 
+// Labels and titles may hold line breaks; bars show one line.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
+}
+
 // A save that outlives the page: it has all it needs already.
 QCoro::Task<> saveDetached(MindmapEditorRequest request, QString title, Json json,
                            Timestamp modifiedAt, bool overwrite)
@@ -295,8 +305,11 @@ void MindMapEditorPage::refresh()
 {
     const MindMapEditorState& s = *m_state;
     const mindmap::MindMapData& map = s.map();
+    // One line, cut to fit; "&" is a button's mnemonic marker, so it is doubled.
     m_titleButton->setText(
-        fontMetrics().elidedText(map.title, Qt::ElideRight, std::max(80, width() / 2)));
+        fontMetrics()
+            .elidedText(oneLine(map.title), Qt::ElideRight, std::max(80, width() / 2))
+            .replace(u'&', QStringLiteral("&&")));
     m_titleButton->setToolTip(map.title);
     m_undo->setEnabled(s.canUndo());
     m_redo->setEnabled(s.canRedo());
@@ -310,7 +323,8 @@ void MindMapEditorPage::refresh()
     m_completion->setText(s.completionText());
     const std::optional<QString> selected = s.selectedText();
     m_selected->setVisible(selected.has_value());
-    m_selected->setText(selected.value_or(QString()));
+    m_selected->setText(m_selected->fontMetrics().elidedText(
+        oneLine(selected.value_or(QString())), Qt::ElideRight, std::max(80, width() / 3)));
     m_properties->setVisible(s.propertiesPanelVisible());
     if (const mindmap::MindMapNode* node = s.selectedNode())
         m_propertiesLabel->setText(MindMapEditorState::displayLabel(node->label));

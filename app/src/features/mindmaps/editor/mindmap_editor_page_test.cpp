@@ -185,6 +185,11 @@ TEST_F(MindMapEditorPageTest, AddNodeRenameUndoAndRedoThroughTheControls)
     EXPECT_EQ(saves.first().title, u"Cell parts"_s);
     EXPECT_EQ(saves.first().content.value("title", Json()), Json("Cell parts"));
     EXPECT_TRUE(page->titleButton()->text().startsWith(u"Cell parts"_s));
+
+    // A title from outside shows on one line, its "&" as written rather than as a mnemonic.
+    click(page->titleButton());
+    answerPrompt(u"R&D\nnotes"_s);
+    EXPECT_EQ(page->titleButton()->text(), u"R&&D notes"_s);
 }
 
 TEST_F(MindMapEditorPageTest, EachExportShowsItsTextAndSavesOrCopiesIt)
