@@ -67,16 +67,38 @@ void LinkItem::setSpec(const LinkSpec& spec)
 void LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     painter->setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(m_spec.colour), kLineWidth,
-             m_spec.dashed ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // The raster engine strokes one-pixel cosmetic lines several times faster than wide ones,
+    // so a wide line is drawn as one-pixel lines side by side.
+    QPen pen(QColor::fromRgba(m_spec.colour), 1, m_spec.dashed ? Qt::DashLine : Qt::SolidLine,
+             Qt::FlatCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
     painter->setPen(pen);
+    const double scale = std::abs(painter->worldTransform().m11());
+    const int strands = std::clamp(int(std::lround(kLineWidth * scale)), 1, 4);
+    const QPointF across =
+        (m_spec.vertical && !m_spec.straight) ||
+                (m_spec.straight && std::abs(m_spec.end.x() - m_spec.start.x()) <
+                                        std::abs(m_spec.end.y() - m_spec.start.y()))
+            ? QPointF(1 / std::max(scale, 1e-6), 0)
+            : QPointF(0, 1 / std::max(scale, 1e-6));
     const QRectF exposed =
         option->exposedRect.adjusted(-kLineWidth, -kLineWidth, kLineWidth, kLineWidth);
     // Runs of consecutive segments that touch the exposed area, each drawn as one polyline.
     int runStart = -1;
     const auto flush = [&](int end) {
-        if (runStart >= 0 && end > runStart)
-            painter->drawPolyline(m_points.constData() + runStart, end - runStart + 1);
+        if (runStart >= 0 && end > runStart) {
+            for (int k = 0; k < strands; ++k) {
+                const QPointF shift = across * (k - (strands - 1) / 2.0);
+                if (shift.isNull()) {
+                    painter->drawPolyline(m_points.constData() + runStart, end - runStart + 1);
+                } else {
+                    painter->save();
+                    painter->translate(shift);
+                    painter->drawPolyline(m_points.constData() + runStart, end - runStart + 1);
+                    painter->restore();
+                }
+            }
+        }
         runStart = -1;
     };
     for (int i = 0; i + 1 < m_points.size(); ++i) {

@@ -248,8 +248,7 @@ void MindMapCanvas::sync()
     for (size_t i = 0; i < drawn.size(); ++i) {
         const VisibleNode& v = drawn[i];
         const MindMapNode& node = *v.node;
-        NodeView view;
-        view.node = node;
+        NodeView view(node);
         view.centre = v.centre;
         view.box = boxSize(node.style);
         view.depth = v.depth;
@@ -273,6 +272,8 @@ void MindMapCanvas::sync()
         NodeItem* item = m_nodeItems.value(node.id);
         if (!item) {
             item = new NodeItem(std::move(view));
+            if (m_farView)
+                item->setCacheMode(QGraphicsItem::NoCache);
             m_scene->addItem(item);
             m_nodeItems.insert(node.id, item);
         } else {
@@ -484,6 +485,11 @@ void MindMapCanvas::applyViewport()
     const double s = vp.zoom();
     if (transform().m11() != s || transform().m22() != s)
         setTransform(QTransform::fromScale(s, s));
+    if (const bool far = s < kFarDetail; far != m_farView) {
+        m_farView = far;
+        for (NodeItem* item : std::as_const(m_nodeItems))
+            item->setCacheMode(far ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
+    }
     horizontalScrollBar()->setValue(int(std::lround(-vp.translation().x())));
     verticalScrollBar()->setValue(int(std::lround(-vp.translation().y())));
     // Keep the model on the whole pixels the view can show.

@@ -131,6 +131,7 @@ private:
     Press m_press;
     bool m_syncPending = false;
     quint64 m_generation = 0;
+    bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;

@@ -68,8 +68,9 @@ bool isFloatingText(const NodeStyle& style)
 QSizeF boxSize(const NodeStyle& style)
 {
     const NodeStyle defaults;
+    // A box larger than the plane is drawn at the plane's size.
     const auto usable = [](double v, double fallback) {
-        return std::isfinite(v) && v > 0 && v <= 100'000 ? v : fallback;
+        return std::isfinite(v) && v > 0 ? std::min(v, kCanvasSize) : fallback;
     };
     return {usable(style.width, defaults.width), usable(style.height, defaults.height)};
 }
@@ -87,9 +88,13 @@ double optimalFontSize(int textLength, double width, double height)
     return std::clamp(size, 10.0, 32.0);
 }
 
-ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes)
+namespace {
+
+using ChildNodesBySide = std::array<std::vector<const MindMapNode*>, 4>;
+
+ChildNodesBySide childNodesBySide(const MindMapNode& node, const NodeMap& nodes)
 {
-    ChildrenBySide groups;
+    ChildNodesBySide groups;
     // Child lists are repaired to hold each id once; a long list still gets a set, so that a
     // list made by hand cannot make this quadratic.
     const bool longList = node.childrenIds.size() > 32;
@@ -109,8 +114,20 @@ ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes
             first = int(node.childrenIds.indexOf(id));
         }
         const std::optional<Side> side = sideFromWord(child->notes);
-        groups[size_t(side ? int(*side) : first % 4)].append(id);
+        groups[size_t(side ? int(*side) : first % 4)].push_back(child);
     }
+    return groups;
+}
+
+} // namespace
+
+ChildrenBySide groupChildrenBySide(const MindMapNode& node, const NodeMap& nodes)
+{
+    ChildrenBySide groups;
+    const ChildNodesBySide children = childNodesBySide(node, nodes);
+    for (size_t k = 0; k < children.size(); ++k)
+        for (const MindMapNode* child : children[k])
+            groups[k].append(child->id);
     return groups;
 }
 
@@ -259,41 +276,36 @@ QPointF ownOrInherited(const MindMapNode& node, QPointF parentCentre)
 std::vector<VisibleNode> walkDrawnTree(const MindMapData& map)
 {
     std::vector<VisibleNode> out;
-    out.reserve(size_t(map.nodeCount()));
+    const size_t limit = size_t(map.nodeCount());
+    out.reserve(limit);
     const NodeMap& nodes = map.nodesMap();
-    QSet<QString> seen;
-    seen.reserve(map.nodeCount());
-    // An explicit stack: depth is bounded by the model, but a stack costs nothing.
+    // The map's tree is repaired when read, so each node is met once; the limit still ends
+    // the walk should a list name a node twice.
     std::vector<VisibleNode> stack;
     const MindMapNode& root = map.rootNode();
     stack.push_back({&root, {}, -1, Side::right, {}, 0, ownOrInherited(root, mapToCanvas({0, 0}))});
-    while (!stack.empty()) {
+    std::vector<VisibleNode> children;
+    while (!stack.empty() && out.size() < limit) {
         VisibleNode current = stack.back();
         stack.pop_back();
-        if (seen.contains(current.node->id))
-            continue;
-        seen.insert(current.node->id);
-        const ChildrenBySide groups = groupChildrenBySide(*current.node, nodes);
+        const ChildNodesBySide groups = childNodesBySide(*current.node, nodes);
         for (size_t k = 0; k < groups.size(); ++k)
-            current.sidesWithChildren[k] = !groups[k].isEmpty();
+            current.sidesWithChildren[k] = !groups[k].empty();
         const int index = int(out.size());
         out.push_back(current);
-        std::vector<VisibleNode> children;
+        children.clear();
         for (Side side : kSides) {
             const bool* folded = current.node->foldedDirections.find(sideWord(side));
             if (folded && *folded)
                 continue;
-            for (const QString& id : groups[size_t(side)]) {
-                const MindMapNode* child = nodes.find(id);
-                if (child)
-                    children.push_back({child,
-                                        current.node->id,
-                                        index,
-                                        side,
-                                        {},
-                                        current.depth + 1,
-                                        ownOrInherited(*child, current.centre)});
-            }
+            for (const MindMapNode* child : groups[size_t(side)])
+                children.push_back({child,
+                                    current.node->id,
+                                    index,
+                                    side,
+                                    {},
+                                    current.depth + 1,
+                                    ownOrInherited(*child, current.centre)});
         }
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(*it);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
 #include <cmath>
 
 #include "label_painter.h"
@@ -171,9 +172,32 @@ QPainterPath NodeItem::shape() const
 
 void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    const double detail =
+        QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
+    if (detail < kFarDetail) {
+        paintFar(painter);
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     paintBox(painter);
     paintHandles(painter);
+}
+
+void NodeItem::paintFar(QPainter* p) const
+{
+    // Zoomed far out a box is a few pixels: its colours, no text, shadows or handles.
+    const mindmap::NodeStyle& style = m_view.node.style;
+    const QRectF box = localBox(m_view.box);
+    if (m_view.testHidden || m_view.decor.floating) {
+        p->fillRect(
+            box.adjusted(4, box.height() / 3, -4, -box.height() / 3),
+            rgba(m_view.testHidden ? look::kTestHiddenGrey : parseColor(style.textColor), 0.5));
+        return;
+    }
+    p->setPen(QPen(rgba(m_view.selected ? look::kSelectionBlue : parseColor(style.borderColor)),
+                   m_view.selected ? 6 : 3));
+    p->setBrush(rgba(parseColor(style.backgroundColor)));
+    p->drawRect(box);
 }
 
 void NodeItem::paintBox(QPainter* p) const

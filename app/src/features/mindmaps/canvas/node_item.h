@@ -11,8 +11,14 @@
 
 namespace tavora::mindmaps {
 
+// Below this scale a node is drawn as a plain box, cheaper to paint than to cache.
+inline constexpr double kFarDetail = 0.35;
+
 // Everything the item draws; two equal views draw the same pixels.
 struct NodeView {
+    // From a record: a default node would make a new id and read the clock.
+    explicit NodeView(const mindmap::MindMapNode& record) : node(record) {}
+
     mindmap::MindMapNode node;
     QPointF centre; // canvas plane
     QSizeF box;
@@ -52,6 +58,7 @@ public:
 private:
     void paintBox(QPainter* painter) const;
     void paintHandles(QPainter* painter) const;
+    void paintFar(QPainter* painter) const;
 
     NodeView m_view;
     QRectF m_bounds;
