@@ -156,6 +156,19 @@ TEST_F(MindMapEditorPageTest, AddNodeRenameUndoAndRedoThroughTheControls)
     EXPECT_TRUE(page->undoButton()->isEnabled());
     EXPECT_FALSE(page->redoButton()->isEnabled());
 
+    // The properties column shows only with a node to show; the switches show their state.
+    EXPECT_FALSE(page->propertiesColumn()->isVisible());
+    click(page->toolbarButton(u"Properties"_s));
+    EXPECT_TRUE(page->propertiesColumn()->isVisible());
+    click(page->toolbarButton(u"Select"_s));
+    EXPECT_TRUE(page->toolbarButton(u"Select"_s)->isChecked());
+    EXPECT_FALSE(page->toolbarButton(u"Amend"_s)->isChecked());
+    page->state().setMultiSelection({page->state().selectedNodeId().value_or(QString())});
+    EXPECT_FALSE(page->propertiesColumn()->isVisible());
+    EXPECT_FALSE(page->selectedLabel()->isVisible());
+    EXPECT_TRUE(page->toolbarButton(u"Delete"_s)->isEnabled());
+    page->state().nodeAdded(page->state().multiSelection().values().first(), true);
+
     // However many steps the canvas recorded for the new node, undo takes them back and the
     // keys redo and undo them again.
     int steps = 0;
