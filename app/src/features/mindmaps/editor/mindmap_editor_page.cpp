@@ -331,8 +331,8 @@ void MindMapEditorPage::refresh()
     if (MindMapCanvas* c = canvas()) {
         c->setModes(MindMapCanvas::Modes{
             .select = s.selectMode(), .amend = s.amendMode(), .clean = s.cleanMode()});
+        // The canvas follows the service's changes itself, batched.
         c->setSelectedNodeId(s.selectedNodeId().value_or(QString()));
-        c->refresh();
     }
 }
 
