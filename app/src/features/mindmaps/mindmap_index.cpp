@@ -73,7 +73,8 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
         }
         if (!alive)
             co_return EditorSave{};
-        if (stored && stored->isAfter(*knownAt))
+        // Any other time than the one known means another writer, whatever its clock says.
+        if (stored && (stored->isAfter(*knownAt) || knownAt->isAfter(*stored)))
             co_return EditorSave{.outcome = MindmapSaveOutcome::newerElsewhere};
     }
     record.updatedAt = m_clock.now();

@@ -40,8 +40,8 @@ public:
     // Changed here (stamped now, except the icon), notified, then sent to the backend.
     QCoro::Task<FlashMindmap> createMindmap(QString folderId, QString title);
     QCoro::Task<> saveMindmap(FlashMindmap record);
-    // An editor's save: written (and stamped now) unless the stored row changed after
-    // `knownAt`, the change time the editor last read or wrote, or when `overwrite`. A map
+    // An editor's save: written (and stamped now) unless the stored row's change time is no
+    // longer `knownAt`, the time the editor last read or wrote, or when `overwrite`. A map
     // without a stored row is written. `storedAt`: the time written when saved.
     struct EditorSave {
         MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;

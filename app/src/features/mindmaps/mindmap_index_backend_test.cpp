@@ -99,6 +99,12 @@ TEST_F(MindmapIndexBackendTest, AStaleEditorsSaveIsRefusedAndNulLabelsSurvive)
         laptopRead->copyWith({.content = std::make_shared<const Json>(content)}),
         laptopRead->updatedAt, false));
     ASSERT_EQ(laptopSave.outcome, mindmaps::MindmapSaveOutcome::saved);
+    // Its own write is what it knows next: the time read back is the time it wrote.
+    laptop->clock().advance(std::chrono::microseconds(1'234'567));
+    const auto laptopAgain = await(laptopMaps.saveEditedMindmap(
+        laptopRead->copyWith({.content = std::make_shared<const Json>(content)}),
+        laptopSave.storedAt, false));
+    ASSERT_EQ(laptopAgain.outcome, mindmaps::MindmapSaveOutcome::saved);
 
     desktop->clock().advance(std::chrono::seconds(10));
     const FlashMindmap stale = desktopRead->copyWith(

@@ -278,7 +278,9 @@ TEST_F(MindmapIndexTest, AnEditorsSaveIsRefusedOverANewerRowUnlessItOverwrites)
     };
     const std::vector<Case> cases = {
         {"row as read", read, read, false, false, false, MindmapSaveOutcome::saved, true},
-        {"row older", read.addDays(-1), read, false, false, false, MindmapSaveOutcome::saved, true},
+        // Written elsewhere by a clock that is behind: still not what this editor knows.
+        {"row older", read.addDays(-1), read, false, false, false,
+         MindmapSaveOutcome::newerElsewhere, true},
         {"row newer", read.addMicroseconds(1), read, false, false, false,
          MindmapSaveOutcome::newerElsewhere, true},
         {"row newer, overwrite", read.addDays(1), read, true, false, false,
