@@ -205,6 +205,32 @@ TEST_F(MindMapEditorPageTest, AddNodeRenameUndoAndRedoThroughTheControls)
     EXPECT_EQ(page->titleButton()->text(), u"R&&D notes"_s);
 }
 
+TEST_F(MindMapEditorPageTest, AddTextDeleteAndOrganiseGoThroughTheCanvasAndTheService)
+{
+    open(request());
+    click(page->toolbarButton(u"Add Text"_s));
+    EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 2"_s);
+    const std::optional<QString> text = page->state().selectedNodeId();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(*text, mindmap::kRootId);
+
+    // The root stays, and stays selected.
+    page->state().selectNode(mindmap::kRootId);
+    click(page->toolbarButton(u"Delete"_s));
+    EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 2"_s);
+    EXPECT_EQ(page->state().selectedNodeId(), mindmap::kRootId);
+
+    page->state().selectNode(*text);
+    click(page->toolbarButton(u"Delete"_s));
+    EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 1"_s);
+    EXPECT_FALSE(page->selectedLabel()->isVisible());
+    EXPECT_FALSE(page->toolbarButton(u"Delete"_s)->isEnabled());
+
+    const int steps = page->state().service().undoCount();
+    click(page->toolbarButton(u"Organise"_s));
+    EXPECT_EQ(page->state().service().undoCount(), steps + 1);
+}
+
 TEST_F(MindMapEditorPageTest, EachExportShowsItsTextAndSavesOrCopiesIt)
 {
     QTemporaryDir dir;
