@@ -15,6 +15,7 @@
 #include "mindmap_editor_page.h"
 #include "mindmap_editor_state.h"
 #include "src/core/async.h"
+#include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/test_support.h"
@@ -184,6 +185,15 @@ TEST_F(MindMapEditorPageTest, AddNodeRenameUndoAndRedoThroughTheControls)
     EXPECT_FALSE(page->redoButton()->isEnabled());
     for (int i = 0; i < steps; ++i)
         QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 1"_s);
+    // The keys reach the page from the canvas too.
+    ASSERT_NE(page->canvas(), nullptr);
+    page->canvas()->setFocus();
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(page->canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 2"_s);
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(page->canvas(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(page->nodesLabel()->text(), u"Nodes: 1"_s);
 
     // A rename is trimmed and saved at once; spaces only change and save nothing.
