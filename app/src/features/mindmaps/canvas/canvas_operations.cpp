@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mindmap_canvas_look.h"
 #include "src/core/log.h"
@@ -23,6 +24,14 @@ void CanvasOperations::notify()
 {
     if (m_callbacks.stateChanged)
         m_callbacks.stateChanged();
+}
+
+void CanvasOperations::notifyLook(const QStringList& ids)
+{
+    if (m_callbacks.nodesLookChanged)
+        m_callbacks.nodesLookChanged(ids);
+    else
+        notify();
 }
 
 void CanvasOperations::reportTutorial(const QString& action, std::optional<QPointF> point)
@@ -266,16 +275,17 @@ void CanvasOperations::setHoveredNode(const QString& id)
 {
     if (m_state.hoveredNodeId == id)
         return;
-    m_state.hoveredNodeId = id;
-    notify();
+    const QString before = std::exchange(m_state.hoveredNodeId, id);
+    notifyLook({before, id});
 }
 
 void CanvasOperations::setHoveredPlusButton(const QString& key)
 {
     if (m_state.hoveredPlusButton == key)
         return;
-    m_state.hoveredPlusButton = key;
-    notify();
+    const auto nodeOf = [](const QString& k) { return k.left(k.lastIndexOf(u'_')); };
+    const QString before = std::exchange(m_state.hoveredPlusButton, key);
+    notifyLook({nodeOf(before), nodeOf(key)});
 }
 
 void CanvasOperations::beginNodeDrag(const QString&)
@@ -283,7 +293,7 @@ void CanvasOperations::beginNodeDrag(const QString&)
     m_service.saveToUndoStack();
 }
 
-void CanvasOperations::dragNodesBy(const QString& id, QPointF viewportDelta)
+void CanvasOperations::dragNode(const QString& id, QPointF viewportDelta)
 {
     const QPointF delta = viewportDelta / m_viewport.zoom();
     if (m_state.selectedNodeIds.contains(id) && m_state.selectedNodeIds.size() >= 2) {
@@ -293,11 +303,6 @@ void CanvasOperations::dragNodesBy(const QString& id, QPointF viewportDelta)
         m_service.moveNodePosition(id, delta);
     }
     notify();
-}
-
-void CanvasOperations::dragNode(const QString& id, QPointF viewportDelta)
-{
-    dragNodesBy(id, viewportDelta);
 }
 
 void CanvasOperations::dragTextNode(const QString& id, QPointF viewportDelta)
@@ -465,6 +470,14 @@ void CanvasOperations::exitEditMode(const QString& id)
     m_state.editingNodeId.clear();
     notify();
     reportTutorial(kTutorialEditEnded, nodeScreenCenter(id));
+}
+
+void CanvasOperations::dropMissingEdit()
+{
+    if (!m_state.editingNodeId.isEmpty() && !m_service.getNode(m_state.editingNodeId)) {
+        m_state.labelEdits.remove(m_state.editingNodeId);
+        m_state.editingNodeId.clear();
+    }
 }
 
 RichLabelEditState* CanvasOperations::editState(const QString& id)

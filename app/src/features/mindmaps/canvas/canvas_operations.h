@@ -82,6 +82,8 @@ public:
         std::function<void(const QString&)> textBlockRequested;
         std::function<void(const QString&)> errorShown; // "Error: ..." notices
         std::function<void()> stateChanged;             // redraw
+        // Only these nodes' looks changed (hover); without it stateChanged is used.
+        std::function<void(const QStringList&)> nodesLookChanged;
         // Canvas point -> window point; none when not shown.
         std::function<std::optional<QPointF>(QPointF)> canvasToScreen;
     };
@@ -138,8 +140,11 @@ public:
     void updateMarquee(QPointF canvasPoint);
     void endMarquee();
 
-    // Keys this part of the canvas handles; false when the key is not its.
+    // Escape: no node selected, no multi-selection, the toolbar closed.
     void clearSelection();
+
+    // Forgets the edit of a node that has left the map (deleted, or undone away).
+    void dropMissingEdit();
 
     // Label editing.
     void enterEditMode(const QString& id);
@@ -153,10 +158,10 @@ public:
 
 private:
     void notify();
+    void notifyLook(const QStringList& ids);
     void reportTutorial(const QString& action, std::optional<QPointF> point);
     void emitSelectionChanged();
     void updateSelectedNodes();
-    void dragNodesBy(const QString& id, QPointF viewportDelta);
 
     mindmap::MindMapService& m_service;
     MindMapCanvasState m_state;

@@ -318,6 +318,23 @@ TEST(CanvasOperations, EditingWritesTheRichLabelOnEveryExit)
     EXPECT_EQ(f.rec.tutorial.count(kTutorialEditEnded), 2);
 }
 
+TEST(CanvasOperations, UnknownSpanAttributesSurviveAnEdit)
+{
+    OpsFixture f;
+    const QString stored =
+        QStringLiteral("alpha\u0000SPANS:[{\"s\":0,\"e\":2,\"attrs\":[\"hl\"]}]");
+    f.service.updateNode("a", {.label = stored});
+    f.ops.enterEditMode("a");
+    f.ops.editState("a")->setValue("alpha!", 6, 6);
+    f.ops.exitEditMode("a");
+    EXPECT_EQ(parseSpans(f.service.getNode("a")->label), (TextSpans{{0, 2, {"hl"}}}));
+    // A node that leaves the map while edited is no longer edited.
+    f.ops.enterEditMode("b");
+    f.service.deleteNode("b");
+    f.ops.dropMissingEdit();
+    EXPECT_TRUE(f.ops.state().editingNodeId.isEmpty());
+}
+
 TEST(CanvasOperations, TextBlocksAreSavedThroughTheService)
 {
     OpsFixture f;

@@ -142,13 +142,6 @@ void LabelEditorItem::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
-    case Qt::Key_X:
-        if (command && (event->modifiers() & Qt::ShiftModifier)) {
-            event->accept();
-            toggle(kSpanStrike);
-            return;
-        }
-        break;
     default:
         break;
     }

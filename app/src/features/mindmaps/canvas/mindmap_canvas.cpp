@@ -90,6 +90,7 @@ MindMapCanvas::MindMapCanvas(mindmap::MindMapService& service, QWidget* parent)
     callbacks.textBlockRequested = [this](const QString& id) { openTextBlockDialog(id); };
     callbacks.errorShown = [this](const QString& message) { emit errorShown(message); };
     callbacks.stateChanged = [this] { requestSync(); };
+    callbacks.nodesLookChanged = [this](const QStringList& ids) { refreshNodes(ids); };
     callbacks.canvasToScreen = [this](QPointF canvas) -> std::optional<QPointF> {
         if (!isVisible() || !m_ops.viewport().isLaidOut())
             return std::nullopt;
@@ -234,6 +235,7 @@ void MindMapCanvas::refreshLinkColours()
 void MindMapCanvas::sync()
 {
     m_syncPending = false;
+    m_ops.dropMissingEdit();
     const quint64 generation = ++m_generation;
     const MindMapCanvasState& st = m_ops.state();
     const mindmap::MindMapData& map = m_service.data();
@@ -248,27 +250,7 @@ void MindMapCanvas::sync()
     for (size_t i = 0; i < drawn.size(); ++i) {
         const VisibleNode& v = drawn[i];
         const MindMapNode& node = *v.node;
-        NodeView view(node);
-        view.centre = v.centre;
-        view.box = boxSize(node.style);
-        view.depth = v.depth;
-        view.selected = st.selectedNodeId == node.id;
-        view.hovered = st.hoveredNodeId == node.id;
-        view.multiSelected = !st.selectedNodeIds.isEmpty() && st.selectedNodeIds.contains(node.id);
-        view.testHidden = st.testNodeIds && st.testNodeIds->contains(node.id);
-        view.editing = st.editingNodeId == node.id;
-        view.cleanLook = st.modes.clean && node.id != mindmap::kRootId;
-        view.dimmed = st.focusedNodeIds && !st.focusedNodeIds->contains(node.id);
-        view.decor = nodeDecor(node, v.sidesWithChildren,
-                               {.depth = v.depth,
-                                .selected = view.selected,
-                                .hovered = view.hovered,
-                                .toolbarNode = st.toolbarNodeId == node.id,
-                                .activeTextNode = st.activeTextNodeId == node.id,
-                                .foldTarget = st.foldTargetNodeId == node.id});
-        if (!st.hoveredPlusButton.isEmpty() && st.hoveredPlusButton.startsWith(node.id + u'_'))
-            if (auto side = sideFromWord(QStringView(st.hoveredPlusButton).mid(node.id.size() + 1)))
-                view.hoveredPlusSide = int(*side);
+        NodeView view = makeView(node, v.centre, v.depth, v.sidesWithChildren);
         NodeItem* item = m_nodeItems.value(node.id);
         if (!item) {
             item = new NodeItem(std::move(view));
@@ -318,6 +300,50 @@ void MindMapCanvas::sync()
     }
     syncEditor();
     applyViewport();
+}
+
+NodeView MindMapCanvas::makeView(const MindMapNode& node, QPointF centre, int depth,
+                                 const std::array<bool, 4>& sidesWithChildren) const
+{
+    const MindMapCanvasState& st = m_ops.state();
+    NodeView view(node);
+    view.centre = centre;
+    view.box = boxSize(node.style);
+    view.depth = depth;
+    view.sidesWithChildren = sidesWithChildren;
+    view.selected = st.selectedNodeId == node.id;
+    view.hovered = st.hoveredNodeId == node.id;
+    view.multiSelected = !st.selectedNodeIds.isEmpty() && st.selectedNodeIds.contains(node.id);
+    view.testHidden = st.testNodeIds && st.testNodeIds->contains(node.id);
+    view.editing = st.editingNodeId == node.id;
+    view.cleanLook = st.modes.clean && node.id != mindmap::kRootId;
+    view.dimmed = st.focusedNodeIds && !st.focusedNodeIds->contains(node.id);
+    view.decor = nodeDecor(node, sidesWithChildren,
+                           {.depth = depth,
+                            .selected = view.selected,
+                            .hovered = view.hovered,
+                            .toolbarNode = st.toolbarNodeId == node.id,
+                            .activeTextNode = st.activeTextNodeId == node.id,
+                            .foldTarget = st.foldTargetNodeId == node.id});
+    if (!st.hoveredPlusButton.isEmpty() && st.hoveredPlusButton.startsWith(node.id + u'_'))
+        if (auto side = sideFromWord(QStringView(st.hoveredPlusButton).mid(node.id.size() + 1)))
+            view.hoveredPlusSide = int(*side);
+    return view;
+}
+
+void MindMapCanvas::refreshNodes(const QStringList& ids)
+{
+    // Only the look of these nodes changed; a pass over the whole map is already due otherwise.
+    if (m_syncPending)
+        return;
+    for (const QString& id : ids) {
+        NodeItem* item = id.isEmpty() ? nullptr : m_nodeItems.value(id);
+        const MindMapNode* node = item ? m_service.getNode(id) : nullptr;
+        if (!node)
+            continue;
+        const NodeView& old = item->view();
+        item->setView(makeView(*node, old.centre, old.depth, old.sidesWithChildren));
+    }
 }
 
 void MindMapCanvas::removeNodeItem(NodeItem* item)
@@ -502,7 +528,7 @@ void MindMapCanvas::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
     m_ops.viewport().setViewportSize(QSizeF(viewport()->size()));
     applyViewport();
-    if (!m_firstFocusDone && isVisible()) {
+    if (!m_firstFocusDone && m_autofocus && isVisible()) {
         m_firstFocusDone = true;
         setFocus(Qt::OtherFocusReason);
     }
@@ -565,6 +591,9 @@ void MindMapCanvas::updateHover(QPoint viewportPos)
 
 void MindMapCanvas::mousePressEvent(QMouseEvent* event)
 {
+    // Hits are taken from the items: bring them up to date with the state first.
+    if (m_syncPending)
+        sync();
     const QPoint pos = event->position().toPoint();
     if (overEditor(pos)) {
         m_press = {Press::Target::editor};
@@ -701,6 +730,8 @@ void MindMapCanvas::handleTap(const Press& press)
 
 void MindMapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (m_syncPending)
+        sync();
     const QPoint pos = event->position().toPoint();
     if (overEditor(pos)) {
         m_press = {Press::Target::editor};
@@ -752,6 +783,9 @@ QString MindMapCanvas::sideOfParent(const QString& id) const
 
 void MindMapCanvas::keyPressEvent(QKeyEvent* event)
 {
+    // An edit that has just ended must not take this key.
+    if (m_syncPending)
+        sync();
     if (m_editor && m_editor->hasFocus()) {
         QGraphicsView::keyPressEvent(event);
         return;

@@ -22,6 +22,7 @@ namespace tavora::mindmaps {
 class LabelEditorItem;
 class LinkItem;
 class NodeItem;
+struct NodeView;
 class TextBlockDialog;
 
 class MindMapCanvas : public QGraphicsView {
@@ -47,6 +48,9 @@ public:
     // Window coordinates; none while the canvas is hidden or not laid out.
     std::optional<QPointF> getNodeScreenCenter(const QString& id) const;
     void fitAllNodes();
+    // Whether the canvas takes the keyboard focus when first shown (default: yes); a canvas
+    // inside a document turns it off.
+    void setAutofocus(bool on);
 
     void zoomBy(double factor);
     double zoom() const { return m_ops.viewport().zoom(); }
@@ -107,6 +111,9 @@ private:
     void syncLinks(const std::vector<VisibleNode>& drawn, const std::vector<NodeItem*>& items,
                    const std::vector<bool>& lineShown);
     void removeNodeItem(NodeItem* item);
+    NodeView makeView(const mindmap::MindMapNode& node, QPointF centre, int depth,
+                      const std::array<bool, 4>& sidesWithChildren) const;
+    void refreshNodes(const QStringList& ids);
     void refreshLinkColours();
     void syncEditor();
     void applyViewport();
@@ -133,6 +140,7 @@ private:
     quint64 m_generation = 0;
     bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
+    bool m_autofocus = true;
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;
     QHash<QString, QRgb> m_linkColours;

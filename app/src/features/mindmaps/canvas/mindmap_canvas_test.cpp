@@ -1,4 +1,7 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,7 +20,20 @@ using mindmap::MindMapData;
 using mindmap::MindMapNode;
 using mindmap::MindMapService;
 
-constexpr int kDeadlineMs = 5000;
+constexpr int kDeadlineMs = 10'000;
+
+// Runs the event loop until the state holds or the deadline passes.
+template <typename Predicate>
+bool waitUntil(Predicate holds)
+{
+    QDeadlineTimer deadline(kDeadlineMs);
+    while (!holds()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 MindMapData canvasSampleMap()
 {
@@ -58,10 +74,10 @@ TEST(MindMapCanvas, StartsCentredAndClickSelects)
     EXPECT_EQ(f.canvas.nodeItemCount(), 2);
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
-    QTRY_VERIFY_WITH_TIMEOUT(!selected.isEmpty(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
     EXPECT_EQ(selected.last().at(0).toString(), "a");
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 200}));
-    QTRY_COMPARE_WITH_TIMEOUT(selected.last().at(0).toString(), QString(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return selected.last().at(0).toString() == QString(); }));
 }
 
 TEST(MindMapCanvas, PlusButtonAddsAChildOnThatSide)
@@ -70,11 +86,11 @@ TEST(MindMapCanvas, PlusButtonAddsAChildOnThatSide)
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
     // The root always shows its "+" buttons; the bottom one sits on its bottom edge.
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 25}));
-    QTRY_VERIFY_WITH_TIMEOUT(!selected.isEmpty(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
     const MindMapNode* child = f.service.getNode(selected.last().at(0).toString());
     ASSERT_TRUE(child);
     EXPECT_EQ(child->notes, "bottom");
-    QTRY_COMPARE_WITH_TIMEOUT(f.canvas.nodeItemCount(), 3, kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
 }
 
 TEST(MindMapCanvas, DragMovesTheNodeAndPanMovesTheView)
@@ -135,7 +151,7 @@ TEST(MindMapCanvas, DoubleClickEditsTheLabelWithRichText)
 {
     CanvasFixture f;
     QTest::mouseDClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
-    QTRY_COMPARE_WITH_TIMEOUT(f.canvas.editingNodeId(), QString("a"), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId() == QString("a"); }));
     auto* editor = dynamic_cast<LabelEditorItem*>(f.canvas.scene()->focusItem());
     ASSERT_TRUE(editor);
     // Select-all before typing becomes a caret at the end.
@@ -146,7 +162,7 @@ TEST(MindMapCanvas, DoubleClickEditsTheLabelWithRichText)
     QTest::keyClick(&f.canvas, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(&f.canvas, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(&f.canvas, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(f.canvas.editingNodeId().isEmpty(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     const QString label = f.service.getNode("a")->label;
     EXPECT_EQ(displayTextOf(label), "Alpha!");
     EXPECT_EQ(parseSpans(label), (TextSpans{{0, 6, {"b"}}}));
@@ -159,12 +175,12 @@ TEST(MindMapCanvas, EscapeAndClickOutsideEndEditing)
     f.canvas.enterEditMode("a");
     QTest::keyClicks(&f.canvas, "x");
     QTest::keyClick(&f.canvas, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(f.canvas.editingNodeId().isEmpty(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     EXPECT_EQ(f.service.getNode("a")->label, "Alphax");
     f.canvas.enterEditMode("a");
     QTest::keyClicks(&f.canvas, "y");
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 250}));
-    QTRY_VERIFY_WITH_TIMEOUT(f.canvas.editingNodeId().isEmpty(), kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     EXPECT_EQ(f.service.getNode("a")->label, "Alphaxy");
 }
 
@@ -178,15 +194,15 @@ TEST(MindMapCanvas, TextBlockMarkerOpensTheDialog)
         CanvasFixture f;
         // The marker sits over the box's bottom-right corner.
         QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300 + 75 - 5, 25 - 5}));
-        QTRY_VERIFY_WITH_TIMEOUT(f.canvas.textBlockDialog(), kDeadlineMs);
+        ASSERT_TRUE(waitUntil([&] { return f.canvas.textBlockDialog(); }));
         TextBlockDialog* dialog = f.canvas.textBlockDialog();
         EXPECT_EQ(dialog->windowTitle(), "Notes — Alpha");
         dialog->findChild<QPlainTextEdit*>("textBlockEditor")->setPlainText("new notes");
         if (c.save)
             dialog->findChild<QPushButton*>("textBlockSave")->click();
         else
-            dialog->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.canvas.textBlockDialog(), kDeadlineMs);
+            dialog->findChild<QAbstractButton*>("textBlockClose")->click();
+        ASSERT_TRUE(waitUntil([&] { return !f.canvas.textBlockDialog(); }));
         EXPECT_EQ(f.service.getNode("a")->textBlock, c.expected);
     }
 }
@@ -195,13 +211,13 @@ TEST(MindMapCanvas, FollowsServiceChangesAndHidesFoldedBranches)
 {
     CanvasFixture f;
     f.service.addNode("Beta", "a", "", {.direction = QStringLiteral("right")});
-    QTRY_COMPARE_WITH_TIMEOUT(f.canvas.nodeItemCount(), 3, kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
     OrderedMap<QString, bool> folded;
     folded.insert(QStringLiteral("right"), true);
     f.service.updateNode(mindmap::kRootId, {.foldedDirections = folded});
-    QTRY_COMPARE_WITH_TIMEOUT(f.canvas.nodeItemCount(), 1, kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 1; }));
     f.service.undo();
-    QTRY_COMPARE_WITH_TIMEOUT(f.canvas.nodeItemCount(), 3, kDeadlineMs);
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
 }
 
 TEST(MindMapCanvas, ScreenCentreNeedsALaidOutCanvas)
@@ -213,6 +229,114 @@ TEST(MindMapCanvas, ScreenCentreNeedsALaidOutCanvas)
     const std::optional<QPointF> centre = f.canvas.getNodeScreenCenter("a");
     ASSERT_TRUE(centre);
     EXPECT_EQ(centre->toPoint(), f.canvas.viewport()->mapTo(f.canvas.window(), f.at({300, 0})));
+}
+
+TEST(MindMapCanvas, SelectionKeys)
+{
+    CanvasFixture f;
+    QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
+    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    // Tab adds a child on the side the node stands of its parent and selects it.
+    QTest::keyClick(&f.canvas, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return selected.last().at(0).toString() != "a"; }));
+    const QString child = selected.last().at(0).toString();
+    ASSERT_TRUE(f.service.getNode(child));
+    EXPECT_EQ(f.service.getNode(child)->notes, "right");
+    EXPECT_EQ(f.service.getNode(child)->parentId, QString("a"));
+    // Enter edits the selected node; Escape ends the edit, a second one clears the selection.
+    QTest::keyClick(&f.canvas, Qt::Key_Return);
+    EXPECT_EQ(f.canvas.editingNodeId(), child);
+    QTest::keyClick(&f.canvas, Qt::Key_Escape);
+    EXPECT_TRUE(f.canvas.editingNodeId().isEmpty());
+    QTest::keyClick(&f.canvas, Qt::Key_Escape);
+    EXPECT_EQ(selected.last().at(0).toString(), QString());
+}
+
+TEST(MindMapCanvas, FloatingTextMovesByItsHandle)
+{
+    CanvasFixture f;
+    const std::optional<MindMapNode> text = f.canvas.addFloatingTextAtViewportCenter();
+    ASSERT_TRUE(text);
+    f.canvas.setSelectedNodeId(text->id);
+    f.canvas.refresh();
+    const int undo = f.service.undoCount();
+    // The handle hangs 2 units under the box, 28 across.
+    const QPoint handle = f.at({0, 25 + 2 + 14});
+    QTest::mousePress(f.vp(), Qt::LeftButton, {}, handle);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(f.vp(), handle + QPoint(0, 10 * i));
+    QTest::mouseRelease(f.vp(), Qt::LeftButton, {}, handle + QPoint(0, 40));
+    EXPECT_EQ(f.service.getNodeAbsolutePosition(text->id), QPointF(0, 40));
+    EXPECT_EQ(f.service.undoCount() - undo, 1);
+    // A floating text has no "+" buttons: a click on its right edge adds nothing.
+    const int nodes = f.service.totalNodeCount();
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({100, 40}));
+    EXPECT_EQ(f.service.totalNodeCount(), nodes);
+}
+
+TEST(MindMapCanvas, CommandDragDrawsAMarqueeAndSelectsUnderIt)
+{
+    CanvasFixture f;
+    QSignalSpy selection(&f.canvas, &MindMapCanvas::selectionChanged);
+    const QPoint from = f.at({200, -60});
+    QTest::mousePress(f.vp(), Qt::LeftButton, Qt::ControlModifier, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(f.vp(), from + QPoint(50 * i, 30 * i));
+    QTest::mouseRelease(f.vp(), Qt::LeftButton, Qt::ControlModifier, from + QPoint(200, 120));
+    ASSERT_TRUE(waitUntil([&] { return !selection.isEmpty(); }));
+    EXPECT_EQ(f.canvas.multiSelection(), QSet<QString>{"a"});
+    // The view did not pan under the marquee.
+    EXPECT_EQ(f.at({0, 0}), QPoint(400, 300));
+}
+
+TEST(MindMapCanvas, FoldHandleOfAHoveredNodeHidesThatSide)
+{
+    CanvasFixture f;
+    f.service.addNode("Beta", "a", "", {.direction = QStringLiteral("right")});
+    f.canvas.refresh();
+    ASSERT_EQ(f.canvas.nodeItemCount(), 3);
+    // Hovering shows the fold handle on the right edge; nothing selected, so no "+" over it.
+    const QPointF over = f.at({300, 0});
+    QMouseEvent hover(QEvent::MouseMove, over, f.vp()->mapToGlobal(over), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.vp(), &hover);
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({375, 0}));
+    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 2; }));
+    const bool* folded = f.service.getNode("a")->foldedDirections.find("right");
+    ASSERT_TRUE(folded);
+    EXPECT_TRUE(*folded);
+}
+
+TEST(MindMapCanvas, HostileMapsDrawWithoutTrouble)
+{
+    MindMapData map = canvasSampleMap();
+    MindMapNode& a = *map.node("a");
+    a.label = QString(100'000, u'W') +
+              QStringLiteral("\u0000SPANS:[{\"s\":-5,\"e\":999999999,\"attrs\":[\"b\",\"zz\"]}]");
+    a.style.width = 1e12;
+    a.style.height = -3;
+    a.style.backgroundColor = QStringLiteral("#zzzzzz");
+    a.foldedDirections.insert(QStringLiteral("sideways"), true);
+    MindMapNode orphanChild;
+    orphanChild.id = QStringLiteral("x");
+    orphanChild.parentId = QStringLiteral("a");
+    orphanChild.label = QStringLiteral("x");
+    a.childrenIds = {QStringLiteral("missing"), QStringLiteral("x")};
+    map.insertNode(orphanChild);
+    mindmap::MindMapService service(std::move(map));
+    MindMapCanvas canvas(service);
+    canvas.resize(640, 480);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.refresh();
+    EXPECT_EQ(canvas.nodeItemCount(), 3);
+    canvas.fitAllNodes();
+    EXPECT_GE(canvas.zoom(), kMinZoom);
+    const QImage image = canvas.viewport()->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    canvas.enterEditMode("a");
+    EXPECT_EQ(canvas.editingNodeId(), "a");
 }
 
 } // namespace

@@ -95,23 +95,29 @@ using ChildNodesBySide = std::array<std::vector<const MindMapNode*>, 4>;
 ChildNodesBySide childNodesBySide(const MindMapNode& node, const NodeMap& nodes)
 {
     ChildNodesBySide groups;
-    // Child lists are repaired to hold each id once; a long list still gets a set, so that a
-    // list made by hand cannot make this quadratic.
-    const bool longList = node.childrenIds.size() > 32;
-    QSet<QString> seen;
-    for (int index = 0; index < node.childrenIds.size(); ++index) {
-        const QString& id = node.childrenIds[index];
-        const MindMapNode* child = nodes.find(id);
+    // Child lists are repaired to hold each id once; repeats are still found (by record, which
+    // hashes cheaply) so that a list made by hand cannot make this quadratic.
+    const QStringList& ids = node.childrenIds;
+    const bool longList = ids.size() > 8;
+    QHash<const MindMapNode*, int> firstIndex;
+    for (int index = 0; index < ids.size(); ++index) {
+        const MindMapNode* child = nodes.find(ids[index]);
         if (!child)
             continue;
         // The first occurrence decides a repeated id's side.
         int first = index;
         if (longList) {
-            if (seen.contains(id))
-                first = int(node.childrenIds.indexOf(id));
-            seen.insert(id);
+            const auto seen = firstIndex.constFind(child);
+            if (seen != firstIndex.constEnd())
+                first = *seen;
+            else
+                firstIndex.insert(child, index);
         } else {
-            first = int(node.childrenIds.indexOf(id));
+            for (int earlier = 0; earlier < index; ++earlier)
+                if (ids[earlier] == ids[index]) {
+                    first = earlier;
+                    break;
+                }
         }
         const std::optional<Side> side = sideFromWord(child->notes);
         groups[size_t(side ? int(*side) : first % 4)].push_back(child);

@@ -65,6 +65,17 @@ TEST(NodeBoxGeometry, ChildrenGoToTheirSides)
     EXPECT_EQ(groups[size_t(Side::left)], (QStringList{"c3"}));
 }
 
+TEST(NodeBoxGeometry, ARepeatedChildKeepsTheSideOfItsFirstPlace)
+{
+    for (const int count : {3, 12}) {
+        SCOPED_TRACE(count);
+        MindMapData map = geometryMapWithChildren(QStringList(count, QString()));
+        map.rootNode().childrenIds.append(QStringLiteral("c1")); // first at index 1: right
+        const ChildrenBySide groups = groupChildrenBySide(map.rootNode(), map.nodesMap());
+        EXPECT_EQ(groups[size_t(Side::right)].count(QStringLiteral("c1")), 2);
+    }
+}
+
 TEST(NodeBoxGeometry, FoldedSidesAndMissingChildrenAreNotDrawn)
 {
     MindMapData map = geometryMapWithChildren({"right", "left"});

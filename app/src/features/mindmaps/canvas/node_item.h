@@ -23,6 +23,7 @@ struct NodeView {
     QPointF centre; // canvas plane
     QSizeF box;
     int depth = 0;
+    std::array<bool, 4> sidesWithChildren{};
     NodeDecor decor;
     bool selected = false;
     bool hovered = false;
