@@ -12,6 +12,7 @@ namespace {
 constexpr double kLineWidth = 2.0;
 constexpr double kUnitsPerSegment = 24.0;
 constexpr int kMaxSegments = 256;
+constexpr double kSmoothScale = 0.35;
 
 } // namespace
 
@@ -66,14 +67,15 @@ void LinkItem::setSpec(const LinkSpec& spec)
 
 void LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    painter->setRenderHint(QPainter::Antialiasing);
+    const double scale = std::abs(painter->worldTransform().m11());
+    // Far out the lines are a few pixels long: smoothing them buys nothing.
+    painter->setRenderHint(QPainter::Antialiasing, scale >= kSmoothScale);
     // The raster engine strokes one-pixel cosmetic lines several times faster than wide ones,
     // so a wide line is drawn as one-pixel lines side by side.
     QPen pen(QColor::fromRgba(m_spec.colour), 1, m_spec.dashed ? Qt::DashLine : Qt::SolidLine,
              Qt::FlatCap, Qt::RoundJoin);
     pen.setCosmetic(true);
     painter->setPen(pen);
-    const double scale = std::abs(painter->worldTransform().m11());
     const int strands = std::clamp(int(std::lround(kLineWidth * scale)), 1, 4);
     const QPointF across =
         (m_spec.vertical && !m_spec.straight) ||

@@ -41,20 +41,21 @@ QRgb parseColor(QStringView text)
 {
     if (text.compare(QLatin1String(look::kTransparentText), Qt::CaseInsensitive) == 0)
         return 0x00000000;
-    bool ok = false;
-    if (text.size() == 9) {
-        const uint value = text.mid(1, 8).toUInt(&ok, 16);
-        return ok ? QRgb(value) : look::kUnreadableColour;
-    }
-    if (text.size() < 7)
-        return look::kUnreadableColour;
-    const QStringView digits = text.mid(1, 6);
-    // toUInt accepts a sign or blanks; every character must be a hexadecimal digit.
-    const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
-    const uint value = digits.toUInt(&ok, 16);
-    return ok && allHex ? QRgb(value | (255u << 24)) : look::kUnreadableColour;
+    // toUInt would also take a sign or blanks: every digit must be a hexadecimal one.
+    const auto hex = [](QStringView digits, QRgb& out) {
+        const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
+        bool ok = false;
+        out = QRgb(digits.toUInt(&ok, 16));
+        return allHex && ok;
+    };
+    QRgb value = 0;
+    if (text.size() == 9)
+        return hex(text.mid(1, 8), value) ? value : look::kUnreadableColour;
+    if (text.size() >= 7 && hex(text.mid(1, 6), value))
+        return value | (255u << 24);
+    return look::kUnreadableColour;
 }
 
 bool isFloatingText(const NodeStyle& style)

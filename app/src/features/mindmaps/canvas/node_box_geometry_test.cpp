@@ -19,6 +19,7 @@ TEST(NodeBoxGeometry, ParsesColourTexts)
         {"transparent", 0},        {"#F00", 0xFFE0E0E0},      {"red", 0xFFE0E0E0},
         {"#12345678", 0x12345678}, {"#1E88E5zz", 0xFFE0E0E0}, {"#00ff00 and more", 0xFF00FF00},
         {"#+12345", 0xFFE0E0E0},   {"", 0xFFE0E0E0},          {"#GG0000", 0xFFE0E0E0},
+        {"#+1234567", 0xFFE0E0E0}, {"# 1234567", 0xFFE0E0E0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

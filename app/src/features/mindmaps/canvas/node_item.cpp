@@ -186,6 +186,7 @@ void NodeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 void NodeItem::paintFar(QPainter* p) const
 {
     // Zoomed far out a box is a few pixels: its colours, no text, shadows or handles.
+    p->setRenderHint(QPainter::Antialiasing, false);
     const mindmap::NodeStyle& style = m_view.node.style;
     const QRectF box = localBox(m_view.box);
     if (m_view.testHidden || m_view.decor.floating) {
