@@ -10,11 +10,13 @@
 #include "src/features/cards/card_composer_page.h"
 #include "src/features/home/design_choice_dialog.h"
 #include "src/features/home/tutorial_button.h"
-#include "src/features/library/folder_content_tile.h"
 #include "src/features/library/finder_move_dialog.h"
+#include "src/features/library/folder_content_tile.h"
 #include "src/features/library/folder_detail_page.h"
 #include "src/features/library/icon_picker_dialog.h"
 #include "src/features/library/set_editor.h"
+#include "src/features/mindmaps/editor/mindmap_editor_page.h"
+#include "src/features/mindmaps/editor/mindmap_editor_state.h"
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/onboarding/onboarding_feature.h"
@@ -282,13 +284,37 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     drainEvents();
     ASSERT_EQ(navigator(*window)->depth(), depth);
 
-    // A tap opens the editor once the stored map is read.
+    // A tap opens the editor once the stored map is read; back stores the edited map first.
     QTest::mouseClick(tile(), Qt::LeftButton, {}, QPoint(40, 40));
     ASSERT_TRUE(runUntil([&] { return topTitle(*window) == QStringLiteral("Mind-map editor"); }));
-    navigator(*window)->pop();
+    auto* editor = qobject_cast<mindmaps::MindMapEditorPage*>(navigator(*window)->top());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->state().map().title, QStringLiteral("Cells"));
+    editor->state().service().addNode(QStringLiteral("Nucleus"), mindmap::kRootId, QString());
+    QTest::mouseClick(editor->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return topTitle(*window) != QStringLiteral("Mind-map editor"); }));
+    const FlashMindmap saved = maps.mindmapsForFolder(folderId)[0];
+    ASSERT_TRUE(saved.content);
+    EXPECT_EQ(mindmap::MindMapData::fromJson(*saved.content).nodeCount(), 2);
+    const std::optional<FlashMindmap> stored = await(maps.loadStoredMindmap(saved.id));
+    ASSERT_TRUE(stored && stored->content);
+    EXPECT_EQ(mindmap::MindMapData::fromJson(*stored->content).nodeCount(), 2);
     drainEvents();
 
     // Delete asks nothing.
+    tile()->chooseMenuValue(QStringLiteral("delete"));
+    ASSERT_TRUE(runUntil([&] { return maps.mindmapsForFolder(folderId).isEmpty(); }));
+
+    // "New mindmap" stores a map titled with the folder's name and opens its editor.
+    window->app().openScreen(mindmaps::newMindmapRequest(folderId));
+    ASSERT_TRUE(runUntil([&] { return topTitle(*window) == QStringLiteral("Mind-map editor"); }));
+    auto* fresh = qobject_cast<mindmaps::MindMapEditorPage*>(navigator(*window)->top());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->state().map().title, QStringLiteral("Biology"));
+    ASSERT_EQ(maps.mindmapsForFolder(folderId).size(), 1);
+    EXPECT_EQ(maps.mindmapsForFolder(folderId)[0].title, QStringLiteral("Biology"));
+    navigator(*window)->pop();
+    drainEvents();
     tile()->chooseMenuValue(QStringLiteral("delete"));
     ASSERT_TRUE(runUntil([&] { return maps.mindmapsForFolder(folderId).isEmpty(); }));
     EXPECT_TRUE(runUntil([&] { return tile() == nullptr; }));
@@ -300,8 +326,7 @@ TEST_F(LibraryFlowTest, ANotesTileOpensRenamesChangesTheIconMovesAndDeletes)
     auto window = newUserAtHome(QStringLiteral("main"), QStringLiteral("notes@example.com"));
     const QString bio = repo(*window).createFolder({.name = QStringLiteral("Biology")})->id;
     const QString chem = repo(*window).createFolder({.name = QStringLiteral("Chemistry")})->id;
-    notes::DocumentLibrary& library =
-        window->engine->context.service<notes::DocumentLibrary>();
+    notes::DocumentLibrary& library = window->engine->context.service<notes::DocumentLibrary>();
     const notes::DocumentMeta made =
         await(library.createEncoded(bio, QStringLiteral("Lecture"), "{\"pages\":[]}"));
     await(library.saveEncoded(bio, made.id, "{\"pages\":[]}", QStringLiteral("Cells divide")));

@@ -22,12 +22,30 @@ public:
     // What fetchMindmapContent answers; it throws while `fetchFails`.
     std::optional<FlashMindmap> content;
     bool fetchFails = false;
+    // What fetchMindmapUpdatedAt answers when no saved record has the id; it throws while
+    // `stampFails`. A save fails while `saveFails`.
+    std::optional<Timestamp> storedAt;
+    bool stampFails = false;
+    bool saveFails = false;
 
-    QCoro::Task<> saveMindmap(FlashMindmap record) override
+    QCoro::Task<bool> saveMindmap(FlashMindmap record) override
     {
         calls << QStringLiteral("saveMindmap:") + record.id;
+        if (saveFails)
+            co_return false;
         savedMindmaps << record;
-        co_return;
+        co_return true;
+    }
+    // The last saved record's stamp, else `storedAt`.
+    QCoro::Task<std::optional<Timestamp>> fetchMindmapUpdatedAt(QString mindmapId) override
+    {
+        calls << QStringLiteral("fetchMindmapUpdatedAt:") + mindmapId;
+        if (stampFails)
+            throw std::runtime_error("backend unreachable");
+        for (auto it = savedMindmaps.crbegin(); it != savedMindmaps.crend(); ++it)
+            if (it->id == mindmapId)
+                co_return it->updatedAt;
+        co_return storedAt;
     }
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override
     {

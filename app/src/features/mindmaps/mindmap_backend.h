@@ -19,7 +19,8 @@ class MindmapBackend {
 public:
     virtual ~MindmapBackend() = default;
 
-    virtual QCoro::Task<> saveMindmap(FlashMindmap record) = 0;
+    // True when the row was written; signed out or after a failure (logged) false.
+    virtual QCoro::Task<bool> saveMindmap(FlashMindmap record) = 0;
     // Without content, newest first.
     virtual QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) = 0;
     virtual QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() = 0;
@@ -27,6 +28,10 @@ public:
     // request throws, so that an opener can tell it from a map without content (and never
     // start an empty map over the stored one).
     virtual QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) = 0;
+    // Only the row's change time, so that an editor can tell whether someone else wrote the
+    // map since it last read or wrote it; none when there is no such map of the user. Throws
+    // when the request fails.
+    virtual QCoro::Task<std::optional<Timestamp>> fetchMindmapUpdatedAt(QString mindmapId) = 0;
     virtual QCoro::Task<> renameMindmap(QString mindmapId, QString title) = 0;
     virtual QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) = 0;
     // The row's folder only (the empty text: the library's root); the content stays.

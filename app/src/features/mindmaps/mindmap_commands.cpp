@@ -15,10 +15,12 @@ namespace tavora::mindmaps {
 MindmapStore storeOf(MindmapIndex& index)
 {
     MindmapStore store;
-    store.loadContent = [&index](QString mindmapId) {
-        return index.loadMindmapContent(std::move(mindmapId));
+    store.loadStored = [&index](QString mindmapId) {
+        return index.loadStoredMindmap(std::move(mindmapId));
     };
-    store.save = [&index](FlashMindmap record) { return index.saveMindmap(std::move(record)); };
+    store.save = [&index](FlashMindmap record, std::optional<Timestamp> knownAt, bool overwrite) {
+        return index.saveEditedMindmap(std::move(record), knownAt, overwrite);
+    };
     return store;
 }
 
@@ -30,32 +32,79 @@ ScreenRequest openMindmapRequest(const QString& mindmapId)
 
 namespace {
 
+// What one editor knows of its stored row; shared by its saves and reloads.
+struct EditorRow {
+    FlashMindmap record;
+    std::optional<Timestamp> knownAt;
+};
+
 // The record keeps its id, folder and icon; title, content and change time come from the map.
-QCoro::Task<> saveEditedMindmap(std::function<QCoro::Task<>(FlashMindmap)> save,
-                                FlashMindmap record, QString title, Json json, Timestamp modifiedAt)
+QCoro::Task<MindmapSaveOutcome> saveEditedMindmap(MindmapStore store,
+                                                  std::shared_ptr<EditorRow> row, QString title,
+                                                  Json json, Timestamp modifiedAt, bool overwrite)
 {
-    if (!save)
-        co_return;
+    if (!store.save)
+        co_return MindmapSaveOutcome::failed;
     FlashMindmap::Changes changes;
     changes.content = std::make_shared<const Json>(std::move(json));
     changes.title = std::move(title);
     changes.updatedAt = modifiedAt;
-    auto saving = save(record.copyWith(std::move(changes)));
-    co_await std::move(saving);
+    auto saving = store.save(row->record.copyWith(std::move(changes)), row->knownAt, overwrite);
+    const MindmapIndex::EditorSave saved = co_await std::move(saving);
+    if (saved.outcome == MindmapSaveOutcome::saved && saved.storedAt)
+        row->knownAt = saved.storedAt;
+    co_return saved.outcome;
+}
+
+// Empty stored content reads as none: the editor starts a new map.
+std::optional<Json> usableContent(const std::shared_ptr<const Json>& content)
+{
+    if (!content || content->is_null() || (content->is_object() && content->empty()))
+        return std::nullopt;
+    return *content;
+}
+
+QCoro::Task<std::optional<Json>> reloadEditedMindmap(MindmapStore store,
+                                                     std::shared_ptr<EditorRow> row)
+{
+    if (!store.loadStored)
+        throw std::runtime_error("no mind-map loader");
+    auto loading = store.loadStored(row->record.id);
+    const std::optional<FlashMindmap> stored = co_await std::move(loading);
+    if (!stored)
+        co_return std::nullopt;
+    row->knownAt = stored->updatedAt;
+    co_return usableContent(stored->content);
 }
 
 } // namespace
+
+MindmapEditorRequest editorRequestFor(MindmapStore store, FlashMindmap mindmap,
+                                      std::optional<Json> content, std::optional<Timestamp> knownAt)
+{
+    auto row = std::make_shared<EditorRow>(EditorRow{.record = mindmap, .knownAt = knownAt});
+    MindmapEditorRequest request;
+    request.title = mindmap.title;
+    request.content = std::move(content);
+    request.folderId = mindmap.folderId;
+    request.save = [store, row](QString title, Json json, Timestamp modifiedAt, bool overwrite) {
+        return saveEditedMindmap(store, row, std::move(title), std::move(json), modifiedAt,
+                                 overwrite);
+    };
+    request.reload = [store, row] { return reloadEditedMindmap(store, row); };
+    return request;
+}
 
 QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindmap mindmap)
 {
     // Without a way to read the stored map, opening it would start an empty map whose save
     // overwrites the stored one: nothing opens then, as when the read fails.
-    std::optional<Json> content;
+    std::optional<FlashMindmap> stored;
     try {
-        if (!store.loadContent)
+        if (!store.loadStored)
             throw std::runtime_error("no mind-map loader");
-        auto loading = store.loadContent(mindmap.id);
-        content = co_await std::move(loading);
+        auto loading = store.loadStored(mindmap.id);
+        stored = co_await std::move(loading);
     } catch (const std::exception& e) {
         logLine(LogKind::Failure, QStringLiteral("Could not load the mind map: ") +
                                       redactSecrets(QString::fromUtf8(e.what())));
@@ -63,17 +112,12 @@ QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindm
             env.showMessage(QStringLiteral("Could not load the mind map. Please try again."));
         co_return;
     }
-    if (content && (content->is_null() || (content->is_object() && content->empty())))
-        content.reset();
-    MindmapEditorRequest request;
-    request.title = mindmap.title;
-    request.content = std::move(content);
-    request.folderId = mindmap.folderId;
-    auto save = store.save;
-    request.save = [save, mindmap](QString title, Json json, Timestamp modifiedAt) {
-        return saveEditedMindmap(save, mindmap, std::move(title), std::move(json), modifiedAt);
-    };
-    const ScreenRequest editorRequest = mindmapEditorRequest(std::move(request));
+    // No stored row yet: the first save writes it whatever its time.
+    const std::optional<Timestamp> knownAt =
+        stored ? std::optional<Timestamp>(stored->updatedAt) : std::nullopt;
+    std::optional<Json> content = stored ? usableContent(stored->content) : std::nullopt;
+    const ScreenRequest editorRequest = mindmapEditorRequest(
+        editorRequestFor(std::move(store), mindmap, std::move(content), knownAt));
     const QPointer<QWidget> editor =
         openScreen(env, editorRequest.screen, editorRequest.title, editorRequest.args);
     // Completes when the editor page is closed.

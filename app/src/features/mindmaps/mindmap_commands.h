@@ -5,6 +5,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "mindmap_index.h"
+#include "mindmaps_screens.h"
 #include "src/core/json.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/shared/models/entities.h"
@@ -12,13 +14,16 @@
 
 namespace tavora::mindmaps {
 
-class MindmapIndex;
-
 // What opening a stored map reads and writes.
 struct MindmapStore {
-    // Nothing when the map has no stored content; throws when it cannot be fetched.
-    std::function<QCoro::Task<std::optional<Json>>(QString mindmapId)> loadContent;
-    std::function<QCoro::Task<>(FlashMindmap record)> save;
+    // The stored row with its content; nothing when there is no such row. Throws when it
+    // cannot be fetched.
+    std::function<QCoro::Task<std::optional<FlashMindmap>>(QString mindmapId)> loadStored;
+    // Writes the record unless the stored row is newer than `knownAt` (see
+    // MindmapIndex::saveEditedMindmap).
+    std::function<QCoro::Task<MindmapIndex::EditorSave>(
+        FlashMindmap record, std::optional<Timestamp> knownAt, bool overwrite)>
+        save;
 };
 
 MindmapStore storeOf(MindmapIndex& index);
@@ -27,10 +32,17 @@ MindmapStore storeOf(MindmapIndex& index);
 ScreenRequest openMindmapRequest(const QString& mindmapId);
 
 // Loads the map's stored content and opens the editor; a save writes the map back under
-// the record's id. Completes when the editor is closed. When the content cannot be fetched
+// the record's id, unless the stored map changed since the editor last read or wrote it.
+// Completes when the editor is closed. When the content cannot be fetched
 // (or nothing can fetch it) the user is told and the editor is not opened, so an empty map
 // can never be saved over the stored one.
 QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindmap mindmap);
+
+// The editor request of a map whose stored row was last read or written at `knownAt`: its
+// saves and reloads go through `store` and keep that time up to date.
+MindmapEditorRequest editorRequestFor(MindmapStore store, FlashMindmap mindmap,
+                                      std::optional<Json> content,
+                                      std::optional<Timestamp> knownAt);
 
 // "Create mindmap in folder", in the Create group. The maps' "Open mindmap: …" entries come
 // from the feature's search provider.

@@ -53,12 +53,18 @@ struct MapWorld {
     MindmapStore store()
     {
         MindmapStore s;
-        s.save = [this](FlashMindmap record) -> QCoro::Task<> {
+        s.save = [this](FlashMindmap record, std::optional<Timestamp> knownAt,
+                        bool overwrite) -> QCoro::Task<MindmapIndex::EditorSave> {
             saved << record;
-            co_return;
+            knownTimes << knownAt;
+            overwrites << overwrite;
+            co_return MindmapIndex::EditorSave{.outcome = MindmapSaveOutcome::saved,
+                                               .storedAt = record.updatedAt};
         };
         return s;
     }
+    QList<std::optional<Timestamp>> knownTimes;
+    QList<bool> overwrites;
 };
 
 TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
@@ -116,8 +122,14 @@ TEST(MindmapCommands, MindmapOpensFromItsStoredContentAndSavesUnderItsId)
     for (const auto& c : cases) {
         MapWorld world;
         MindmapStore store = world.store();
-        store.loadContent = [stored = c.stored](QString) -> QCoro::Task<std::optional<Json>> {
-            co_return stored;
+        store.loadStored = [stored =
+                                c.stored](QString id) -> QCoro::Task<std::optional<FlashMindmap>> {
+            FlashMindmap row = mapRecord("m1", "Cells");
+            row.id = id;
+            row.updatedAt = *Timestamp::parse(u"2026-02-01T08:00:00.000Z");
+            if (stored)
+                row.content = std::make_shared<const Json>(*stored);
+            co_return row;
         };
         auto opening = openMindmap(world.env(), store, mapRecord("m1", "Cells"));
         bool closed = false;
@@ -139,7 +151,8 @@ TEST(MindmapCommands, MindmapOpensFromItsStoredContentAndSavesUnderItsId)
 
         const Json edited{{"title", "Cell parts"}};
         const auto when = *Timestamp::parse(u"2026-03-01T10:00:00.000Z");
-        tavora::test::await(world.editor->save("Cell parts", edited, when));
+        EXPECT_EQ(tavora::test::await(world.editor->save("Cell parts", edited, when, false)),
+                  MindmapSaveOutcome::saved);
         ASSERT_EQ(world.saved.size(), 1);
         const auto& record = world.saved.at(0);
         EXPECT_EQ(record.id, "m1");
@@ -148,6 +161,11 @@ TEST(MindmapCommands, MindmapOpensFromItsStoredContentAndSavesUnderItsId)
         EXPECT_EQ(record.title, "Cell parts");
         EXPECT_EQ(*record.content, edited);
         EXPECT_EQ(record.updatedAt, when);
+        // The first save is checked against the row as read, the next against that save.
+        tavora::test::await(world.editor->save("Cell parts", edited, when.addDays(1), true));
+        EXPECT_EQ(world.knownTimes, (QList<std::optional<Timestamp>>{
+                                        *Timestamp::parse(u"2026-02-01T08:00:00.000Z"), when}));
+        EXPECT_EQ(world.overwrites, (QList<bool>{false, true}));
     }
 }
 
@@ -156,7 +174,7 @@ TEST(MindmapCommands, UnreadableMindmapIsNotOpened)
     LogCapture log;
     MapWorld world;
     MindmapStore store = world.store();
-    store.loadContent = [](QString) -> QCoro::Task<std::optional<Json>> {
+    store.loadStored = [](QString) -> QCoro::Task<std::optional<FlashMindmap>> {
         throw std::runtime_error("HTTP 503");
         co_return std::nullopt;
     };
@@ -167,7 +185,7 @@ TEST(MindmapCommands, UnreadableMindmapIsNotOpened)
     EXPECT_EQ(world.messages, QStringList{"Could not load the mind map. Please try again."});
 
     // Nothing able to read the stored map: the same, never a new empty map.
-    store.loadContent = nullptr;
+    store.loadStored = nullptr;
     tavora::test::await(openMindmap(world.env(), store, mapRecord("m1", "Cells")));
     EXPECT_FALSE(world.editor.has_value());
     EXPECT_EQ(world.messages.size(), 2);

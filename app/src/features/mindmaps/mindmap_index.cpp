@@ -56,6 +56,39 @@ QCoro::Task<> MindmapIndex::saveMindmap(FlashMindmap record)
     co_await std::move(saving);
 }
 
+QCoro::Task<MindmapIndex::EditorSave>
+MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> knownAt,
+                                bool overwrite)
+{
+    const ObjectGuard alive(this);
+    if (!overwrite && knownAt) {
+        // The check and the write are two requests: a write elsewhere between them can still
+        // be overwritten, but an idle or stale editor no longer overwrites newer work.
+        std::optional<Timestamp> stored;
+        try {
+            auto reading = m_backend.fetchMindmapUpdatedAt(record.id);
+            stored = co_await std::move(reading);
+        } catch (...) {
+            co_return EditorSave{};
+        }
+        if (!alive)
+            co_return EditorSave{};
+        // Any other time than the one known means another writer, whatever its clock says.
+        if (stored && (stored->isAfter(*knownAt) || knownAt->isAfter(*stored)))
+            co_return EditorSave{.outcome = MindmapSaveOutcome::newerElsewhere};
+    }
+    record.updatedAt = m_clock.now();
+    const Timestamp stamp = record.updatedAt;
+    m_maps.insert(record.id, record);
+    markEdited(record.id);
+    emit changed();
+    auto saving = m_backend.saveMindmap(std::move(record));
+    const bool written = co_await std::move(saving);
+    if (!written)
+        co_return EditorSave{};
+    co_return EditorSave{.outcome = MindmapSaveOutcome::saved, .storedAt = stamp};
+}
+
 QCoro::Task<> MindmapIndex::renameMindmap(QString mindmapId, QString title)
 {
     const FlashMindmap* map = m_maps.find(mindmapId);
@@ -112,6 +145,12 @@ QCoro::Task<std::optional<Json>> MindmapIndex::loadMindmapContent(QString mindma
     if (!map || !map->content)
         co_return std::nullopt;
     co_return *map->content;
+}
+
+QCoro::Task<std::optional<FlashMindmap>> MindmapIndex::loadStoredMindmap(QString mindmapId)
+{
+    auto fetching = m_backend.fetchMindmapContent(std::move(mindmapId));
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<> MindmapIndex::loadMindmapsForFolder(QString folderId)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "mindmaps_screens.h"
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
 #include "src/shared/models/entities.h"
@@ -39,6 +40,15 @@ public:
     // Changed here (stamped now, except the icon), notified, then sent to the backend.
     QCoro::Task<FlashMindmap> createMindmap(QString folderId, QString title);
     QCoro::Task<> saveMindmap(FlashMindmap record);
+    // An editor's save: written (and stamped now) unless the stored row's change time is no
+    // longer `knownAt`, the time the editor last read or wrote, or when `overwrite`. A map
+    // without a stored row is written. `storedAt`: the time written when saved.
+    struct EditorSave {
+        MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;
+        std::optional<Timestamp> storedAt;
+    };
+    QCoro::Task<EditorSave> saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> knownAt,
+                                              bool overwrite);
     QCoro::Task<> renameMindmap(QString mindmapId, QString title);
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon);
     // Into another folder (the empty text: the root); the content stays where it is.
@@ -53,6 +63,8 @@ public:
     // The map's stored content; none when it has none (or nobody is signed in). Throws when
     // the request fails.
     QCoro::Task<std::optional<Json>> loadMindmapContent(QString mindmapId);
+    // The stored row with its content; none when there is none. Throws when the request fails.
+    QCoro::Task<std::optional<FlashMindmap>> loadStoredMindmap(QString mindmapId);
 
     // The folder was deleted: its maps go to the root, stamped now (the backend moves their
     // rows with the folder's deletion).

@@ -8,6 +8,7 @@
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +63,70 @@ TEST_F(MindmapIndexBackendTest, ADeletedFoldersMapsGoToTheRootHereAndOnAnotherDe
     laptop->idle();
     desktop->idle();
     state->dispose();
+    drainEvents();
+}
+
+// Two editors of one map on two devices: the one that read the map before the other saved it
+// is refused until it chooses to overwrite; a label holding NUL (the canvas's rich-text
+// marker) comes back as it was written.
+TEST_F(MindmapIndexBackendTest, AStaleEditorsSaveIsRefusedAndNulLabelsSurvive)
+{
+    auto laptop = device(u"laptop"_s, true);
+    laptop->start();
+    mindmaps::MindmapIndex& laptopMaps = mindmapsOf(*laptop);
+    const FlashMindmap created = await(laptopMaps.createMindmap(QString(), u"Cells"_s));
+
+    auto desktop = device(u"desktop"_s, false);
+    desktop->start();
+    mindmaps::MindmapIndex& desktopMaps = mindmapsOf(*desktop);
+    const std::optional<FlashMindmap> desktopRead =
+        await(desktopMaps.loadStoredMindmap(created.id));
+    ASSERT_TRUE(desktopRead.has_value());
+    const std::optional<FlashMindmap> laptopRead = await(laptopMaps.loadStoredMindmap(created.id));
+    ASSERT_TRUE(laptopRead.has_value());
+
+    auto data = mindmap::MindMapData::withTitle(u"Cells"_s);
+    mindmap::MindMapNode child;
+    child.parentId = mindmap::kRootId;
+    child.label = QStringLiteral("Nucleus") + QChar(u'\0') + u"SPANS:[{\"bold\":true}]"_s;
+    data.rootNode().childrenIds << child.id;
+    const QString childId = child.id;
+    data.insertNode(std::move(child));
+    const Json content = data.toJson();
+
+    laptop->clock().advance(std::chrono::seconds(5));
+    const auto laptopSave = await(laptopMaps.saveEditedMindmap(
+        laptopRead->copyWith({.content = std::make_shared<const Json>(content)}),
+        laptopRead->updatedAt, false));
+    ASSERT_EQ(laptopSave.outcome, mindmaps::MindmapSaveOutcome::saved);
+    // Its own write is what it knows next: the time read back is the time it wrote.
+    laptop->clock().advance(std::chrono::microseconds(1'234'567));
+    const auto laptopAgain = await(laptopMaps.saveEditedMindmap(
+        laptopRead->copyWith({.content = std::make_shared<const Json>(content)}),
+        laptopSave.storedAt, false));
+    ASSERT_EQ(laptopAgain.outcome, mindmaps::MindmapSaveOutcome::saved);
+
+    desktop->clock().advance(std::chrono::seconds(10));
+    const FlashMindmap stale = desktopRead->copyWith(
+        {.content = std::make_shared<const Json>(Json::object()), .title = u"Stale"_s});
+    EXPECT_EQ(await(desktopMaps.saveEditedMindmap(stale, desktopRead->updatedAt, false)).outcome,
+              mindmaps::MindmapSaveOutcome::newerElsewhere);
+    // The laptop's map is what is stored, NUL and all.
+    const std::optional<FlashMindmap> stored = await(desktopMaps.loadStoredMindmap(created.id));
+    ASSERT_TRUE(stored && stored->content);
+    EXPECT_EQ(stored->title, u"Cells"_s);
+    const auto reread = mindmap::MindMapData::fromJson(*stored->content);
+    ASSERT_NE(reread.node(childId), nullptr);
+    EXPECT_EQ(reread.node(childId)->label, data.node(childId)->label);
+    EXPECT_EQ(reread.node(childId)->plainLabel(), u"Nucleus"_s);
+
+    // "Keep mine" writes over it.
+    EXPECT_EQ(await(desktopMaps.saveEditedMindmap(stale, desktopRead->updatedAt, true)).outcome,
+              mindmaps::MindmapSaveOutcome::saved);
+    EXPECT_EQ(await(laptopMaps.loadStoredMindmap(created.id))->title, u"Stale"_s);
+
+    laptop->idle();
+    desktop->idle();
     drainEvents();
 }
 

@@ -64,6 +64,8 @@ TEST_F(MindmapIndexTest, TheFolderPagesKindReadsAndChangesTheIndex)
     EXPECT_EQ(kind.icon, "account_tree");
     EXPECT_EQ(kind.addLabel, "New mindmap");
     EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kOpenMindmap)));
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kMindmapEditorScreen)));
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(kNewMindmapScreen)));
 
     const auto bio = folder(u"Biology"_s);
     QObject context;
@@ -257,6 +259,76 @@ TEST_F(MindmapIndexTest, SigningOutOrDeletingTheAccountEmptiesTheIndex)
         EXPECT_EQ(index().mindmapCount(), 0);
         EXPECT_EQ(notified.count(), 1);
     }
+}
+
+// An editor's save never lands on a row written elsewhere after the editor last read or wrote
+// it, unless it is told to overwrite; a failed check or write writes nothing it reports saved.
+TEST_F(MindmapIndexTest, AnEditorsSaveIsRefusedOverANewerRowUnlessItOverwrites)
+{
+    const Timestamp read = clock().now();
+    struct Case {
+        const char* what;
+        std::optional<Timestamp> stored; // the row's time; none: no row
+        std::optional<Timestamp> knownAt;
+        bool overwrite;
+        bool stampFails;
+        bool saveFails;
+        MindmapSaveOutcome outcome;
+        bool checked; // the row's time was read
+    };
+    const std::vector<Case> cases = {
+        {"row as read", read, read, false, false, false, MindmapSaveOutcome::saved, true},
+        // Written elsewhere by a clock that is behind: still not what this editor knows.
+        {"row older", read.addDays(-1), read, false, false, false,
+         MindmapSaveOutcome::newerElsewhere, true},
+        {"row newer", read.addMicroseconds(1), read, false, false, false,
+         MindmapSaveOutcome::newerElsewhere, true},
+        {"row newer, overwrite", read.addDays(1), read, true, false, false,
+         MindmapSaveOutcome::saved, false},
+        {"no row yet", std::nullopt, read, false, false, false, MindmapSaveOutcome::saved, true},
+        {"never read", read.addDays(1), std::nullopt, false, false, false,
+         MindmapSaveOutcome::saved, false},
+        {"check fails", read, read, false, true, false, MindmapSaveOutcome::failed, true},
+        {"write fails", read, read, false, false, true, MindmapSaveOutcome::failed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rows->calls.clear();
+        rows->savedMindmaps.clear();
+        rows->storedAt = c.stored;
+        rows->stampFails = c.stampFails;
+        rows->saveFails = c.saveFails;
+        clock().advance(1s);
+        const auto saved = await(index().saveEditedMindmap(
+            map(u"m1"_s, u"f1"_s, u"Mine"_s, read, true), c.knownAt, c.overwrite));
+        EXPECT_EQ(saved.outcome, c.outcome);
+        EXPECT_EQ(rows->calls.contains(u"fetchMindmapUpdatedAt:m1"_s), c.checked);
+        const bool written = c.outcome == MindmapSaveOutcome::saved;
+        EXPECT_EQ(rows->savedMindmaps.size(), written ? 1 : 0);
+        // The time written, which the editor's next save is checked against.
+        EXPECT_EQ(saved.storedAt, written ? std::optional<Timestamp>(clock().now()) : std::nullopt);
+        if (c.outcome == MindmapSaveOutcome::newerElsewhere) {
+            EXPECT_EQ(rows->calls, QStringList{u"fetchMindmapUpdatedAt:m1"_s});
+        }
+    }
+
+    // After a save the editor's own write is what it knows: the next save goes through, and a
+    // write elsewhere after it is refused.
+    rows->saveFails = rows->stampFails = false;
+    rows->savedMindmaps.clear();
+    const auto first =
+        await(index().saveEditedMindmap(map(u"m2"_s, u"f1"_s, u"A"_s, read, true), read, false));
+    ASSERT_EQ(first.outcome, MindmapSaveOutcome::saved);
+    clock().advance(1s);
+    EXPECT_EQ(await(index().saveEditedMindmap(map(u"m2"_s, u"f1"_s, u"B"_s, read, true),
+                                              first.storedAt, false))
+                  .outcome,
+              MindmapSaveOutcome::saved);
+    EXPECT_EQ(await(index().saveEditedMindmap(map(u"m2"_s, u"f1"_s, u"C"_s, read, true),
+                                              first.storedAt, false))
+                  .outcome,
+              MindmapSaveOutcome::newerElsewhere);
+    EXPECT_EQ(rows->savedMindmaps.last().title, u"B"_s);
 }
 
 } // namespace

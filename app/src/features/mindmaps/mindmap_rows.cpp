@@ -56,11 +56,11 @@ QList<FlashMindmap> MindmapRows::mindmapsFromRows(const Json& rows)
     return maps;
 }
 
-QCoro::Task<> MindmapRows::saveMindmap(FlashMindmap record)
+QCoro::Task<bool> MindmapRows::saveMindmap(FlashMindmap record)
 {
     const auto uid = m_client.currentUserId();
     if (!uid)
-        co_return;
+        co_return false;
     try {
         Json row = Json::object();
         row["id"] = toJson(record.id);
@@ -81,7 +81,9 @@ QCoro::Task<> MindmapRows::saveMindmap(FlashMindmap record)
         co_await saving;
     } catch (...) {
         logMindmapFailure(QStringLiteral("saveMindmap"));
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<std::optional<FlashMindmap>> MindmapRows::loadMindmapContent(QString mindmapId)
@@ -109,6 +111,30 @@ QCoro::Task<std::optional<FlashMindmap>> MindmapRows::fetchMindmapContent(QStrin
     if (maps.isEmpty())
         co_return std::nullopt;
     co_return maps.first();
+}
+
+QCoro::Task<std::optional<Timestamp>> MindmapRows::fetchMindmapUpdatedAt(QString mindmapId)
+{
+    const auto uid = m_client.currentUserId();
+    if (!uid)
+        co_return std::nullopt;
+    QUrlQuery query = ownMindmapQuery(*uid, mindmapId);
+    query.addQueryItem(QStringLiteral("select"), QStringLiteral("id,updated_at"));
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("1"));
+    auto loading = m_client.sendChecked("GET", QStringLiteral("/rest/v1/mindmaps"), query);
+    const HttpReply reply = co_await loading;
+    const Json rows = parseJson(reply.body);
+    if (!rows.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
+    if (rows.empty())
+        co_return std::nullopt;
+    const Json& row = rows.front();
+    const std::optional<Timestamp> stamp =
+        row.is_object() ? optTimeLenient(row, "updated_at") : std::nullopt;
+    // A row without a readable time cannot be shown to be older: treat it as newer.
+    if (!stamp)
+        throw std::runtime_error("the backend answered no change time");
+    co_return stamp->toLocal();
 }
 
 QCoro::Task<QList<FlashMindmap>> MindmapRows::loadMindmapsForFolder(QString folderId)

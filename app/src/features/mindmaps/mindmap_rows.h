@@ -29,12 +29,13 @@ public:
     MindmapRows(BackendClient& client, Clock& clock, LazyPeer<ArtifactUnpublisher> unpublisher);
     ~MindmapRows() override;
 
-    QCoro::Task<> saveMindmap(FlashMindmap record) override;
+    QCoro::Task<bool> saveMindmap(FlashMindmap record) override;
     QCoro::Task<QList<FlashMindmap>> loadMindmapsForFolder(QString folderId) override;
     QCoro::Task<QList<FlashMindmap>> loadAllMindmaps() override;
     // The same as fetchMindmapContent, but a failure is logged and reads as none.
     QCoro::Task<std::optional<FlashMindmap>> loadMindmapContent(QString mindmapId);
     QCoro::Task<std::optional<FlashMindmap>> fetchMindmapContent(QString mindmapId) override;
+    QCoro::Task<std::optional<Timestamp>> fetchMindmapUpdatedAt(QString mindmapId) override;
     QCoro::Task<> renameMindmap(QString mindmapId, QString title) override;
     QCoro::Task<> setMindmapIcon(QString mindmapId, std::optional<QString> icon) override;
     QCoro::Task<> moveMindmap(QString mindmapId, QString folderId) override;

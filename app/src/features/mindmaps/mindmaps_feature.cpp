@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "editor/mindmap_editor_page.h"
 #include "mindmap_commands.h"
 #include "mindmap_index.h"
 #include "mindmap_preview.h"
@@ -16,10 +17,10 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 
 namespace tavora::mindmaps {
 
@@ -64,8 +65,7 @@ void addFolderKind(FeatureRegistry& registry)
             [&engine](const QString& folderId) {
                 QList<LibraryItem> out;
                 for (const FlashMindmap& map :
-                     engine.service<MindmapIndex>().mindmapsForFolder(folderId))
-                {
+                     engine.service<MindmapIndex>().mindmapsForFolder(folderId)) {
                     LibraryItem item{.id = map.id,
                                      .name = map.title,
                                      .updatedAt = map.updatedAt,
@@ -76,7 +76,8 @@ void addFolderKind(FeatureRegistry& registry)
                         item.cover = [shared = std::make_shared<const mindmap::MindMapData>(
                                           std::move(*data))](QPainter& painter,
                                                              const QRectF& area) {
-                            paintMindmapPreview(painter, area, mindmapPreview(*shared, area.size()));
+                            paintMindmapPreview(painter, area,
+                                                mindmapPreview(*shared, area.size()));
                         };
                     out << item;
                 }
@@ -150,6 +151,40 @@ void addFolderKind(FeatureRegistry& registry)
     });
 }
 
+// A new map in the folder, titled with the folder's name ("Mind map" when the folder is not
+// known), stored at once and then edited.
+QCoro::Task<> createAndOpenMindmap(QPointer<WindowTree> window, QString folderId)
+{
+    if (!window || window->engine().isShutDown())
+        co_return;
+    EngineContext& engine = window->engine();
+    const std::shared_ptr<FlashFolder> folder =
+        folderId.isEmpty() ? nullptr : engine.service<FlashRepository>().getFolderById(folderId);
+    const QString title = folder ? folder->name : mindmap::kDefaultMapTitle;
+    MindmapIndex& index = engine.service<MindmapIndex>();
+    auto creating = index.createMindmap(folderId, title);
+    const FlashMindmap created = co_await std::move(creating);
+    if (!window || !window->app())
+        co_return;
+    // The new row is what the editor has read: its first save is checked against it.
+    const ScreenRequest editor = mindmapEditorRequest(
+        editorRequestFor(storeOf(index), created, std::nullopt, created.updatedAt));
+    window->app()->openScreen(editor);
+}
+
+// The editor over the map the request carries.
+QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
+{
+    auto editor = request.args.value(QStringLiteral("request")).value<MindmapEditorRequest>();
+    MindMapEditorPage::Options options;
+    options.onBack = request.onBack;
+    options.openScreen = [app = QPointer<ZendroApp>(window.app())](ScreenRequest next) {
+        if (app)
+            app->openScreen(std::move(next));
+    };
+    return new MindMapEditorPage(std::move(editor), window.engine().clock(), std::move(options));
+}
+
 QCoro::Task<> loadMindmapIndex(EngineContext& engine)
 {
     if (engine.isShutDown())
@@ -165,6 +200,13 @@ void registerFeature(FeatureRegistry& registry)
     EngineContext& engine = registry.engine();
     defineServices(engine);
     addFolderKind(registry);
+    registry.addPage(QString::fromLatin1(kMindmapEditorScreen), makeEditorPage);
+    registry.addOpener(QString::fromLatin1(kNewMindmapScreen),
+                       [](WindowTree& window, PageStack&, const ScreenRequest& request) {
+                           detach(createAndOpenMindmap(QPointer<WindowTree>(&window),
+                                                       request.text(QStringLiteral("folderId"))),
+                                  QStringLiteral("new mindmap"));
+                       });
     registry.addCommands([&engine](const CommandEnvironment& env) {
         if (engine.isShutDown())
             return QList<PaletteCommand>{};

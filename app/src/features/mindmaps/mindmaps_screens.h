@@ -16,13 +16,23 @@ inline constexpr char kMindmapEditorScreen[] = "mindmapEditor";   // args: reque
 inline constexpr char kExportMindmapScreen[] = "exportMindmap";   // args: mindmapId
 inline constexpr char kPublishMindmapScreen[] = "publishMindmap"; // args: mindmapId
 
+// How an editor's save ended. `newerElsewhere`: the stored map was written by another window
+// or device since this editor last read or wrote it, and nothing was written.
+enum class MindmapSaveOutcome { saved, newerElsewhere, failed };
+
 // What the mind-map editor is opened with. No content: a new map titled `title`.
 struct MindmapEditorRequest {
     QString title;
     std::optional<Json> content;
     QString folderId;
-    // The editor's save: its map's title, JSON object and modification time.
-    std::function<QCoro::Task<>(QString title, Json content, Timestamp modifiedAt)> save;
+    // The editor's save: its map's title, JSON object and modification time. Without
+    // `overwrite` a map stored by someone else since is left alone.
+    std::function<QCoro::Task<MindmapSaveOutcome>(QString title, Json content, Timestamp modifiedAt,
+                                                  bool overwrite)>
+        save;
+    // Reads the stored map again, which the following saves then count as read; none when
+    // it has no content. Throws when it cannot be read. None: the editor cannot reload.
+    std::function<QCoro::Task<std::optional<Json>>()> reload;
 };
 
 inline ScreenRequest newMindmapRequest(const QString& folderId,

@@ -157,7 +157,8 @@ void SnackBarHost::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(theme.palette.inverse);
+    const auto* entry = m_queue.current();
+    p.setBrush(entry && entry->message.error ? theme.palette.danger : theme.palette.inverse);
     p.drawRoundedRect(QRectF(rect()), theme.radii.small, theme.radii.small);
 }
 

@@ -20,6 +20,7 @@ struct SnackBarMessage {
     QString actionLabel; // empty: no action button
     std::chrono::milliseconds duration{4000};
     bool persistent = false; // stays until its action or a dismissal
+    bool error = false;      // drawn in the theme's danger colour
 };
 
 enum class SnackBarClosedReason { Timeout, Action, Dismissed, Removed };

@@ -1,0 +1,667 @@
+#include "mindmap_editor_page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mindmap_editor_state.h"
+#include "src/core/async.h"
+#include "src/core/log.h"
+#include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/features/mindmaps/mindmap_export_files.h"
+#include "src/features/mindmaps/mindmaps_look.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/icon_button.h"
+#include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::mindmaps {
+
+namespace {
+
+const QString kAddNode = QStringLiteral("Add Node");
+const QString kAddText = QStringLiteral("Add Text");
+const QString kDelete = QStringLiteral("Delete");
+const QString kConnect = QStringLiteral("Connect");
+const QString kExport = QStringLiteral("Export");
+const QString kSelect = QStringLiteral("Select");
+const QString kAmend = QStringLiteral("Amend");
+const QString kLines = QStringLiteral("Lines");
+const QString kOrganise = QStringLiteral("Organise");
+const QString kProperties = QStringLiteral("Properties");
+
+constexpr int kPropertiesWidth = 300;
+constexpr int kStatusBarHeight = 30;
+constexpr int kAskMirelSize = 40;
+constexpr int kAskMirelMargin = 16;
+
+// The map the request opens; none when its stored form cannot be read.
+std::optional<mindmap::MindMapData> mapOf(const MindmapEditorRequest& request)
+{
+    if (!request.content)
+        return mindmap::MindMapData::withTitle(request.title);
+    try {
+        return mindmap::MindMapData::fromJson(*request.content);
+    } catch (const std::exception& e) {
+        logLine(LogKind::Failure, QStringLiteral("Could not read the mind map: ") +
+                                      redactSecrets(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
+
+// Labels and titles may hold line breaks; bars show one line.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
+}
+
+// A save that outlives the page: it has all it needs already.
+QCoro::Task<> saveDetached(MindmapEditorRequest request, QString title, Json json,
+                           Timestamp modifiedAt, bool overwrite)
+{
+    auto saving = request.save(std::move(title), std::move(json), modifiedAt, overwrite);
+    co_await std::move(saving);
+}
+
+} // namespace
+
+MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock, Options options,
+                                     QWidget* parent)
+    : QWidget(parent), m_request(std::move(request)), m_clock(clock), m_options(std::move(options))
+{
+    std::optional<mindmap::MindMapData> map = mapOf(m_request);
+    m_canSave = map.has_value() && bool(m_request.save);
+    m_state = new MindMapEditorState(
+        map ? std::move(*map) : mindmap::MindMapData::withTitle(m_request.title), this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 8, 4);
+    buildAppBar(bar);
+    column->addLayout(bar);
+    column->addWidget(buildToolbar());
+    m_workArea = new QHBoxLayout;
+    m_workArea->setSpacing(0);
+    m_properties = new QWidget(this);
+    m_properties->setFixedWidth(kPropertiesWidth);
+    styleEditorPropertiesColumn(m_properties);
+    auto* properties = new QVBoxLayout(m_properties);
+    m_propertiesLabel = new QLabel(m_properties);
+    m_propertiesLabel->setTextFormat(Qt::PlainText);
+    m_propertiesLabel->setWordWrap(true);
+    properties->addWidget(m_propertiesLabel);
+    properties->addStretch(1);
+    m_workArea->addWidget(m_properties);
+    column->addLayout(m_workArea, 1);
+    column->addWidget(buildStatusBar());
+    makeCanvas();
+
+    m_askMirel = new QToolButton(this);
+    m_askMirel->setToolTip(QStringLiteral("Ask Mirel"));
+    m_askMirel->setIcon(makeIcon(u"chat", QColor::fromRgba(kAskMirelIcon), 20));
+    m_askMirel->setFixedSize(kAskMirelSize, kAskMirelSize);
+    styleAskMirelButton(m_askMirel);
+    connect(m_askMirel, &QAbstractButton::clicked, this, &MindMapEditorPage::openMirel);
+
+    connect(m_state, &MindMapEditorState::changed, this, &MindMapEditorPage::refresh);
+    connect(m_state, &MindMapEditorState::serviceReplaced, this, &MindMapEditorPage::makeCanvas);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Mind-map editor"));
+    refresh();
+    if (!m_canSave && m_request.content)
+        showMessage(QStringLiteral("This mind map could not be read; changes will not be saved."),
+                    true);
+    scheduleAutosave();
+}
+
+MindMapEditorPage::~MindMapEditorPage()
+{
+    if (m_autosave)
+        m_clock.cancel(*m_autosave);
+    // Leaving in any way saves what changed; a map stored elsewhere meanwhile is left alone.
+    if (m_canSave && !m_state->hasConflict() && m_state->hasUnsavedChanges()) {
+        m_state->beginSave(m_clock.now());
+        const mindmap::MindMapData& map = m_state->map();
+        detach(saveDetached(m_request, map.title, map.toJson(), map.modifiedAt,
+                            m_state->overwriteNext()),
+               QStringLiteral("save mindmap on close"));
+    }
+}
+
+MindMapCanvas* MindMapEditorPage::canvas() const
+{
+    return qobject_cast<MindMapCanvas*>(m_canvasWidget.data());
+}
+
+QAbstractButton* MindMapEditorPage::backButton() const
+{
+    return m_back;
+}
+QAbstractButton* MindMapEditorPage::undoButton() const
+{
+    return m_undo;
+}
+QAbstractButton* MindMapEditorPage::redoButton() const
+{
+    return m_redo;
+}
+QAbstractButton* MindMapEditorPage::paletteButton() const
+{
+    return m_palette;
+}
+QAbstractButton* MindMapEditorPage::generateButton() const
+{
+    return m_generate;
+}
+QAbstractButton* MindMapEditorPage::askMirelButton() const
+{
+    return m_askMirel;
+}
+QAbstractButton* MindMapEditorPage::toolbarButton(const QString& text) const
+{
+    return m_tools.value(text);
+}
+
+void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
+{
+    m_back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this);
+    connect(m_back, &QAbstractButton::clicked, this,
+            [this] { detach(navigateBack(), QStringLiteral("leave mindmap")); });
+    bar->addWidget(m_back);
+
+    // The title and its pencil are one target.
+    auto* title = new QToolButton(this);
+    title->setAutoRaise(true);
+    title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    title->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
+    title->setIcon(makeIcon(u"edit", palette().color(QPalette::WindowText), 16));
+    title->setAccessibleName(QStringLiteral("Rename mindmap"));
+    m_titleButton = title;
+    connect(title, &QAbstractButton::clicked, this,
+            [this] { detach(renameMap(), QStringLiteral("rename mindmap")); });
+    bar->addWidget(title);
+    bar->addStretch(1);
+
+    m_undo = new IconButton(QStringLiteral("undo"), QStringLiteral("Undo"), this);
+    connect(m_undo, &QAbstractButton::clicked, m_state, &MindMapEditorState::undo);
+    m_redo = new IconButton(QStringLiteral("redo"), QStringLiteral("Redo"), this);
+    connect(m_redo, &QAbstractButton::clicked, m_state, &MindMapEditorState::redo);
+    m_palette =
+        new IconButton(QStringLiteral("bolt"), QStringLiteral("Command palette (Ctrl+K)"), this);
+    connect(m_palette, &QAbstractButton::clicked, this, [this] {
+        if (MindMapCanvas* c = canvas())
+            c->showShortcutPalette();
+    });
+    bar->addWidget(m_undo);
+    bar->addWidget(m_redo);
+    bar->addWidget(m_palette);
+    if (m_options.onGenerateCards) {
+        m_generate = new IconButton(QStringLiteral("auto_awesome"),
+                                    QStringLiteral("Generate flashcards from this map"), this);
+        connect(m_generate, &QAbstractButton::clicked, this,
+                [this] { detach(generateCards(), QStringLiteral("generate cards from mindmap")); });
+        bar->addWidget(m_generate);
+    }
+}
+
+QWidget* MindMapEditorPage::buildToolbar()
+{
+    m_toolbar = new QWidget(this);
+    styleEditorToolbar(m_toolbar);
+    auto* row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(8, 2, 8, 2);
+    const auto add = [&](const QString& text, const QString& icon, bool toggle,
+                         std::function<void()> action) {
+        auto* button = new QToolButton(m_toolbar);
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(makeIcon(icon, palette().color(QPalette::WindowText), 18));
+        button->setCheckable(toggle);
+        button->setAutoRaise(true);
+        if (action)
+            connect(button, &QAbstractButton::clicked, this, std::move(action));
+        else
+            button->setEnabled(false);
+        row->addWidget(button);
+        m_tools.insert(text, button);
+    };
+    add(kAddNode, QStringLiteral("add"), false,
+        [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
+    add(kAddText, QStringLiteral("text_fields"), false, [this] { addText(); });
+    add(kDelete, QStringLiteral("delete"), false, [this] { deleteSelection(); });
+    // Link mode comes with the editor's other modes; until then it has no action.
+    add(kConnect, QStringLiteral("link"), false, {});
+    add(kExport, QStringLiteral("download"), false,
+        [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
+    add(kSelect, QStringLiteral("select_all"), true, [this] { m_state->toggleSelectMode(); });
+    add(kAmend, QStringLiteral("edit"), true, [this] { m_state->toggleAmendMode(); });
+    add(kLines, QStringLiteral("horizontal_rule"), true, [this] { toggleCleanMode(); });
+    add(kOrganise, QStringLiteral("account_tree"), false, [this] { m_state->organise(); });
+    add(kProperties, QStringLiteral("tune"), false, [this] { m_state->toggleProperties(); });
+    row->addStretch(1);
+    return m_toolbar;
+}
+
+QWidget* MindMapEditorPage::buildStatusBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(kStatusBarHeight);
+    styleEditorStatusBar(bar);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(16);
+    const auto label = [bar] {
+        auto* l = new QLabel(bar);
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    m_nodes = label();
+    m_connections = label();
+    m_completion = label();
+    m_selected = label();
+    QFont bold = m_selected->font();
+    bold.setBold(true);
+    m_selected->setFont(bold);
+    row->addWidget(m_nodes);
+    row->addWidget(m_connections);
+    row->addWidget(m_completion);
+    row->addStretch(1);
+    row->addWidget(m_selected);
+    return bar;
+}
+
+void MindMapEditorPage::makeCanvas()
+{
+    if (m_canvasWidget) {
+        m_canvasWidget->hide();
+        m_canvasWidget->deleteLater();
+    }
+    auto* made = new MindMapCanvas(m_state->service(), this);
+    m_canvasWidget = made;
+    connect(made, &MindMapCanvas::nodeSelected, m_state, &MindMapEditorState::selectNode);
+    connect(made, &MindMapCanvas::selectionChanged, m_state,
+            &MindMapEditorState::setMultiSelection);
+    connect(made, &MindMapCanvas::errorShown, this,
+            [this](const QString& message) { showMessage(message, true); });
+    m_workArea->insertWidget(0, made, 1);
+    refresh();
+}
+
+void MindMapEditorPage::refresh()
+{
+    const MindMapEditorState& s = *m_state;
+    const mindmap::MindMapData& map = s.map();
+    // One line, cut to fit; "&" is a button's mnemonic marker, so it is doubled.
+    m_titleButton->setText(
+        fontMetrics()
+            .elidedText(oneLine(map.title), Qt::ElideRight, std::max(80, width() / 2))
+            .replace(u'&', QStringLiteral("&&")));
+    m_titleButton->setToolTip(map.title);
+    m_undo->setEnabled(s.canUndo());
+    m_redo->setEnabled(s.canRedo());
+    m_tools.value(kDelete)->setEnabled(s.deleteEnabled());
+    m_tools.value(kSelect)->setChecked(s.selectMode());
+    m_tools.value(kAmend)->setChecked(s.amendMode());
+    m_tools.value(kLines)->setChecked(s.cleanMode());
+    m_tools.value(kProperties)->setChecked(s.propertiesShown());
+    m_nodes->setText(s.nodesText());
+    m_connections->setText(s.connectionsText());
+    m_completion->setText(s.completionText());
+    const std::optional<QString> selected = s.selectedText();
+    m_selected->setVisible(selected.has_value());
+    m_selected->setText(m_selected->fontMetrics().elidedText(
+        oneLine(selected.value_or(QString())), Qt::ElideRight, std::max(80, width() / 3)));
+    m_properties->setVisible(s.propertiesPanelVisible());
+    if (const mindmap::MindMapNode* node = s.selectedNode())
+        m_propertiesLabel->setText(MindMapEditorState::displayLabel(node->label));
+    if (MindMapCanvas* c = canvas()) {
+        c->setModes(MindMapCanvas::Modes{
+            .select = s.selectMode(), .amend = s.amendMode(), .clean = s.cleanMode()});
+        // The canvas follows the service's changes itself, batched.
+        c->setSelectedNodeId(s.selectedNodeId().value_or(QString()));
+    }
+}
+
+// ---- Saving
+
+void MindMapEditorPage::scheduleAutosave()
+{
+    m_autosave = m_clock.schedule(kAutosaveInterval, this, [this] {
+        m_autosave.reset();
+        autosaveTick();
+        scheduleAutosave();
+    });
+}
+
+void MindMapEditorPage::autosaveTick()
+{
+    if (m_canSave && m_state->autosaveDue())
+        detach(saveNow(), QStringLiteral("autosave mindmap"));
+}
+
+QCoro::Task<MindmapSaveOutcome> MindMapEditorPage::saveNow()
+{
+    if (!m_canSave || m_state->isSaving())
+        co_return MindmapSaveOutcome::failed;
+    const QPointer<MindMapEditorPage> self(this);
+    Completer<bool> done;
+    m_inFlight = done;
+    const MindMapEditorState::SavePoint point = m_state->beginSave(m_clock.now());
+    const mindmap::MindMapData& map = m_state->map();
+    MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;
+    try {
+        // The map's JSON is taken now: later edits go into the next save.
+        auto saving =
+            m_request.save(map.title, map.toJson(), map.modifiedAt, m_state->overwriteNext());
+        outcome = co_await std::move(saving);
+    } catch (const std::exception& e) {
+        logLine(LogKind::Failure, QStringLiteral("Could not save the mind map: ") +
+                                      redactSecrets(QString::fromUtf8(e.what())));
+    }
+    if (!self)
+        co_return outcome;
+    m_state->finishSave(point, outcome);
+    if (outcome == MindmapSaveOutcome::newerElsewhere)
+        detach(resolveConflict(), QStringLiteral("mindmap changed elsewhere"));
+    done.complete(true);
+    co_return outcome;
+}
+
+void MindMapEditorPage::toggleCleanMode()
+{
+    m_state->toggleCleanMode();
+    detach(saveNow(), QStringLiteral("save mindmap lines"));
+}
+
+QCoro::Task<> MindMapEditorPage::navigateBack()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    // An automatic save under way ends first; what it did not cover is saved below.
+    while (m_inFlight && !m_inFlight->isCompleted()) {
+        auto waiting = m_inFlight->wait();
+        co_await std::move(waiting);
+        if (!self)
+            co_return;
+    }
+    // A second press after a failed save leaves without it.
+    if (m_canSave && !m_backFailed && m_state->hasUnsavedChanges()) {
+        if (m_state->hasConflict()) {
+            auto asking = resolveConflict();
+            co_await std::move(asking);
+            co_return;
+        }
+        auto saving = saveNow();
+        const MindmapSaveOutcome outcome = co_await std::move(saving);
+        if (!self)
+            co_return;
+        if (outcome == MindmapSaveOutcome::newerElsewhere)
+            co_return; // the page asks what to keep
+        if (outcome == MindmapSaveOutcome::failed) {
+            m_backFailed = true;
+            showMessage(QStringLiteral("Could not save the mind map. Press back again to leave "
+                                       "without saving."),
+                        true);
+            co_return;
+        }
+    }
+    m_backFailed = false;
+    if (m_options.onBack)
+        m_options.onBack();
+}
+
+QCoro::Task<> MindMapEditorPage::resolveConflict()
+{
+    if (m_askingConflict)
+        co_return;
+    m_askingConflict = true;
+    const QPointer<MindMapEditorPage> self(this);
+    auto* dialog =
+        new DialogCard(this, QStringLiteral("This mind map was changed somewhere else."), {});
+    if (m_request.reload)
+        dialog->addButton(QStringLiteral("Load theirs"), QStringLiteral("theirs"), false);
+    dialog->addButton(QStringLiteral("Keep mine"), QStringLiteral("mine"), true);
+    dialog->open();
+    auto answering = dialog->result();
+    const QVariant answer = co_await std::move(answering);
+    if (!self)
+        co_return;
+    m_askingConflict = false;
+    if (answer.toString() == QStringLiteral("theirs")) {
+        auto loading = loadTheirs();
+        co_await std::move(loading);
+    } else if (answer.toString() == QStringLiteral("mine")) {
+        m_state->keepMine();
+        auto saving = saveNow();
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<> MindMapEditorPage::loadTheirs()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    std::optional<Json> content;
+    try {
+        auto loading = m_request.reload();
+        content = co_await std::move(loading);
+    } catch (const std::exception& e) {
+        logLine(LogKind::Failure, QStringLiteral("Could not load the mind map: ") +
+                                      redactSecrets(QString::fromUtf8(e.what())));
+        if (self)
+            showMessage(QStringLiteral("Could not load the mind map. Please try again."), true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    MindmapEditorRequest stored = m_request;
+    stored.title = m_state->map().title;
+    stored.content = std::move(content);
+    std::optional<mindmap::MindMapData> map = mapOf(stored);
+    if (!map) {
+        showMessage(QStringLiteral("Could not load the mind map. Please try again."), true);
+        co_return;
+    }
+    m_state->replaceMap(std::move(*map));
+}
+
+// ---- Editing
+
+QCoro::Task<> MindMapEditorPage::renameMap()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    PromptOptions options{.title = QStringLiteral("Rename mindmap"),
+                          .initialText = m_state->map().title,
+                          .confirmLabel = QStringLiteral("Save"),
+                          .cancelLabel = QStringLiteral("Cancel"),
+                          .allowEmpty = true};
+    auto asking = prompt(this, std::move(options));
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed)
+        co_return;
+    if (m_state->rename(*typed))
+        detach(saveNow(), QStringLiteral("save renamed mindmap"));
+}
+
+QCoro::Task<> MindMapEditorPage::addNode()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    PromptOptions options{.title = QStringLiteral("Add New Node"),
+                          .message = QStringLiteral("Label"),
+                          .placeholder = QStringLiteral("Enter node label"),
+                          .confirmLabel = QStringLiteral("Add"),
+                          .cancelLabel = QStringLiteral("Cancel"),
+                          .allowEmpty = true};
+    auto asking = prompt(this, std::move(options));
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed || !MindMapEditorState::addsNode(*typed))
+        co_return;
+    MindMapCanvas* c = canvas();
+    if (!c)
+        co_return;
+    if (const auto node = c->addNodeAtViewportCenter(*typed))
+        m_state->nodeAdded(node->id, false);
+}
+
+void MindMapEditorPage::addText()
+{
+    MindMapCanvas* c = canvas();
+    if (!c)
+        return;
+    if (const auto node = c->addFloatingTextAtViewportCenter())
+        m_state->nodeAdded(node->id, true);
+}
+
+void MindMapEditorPage::deleteSelection()
+{
+    m_state->deleteSelection([this] {
+        if (MindMapCanvas* c = canvas())
+            c->deleteSelectedNodes();
+    });
+}
+
+QCoro::Task<> MindMapEditorPage::generateCards()
+{
+    if (!m_options.onGenerateCards)
+        co_return;
+    auto generating = m_options.onGenerateCards(m_state->service().exportToMarkdown());
+    co_await std::move(generating);
+}
+
+void MindMapEditorPage::openMirel()
+{
+    if (!m_options.openScreen)
+        return;
+    const mindmap::MindMapData& map = m_state->map();
+    m_options.openScreen(
+        screenRequest(QString::fromLatin1(screens::kAssistant), QStringLiteral("Ask Mirel"),
+                      {{QStringLiteral("scope"), QStringLiteral("mindmap:") + map.id},
+                       {QStringLiteral("title"), map.title},
+                       {QStringLiteral("folderId"), m_request.folderId}}));
+}
+
+// ---- Export
+
+QCoro::Task<> MindMapEditorPage::showExportDialog()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    const QList<MindmapExportEntry> entries = mindmapExportEntries();
+    auto* menu = new DialogCard(this, QStringLiteral("Export Mind Map"), {});
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* row =
+            new QPushButton(makeIcon(entries.at(i).icon, palette().color(QPalette::WindowText), 20),
+                            entries.at(i).title, menu->card());
+        row->setFlat(true);
+        connect(row, &QPushButton::clicked, menu, [menu, i] { menu->done(i); });
+        menu->body()->addWidget(row);
+    }
+    menu->open();
+    auto choosing = menu->result();
+    const QVariant chosen = co_await std::move(choosing);
+    if (!self || !chosen.isValid())
+        co_return;
+    const int index = chosen.toInt();
+    if (index < 0 || index >= entries.size())
+        co_return;
+    const MindmapExportEntry& entry = entries.at(index);
+    // The text of the map as it is now; later edits are not in it.
+    auto showing =
+        showExportResult(entry.formatLabel, entry.extension, entry.produce(m_state->service()));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> MindMapEditorPage::showExportResult(QString label, QString extension, QString text)
+{
+    const QPointer<MindMapEditorPage> self(this);
+    auto* dialog = new DialogCard(this, label + QStringLiteral(" Export"), {});
+    auto* view = new QPlainTextEdit(dialog->card());
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    view->setMinimumHeight(240);
+    dialog->body()->addWidget(view);
+    dialog->addButton(QStringLiteral("Save to File"), QStringLiteral("save"), false);
+    dialog->addButton(QStringLiteral("Copy"), QStringLiteral("copy"), false);
+    dialog->addButton(QStringLiteral("Close"), QStringLiteral("close"), true);
+    dialog->open();
+    auto answering = dialog->result();
+    const QString answer = (co_await std::move(answering)).toString();
+    if (!self)
+        co_return;
+    if (answer == QStringLiteral("save")) {
+        auto saving = saveExportToFile(std::move(text), std::move(extension));
+        co_await std::move(saving);
+    } else if (answer == QStringLiteral("copy")) {
+        QApplication::clipboard()->setText(text);
+        showMessage(QStringLiteral("Copied to clipboard"));
+    }
+}
+
+QCoro::Task<> MindMapEditorPage::saveExportToFile(QString text, QString extension)
+{
+    const QString folder =
+        m_options.downloadsFolder ? m_options.downloadsFolder() : resolvedDownloadsPath();
+    const ExportSaveResult saved = mindmaps::saveExportToFile(
+        folder, safeExportFilename(m_state->map().title, extension), text);
+    if (saved.ok)
+        showMessage(QStringLiteral("Saved to ") + saved.path);
+    else
+        showMessage(QStringLiteral("Save failed: ") + saved.error, true);
+    co_return;
+}
+
+void MindMapEditorPage::showMessage(const QString& text, bool error)
+{
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(SnackBarMessage{.text = text, .error = error});
+}
+
+// ---- Keys and layout
+
+bool MindMapEditorPage::event(QEvent* event)
+{
+    // Ctrl+Z and Ctrl+Shift+Z are the page's even while a child has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Z && (key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void MindMapEditorPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Z && (event->modifiers() & Qt::ControlModifier)) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_state->redo();
+        else
+            m_state->undo();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MindMapEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_askMirel->move(width() - kAskMirelSize - kAskMirelMargin,
+                     height() - kStatusBarHeight - kAskMirelSize - kAskMirelMargin);
+    m_askMirel->raise();
+    refresh();
+}
+
+} // namespace tavora::mindmaps

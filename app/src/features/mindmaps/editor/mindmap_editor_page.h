@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "src/core/async.h"
+#include "src/core/clock.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
+#include "src/shell/screen_request.h"
+
+class QAbstractButton;
+class QLabel;
+class QHBoxLayout;
+class QToolButton;
+
+namespace tavora {
+class DialogCard;
+class IconButton;
+} // namespace tavora
+
+namespace tavora::mindmaps {
+
+class MindMapCanvas;
+class MindMapEditorState;
+
+// The full-screen editor of one mind map: an app bar, a toolbar row, the canvas with the node
+// properties beside it, a status bar and the "Ask Mirel" button. It loads and stores nothing
+// itself: the map comes with the request, and the request's save writes it back, every
+// 5 seconds while it changed, after a rename or a "Lines" change, and when the page is left.
+class MindMapEditorPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // Closes the page; none: the back button only saves.
+        std::function<void()> onBack;
+        // When given the app bar offers card generation; receives the map's Markdown.
+        std::function<QCoro::Task<>(QString markdown)> onGenerateCards;
+        // Opens another screen (the assistant); none: the assistant button does nothing.
+        std::function<void(ScreenRequest)> openScreen;
+        // Where exports are saved; none: the user's downloads folder.
+        std::function<QString()> downloadsFolder;
+    };
+
+    static constexpr std::chrono::seconds kAutosaveInterval{5};
+
+    MindMapEditorPage(MindmapEditorRequest request, Clock& clock, Options options,
+                      QWidget* parent = nullptr);
+    ~MindMapEditorPage() override;
+
+    MindMapEditorState& state() const { return *m_state; }
+    // Null while no canvas could be made.
+    MindMapCanvas* canvas() const;
+
+    // The controls, for tests and the tutorial's spotlight.
+    QAbstractButton* backButton() const;
+    QAbstractButton* titleButton() const { return m_titleButton; }
+    QAbstractButton* undoButton() const;
+    QAbstractButton* redoButton() const;
+    QAbstractButton* paletteButton() const;
+    QAbstractButton* generateButton() const; // null without card generation
+    QAbstractButton* toolbarButton(const QString& text) const;
+    QAbstractButton* askMirelButton() const;
+    QLabel* nodesLabel() const { return m_nodes; }
+    QLabel* connectionsLabel() const { return m_connections; }
+    QLabel* completionLabel() const { return m_completion; }
+    QLabel* selectedLabel() const { return m_selected; }
+    QWidget* propertiesColumn() const { return m_properties; }
+
+    // The page's operations, as its controls start them.
+    QCoro::Task<> navigateBack();
+    QCoro::Task<> renameMap();
+    QCoro::Task<> addNode();
+    void addText();
+    void deleteSelection();
+    QCoro::Task<> showExportDialog();
+    void openMirel();
+    // Saves now unless a save is in flight; completes with its outcome.
+    QCoro::Task<MindmapSaveOutcome> saveNow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildAppBar(QHBoxLayout* bar);
+    QWidget* buildToolbar();
+    QWidget* buildStatusBar();
+    void makeCanvas();
+    void refresh();
+    void scheduleAutosave();
+    void autosaveTick();
+    void toggleCleanMode();
+    QCoro::Task<> generateCards();
+    QCoro::Task<> showExportResult(QString label, QString extension, QString text);
+    QCoro::Task<> saveExportToFile(QString text, QString extension);
+    QCoro::Task<> resolveConflict();
+    QCoro::Task<> loadTheirs();
+    void showMessage(const QString& text, bool error = false);
+
+    MindmapEditorRequest m_request;
+    Clock& m_clock;
+    Options m_options;
+    MindMapEditorState* m_state;
+    // Saving is off when the stored map could not be read: an empty map must never replace it.
+    bool m_canSave = true;
+    bool m_backFailed = false;
+    bool m_askingConflict = false;
+    std::optional<Clock::TimerId> m_autosave;
+    // Completes when the save in flight has ended.
+    std::optional<Completer<bool>> m_inFlight;
+
+    IconButton* m_back = nullptr;
+    QAbstractButton* m_titleButton = nullptr;
+    QLabel* m_titleText = nullptr;
+    IconButton* m_undo = nullptr;
+    IconButton* m_redo = nullptr;
+    IconButton* m_palette = nullptr;
+    IconButton* m_generate = nullptr;
+    QWidget* m_toolbar = nullptr;
+    QHash<QString, QToolButton*> m_tools;
+    QHBoxLayout* m_workArea = nullptr;
+    QPointer<QWidget> m_canvasWidget;
+    QWidget* m_properties = nullptr;
+    QLabel* m_propertiesLabel = nullptr;
+    QLabel* m_nodes = nullptr;
+    QLabel* m_connections = nullptr;
+    QLabel* m_completion = nullptr;
+    QLabel* m_selected = nullptr;
+    QToolButton* m_askMirel = nullptr;
+};
+
+} // namespace tavora::mindmaps

@@ -1,0 +1,52 @@
+#include "mindmaps_look.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+
+namespace tavora::mindmaps {
+
+namespace {
+
+QString rgb(QRgb color)
+{
+    return QColor::fromRgba(color).name(QColor::HexRgb);
+}
+
+} // namespace
+
+void styleEditorStatusBar(QWidget* bar)
+{
+    bar->setObjectName(QStringLiteral("mindmapStatusBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(
+        QStringLiteral("#mindmapStatusBar { background: %1; border-top: 1px solid %2; }"
+                       "#mindmapStatusBar QLabel { color: %3; font-size: 12px; }")
+            .arg(rgb(kStatusBarBackground), rgb(kStatusBarLine), rgb(kStatusBarText)));
+}
+
+void styleEditorPropertiesColumn(QWidget* column)
+{
+    column->setObjectName(QStringLiteral("mindmapProperties"));
+    column->setAttribute(Qt::WA_StyledBackground, true);
+    column->setStyleSheet(QStringLiteral("#mindmapProperties { border-left: 1px solid %1; }")
+                              .arg(rgb(kPropertiesBorder)));
+}
+
+void styleEditorToolbar(QWidget* toolbar)
+{
+    toolbar->setObjectName(QStringLiteral("mindmapToolbar"));
+    toolbar->setStyleSheet(
+        QStringLiteral("#mindmapToolbar QToolButton { padding: 4px 8px; border-radius: 6px; }"
+                       "#mindmapToolbar QToolButton:checked { background: %1; }")
+            .arg(rgb(kStatusBarLine)));
+}
+
+void styleAskMirelButton(QAbstractButton* button)
+{
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: %1; color: %2; border-radius: 20px; }")
+            .arg(rgb(kAskMirelBackground), rgb(kAskMirelIcon)));
+}
+
+} // namespace tavora::mindmaps
