@@ -35,13 +35,6 @@ void MindMapEditorState::watchService()
     connect(m_service.get(), &mindmap::MindMapService::changed, this, &MindMapEditorState::changed);
 }
 
-mindmap::MindMapData& MindMapEditorState::mutableMap()
-{
-    // The title and the clean-mode flag are no undo steps, so they are written beside the
-    // service; the map object is the service's own, never a constant.
-    return const_cast<mindmap::MindMapData&>(m_service->data());
-}
-
 void MindMapEditorState::selectNode(const QString& id)
 {
     m_selected = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
@@ -83,11 +76,7 @@ void MindMapEditorState::toggleAmendMode()
 void MindMapEditorState::toggleCleanMode()
 {
     m_cleanMode = !m_cleanMode;
-    mindmap::MindMapData& map = mutableMap();
-    // A nested value is replaced, never changed in place (undo snapshots may share it).
-    Json metadata = map.metadata.is_object() ? map.metadata : Json::object();
-    metadata[kCleanModeKey] = m_cleanMode;
-    map.metadata = std::move(metadata);
+    m_service->setMetadataValue(kCleanModeKey, m_cleanMode);
     ++m_localEdits;
     emit changed();
 }
@@ -159,7 +148,7 @@ bool MindMapEditorState::rename(const QString& typed)
     const auto title = renamedTitle(typed);
     if (!title)
         return false;
-    mutableMap().title = *title;
+    m_service->setTitle(*title);
     ++m_localEdits;
     emit changed();
     return true;
@@ -208,7 +197,7 @@ bool MindMapEditorState::hasUnsavedChanges() const
 
 MindMapEditorState::SavePoint MindMapEditorState::beginSave(const Timestamp& now)
 {
-    mutableMap().modifiedAt = now;
+    m_service->stampModified(now);
     m_saving = true;
     return SavePoint{m_service->revision(), m_localEdits, m_generation};
 }

@@ -114,7 +114,6 @@ signals:
     void serviceReplaced();
 
 private:
-    mindmap::MindMapData& mutableMap();
     void watchService();
 
     std::unique_ptr<mindmap::MindMapService> m_service;

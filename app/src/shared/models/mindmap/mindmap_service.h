@@ -109,6 +109,9 @@ public:
     // and a metadata value ("cleanMode"). Each stamps the map; an equal value changes nothing.
     void setTitle(const QString& title);
     void setMetadataValue(const std::string& key, Json value);
+    // The time a saver stamps on the map as it stores it; not an edit of its own, so it
+    // neither counts as a change nor signals.
+    void stampModified(const Timestamp& at) { m_data.modifiedAt = at; }
 
     // Placement.
     struct AddOptions {
