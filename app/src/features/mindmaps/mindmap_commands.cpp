@@ -1,5 +1,7 @@
 #include "mindmap_commands.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "mindmap_index.h"
@@ -7,6 +9,7 @@
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/shared/models/mindmap/mindmap_service.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
 
@@ -129,19 +132,63 @@ QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindm
     }
 }
 
+std::optional<mindmap::MindMapData> mindmapFromOutlineFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    const auto fail = [&](const QString& why) -> std::optional<mindmap::MindMapData> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Could not read ") + QFileInfo(path).fileName() +
+                    QStringLiteral(": ") + file.errorString());
+    if (file.size() > kMaxOutlineFileBytes)
+        return fail(QStringLiteral("That file is too large to import (over 8 MB)."));
+    const QByteArray bytes = file.read(kMaxOutlineFileBytes + 1);
+    if (bytes.size() > kMaxOutlineFileBytes)
+        return fail(QStringLiteral("That file is too large to import (over 8 MB)."));
+    const QString text = QString::fromUtf8(bytes);
+    mindmap::MindMapData map = mindmap::MindMapService::importFromMarkdown(text);
+    // Without a title line the import says "Imported Map"; the file's own name says more.
+    const bool hasTitleLine =
+        text.startsWith(QLatin1String("# ")) || text.contains(QLatin1String("\n# "));
+    if (!hasTitleLine) {
+        const QString name = QFileInfo(path).completeBaseName().trimmed();
+        if (!name.isEmpty()) {
+            if (map.rootNode().label == map.title)
+                map.rootNode().label = name;
+            map.title = name;
+        }
+    }
+    return map;
+}
+
 QList<PaletteCommand> mindmapPaletteCommands(const CommandEnvironment& env)
 {
-    return {palette::placed(
-        palette::parent(
-            QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
-            palette::words({"new", "mindmap", "mind map", "create"}),
-            palette::perItem(
-                env, palette::foldersOf(env), QStringLiteral("Create mindmap in: "),
-                QStringLiteral("account_tree"), palette::words({"mindmap", "mind map", "folder"}),
-                [](const QString& folderId) {
-                    return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
-                })),
-        palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup))};
+    return {
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Create mindmap in folder"), QStringLiteral("account_tree"),
+                palette::words({"new", "mindmap", "mind map", "create"}),
+                palette::perItem(
+                    env, palette::foldersOf(env), QStringLiteral("Create mindmap in: "),
+                    QStringLiteral("account_tree"),
+                    palette::words({"mindmap", "mind map", "folder"}),
+                    [](const QString& folderId) {
+                        return newMindmapRequest(folderId, QStringLiteral("Mind-map editor"));
+                    })),
+            palette::kCreateDocuments + 10, QString::fromLatin1(palette::kCreateGroup)),
+        palette::placed(
+            palette::parent(
+                QStringLiteral("Import mindmap from Markdown"), QStringLiteral("account_tree"),
+                palette::words({"import", "mindmap", "mind map", "markdown", "outline", "md"}),
+                palette::perItem(
+                    env, palette::foldersOf(env), QStringLiteral("Import Markdown outline into: "),
+                    QStringLiteral("account_tree"),
+                    palette::words({"import", "mindmap", "markdown", "folder"}),
+                    [](const QString& folderId) { return importMindmapRequest(folderId); })),
+            palette::kCreateDocuments + 11, QString::fromLatin1(palette::kCreateGroup))};
 }
 
 QList<SearchResult> mindmapSearchResults(const QList<FlashMindmap>& maps, const QString& query)

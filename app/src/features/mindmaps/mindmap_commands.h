@@ -10,6 +10,7 @@
 #include "src/core/json.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/shared/models/entities.h"
+#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shell/command_environment.h"
 
 namespace tavora::mindmaps {
@@ -43,6 +44,13 @@ QCoro::Task<> openMindmap(CommandEnvironment env, MindmapStore store, FlashMindm
 MindmapEditorRequest editorRequestFor(MindmapStore store, FlashMindmap mindmap,
                                       std::optional<Json> content,
                                       std::optional<Timestamp> knownAt);
+
+// Larger outline files are refused unread.
+inline constexpr qint64 kMaxOutlineFileBytes = 8 * 1024 * 1024;
+
+// The map of a Markdown outline file, titled by its title line or else by the file's name;
+// none, with the reason in `error`, when the file cannot be read or is too large.
+std::optional<mindmap::MindMapData> mindmapFromOutlineFile(const QString& path, QString* error);
 
 // "Create mindmap in folder", in the Create group. The maps' "Open mindmap: …" entries come
 // from the feature's search provider.

@@ -1,6 +1,8 @@
 #include "mindmap_commands.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "mindmaps_screens.h"
@@ -77,7 +79,7 @@ TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
         return QList<SearchProvider>{mindmapSearchProvider([maps] { return maps; })};
     };
     const auto commands = mindmapPaletteCommands(env) + searchOpenCommands(env);
-    ASSERT_EQ(commands.size(), 3);
+    ASSERT_EQ(commands.size(), 4);
     const PaletteCommand& create = commands.at(0);
     EXPECT_EQ(create.title, "Create mindmap in folder");
     EXPECT_EQ(create.group, "create");
@@ -88,8 +90,17 @@ TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
     create.children->at(1).action();
     EXPECT_EQ(world.calls, QStringList{"open newMindmap 'f2' Mind-map editor"});
 
+    const PaletteCommand& import = commands.at(1);
+    EXPECT_EQ(import.title, "Import mindmap from Markdown");
+    EXPECT_EQ(import.group, "create");
+    ASSERT_TRUE(import.hasChildren());
+    ASSERT_EQ(import.children->size(), 2);
+    EXPECT_EQ(import.children->at(0).title, "Import Markdown outline into: Inbox");
+    import.children->at(1).action();
+    EXPECT_EQ(world.calls.last(), "open importMindmap 'f2' Import mindmap");
+
     QStringList opens;
-    for (int i = 1; i < commands.size(); ++i) {
+    for (int i = 2; i < commands.size(); ++i) {
         const PaletteCommand& open = commands.at(i);
         EXPECT_EQ(open.group, "open");
         EXPECT_EQ(open.priority, palette::kOpenDocuments + 10); // after the notes
@@ -99,7 +110,7 @@ TEST(MindmapCommands, CreateInEachFolderAndOpenEachMapInTheirGroups)
         opens << open.title;
     }
     EXPECT_EQ(opens, (QStringList{"Open mindmap: Cells", "Open mindmap: Atoms"}));
-    commands.at(2).action();
+    commands.at(3).action();
     EXPECT_EQ(world.calls.last(), "open openMindmap '' Mind-map editor");
 
     // Other searches match the title.
@@ -189,6 +200,49 @@ TEST(MindmapCommands, UnreadableMindmapIsNotOpened)
     tavora::test::await(openMindmap(world.env(), store, mapRecord("m1", "Cells")));
     EXPECT_FALSE(world.editor.has_value());
     EXPECT_EQ(world.messages.size(), 2);
+}
+
+TEST(MindmapOutlineFile, TitlesFromTheTitleLineOrTheFileNameAndRefusesWhatItCannotRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString title; // empty: refused
+        QString rootLabel;
+        int nodes;
+    };
+    const std::vector<Case> cases{
+        {"Cells.md", "# Cell biology\n\n- Cell\n  - Nucleus\n", "Cell biology", "Cell", 2},
+        {"Plants.md", "- Roots\n- Leaves\n", "Plants", "Plants", 3},
+        {"Single.md", "- Only\n  - Child\r\n", "Single", "Only", 2},
+        {"Empty.md", "", "Empty", "Empty", 1},
+        {"Big.md", QByteArray(kMaxOutlineFileBytes + 1, '-'), QString(), QString(), 0},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(QString::fromUtf8(c.name), c.bytes);
+        QString error;
+        const auto map = mindmapFromOutlineFile(path, &error);
+        if (c.title.isEmpty()) {
+            EXPECT_FALSE(map) << c.name;
+            EXPECT_TRUE(error.contains("too large")) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(map) << c.name;
+        EXPECT_EQ(map->title, c.title) << c.name;
+        EXPECT_EQ(map->rootNode().label, c.rootLabel) << c.name;
+        EXPECT_EQ(map->nodeCount(), c.nodes) << c.name;
+    }
+    QString error;
+    EXPECT_FALSE(mindmapFromOutlineFile(dir.filePath("missing.md"), &error));
+    EXPECT_TRUE(error.startsWith("Could not read missing.md")) << error.toStdString();
 }
 
 } // namespace

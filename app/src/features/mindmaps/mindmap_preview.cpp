@@ -44,8 +44,7 @@ MindmapPreview mindmapPreview(const mindmap::MindMapData& map, QSizeF cover)
             continue;
         order << key;
         placed.insert(key, Placed{*node.xPosition, *node.yPosition, node.style.width,
-                                       node.style.height,
-                                       previewNodeColor(node.style.backgroundColor)});
+                                  node.style.height, previewNodeColor(node.style.backgroundColor)});
     }
     if (order.isEmpty())
         return out;
@@ -80,8 +79,7 @@ MindmapPreview mindmapPreview(const mindmap::MindMapData& map, QSizeF cover)
     for (const QString& key : order) {
         const Placed& p = placed[key];
         out.dots << MindmapPreview::Dot{toCanvas(p.x, p.y),
-                                        std::clamp(std::min(p.w, p.h) * s / 2, 4.0, 14.0),
-                                        p.color};
+                                        std::clamp(std::min(p.w, p.h) * s / 2, 4.0, 14.0), p.color};
     }
     return out;
 }

@@ -44,8 +44,8 @@ TEST(MindmapPreviewTest, NodeColoursReadSixOrEightDigitsAndFallBackOtherwise)
         QString text;
         QRgb expected;
     } cases[] = {
-        {u"#112233"_s, 0xFF112233},  {u"112233"_s, 0xFF112233},
-        {u"#80112233"_s, 0x80112233}, {u"red"_s, kPreviewNodeFallback},
+        {u"#112233"_s, 0xFF112233},         {u"112233"_s, 0xFF112233},
+        {u"#80112233"_s, 0x80112233},       {u"red"_s, kPreviewNodeFallback},
         {u"#1234"_s, kPreviewNodeFallback}, {u"#-12345"_s, kPreviewNodeFallback},
         {u""_s, kPreviewNodeFallback},
     };

@@ -18,6 +18,8 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/shared/widgets/file_chooser.h"
+#include "src/shared/widgets/snack_bar.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
@@ -33,6 +35,9 @@ void defineServices(EngineContext& engine)
                 return e.optionalService<ArtifactUnpublisher>();
             });
         });
+    if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
+        engine.define<FileChooser>(
+            [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
     if (!engine.isDefined<MindmapIndex>() && !engine.findService<MindmapIndex>())
         engine.define<MindmapIndex>([](EngineContext& e) {
             auto index = std::make_unique<MindmapIndex>(e.service<MindmapBackend>(), e.clock());
@@ -172,6 +177,49 @@ QCoro::Task<> createAndOpenMindmap(QPointer<WindowTree> window, QString folderId
     window->app()->openScreen(editor);
 }
 
+// Asks for a Markdown outline, stores it as a new map of the folder and opens it.
+QCoro::Task<> importAndOpenMindmap(QPointer<WindowTree> window, QString folderId)
+{
+    if (!window || window->engine().isShutDown() || !window->app())
+        co_return;
+    EngineContext& engine = window->engine();
+    const QPointer<ZendroApp> app(window->app());
+    auto choosing = engine.service<FileChooser>().chooseFile(
+        app, QStringLiteral("Import Markdown outline"),
+        QStringLiteral("Markdown outlines (*.md *.markdown *.txt)"));
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!path || !window || !app || engine.isShutDown())
+        co_return;
+    QString error;
+    std::optional<mindmap::MindMapData> map = mindmapFromOutlineFile(*path, &error);
+    if (!map) {
+        app->snackBars()->showMessage(SnackBarMessage{.text = error, .error = true});
+        co_return;
+    }
+    MindmapIndex& index = engine.service<MindmapIndex>();
+    auto creating = index.createMindmap(folderId, map->title);
+    const FlashMindmap created = co_await std::move(creating);
+    if (!window || engine.isShutDown())
+        co_return;
+    // The record's id is the map's, so that both name the same thing.
+    map->id = created.id;
+    Json content = map->toJson();
+    FlashMindmap::Changes changes;
+    changes.content = std::make_shared<const Json>(content);
+    auto saving =
+        index.saveEditedMindmap(created.copyWith(std::move(changes)), created.updatedAt, false);
+    const MindmapIndex::EditorSave saved = co_await std::move(saving);
+    if (!window || !app)
+        co_return;
+    if (saved.outcome != MindmapSaveOutcome::saved) {
+        app->snackBars()->showMessage(SnackBarMessage{
+            .text = QStringLiteral("Could not store the imported mind map."), .error = true});
+        co_return;
+    }
+    app->openScreen(mindmapEditorRequest(
+        editorRequestFor(storeOf(index), created, std::move(content), saved.storedAt)));
+}
+
 // The editor over the map the request carries.
 QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
 {
@@ -206,6 +254,12 @@ void registerFeature(FeatureRegistry& registry)
                            detach(createAndOpenMindmap(QPointer<WindowTree>(&window),
                                                        request.text(QStringLiteral("folderId"))),
                                   QStringLiteral("new mindmap"));
+                       });
+    registry.addOpener(QString::fromLatin1(kImportMindmapScreen),
+                       [](WindowTree& window, PageStack&, const ScreenRequest& request) {
+                           detach(importAndOpenMindmap(QPointer<WindowTree>(&window),
+                                                       request.text(QStringLiteral("folderId"))),
+                                  QStringLiteral("import mindmap"));
                        });
     registry.addCommands([&engine](const CommandEnvironment& env) {
         if (engine.isShutDown())

@@ -15,6 +15,7 @@ inline constexpr char kNewMindmapScreen[] = "newMindmap";         // args: folde
 inline constexpr char kMindmapEditorScreen[] = "mindmapEditor";   // args: request
 inline constexpr char kExportMindmapScreen[] = "exportMindmap";   // args: mindmapId
 inline constexpr char kPublishMindmapScreen[] = "publishMindmap"; // args: mindmapId
+inline constexpr char kImportMindmapScreen[] = "importMindmap";   // args: folderId
 
 // How an editor's save ended. `newerElsewhere`: the stored map was written by another window
 // or device since this editor last read or wrote it, and nothing was written.
@@ -39,6 +40,14 @@ inline ScreenRequest newMindmapRequest(const QString& folderId,
                                        const QString& title = QStringLiteral("New mindmap"))
 {
     return screenRequest(QString::fromLatin1(kNewMindmapScreen), title,
+                         {{QStringLiteral("folderId"), folderId}});
+}
+
+// Asks for a Markdown outline and opens it as a new map of the folder.
+inline ScreenRequest importMindmapRequest(const QString& folderId)
+{
+    return screenRequest(QString::fromLatin1(kImportMindmapScreen),
+                         QStringLiteral("Import mindmap"),
                          {{QStringLiteral("folderId"), folderId}});
 }
 
