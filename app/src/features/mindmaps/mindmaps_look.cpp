@@ -42,6 +42,14 @@ void styleEditorToolbar(QWidget* toolbar)
             .arg(rgb(kStatusBarLine)));
 }
 
+void styleExportMenuRow(QAbstractButton* row)
+{
+    row->setStyleSheet(QStringLiteral("QAbstractButton { text-align: left; padding: 8px 12px;"
+                                      " border: none; border-radius: 8px; }"
+                                      "QAbstractButton:hover { background: %1; }")
+                           .arg(rgb(kStatusBarBackground)));
+}
+
 void styleAskMirelButton(QAbstractButton* button)
 {
     button->setStyleSheet(

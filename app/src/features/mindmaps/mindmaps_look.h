@@ -29,6 +29,8 @@ void styleEditorStatusBar(QWidget* bar);
 void styleEditorPropertiesColumn(QWidget* column);
 // The page's toolbar row and its buttons (toggles show their state).
 void styleEditorToolbar(QWidget* toolbar);
+// A row of the export menu: icon and title from the left, a light background on hover.
+void styleExportMenuRow(QAbstractButton* row);
 // The round "Ask Mirel" button.
 void styleAskMirelButton(QAbstractButton* button);
 

@@ -564,6 +564,7 @@ QCoro::Task<> MindMapEditorPage::showExportDialog()
             new QPushButton(makeIcon(entries.at(i).icon, palette().color(QPalette::WindowText), 20),
                             entries.at(i).title, menu->card());
         row->setFlat(true);
+        styleExportMenuRow(row);
         connect(row, &QPushButton::clicked, menu, [menu, i] { menu->done(i); });
         menu->body()->addWidget(row);
     }
