@@ -5,6 +5,8 @@
 
 #include "src/features/mindmaps/fake_mindmap_backend.h"
 #include "src/features/mindmaps/mindmap_backend.h"
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/notes/library/document_library.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shell/command_opener_fixture.h"
 #include "src/shell/command_palette.h"
@@ -19,13 +21,22 @@ using test::FakeOpener;
 using test::find;
 using test::titles;
 
+FlashMindmap mapRow(const char* id, const char* title)
+{
+    FlashMindmap map;
+    map.id = QString::fromUtf8(id);
+    map.title = QString::fromUtf8(title);
+    return map;
+}
+
 class GlobalPaletteCommands : public test::FlashRepositoryTest {
 protected:
     void SetUp() override
     {
         FlashRepositoryTest::SetUp();
-        engine->context.provide<mindmaps::MindmapBackend>(
-            std::make_unique<mindmaps::test::FakeMindmapBackend>());
+        auto maps = std::make_unique<mindmaps::test::FakeMindmapBackend>();
+        mapRows = maps.get();
+        engine->context.provide<mindmaps::MindmapBackend>(std::move(maps));
         registry = std::make_unique<FeatureRegistry>(engine->context);
         registerAllFeatures(*registry);
     }
@@ -55,6 +66,7 @@ protected:
 
     FakeOpener opener;
     std::unique_ptr<FeatureRegistry> registry;
+    mindmaps::test::FakeMindmapBackend* mapRows = nullptr;
 };
 
 TEST_F(GlobalPaletteCommands, RootListsScreenCommandsThenPrimaryGroups)
@@ -79,18 +91,51 @@ TEST_F(GlobalPaletteCommands, OneSetIsListedInEveryGroupInOrder)
     opener.sets = {{"b1", "Biology"}};
     CommandPaletteModel palette(buildGlobalPaletteCommands(env()), {}, {});
     palette.setQuery("biology");
-    EXPECT_EQ(
-        titles(palette.results()),
-        (QStringList{"Add cards to: Biology", "Open set: Biology", "Spaced repetition: Biology",
-                     "Test: Biology", "Multiplayer: Biology", "Import Anki deck into: Biology",
-                     "Duplicate set: Biology", "Generate audio: Biology",
-                     "Generate images: Biology", "Open set: Biology"}));
+    EXPECT_EQ(titles(palette.results()),
+              (QStringList{"Add cards to: Biology", "Spaced repetition: Biology", "Test: Biology",
+                           "Multiplayer: Biology", "Import Anki deck into: Biology",
+                           "Duplicate set: Biology", "Generate audio: Biology",
+                           "Generate images: Biology", "Open set: Biology"}));
 
     // Names are read at every build.
     opener.sets = {{"b1", "Botany"}};
     palette = CommandPaletteModel(buildGlobalPaletteCommands(env()), {}, {});
     palette.setQuery("biology");
     EXPECT_TRUE(titles(palette.results()).at(0).startsWith("Ask Mirel"));
+}
+
+// Every item the search providers and the features know is one Open entry, however the query
+// reaches it: through the group's words or through the item's own.
+TEST_F(GlobalPaletteCommands, ASearchListsEachOpenEntryOnce)
+{
+    opener.sets = {{"s1", "Biology"}};
+    mapRows->everyMindmap = {mapRow("m1", "Biology"), mapRow("m2", "Cells")};
+    test::await(engine->context.service<mindmaps::MindmapIndex>().loadAllMindmaps());
+    test::await(engine->context.service<notes::DocumentLibrary>().createEncoded(
+        std::nullopt, "Biology", R"({"version":5,"pages":[]})"));
+    CommandPaletteModel palette(buildGlobalPaletteCommands(env()), {}, {});
+    struct Case {
+        const char* query;
+        QStringList listed;
+    };
+    const std::vector<Case> cases = {
+        {"Open mindmap", {"Open mindmap: Biology", "Open mindmap: Cells"}},
+        {"open note", {"Open note: Biology"}},
+        {"open bio", {"Open set: Biology", "Open note: Biology", "Open mindmap: Biology"}},
+        {"biology",
+         {"Add cards to: Biology", "Spaced repetition: Biology", "Test: Biology",
+          "Multiplayer: Biology", "Import Anki deck into: Biology", "Duplicate set: Biology",
+          "Generate audio: Biology", "Generate images: Biology", "Open set: Biology",
+          "Open note: Biology", "Open mindmap: Biology"}},
+        // The group matches; its entries are still found, once each.
+        {"jump",
+         {"Open", "Open set: Biology", "Open note: Biology", "Open mindmap: Biology",
+          "Open mindmap: Cells"}},
+    };
+    for (const Case& c : cases) {
+        palette.setQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(titles(palette.results()), c.listed) << c.query;
+    }
 }
 
 TEST_F(GlobalPaletteCommands, EmptyLibraryGivesEmptyLevels)

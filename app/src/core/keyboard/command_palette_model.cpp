@@ -13,14 +13,15 @@ QString levelHint(const QString& title)
     return QStringLiteral("Filter ") + title.toLower() + QStringLiteral(u"\u2026");
 }
 
-// Appends the matches of `commands` in tree order; a matching parent hides its children.
+// Appends the matches of `commands` in tree order; a matching parent hides its children, and
+// a group whose commands the level lists again is not walked into.
 void search(const QList<PaletteCommand>& commands, const QString& lowerQuery,
             QList<PaletteCommand>& out)
 {
     for (const auto& command : commands) {
         if (paletteCommandMatches(command, lowerQuery))
             out.append(command);
-        else if (command.hasChildren())
+        else if (command.hasChildren() && command.searchChildren)
             search(*command.children, lowerQuery, out);
     }
 }

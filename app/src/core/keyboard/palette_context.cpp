@@ -82,6 +82,7 @@ QList<PaletteCommand> arrangePaletteCommands(const QList<PaletteGroup>& groups,
         const auto at = groupAt.constFind(group.id);
         if (!group.flatPriority || at == groupAt.cend())
             continue;
+        top[*at].searchChildren = false;
         for (PaletteCommand flat : *top.at(*at).children) {
             flat.primary = false;
             flat.priority = *group.flatPriority;

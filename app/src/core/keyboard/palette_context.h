@@ -20,6 +20,9 @@ struct PaletteCommand {
     bool primary = true;
     QStringList keywords;
     std::optional<QList<PaletteCommand>> children;
+    // False for a group whose commands come again at the top level: a search finds them
+    // there, so walking into the group too would list each of them twice.
+    bool searchChildren = true;
     // Where the global palette lists it: in the group of this id (none: the top level), by
     // priority, smaller first; equal priorities keep the order in which they were added.
     QString group;
@@ -39,7 +42,7 @@ struct PaletteGroup {
     QStringList keywords;
     int priority = PaletteCommand::kLastPalettePriority;
     // Its commands come again at the top level, not primary, at this priority, so that a
-    // flat search finds them there.
+    // flat search finds them there (and only there), even when the group's own words match.
     std::optional<int> flatPriority;
 };
 
