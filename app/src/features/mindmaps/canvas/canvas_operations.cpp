@@ -535,4 +535,30 @@ void CanvasOperations::saveTextBlock(const QString& id, const QString& text)
     notify();
 }
 
+void CanvasOperations::selectNode(const QString& id)
+{
+    m_state.selectedNodeId = id;
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(id);
+}
+
+void CanvasOperations::toggleToolbar(const QString& id)
+{
+    m_state.toolbarNodeId = m_state.toolbarNodeId == id ? QString() : id;
+    notify();
+}
+
+void CanvasOperations::clearSelectionAfterDelete()
+{
+    m_state.selectedNodeIds.clear();
+    m_state.toolbarNodeId.clear();
+    m_state.selectedNodeId.clear();
+    dropMissingEdit();
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(QString());
+    emitSelectionChanged();
+}
+
 } // namespace tavora::mindmaps
