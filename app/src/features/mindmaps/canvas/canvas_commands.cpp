@@ -333,7 +333,7 @@ void CanvasCommands::copy()
     copyNodes(ids);
 }
 
-void CanvasCommands::copyNodes(const QStringList& ids)
+void CanvasCommands::copyNodes(const QStringList& ids, const QString& oneCopied, int ms)
 {
     const NodeClip clip = clipOfBranches(m_ops.service(), ids);
     if (clip.nodes.isEmpty())
@@ -343,10 +343,9 @@ void CanvasCommands::copyNodes(const QStringList& ids)
     if (m_hooks.tutorial)
         m_hooks.tutorial(kTutorialNodeCopied);
     if (clip.topCount() == 1)
-        message(QStringLiteral("Node copied (Cmd+C)"), kShortMessageMs);
+        message(oneCopied, ms);
     else
-        message(QString::number(clip.topCount()) + QStringLiteral(" nodes copied"),
-                kShortMessageMs);
+        message(QString::number(clip.topCount()) + QStringLiteral(" nodes copied"), ms);
 }
 
 void CanvasCommands::cut()
@@ -444,14 +443,14 @@ void CanvasCommands::pasteStyle()
     pasteStyleOnto(selected());
 }
 
-void CanvasCommands::pasteStyleOnto(const QString& id)
+void CanvasCommands::pasteStyleOnto(const QString& id, const QString& onePasted)
 {
     if (!m_copiedStyle)
         return;
     const QStringList many = m_ops.state().selectedNodeIds.items();
     if (many.isEmpty()) {
         if (m_ops.service().updateNode(id, {.style = *m_copiedStyle}))
-            message(QStringLiteral("Node style pasted (Cmd+Option+V)"), kShortMessageMs);
+            message(onePasted, kShortMessageMs);
         return;
     }
     for (const QString& each : many)

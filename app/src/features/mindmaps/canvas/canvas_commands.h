@@ -101,8 +101,9 @@ public:
     void copy();
     void cut();
     void paste();
-    // Nodes for the clipboard from given ids (amend mode's "Copy Node").
-    void copyNodes(const QStringList& ids);
+    // Nodes for the clipboard from given ids; `oneCopied` is the notice for a single node.
+    void copyNodes(const QStringList& ids,
+                   const QString& oneCopied = QStringLiteral("Node copied (Cmd+C)"), int ms = 1000);
     // Pastes under the root at the last tap (amend mode's empty-space paste).
     bool pasteAtLastTap();
     // What the clipboard would paste now; none when nothing.
@@ -113,7 +114,9 @@ public:
     void copyStyleOf(const QString& id, const QString& message);
     void pasteStyle();
     // The copied style onto the multi-selection, else onto `id`.
-    void pasteStyleOnto(const QString& id);
+    void
+    pasteStyleOnto(const QString& id,
+                   const QString& onePasted = QStringLiteral("Node style pasted (Cmd+Option+V)"));
     const std::optional<mindmap::NodeStyle>& copiedStyle() const { return m_copiedStyle; }
     void setCopiedStyle(std::optional<mindmap::NodeStyle> style)
     {
