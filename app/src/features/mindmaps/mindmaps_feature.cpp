@@ -230,6 +230,15 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
         if (app)
             app->openScreen(std::move(next));
     };
+    // The App's "open" commands, read afresh at each opening of the canvas palette.
+    options.openCommands = [app = QPointer<ZendroApp>(window.app())] {
+        QList<CanvasOpenCommand> commands;
+        if (!app)
+            return commands;
+        for (const AppNavCommand& c : buildAppNavCommands(app->commandEnvironment()))
+            commands.append({c.label, c.action});
+        return commands;
+    };
     return new MindMapEditorPage(std::move(editor), window.engine().clock(), std::move(options));
 }
 

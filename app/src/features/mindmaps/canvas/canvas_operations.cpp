@@ -88,11 +88,14 @@ void CanvasOperations::setMultiSelectKeyDown(bool down)
 std::optional<MindMapNode> CanvasOperations::addNodeAtViewportCenter(const QString& label)
 {
     const QPointF p = m_viewport.viewportCenterMap();
-    const std::optional<MindMapNode> added = m_service.addNode(label, mindmap::kRootId, QString());
+    // Placed and its line hidden within the one step of the add.
+    mindmap::MindMapService::AddOptions options;
+    options.position = p;
+    options.hideTreeLine = true;
+    const std::optional<MindMapNode> added =
+        m_service.addNode(label, mindmap::kRootId, QString(), options);
     if (!added)
         return std::nullopt;
-    m_service.updateNode(added->id, {.xPosition = p.x(), .yPosition = p.y()});
-    m_service.hideTreeConnection(mindmap::kRootId, added->id);
     notify();
     const MindMapNode* stored = m_service.getNode(added->id);
     return stored ? std::optional<MindMapNode>(*stored) : added;
@@ -113,12 +116,12 @@ std::optional<MindMapNode> CanvasOperations::addFloatingTextAtViewportCenter()
                        .opacity = 1.0});
     mindmap::MindMapService::AddOptions options;
     options.style = style;
+    options.position = p;
+    options.hideTreeLine = true;
     const std::optional<MindMapNode> added =
         m_service.addNode(kFloatingTextLabel, mindmap::kRootId, QString(), options);
     if (!added)
         return std::nullopt;
-    m_service.updateNode(added->id, {.xPosition = p.x(), .yPosition = p.y()});
-    m_service.hideTreeConnection(mindmap::kRootId, added->id);
     reportTutorial(kTutorialTextNodeCreated, std::nullopt);
     notify();
     const MindMapNode* stored = m_service.getNode(added->id);
@@ -329,9 +332,8 @@ void CanvasOperations::resizeNode(const QString& id, Corner corner, QPointF view
         return;
     const NodeStyle style = node->style;
     const ResizeResult result = resizeBy(corner, boxSize(style), viewportDelta / m_viewport.zoom());
-    m_service.updateNode(id, {.style = style.copyWith(
-                                  {.width = result.size.width(), .height = result.size.height()})});
-    m_service.moveNodePosition(id, result.centreShift);
+    // The gesture's one undo step was taken when it began.
+    m_service.resizeNodeBox(id, result.size, result.centreShift);
     notify();
 }
 
@@ -466,7 +468,10 @@ void CanvasOperations::exitEditMode(const QString& id)
     if (it == m_state.labelEdits.constEnd())
         return;
     const QString label = it->storedLabel();
-    m_service.updateNode(id, {.label = label});
+    // An edit that changed nothing leaves no undo step.
+    const MindMapNode* node = m_service.getNode(id);
+    if (node && node->label != label)
+        m_service.updateNode(id, {.label = label});
     m_state.editingNodeId.clear();
     notify();
     reportTutorial(kTutorialEditEnded, nodeScreenCenter(id));
@@ -528,6 +533,32 @@ void CanvasOperations::saveTextBlock(const QString& id, const QString& text)
 {
     m_service.updateNode(id, {.textBlock = text});
     notify();
+}
+
+void CanvasOperations::selectNode(const QString& id)
+{
+    m_state.selectedNodeId = id;
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(id);
+}
+
+void CanvasOperations::toggleToolbar(const QString& id)
+{
+    m_state.toolbarNodeId = m_state.toolbarNodeId == id ? QString() : id;
+    notify();
+}
+
+void CanvasOperations::clearSelectionAfterDelete()
+{
+    m_state.selectedNodeIds.clear();
+    m_state.toolbarNodeId.clear();
+    m_state.selectedNodeId.clear();
+    dropMissingEdit();
+    notify();
+    if (m_callbacks.nodeSelected)
+        m_callbacks.nodeSelected(QString());
+    emitSelectionChanged();
 }
 
 } // namespace tavora::mindmaps

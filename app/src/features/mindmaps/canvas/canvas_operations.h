@@ -156,6 +156,15 @@ public:
     void openTextBlock(const QString& id);
     void saveTextBlock(const QString& id, const QString& text);
 
+    // Keyboard and palette commands.
+    // Makes `id` the selected node and tells the page (empty: none).
+    void selectNode(const QString& id);
+    // The format toolbar of `id` shown, or hidden when it was shown.
+    void toggleToolbar(const QString& id);
+    // After a delete from the keys: no selection, no multi-selection, the toolbar closed
+    // where it stood.
+    void clearSelectionAfterDelete();
+
 private:
     void notify();
     void notifyLook(const QStringList& ids);

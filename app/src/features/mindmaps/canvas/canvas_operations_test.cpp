@@ -68,7 +68,7 @@ struct OpsFixture {
     }
 };
 
-TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesThreeUndoSteps)
+TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesOneUndoStep)
 {
     struct Case {
         bool floating;
@@ -89,7 +89,7 @@ TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesThreeUndoSteps)
         const std::optional<MindMapNode> node = c.floating ? ops.addFloatingTextAtViewportCenter()
                                                            : ops.addNodeAtViewportCenter("Idea");
         ASSERT_TRUE(node);
-        EXPECT_EQ(service.undoCount() - undoBefore, 3);
+        EXPECT_EQ(service.undoCount() - undoBefore, 1);
         EXPECT_EQ(QPointF(*node->xPosition, *node->yPosition), c.expectedMap);
         EXPECT_EQ(node->parentId, mindmap::kRootId);
         EXPECT_EQ(isFloatingText(node->style), c.floating);
@@ -97,10 +97,10 @@ TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesThreeUndoSteps)
         const QString key = mindmap::treeLinkKey(mindmap::kRootId, node->id);
         EXPECT_TRUE(service.getHiddenTreeConnections().contains(key));
         EXPECT_EQ(rec.tutorial.contains(kTutorialTextNodeCreated), c.floating);
-        // One undo brings the tree line back and keeps the node.
+        // One undo takes the whole add back.
         ASSERT_TRUE(service.undo());
         EXPECT_FALSE(service.getHiddenTreeConnections().contains(key));
-        EXPECT_TRUE(service.getNode(node->id));
+        EXPECT_FALSE(service.getNode(node->id));
     }
 }
 
@@ -233,6 +233,20 @@ TEST(CanvasOperations, ResizeFromACornerMovesTheCentre)
     f.ops.resizeNode("gone", Corner::bottomRight, {30, 20}); // ignored
 }
 
+TEST(CanvasOperations, AResizeGestureIsOneUndoStepHoweverManyMoves)
+{
+    OpsFixture f;
+    const int before = f.service.undoCount();
+    f.ops.beginResize("a");
+    for (int i = 0; i < 3 * mindmap::kUndoDepth; ++i)
+        f.ops.resizeNode("a", Corner::bottomRight, {1, 1});
+    EXPECT_EQ(f.service.undoCount() - before, 1);
+    EXPECT_EQ(f.service.getNode("a")->style.width, 150 + 3 * mindmap::kUndoDepth);
+    ASSERT_TRUE(f.service.undo());
+    EXPECT_EQ(f.service.getNode("a")->style.width, 150);
+    EXPECT_EQ(f.service.getNodeAbsolutePosition("a"), QPointF(300, 0));
+}
+
 TEST(CanvasOperations, EmptyTapClearsUnlessAmending)
 {
     OpsFixture f;
@@ -304,13 +318,15 @@ TEST(CanvasOperations, EditingWritesTheRichLabelOnEveryExit)
     EXPECT_EQ(displayTextOf(stored), "alpha");
     EXPECT_EQ(parseSpans(stored), (TextSpans{{0, 5, {"b"}}}));
     EXPECT_TRUE(f.ops.state().editingNodeId.isEmpty());
-    // Leaving without a change still records a step.
+    // Leaving without a change records nothing.
     const int before = f.service.undoCount();
+    const quint64 revision = f.service.revision();
     f.ops.enterEditMode("a");
     EXPECT_EQ(f.ops.editState("a")->text(), "alpha");
     EXPECT_EQ(f.ops.editState("a")->spans(), (TextSpans{{0, 5, {"b"}}}));
     f.ops.exitEditMode("a");
-    EXPECT_EQ(f.service.undoCount() - before, 1);
+    EXPECT_EQ(f.service.undoCount(), before);
+    EXPECT_EQ(f.service.revision(), revision);
     // Without a text selection the format keys toggle the node's style.
     f.ops.applyFormat("a", kSpanItalic);
     EXPECT_TRUE(f.service.getNode("a")->style.isItalic);

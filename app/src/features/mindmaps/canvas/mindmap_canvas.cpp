@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "canvas_commands.h"
 #include "label_editor_item.h"
 #include "link_item.h"
 #include "mindmap_canvas_look.h"
@@ -97,6 +98,7 @@ MindMapCanvas::MindMapCanvas(mindmap::MindMapService& service, QWidget* parent)
         return viewport()->mapTo(window(), m_ops.viewport().toViewport(canvas));
     };
     m_ops.setCallbacks(std::move(callbacks));
+    setUpCommands();
     connect(&m_service, &mindmap::MindMapService::changed, this, &MindMapCanvas::requestSync);
     sync();
 }
@@ -161,6 +163,7 @@ void MindMapCanvas::deleteSelectedNodes()
 void MindMapCanvas::showShortcutPalette()
 {
     emit shortcutPaletteRequested();
+    openPalette();
 }
 
 std::optional<QPointF> MindMapCanvas::getNodeScreenCenter(const QString& id) const
@@ -795,6 +798,11 @@ void MindMapCanvas::keyPressEvent(QKeyEvent* event)
                                 event->key() == Qt::Key_Meta);
     const QString selected = m_ops.state().selectedNodeId;
     const bool hasSelected = !selected.isEmpty() && m_service.getNode(selected);
+    if (m_commands->run(keyCommandFor(event->key(), event->modifiers(), !selected.isEmpty(),
+                                      !m_ops.state().toolbarNodeId.isEmpty()))) {
+        sync();
+        return event->accept();
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         m_ops.clearSelection();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,8 @@ class QGraphicsRectItem;
 
 namespace tavora::mindmaps {
 
+class CanvasCommands;
+struct CanvasOpenCommand;
 class LabelEditorItem;
 class LinkItem;
 class NodeItem;
@@ -63,6 +66,10 @@ public:
     // The open text-block dialog, if any.
     TextBlockDialog* textBlockDialog() const;
     int nodeItemCount() const { return int(m_nodeItems.size()); }
+    // The key and node commands, the node clipboard and the style clipboard.
+    CanvasCommands& commands() const { return *m_commands; }
+    // The App's open-commands the palette lists after the canvas's own; read at each opening.
+    void setOpenCommands(std::function<QList<CanvasOpenCommand>()> source);
 
 signals:
     void nodeSelected(const QString& id); // empty: none
@@ -80,6 +87,8 @@ signals:
     void amendEmptySpaceTapped();
     // "Error: ..." texts for a snack bar.
     void errorShown(const QString& message);
+    // Command key + Shift + S and the palette: the format toolbar of the node to a corner.
+    void toolbarSnapRequested(const QString& id);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -125,6 +134,9 @@ private:
     void updateHover(QPoint viewportPos);
     void handleTap(const Press& press);
     void openTextBlockDialog(const QString& id);
+    // Keys, clipboard, amend mode and the palette (mindmap_canvas_commands.cpp).
+    void setUpCommands();
+    void openPalette();
     QString sideOfParent(const QString& id) const;
 
     mindmap::MindMapService& m_service;
@@ -144,6 +156,8 @@ private:
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;
     QHash<QString, QRgb> m_linkColours;
+    std::unique_ptr<CanvasCommands> m_commands;
+    std::function<QList<CanvasOpenCommand>()> m_openCommands;
 };
 
 } // namespace tavora::mindmaps

@@ -297,6 +297,7 @@ void MindMapEditorPage::makeCanvas()
             &MindMapEditorState::setMultiSelection);
     connect(made, &MindMapCanvas::errorShown, this,
             [this](const QString& message) { showMessage(message, true); });
+    made->setOpenCommands(m_options.openCommands);
     m_workArea->insertWidget(0, made, 1);
     refresh();
 }

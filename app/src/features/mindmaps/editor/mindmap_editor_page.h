@@ -8,6 +8,7 @@
 
 #include "src/core/async.h"
 #include "src/core/clock.h"
+#include "src/features/mindmaps/canvas/canvas_palette_model.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/shell/screen_request.h"
 
@@ -42,6 +43,9 @@ public:
         std::function<void(ScreenRequest)> openScreen;
         // Where exports are saved; none: the user's downloads folder.
         std::function<QString()> downloadsFolder;
+        // The App's open-commands for the canvas palette, read at each opening; none: only
+        // the canvas's own commands.
+        std::function<QList<CanvasOpenCommand>()> openCommands;
     };
 
     static constexpr std::chrono::seconds kAutosaveInterval{5};

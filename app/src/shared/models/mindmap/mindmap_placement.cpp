@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "src/shared/models/mindmap/mindmap_service.h"
 
@@ -316,8 +317,20 @@ std::optional<MindMapNode> MindMapService::addNode(const QString& label, const Q
         positionOnSide(m_data, id, parentId, *options.direction);
         recentreSide(m_data, parentId, *options.direction);
     }
+    if (options.position && std::isfinite(options.position->x()) &&
+        std::isfinite(options.position->y())) {
+        MindMapNode* added = m_data.node(id);
+        added->xPosition = options.position->x();
+        added->yPosition = options.position->y();
+    }
     m_data.modifiedAt = stamp;
     markChanged();
+    if (options.hideTreeLine.value_or(false)) {
+        // Part of this one step, not a step of its own.
+        const UndoRecording was = std::exchange(m_recording, UndoRecording::off);
+        hideTreeConnection(parentId, id);
+        m_recording = was;
+    }
     return *m_data.node(id);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -95,6 +96,9 @@ public:
     std::optional<MindMapNode> duplicateNode(const QString& id);
     // No undo step: the canvas records one when a drag starts.
     void moveNodePosition(const QString& id, QPointF delta);
+    // The node's box size and a shift of its centre; no undo step: the canvas records one
+    // when a resize gesture starts. Sizes that are no numbers are ignored.
+    void resizeNodeBox(const QString& id, QSizeF size, QPointF centreShift);
 
     bool canUndo() const { return !m_undo.isEmpty(); }
     bool canRedo() const { return !m_redo.isEmpty(); }
@@ -118,10 +122,26 @@ public:
         std::optional<QString> direction; // a direction word places the node on that side
         std::optional<NodeStyle> style;   // none: the theme's node style
         QStringList tags;
+        std::optional<QPointF> position; // placed here instead (a direction still is stored)
+        std::optional<bool> hideTreeLine; // true: the line from the parent starts hidden
     };
     // The new node as stored; none (lastError set) when the parent is missing.
     std::optional<MindMapNode> addNode(const QString& label, const QString& parentId,
                                        const QString& emoji, const AddOptions& options = {});
+    // One node of a branch to paste: its parent is the branch node at index `parent` (-1: the
+    // paste target), and `offset` is its place relative to the paste point.
+    struct PasteNode {
+        int parent = -1;
+        QString label;
+        QString emoji;
+        std::optional<NodeStyle> style; // none: the theme's node style
+        QPointF offset;
+    };
+    // New nodes (new ids) under `parentId` as one undo step, all or nothing: refused (none,
+    // lastError set, nothing recorded) for a missing parent, a node whose parent index does
+    // not come before it, or a map that would outgrow kMaxNodes. The new ids in order.
+    std::optional<QStringList> pasteNodes(const QString& parentId, QPointF at,
+                                          const QList<PasteNode>& nodes);
     // Where the node stands: its own position, else its parent's, else (0, 0).
     QPointF getNodeAbsolutePosition(const QString& id) const;
     // Lays the whole tree out anew around the root (one undo step).
