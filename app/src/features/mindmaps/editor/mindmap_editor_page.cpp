@@ -27,6 +27,7 @@
 #include "src/features/mindmaps/mindmaps_look.h"
 #include "src/features/mindmaps/tutorial/interactive_tutorial_layer.h"
 #include "src/features/mindmaps/tutorial/tutorial_service.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -716,7 +717,8 @@ void MindMapEditorPage::handleLinkNodeTap(const QString& id)
 QCoro::Task<> MindMapEditorPage::showCreateConnectionDialog(QString source, QString target)
 {
     const QPointer<MindMapEditorPage> self(this);
-    auto* dialog = new DialogCard(this, QStringLiteral("Create Connection"), {});
+    const auto texts = l10n(this);
+    auto* dialog = new DialogCard(this, texts->createConnection(), {});
     // The dialog's own values; Cancel forgets them.
     struct Choice {
         QString colour = kDefaultConnectionColour;
@@ -779,8 +781,8 @@ QCoro::Task<> MindMapEditorPage::showCreateConnectionDialog(QString source, QStr
         dialog->body()->addWidget(l);
         dialog->body()->addWidget(box);
     }
-    dialog->addButton(QStringLiteral("Cancel"), QStringLiteral("cancel"), false);
-    dialog->addButton(QStringLiteral("Create"), QStringLiteral("create"), true);
+    dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
+    dialog->addButton(texts->create(), QStringLiteral("create"), true);
     dialog->open();
     auto answering = dialog->result();
     const QString answer = (co_await std::move(answering)).toString();
@@ -809,11 +811,12 @@ void MindMapEditorPage::toggleTestMode()
 QCoro::Task<> MindMapEditorPage::showTestAnswerDialog(QString id)
 {
     const QPointer<MindMapEditorPage> self(this);
+    const auto texts = l10n(this);
     PromptOptions options{.title = QStringLiteral("What's the label of this node?"),
                           .initialText = m_state->testAnswers().value(id),
                           .placeholder = QStringLiteral("Your answer"),
-                          .confirmLabel = QStringLiteral("Submit"),
-                          .cancelLabel = QStringLiteral("Cancel"),
+                          .confirmLabel = texts->submit(),
+                          .cancelLabel = texts->cancel(),
                           .allowEmpty = true};
     auto asking = prompt(this, std::move(options));
     const std::optional<QString> typed = co_await std::move(asking);
@@ -872,7 +875,7 @@ QCoro::Task<> MindMapEditorPage::showVerifyDialog()
     scroll->setWidget(table);
     scroll->setMinimumHeight(std::min(400, 60 + 44 * int(rows.size())));
     dialog->body()->addWidget(scroll);
-    dialog->addButton(QStringLiteral("Close"), QStringLiteral("close"), true);
+    dialog->addButton(l10n(this)->close(), QStringLiteral("close"), true);
     dialog->open();
     auto closing = dialog->result();
     co_await std::move(closing);

@@ -642,8 +642,9 @@ void InteractiveTutorialLayer::dragBubbleBy(QPointF delta)
 
 bool InteractiveTutorialLayer::eventFilter(QObject* watched, QEvent* event)
 {
+    // After the host has handled the event, so the overlay stays above what it raised.
     if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        relayout();
+        QMetaObject::invokeMethod(this, &InteractiveTutorialLayer::relayout, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 
