@@ -11,6 +11,7 @@
 #include "interactive_tutorial_layer.h"
 #include "src/core/clock.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/features/mindmaps/canvas/node_box_geometry.h"
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
 #include "src/features/mindmaps/editor/mindmap_editor_state.h"
 #include "src/shared/widgets/dialogs.h"
@@ -221,6 +222,72 @@ TEST_F(EditorPageTour, RunsTheFirstStepsOverTheLivePage)
     QTest::mouseClick(layer->skipButton(), Qt::LeftButton);
     EXPECT_FALSE(tour.isRunning());
     ASSERT_TRUE(waitFor([&] { return !layer->isShown(); }));
+}
+
+TEST_F(EditorPageTour, CanvasReportsMoveTheSpotlightAsTheStepsWant)
+{
+    TutorialService& tour = page->tutorial();
+    MindMapCanvas* c = page->canvas();
+    auto& service = page->state().service();
+    const QString named = service.addNode(u"Idea"_s, mindmap::kRootId, QString())->id;
+    const QString grown = service.addNode(u"New Node"_s, named, QString())->id;
+    drainEvents();
+    const auto centreOf = [&](const QString& id) {
+        const std::optional<QPointF> p = c->getNodeScreenCenter(id);
+        EXPECT_TRUE(p);
+        return p.value_or(QPointF());
+    };
+    const auto widthOf = [&](const QString& id) {
+        return boxSize(service.getNode(id)->style).width();
+    };
+
+    // Finishing a label edit circles the node with half its width plus 20.
+    tour.start(u"en"_s);
+    for (int i = 0; i < 5; ++i)
+        tour.advance();
+    page->state().selectNode(named);
+    c->enterEditMode(named); // reports editStarted: step 7
+    ASSERT_EQ(tour.stepIndex(), 6);
+    emit c->tutorialAction(u"editEnded"_s, centreOf(named));
+    EXPECT_EQ(tour.stepIndex(), 7);
+    EXPECT_EQ(tour.spotlightPosition(), centreOf(named));
+    EXPECT_EQ(tour.spotlightRadius(), widthOf(named) / 2 + 20);
+
+    // Growing the branch makes its parent the fold target and circles the parent.
+    tour.advance();                  // step 9
+    page->state().selectNode(grown); // the canvas selects a node it adds
+    emit c->tutorialAction(u"nodeCreated"_s, centreOf(grown));
+    EXPECT_EQ(tour.stepIndex(), 9);
+    EXPECT_EQ(tour.foldTargetNodeId(), named);
+    EXPECT_EQ(c->operations().state().foldTargetNodeId, named);
+    EXPECT_EQ(tour.spotlightPosition(), centreOf(named));
+    EXPECT_EQ(tour.spotlightRadius(), 70 + widthOf(named) / 2);
+    emit c->tutorialAction(u"foldToggled"_s, std::nullopt);
+    EXPECT_EQ(tour.stepIndex(), 10);
+    EXPECT_TRUE(c->operations().state().foldTargetNodeId.isEmpty());
+
+    // The left-branch step mirrors the reported right side to the node's left side.
+    page->state().selectNode(mindmap::kRootId);
+    const QPointF root = centreOf(mindmap::kRootId);
+    emit c->tutorialAction(u"nodeSelected"_s, root + QPointF(60, 0));
+    EXPECT_EQ(tour.stepIndex(), 11);
+    EXPECT_EQ(tour.spotlightPosition(), root - QPointF(60, 0));
+}
+
+TEST_F(EditorPageTour, TheCanvasKeysSwitchThePageModes)
+{
+    MindMapCanvas* c = page->canvas();
+    const MindMapEditorState& s = page->state();
+    emit c->toggleFocusModeRequested();
+    emit c->toggleTestModeRequested();
+    emit c->toggleLinkModeRequested();
+    EXPECT_TRUE(s.focusMode() && s.testMode() && s.linkMode());
+    EXPECT_TRUE(page->toolbarButton(u"Focus"_s)->isChecked());
+    EXPECT_TRUE(c->operations().state().modes.focus);
+    EXPECT_TRUE(c->operations().state().modes.link);
+    emit c->toggleLinkModeRequested();
+    EXPECT_FALSE(s.linkMode());
+    EXPECT_FALSE(c->operations().state().modes.link);
 }
 
 TEST_F(EditorPageTour, DraggingTheBubbleDropsItsTailUntilTheNextStep)
