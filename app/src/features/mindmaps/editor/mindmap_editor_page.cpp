@@ -406,6 +406,8 @@ void MindMapEditorPage::refresh()
         // The canvas follows the service's changes itself, batched.
         c->setSelectedNodeId(s.selectedNodeId().value_or(QString()));
     }
+    if (m_tutorialLayer && m_canvasWidget)
+        m_tutorialLayer->setTopInset(m_canvasWidget->geometry().top());
 }
 
 // ---- Saving

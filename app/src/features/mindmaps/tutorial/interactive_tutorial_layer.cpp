@@ -565,9 +565,9 @@ void InteractiveTutorialLayer::relayout()
     m_bubble->setGeometry(QRect(topLeft.toPoint(), QSize(int(kBubbleWidth), int(height))));
 
     m_counter->adjustSize();
-    m_counter->move(16, 14);
+    m_counter->move(16, m_topInset + 14);
     m_skip->adjustSize();
-    m_skip->move(m_host->width() - 16 - m_skip->width(), 10);
+    m_skip->move(m_host->width() - 16 - m_skip->width(), m_topInset + 10);
 
     m_painter->setGeometry(m_host->rect());
     m_blocker->setGeometry(m_host->rect());
@@ -629,6 +629,14 @@ void InteractiveTutorialLayer::tick()
     scene.tap = std::fmod(ms, kTapHintMs) / kTapHintMs;
     static_cast<SpotlightPainter*>(m_painter)->setScene(scene);
     static_cast<KeyDisplay*>(m_keys)->setPhase(std::fmod(ms, kKeyMs) / kKeyMs);
+}
+
+void InteractiveTutorialLayer::setTopInset(int inset)
+{
+    if (inset == m_topInset)
+        return;
+    m_topInset = std::max(0, inset);
+    relayout();
 }
 
 void InteractiveTutorialLayer::dragBubbleBy(QPointF delta)

@@ -85,6 +85,10 @@ public:
     // The widget that swallows pointers outside the spotlight.
     QWidget* blocker() const { return m_blocker; }
 
+    // Where the host's own bars end: the counter and Skip sit below them, clear of the
+    // buttons the tour points at.
+    void setTopInset(int inset);
+
     // Moves the bubble as a pan on it does.
     void dragBubbleBy(QPointF delta);
 
@@ -119,6 +123,7 @@ private:
     double m_radius = 80;
     BubblePlacement m_placement;
     bool m_locateQueued = false;
+    int m_topInset = 0;
 };
 
 } // namespace tavora::mindmaps

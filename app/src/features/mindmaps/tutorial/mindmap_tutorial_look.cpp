@@ -7,7 +7,8 @@ namespace tavora::mindmaps::tutoriallook {
 
 QColor ring()
 {
-    return QColor(255, 255, 255);
+    // Indigo rather than white: the canvas is light, where a white ring would not show.
+    return QColor(0x3F, 0x51, 0xB5);
 }
 QColor accent()
 {
