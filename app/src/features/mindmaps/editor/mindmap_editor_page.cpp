@@ -794,8 +794,8 @@ QCoro::Task<> MindMapEditorPage::showCreateConnectionDialog(QString source, QStr
         mindmap::ConnectionLinePattern(std::clamp(lineStyle->currentIndex(), 0, 2));
     const auto arrow = mindmap::ConnectionArrowStyle(std::clamp(arrowStyle->currentIndex(), 0, 3));
     Q_UNUSED(source);
-    if (!m_state->createLinkTo(target, choice->colour, arrow, pattern))
-        showMessage(QStringLiteral("Error: ") + m_state->service().lastError(), true);
+    // An end that has gone refuses the line; link mode then stays on with its source.
+    m_state->createLinkTo(target, choice->colour, arrow, pattern);
 }
 
 void MindMapEditorPage::toggleFocusMode()
