@@ -260,6 +260,8 @@ QWidget* MindMapEditorPage::buildToolbar()
 {
     m_toolbar = new QWidget(this);
     styleEditorToolbar(m_toolbar);
+    // The row never widens the window: on a narrow one its last buttons are cut off.
+    m_toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(m_toolbar);
     row->setContentsMargins(8, 2, 8, 2);
     const auto add = [&](const QString& text, const QString& icon, bool toggle,
