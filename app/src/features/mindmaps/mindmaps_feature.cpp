@@ -23,6 +23,7 @@
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
+#include "tutorial/tutorial_service.h"
 
 namespace tavora::mindmaps {
 
@@ -230,6 +231,7 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
         if (app)
             app->openScreen(std::move(next));
     };
+    options.tutorial = &window.engine().service<TutorialService>(); // one tour per window
     return new MindMapEditorPage(std::move(editor), window.engine().clock(), std::move(options));
 }
 

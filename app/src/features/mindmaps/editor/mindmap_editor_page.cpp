@@ -133,7 +133,9 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
 
     // One tour per window; a page outside a window engine keeps its own.
     EngineContext* engine = EngineContext::of(this);
-    m_tutorial = engine ? &engine->service<TutorialService>() : new TutorialService(this);
+    m_tutorial = m_options.tutorial ? m_options.tutorial
+                 : engine           ? &engine->service<TutorialService>()
+                                    : new TutorialService(this);
     m_tutorial->setPaletteButton(m_palette);
     m_tutorial->setNodeLocator(
         [page = QPointer<MindMapEditorPage>(this)](const QString& id) -> std::optional<QPointF> {

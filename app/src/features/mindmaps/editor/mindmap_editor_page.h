@@ -45,6 +45,9 @@ public:
         std::function<void(ScreenRequest)> openScreen;
         // Where exports are saved; none: the user's downloads folder.
         std::function<QString()> downloadsFolder;
+        // The window's tour; none: the window engine's when the page is inside one, else the
+        // page's own.
+        TutorialService* tutorial = nullptr;
     };
 
     static constexpr std::chrono::seconds kAutosaveInterval{5};

@@ -290,6 +290,31 @@ TEST_F(EditorPageTour, TheCanvasKeysSwitchThePageModes)
     EXPECT_FALSE(c->operations().state().modes.link);
 }
 
+TEST_F(EditorPageTour, APageOpenedLaterShowsTheWindowsTourWhereItStands)
+{
+    TutorialService tour; // the window's
+    const auto openPage = [&](const QString& title) {
+        delete page.data();
+        MindmapEditorRequest r;
+        r.title = title;
+        MindMapEditorPage::Options options;
+        options.tutorial = &tour;
+        page = new MindMapEditorPage(std::move(r), clock, std::move(options));
+        window.layout()->addWidget(page);
+    };
+    openPage(u"First"_s);
+    tour.start(u"en"_s);
+    tour.advance();
+    tour.advance();
+    openPage(u"Later"_s); // closing the first page does not end the tour
+    EXPECT_TRUE(tour.isRunning());
+    ASSERT_TRUE(waitFor([&] { return page->tutorialLayer()->isShown(); }));
+    EXPECT_EQ(&page->tutorial(), &tour);
+    EXPECT_EQ(page->tutorialLayer()->counterLabel()->text(), u"3 / 18"_s);
+    EXPECT_EQ(tour.paletteButton(), page->paletteButton()); // the page opened last wins
+    delete page.data();                                     // before the tour it uses
+}
+
 TEST_F(EditorPageTour, DraggingTheBubbleDropsItsTailUntilTheNextStep)
 {
     page->tutorial().start(u"en"_s);
