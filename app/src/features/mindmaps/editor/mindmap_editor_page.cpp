@@ -716,6 +716,8 @@ void MindMapEditorPage::toggleLinkMode()
 void MindMapEditorPage::handleLinkNodeTap(const QString& id)
 {
     const std::optional<QString> source = m_state->linkSource();
+    if (m_askingConnection)
+        return;
     if (m_state->handleLinkNodeTap(id) == MindMapEditorState::LinkTap::targetPicked && source)
         detach(showCreateConnectionDialog(*source, id), QStringLiteral("create mindmap line"));
 }
@@ -790,9 +792,13 @@ QCoro::Task<> MindMapEditorPage::showCreateConnectionDialog(QString source, QStr
     dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
     dialog->addButton(texts->create(), QStringLiteral("create"), true);
     dialog->open();
+    m_askingConnection = true;
     auto answering = dialog->result();
     const QString answer = (co_await std::move(answering)).toString();
-    if (!self || answer != QStringLiteral("create"))
+    if (!self)
+        co_return;
+    m_askingConnection = false;
+    if (answer != QStringLiteral("create"))
         co_return; // link mode stays on with the same source
     const auto pattern =
         mindmap::ConnectionLinePattern(std::clamp(lineStyle->currentIndex(), 0, 2));

@@ -156,7 +156,8 @@ private:
     IconButton* m_tutorialButton = nullptr;
     TutorialService* m_tutorial = nullptr;
     InteractiveTutorialLayer* m_tutorialLayer = nullptr;
-    QString m_editedNodeId; // the node whose label edit the tour follows
+    QString m_editedNodeId;          // the node whose label edit the tour follows
+    bool m_askingConnection = false; // one create-connection dialog at a time
 };
 
 } // namespace tavora::mindmaps

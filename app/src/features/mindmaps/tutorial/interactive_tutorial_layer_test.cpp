@@ -403,7 +403,12 @@ TEST_F(EditorPageTour, LinkModeCreatesALineThroughItsDialog)
     EXPECT_EQ(page->state().linkSource(), a);
 
     page->handleLinkNodeTap(b);
+    page->handleLinkNodeTap(b); // a second tap while it asks opens no second dialog
     ASSERT_TRUE(waitFor([&] { return dialogButton(u"Create"_s) != nullptr; }));
+    int open = 0;
+    for (auto* dialog : window.findChildren<DialogCard*>())
+        open += dialog->isDone() ? 0 : 1;
+    EXPECT_EQ(open, 1);
     QTest::mouseClick(dialogButton(u"Create"_s), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !page->state().linkMode(); }));
     EXPECT_EQ(service.totalConnectionCount(), 1);
