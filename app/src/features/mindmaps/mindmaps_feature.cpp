@@ -23,6 +23,7 @@
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
+#include "tutorial/tutorial_service.h"
 
 namespace tavora::mindmaps {
 
@@ -239,6 +240,7 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
             commands.append({c.label, c.action});
         return commands;
     };
+    options.tutorial = &window.engine().service<TutorialService>(); // one tour per window
     return new MindMapEditorPage(std::move(editor), window.engine().clock(), std::move(options));
 }
 

@@ -175,6 +175,14 @@ void CanvasOperations::centerOnNode(const QString& id)
     notify();
 }
 
+void CanvasOperations::setFoldTargetNodeId(const QString& id)
+{
+    if (m_state.foldTargetNodeId == id)
+        return;
+    m_state.foldTargetNodeId = id;
+    notify();
+}
+
 std::optional<QPointF> CanvasOperations::nodeScreenCenter(const QString& id) const
 {
     if (!m_callbacks.canvasToScreen || !m_viewport.isLaidOut())

@@ -102,6 +102,8 @@ public:
     void setSelectedNodeId(const QString& id);
     void setFocusedNodeIds(std::optional<QSet<QString>> ids);
     void setTestNodeIds(std::optional<QSet<QString>> ids);
+    // The tutorial's fold step keeps this node's fold handles shown; empty: none.
+    void setFoldTargetNodeId(const QString& id);
     void setMultiSelectKeyDown(bool down);
     std::optional<mindmap::MindMapNode> addNodeAtViewportCenter(const QString& label);
     std::optional<mindmap::MindMapNode> addFloatingTextAtViewportCenter();

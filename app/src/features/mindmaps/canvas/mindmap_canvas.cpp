@@ -135,6 +135,11 @@ void MindMapCanvas::setTestNodeIds(std::optional<QSet<QString>> ids)
     m_ops.setTestNodeIds(std::move(ids));
 }
 
+void MindMapCanvas::setFoldTargetNodeId(const QString& id)
+{
+    m_ops.setFoldTargetNodeId(id);
+}
+
 void MindMapCanvas::refresh()
 {
     sync();

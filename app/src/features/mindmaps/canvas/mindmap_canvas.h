@@ -42,6 +42,7 @@ public:
     void setSelectedNodeId(const QString& id); // empty: none
     void setFocusedNodeIds(std::optional<QSet<QString>> ids);
     void setTestNodeIds(std::optional<QSet<QString>> ids);
+    void setFoldTargetNodeId(const QString& id);
     // Re-reads the service's map now.
     void refresh();
     std::optional<mindmap::MindMapNode> addNodeAtViewportCenter(const QString& label);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,15 +11,23 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "editor_modes_look.h"
+#include "l10n/app_localizations_scope.h"
 #include "mindmap_editor_state.h"
 #include "src/core/async.h"
+#include "src/core/engine_context.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/features/mindmaps/canvas/node_box_geometry.h"
 #include "src/features/mindmaps/mindmap_export_files.h"
 #include "src/features/mindmaps/mindmaps_look.h"
+#include "src/features/mindmaps/tutorial/interactive_tutorial_layer.h"
+#include "src/features/mindmaps/tutorial/tutorial_service.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -37,6 +47,10 @@ const QString kAmend = QStringLiteral("Amend");
 const QString kLines = QStringLiteral("Lines");
 const QString kOrganise = QStringLiteral("Organise");
 const QString kProperties = QStringLiteral("Properties");
+const QString kLink = QStringLiteral("Link");
+const QString kFocus = QStringLiteral("Focus");
+const QString kTest = QStringLiteral("Test");
+const QString kVerify = QStringLiteral("Verify");
 
 constexpr int kPropertiesWidth = 300;
 constexpr int kStatusBarHeight = 30;
@@ -117,6 +131,23 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     styleAskMirelButton(m_askMirel);
     connect(m_askMirel, &QAbstractButton::clicked, this, &MindMapEditorPage::openMirel);
 
+    // One tour per window; a page outside a window engine keeps its own.
+    EngineContext* engine = EngineContext::of(this);
+    m_tutorial = m_options.tutorial ? m_options.tutorial
+                 : engine           ? &engine->service<TutorialService>()
+                                    : new TutorialService(this);
+    m_tutorial->setPaletteButton(m_palette);
+    m_tutorial->setNodeLocator(
+        [page = QPointer<MindMapEditorPage>(this)](const QString& id) -> std::optional<QPointF> {
+            MindMapCanvas* c = page ? page->canvas() : nullptr;
+            return c ? c->getNodeScreenCenter(id) : std::nullopt;
+        });
+    connect(m_tutorial, &TutorialService::changed, this, [this] {
+        if (MindMapCanvas* c = canvas())
+            c->setFoldTargetNodeId(m_tutorial->foldTargetNodeId());
+    });
+    m_tutorialLayer = new InteractiveTutorialLayer(*m_tutorial, this);
+
     connect(m_state, &MindMapEditorState::changed, this, &MindMapEditorPage::refresh);
     connect(m_state, &MindMapEditorState::serviceReplaced, this, &MindMapEditorPage::makeCanvas);
     setFocusPolicy(Qt::StrongFocus);
@@ -171,6 +202,10 @@ QAbstractButton* MindMapEditorPage::askMirelButton() const
 {
     return m_askMirel;
 }
+QAbstractButton* MindMapEditorPage::tutorialButton() const
+{
+    return m_tutorialButton && !m_tutorialButton->isHidden() ? m_tutorialButton : nullptr;
+}
 QAbstractButton* MindMapEditorPage::toolbarButton(const QString& text) const
 {
     return m_tools.value(text);
@@ -205,6 +240,7 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
     connect(m_palette, &QAbstractButton::clicked, this, [this] {
         if (MindMapCanvas* c = canvas())
             c->showShortcutPalette();
+        m_tutorial->reportAction(TutorialAction::paletteOpened);
     });
     bar->addWidget(m_undo);
     bar->addWidget(m_redo);
@@ -216,12 +252,18 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
                 [this] { detach(generateCards(), QStringLiteral("generate cards from mindmap")); });
         bar->addWidget(m_generate);
     }
+    m_tutorialButton = new IconButton(QStringLiteral("help_outline"),
+                                      QStringLiteral("Interactive tutorial"), this);
+    connect(m_tutorialButton, &QAbstractButton::clicked, this, &MindMapEditorPage::startTutorial);
+    bar->addWidget(m_tutorialButton);
 }
 
 QWidget* MindMapEditorPage::buildToolbar()
 {
     m_toolbar = new QWidget(this);
     styleEditorToolbar(m_toolbar);
+    // The row never widens the window: on a narrow one its last buttons are cut off.
+    m_toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(m_toolbar);
     row->setContentsMargins(8, 2, 8, 2);
     const auto add = [&](const QString& text, const QString& icon, bool toggle,
@@ -243,13 +285,17 @@ QWidget* MindMapEditorPage::buildToolbar()
         [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
     add(kAddText, QStringLiteral("text_fields"), false, [this] { addText(); });
     add(kDelete, QStringLiteral("delete"), false, [this] { deleteSelection(); });
-    // Link mode comes with the editor's other modes; until then it has no action.
-    add(kConnect, QStringLiteral("link"), false, {});
+    add(kConnect, QStringLiteral("link"), false, [this] { toggleLinkMode(); });
     add(kExport, QStringLiteral("download"), false,
         [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
     add(kSelect, QStringLiteral("select_all"), true, [this] { m_state->toggleSelectMode(); });
     add(kAmend, QStringLiteral("edit"), true, [this] { m_state->toggleAmendMode(); });
+    add(kLink, QStringLiteral("timeline"), true, [this] { toggleLinkMode(); });
     add(kLines, QStringLiteral("horizontal_rule"), true, [this] { toggleCleanMode(); });
+    add(kFocus, QStringLiteral("visibility"), true, [this] { toggleFocusMode(); });
+    add(kTest, QStringLiteral("quiz"), true, [this] { toggleTestMode(); });
+    add(kVerify, QStringLiteral("fact_check"), false,
+        [this] { detach(showVerifyDialog(), QStringLiteral("verify mindmap answers")); });
     add(kOrganise, QStringLiteral("account_tree"), false, [this] { m_state->organise(); });
     add(kProperties, QStringLiteral("tune"), false, [this] { m_state->toggleProperties(); });
     row->addStretch(1);
@@ -298,6 +344,19 @@ void MindMapEditorPage::makeCanvas()
     connect(made, &MindMapCanvas::errorShown, this,
             [this](const QString& message) { showMessage(message, true); });
     made->setOpenCommands(m_options.openCommands);
+    connect(made, &MindMapCanvas::linkNodeTapped, this, &MindMapEditorPage::handleLinkNodeTap);
+    connect(made, &MindMapCanvas::testNodeTapped, this, [this](const QString& id) {
+        detach(showTestAnswerDialog(id), QStringLiteral("answer mindmap test node"));
+    });
+    connect(made, &MindMapCanvas::toggleLinkModeRequested, this,
+            &MindMapEditorPage::toggleLinkMode);
+    connect(made, &MindMapCanvas::toggleFocusModeRequested, this,
+            &MindMapEditorPage::toggleFocusMode);
+    connect(made, &MindMapCanvas::toggleTestModeRequested, this,
+            &MindMapEditorPage::toggleTestMode);
+    connect(made, &MindMapCanvas::tutorialAction, this, &MindMapEditorPage::onTutorialAction);
+    if (m_tutorial)
+        made->setFoldTargetNodeId(m_tutorial->foldTargetNodeId());
     m_workArea->insertWidget(0, made, 1);
     refresh();
 }
@@ -319,6 +378,14 @@ void MindMapEditorPage::refresh()
     m_tools.value(kAmend)->setChecked(s.amendMode());
     m_tools.value(kLines)->setChecked(s.cleanMode());
     m_tools.value(kProperties)->setChecked(s.propertiesShown());
+    m_tools.value(kConnect)->setEnabled(s.connectEnabled());
+    m_tools.value(kLink)->setChecked(s.linkMode());
+    m_tools.value(kFocus)->setChecked(s.focusMode());
+    m_tools.value(kTest)->setChecked(s.testMode());
+    m_tools.value(kVerify)->setVisible(s.testMode());
+    if (m_tutorialButton)
+        m_tutorialButton->setVisible(MindMapEditorState::hasRoomForInteractiveTutorial(
+            window() ? std::optional<QSizeF>(window()->size()) : std::nullopt));
     m_nodes->setText(s.nodesText());
     m_connections->setText(s.connectionsText());
     m_completion->setText(s.completionText());
@@ -330,11 +397,22 @@ void MindMapEditorPage::refresh()
     if (const mindmap::MindMapNode* node = s.selectedNode())
         m_propertiesLabel->setText(MindMapEditorState::displayLabel(node->label));
     if (MindMapCanvas* c = canvas()) {
-        c->setModes(MindMapCanvas::Modes{
-            .select = s.selectMode(), .amend = s.amendMode(), .clean = s.cleanMode()});
+        c->setModes(MindMapCanvas::Modes{.select = s.selectMode(),
+                                         .amend = s.amendMode(),
+                                         .link = s.linkMode(),
+                                         .clean = s.cleanMode(),
+                                         .focus = s.focusMode(),
+                                         .test = s.testMode()});
+        c->setFocusedNodeIds(s.focusedNodeIds());
+        const std::optional<QStringList> testIds = s.testNodeIds();
+        c->setTestNodeIds(
+            testIds ? std::optional<QSet<QString>>(QSet<QString>(testIds->begin(), testIds->end()))
+                    : std::nullopt);
         // The canvas follows the service's changes itself, batched.
         c->setSelectedNodeId(s.selectedNodeId().value_or(QString()));
     }
+    if (m_tutorialLayer && m_canvasWidget)
+        m_tutorialLayer->setTopInset(m_canvasWidget->geometry().top());
 }
 
 // ---- Saving
@@ -627,6 +705,240 @@ void MindMapEditorPage::showMessage(const QString& text, bool error)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(this))
         snacks->showMessage(SnackBarMessage{.text = text, .error = error});
+}
+
+// ---- Modes
+
+void MindMapEditorPage::toggleLinkMode()
+{
+    m_state->toggleLinkMode();
+}
+
+void MindMapEditorPage::handleLinkNodeTap(const QString& id)
+{
+    const std::optional<QString> source = m_state->linkSource();
+    if (m_askingConnection)
+        return;
+    if (m_state->handleLinkNodeTap(id) == MindMapEditorState::LinkTap::targetPicked && source)
+        detach(showCreateConnectionDialog(*source, id), QStringLiteral("create mindmap line"));
+}
+
+QCoro::Task<> MindMapEditorPage::showCreateConnectionDialog(QString source, QString target)
+{
+    const QPointer<MindMapEditorPage> self(this);
+    const auto texts = l10n(this);
+    auto* dialog = new DialogCard(this, texts->createConnection(), {});
+    // The dialog's own values; Cancel forgets them.
+    struct Choice {
+        QString colour = kDefaultConnectionColour;
+    };
+    auto choice = std::make_shared<Choice>();
+    auto* caption = new QLabel(QStringLiteral("Colour"), dialog->card());
+    caption->setTextFormat(Qt::PlainText);
+    styleEditorCaption(caption);
+    dialog->body()->addWidget(caption);
+    auto* swatches = new QGridLayout;
+    swatches->setSpacing(6);
+    QList<QToolButton*> swatchButtons;
+    auto* preview = new QLabel(dialog->card());
+    auto* previewText = new QLabel(dialog->card());
+    previewText->setTextFormat(Qt::PlainText);
+    const auto showColour = [choice, preview, previewText, &swatchButtons] {
+        stylePreviewDot(preview, hexToColor(choice->colour));
+        previewText->setText(choice->colour);
+        for (QToolButton* b : swatchButtons)
+            styleSwatch(b, hexToColor(b->accessibleName()),
+                        b->accessibleName().toUpper() == choice->colour.toUpper());
+    };
+    const QStringList& colours = connectionSwatches();
+    for (int i = 0; i < colours.size(); ++i) {
+        auto* b = new QToolButton(dialog->card());
+        b->setAccessibleName(colours.at(i));
+        b->setToolTip(colours.at(i));
+        b->setFixedSize(28, 28);
+        swatchButtons.append(b);
+        swatches->addWidget(b, i / 6, i % 6);
+    }
+    for (QToolButton* b : swatchButtons)
+        connect(b, &QToolButton::clicked, dialog, [choice, b, swatchButtons, preview, previewText] {
+            choice->colour = b->accessibleName();
+            stylePreviewDot(preview, hexToColor(choice->colour));
+            previewText->setText(choice->colour);
+            for (QToolButton* other : swatchButtons)
+                styleSwatch(other, hexToColor(other->accessibleName()),
+                            other->accessibleName().toUpper() == choice->colour.toUpper());
+        });
+    dialog->body()->addLayout(swatches);
+    preview->setFixedSize(20, 20);
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addWidget(preview);
+    previewRow->addWidget(previewText, 1);
+    dialog->body()->addLayout(previewRow);
+    showColour();
+    auto* lineStyle = new QComboBox(dialog->card());
+    lineStyle->setAccessibleName(QStringLiteral("Line style"));
+    lineStyle->addItems(
+        {QStringLiteral("Solid"), QStringLiteral("Dashed"), QStringLiteral("Dotted")});
+    auto* arrowStyle = new QComboBox(dialog->card());
+    arrowStyle->setAccessibleName(QStringLiteral("Arrow style"));
+    arrowStyle->addItems({QStringLiteral("No arrow"), QStringLiteral("Forward"),
+                          QStringLiteral("Backward"), QStringLiteral("Both")});
+    for (auto [label, box] : {std::pair{QStringLiteral("Line style"), lineStyle},
+                              std::pair{QStringLiteral("Arrow style"), arrowStyle}}) {
+        auto* l = new QLabel(label, dialog->card());
+        l->setTextFormat(Qt::PlainText);
+        dialog->body()->addWidget(l);
+        dialog->body()->addWidget(box);
+    }
+    dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
+    dialog->addButton(texts->create(), QStringLiteral("create"), true);
+    dialog->open();
+    m_askingConnection = true;
+    auto answering = dialog->result();
+    const QString answer = (co_await std::move(answering)).toString();
+    if (!self)
+        co_return;
+    m_askingConnection = false;
+    if (answer != QStringLiteral("create"))
+        co_return; // link mode stays on with the same source
+    const auto pattern =
+        mindmap::ConnectionLinePattern(std::clamp(lineStyle->currentIndex(), 0, 2));
+    const auto arrow = mindmap::ConnectionArrowStyle(std::clamp(arrowStyle->currentIndex(), 0, 3));
+    Q_UNUSED(source);
+    // An end that has gone refuses the line; link mode then stays on with its source.
+    m_state->createLinkTo(target, choice->colour, arrow, pattern);
+}
+
+void MindMapEditorPage::toggleFocusMode()
+{
+    if (m_state->toggleFocusMode())
+        m_tutorial->reportAction(TutorialAction::focusEntered);
+}
+
+void MindMapEditorPage::toggleTestMode()
+{
+    if (m_state->toggleTestMode())
+        m_tutorial->reportAction(TutorialAction::testEntered);
+}
+
+QCoro::Task<> MindMapEditorPage::showTestAnswerDialog(QString id)
+{
+    const QPointer<MindMapEditorPage> self(this);
+    const auto texts = l10n(this);
+    PromptOptions options{.title = QStringLiteral("What's the label of this node?"),
+                          .initialText = m_state->testAnswers().value(id),
+                          .placeholder = QStringLiteral("Your answer"),
+                          .confirmLabel = texts->submit(),
+                          .cancelLabel = texts->cancel(),
+                          .allowEmpty = true};
+    auto asking = prompt(this, std::move(options));
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!self || !typed)
+        co_return;
+    m_state->storeTestAnswer(id, *typed);
+}
+
+QCoro::Task<> MindMapEditorPage::showVerifyDialog()
+{
+    const std::optional<QStringList> ids = m_state->testNodeIds();
+    if (!ids || ids->isEmpty()) {
+        showMessage(QStringLiteral("No test nodes — select a node with children first"));
+        co_return;
+    }
+    const QList<VerifyRow> rows = verifyRows(m_state->map(), *ids, m_state->testAnswers());
+    auto* dialog = new DialogCard(this, QStringLiteral("Verify Answers"), {});
+    auto* scroll = new QScrollArea(dialog->card());
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("verifyTable"));
+    auto* table = new QWidget(scroll);
+    auto* grid = new QGridLayout(table);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 40);
+    const auto cell = [table](const QString& text, bool bold) {
+        auto* l = new QLabel(text, table);
+        l->setTextFormat(Qt::PlainText); // labels and answers are the user's text
+        l->setWordWrap(true);
+        l->setMargin(8);
+        if (bold) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        return l;
+    };
+    auto* header = new QWidget(table);
+    styleVerifyHeader(header);
+    grid->addWidget(header, 0, 0, 1, 3);
+    grid->addWidget(cell(QStringLiteral("Correct Label"), true), 0, 0, Qt::AlignVCenter);
+    grid->addWidget(cell(QStringLiteral("Your Answer"), true), 0, 1, Qt::AlignVCenter);
+    for (int i = 0; i < rows.size(); ++i) {
+        const VerifyRow& row = rows.at(i);
+        grid->addWidget(cell(row.label, true), i + 1, 0, Qt::AlignVCenter);
+        grid->addWidget(cell(row.answer, false), i + 1, 1, Qt::AlignVCenter);
+        auto* mark = new QLabel(table);
+        mark->setObjectName(row.correct ? QStringLiteral("correct") : QStringLiteral("wrong"));
+        mark->setPixmap(makeIcon(row.correct ? u"check_circle" : u"cancel",
+                                 QColor::fromRgba(row.correct ? kVerifyRight : kVerifyWrong), 20)
+                            .pixmap(20, 20));
+        grid->addWidget(mark, i + 1, 2, Qt::AlignCenter);
+    }
+    grid->setRowStretch(int(rows.size()) + 1, 1);
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(std::min(400, 60 + 44 * int(rows.size())));
+    dialog->body()->addWidget(scroll);
+    dialog->addButton(l10n(this)->close(), QStringLiteral("close"), true);
+    dialog->open();
+    auto closing = dialog->result();
+    co_await std::move(closing);
+}
+
+// ---- Tutorial
+
+void MindMapEditorPage::startTutorial()
+{
+    QString code = QStringLiteral("en");
+    if (EngineContext* engine = EngineContext::of(this))
+        if (const auto* scope = engine->findService<AppLocalizationsScope>())
+            if (scope->locale())
+                code = scope->locale()->languageCode(); // legacy codes already current
+    m_tutorial->start(code);
+}
+
+void MindMapEditorPage::onTutorialAction(const QString& name, std::optional<QPointF> position)
+{
+    const std::optional<TutorialAction> action = tutorialActionNamed(name);
+    MindMapCanvas* c = canvas();
+    if (!action || !m_tutorial || !c)
+        return;
+    const InteractiveTutorialStep* step = m_tutorial->currentStep();
+    const std::optional<QString> selected = m_state->selectedNodeId();
+    if (*action == TutorialAction::editStarted)
+        m_editedNodeId = c->editingNodeId();
+    // The canvas points at a node's right side; the left-branch step wants its left side.
+    if (*action == TutorialAction::nodeSelected && step && step->spotlightLeftEdge && position &&
+        selected)
+        if (const std::optional<QPointF> centre = c->getNodeScreenCenter(*selected))
+            position = 2 * *centre - *position;
+    if (*action == TutorialAction::nodeCreated && step && step->marksFoldTarget &&
+        step->awaitedAction == TutorialAction::nodeCreated && selected) {
+        const mindmap::MindMapNode* added = m_state->service().getNode(*selected);
+        const QString parentId = added ? added->parentId.value_or(QString()) : QString();
+        m_tutorial->setFoldTargetNodeId(parentId);
+        c->setFoldTargetNodeId(parentId);
+        m_tutorial->reportAction(*action, position);
+        const mindmap::MindMapNode* parent = m_state->service().getNode(parentId);
+        if (m_tutorial->isRunning() && parent)
+            if (const std::optional<QPointF> centre = c->getNodeScreenCenter(parentId))
+                m_tutorial->reportPosition(*centre, 70 + boxSize(parent->style).width() / 2);
+        return;
+    }
+    m_tutorial->reportAction(*action, position);
+    if (*action == TutorialAction::editEnded)
+        if (const mindmap::MindMapNode* node = m_state->service().getNode(m_editedNodeId))
+            if (const std::optional<QPointF> centre = c->getNodeScreenCenter(m_editedNodeId))
+                m_tutorial->reportPosition(*centre, boxSize(node->style).width() / 2 + 20);
 }
 
 // ---- Keys and layout

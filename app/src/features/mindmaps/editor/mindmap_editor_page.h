@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -24,8 +25,10 @@ class IconButton;
 
 namespace tavora::mindmaps {
 
+class InteractiveTutorialLayer;
 class MindMapCanvas;
 class MindMapEditorState;
+class TutorialService;
 
 // The full-screen editor of one mind map: an app bar, a toolbar row, the canvas with the node
 // properties beside it, a status bar and the "Ask Mirel" button. It loads and stores nothing
@@ -46,6 +49,9 @@ public:
         // The App's open-commands for the canvas palette, read at each opening; none: only
         // the canvas's own commands.
         std::function<QList<CanvasOpenCommand>()> openCommands;
+        // The window's tour; none: the window engine's when the page is inside one, else the
+        // page's own.
+        TutorialService* tutorial = nullptr;
     };
 
     static constexpr std::chrono::seconds kAutosaveInterval{5};
@@ -67,6 +73,10 @@ public:
     QAbstractButton* generateButton() const; // null without card generation
     QAbstractButton* toolbarButton(const QString& text) const;
     QAbstractButton* askMirelButton() const;
+    QAbstractButton* tutorialButton() const; // null where the tour does not fit
+    // The window's tour (the page's own outside a window engine) and its overlay here.
+    TutorialService& tutorial() const { return *m_tutorial; }
+    InteractiveTutorialLayer* tutorialLayer() const { return m_tutorialLayer; }
     QLabel* nodesLabel() const { return m_nodes; }
     QLabel* connectionsLabel() const { return m_connections; }
     QLabel* completionLabel() const { return m_completion; }
@@ -83,6 +93,17 @@ public:
     void openMirel();
     // Saves now unless a save is in flight; completes with its outcome.
     QCoro::Task<MindmapSaveOutcome> saveNow();
+
+    // The editor's modes, as the toolbar, the canvas's keys and its palette start them.
+    void toggleLinkMode();
+    void handleLinkNodeTap(const QString& id);
+    QCoro::Task<> showCreateConnectionDialog(QString source, QString target);
+    void toggleFocusMode();
+    void toggleTestMode();
+    QCoro::Task<> showTestAnswerDialog(QString id);
+    QCoro::Task<> showVerifyDialog();
+    // Starts the tour in the window's language.
+    void startTutorial();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +125,7 @@ private:
     QCoro::Task<> resolveConflict();
     QCoro::Task<> loadTheirs();
     void showMessage(const QString& text, bool error = false);
+    void onTutorialAction(const QString& name, std::optional<QPointF> position);
 
     MindmapEditorRequest m_request;
     Clock& m_clock;
@@ -135,6 +157,11 @@ private:
     QLabel* m_completion = nullptr;
     QLabel* m_selected = nullptr;
     QToolButton* m_askMirel = nullptr;
+    IconButton* m_tutorialButton = nullptr;
+    TutorialService* m_tutorial = nullptr;
+    InteractiveTutorialLayer* m_tutorialLayer = nullptr;
+    QString m_editedNodeId;          // the node whose label edit the tour follows
+    bool m_askingConnection = false; // one create-connection dialog at a time
 };
 
 } // namespace tavora::mindmaps

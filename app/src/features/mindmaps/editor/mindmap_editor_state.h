@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "mindmap_editor_modes.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
 
@@ -79,6 +80,30 @@ public:
     // done.
     bool deleteSelection(const std::function<void()>& deleteCanvasSelection);
 
+    // ---- Link, focus and test mode.
+    const EditorModes& modes() const { return m_modes; }
+    bool linkMode() const { return m_modes.link; }
+    bool focusMode() const { return m_modes.focus; }
+    bool testMode() const { return m_modes.test; }
+    const std::optional<QString>& linkSource() const { return m_modes.linkSource; }
+    const QHash<QString, QString>& testAnswers() const { return m_modes.testAnswers; }
+    // Turning link mode off forgets the source.
+    void toggleLinkMode();
+    enum class LinkTap { ignored, sourcePicked, targetPicked };
+    // The first tap picks (and selects) the source; a tap on another node asks for the line.
+    LinkTap handleLinkNodeTap(const QString& id);
+    // Adds the line from the source unless one runs that way already, selects the target and
+    // ends link mode. False (nothing changes) when an end has gone.
+    bool createLinkTo(const QString& target, const QString& colour,
+                      mindmap::ConnectionArrowStyle arrow, mindmap::ConnectionLinePattern pattern);
+    // Each returns whether the mode is now on; turning test mode off forgets the answers.
+    bool toggleFocusMode();
+    bool toggleTestMode();
+    // Kept as typed, empty included; only while test mode is on.
+    void storeTestAnswer(const QString& id, const QString& answer);
+    std::optional<QSet<QString>> focusedNodeIds() const;
+    std::optional<QStringList> testNodeIds() const;
+
     // The tutorial is offered only where its overlay fits.
     static bool hasRoomForInteractiveTutorial(std::optional<QSizeF> screenSize);
 
@@ -123,6 +148,7 @@ private:
     bool m_selectMode = false;
     bool m_amendMode = false;
     bool m_cleanMode = false;
+    EditorModes m_modes;
     // Title and clean-mode changes are written to the map outside the service.
     quint64 m_localEdits = 0;
     quint64 m_generation = 0;
