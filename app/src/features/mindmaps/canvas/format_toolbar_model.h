@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "canvas_operations.h"
+#include "mindmap_canvas_look.h"
 
 namespace tavora::mindmaps {
 
@@ -20,12 +21,8 @@ inline const QString kNodeStyleRow = QStringLiteral("Node Style");
 inline const QString kCopyStyleLabel = QStringLiteral("Copy Style");
 inline const QString kPasteStyleLabel = QStringLiteral("Paste Style");
 
-inline const QStringList kFillPalette = {QStringLiteral("#FFFFFF"), QStringLiteral("#FFF9C4"),
-                                         QStringLiteral("#E3F2FD"), QStringLiteral("#FCE4EC"),
-                                         QStringLiteral("#F1F8E9")};
-inline const QStringList kOutlinePalette = {QStringLiteral("#CCCCCC"), QStringLiteral("#1E88E5"),
-                                            QStringLiteral("#E53935"), QStringLiteral("#43A047"),
-                                            QStringLiteral("#FFA726")};
+using look::kFillPalette;
+using look::kOutlinePalette;
 
 // Canvas units: the panel scales with the zoom.
 inline constexpr double kFormatToolbarWidth = 360.0;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "mindmap_editor_state.h"
+#include "mindmap_toolbar.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
@@ -220,39 +221,29 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
 
 QWidget* MindMapEditorPage::buildToolbar()
 {
-    m_toolbar = new QWidget(this);
-    styleEditorToolbar(m_toolbar);
-    auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(8, 2, 8, 2);
-    const auto add = [&](const QString& text, const QString& icon, bool toggle,
-                         std::function<void()> action) {
-        auto* button = new QToolButton(m_toolbar);
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(makeIcon(icon, palette().color(QPalette::WindowText), 18));
-        button->setCheckable(toggle);
-        button->setAutoRaise(true);
-        if (action)
-            connect(button, &QAbstractButton::clicked, this, std::move(action));
-        else
-            button->setEnabled(false);
-        row->addWidget(button);
-        m_tools.insert(text, button);
-    };
-    add(kAddNode, QStringLiteral("add"), false,
-        [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
-    add(kAddText, QStringLiteral("text_fields"), false, [this] { addText(); });
-    add(kDelete, QStringLiteral("delete"), false, [this] { deleteSelection(); });
-    // Link mode comes with the editor's other modes; until then it has no action.
-    add(kConnect, QStringLiteral("link"), false, {});
-    add(kExport, QStringLiteral("download"), false,
-        [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
-    add(kSelect, QStringLiteral("select_all"), true, [this] { m_state->toggleSelectMode(); });
-    add(kAmend, QStringLiteral("edit"), true, [this] { m_state->toggleAmendMode(); });
-    add(kLines, QStringLiteral("horizontal_rule"), true, [this] { toggleCleanMode(); });
-    add(kOrganise, QStringLiteral("account_tree"), false, [this] { m_state->organise(); });
-    add(kProperties, QStringLiteral("tune"), false, [this] { m_state->toggleProperties(); });
-    row->addStretch(1);
+    auto* toolbar = new MindMapToolbar(this);
+    m_toolbar = toolbar;
+    for (const QString& label :
+         {kAddNode, kAddText, kDelete, kConnect, kExport, kSelect, kAmend, kLines, kOrganise,
+          kProperties, kToolLink, kToolFocus, kToolTest, kToolVerify})
+        m_tools.insert(label, qobject_cast<QToolButton*>(toolbar->button(label)));
+    connect(toolbar, &MindMapToolbar::addNodeRequested, this,
+            [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
+    connect(toolbar, &MindMapToolbar::addTextRequested, this, [this] { addText(); });
+    connect(toolbar, &MindMapToolbar::deleteRequested, this, [this] { deleteSelection(); });
+    connect(toolbar, &MindMapToolbar::exportRequested, this,
+            [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
+    connect(toolbar, &MindMapToolbar::selectModeToggleRequested, m_state,
+            &MindMapEditorState::toggleSelectMode);
+    connect(toolbar, &MindMapToolbar::amendModeToggleRequested, m_state,
+            &MindMapEditorState::toggleAmendMode);
+    connect(toolbar, &MindMapToolbar::cleanModeToggleRequested, this,
+            [this] { toggleCleanMode(); });
+    connect(toolbar, &MindMapToolbar::organiseRequested, m_state, &MindMapEditorState::organise);
+    connect(toolbar, &MindMapToolbar::propertiesToggleRequested, m_state,
+            &MindMapEditorState::toggleProperties);
+    // Link mode comes with the editor's other modes; until then "Connect" has no action.
+    toolbar->setAvailable(kConnect, false);
     return m_toolbar;
 }
 
@@ -318,6 +309,14 @@ void MindMapEditorPage::refresh()
     m_tools.value(kAmend)->setChecked(s.amendMode());
     m_tools.value(kLines)->setChecked(s.cleanMode());
     m_tools.value(kProperties)->setChecked(s.propertiesShown());
+    if (auto* toolbar = qobject_cast<MindMapToolbar*>(m_toolbar)) {
+        MindMapToolbar::Flags flags = toolbar->flags();
+        flags.isSelectMode = s.selectMode();
+        flags.isAmendMode = s.amendMode();
+        flags.cleanMode = s.cleanMode();
+        toolbar->setFlags(flags);
+        toolbar->setAvailable(kDelete, s.deleteEnabled());
+    }
     m_nodes->setText(s.nodesText());
     m_connections->setText(s.connectionsText());
     m_completion->setText(s.completionText());

@@ -1,5 +1,7 @@
 #include "node_properties_model.h"
 
+#include "node_properties_look.h"
+
 #include <QTextBoundaryFinder>
 #include <cmath>
 
@@ -36,19 +38,12 @@ QString leadingGraphemes(const QString& text, int count)
 
 const QStringList& propertySwatches()
 {
-    static const QStringList swatches = {
-        QStringLiteral("#FFFFFF"), QStringLiteral("#F5F5F5"), QStringLiteral("#E0E0E0"),
-        QStringLiteral("#FFCDD2"), QStringLiteral("#F8BBD0"), QStringLiteral("#E1BEE7"),
-        QStringLiteral("#BBDEFB"), QStringLiteral("#B3E5FC"), QStringLiteral("#B2EBF2"),
-        QStringLiteral("#C8E6C9"), QStringLiteral("#DCEDC8"), QStringLiteral("#FFF9C4"),
-        QStringLiteral("#FFE0B2"), QStringLiteral("#FFCCBC"), QStringLiteral("#D7CCC8"),
-        QStringLiteral("#000000"), QStringLiteral("#212121"), QStringLiteral("#424242")};
-    return swatches;
+    return kPropertySwatches;
 }
 
 QRgb storedColor(QStringView value)
 {
-    constexpr QRgb white = 0xFFFFFFFF;
+    constexpr QRgb white = kUnreadableSwatch;
     if (value.size() < 7 || value[0] != u'#')
         return white;
     bool ok = false;
@@ -56,7 +51,7 @@ QRgb storedColor(QStringView value)
     // toUInt takes a sign; only digits make a colour.
     if (!ok || value[1] == u'+' || value[1] == u'-')
         return white;
-    return 0xFF000000u | rgb;
+    return kOpaque | rgb;
 }
 
 int fontSliderValue(double stored)
