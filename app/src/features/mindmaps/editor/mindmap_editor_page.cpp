@@ -14,6 +14,7 @@
 
 #include "mindmap_editor_state.h"
 #include "mindmap_toolbar.h"
+#include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
@@ -106,6 +107,12 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     m_propertiesLabel->setWordWrap(true);
     properties->addWidget(m_propertiesLabel);
     properties->addStretch(1);
+    m_propertiesLabel->hide();
+    properties->setContentsMargins(0, 0, 0, 0);
+    m_panel = new NodePropertiesPanel(&m_state->service(), QString(), m_properties);
+    properties->insertWidget(0, m_panel, 1);
+    connect(m_state, &MindMapEditorState::serviceReplaced, m_panel,
+            [this] { m_panel->setService(&m_state->service()); });
     m_workArea->addWidget(m_properties);
     column->addLayout(m_workArea, 1);
     column->addWidget(buildStatusBar());
@@ -131,6 +138,8 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
 
 MindMapEditorPage::~MindMapEditorPage()
 {
+    // Typing in the properties panel belongs in the last save.
+    m_panel->commitEdits();
     if (m_autosave)
         m_clock.cancel(*m_autosave);
     // Leaving in any way saves what changed; a map stored elsewhere meanwhile is left alone.
@@ -327,6 +336,10 @@ void MindMapEditorPage::refresh()
     m_properties->setVisible(s.propertiesPanelVisible());
     if (const mindmap::MindMapNode* node = s.selectedNode())
         m_propertiesLabel->setText(MindMapEditorState::displayLabel(node->label));
+    if (s.propertiesPanelVisible())
+        m_panel->setNodeId(s.selectedNodeId().value_or(QString()));
+    else
+        m_panel->commitEdits();
     if (MindMapCanvas* c = canvas()) {
         c->setModes(MindMapCanvas::Modes{
             .select = s.selectMode(), .amend = s.amendMode(), .clean = s.cleanMode()});

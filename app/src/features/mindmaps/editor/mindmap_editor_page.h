@@ -25,6 +25,7 @@ namespace tavora::mindmaps {
 
 class MindMapCanvas;
 class MindMapEditorState;
+class NodePropertiesPanel;
 
 // The full-screen editor of one mind map: an app bar, a toolbar row, the canvas with the node
 // properties beside it, a status bar and the "Ask Mirel" button. It loads and stores nothing
@@ -68,6 +69,7 @@ public:
     QLabel* completionLabel() const { return m_completion; }
     QLabel* selectedLabel() const { return m_selected; }
     QWidget* propertiesColumn() const { return m_properties; }
+    NodePropertiesPanel* propertiesPanel() const { return m_panel; }
 
     // The page's operations, as its controls start them.
     QCoro::Task<> navigateBack();
@@ -126,6 +128,7 @@ private:
     QPointer<QWidget> m_canvasWidget;
     QWidget* m_properties = nullptr;
     QLabel* m_propertiesLabel = nullptr;
+    NodePropertiesPanel* m_panel = nullptr;
     QLabel* m_nodes = nullptr;
     QLabel* m_connections = nullptr;
     QLabel* m_completion = nullptr;

@@ -14,6 +14,7 @@
 
 #include "mindmap_editor_page.h"
 #include "mindmap_editor_state.h"
+#include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/shared/widgets/dialogs.h"
@@ -272,7 +273,9 @@ TEST_F(MindMapEditorPageTest, EachExportShowsItsTextAndSavesOrCopiesIt)
         ASSERT_TRUE(runUntil([&] { return dialogTitled(u"Export Mind Map"_s); }));
         click(button(c.entry));
         ASSERT_TRUE(runUntil([&] { return dialogTitled(c.dialogTitle); }));
-        const auto views = window.findChildren<QPlainTextEdit*>();
+        auto views = window.findChildren<QPlainTextEdit*>();
+        // The properties panel's notes field is not the export's view.
+        views.removeIf([&](QPlainTextEdit* v) { return page->propertiesPanel()->isAncestorOf(v); });
         ASSERT_EQ(views.size(), 1);
         EXPECT_EQ(views.first()->toPlainText(), c.text);
         EXPECT_TRUE(views.first()->isReadOnly());

@@ -3,6 +3,7 @@
 // The node properties panel without widgets: the three text fields, edited as the user sees
 // them and written back once per edit, and the panel's other controls, each one service call.
 
+#include <QPointer>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -81,7 +82,8 @@ private:
     void fill();
     bool updateStyle(const mindmap::NodeStyle::Changes& changes);
 
-    mindmap::MindMapService* m_service;
+    // The map may go before the panel does.
+    QPointer<mindmap::MindMapService> m_service;
     QString m_nodeId;
     QString m_label;
     QString m_notes;
