@@ -34,6 +34,13 @@ class FormatToolbarModel {
 public:
     explicit FormatToolbarModel(CanvasOperations& ops) : m_ops(ops) {}
 
+    const mindmap::MindMapNode* node(const QString& nodeId) const
+    {
+        return m_ops.service().getNode(nodeId);
+    }
+    bool pinned() const { return m_ops.state().toolbarPinned; }
+    void openTextBlock(const QString& nodeId) { m_ops.openTextBlock(nodeId); }
+
     // The node whose panel shows: the edited node first, else the toolbar's; empty: none.
     QString shownNodeId() const;
     // The nodes a command changes, in the multi-selection's order; missing ids left out.

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "format_toolbar.h"
 #include "label_editor_item.h"
 #include "link_item.h"
 #include "mindmap_canvas_look.h"
@@ -106,6 +107,8 @@ MindMapCanvas::~MindMapCanvas()
     // Items reach into m_ops; they go before it.
     m_scene->clear();
     m_editor = nullptr;
+    m_formatProxy = nullptr;
+    m_formatToolbar = nullptr;
 }
 
 void MindMapCanvas::setModes(Modes modes)
@@ -299,7 +302,30 @@ void MindMapCanvas::sync()
         m_marquee = nullptr;
     }
     syncEditor();
+    syncFormatToolbar();
     applyViewport();
+}
+
+void MindMapCanvas::syncFormatToolbar()
+{
+    const QString id = m_formatModel.shownNodeId();
+    NodeItem* item = id.isEmpty() ? nullptr : m_nodeItems.value(id);
+    const std::optional<QPointF> at = item ? m_formatModel.position(id) : std::nullopt;
+    if (!at) {
+        if (m_formatProxy)
+            m_formatProxy->hide();
+        return;
+    }
+    if (!m_formatProxy) {
+        m_formatToolbar = new FormatToolbar(m_formatModel);
+        connect(m_formatToolbar, &FormatToolbar::messageShown, this, &MindMapCanvas::messageShown);
+        m_formatProxy = m_scene->addWidget(m_formatToolbar);
+    }
+    m_formatToolbar->showFor(id);
+    m_formatProxy->setPos(*at);
+    // One of its node's entries: nodes drawn after that node lie over it.
+    m_formatProxy->setZValue(item->zValue() + 0.5);
+    m_formatProxy->show();
 }
 
 NodeView MindMapCanvas::makeView(const MindMapNode& node, QPointF centre, int depth,
@@ -565,6 +591,11 @@ std::pair<NodeItem*, NodeHit> MindMapCanvas::nodeAt(QPoint viewportPos) const
 
 bool MindMapCanvas::overEditor(QPoint viewportPos) const
 {
+    // The format panel belongs with the edit field: presses on it reach its buttons and do
+    // not end editing.
+    if (m_formatProxy && m_formatProxy->isVisible() &&
+        m_formatProxy->sceneBoundingRect().contains(mapToScene(viewportPos)))
+        return true;
     return m_editor && m_editor->sceneBoundingRect().contains(mapToScene(viewportPos));
 }
 

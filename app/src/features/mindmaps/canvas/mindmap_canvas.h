@@ -4,6 +4,7 @@
 // that the user pans, zooms and edits with the pointer and keys. One graphics item per node and
 // per line; a change of the map or of the canvas state updates only the items it touches.
 
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "canvas_operations.h"
+#include "format_toolbar_model.h"
 #include "src/core/json.h"
 
 class QGraphicsPathItem;
@@ -24,6 +26,7 @@ class LinkItem;
 class NodeItem;
 struct NodeView;
 class TextBlockDialog;
+class FormatToolbar;
 
 class MindMapCanvas : public QGraphicsView {
     Q_OBJECT
@@ -63,6 +66,9 @@ public:
     // The open text-block dialog, if any.
     TextBlockDialog* textBlockDialog() const;
     int nodeItemCount() const { return int(m_nodeItems.size()); }
+    // The floating "Format" panel; null until first shown.
+    FormatToolbar* formatToolbar() const { return m_formatToolbar; }
+    FormatToolbarModel& formatToolbarModel() { return m_formatModel; }
 
 signals:
     void nodeSelected(const QString& id); // empty: none
@@ -78,6 +84,8 @@ signals:
     void connectionMenuRequested(QPointF canvasPoint);
     void amendNodeTapped(const QString& id);
     void amendEmptySpaceTapped();
+    // Short notices of the format panel ("Style copied").
+    void messageShown(const QString& text);
     // "Error: ..." texts for a snack bar.
     void errorShown(const QString& message);
 
@@ -116,6 +124,7 @@ private:
     void refreshNodes(const QStringList& ids);
     void refreshLinkColours();
     void syncEditor();
+    void syncFormatToolbar();
     void applyViewport();
     void requestCanvasFocus(const QString& reason);
     QPointF canvasPointAt(QPoint viewportPos) const;
@@ -144,6 +153,9 @@ private:
     // Tree-line colours by link key, re-read when the map's metadata changes.
     Json m_linkMetadata;
     QHash<QString, QRgb> m_linkColours;
+    FormatToolbarModel m_formatModel{m_ops};
+    QGraphicsProxyWidget* m_formatProxy = nullptr;
+    FormatToolbar* m_formatToolbar = nullptr;
 };
 
 } // namespace tavora::mindmaps

@@ -297,6 +297,8 @@ void MindMapEditorPage::makeCanvas()
             &MindMapEditorState::setMultiSelection);
     connect(made, &MindMapCanvas::errorShown, this,
             [this](const QString& message) { showMessage(message, true); });
+    connect(made, &MindMapCanvas::messageShown, this,
+            [this](const QString& message) { showMessage(message); });
     m_workArea->insertWidget(0, made, 1);
     refresh();
 }
