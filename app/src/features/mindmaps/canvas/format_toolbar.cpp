@@ -169,19 +169,21 @@ void FormatToolbar::refreshLooks()
     if (!node)
         return;
     const mindmap::NodeStyle& s = node->style;
-    const std::pair<QString, bool> flags[] = {{kSpanBold, s.isBold},
-                                              {kSpanItalic, s.isItalic},
-                                              {kSpanUnderline, s.isUnderline},
-                                              {kSpanStrike, s.isStrikethrough}};
-    for (const auto& [name, on] : flags)
-        styleFormatButton(m_buttons.value(name), on);
-    const bool hasBlock = !node->textBlock.isEmpty();
+    const std::array<bool, 6> shown = {
+        s.isBold,        s.isItalic, s.isUnderline, s.isStrikethrough, !node->textBlock.isEmpty(),
+        m_model.pinned()};
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    const QString names[] = {kSpanBold, kSpanItalic, kSpanUnderline, kSpanStrike};
+    for (int i = 0; i < 4; ++i)
+        styleFormatButton(m_buttons.value(names[i]), shown[size_t(i)]);
+    const bool hasBlock = shown[4];
     auto* block = m_buttons.value(QStringLiteral("textBlock"));
     block->setProperty("iconName", hasBlock ? QStringLiteral("description")
                                             : QStringLiteral("insert_drive_file"));
     styleFormatButton(block, hasBlock);
-    const bool pinned = m_model.pinned();
-    stylePinButton(m_buttons.value(QStringLiteral("pin")), pinned);
+    stylePinButton(m_buttons.value(QStringLiteral("pin")), shown[5]);
 }
 
 void FormatToolbar::mousePressEvent(QMouseEvent* event)

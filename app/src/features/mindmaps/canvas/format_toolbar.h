@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QHash>
 #include <QPoint>
+#include <array>
+#include <optional>
 
 #include "format_toolbar_model.h"
 
@@ -44,6 +46,8 @@ private:
     QString m_nodeId;
     QHash<QString, QAbstractButton*> m_buttons;
     std::optional<QPoint> m_dragFrom; // global pixels
+    // What the buttons show; restyling only when it changes keeps drags smooth.
+    std::optional<std::array<bool, 6>> m_shown;
 };
 
 } // namespace tavora::mindmaps

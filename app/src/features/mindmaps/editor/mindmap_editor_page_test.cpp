@@ -429,5 +429,31 @@ TEST_F(MindMapEditorPageTest, AnUnreadableMapIsNeverSaved)
     EXPECT_TRUE(saves.isEmpty());
 }
 
+TEST_F(MindMapEditorPageTest, ThePropertiesPanelEditsTheSelectedNodeOnceAnEditEnds)
+{
+    open(request());
+    click(page->toolbarButton(u"Add Node"_s));
+    answerPrompt(u"Golgi"_s);
+    const QString id = page->state().selectedNodeId().value_or(QString());
+    click(page->toolbarButton(u"Properties"_s));
+    ASSERT_TRUE(page->propertiesColumn()->isVisible());
+    NodePropertiesPanel* panel = page->propertiesPanel();
+    EXPECT_EQ(panel->labelField()->text(), u"Golgi"_s);
+
+    const int steps = page->state().service().undoCount();
+    QTest::keyClicks(panel->labelField(), u" body"_s);
+    EXPECT_EQ(page->state().service().undoCount(), steps);
+    QTest::keyClick(panel->labelField(), Qt::Key_Return);
+    EXPECT_EQ(page->state().service().undoCount(), steps + 1);
+    EXPECT_EQ(page->state().map().node(id)->label, u"Golgi body"_s);
+    EXPECT_EQ(page->selectedLabel()->text(), u"Selected: Golgi body"_s);
+
+    // Typing left in the field when the selection moves goes to the node it was typed for.
+    QTest::keyClicks(panel->labelField(), u"!"_s);
+    page->state().selectNode(mindmap::kRootId);
+    EXPECT_EQ(page->state().map().node(id)->label, u"Golgi body!"_s);
+    EXPECT_EQ(panel->labelField()->text(), page->state().map().rootNode().label);
+}
+
 } // namespace
 } // namespace tavora::mindmaps
