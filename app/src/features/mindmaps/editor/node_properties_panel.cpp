@@ -32,6 +32,7 @@ constexpr int kSwatchesPerRow = 6;
 constexpr int kNotesLines = 4;
 // Field texts typed here are the user's, but a pasted novel must not reach the map whole.
 constexpr int kMaxFieldLength = 10'000;
+constexpr int kMaxTagLength = 200;
 
 constexpr NodeShape kShapes[] = {NodeShape::rectangle, NodeShape::roundedRectangle,
                                  NodeShape::ellipse,   NodeShape::circle,
@@ -264,6 +265,11 @@ void NodePropertiesPanel::render()
     m_fontSizeValue->setText(QString::number(m_fontSize->value()));
     m_shape->setCurrentIndex(m_shape->findData(int(style.shape)));
 
+    if (m_shownTags == node->tags) {
+        m_rendering = false;
+        return;
+    }
+    m_shownTags = node->tags;
     while (QLayoutItem* item = m_tagRows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -337,6 +343,7 @@ void NodePropertiesPanel::openAddTagDialog()
                                   .placeholder = QStringLiteral("Enter tag"),
                                   .confirmLabel = QStringLiteral("Add"),
                                   .cancelLabel = QStringLiteral("Cancel"),
+                                  .maxLength = kMaxTagLength,
                                   .allowEmpty = true};
             auto asking = prompt(self, std::move(options));
             const std::optional<QString> typed = co_await std::move(asking);

@@ -81,6 +81,8 @@ private:
     QToolButton* m_addTag = nullptr;
     QPointer<DialogCard> m_colourDialog;
     bool m_rendering = false;
+    // The chips shown; the map changes on every step of a drag, the tags seldom.
+    std::optional<QStringList> m_shownTags;
 };
 
 } // namespace tavora::mindmaps
