@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -453,6 +454,24 @@ TEST_F(MindMapEditorPageTest, ThePropertiesPanelEditsTheSelectedNodeOnceAnEditEn
     page->state().selectNode(mindmap::kRootId);
     EXPECT_EQ(page->state().map().node(id)->label, u"Golgi body!"_s);
     EXPECT_EQ(panel->labelField()->text(), page->state().map().rootNode().label);
+
+    // The colour dialog marks the current swatch and applies a chosen one; the tag prompt adds
+    // what was typed.
+    click(panel->colourButton(false));
+    ASSERT_TRUE(runUntil([&] { return dialogTitled(u"Select Background Color"_s); }));
+    DialogCard* dialog = panel->colourDialog();
+    ASSERT_TRUE(dialog);
+    QAbstractButton* pink = nullptr;
+    for (auto* b : dialog->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == u"#FFCDD2"_s)
+            pink = b;
+    click(pink);
+    ASSERT_TRUE(
+        runUntil([&] { return !panel->colourDialog() || panel->colourDialog()->isDone(); }));
+    EXPECT_EQ(page->state().map().rootNode().style.backgroundColor, u"#FFCDD2"_s);
+    click(panel->addTagButton());
+    answerPrompt(u"exam"_s);
+    EXPECT_EQ(page->state().map().rootNode().tags, QStringList{u"exam"_s});
 }
 
 } // namespace
