@@ -40,6 +40,7 @@ FormatToolbar::FormatToolbar(FormatToolbarModel& model, QWidget* parent)
     : QFrame(parent), m_model(model)
 {
     setFixedWidth(int(kFormatToolbarWidth));
+    setFocusPolicy(Qt::NoFocus);
     styleFormatPanel(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 10);

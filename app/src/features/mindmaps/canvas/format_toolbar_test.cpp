@@ -88,5 +88,34 @@ TEST(FormatToolbar, ATapShowsThePanelWhoseButtonsChangeTheNode)
     ASSERT_TRUE(settles([&] { return !canvas.formatToolbar()->isVisible(); }));
 }
 
+TEST(FormatToolbar, BoldWhileEditingStylesTheSelectedCharactersOnly)
+{
+    MindMapService service(formatSampleMap());
+    MindMapCanvas canvas(service);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.refresh();
+    const QPoint node = canvas.viewportPointOf(mapToCanvas({-250, 0})).toPoint();
+    QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, node);
+    ASSERT_TRUE(settles([&] {
+        return canvas.editingNodeId() == "a" && canvas.formatToolbar() &&
+               canvas.formatToolbar()->isVisible();
+    }));
+    QTest::keyClick(&canvas, Qt::Key_A, Qt::ControlModifier); // a caret at the end
+    QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
+    clickPanelButton(canvas, canvas.formatToolbar()->button(kSpanBold));
+    // Still editing: the press on the panel belongs with the edit field.
+    ASSERT_TRUE(settles(
+        [&] { return !canvas.operations().state().labelEdits.value("a").spans().empty(); }));
+    EXPECT_EQ(canvas.editingNodeId(), "a");
+    QTest::keyClick(&canvas, Qt::Key_Return);
+    ASSERT_TRUE(settles([&] { return canvas.editingNodeId().isEmpty(); }));
+    EXPECT_EQ(parseSpans(service.getNode("a")->label), (TextSpans{{2, 5, {"b"}}}));
+    EXPECT_FALSE(service.getNode("a")->style.isBold);
+}
+
 } // namespace
 } // namespace tavora::mindmaps

@@ -320,6 +320,11 @@ void MindMapCanvas::syncFormatToolbar()
         m_formatToolbar = new FormatToolbar(m_formatModel);
         connect(m_formatToolbar, &FormatToolbar::messageShown, this, &MindMapCanvas::messageShown);
         m_formatProxy = m_scene->addWidget(m_formatToolbar);
+        // Keys stay with the edit field while its panel is used: a press on the panel must
+        // not clear the scene's focus (only presses on the edit field and the panel reach
+        // the scene).
+        m_formatProxy->setFlag(QGraphicsItem::ItemIsFocusable, false);
+        m_scene->setStickyFocus(true);
     }
     m_formatToolbar->showFor(id);
     m_formatProxy->setPos(*at);
