@@ -258,8 +258,12 @@ void NodePropertiesPanel::render()
     showFields();
     m_completed->setChecked(node->isCompleted);
     const mindmap::NodeStyle& style = node->style;
-    styleColourSwatch(m_background, storedColor(style.backgroundColor), false);
-    styleColourSwatch(m_textColour, storedColor(style.textColor), false);
+    const std::pair colours{storedColor(style.backgroundColor), storedColor(style.textColor)};
+    if (m_shownColours != colours) {
+        m_shownColours = colours;
+        styleColourSwatch(m_background, colours.first, false);
+        styleColourSwatch(m_textColour, colours.second, false);
+    }
     if (!m_fontSize->isSliderDown())
         m_fontSize->setValue(fontSliderValue(style.fontSize));
     m_fontSizeValue->setText(QString::number(m_fontSize->value()));

@@ -83,6 +83,7 @@ private:
     bool m_rendering = false;
     // The chips shown; the map changes on every step of a drag, the tags seldom.
     std::optional<QStringList> m_shownTags;
+    std::optional<std::pair<QRgb, QRgb>> m_shownColours;
 };
 
 } // namespace tavora::mindmaps
