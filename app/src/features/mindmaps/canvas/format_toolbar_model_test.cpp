@@ -154,6 +154,14 @@ TEST(FormatToolbarModel, PinDragAndUnpin)
     f.toolbar.togglePin("a");
     EXPECT_EQ(f.toolbar.position("a"), beside);
     EXPECT_FALSE(f.toolbar.position("gone"));
+
+    // A drag is measured on the screen: zoomed in twice, the panel moves half as far on the
+    // canvas, and it stays under the pointer.
+    f.ops.viewport().setTransform(2.0, QPointF());
+    f.toolbar.drag(QPointF(10, -4));
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(5, -2));
+    f.toolbar.drag(QPointF(qQNaN(), 1));
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(5, -2));
 }
 
 TEST(FormatToolbarModel, SnapsIntoTheFarthestVisibleCorner)

@@ -64,6 +64,7 @@ public:
     bool commitEmoji();
     void commitAll();
     bool hasPendingEdit() const;
+    qsizetype notesBaseLength() const { return m_notesBase.size(); }
     // After the map changed elsewhere (undo, the canvas): fields without pending typing show
     // the node's values again.
     void reload();

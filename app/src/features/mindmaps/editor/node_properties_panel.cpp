@@ -138,8 +138,10 @@ void NodePropertiesPanel::build()
         if (m_rendering)
             return;
         QString text = m_notes->toPlainText();
-        if (text.size() > kMaxFieldLength)
-            text.truncate(kMaxFieldLength);
+        // A stored text longer than the cap may be edited; only typing cannot grow it past.
+        const qsizetype cap = std::max<qsizetype>(kMaxFieldLength, m_model.notesBaseLength());
+        if (text.size() > cap)
+            text.truncate(cap);
         m_model.editNotes(text);
     });
 
@@ -295,6 +297,8 @@ void NodePropertiesPanel::render()
 
 void NodePropertiesPanel::showFields()
 {
+    // The cap never cuts a stored label: that would lose its end at the next edit.
+    m_label->setMaxLength(std::max(kMaxFieldLength, int(m_model.labelText().size())));
     if (m_label->text() != m_model.labelText())
         m_label->setText(m_model.labelText());
     if (m_emoji->text() != m_model.emojiText())

@@ -106,5 +106,19 @@ TEST(NodePropertiesPanel, AStoredFontSizeOutsideTheSliderChangesOnlyWhenMoved)
     EXPECT_EQ(service.undoCount(), 1);
 }
 
+TEST(NodePropertiesPanel, ALongStoredLabelIsEditedWhole)
+{
+    MindMapData map = panelSampleMap();
+    map.node("b")->label = QString(30'000, u'x');
+    MindMapService service(map);
+    NodePropertiesPanel panel(&service, "b");
+    EXPECT_EQ(panel.labelField()->text().size(), 30'000);
+    panel.labelField()->setCursorPosition(0);
+    QTest::keyClicks(panel.labelField(), "y");
+    QTest::keyClick(panel.labelField(), Qt::Key_Backspace);
+    QTest::keyClick(panel.labelField(), Qt::Key_Return);
+    EXPECT_EQ(service.getNode("b")->label.size(), 30'000);
+}
+
 } // namespace
 } // namespace tavora::mindmaps
