@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "src/shared/widgets/icon_font.h"
+
 namespace tavora::mindmaps {
 
 namespace {
@@ -40,6 +42,35 @@ void styleEditorToolbar(QWidget* toolbar)
         QStringLiteral("#mindmapToolbar QToolButton { padding: 4px 8px; border-radius: 6px; }"
                        "#mindmapToolbar QToolButton:checked { background: %1; }")
             .arg(rgb(kStatusBarLine)));
+}
+
+void styleMindMapToolbar(QWidget* toolbar)
+{
+    toolbar->setObjectName(QStringLiteral("mindmapToolbar"));
+    toolbar->setAttribute(Qt::WA_StyledBackground, true);
+    toolbar->setStyleSheet(
+        QStringLiteral("#mindmapToolbar { background: %1; border-bottom: 1px solid %2; }"
+                       "#mindmapToolbar QScrollArea, #mindmapToolbar QScrollArea > QWidget > "
+                       "QWidget { background: transparent; }"
+                       "#mindmapToolbar QToolButton { padding: 4px 8px; border-radius: 6px;"
+                       " color: %3; }"
+                       "#mindmapToolbar QToolButton:disabled { color: %4; }"
+                       "#mindmapToolbar QFrame[frameShape=\"5\"] { color: %2; }")
+            .arg(rgb(kToolbarBackground), rgb(kToolbarLine), rgb(kToolbarContent),
+                 rgb(kToolbarDisabled)));
+}
+
+void styleMindMapToolbarSwitch(QAbstractButton* button)
+{
+    const bool on = button->property("on").toBool();
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; }")
+                              .arg(on ? rgb(kToolbarOn) : rgb(kToolbarContent)));
+}
+
+QIcon makeToolbarIcon(const QString& name, bool on, int size, bool disabled)
+{
+    const QRgb colour = disabled ? kToolbarDisabled : on ? kToolbarOn : kToolbarContent;
+    return makeIcon(name, QColor::fromRgba(colour), size);
 }
 
 void styleExportMenuRow(QAbstractButton* row)

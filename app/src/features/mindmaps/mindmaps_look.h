@@ -2,6 +2,8 @@
 
 #include <QRgb>
 
+#include <QIcon>
+
 class QAbstractButton;
 class QWidget;
 
@@ -29,6 +31,17 @@ void styleEditorStatusBar(QWidget* bar);
 void styleEditorPropertiesColumn(QWidget* column);
 // The page's toolbar row and its buttons (toggles show their state).
 void styleEditorToolbar(QWidget* toolbar);
+// The mind-map toolbar: a light grey row with a grey line along its bottom.
+inline constexpr QRgb kToolbarBackground = 0xFFF5F5F5;
+inline constexpr QRgb kToolbarLine = 0xFFE0E0E0;
+inline constexpr QRgb kToolbarContent = 0xDE000000; // black at 87 %
+inline constexpr QRgb kToolbarDisabled = 0xFF9E9E9E;
+inline constexpr QRgb kToolbarOn = 0xFF2196F3;
+void styleMindMapToolbar(QWidget* toolbar);
+// A switch's label in blue while on, else near-black; reads the button's "on" property.
+void styleMindMapToolbarSwitch(QAbstractButton* button);
+// A toolbar icon: blue when on, grey when disabled, else near-black.
+QIcon makeToolbarIcon(const QString& name, bool on, int size, bool disabled = false);
 // A row of the export menu: icon and title from the left, a light background on hover.
 void styleExportMenuRow(QAbstractButton* row);
 // The round "Ask Mirel" button.

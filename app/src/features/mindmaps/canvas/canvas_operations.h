@@ -64,6 +64,7 @@ struct MindMapCanvasState {
     std::optional<QPointF> lastTapPosition;
     std::optional<QPointF> lastPointerPosition;
     QHash<QString, RichLabelEditState> labelEdits;
+    std::optional<mindmap::NodeStyle> copiedStyle; // the style clipboard
     QString foldTargetNodeId; // the tutorial's
 };
 
@@ -96,6 +97,9 @@ public:
     const CanvasViewport& viewport() const { return m_viewport; }
     CanvasViewport& viewport() { return m_viewport; }
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // For the canvas's own panels (the format toolbar), which keep their fields here.
+    MindMapCanvasState& mutableState() { return m_state; }
+    void redraw() { notify(); }
 
     // From the page.
     void setModes(CanvasModes modes);

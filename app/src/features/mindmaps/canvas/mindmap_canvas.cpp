@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "canvas_commands.h"
+#include "format_toolbar.h"
 #include "label_editor_item.h"
 #include "link_item.h"
 #include "mindmap_canvas_look.h"
@@ -108,6 +109,8 @@ MindMapCanvas::~MindMapCanvas()
     // Items reach into m_ops; they go before it.
     m_scene->clear();
     m_editor = nullptr;
+    m_formatProxy = nullptr;
+    m_formatToolbar = nullptr;
 }
 
 void MindMapCanvas::setModes(Modes modes)
@@ -307,7 +310,35 @@ void MindMapCanvas::sync()
         m_marquee = nullptr;
     }
     syncEditor();
+    syncFormatToolbar();
     applyViewport();
+}
+
+void MindMapCanvas::syncFormatToolbar()
+{
+    const QString id = m_formatModel.shownNodeId();
+    NodeItem* item = id.isEmpty() ? nullptr : m_nodeItems.value(id);
+    const std::optional<QPointF> at = item ? m_formatModel.position(id) : std::nullopt;
+    if (!at) {
+        if (m_formatProxy)
+            m_formatProxy->hide();
+        return;
+    }
+    if (!m_formatProxy) {
+        m_formatToolbar = new FormatToolbar(m_formatModel);
+        connect(m_formatToolbar, &FormatToolbar::messageShown, this, &MindMapCanvas::messageShown);
+        m_formatProxy = m_scene->addWidget(m_formatToolbar);
+        // Keys stay with the edit field while its panel is used: a press on the panel must
+        // not clear the scene's focus (only presses on the edit field and the panel reach
+        // the scene).
+        m_formatProxy->setFlag(QGraphicsItem::ItemIsFocusable, false);
+        m_scene->setStickyFocus(true);
+    }
+    m_formatToolbar->showFor(id);
+    m_formatProxy->setPos(*at);
+    // One of its node's entries: nodes drawn after that node lie over it.
+    m_formatProxy->setZValue(item->zValue() + 0.5);
+    m_formatProxy->show();
 }
 
 NodeView MindMapCanvas::makeView(const MindMapNode& node, QPointF centre, int depth,
@@ -573,6 +604,11 @@ std::pair<NodeItem*, NodeHit> MindMapCanvas::nodeAt(QPoint viewportPos) const
 
 bool MindMapCanvas::overEditor(QPoint viewportPos) const
 {
+    // The format panel belongs with the edit field: presses on it reach its buttons and do
+    // not end editing.
+    if (m_formatProxy && m_formatProxy->isVisible() &&
+        m_formatProxy->sceneBoundingRect().contains(mapToScene(viewportPos)))
+        return true;
     return m_editor && m_editor->sceneBoundingRect().contains(mapToScene(viewportPos));
 }
 

@@ -4,6 +4,7 @@
 // that the user pans, zooms and edits with the pointer and keys. One graphics item per node and
 // per line; a change of the map or of the canvas state updates only the items it touches.
 
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "canvas_operations.h"
+#include "format_toolbar_model.h"
 #include "src/core/json.h"
 
 class QGraphicsPathItem;
@@ -27,6 +29,7 @@ class LinkItem;
 class NodeItem;
 struct NodeView;
 class TextBlockDialog;
+class FormatToolbar;
 
 class MindMapCanvas : public QGraphicsView {
     Q_OBJECT
@@ -71,6 +74,9 @@ public:
     CanvasCommands& commands() const { return *m_commands; }
     // The App's open-commands the palette lists after the canvas's own; read at each opening.
     void setOpenCommands(std::function<QList<CanvasOpenCommand>()> source);
+    // The floating "Format" panel; null until first shown.
+    FormatToolbar* formatToolbar() const { return m_formatToolbar; }
+    FormatToolbarModel& formatToolbarModel() { return m_formatModel; }
 
 signals:
     void nodeSelected(const QString& id); // empty: none
@@ -86,6 +92,8 @@ signals:
     void connectionMenuRequested(QPointF canvasPoint);
     void amendNodeTapped(const QString& id);
     void amendEmptySpaceTapped();
+    // Short notices of the format panel ("Style copied").
+    void messageShown(const QString& text);
     // "Error: ..." texts for a snack bar.
     void errorShown(const QString& message);
     // Command key + Shift + S and the palette: the format toolbar of the node to a corner.
@@ -126,6 +134,7 @@ private:
     void refreshNodes(const QStringList& ids);
     void refreshLinkColours();
     void syncEditor();
+    void syncFormatToolbar();
     void applyViewport();
     void requestCanvasFocus(const QString& reason);
     QPointF canvasPointAt(QPoint viewportPos) const;
@@ -159,6 +168,9 @@ private:
     QHash<QString, QRgb> m_linkColours;
     std::unique_ptr<CanvasCommands> m_commands;
     std::function<QList<CanvasOpenCommand>()> m_openCommands;
+    FormatToolbarModel m_formatModel{m_ops};
+    QGraphicsProxyWidget* m_formatProxy = nullptr;
+    FormatToolbar* m_formatToolbar = nullptr;
 };
 
 } // namespace tavora::mindmaps

@@ -3,6 +3,8 @@
 // Colours and fixed looks of the mind-map canvas.
 
 #include <QRgb>
+#include <QString>
+#include <QStringList>
 
 namespace tavora::mindmaps::look {
 
@@ -30,5 +32,22 @@ inline constexpr QRgb kTextBlockTitleBar = 0xFFEEEEEE;
 // The floating text node's colours as the map stores them.
 inline constexpr auto kTransparentText = "transparent";
 inline constexpr auto kFloatingTextColourText = "#444444";
+
+// The format panel's two palettes, as colour texts the map stores.
+inline const QStringList kFillPalette = {QStringLiteral("#FFFFFF"), QStringLiteral("#FFF9C4"),
+                                         QStringLiteral("#E3F2FD"), QStringLiteral("#FCE4EC"),
+                                         QStringLiteral("#F1F8E9")};
+inline const QStringList kOutlinePalette = {QStringLiteral("#CCCCCC"), QStringLiteral("#1E88E5"),
+                                            QStringLiteral("#E53935"), QStringLiteral("#43A047"),
+                                            QStringLiteral("#FFA726")};
+
+// The format panel.
+inline constexpr QRgb kFormatActiveBlue = 0xFF2196F3;
+inline constexpr QRgb kFormatInactiveBorder = 0xFFBDBDBD;
+inline constexpr QRgb kFormatIcon = 0xFF212121;
+inline constexpr QRgb kFormatPinnedBack = 0xFFE3F2FD;
+inline constexpr QRgb kFormatUnpinnedBack = 0xFFEEEEEE;
+inline constexpr QRgb kFormatPanelBorder = 0xFFE0E0E0;
+inline constexpr QRgb kFormatSwatchBorder = 0xFF616161;
 
 } // namespace tavora::mindmaps::look

@@ -147,8 +147,25 @@ TextSpans toggleSpanAttribute(const TextSpans& spans, int start, int end, const 
         return span.start <= start && span.end >= end && span.attrs.contains(attr);
     };
     if (std::any_of(list.begin(), list.end(), coversWithAttr)) {
-        list.erase(std::remove_if(list.begin(), list.end(), coversWithAttr), list.end());
-        return list;
+        // Only the chosen characters lose the attribute: the covering span keeps it on either
+        // side, and its other attributes stay on the middle.
+        TextSpans out;
+        out.reserve(list.size() + 2);
+        for (const TextSpan& span : list) {
+            if (!coversWithAttr(span)) {
+                out.push_back(span);
+                continue;
+            }
+            if (span.start < start)
+                out.push_back({span.start, start, span.attrs});
+            QStringList rest = span.attrs;
+            rest.removeAll(attr);
+            if (!rest.isEmpty())
+                out.push_back({start, end, rest});
+            if (end < span.end)
+                out.push_back({end, span.end, span.attrs});
+        }
+        return out;
     }
     list.push_back({start, end, {attr}});
     return list;

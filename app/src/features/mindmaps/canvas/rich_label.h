@@ -45,7 +45,8 @@ QString serializeLabel(const QString& text, const TextSpans& spans);
 TextSpans remapSpans(QStringView oldText, QStringView newText, const TextSpans& spans);
 
 // Bold, italic, underline or strike over [start, end): the same range toggles that span's
-// attribute, a covering span holding it is removed whole, anything else adds a span.
+// attribute, a covering span holding it is split so only [start, end) loses it, anything else
+// adds a span.
 TextSpans toggleSpanAttribute(const TextSpans& spans, int start, int end, const QString& attr);
 
 // One piece of text drawn with the union of the attributes of the spans covering it.

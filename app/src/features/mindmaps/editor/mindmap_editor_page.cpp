@@ -18,6 +18,8 @@
 #include "editor_modes_look.h"
 #include "l10n/app_localizations_scope.h"
 #include "mindmap_editor_state.h"
+#include "mindmap_toolbar.h"
+#include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
@@ -119,6 +121,12 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     m_propertiesLabel->setWordWrap(true);
     properties->addWidget(m_propertiesLabel);
     properties->addStretch(1);
+    m_propertiesLabel->hide();
+    properties->setContentsMargins(0, 0, 0, 0);
+    m_panel = new NodePropertiesPanel(&m_state->service(), QString(), m_properties);
+    properties->insertWidget(0, m_panel, 1);
+    connect(m_state, &MindMapEditorState::serviceReplaced, m_panel,
+            [this] { m_panel->setService(&m_state->service()); });
     m_workArea->addWidget(m_properties);
     column->addLayout(m_workArea, 1);
     column->addWidget(buildStatusBar());
@@ -161,6 +169,8 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
 
 MindMapEditorPage::~MindMapEditorPage()
 {
+    // Typing in the properties panel belongs in the last save.
+    m_panel->commitEdits();
     if (m_autosave)
         m_clock.cancel(*m_autosave);
     // Leaving in any way saves what changed; a map stored elsewhere meanwhile is left alone.
@@ -260,45 +270,33 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
 
 QWidget* MindMapEditorPage::buildToolbar()
 {
-    m_toolbar = new QWidget(this);
-    styleEditorToolbar(m_toolbar);
-    // The row never widens the window: on a narrow one its last buttons are cut off.
-    m_toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(8, 2, 8, 2);
-    const auto add = [&](const QString& text, const QString& icon, bool toggle,
-                         std::function<void()> action) {
-        auto* button = new QToolButton(m_toolbar);
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(makeIcon(icon, palette().color(QPalette::WindowText), 18));
-        button->setCheckable(toggle);
-        button->setAutoRaise(true);
-        if (action)
-            connect(button, &QAbstractButton::clicked, this, std::move(action));
-        else
-            button->setEnabled(false);
-        row->addWidget(button);
-        m_tools.insert(text, button);
-    };
-    add(kAddNode, QStringLiteral("add"), false,
-        [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
-    add(kAddText, QStringLiteral("text_fields"), false, [this] { addText(); });
-    add(kDelete, QStringLiteral("delete"), false, [this] { deleteSelection(); });
-    add(kConnect, QStringLiteral("link"), false, [this] { toggleLinkMode(); });
-    add(kExport, QStringLiteral("download"), false,
-        [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
-    add(kSelect, QStringLiteral("select_all"), true, [this] { m_state->toggleSelectMode(); });
-    add(kAmend, QStringLiteral("edit"), true, [this] { m_state->toggleAmendMode(); });
-    add(kLink, QStringLiteral("timeline"), true, [this] { toggleLinkMode(); });
-    add(kLines, QStringLiteral("horizontal_rule"), true, [this] { toggleCleanMode(); });
-    add(kFocus, QStringLiteral("visibility"), true, [this] { toggleFocusMode(); });
-    add(kTest, QStringLiteral("quiz"), true, [this] { toggleTestMode(); });
-    add(kVerify, QStringLiteral("fact_check"), false,
-        [this] { detach(showVerifyDialog(), QStringLiteral("verify mindmap answers")); });
-    add(kOrganise, QStringLiteral("account_tree"), false, [this] { m_state->organise(); });
-    add(kProperties, QStringLiteral("tune"), false, [this] { m_state->toggleProperties(); });
-    row->addStretch(1);
+    auto* toolbar = new MindMapToolbar(this);
+    m_toolbar = toolbar;
+    for (const QString& label :
+         {kAddNode, kAddText, kDelete, kConnect, kExport, kSelect, kAmend, kLines, kOrganise,
+          kProperties, kToolLink, kToolFocus, kToolTest, kToolVerify})
+        m_tools.insert(label, qobject_cast<QToolButton*>(toolbar->button(label)));
+    connect(toolbar, &MindMapToolbar::addNodeRequested, this,
+            [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
+    connect(toolbar, &MindMapToolbar::addTextRequested, this, [this] { addText(); });
+    connect(toolbar, &MindMapToolbar::deleteRequested, this, [this] { deleteSelection(); });
+    connect(toolbar, &MindMapToolbar::exportRequested, this,
+            [this] { detach(showExportDialog(), QStringLiteral("export mindmap")); });
+    connect(toolbar, &MindMapToolbar::selectModeToggleRequested, m_state,
+            &MindMapEditorState::toggleSelectMode);
+    connect(toolbar, &MindMapToolbar::amendModeToggleRequested, m_state,
+            &MindMapEditorState::toggleAmendMode);
+    connect(toolbar, &MindMapToolbar::cleanModeToggleRequested, this,
+            [this] { toggleCleanMode(); });
+    connect(toolbar, &MindMapToolbar::organiseRequested, m_state, &MindMapEditorState::organise);
+    connect(toolbar, &MindMapToolbar::propertiesToggleRequested, m_state,
+            &MindMapEditorState::toggleProperties);
+    connect(toolbar, &MindMapToolbar::linkModeToggleRequested, this, [this] { toggleLinkMode(); });
+    connect(toolbar, &MindMapToolbar::focusModeToggleRequested, this,
+            [this] { toggleFocusMode(); });
+    connect(toolbar, &MindMapToolbar::testModeToggleRequested, this, [this] { toggleTestMode(); });
+    connect(toolbar, &MindMapToolbar::verifyRequested, this,
+            [this] { detach(showVerifyDialog(), QStringLiteral("verify mindmap answers")); });
     return m_toolbar;
 }
 
@@ -357,6 +355,8 @@ void MindMapEditorPage::makeCanvas()
     connect(made, &MindMapCanvas::tutorialAction, this, &MindMapEditorPage::onTutorialAction);
     if (m_tutorial)
         made->setFoldTargetNodeId(m_tutorial->foldTargetNodeId());
+    connect(made, &MindMapCanvas::messageShown, this,
+            [this](const QString& message) { showMessage(message); });
     m_workArea->insertWidget(0, made, 1);
     refresh();
 }
@@ -378,11 +378,18 @@ void MindMapEditorPage::refresh()
     m_tools.value(kAmend)->setChecked(s.amendMode());
     m_tools.value(kLines)->setChecked(s.cleanMode());
     m_tools.value(kProperties)->setChecked(s.propertiesShown());
-    m_tools.value(kConnect)->setEnabled(s.connectEnabled());
-    m_tools.value(kLink)->setChecked(s.linkMode());
-    m_tools.value(kFocus)->setChecked(s.focusMode());
-    m_tools.value(kTest)->setChecked(s.testMode());
-    m_tools.value(kVerify)->setVisible(s.testMode());
+    if (auto* toolbar = qobject_cast<MindMapToolbar*>(m_toolbar)) {
+        MindMapToolbar::Flags flags = toolbar->flags();
+        flags.isSelectMode = s.selectMode();
+        flags.isAmendMode = s.amendMode();
+        flags.cleanMode = s.cleanMode();
+        flags.isLinkMode = s.linkMode();
+        flags.isFocusMode = s.focusMode();
+        flags.isTestMode = s.testMode();
+        toolbar->setFlags(flags);
+        toolbar->setAvailable(kDelete, s.deleteEnabled());
+        toolbar->setAvailable(kConnect, s.connectEnabled());
+    }
     if (m_tutorialButton)
         m_tutorialButton->setVisible(MindMapEditorState::hasRoomForInteractiveTutorial(
             window() ? std::optional<QSizeF>(window()->size()) : std::nullopt));
@@ -396,6 +403,10 @@ void MindMapEditorPage::refresh()
     m_properties->setVisible(s.propertiesPanelVisible());
     if (const mindmap::MindMapNode* node = s.selectedNode())
         m_propertiesLabel->setText(MindMapEditorState::displayLabel(node->label));
+    if (s.propertiesPanelVisible())
+        m_panel->setNodeId(s.selectedNodeId().value_or(QString()));
+    else
+        m_panel->commitEdits();
     if (MindMapCanvas* c = canvas()) {
         c->setModes(MindMapCanvas::Modes{.select = s.selectMode(),
                                          .amend = s.amendMode(),

@@ -29,6 +29,7 @@ class InteractiveTutorialLayer;
 class MindMapCanvas;
 class MindMapEditorState;
 class TutorialService;
+class NodePropertiesPanel;
 
 // The full-screen editor of one mind map: an app bar, a toolbar row, the canvas with the node
 // properties beside it, a status bar and the "Ask Mirel" button. It loads and stores nothing
@@ -82,6 +83,7 @@ public:
     QLabel* completionLabel() const { return m_completion; }
     QLabel* selectedLabel() const { return m_selected; }
     QWidget* propertiesColumn() const { return m_properties; }
+    NodePropertiesPanel* propertiesPanel() const { return m_panel; }
 
     // The page's operations, as its controls start them.
     QCoro::Task<> navigateBack();
@@ -152,6 +154,7 @@ private:
     QPointer<QWidget> m_canvasWidget;
     QWidget* m_properties = nullptr;
     QLabel* m_propertiesLabel = nullptr;
+    NodePropertiesPanel* m_panel = nullptr;
     QLabel* m_nodes = nullptr;
     QLabel* m_connections = nullptr;
     QLabel* m_completion = nullptr;

@@ -8,12 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "mindmap_editor_page.h"
 #include "mindmap_editor_state.h"
+#include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/shared/widgets/dialogs.h"
@@ -272,7 +274,9 @@ TEST_F(MindMapEditorPageTest, EachExportShowsItsTextAndSavesOrCopiesIt)
         ASSERT_TRUE(runUntil([&] { return dialogTitled(u"Export Mind Map"_s); }));
         click(button(c.entry));
         ASSERT_TRUE(runUntil([&] { return dialogTitled(c.dialogTitle); }));
-        const auto views = window.findChildren<QPlainTextEdit*>();
+        auto views = window.findChildren<QPlainTextEdit*>();
+        // The properties panel's notes field is not the export's view.
+        views.removeIf([&](QPlainTextEdit* v) { return page->propertiesPanel()->isAncestorOf(v); });
         ASSERT_EQ(views.size(), 1);
         EXPECT_EQ(views.first()->toPlainText(), c.text);
         EXPECT_TRUE(views.first()->isReadOnly());
@@ -424,6 +428,50 @@ TEST_F(MindMapEditorPageTest, AnUnreadableMapIsNeverSaved)
     delete page.data();
     drainEvents();
     EXPECT_TRUE(saves.isEmpty());
+}
+
+TEST_F(MindMapEditorPageTest, ThePropertiesPanelEditsTheSelectedNodeOnceAnEditEnds)
+{
+    open(request());
+    click(page->toolbarButton(u"Add Node"_s));
+    answerPrompt(u"Golgi"_s);
+    const QString id = page->state().selectedNodeId().value_or(QString());
+    click(page->toolbarButton(u"Properties"_s));
+    ASSERT_TRUE(page->propertiesColumn()->isVisible());
+    NodePropertiesPanel* panel = page->propertiesPanel();
+    EXPECT_EQ(panel->labelField()->text(), u"Golgi"_s);
+
+    const int steps = page->state().service().undoCount();
+    QTest::keyClicks(panel->labelField(), u" body"_s);
+    EXPECT_EQ(page->state().service().undoCount(), steps);
+    QTest::keyClick(panel->labelField(), Qt::Key_Return);
+    EXPECT_EQ(page->state().service().undoCount(), steps + 1);
+    EXPECT_EQ(page->state().map().node(id)->label, u"Golgi body"_s);
+    EXPECT_EQ(page->selectedLabel()->text(), u"Selected: Golgi body"_s);
+
+    // Typing left in the field when the selection moves goes to the node it was typed for.
+    QTest::keyClicks(panel->labelField(), u"!"_s);
+    page->state().selectNode(mindmap::kRootId);
+    EXPECT_EQ(page->state().map().node(id)->label, u"Golgi body!"_s);
+    EXPECT_EQ(panel->labelField()->text(), page->state().map().rootNode().label);
+
+    // The colour dialog marks the current swatch and applies a chosen one; the tag prompt adds
+    // what was typed.
+    click(panel->colourButton(false));
+    ASSERT_TRUE(runUntil([&] { return dialogTitled(u"Select Background Color"_s); }));
+    DialogCard* dialog = panel->colourDialog();
+    ASSERT_TRUE(dialog);
+    QAbstractButton* pink = nullptr;
+    for (auto* b : dialog->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == u"#FFCDD2"_s)
+            pink = b;
+    click(pink);
+    ASSERT_TRUE(
+        runUntil([&] { return !panel->colourDialog() || panel->colourDialog()->isDone(); }));
+    EXPECT_EQ(page->state().map().rootNode().style.backgroundColor, u"#FFCDD2"_s);
+    click(panel->addTagButton());
+    answerPrompt(u"exam"_s);
+    EXPECT_EQ(page->state().map().rootNode().tags, QStringList{u"exam"_s});
 }
 
 } // namespace

@@ -1,0 +1,183 @@
+#include "format_toolbar_model.h"
+
+#include <array>
+#include <cmath>
+
+namespace tavora::mindmaps {
+
+using mindmap::MindMapNode;
+using mindmap::NodeStyle;
+
+namespace {
+
+bool finite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+} // namespace
+
+QString FormatToolbarModel::shownNodeId() const
+{
+    const MindMapCanvasState& st = m_ops.state();
+    for (const QString& id : {st.editingNodeId, st.toolbarNodeId})
+        if (!id.isEmpty() && m_ops.service().getNode(id))
+            return id;
+    return QString();
+}
+
+QStringList FormatToolbarModel::targets(const QString& nodeId) const
+{
+    const MindMapCanvasState& st = m_ops.state();
+    const QStringList ids =
+        st.selectedNodeIds.size() >= 2 ? st.selectedNodeIds.items() : QStringList{nodeId};
+    QStringList out;
+    for (const QString& id : ids)
+        if (m_ops.service().getNode(id))
+            out.append(id);
+    return out;
+}
+
+std::optional<QPointF> FormatToolbarModel::besideNode(const QString& nodeId) const
+{
+    const MindMapNode* node = m_ops.service().getNode(nodeId);
+    if (!node)
+        return std::nullopt;
+    const QPointF c = mapToCanvas(m_ops.service().getNodeAbsolutePosition(nodeId));
+    const QSizeF box = boxSize(node->style);
+    const QPointF offset = m_ops.state().toolbarOffset;
+    return QPointF(c.x() + box.width() / 2 + kFormatToolbarGap + offset.x(),
+                   c.y() - box.height() / 2 + offset.y());
+}
+
+std::optional<QPointF> FormatToolbarModel::position(const QString& nodeId) const
+{
+    if (!m_ops.service().getNode(nodeId))
+        return std::nullopt;
+    const MindMapCanvasState& st = m_ops.state();
+    if (st.toolbarPinned && st.toolbarPinnedPosition)
+        return *st.toolbarPinnedPosition;
+    return besideNode(nodeId);
+}
+
+void FormatToolbarModel::applyFormat(const QString& nodeId, const QString& attr)
+{
+    m_ops.applyFormat(nodeId, attr);
+}
+
+void FormatToolbarModel::updateNodeStyle(const QString& nodeId,
+                                         std::optional<QString> backgroundColor,
+                                         std::optional<QString> borderColor)
+{
+    for (const QString& id : targets(nodeId)) {
+        const NodeStyle& style = m_ops.service().getNode(id)->style;
+        const NodeStyle next =
+            style.copyWith({.backgroundColor = backgroundColor, .borderColor = borderColor});
+        // A swatch already in place is no edit: it must not use up an undo step.
+        if (next != style)
+            m_ops.service().updateNode(id, {.style = next});
+    }
+    m_ops.redraw();
+}
+
+QString FormatToolbarModel::copyStyle(const QString& nodeId)
+{
+    const MindMapNode* node = m_ops.service().getNode(nodeId);
+    if (!node)
+        return QString();
+    m_ops.mutableState().copiedStyle = node->style;
+    m_ops.redraw();
+    return QStringLiteral("Style copied");
+}
+
+QString FormatToolbarModel::pasteStyle(const QString& nodeId)
+{
+    const std::optional<NodeStyle> copied = m_ops.state().copiedStyle;
+    if (!copied)
+        return QStringLiteral("No style copied yet");
+    const QStringList ids = targets(nodeId);
+    for (const QString& id : ids)
+        m_ops.service().updateNode(id, {.style = *copied});
+    m_ops.redraw();
+    if (ids.size() > 1)
+        return QStringLiteral("Style pasted to %1 nodes").arg(ids.size());
+    return QStringLiteral("Style pasted");
+}
+
+void FormatToolbarModel::togglePin(const QString& nodeId)
+{
+    MindMapCanvasState& st = m_ops.mutableState();
+    if (st.toolbarPinned) {
+        st.toolbarOffset = QPointF();
+        st.toolbarPinnedPosition.reset();
+        st.toolbarPinned = false;
+    } else {
+        const std::optional<QPointF> here = besideNode(nodeId);
+        if (!here)
+            return;
+        st.toolbarPinnedPosition = *here;
+        st.toolbarPinned = true;
+    }
+    m_ops.redraw();
+}
+
+void FormatToolbarModel::close()
+{
+    if (!m_ops.state().editingNodeId.isEmpty())
+        m_ops.exitEditMode(m_ops.state().editingNodeId);
+    MindMapCanvasState& st = m_ops.mutableState();
+    st.toolbarNodeId.clear();
+    if (!st.toolbarPinned)
+        st.toolbarOffset = QPointF();
+    m_ops.redraw();
+}
+
+void FormatToolbarModel::drag(QPointF viewportDelta)
+{
+    const double zoom = m_ops.viewport().zoom();
+    const QPointF delta = viewportDelta / zoom;
+    if (!finite(delta) || zoom <= 0)
+        return;
+    MindMapCanvasState& st = m_ops.mutableState();
+    if (st.toolbarPinned && st.toolbarPinnedPosition)
+        *st.toolbarPinnedPosition += delta;
+    else
+        st.toolbarOffset += delta;
+    m_ops.redraw();
+}
+
+void FormatToolbarModel::snapToCorner(const QString& nodeId)
+{
+    const CanvasViewport& vp = m_ops.viewport();
+    if (!m_ops.service().getNode(nodeId) || !vp.isLaidOut())
+        return;
+    const QPointF p = mapToCanvas(m_ops.service().getNodeAbsolutePosition(nodeId));
+    const double s = vp.zoom();
+    const QPointF t = vp.translation();
+    const QSizeF v = vp.viewportSize();
+    const std::array<QPointF, 4> corners = {
+        QPointF(-t.x() / s, -t.y() / s), QPointF((v.width() - t.x()) / s, -t.y() / s),
+        QPointF(-t.x() / s, (v.height() - t.y()) / s),
+        QPointF((v.width() - t.x()) / s, (v.height() - t.y()) / s)};
+    QPointF far = corners[0];
+    double best = -1;
+    for (const QPointF& c : corners) {
+        const QPointF d = c - p;
+        const double dist = d.x() * d.x() + d.y() * d.y();
+        if (dist > best) { // strictly: the earlier corner wins a tie
+            best = dist;
+            far = c;
+        }
+    }
+    const double x = far.x() >= p.x() ? far.x() - kFormatToolbarWidth - kFormatToolbarCornerMargin
+                                      : far.x() + kFormatToolbarCornerMargin;
+    const double y = far.y() >= p.y()
+                         ? far.y() - kFormatToolbarSnapHeight - kFormatToolbarCornerMargin
+                         : far.y() + kFormatToolbarCornerMargin;
+    MindMapCanvasState& st = m_ops.mutableState();
+    st.toolbarPinnedPosition = QPointF(x, y);
+    st.toolbarPinned = true;
+    m_ops.redraw();
+}
+
+} // namespace tavora::mindmaps

@@ -1,0 +1,74 @@
+#pragma once
+
+// The floating "Format" panel beside a node, without widgets: where it stands, pinning,
+// dragging and corner snapping, and its commands (style flags, colours, the style clipboard),
+// which act on the multi-selection when it holds two or more nodes, else on the panel's node.
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "canvas_operations.h"
+#include "mindmap_canvas_look.h"
+
+namespace tavora::mindmaps {
+
+inline const QString kFormatToolbarTitle = QStringLiteral("Format");
+inline const QString kNodeFillRow = QStringLiteral("Node Fill");
+inline const QString kOutlineRow = QStringLiteral("Outline");
+inline const QString kNodeStyleRow = QStringLiteral("Node Style");
+inline const QString kCopyStyleLabel = QStringLiteral("Copy Style");
+inline const QString kPasteStyleLabel = QStringLiteral("Paste Style");
+
+using look::kFillPalette;
+using look::kOutlinePalette;
+
+// Canvas units: the panel scales with the zoom.
+inline constexpr double kFormatToolbarWidth = 360.0;
+inline constexpr double kFormatToolbarSnapHeight = 280.0;
+inline constexpr double kFormatToolbarCornerMargin = 12.0;
+inline constexpr double kFormatToolbarGap = 8.0;
+
+class FormatToolbarModel {
+public:
+    explicit FormatToolbarModel(CanvasOperations& ops) : m_ops(ops) {}
+
+    const mindmap::MindMapNode* node(const QString& nodeId) const
+    {
+        return m_ops.service().getNode(nodeId);
+    }
+    bool pinned() const { return m_ops.state().toolbarPinned; }
+    void openTextBlock(const QString& nodeId) { m_ops.openTextBlock(nodeId); }
+
+    // The node whose panel shows: the edited node first, else the toolbar's; empty: none.
+    QString shownNodeId() const;
+    // The nodes a command changes, in the multi-selection's order; missing ids left out.
+    QStringList targets(const QString& nodeId) const;
+
+    // Top-left corner of the panel on the canvas plane; none when the node is gone.
+    std::optional<QPointF> position(const QString& nodeId) const;
+
+    // Bold, italic, underline or strike ("b", "i", "u", "s").
+    void applyFormat(const QString& nodeId, const QString& attr);
+    // Either colour or both; one undo step per target whose style changes.
+    void updateNodeStyle(const QString& nodeId, std::optional<QString> backgroundColor,
+                         std::optional<QString> borderColor);
+    // The message to show.
+    QString copyStyle(const QString& nodeId);
+    QString pasteStyle(const QString& nodeId);
+
+    void togglePin(const QString& nodeId);
+    void close();
+    // The pointer's movement in viewport pixels.
+    void drag(QPointF viewportDelta);
+    // Pins the panel inside the visible corner farthest from the node.
+    void snapToCorner(const QString& nodeId);
+
+private:
+    std::optional<QPointF> besideNode(const QString& nodeId) const;
+
+    CanvasOperations& m_ops;
+};
+
+} // namespace tavora::mindmaps

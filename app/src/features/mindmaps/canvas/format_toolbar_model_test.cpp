@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "format_toolbar_model.h"
+
+namespace tavora::mindmaps {
+namespace {
+
+using mindmap::MindMapData;
+using mindmap::MindMapNode;
+using mindmap::MindMapService;
+using mindmap::NodeStyle;
+
+// Root at the origin and three children a, b, c.
+MindMapData toolbarSampleMap()
+{
+    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
+    map.rootNode().xPosition = 0;
+    map.rootNode().yPosition = 0;
+    const struct {
+        const char* id;
+        double x, y;
+    } children[] = {{"a", 300, 0}, {"b", 300, 200}, {"c", -300, 0}};
+    for (const auto& c : children) {
+        MindMapNode node;
+        node.id = QString::fromLatin1(c.id);
+        node.parentId = mindmap::kRootId;
+        node.label = node.id;
+        node.xPosition = c.x;
+        node.yPosition = c.y;
+        map.rootNode().childrenIds.append(node.id);
+        map.insertNode(node);
+    }
+    return map;
+}
+
+struct ToolbarFixture {
+    MindMapService service{toolbarSampleMap()};
+    CanvasOperations ops{service};
+    FormatToolbarModel toolbar{ops};
+    ToolbarFixture() { ops.viewport().setViewportSize(QSizeF(800, 600)); }
+    void multiSelect(const QStringList& ids)
+    {
+        for (const QString& id : ids)
+            ops.mutableState().selectedNodeIds.insert(id);
+    }
+    const NodeStyle& style(const char* id) const { return service.getNode(id)->style; }
+};
+
+TEST(FormatToolbarModel, FormatsEveryNodeOfASelectionAndUndoRestoresThem)
+{
+    ToolbarFixture f;
+    f.multiSelect({"a", "b", "c"});
+    // A mixed selection stays mixed: each node's own flag flips.
+    f.service.updateNode("b", {.style = f.style("b").copyWith({.isBold = true})});
+    const MindMapData before = f.service.data();
+    const int undoBefore = f.service.undoCount();
+
+    f.toolbar.applyFormat("root", kSpanBold);
+    EXPECT_TRUE(f.style("a").isBold);
+    EXPECT_FALSE(f.style("b").isBold);
+    EXPECT_TRUE(f.style("c").isBold);
+    EXPECT_FALSE(f.service.getNode(mindmap::kRootId)->style.isBold);
+
+    f.toolbar.updateNodeStyle("root", kFillPalette[1], kOutlinePalette[2]);
+    for (const char* id : {"a", "b", "c"}) {
+        EXPECT_EQ(f.style(id).backgroundColor, "#FFF9C4") << id;
+        EXPECT_EQ(f.style(id).borderColor, "#E53935") << id;
+    }
+    EXPECT_EQ(f.service.undoCount() - undoBefore, 6);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(f.service.undo());
+    for (const char* id : {"a", "b", "c"})
+        EXPECT_EQ(*f.service.getNode(id), *before.node(id)) << id;
+}
+
+TEST(FormatToolbarModel, TargetsFollowTheMultiSelection)
+{
+    struct Case {
+        const char* name;
+        QStringList selected;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"two selected: they, not the panel's node", {"a", "b"}, {"a", "b"}},
+        {"one selected: the panel's node", {"a"}, {"c"}},
+        {"nothing selected", {}, {"c"}},
+        {"a missing id is skipped", {"a", "gone", "b"}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolbarFixture f;
+        f.multiSelect(c.selected);
+        EXPECT_EQ(f.toolbar.targets("c"), c.expected);
+        f.toolbar.updateNodeStyle("c", kFillPalette[2], std::nullopt);
+        for (const char* id : {"a", "b", "c"})
+            EXPECT_EQ(f.style(id).backgroundColor == "#E3F2FD", c.expected.contains(id)) << id;
+        // The outline was not given: it stays.
+        EXPECT_EQ(f.style("c").borderColor, NodeStyle().borderColor);
+    }
+}
+
+TEST(FormatToolbarModel, BoldWhileEditingTouchesOnlyTheEditedSpans)
+{
+    ToolbarFixture f;
+    f.ops.enterEditMode("a");
+    RichLabelEditState* edit = f.ops.editState("a");
+    ASSERT_TRUE(edit);
+    edit->setValue("abcdef", 1, 4);
+    const int undoBefore = f.service.undoCount();
+    f.toolbar.applyFormat("a", kSpanBold);
+    EXPECT_EQ(edit->spans(), (TextSpans{{1, 4, {"b"}}}));
+    EXPECT_FALSE(f.style("a").isBold);
+    EXPECT_EQ(f.service.undoCount(), undoBefore);
+}
+
+TEST(FormatToolbarModel, CopyAndPasteStyle)
+{
+    ToolbarFixture f;
+    EXPECT_EQ(f.toolbar.pasteStyle("a"), "No style copied yet");
+    EXPECT_EQ(f.service.undoCount(), 0);
+
+    f.service.updateNode("c", {.style = f.style("c").copyWith(
+                                   {.backgroundColor = "#123456", .width = 222, .height = 77})});
+    f.multiSelect({"a", "b"});
+    // Copy takes the panel's own node even with a multi-selection.
+    EXPECT_EQ(f.toolbar.copyStyle("c"), "Style copied");
+    EXPECT_EQ(f.toolbar.pasteStyle("c"), "Style pasted to 2 nodes");
+    for (const char* id : {"a", "b"}) {
+        EXPECT_EQ(f.style(id), f.style("c")) << id;
+        EXPECT_EQ(f.style(id).width, 222) << id;
+    }
+    f.ops.mutableState().selectedNodeIds.clear();
+    EXPECT_EQ(f.toolbar.pasteStyle("root"), "Style pasted");
+}
+
+TEST(FormatToolbarModel, PinDragAndUnpin)
+{
+    ToolbarFixture f;
+    // Node "a": canvas centre (2800, 2500), default box 150 x 50.
+    const QPointF beside(2800 + 75 + 8, 2500 - 25);
+    EXPECT_EQ(f.toolbar.position("a"), beside);
+    f.toolbar.drag(QPointF(10, 20)); // zoom 1
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(10, 20));
+
+    f.toolbar.togglePin("a");
+    EXPECT_TRUE(f.ops.state().toolbarPinned);
+    EXPECT_EQ(f.toolbar.position("b"), beside + QPointF(10, 20)); // whichever node
+    f.toolbar.drag(QPointF(5, 5));
+    EXPECT_EQ(f.ops.state().toolbarOffset, QPointF(10, 20));
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(15, 25));
+
+    f.toolbar.close();
+    EXPECT_TRUE(f.ops.state().toolbarPinned); // reopens where it was
+    f.toolbar.togglePin("a");
+    EXPECT_EQ(f.toolbar.position("a"), beside);
+    EXPECT_FALSE(f.toolbar.position("gone"));
+
+    // A drag is measured on the screen: zoomed in twice, the panel moves half as far on the
+    // canvas, and it stays under the pointer.
+    f.ops.viewport().setTransform(2.0, QPointF());
+    f.toolbar.drag(QPointF(10, -4));
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(5, -2));
+    f.toolbar.drag(QPointF(qQNaN(), 1));
+    EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(5, -2));
+}
+
+TEST(FormatToolbarModel, SnapsIntoTheFarthestVisibleCorner)
+{
+    ToolbarFixture f;
+    // Node "c" sits left of the centre, so the right-hand corners are farthest; the top one
+    // comes first in a tie.
+    f.ops.viewport().setTransform(1.0, QPointF(-2500 + 400, -2500 + 300));
+    f.toolbar.snapToCorner("c");
+    const QPointF topRight(2500 + 400, 2500 - 300);
+    ASSERT_TRUE(f.ops.state().toolbarPinnedPosition);
+    EXPECT_EQ(*f.ops.state().toolbarPinnedPosition, QPointF(topRight.x() - 372, topRight.y() + 12));
+
+    // Node near the top-left of the view: the bottom-right corner.
+    f.ops.viewport().setTransform(2.0, QPointF(-2 * 2180.0, -2 * 2440.0));
+    f.toolbar.snapToCorner("c");
+    const QPointF bottomRight(2180 + 400, 2440 + 300);
+    EXPECT_EQ(*f.ops.state().toolbarPinnedPosition,
+              QPointF(bottomRight.x() - 372, bottomRight.y() - 292));
+
+    ToolbarFixture unlaid;
+    CanvasOperations ops(unlaid.service);
+    FormatToolbarModel toolbar(ops);
+    toolbar.snapToCorner("a");
+    EXPECT_FALSE(ops.state().toolbarPinned);
+}
+
+} // namespace
+} // namespace tavora::mindmaps
