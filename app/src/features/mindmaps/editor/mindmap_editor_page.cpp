@@ -49,10 +49,6 @@ const QString kAmend = QStringLiteral("Amend");
 const QString kLines = QStringLiteral("Lines");
 const QString kOrganise = QStringLiteral("Organise");
 const QString kProperties = QStringLiteral("Properties");
-const QString kLink = QStringLiteral("Link");
-const QString kFocus = QStringLiteral("Focus");
-const QString kTest = QStringLiteral("Test");
-const QString kVerify = QStringLiteral("Verify");
 
 constexpr int kPropertiesWidth = 300;
 constexpr int kStatusBarHeight = 30;
