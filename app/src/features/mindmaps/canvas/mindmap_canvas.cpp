@@ -336,8 +336,9 @@ void MindMapCanvas::syncFormatToolbar()
     }
     m_formatToolbar->showFor(id);
     m_formatProxy->setPos(*at);
-    // One of its node's entries: nodes drawn after that node lie over it.
-    m_formatProxy->setZValue(item->zValue() + 0.5);
+    // Above every box, so that neighbours never cover the panel; the label editor and the
+    // marquee stay on top.
+    m_formatProxy->setZValue(kEditorZ - 1);
     m_formatProxy->show();
 }
 
