@@ -116,7 +116,6 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     m_propertiesLabel->setTextFormat(Qt::PlainText);
     m_propertiesLabel->setWordWrap(true);
     properties->addWidget(m_propertiesLabel);
-    properties->addStretch(1);
     m_propertiesLabel->hide();
     properties->setContentsMargins(0, 0, 0, 0);
     m_panel = new NodePropertiesPanel(&m_state->service(), QString(), m_properties);
