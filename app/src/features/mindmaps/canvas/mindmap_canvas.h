@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "canvas_operations.h"
+#include "connection_visuals.h"
 #include "src/core/json.h"
 
 class QGraphicsPathItem;
@@ -19,6 +20,7 @@ class QGraphicsRectItem;
 
 namespace tavora::mindmaps {
 
+class ConnectionMenu;
 class LabelEditorItem;
 class LinkItem;
 class NodeItem;
@@ -63,6 +65,9 @@ public:
     // The open text-block dialog, if any.
     TextBlockDialog* textBlockDialog() const;
     int nodeItemCount() const { return int(m_nodeItems.size()); }
+    // The lines as last built, and the menu a line opens.
+    const ConnectionVisuals& connections() const { return m_connections; }
+    ConnectionMenu* connectionMenu() const { return m_connectionMenu; }
 
 signals:
     void nodeSelected(const QString& id); // empty: none
@@ -114,7 +119,6 @@ private:
     NodeView makeView(const mindmap::MindMapNode& node, QPointF centre, int depth,
                       const std::array<bool, 4>& sidesWithChildren) const;
     void refreshNodes(const QStringList& ids);
-    void refreshLinkColours();
     void syncEditor();
     void applyViewport();
     void requestCanvasFocus(const QString& reason);
@@ -141,9 +145,8 @@ private:
     bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
     bool m_autofocus = true;
-    // Tree-line colours by link key, re-read when the map's metadata changes.
-    Json m_linkMetadata;
-    QHash<QString, QRgb> m_linkColours;
+    ConnectionVisuals m_connections;
+    ConnectionMenu* m_connectionMenu = nullptr;
 };
 
 } // namespace tavora::mindmaps
