@@ -12,10 +12,10 @@ using mindmap::ConnectionLinePattern;
 
 namespace {
 
-// Flattening: about one point per 12 units of chord, within these bounds; the curve bends
-// once, so this keeps arc lengths well within a unit.
-constexpr double kUnitsPerSegment = 12.0;
-constexpr int kMinSegments = 8;
+// Flattening: about one point per 24 units of control polygon, within these bounds; the curve
+// bends once, so arc lengths stay within a fraction of a unit.
+constexpr double kUnitsPerSegment = 24.0;
+constexpr int kMinSegments = 6;
 constexpr int kMaxSegments = 512;
 // Far more text than 240 units can show at size 12; the rest is never measured.
 constexpr qsizetype kMaxLabelChars = 400;

@@ -135,6 +135,20 @@ struct ConnectionVisual {
     QRgb labelBackgroundColor = look::kDefaultLinkLabelBackground;
     bool isTree = false;
     bool dimmed = false;
+    // Everything but the path and the ids.
+    void copyStyleFrom(const ConnectionVisual& other)
+    {
+        color = other.color;
+        linePattern = other.linePattern;
+        arrowStyle = other.arrowStyle;
+        label = other.label;
+        labelMode = other.labelMode;
+        labelPosition = other.labelPosition;
+        labelOffset = other.labelOffset;
+        labelTextColor = other.labelTextColor;
+        labelBackgroundColor = other.labelBackgroundColor;
+        isTree = other.isTree;
+    }
     bool operator==(const ConnectionVisual&) const = default;
 };
 

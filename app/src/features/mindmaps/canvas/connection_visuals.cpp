@@ -22,7 +22,11 @@ void ConnectionVisuals::rebuild(const mindmap::MindMapService& service,
     const Json* styles =
         map.metadata.is_object() ? optObject(map.metadata, "treeLinkStyles") : nullptr;
     const bool anyStyle = styles && styles->is_object() && !styles->empty();
-    static const Json kDefaultStyle = mindmap::MindMapService::defaultTreeLinkStyle();
+    static const ConnectionVisual defaultLook = [] {
+        ConnectionVisual look;
+        applyTreeLinkStyle(look, mindmap::MindMapService::defaultTreeLinkStyle(), false, {});
+        return look;
+    }();
 
     m_treeLineVisuals.clear();
     m_treeLineOfDrawn.assign(drawn.size(), -1);
@@ -49,13 +53,20 @@ void ConnectionVisuals::rebuild(const mindmap::MindMapService& service,
         visual.path = buildConnectionPath(ends.start, ends.end);
         visual.parentId = parentId;
         visual.childId = childId;
-        const Json* style = &kDefaultStyle;
+        const Json* style = nullptr;
         if (anyStyle) {
             const auto found = styles->find(mindmap::treeLinkKey(parentId, childId).toStdString());
             if (found != styles->end() && found->is_object())
                 style = &*found;
         }
-        applyTreeLinkStyle(visual, *style, options.clean, child.node->style.borderColor);
+        if (style) {
+            applyTreeLinkStyle(visual, *style, options.clean, child.node->style.borderColor);
+        } else {
+            // Most lines have no style of their own: the default is read once per build.
+            visual.copyStyleFrom(defaultLook);
+            if (options.clean)
+                visual.color = parseColor(child.node->style.borderColor);
+        }
         visual.dimmed = dimmed(parentId, childId);
         m_treeLineOfDrawn[i] = int(m_treeLineVisuals.size());
         m_treeLineVisuals.push_back(std::move(visual));
