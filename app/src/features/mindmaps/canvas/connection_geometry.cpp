@@ -12,10 +12,10 @@ using mindmap::ConnectionLinePattern;
 
 namespace {
 
-// Flattening: about one point per 24 units of control polygon, within these bounds; the curve
+// Flattening: about one point per 24 units between the ends, within these bounds; the curve
 // bends once, so arc lengths stay within a fraction of a unit.
 constexpr double kUnitsPerSegment = 24.0;
-constexpr int kMinSegments = 6;
+constexpr int kMinSegments = 4;
 constexpr int kMaxSegments = 512;
 // Far more text than 240 units can show at size 12; the rest is never measured.
 constexpr qsizetype kMaxLabelChars = 400;
@@ -125,9 +125,10 @@ FlatCurve::FlatCurve(const ConnectionPath& path)
     const QPointF a = path.start, b = path.control1, c = path.control2, d = path.end;
     if (!finitePoint(a) || !finitePoint(b) || !finitePoint(c) || !finitePoint(d))
         return;
-    const double chord = std::hypot(b.x() - a.x(), b.y() - a.y()) +
-                         std::hypot(c.x() - b.x(), c.y() - b.y()) +
-                         std::hypot(d.x() - c.x(), d.y() - c.y());
+    const double span = std::hypot(d.x() - a.x(), d.y() - a.y());
+    const double chord = span > 0 ? span
+                                  : std::hypot(b.x() - a.x(), b.y() - a.y()) +
+                                        std::hypot(c.x() - b.x(), c.y() - b.y());
     if (!std::isfinite(chord) || chord <= 0)
         return;
     const int segments = std::clamp(int(chord / kUnitsPerSegment), kMinSegments, kMaxSegments);
