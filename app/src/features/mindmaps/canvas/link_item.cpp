@@ -14,6 +14,11 @@ namespace tavora::mindmaps {
 namespace {
 
 constexpr double kSmoothScale = 0.35;
+// Below this many screen pixels per dash period the pattern is drawn by the pen.
+constexpr double kPiecewisePatternPixels = 4.0;
+// Label text smaller than this many screen pixels is not drawn; its box still is.
+constexpr double kLegibleTextPixels = 3.0;
+constexpr double kVisiblePixels = 1.0;
 
 QFont labelFont()
 {
@@ -86,15 +91,16 @@ void LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         option->exposedRect.adjusted(-kConnectionStrokeWidth, -kConnectionStrokeWidth,
                                      kConnectionStrokeWidth, kConnectionStrokeWidth);
     drawStroke(painter, exposed, scale);
-    if (!m_heads.empty()) {
+    // Heads and labels under a pixel are left out: they would only darken the line.
+    if (!m_heads.empty() && kArrowLength * scale >= kVisiblePixels) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgba(m_visual.color));
         for (const QPolygonF& head : m_heads)
             if (head.boundingRect().intersects(exposed))
                 painter->drawPolygon(head);
     }
-    if (m_labelAt)
-        drawLabel(painter);
+    if (m_labelAt && (m_labelSize.height() + kLabelBoxPadY) * scale >= kVisiblePixels)
+        drawLabel(painter, kLabelFontSize * scale >= kLegibleTextPixels);
 }
 
 void LinkItem::drawStroke(QPainter* painter, const QRectF& exposed, double scale)
@@ -126,7 +132,14 @@ void LinkItem::drawStroke(QPainter* painter, const QRectF& exposed, double scale
             }
         }
     };
-    if (m_visual.linePattern != mindmap::ConnectionLinePattern::solid) {
+    const bool patterned = m_visual.linePattern != mindmap::ConnectionLinePattern::solid;
+    // Far out a dash is under a pixel: the pattern is drawn in screen pixels over the whole
+    // curve instead of piece by piece, which reads the same and costs one stroke.
+    if (patterned && (kDashLength + kPatternGap) * scale < kPiecewisePatternPixels) {
+        pen.setStyle(m_visual.linePattern == mindmap::ConnectionLinePattern::dashed ? Qt::DashLine
+                                                                                    : Qt::DotLine);
+        painter->setPen(pen);
+    } else if (patterned) {
         if (!m_piecesMade) {
             m_piecesMade = true;
             for (const PatternPiece& piece : patternPieces(m_curve.length(), m_visual.linePattern))
@@ -165,7 +178,7 @@ void LinkItem::drawStroke(QPainter* painter, const QRectF& exposed, double scale
     flush(int(points.size()) - 1);
 }
 
-void LinkItem::drawLabel(QPainter* painter) const
+void LinkItem::drawLabel(QPainter* painter, bool withText) const
 {
     const double w = m_labelSize.width();
     const double h = m_labelSize.height();
@@ -178,10 +191,14 @@ void LinkItem::drawLabel(QPainter* painter) const
                              QPointF((w + kLabelBoxPadX) / 2, (h + kLabelBoxPadY) / 2),
                          QSizeF(w + kLabelBoxPadX, h + kLabelBoxPadY));
         painter->drawRoundedRect(box, kLabelBoxRadius, kLabelBoxRadius);
+        if (!withText) {
+            painter->restore();
+            return;
+        }
         painter->setPen(QColor::fromRgba(m_visual.labelTextColor));
         painter->drawText(QRectF(m_labelAt->anchor - QPointF(w / 2, h / 2), QSizeF(w, h)),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_labelText);
-    } else {
+    } else if (withText) {
         painter->translate(m_labelAt->anchor);
         painter->rotate(m_labelAt->angle * 180 / std::numbers::pi);
         painter->setPen(QColor::fromRgba(m_visual.labelTextColor));

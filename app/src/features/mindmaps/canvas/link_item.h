@@ -26,7 +26,7 @@ public:
 
 private:
     void drawStroke(QPainter* painter, const QRectF& exposed, double scale);
-    void drawLabel(QPainter* painter) const;
+    void drawLabel(QPainter* painter, bool withText) const;
 
     ConnectionVisual m_visual;
     FlatCurve m_curve{ConnectionPath{}};
