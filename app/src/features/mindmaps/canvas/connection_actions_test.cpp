@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 #include "canvas_viewport.h"
@@ -301,6 +302,73 @@ TEST(ConnectionMenuOnCanvas, NothingNearOpensNothing)
     f.rightClick({-600, -600});
     QApplication::processEvents();
     EXPECT_FALSE(f.canvas.connectionMenu()->menu());
+}
+
+TEST(ConnectionMenuOnCanvas, ColourDialogTakesOnlyColoursAndCancelChangesNothing)
+{
+    MenuFixture f;
+    const FlatCurve curve(f.canvas.connections().connectionVisuals()[0].path);
+    const QPointF middle = curve.pointAt(curve.length() / 2) - QPointF(kCanvasHalf, kCanvasHalf);
+    const auto openColour = [&] {
+        f.rightClick(middle);
+        EXPECT_TRUE(waitFor([&] { return f.entry(kColourEntry); }));
+        f.entry(kColourEntry)->trigger();
+        EXPECT_TRUE(waitFor(
+            [&] { return qobject_cast<LinkColourDialog*>(f.canvas.connectionMenu()->dialog()); }));
+        return qobject_cast<LinkColourDialog*>(f.canvas.connectionMenu()->dialog());
+    };
+    LinkColourDialog* dialog = openColour();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Link colour");
+    EXPECT_EQ(dialog->field()->text(), "#999999");
+    QTest::keyClicks(dialog->field(), "x");
+    EXPECT_FALSE(dialog->applyButton()->isEnabled());
+    dialog->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(f.service.undoCount(), 0);
+
+    dialog = openColour();
+    ASSERT_TRUE(dialog);
+    dialog->field()->setText("#2196F3");
+    dialog->applyButton()->click();
+    ASSERT_TRUE(waitFor([&] {
+        const auto& lines = f.canvas.connections().connectionVisuals();
+        return !lines.empty() && lines[0].color == 0xFF2196F3;
+    }));
+    EXPECT_EQ(f.service.data().connections[0].color, "#2196F3");
+    EXPECT_EQ(f.service.undoCount(), 1);
+}
+
+TEST(ConnectionMenuOnCanvas, HostileLinesDrawAndHitQuickly)
+{
+    MindMapData map = linkedMap();
+    map.node("b")->xPosition = 1e300; // as a stored map could hold it before it is read
+    map = MindMapData::fromJson(map.toJson());
+    map.connections.append(mindmap::NodeConnection({.id = "self",
+                                                    .sourceNodeId = "a",
+                                                    .targetNodeId = "a",
+                                                    .arrowStyle = ConnectionArrowStyle::both}));
+    map.connections.append(
+        mindmap::NodeConnection({.id = "far",
+                                 .sourceNodeId = "root",
+                                 .targetNodeId = "b",
+                                 .label = QString(200'000, u'x') + "\n<b>bold</b>",
+                                 .linePattern = ConnectionLinePattern::dotted,
+                                 .labelPosition = std::numeric_limits<double>::quiet_NaN(),
+                                 .labelOffset = 1e308}));
+    map.connections.append(
+        mindmap::NodeConnection({.id = "dangling", .sourceNodeId = "a", .targetNodeId = "none"}));
+    MindMapService service(std::move(map));
+    EXPECT_EQ(service.getNode("b")->xPosition, mindmap::kMaxCoordinate);
+    MindMapCanvas canvas(service);
+    canvas.resize(640, 480);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.refresh();
+    EXPECT_EQ(canvas.connections().connectionVisuals().size(), 3u) << "the dangling one is skipped";
+    canvas.fitAllNodes();
+    EXPECT_FALSE(canvas.viewport()->grab().toImage().isNull());
+    EXPECT_FALSE(canvas.connections().hitTest(mapToCanvas({-5e5, 9e5})));
 }
 
 } // namespace

@@ -381,6 +381,29 @@ TEST(ConnectionVisuals, TreeLinesInSideOrderSkippingHiddenAndFolded)
     }
 }
 
+TEST(ConnectionVisuals, CleanModeColoursLinesByTheirChild)
+{
+    MindMapData map = fourSidedMap();
+    map.node("r")->style.borderColor = "#123456";
+    map.node("l")->style.borderColor = "#654321";
+    MindMapService service(std::move(map));
+    service.updateTreeLinkStyle(mindmap::kRootId, "l", {.color = "#FF0000"});
+    for (const bool clean : {false, true}) {
+        ConnectionVisuals visuals;
+        visuals.rebuild(service, walkDrawnTree(service.data()), {.clean = clean});
+        for (const ConnectionVisual& v : visuals.treeLineVisuals()) {
+            QRgb expected = look::kDefaultLinkColour;
+            if (*v.childId == "l")
+                expected = clean ? 0xFF654321 : 0xFFFF0000;
+            else if (*v.childId == "r" && clean)
+                expected = 0xFF123456;
+            else if (clean)
+                expected = 0xFFCCCCCC; // the default border
+            EXPECT_EQ(v.color, expected) << clean << " " << v.childId->toStdString();
+        }
+    }
+}
+
 TEST(ConnectionVisuals, FreeConnectionsToMissingNodesAreSkippedAndFocusDims)
 {
     MindMapData map = fourSidedMap();
