@@ -16,6 +16,8 @@ namespace {
 constexpr double kSmoothScale = 0.35;
 // Below this many screen pixels per dash period the pattern is drawn by the pen.
 constexpr double kPiecewisePatternPixels = 4.0;
+// Below this many the pattern is shown as a lighter plain line.
+constexpr double kPenPatternPixels = 1.5;
 // Label text smaller than this many screen pixels is not drawn; its box still is.
 constexpr double kLegibleTextPixels = 3.0;
 constexpr double kVisiblePixels = 1.0;
@@ -135,7 +137,18 @@ void LinkItem::drawStroke(QPainter* painter, const QRectF& exposed, double scale
     const bool patterned = m_visual.linePattern != mindmap::ConnectionLinePattern::solid;
     // Far out a dash is under a pixel: the pattern is drawn in screen pixels over the whole
     // curve instead of piece by piece, which reads the same and costs one stroke.
-    if (patterned && (kDashLength + kPatternGap) * scale < kPiecewisePatternPixels) {
+    const double periodPixels = (kDashLength + kPatternGap) * scale;
+    if (patterned && periodPixels < kPenPatternPixels) {
+        // Closer than that the pattern cannot be told apart: a plain line as light as the
+        // pattern's share of ink.
+        const double share = m_visual.linePattern == mindmap::ConnectionLinePattern::dashed
+                                 ? kDashLength / (kDashLength + kPatternGap)
+                                 : kDotLength / (kDotLength + kPatternGap);
+        QColor light = colour;
+        light.setAlphaF(float(colour.alphaF() * share));
+        pen.setColor(light);
+        painter->setPen(pen);
+    } else if (patterned && periodPixels < kPiecewisePatternPixels) {
         pen.setStyle(m_visual.linePattern == mindmap::ConnectionLinePattern::dashed ? Qt::DashLine
                                                                                     : Qt::DotLine);
         painter->setPen(pen);
