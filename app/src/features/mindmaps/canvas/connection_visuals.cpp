@@ -32,6 +32,9 @@ void ConnectionVisuals::rebuild(const mindmap::MindMapService& service,
     m_treeLineOfDrawn.assign(drawn.size(), -1);
     // A hidden link hides every line below its child: blocked passes down the walk.
     std::vector<bool> blocked(drawn.size(), false);
+    std::vector<QSizeF> boxes(drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        boxes[i] = boxSize(drawn[i].node->style);
     for (size_t i = 0; i < drawn.size(); ++i) {
         const VisibleNode& child = drawn[i];
         if (child.parentIndex < 0)
@@ -47,8 +50,8 @@ void ConnectionVisuals::rebuild(const mindmap::MindMapService& service,
         if (hidden)
             continue;
         const LineEnds ends =
-            treeLineEnds(child.side, parent.centre, boxSize(parent.node->style), child.centre,
-                         boxSize(child.node->style), options.clean, parentId == mindmap::kRootId);
+            treeLineEnds(child.side, parent.centre, boxes[size_t(child.parentIndex)], child.centre,
+                         boxes[i], options.clean, parentId == mindmap::kRootId);
         ConnectionVisual visual;
         visual.path = buildConnectionPath(ends.start, ends.end);
         visual.parentId = parentId;

@@ -20,7 +20,8 @@ constexpr double kPiecewisePatternPixels = 4.0;
 constexpr double kPenPatternPixels = 1.5;
 // Label text smaller than this many screen pixels is not drawn; its box still is.
 constexpr double kLegibleTextPixels = 3.0;
-constexpr double kVisiblePixels = 1.0;
+// Arrow heads and label boxes smaller than this many screen pixels are left out.
+constexpr double kVisiblePixels = 2.5;
 
 QFont labelFont()
 {
@@ -93,7 +94,7 @@ void LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
         option->exposedRect.adjusted(-kConnectionStrokeWidth, -kConnectionStrokeWidth,
                                      kConnectionStrokeWidth, kConnectionStrokeWidth);
     drawStroke(painter, exposed, scale);
-    // Heads and labels under a pixel are left out: they would only darken the line.
+    // Heads and labels of a few pixels are left out: they would only be specks on the line.
     if (!m_heads.empty() && kArrowLength * scale >= kVisiblePixels) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgba(m_visual.color));
