@@ -6,7 +6,9 @@
 // painted into an image. MindMapCanvas/ZoomRepaint/<zoom>: the view zoomed in or out by 1.1
 // about its centre and painted. At zoom 1 a few dozen nodes are in view; the fitted view shows
 // all 5,000. MindMapCanvas/DragStep: one pointer movement of a node drag (the map written
-// through the service, the canvas brought up to date) and the repaint. Goal: at most 16 ms per
+// through the service, the canvas brought up to date) and the repaint.
+// MindMapCanvas/StyledPanRepaint/<zoom>: as PanRepaint with 1,000 free connections added, dashed
+// and dotted, with arrow heads at both ends and boxed or inline labels. Goal: at most 16 ms per
 // repaint.
 
 #include <QApplication>
@@ -60,11 +62,33 @@ MindMapData bigMap()
     return map;
 }
 
+constexpr int kStyledConnections = 1000;
+
+MindMapData styledMap()
+{
+    MindMapData map = bigMap();
+    for (int k = 0; k < kStyledConnections; ++k) {
+        const int b = k % kBranches;
+        const int l = (k * 7) % kLeavesPerBranch;
+        map.connections.append(mindmap::NodeConnection(
+            {.id = QStringLiteral("k%1").arg(k),
+             .sourceNodeId = QStringLiteral("b%1l%2").arg(b).arg(l),
+             .targetNodeId = QStringLiteral("b%1l%2").arg((b + 2) % kBranches).arg(l),
+             .label = QStringLiteral("link %1").arg(k),
+             .arrowStyle = mindmap::ConnectionArrowStyle::both,
+             .linePattern = k % 2 ? mindmap::ConnectionLinePattern::dashed
+                                  : mindmap::ConnectionLinePattern::dotted,
+             .labelMode = k % 3 ? mindmap::ConnectionLabelMode::box
+                                : mindmap::ConnectionLabelMode::inlineText}));
+    }
+    return map;
+}
+
 struct Scene {
-    mindmap::MindMapService service{bigMap()};
+    mindmap::MindMapService service;
     MindMapCanvas canvas{service};
     QImage image{1280, 800, QImage::Format_ARGB32_Premultiplied};
-    explicit Scene(bool fitted)
+    explicit Scene(bool fitted, MindMapData map = bigMap()) : service(std::move(map))
     {
         canvas.resize(1280, 800);
         canvas.show();
@@ -81,9 +105,9 @@ struct Scene {
     }
 };
 
-void panRepaint(benchmark::State& state)
+void panRepaint(benchmark::State& state, bool styled)
 {
-    Scene scene(state.range(0) == 0);
+    Scene scene(state.range(0) == 0, styled ? styledMap() : bigMap());
     int step = 0;
     for (auto _ : state) {
         const int dx = (step++ / 20) % 2 ? 7 : -7;
@@ -130,7 +154,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Range 1: zoom 1; range 0: the whole map fitted.
-    benchmark::RegisterBenchmark("MindMapCanvas/PanRepaint", panRepaint)
+    benchmark::RegisterBenchmark("MindMapCanvas/PanRepaint", panRepaint, false)
         ->Arg(1)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
@@ -139,6 +163,10 @@ int main(int argc, char** argv)
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("MindMapCanvas/DragStep", dragStep)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MindMapCanvas/StyledPanRepaint", panRepaint, true)
+        ->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,43 +1,42 @@
 #pragma once
 
-// One line of the canvas: a tree line (a smooth curve leaving and entering its boxes square
-// to their sides) or a free connection (straight). A long line is drawn only where it crosses
-// the exposed area, so panning near a map's far-reaching lines stays cheap.
+// One line of the canvas: a tree line or a free connection, drawn as its curve with its
+// pattern, arrow heads and label. A long line is drawn only where it crosses the exposed area,
+// so panning near a map's far-reaching lines stays cheap.
 
 #include <QGraphicsItem>
 #include <QPolygonF>
-#include <QRgb>
+#include <optional>
+#include <vector>
+
+#include "connection_geometry.h"
 
 namespace tavora::mindmaps {
 
-struct LinkSpec {
-    QPointF start, end;
-    QRgb colour = 0;
-    bool vertical = false; // the curve leaves and enters vertically
-    bool straight = false;
-    bool dashed = false;
-    bool dimmed = false;
-    bool operator==(const LinkSpec&) const = default;
-};
-
-// The curve as a polyline; more points for longer lines.
-QPolygonF linkPolyline(const LinkSpec& spec);
-
 class LinkItem : public QGraphicsItem {
 public:
-    explicit LinkItem(const LinkSpec& spec);
+    explicit LinkItem(const ConnectionVisual& visual);
 
-    const LinkSpec& spec() const { return m_spec; }
-    void setSpec(const LinkSpec& spec);
-    const QPolygonF& polyline() const { return m_points; }
+    const ConnectionVisual& visual() const { return m_visual; }
+    void setVisual(const ConnectionVisual& visual);
     quint64 generation = 0;
 
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
-    LinkSpec m_spec;
-    QPolygonF m_points;
+    void drawStroke(QPainter* painter, const QRectF& exposed, double scale);
+    void drawLabel(QPainter* painter, bool withText) const;
+
+    ConnectionVisual m_visual;
+    FlatCurve m_curve{ConnectionPath{}};
+    std::vector<QPolygonF> m_heads;
+    std::optional<LabelPlacement> m_labelAt;
+    QString m_labelText; // cut to the label's width
+    QSizeF m_labelSize;
+    // Dash or dot pieces, made on first paint: most lines are never patterned or never seen.
+    std::vector<QPolygonF> m_pieces;
+    bool m_piecesMade = false;
     QRectF m_bounds;
 };
 

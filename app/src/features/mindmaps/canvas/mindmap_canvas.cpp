@@ -15,6 +15,7 @@
 
 #include "canvas_commands.h"
 #include "format_toolbar.h"
+#include "connection_menu.h"
 #include "label_editor_item.h"
 #include "link_item.h"
 #include "mindmap_canvas_look.h"
@@ -30,7 +31,8 @@ namespace {
 
 // Pan reaches this far past the plane on every side; far beyond any map a user can make.
 constexpr double kSceneReach = 100'000.0;
-constexpr double kLinkZ = -1.0;
+constexpr double kLinkZ = -2.0;
+constexpr double kConnectionZ = -1.0;
 constexpr double kMarqueeZ = 1e9;
 constexpr double kEditorZ = 1e9 - 1;
 constexpr double kWheelZoomStep = 1.1;
@@ -38,18 +40,6 @@ constexpr double kWheelZoomStep = 1.1;
 bool commandHeld(Qt::KeyboardModifiers modifiers)
 {
     return modifiers & (Qt::ControlModifier | Qt::MetaModifier);
-}
-
-// Where the ray from a box centre toward a point leaves the box.
-QPointF edgePoint(QPointF centre, QPointF toward, QSizeF box)
-{
-    const QPointF d = toward - centre;
-    if (d.isNull())
-        return centre;
-    const double tx = d.x() != 0 ? (box.width() / 2) / std::abs(d.x()) : INFINITY;
-    const double ty = d.y() != 0 ? (box.height() / 2) / std::abs(d.y()) : INFINITY;
-    const double t = std::min({tx, ty, 1.0});
-    return centre + d * t;
 }
 
 } // namespace
@@ -101,6 +91,14 @@ MindMapCanvas::MindMapCanvas(mindmap::MindMapService& service, QWidget* parent)
     m_ops.setCallbacks(std::move(callbacks));
     setUpCommands();
     connect(&m_service, &mindmap::MindMapService::changed, this, &MindMapCanvas::requestSync);
+    m_connectionMenu = new ConnectionMenu(
+        m_service, [this](QPointF p) { return m_connections.hitTest(p); }, this);
+    connect(this, &MindMapCanvas::connectionMenuRequested, this, [this](QPointF canvasPoint) {
+        if (m_syncPending)
+            sync();
+        m_connectionMenu->showAt(canvasPoint, viewport()->mapToGlobal(mapFromScene(canvasPoint)));
+    });
+    connect(m_connectionMenu, &ConnectionMenu::applied, this, &MindMapCanvas::refresh);
     sync();
 }
 
@@ -222,25 +220,6 @@ void MindMapCanvas::requestSync()
         if (m_syncPending)
             sync();
     });
-}
-
-void MindMapCanvas::refreshLinkColours()
-{
-    const Json& metadata = m_service.data().metadata;
-    const Json* styles = metadata.is_object() ? optObject(metadata, "treeLinkStyles") : nullptr;
-    static const Json kNoStyles = Json::object();
-    const Json& current = styles && styles->is_object() ? *styles : kNoStyles;
-    if (current == m_linkMetadata)
-        return;
-    m_linkMetadata = current;
-    m_linkColours.clear();
-    for (auto it = current.begin(); it != current.end(); ++it) {
-        if (!it.value().is_object())
-            continue;
-        const auto colour = it.value().find("color");
-        if (colour != it.value().end() && colour->is_string())
-            m_linkColours.insert(QString::fromStdString(it.key()), parseColor(toQString(*colour)));
-    }
 }
 
 void MindMapCanvas::sync()
@@ -396,106 +375,37 @@ void MindMapCanvas::syncLinks(const std::vector<VisibleNode>& drawn,
                               const std::vector<NodeItem*>& items,
                               const std::vector<bool>& lineShown)
 {
+    Q_UNUSED(lineShown);
     const MindMapCanvasState& st = m_ops.state();
-    const bool clean = st.modes.clean;
-    refreshLinkColours();
+    m_connections.rebuild(m_service, drawn,
+                          {.clean = st.modes.clean, .focusedNodeIds = &st.focusedNodeIds});
+    const std::vector<ConnectionVisual>& treeLines = m_connections.treeLineVisuals();
+    const std::vector<int>& lineOf = m_connections.treeLineOfDrawn();
     for (size_t index = 0; index < drawn.size(); ++index) {
         NodeItem* childItem = items[index];
-        if (!lineShown[index]) {
+        if (lineOf[index] < 0) {
             delete childItem->parentLink;
             childItem->parentLink = nullptr;
             continue;
         }
-        const VisibleNode& childVisible = drawn[index];
-        const VisibleNode& parentVisible = drawn[size_t(childVisible.parentIndex)];
-        const QString& parentId = parentVisible.node->id;
-        const QString& childId = childVisible.node->id;
-        const QPointF p = parentVisible.centre;
-        const QPointF c = childVisible.centre;
-        const QSizeF pSize = items[size_t(childVisible.parentIndex)]->view().box;
-        const QSizeF cSize = childItem->view().box;
-        const Side side = childVisible.side;
-        const double pw = pSize.width(), ph = pSize.height();
-        const double cw = cSize.width(), ch = cSize.height();
-        QPointF start, end;
-        switch (side) {
-        case Side::right:
-            start = {p.x() + pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)};
-            end = {c.x() - cw / 2, c.y()};
-            break;
-        case Side::left:
-            start = {p.x() - pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)};
-            end = {c.x() + cw / 2, c.y()};
-            break;
-        case Side::bottom:
-            start = {std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() + ph / 2};
-            end = {c.x(), c.y() - ch / 2};
-            break;
-        case Side::top:
-            start = {std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() - ph / 2};
-            end = {c.x(), c.y() + ch / 2};
-            break;
-        }
-        bool vertical = side == Side::top || side == Side::bottom;
-        QRgb colour = m_linkColours.isEmpty()
-                          ? look::kDefaultLinkColour
-                          : m_linkColours.value(mindmap::treeLinkKey(parentId, childId),
-                                                look::kDefaultLinkColour);
-        if (clean) {
-            // Lines run along the bottom edges of underlined nodes.
-            const bool horizontal = std::abs(c.x() - p.x()) >= std::abs(c.y() - p.y());
-            const bool right = p.x() <= c.x();
-            const bool below = p.y() <= c.y();
-            vertical = !horizontal;
-            if (horizontal) {
-                if (parentId != mindmap::kRootId)
-                    start = {right ? p.x() + pw / 2 + 2 : p.x() - pw / 2 - 2,
-                             p.y() + ph / 2 - 1.25};
-                end = {right ? c.x() - cw / 2 - 2 : c.x() + cw / 2 + 2, c.y() + ch / 2 - 1.25};
-            } else {
-                end = {c.x(), below ? c.y() - ch / 2 - 2 : c.y() + ch / 2 + 2};
-            }
-            colour = parseColor(childVisible.node->style.borderColor);
-        }
-        const bool dimmed = st.focusedNodeIds && !(st.focusedNodeIds->contains(parentId) &&
-                                                   st.focusedNodeIds->contains(childId));
-        const LinkSpec spec{start, end, colour, vertical, false, false, dimmed};
+        const ConnectionVisual& visual = treeLines[size_t(lineOf[index])];
         if (!childItem->parentLink) {
-            childItem->parentLink = new LinkItem(spec);
+            childItem->parentLink = new LinkItem(visual);
             childItem->parentLink->setZValue(kLinkZ);
             m_scene->addItem(childItem->parentLink);
         } else {
-            childItem->parentLink->setSpec(spec);
+            childItem->parentLink->setVisual(visual);
         }
     }
-
-    const QPointF origin = mapToCanvas({0, 0});
-    for (const mindmap::NodeConnection& k : m_service.data().connections) {
-        const auto box = [&](const QString& id) -> std::pair<QPointF, std::optional<QSizeF>> {
-            const NodeItem* item = m_nodeItems.value(id);
-            if (item)
-                return {item->view().centre, item->view().box};
-            const MindMapNode* node = m_service.getNode(id);
-            if (!node)
-                return {origin, std::nullopt};
-            return {mapToCanvas(m_service.getNodeAbsolutePosition(id)), boxSize(node->style)};
-        };
-        const auto [s0, sSize] = box(k.sourceNodeId);
-        const auto [t0, tSize] = box(k.targetNodeId);
-        const QPointF start = sSize ? edgePoint(s0, t0, *sSize) : s0;
-        const QPointF end = tSize ? edgePoint(t0, s0, *tSize) : t0;
-        const bool dimmed = st.focusedNodeIds && !(st.focusedNodeIds->contains(k.sourceNodeId) &&
-                                                   st.focusedNodeIds->contains(k.targetNodeId));
-        const LinkSpec spec{start, end,  parseColor(k.color),
-                            false, true, k.linePattern != mindmap::ConnectionLinePattern::solid,
-                            dimmed};
-        LinkItem*& link = m_connectionLinks[k.id];
+    // Free connections are drawn over the tree lines.
+    for (const ConnectionVisual& visual : m_connections.connectionVisuals()) {
+        LinkItem*& link = m_connectionLinks[*visual.connectionId];
         if (!link) {
-            link = new LinkItem(spec);
-            link->setZValue(kLinkZ);
+            link = new LinkItem(visual);
+            link->setZValue(kConnectionZ);
             m_scene->addItem(link);
         } else {
-            link->setSpec(spec);
+            link->setVisual(visual);
         }
         link->generation = m_generation;
     }

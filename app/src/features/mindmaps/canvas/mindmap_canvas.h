@@ -15,6 +15,7 @@
 
 #include "canvas_operations.h"
 #include "format_toolbar_model.h"
+#include "connection_visuals.h"
 #include "src/core/json.h"
 
 class QGraphicsPathItem;
@@ -24,6 +25,7 @@ namespace tavora::mindmaps {
 
 class CanvasCommands;
 struct CanvasOpenCommand;
+class ConnectionMenu;
 class LabelEditorItem;
 class LinkItem;
 class NodeItem;
@@ -77,6 +79,9 @@ public:
     // The floating "Format" panel; null until first shown.
     FormatToolbar* formatToolbar() const { return m_formatToolbar; }
     FormatToolbarModel& formatToolbarModel() { return m_formatModel; }
+    // The lines as last built, and the menu a line opens.
+    const ConnectionVisuals& connections() const { return m_connections; }
+    ConnectionMenu* connectionMenu() const { return m_connectionMenu; }
 
 signals:
     void nodeSelected(const QString& id); // empty: none
@@ -132,7 +137,6 @@ private:
     NodeView makeView(const mindmap::MindMapNode& node, QPointF centre, int depth,
                       const std::array<bool, 4>& sidesWithChildren) const;
     void refreshNodes(const QStringList& ids);
-    void refreshLinkColours();
     void syncEditor();
     void syncFormatToolbar();
     void applyViewport();
@@ -163,14 +167,13 @@ private:
     bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
     bool m_autofocus = true;
-    // Tree-line colours by link key, re-read when the map's metadata changes.
-    Json m_linkMetadata;
-    QHash<QString, QRgb> m_linkColours;
     std::unique_ptr<CanvasCommands> m_commands;
     std::function<QList<CanvasOpenCommand>()> m_openCommands;
     FormatToolbarModel m_formatModel{m_ops};
     QGraphicsProxyWidget* m_formatProxy = nullptr;
     FormatToolbar* m_formatToolbar = nullptr;
+    ConnectionVisuals m_connections;
+    ConnectionMenu* m_connectionMenu = nullptr;
 };
 
 } // namespace tavora::mindmaps

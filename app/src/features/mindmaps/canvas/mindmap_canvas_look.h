@@ -22,6 +22,8 @@ inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kDragHandle = 0xDE000000; // black at 87 %
 inline constexpr QRgb kMarqueeGrey = 0xFF9E9E9E;
 inline constexpr QRgb kDefaultLinkColour = 0xFF999999;
+inline constexpr QRgb kDefaultLinkLabelText = 0xFF000000;
+inline constexpr QRgb kDefaultLinkLabelBackground = 0xFFFFFFFF;
 inline constexpr QRgb kFloatingTextColour = 0xFF444444;
 inline constexpr QRgb kShadowBlack = 0xFF000000;
 inline constexpr QRgb kPlusShadow = 0x26000000; // black at 38 of 255
@@ -32,6 +34,12 @@ inline constexpr QRgb kTextBlockTitleBar = 0xFFEEEEEE;
 // The floating text node's colours as the map stores them.
 inline constexpr auto kTransparentText = "transparent";
 inline constexpr auto kFloatingTextColourText = "#444444";
+// A tree line's colours as its stored style holds them when it names none.
+inline constexpr auto kDefaultLinkColourText = "#999999";
+inline constexpr auto kDefaultLinkLabelTextText = "#000000";
+inline constexpr auto kDefaultLinkLabelBackgroundText = "#FFFFFF";
+// The colour field's label, with its example colour.
+inline constexpr auto kLinkColourFieldLabel = "Hex colour (e.g. #2196F3)";
 
 // The format panel's two palettes, as colour texts the map stores.
 inline const QStringList kFillPalette = {QStringLiteral("#FFFFFF"), QStringLiteral("#FFF9C4"),

@@ -258,8 +258,8 @@ MindMapNode MindMapNode::fromJson(const Json& object, const Timestamp& now)
     n.assignedTo = optString(object, "assignedTo");
     n.dueDate = optTime(object, "dueDate");
     n.priority = readPriority(object, "priority");
-    n.xPosition = optFinite(object, "xPosition");
-    n.yPosition = optFinite(object, "yPosition");
+    n.xPosition = boundedCoordinate(optFinite(object, "xPosition"));
+    n.yPosition = boundedCoordinate(optFinite(object, "yPosition"));
     n.createdAt = readTime(object, "createdAt", now);
     n.modifiedAt = readTime(object, "modifiedAt", now);
     return n;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,24 @@ TEST(MindMapJson, NonFiniteNumbersAreRefused)
     EXPECT_EQ(n["style"]["opacity"], 1.0);
     EXPECT_EQ(written["connections"][0]["labelPosition"], 0.5);
     EXPECT_EQ(written["connections"][0]["labelOffset"], 0.0);
+}
+
+TEST(MindMapJson, FarPositionsAreHeldNearThePlane)
+{
+    struct Case {
+        const char* json;
+        std::optional<double> x, y;
+    };
+    const std::vector<Case> cases = {
+        {R"({"label":"n","xPosition":1e300,"yPosition":-1e300})", kMaxCoordinate, -kMaxCoordinate},
+        {R"({"label":"n","xPosition":-2500.5,"yPosition":999999})", -2500.5, 999999.0},
+        {R"({"label":"n","xPosition":1.7976931348623157e308})", kMaxCoordinate, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const MindMapNode read = MindMapNode::fromJson(parsed(c.json), may1());
+        EXPECT_EQ(read.xPosition, c.x) << c.json;
+        EXPECT_EQ(read.yPosition, c.y) << c.json;
+    }
 }
 
 TEST(MindMapJson, WrongKindsFailTheWholeRead)

@@ -1,7 +1,9 @@
 #include "src/shared/models/mindmap/mindmap_model.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "src/shared/models/assign_if_given.h"
@@ -33,6 +35,13 @@ void applyPatternRule(ConnectionLinePattern& pattern, bool& isDashed)
 }
 
 } // namespace
+
+std::optional<double> boundedCoordinate(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return std::clamp(*value, -kMaxCoordinate, kMaxCoordinate);
+}
 
 QLatin1String nodeShapeName(NodeShape value)
 {

@@ -28,6 +28,11 @@ inline const QString kRootEmoji = QStringLiteral("🎯");
 inline constexpr int kMaxNodes = 50'000;
 inline constexpr int kMaxConnections = 50'000;
 inline constexpr int kMaxTreeDepth = 256;
+// Node positions read from outside are held within this distance of the origin on each axis,
+// far beyond any map a user draws, so the lines between nodes stay finite to walk.
+inline constexpr double kMaxCoordinate = 1e6;
+// A read coordinate: none stays none, a non-finite one becomes none, others are clamped.
+std::optional<double> boundedCoordinate(std::optional<double> value);
 
 // Each enumeration is stored by its values' names, exactly as spelt here.
 enum class NodeShape {

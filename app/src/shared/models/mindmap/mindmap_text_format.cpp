@@ -560,8 +560,8 @@ void applyNodeField(PendingNode& p, QStringView key, QStringView value)
         const std::optional<double> x = parts.size() == 2 ? finiteReal(parts[0]) : std::nullopt;
         const std::optional<double> y = parts.size() == 2 ? finiteReal(parts[1]) : std::nullopt;
         if (x && y) {
-            n.xPosition = x;
-            n.yPosition = y;
+            n.xPosition = boundedCoordinate(x);
+            n.yPosition = boundedCoordinate(y);
         }
     } else if (key == u"notes") {
         n.notes = unescaped(value);

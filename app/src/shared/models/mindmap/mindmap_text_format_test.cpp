@@ -106,7 +106,7 @@ TEST(MindMapTextFormat, WrittenMapsReadBackUnchanged)
          [](MindMapData& m) {
              MindMapNode& a = addChild(m, kRootId, "id with: colon", "A");
              a.xPosition = -12.5;
-             a.yPosition = 1e21;
+             a.yPosition = -kMaxCoordinate;
              a.tags = {"x, y", "z", "back\\slash"};
              a.style.isBold = true;
              a.style.isStrikethrough = true;
@@ -295,6 +295,21 @@ TEST(MindMapTextFormat, UnreadableTextIsRefusedOrRepaired)
             EXPECT_FALSE(map->repairTree().changedAnything());
         }
     }
+}
+
+TEST(MindMapTextFormat, FarPositionsAreHeldNearThePlane)
+{
+    MindMapData map = mapTitled("T");
+    addChild(map, kRootId, "far", "Far").xPosition = 1.0;
+    QString text = writeMirel(map);
+    const qsizetype at = text.indexOf(QStringLiteral("position: 1.0 0.0"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    text.replace(at, 17, QStringLiteral("position: -1e300 1e300"));
+    const std::optional<MindMapData> read = readMirel(text, may1());
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->node("far"));
+    EXPECT_EQ(read->node("far")->xPosition, -kMaxCoordinate);
+    EXPECT_EQ(read->node("far")->yPosition, kMaxCoordinate);
 }
 
 TEST(MindMapTextFormat, HostileTextStaysCheap)
