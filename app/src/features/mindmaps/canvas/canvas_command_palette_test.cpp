@@ -10,6 +10,7 @@
 
 #include "canvas_command_palette.h"
 #include "canvas_commands.h"
+#include "canvas_test_support.h"
 #include "mindmap_canvas.h"
 #include "src/shared/widgets/dialogs.h"
 
@@ -20,37 +21,8 @@ using mindmap::MindMapData;
 using mindmap::MindMapNode;
 using mindmap::MindMapService;
 
-template <typename Predicate>
-bool waitFor(Predicate holds)
-{
-    QDeadlineTimer deadline(60'000);
-    while (!holds()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-MindMapData paletteSampleMap()
-{
-    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapNode child;
-    child.id = QStringLiteral("a");
-    child.parentId = mindmap::kRootId;
-    child.label = QStringLiteral("Alpha");
-    child.notes = QStringLiteral("right");
-    child.xPosition = 300;
-    child.yPosition = 0;
-    map.rootNode().childrenIds.append(child.id);
-    map.insertNode(child);
-    return map;
-}
-
 struct Fixture {
-    MindMapService service{paletteSampleMap()};
+    MindMapService service{test::mapWithOneChild(300, QStringLiteral("right"))};
     MindMapCanvas canvas{service};
     Fixture()
     {
@@ -99,19 +71,19 @@ TEST(CanvasCommandPalette, ListsCanvasAndOpenCommandsAndRunsTheChosenOne)
     });
     f.canvas.setSelectedNodeId("a");
     QTest::keyClick(&f.canvas, Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return f.palette() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.palette() != nullptr; }));
     CanvasCommandPalette* palette = f.palette();
     EXPECT_EQ(palette->model().filtered().size(), 24);
     EXPECT_EQ(palette->model().filtered().last().label, "Open set: Spanish");
-    ASSERT_TRUE(waitFor([&] { return palette->queryField()->hasFocus(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return palette->queryField()->hasFocus(); }));
     QTest::keyClicks(palette->queryField(), "bottom");
     ASSERT_EQ(palette->model().filtered().size(), 1);
     QTest::keyClick(palette->queryField(), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return f.palette() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.palette() == nullptr; }));
     EXPECT_EQ(f.childLabels("a"), QStringList{"New Node"});
 
     f.canvas.showShortcutPalette();
-    ASSERT_TRUE(waitFor([&] { return f.palette() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.palette() != nullptr; }));
     palette = f.palette();
     palette->queryField()->setText("zzz");
     EXPECT_TRUE(palette->emptyLabel()->isVisibleTo(palette));
@@ -119,7 +91,7 @@ TEST(CanvasCommandPalette, ListsCanvasAndOpenCommandsAndRunsTheChosenOne)
     EXPECT_EQ(f.palette(), palette);
     palette->queryField()->setText("spanish");
     QTest::keyClick(palette->queryField(), Qt::Key_Enter);
-    ASSERT_TRUE(waitFor([&] { return opened == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return opened == 1; }));
     EXPECT_EQ(f.palette(), nullptr);
 }
 
@@ -157,17 +129,17 @@ TEST(CanvasCommandPalette, AmendModeNeverOffersToDeleteTheRoot)
 {
     Fixture f;
     emit f.canvas.amendNodeTapped("root");
-    ASSERT_TRUE(waitFor([&] { return f.dialog() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.dialog() != nullptr; }));
     ASSERT_TRUE(f.button("Delete"));
     EXPECT_FALSE(f.button("Delete")->isEnabled());
     f.button("Cancel")->click();
-    ASSERT_TRUE(waitFor([&] { return f.dialog() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.dialog() == nullptr; }));
 
     emit f.canvas.amendNodeTapped("a");
-    ASSERT_TRUE(waitFor([&] { return f.dialog() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.dialog() != nullptr; }));
     ASSERT_TRUE(f.button("Delete")->isEnabled());
     f.button("Delete")->click();
-    ASSERT_TRUE(waitFor([&] { return !f.service.getNode("a"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.service.getNode("a"); }));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "canvas_test_support.h"
 #include "format_toolbar.h"
 #include "mindmap_canvas.h"
 
@@ -14,34 +15,6 @@ namespace {
 using mindmap::MindMapData;
 using mindmap::MindMapNode;
 using mindmap::MindMapService;
-
-template <typename Predicate>
-bool settles(Predicate holds)
-{
-    QDeadlineTimer deadline(10'000);
-    while (!holds()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-MindMapData formatSampleMap()
-{
-    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapNode child;
-    child.id = QStringLiteral("a");
-    child.parentId = mindmap::kRootId;
-    child.label = QStringLiteral("Alpha");
-    child.xPosition = -250;
-    child.yPosition = 0;
-    map.rootNode().childrenIds.append(child.id);
-    map.insertNode(child);
-    return map;
-}
 
 // A press in the view on one of the panel's buttons, as the user makes it.
 void clickPanelButton(MindMapCanvas& canvas, QAbstractButton* button)
@@ -54,7 +27,7 @@ void clickPanelButton(MindMapCanvas& canvas, QAbstractButton* button)
 
 TEST(FormatToolbar, ATapShowsThePanelWhoseButtonsChangeTheNode)
 {
-    MindMapService service(formatSampleMap());
+    MindMapService service(test::mapWithOneChild(-250));
     MindMapCanvas canvas(service);
     canvas.resize(900, 700);
     canvas.show();
@@ -62,22 +35,23 @@ TEST(FormatToolbar, ATapShowsThePanelWhoseButtonsChangeTheNode)
     canvas.refresh();
     const QPoint node = canvas.viewportPointOf(mapToCanvas({-250, 0})).toPoint();
     QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, node);
-    ASSERT_TRUE(settles([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return canvas.formatToolbar() && canvas.formatToolbar()->isVisible() &&
                canvas.formatToolbar()->nodeId() == "a";
     }));
 
     clickPanelButton(canvas, canvas.formatToolbar()->button(kSpanBold));
-    ASSERT_TRUE(settles([&] { return service.getNode("a")->style.isBold; }));
+    ASSERT_TRUE(test::waitUntil([&] { return service.getNode("a")->style.isBold; }));
     clickPanelButton(canvas,
                      canvas.formatToolbar()->button(kOutlineRow + u' ' + kOutlinePalette[1]));
-    ASSERT_TRUE(settles([&] { return service.getNode("a")->style.borderColor == "#1E88E5"; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return service.getNode("a")->style.borderColor == "#1E88E5"; }));
     // The press on the panel kept the node selected and the panel open.
     EXPECT_EQ(canvas.operations().state().toolbarNodeId, "a");
 
     QSignalSpy messages(&canvas, &MindMapCanvas::messageShown);
     clickPanelButton(canvas, canvas.formatToolbar()->button(kPasteStyleLabel));
-    ASSERT_TRUE(settles([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.first().at(0).toString(), "No style copied yet");
 
     ASSERT_TRUE(service.undo());
@@ -85,12 +59,12 @@ TEST(FormatToolbar, ATapShowsThePanelWhoseButtonsChangeTheNode)
     EXPECT_EQ(service.getNode("a")->style, mindmap::NodeStyle());
 
     clickPanelButton(canvas, canvas.formatToolbar()->button(QStringLiteral("close")));
-    ASSERT_TRUE(settles([&] { return !canvas.formatToolbar()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !canvas.formatToolbar()->isVisible(); }));
 }
 
 TEST(FormatToolbar, BoldWhileEditingStylesTheSelectedCharactersOnly)
 {
-    MindMapService service(formatSampleMap());
+    MindMapService service(test::mapWithOneChild(-250));
     MindMapCanvas canvas(service);
     canvas.resize(900, 700);
     canvas.show();
@@ -98,7 +72,7 @@ TEST(FormatToolbar, BoldWhileEditingStylesTheSelectedCharactersOnly)
     canvas.refresh();
     const QPoint node = canvas.viewportPointOf(mapToCanvas({-250, 0})).toPoint();
     QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, node);
-    ASSERT_TRUE(settles([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return canvas.editingNodeId() == "a" && canvas.formatToolbar() &&
                canvas.formatToolbar()->isVisible();
     }));
@@ -108,11 +82,11 @@ TEST(FormatToolbar, BoldWhileEditingStylesTheSelectedCharactersOnly)
     QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
     clickPanelButton(canvas, canvas.formatToolbar()->button(kSpanBold));
     // Still editing: the press on the panel belongs with the edit field.
-    ASSERT_TRUE(settles(
+    ASSERT_TRUE(test::waitUntil(
         [&] { return !canvas.operations().state().labelEdits.value("a").spans().empty(); }));
     EXPECT_EQ(canvas.editingNodeId(), "a");
     QTest::keyClick(&canvas, Qt::Key_Return);
-    ASSERT_TRUE(settles([&] { return canvas.editingNodeId().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return canvas.editingNodeId().isEmpty(); }));
     EXPECT_EQ(parseSpans(service.getNode("a")->label), (TextSpans{{2, 5, {"b"}}}));
     EXPECT_FALSE(service.getNode("a")->style.isBold);
 }

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include "canvas_test_support.h"
 #include "label_editor_item.h"
 #include "mindmap_canvas.h"
 #include "text_block_dialog.h"
@@ -20,41 +21,9 @@ using mindmap::MindMapData;
 using mindmap::MindMapNode;
 using mindmap::MindMapService;
 
-constexpr int kDeadlineMs = 10'000;
-
-// Runs the event loop until the state holds or the deadline passes.
-template <typename Predicate>
-bool waitUntil(Predicate holds)
-{
-    QDeadlineTimer deadline(kDeadlineMs);
-    while (!holds()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-MindMapData canvasSampleMap()
-{
-    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapNode child;
-    child.id = QStringLiteral("a");
-    child.parentId = mindmap::kRootId;
-    child.label = QStringLiteral("Alpha");
-    child.notes = QStringLiteral("right");
-    child.xPosition = 300;
-    child.yPosition = 0;
-    child.textBlock = QStringLiteral("old notes");
-    map.rootNode().childrenIds.append(child.id);
-    map.insertNode(child);
-    return map;
-}
-
 struct CanvasFixture {
-    MindMapService service{canvasSampleMap()};
+    MindMapService service{
+        test::mapWithOneChild(300, QStringLiteral("right"), QStringLiteral("old notes"))};
     MindMapCanvas canvas{service};
     CanvasFixture()
     {
@@ -74,10 +43,10 @@ TEST(MindMapCanvas, StartsCentredAndClickSelects)
     EXPECT_EQ(f.canvas.nodeItemCount(), 2);
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
-    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
     EXPECT_EQ(selected.last().at(0).toString(), "a");
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 200}));
-    ASSERT_TRUE(waitUntil([&] { return selected.last().at(0).toString() == QString(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return selected.last().at(0).toString() == QString(); }));
 }
 
 TEST(MindMapCanvas, PlusButtonAddsAChildOnThatSide)
@@ -86,11 +55,11 @@ TEST(MindMapCanvas, PlusButtonAddsAChildOnThatSide)
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
     // The root always shows its "+" buttons; the bottom one sits on its bottom edge.
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 25}));
-    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
     const MindMapNode* child = f.service.getNode(selected.last().at(0).toString());
     ASSERT_TRUE(child);
     EXPECT_EQ(child->notes, "bottom");
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
 }
 
 TEST(MindMapCanvas, DragMovesTheNodeAndPanMovesTheView)
@@ -151,7 +120,7 @@ TEST(MindMapCanvas, DoubleClickEditsTheLabelWithRichText)
 {
     CanvasFixture f;
     QTest::mouseDClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId() == QString("a"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.editingNodeId() == QString("a"); }));
     auto* editor = dynamic_cast<LabelEditorItem*>(f.canvas.scene()->focusItem());
     ASSERT_TRUE(editor);
     // Select-all before typing becomes a caret at the end.
@@ -162,7 +131,7 @@ TEST(MindMapCanvas, DoubleClickEditsTheLabelWithRichText)
     QTest::keyClick(&f.canvas, Qt::Key_End, Qt::ShiftModifier);
     QTest::keyClick(&f.canvas, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(&f.canvas, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     const QString label = f.service.getNode("a")->label;
     EXPECT_EQ(displayTextOf(label), "Alpha!");
     EXPECT_EQ(parseSpans(label), (TextSpans{{0, 6, {"b"}}}));
@@ -175,12 +144,12 @@ TEST(MindMapCanvas, EscapeAndClickOutsideEndEditing)
     f.canvas.enterEditMode("a");
     QTest::keyClicks(&f.canvas, "x");
     QTest::keyClick(&f.canvas, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     EXPECT_EQ(f.service.getNode("a")->label, "Alphax");
     f.canvas.enterEditMode("a");
     QTest::keyClicks(&f.canvas, "y");
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 250}));
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.editingNodeId().isEmpty(); }));
     EXPECT_EQ(f.service.getNode("a")->label, "Alphaxy");
 }
 
@@ -194,7 +163,7 @@ TEST(MindMapCanvas, TextBlockMarkerOpensTheDialog)
         CanvasFixture f;
         // The marker sits over the box's bottom-right corner.
         QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300 + 75 - 5, 25 - 5}));
-        ASSERT_TRUE(waitUntil([&] { return f.canvas.textBlockDialog(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return f.canvas.textBlockDialog(); }));
         TextBlockDialog* dialog = f.canvas.textBlockDialog();
         EXPECT_EQ(dialog->windowTitle(), "Notes — Alpha");
         dialog->findChild<QPlainTextEdit*>("textBlockEditor")->setPlainText("new notes");
@@ -202,7 +171,7 @@ TEST(MindMapCanvas, TextBlockMarkerOpensTheDialog)
             dialog->findChild<QPushButton*>("textBlockSave")->click();
         else
             dialog->findChild<QAbstractButton*>("textBlockClose")->click();
-        ASSERT_TRUE(waitUntil([&] { return !f.canvas.textBlockDialog(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !f.canvas.textBlockDialog(); }));
         EXPECT_EQ(f.service.getNode("a")->textBlock, c.expected);
     }
 }
@@ -211,18 +180,19 @@ TEST(MindMapCanvas, FollowsServiceChangesAndHidesFoldedBranches)
 {
     CanvasFixture f;
     f.service.addNode("Beta", "a", "", {.direction = QStringLiteral("right")});
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
     OrderedMap<QString, bool> folded;
     folded.insert(QStringLiteral("right"), true);
     f.service.updateNode(mindmap::kRootId, {.foldedDirections = folded});
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.nodeItemCount() == 1; }));
     f.service.undo();
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.nodeItemCount() == 3; }));
 }
 
 TEST(MindMapCanvas, ScreenCentreNeedsALaidOutCanvas)
 {
-    MindMapService service{canvasSampleMap()};
+    MindMapService service{
+        test::mapWithOneChild(300, QStringLiteral("right"), QStringLiteral("old notes"))};
     MindMapCanvas hidden(service);
     EXPECT_FALSE(hidden.getNodeScreenCenter("a"));
     CanvasFixture f;
@@ -236,10 +206,10 @@ TEST(MindMapCanvas, SelectionKeys)
     CanvasFixture f;
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
-    ASSERT_TRUE(waitUntil([&] { return !selected.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
     // Tab adds a child on the side the node stands of its parent and selects it.
     QTest::keyClick(&f.canvas, Qt::Key_Tab);
-    ASSERT_TRUE(waitUntil([&] { return selected.last().at(0).toString() != "a"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return selected.last().at(0).toString() != "a"; }));
     const QString child = selected.last().at(0).toString();
     ASSERT_TRUE(f.service.getNode(child));
     EXPECT_EQ(f.service.getNode(child)->notes, "right");
@@ -284,7 +254,7 @@ TEST(MindMapCanvas, CommandDragDrawsAMarqueeAndSelectsUnderIt)
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(f.vp(), from + QPoint(50 * i, 30 * i));
     QTest::mouseRelease(f.vp(), Qt::LeftButton, Qt::ControlModifier, from + QPoint(200, 120));
-    ASSERT_TRUE(waitUntil([&] { return !selection.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !selection.isEmpty(); }));
     EXPECT_EQ(f.canvas.multiSelection(), QSet<QString>{"a"});
     // The view did not pan under the marquee.
     EXPECT_EQ(f.at({0, 0}), QPoint(400, 300));
@@ -302,7 +272,7 @@ TEST(MindMapCanvas, FoldHandleOfAHoveredNodeHidesThatSide)
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(f.vp(), &hover);
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({375, 0}));
-    ASSERT_TRUE(waitUntil([&] { return f.canvas.nodeItemCount() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.nodeItemCount() == 2; }));
     const bool* folded = f.service.getNode("a")->foldedDirections.find("right");
     ASSERT_TRUE(folded);
     EXPECT_TRUE(*folded);
@@ -310,7 +280,8 @@ TEST(MindMapCanvas, FoldHandleOfAHoveredNodeHidesThatSide)
 
 TEST(MindMapCanvas, HostileMapsDrawWithoutTrouble)
 {
-    MindMapData map = canvasSampleMap();
+    MindMapData map =
+        test::mapWithOneChild(300, QStringLiteral("right"), QStringLiteral("old notes"));
     MindMapNode& a = *map.node("a");
     a.label = QString(100'000, u'W') +
               QStringLiteral("\u0000SPANS:[{\"s\":-5,\"e\":999999999,\"attrs\":[\"b\",\"zz\"]}]");

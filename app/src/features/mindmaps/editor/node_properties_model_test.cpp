@@ -68,8 +68,8 @@ TEST(NodePropertiesModel, AFieldEditIsOneUndoStepAndKeepsTheLabelStyling)
     EXPECT_EQ(model.labelText(), "Hello world");
 
     // A typed word: many keystrokes, one step when the field is left.
-    for (const QString& typed : {"Hello world!", "Hello world!!", "Hello world!!!"})
-        model.editLabel(typed);
+    for (const char* typed : {"Hello world!", "Hello world!!", "Hello world!!!"})
+        model.editLabel(QString::fromUtf8(typed));
     EXPECT_EQ(service.undoCount(), 0);
     EXPECT_TRUE(model.commitLabel());
     EXPECT_EQ(service.undoCount(), 1);

@@ -45,8 +45,9 @@ TEST(MindMapTutorial, ReportedActionsCompleteOnlyTheirStep)
         EXPECT_EQ(tour.stepIndex(), c.advances ? c.step + 1 : c.step);
         EXPECT_EQ(notified.count(), c.advances ? 1 : 0);
         // A completing report carries the spotlight to the next step.
-        if (c.advances && !tour.currentStep()->spotlightRoot)
+        if (c.advances && !tour.currentStep()->spotlightRoot) {
             EXPECT_EQ(tour.spotlightPosition(), QPointF(300, 200));
+        }
     }
 }
 
