@@ -1,5 +1,6 @@
 #include "canvas_commands.h"
 
+#include "keyboard_navigation.h"
 #include "src/core/log.h"
 
 namespace tavora::mindmaps {
@@ -13,7 +14,7 @@ const QString kTutorialNodeCopied = QStringLiteral("nodeCopied");
 const QString kTutorialNodePasted = QStringLiteral("nodePasted");
 constexpr int kShortMessageMs = 1000;
 constexpr int kDefaultMessageMs = 4000;
-// A paste under a selected node starts this far to its right.
+// A paste under a selected node starts this far from it, on its side of the map.
 constexpr double kPasteGap = 200.0;
 
 } // namespace
@@ -391,6 +392,15 @@ void CanvasCommands::paste()
     const QString sel = selected();
     if (m_ops.state().modes.amend || sel.isEmpty() || !m_ops.service().getNode(sel)) {
         pasteClip(*clip, mindmap::kRootId, lastTapMapPoint());
+        return;
+    }
+    // On the map's left the branch grows leftwards, away from the root, mirrored as it comes.
+    if (sideOfParent(m_ops.service(), sel) == QLatin1String("left")) {
+        NodeClip mirrored = *clip;
+        for (mindmap::MindMapService::PasteNode& node : mirrored.nodes)
+            node.offset.setX(-node.offset.x());
+        pasteClip(mirrored, sel,
+                  m_ops.service().getNodeAbsolutePosition(sel) - QPointF(kPasteGap, 0));
         return;
     }
     pasteClip(*clip, sel, m_ops.service().getNodeAbsolutePosition(sel) + QPointF(kPasteGap, 0));

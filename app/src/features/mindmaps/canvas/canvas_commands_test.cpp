@@ -139,7 +139,12 @@ TEST(CanvasCommands, CopyThenPasteUnderAnotherNodeIsOneStep)
     f.commands.run(KeyCommand::paste);
     EXPECT_EQ(f.service.undoCount(), steps + 1);
     ASSERT_EQ(f.childLabels("b"), QStringList{"A"});
-    EXPECT_EQ(f.childLabels(f.service.getNode("b")->childrenIds[0]), QStringList{"A1"});
+    const QString pasted = f.service.getNode("b")->childrenIds[0];
+    EXPECT_EQ(f.childLabels(pasted), QStringList{"A1"});
+    // "b" stands on the left: the branch grows leftwards from it, mirrored.
+    EXPECT_EQ(f.service.getNodeAbsolutePosition(pasted), QPointF(-500, 0));
+    EXPECT_EQ(f.service.getNodeAbsolutePosition(f.service.getNode(pasted)->childrenIds[0]),
+              QPointF(-700, 0));
     EXPECT_EQ(f.messages.last(), "2 nodes pasted");
     // Cut: copied, then gone in one step; the root is never cut.
     f.ops.selectNode("a");
