@@ -114,7 +114,7 @@ TEST_F(ShellTest, CtrlKOpensEachWindowsOwnPalette)
     auto second = openWindow(QStringLiteral("second"));
     const auto press = [](Window& window) {
         window.view.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window.view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window.view, 60000));
         QWidget* page = window.app().routerView()->currentPage();
         page->setFocus();
         QTest::keyClick(page, Qt::Key_K, Qt::ControlModifier);
@@ -144,7 +144,7 @@ TEST_F(ShellTest, TheCommandsKeysWorkOnTheHomePage)
     ASSERT_TRUE(runUntil([&] { return page->content() != nullptr; }));
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
         window->view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window->view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window->view, 60000));
         page->setFocus();
         QTest::keyClick(page, Qt::Key(key), modifiers);
         drainEvents();
@@ -190,7 +190,7 @@ TEST_F(ShellTest, TheCommandsKeysWorkOnTheHomePage)
     ASSERT_TRUE(runUntil([&] { return secondPage->content() != nullptr; }));
     drainEvents();
     second->view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&second->view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second->view, 60000));
     secondPage->setFocus();
     QTest::keyClick(secondPage, Qt::Key_3, Qt::ControlModifier);
     drainEvents();

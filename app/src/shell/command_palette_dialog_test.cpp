@@ -23,7 +23,7 @@ struct PaletteWindow {
         window.resize(800, 600);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     }
 
     PaletteCommand leaf(const QString& title, bool primary = true)

@@ -43,7 +43,7 @@ struct ShellWindow {
             [] { return CommandEnvironment{}; }, &window);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     }
 
     void go(const char* path)

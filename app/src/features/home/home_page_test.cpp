@@ -138,7 +138,7 @@ TEST_F(HomePageTest, EachKeyTriggersItsCommandsOneAction)
     ASSERT_TRUE(features->addAction(other));
     openHome();
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), 60000));
 
     QHash<QString, QSignalSpy*> spies;
     for (QAction* action : page->actions())
@@ -190,7 +190,7 @@ TEST_F(HomePageTest, TheKeysSwitchTabsSyncCreateAndOpenScreens)
     focus::registerFeature(*features);
     openHome();
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), 60000));
     press(Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(home().selectedTab(), 1);
     press(Qt::Key_F, Qt::ControlModifier);

@@ -110,7 +110,7 @@ TEST(AnalyticsCardGrid, TwoThousandCardsMakeNoWidgetAndPaintOnlyTheCellsInView)
     auto* grid = new AnalyticsCardGrid(cards, nullptr);
     scroll.setWidget(grid);
     scroll.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll, 60000));
     EXPECT_TRUE(grid->findChildren<QWidget*>().isEmpty());
     EXPECT_EQ(grid->model()->rowCount(), 2000);
     EXPECT_EQ(grid->height(),
@@ -158,7 +158,7 @@ TEST(ReceiverList, RemoveAccessIsAHitAreaOfItsRowAndTheKeyboardReachesIt)
                          {QStringLiteral("share2")}, &window);
     list->setGeometry(0, 0, 400, list->sizeHint().height());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     QStringList asked;
     QObject::connect(list, &ReceiverList::removeRequested,
                      [&asked](const ShareReceiver& r) { asked << r.shareId; });

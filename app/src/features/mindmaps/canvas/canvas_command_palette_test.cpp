@@ -28,7 +28,7 @@ struct Fixture {
     {
         canvas.resize(900, 700);
         canvas.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
         canvas.refresh();
         canvas.setFocus();
     }

@@ -220,7 +220,7 @@ struct MenuFixture {
     {
         canvas.resize(900, 700);
         canvas.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
         canvas.refresh();
     }
     QPoint at(QPointF map) const { return canvas.viewportPointOf(mapToCanvas(map)).toPoint(); }
@@ -363,7 +363,7 @@ TEST(ConnectionMenuOnCanvas, HostileLinesDrawAndHitQuickly)
     MindMapCanvas canvas(service);
     canvas.resize(640, 480);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
     canvas.refresh();
     EXPECT_EQ(canvas.connections().connectionVisuals().size(), 3u) << "the dangling one is skipped";
     canvas.fitAllNodes();

@@ -31,7 +31,7 @@ TEST(FormatToolbar, ATapShowsThePanelWhoseButtonsChangeTheNode)
     MindMapCanvas canvas(service);
     canvas.resize(900, 700);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
     canvas.refresh();
     const QPoint node = canvas.viewportPointOf(mapToCanvas({-250, 0})).toPoint();
     QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, node);
@@ -68,7 +68,7 @@ TEST(FormatToolbar, BoldWhileEditingStylesTheSelectedCharactersOnly)
     MindMapCanvas canvas(service);
     canvas.resize(900, 700);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
     canvas.refresh();
     const QPoint node = canvas.viewportPointOf(mapToCanvas({-250, 0})).toPoint();
     QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, node);

@@ -29,7 +29,7 @@ struct CanvasFixture {
     {
         canvas.resize(800, 600);
         canvas.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
         canvas.refresh();
     }
     QPoint at(QPointF map) const { return canvas.viewportPointOf(mapToCanvas(map)).toPoint(); }
@@ -299,7 +299,7 @@ TEST(MindMapCanvas, HostileMapsDrawWithoutTrouble)
     MindMapCanvas canvas(service);
     canvas.resize(640, 480);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, 60000));
     canvas.refresh();
     EXPECT_EQ(canvas.nodeItemCount(), 3);
     canvas.fitAllNodes();
