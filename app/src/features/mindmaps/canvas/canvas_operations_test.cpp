@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_operations.h"
+#include "canvas_test_support.h"
 
 namespace tavora::mindmaps {
 namespace {
@@ -34,31 +35,8 @@ struct OpsRecorder {
     }
 };
 
-// Root at the origin and three children placed by hand.
-MindMapData operationsSampleMap()
-{
-    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    const struct {
-        const char* id;
-        double x, y;
-    } children[] = {{"a", 300, 0}, {"b", 300, 200}, {"c", -300, 0}};
-    for (const auto& c : children) {
-        MindMapNode node;
-        node.id = QString::fromLatin1(c.id);
-        node.parentId = mindmap::kRootId;
-        node.label = node.id;
-        node.xPosition = c.x;
-        node.yPosition = c.y;
-        map.rootNode().childrenIds.append(node.id);
-        map.insertNode(node);
-    }
-    return map;
-}
-
 struct OpsFixture {
-    MindMapService service{operationsSampleMap()};
+    MindMapService service{test::mapWithThreeChildren()};
     CanvasOperations ops{service};
     OpsRecorder rec;
     OpsFixture()
@@ -79,7 +57,7 @@ TEST(CanvasOperations, AddNodeAtTheViewportCentreTakesOneUndoStep)
         {false, true, {0, 0}}, {true, true, {0, 0}}, {false, false, {-2500, -2500}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floating);
-        MindMapService service(operationsSampleMap());
+        MindMapService service(test::mapWithThreeChildren());
         CanvasOperations ops(service);
         OpsRecorder rec;
         ops.setCallbacks(rec.callbacks());

@@ -42,4 +42,28 @@ inline mindmap::MindMapData mapWithOneChild(double childX, const QString& notes 
     return map;
 }
 
+// The root at (0, 0) with children "a" (300, 0), "b" (300, 200) and "c" (-300, 0), labelled
+// with their ids.
+inline mindmap::MindMapData mapWithThreeChildren()
+{
+    mindmap::MindMapData map = mindmap::MindMapData::withTitle(QStringLiteral("Plan"));
+    map.rootNode().xPosition = 0;
+    map.rootNode().yPosition = 0;
+    const struct {
+        const char* id;
+        double x, y;
+    } children[] = {{"a", 300, 0}, {"b", 300, 200}, {"c", -300, 0}};
+    for (const auto& c : children) {
+        mindmap::MindMapNode node;
+        node.id = QString::fromLatin1(c.id);
+        node.parentId = mindmap::kRootId;
+        node.label = node.id;
+        node.xPosition = c.x;
+        node.yPosition = c.y;
+        map.rootNode().childrenIds.append(node.id);
+        map.insertNode(node);
+    }
+    return map;
+}
+
 } // namespace tavora::mindmaps::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "canvas_test_support.h"
 #include "format_toolbar_model.h"
 
 namespace tavora::mindmaps {
@@ -10,31 +11,8 @@ using mindmap::MindMapNode;
 using mindmap::MindMapService;
 using mindmap::NodeStyle;
 
-// Root at the origin and three children a, b, c.
-MindMapData toolbarSampleMap()
-{
-    MindMapData map = MindMapData::withTitle(QStringLiteral("Plan"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    const struct {
-        const char* id;
-        double x, y;
-    } children[] = {{"a", 300, 0}, {"b", 300, 200}, {"c", -300, 0}};
-    for (const auto& c : children) {
-        MindMapNode node;
-        node.id = QString::fromLatin1(c.id);
-        node.parentId = mindmap::kRootId;
-        node.label = node.id;
-        node.xPosition = c.x;
-        node.yPosition = c.y;
-        map.rootNode().childrenIds.append(node.id);
-        map.insertNode(node);
-    }
-    return map;
-}
-
 struct ToolbarFixture {
-    MindMapService service{toolbarSampleMap()};
+    MindMapService service{test::mapWithThreeChildren()};
     CanvasOperations ops{service};
     FormatToolbarModel toolbar{ops};
     ToolbarFixture() { ops.viewport().setViewportSize(QSizeF(800, 600)); }

@@ -39,17 +39,6 @@ namespace tavora::mindmaps {
 
 namespace {
 
-const QString kAddNode = QStringLiteral("Add Node");
-const QString kAddText = QStringLiteral("Add Text");
-const QString kDelete = QStringLiteral("Delete");
-const QString kConnect = QStringLiteral("Connect");
-const QString kExport = QStringLiteral("Export");
-const QString kSelect = QStringLiteral("Select");
-const QString kAmend = QStringLiteral("Amend");
-const QString kLines = QStringLiteral("Lines");
-const QString kOrganise = QStringLiteral("Organise");
-const QString kProperties = QStringLiteral("Properties");
-
 constexpr int kPropertiesWidth = 300;
 constexpr int kStatusBarHeight = 30;
 constexpr int kAskMirelSize = 40;
@@ -267,9 +256,9 @@ QWidget* MindMapEditorPage::buildToolbar()
 {
     auto* toolbar = new MindMapToolbar(this);
     m_toolbar = toolbar;
-    for (const QString& label :
-         {kAddNode, kAddText, kDelete, kConnect, kExport, kSelect, kAmend, kLines, kOrganise,
-          kProperties, kToolLink, kToolFocus, kToolTest, kToolVerify})
+    for (const QString& label : {kToolAddNode, kToolAddText, kToolDelete, kToolConnect, kToolExport,
+                                 kToolSelect, kToolAmend, kToolLines, kToolOrganise,
+                                 kToolProperties, kToolLink, kToolFocus, kToolTest, kToolVerify})
         m_tools.insert(label, qobject_cast<QToolButton*>(toolbar->button(label)));
     connect(toolbar, &MindMapToolbar::addNodeRequested, this,
             [this] { detach(addNode(), QStringLiteral("add mindmap node")); });
@@ -368,11 +357,11 @@ void MindMapEditorPage::refresh()
     m_titleButton->setToolTip(map.title);
     m_undo->setEnabled(s.canUndo());
     m_redo->setEnabled(s.canRedo());
-    m_tools.value(kDelete)->setEnabled(s.deleteEnabled());
-    m_tools.value(kSelect)->setChecked(s.selectMode());
-    m_tools.value(kAmend)->setChecked(s.amendMode());
-    m_tools.value(kLines)->setChecked(s.cleanMode());
-    m_tools.value(kProperties)->setChecked(s.propertiesShown());
+    m_tools.value(kToolDelete)->setEnabled(s.deleteEnabled());
+    m_tools.value(kToolSelect)->setChecked(s.selectMode());
+    m_tools.value(kToolAmend)->setChecked(s.amendMode());
+    m_tools.value(kToolLines)->setChecked(s.cleanMode());
+    m_tools.value(kToolProperties)->setChecked(s.propertiesShown());
     if (auto* toolbar = qobject_cast<MindMapToolbar*>(m_toolbar)) {
         MindMapToolbar::Flags flags = toolbar->flags();
         flags.isSelectMode = s.selectMode();
@@ -382,8 +371,8 @@ void MindMapEditorPage::refresh()
         flags.isFocusMode = s.focusMode();
         flags.isTestMode = s.testMode();
         toolbar->setFlags(flags);
-        toolbar->setAvailable(kDelete, s.deleteEnabled());
-        toolbar->setAvailable(kConnect, s.connectEnabled());
+        toolbar->setAvailable(kToolDelete, s.deleteEnabled());
+        toolbar->setAvailable(kToolConnect, s.connectEnabled());
     }
     if (m_tutorialButton)
         m_tutorialButton->setVisible(MindMapEditorState::hasRoomForInteractiveTutorial(
