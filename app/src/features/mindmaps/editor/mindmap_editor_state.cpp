@@ -23,7 +23,7 @@ MindMapEditorState::MindMapEditorState(mindmap::MindMapData map, QObject* parent
     : QObject(parent), m_service(std::make_unique<mindmap::MindMapService>(std::move(map)))
 {
     m_cleanMode = cleanModeOf(m_service->data());
-    m_saved = SavePoint{m_service->revision(), m_localEdits, m_generation};
+    m_saved = SavePoint{m_service->revision(), m_generation};
     watchService();
 }
 
@@ -77,7 +77,6 @@ void MindMapEditorState::toggleCleanMode()
 {
     m_cleanMode = !m_cleanMode;
     m_service->setMetadataValue(kCleanModeKey, m_cleanMode);
-    ++m_localEdits;
     emit changed();
 }
 
@@ -149,7 +148,6 @@ bool MindMapEditorState::rename(const QString& typed)
     if (!title)
         return false;
     m_service->setTitle(*title);
-    ++m_localEdits;
     emit changed();
     return true;
 }
@@ -192,14 +190,14 @@ bool MindMapEditorState::hasRoomForInteractiveTutorial(std::optional<QSizeF> scr
 
 bool MindMapEditorState::hasUnsavedChanges() const
 {
-    return m_service->revision() != m_saved.revision || m_localEdits != m_saved.localEdits;
+    return m_service->revision() != m_saved.revision;
 }
 
 MindMapEditorState::SavePoint MindMapEditorState::beginSave(const Timestamp& now)
 {
     m_service->stampModified(now);
     m_saving = true;
-    return SavePoint{m_service->revision(), m_localEdits, m_generation};
+    return SavePoint{m_service->revision(), m_generation};
 }
 
 void MindMapEditorState::finishSave(const SavePoint& point, MindmapSaveOutcome outcome)
@@ -236,7 +234,7 @@ void MindMapEditorState::replaceMap(mindmap::MindMapData map)
     m_conflict = false;
     m_overwrite = false;
     ++m_generation;
-    m_saved = SavePoint{m_service->revision(), m_localEdits, m_generation};
+    m_saved = SavePoint{m_service->revision(), m_generation};
     emit serviceReplaced();
     emit changed();
     // The old canvas may still hold the old service until it is rebuilt.

@@ -111,7 +111,6 @@ public:
     // map stored by someone else since stops the automatic saves until the user decides.
     struct SavePoint {
         quint64 revision = 0;
-        quint64 localEdits = 0;
         quint64 generation = 0; // which service the save was of
     };
     bool hasUnsavedChanges() const;
@@ -150,7 +149,6 @@ private:
     bool m_cleanMode = false;
     EditorModes m_modes;
     // Title and clean-mode changes are written to the map outside the service.
-    quint64 m_localEdits = 0;
     quint64 m_generation = 0;
     SavePoint m_saved;
     bool m_saving = false;
