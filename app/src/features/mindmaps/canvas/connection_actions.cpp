@@ -47,14 +47,14 @@ std::optional<TransformChoice> ConnectionActions::transformChoice(const LineRef&
     const mindmap::MindMapData& map = m_service.data();
     if (!line.usesTreeMenu(map)) {
         const mindmap::NodeConnection* c = findConnectionById(map, line.connectionId);
-        return TransformChoice{c->arrowStyle, c->linePattern};
+        return TransformChoice{c->arrowStyle, c->linePattern, c->label};
     }
     if (!line.hasTreeIds())
         return std::nullopt;
     // The arrow the line is drawn with, so that saving an unchanged dialog keeps the line.
     ConnectionVisual drawn;
     applyTreeLinkStyle(drawn, m_service.getTreeLinkStyle(*line.parentId, *line.childId), false, {});
-    return TransformChoice{drawn.arrowStyle, drawn.linePattern};
+    return TransformChoice{drawn.arrowStyle, drawn.linePattern, drawn.label};
 }
 
 std::optional<QString> ConnectionActions::colourText(const LineRef& line) const
@@ -73,8 +73,11 @@ std::optional<QString> ConnectionActions::colourText(const LineRef& line) const
 
 bool ConnectionActions::applyTransform(const LineRef& line, TransformChoice choice)
 {
+    // One line of plain text, bounded like everything a label may hold.
+    QString label = choice.label.simplified().left(kMaxLabelChars);
     const mindmap::NodeConnection::Changes changes{.arrowStyle = choice.arrowStyle,
-                                                   .linePattern = choice.linePattern};
+                                                   .linePattern = choice.linePattern,
+                                                   .label = std::move(label)};
     if (!line.usesTreeMenu(m_service.data()))
         return m_service.updateConnection(*line.connectionId, changes);
     if (!line.hasTreeIds())

@@ -41,6 +41,7 @@ struct LineRef {
 struct TransformChoice {
     mindmap::ConnectionArrowStyle arrowStyle = mindmap::ConnectionArrowStyle::none;
     mindmap::ConnectionLinePattern linePattern = mindmap::ConnectionLinePattern::solid;
+    QString label; // shown on the line; empty for none
     bool operator==(const TransformChoice&) const = default;
 };
 
@@ -51,7 +52,8 @@ class ConnectionActions {
 public:
     explicit ConnectionActions(mindmap::MindMapService& service) : m_service(service) {}
 
-    // What the Transform dialog starts with: the line's arrow as it is drawn, and its pattern.
+    // What the Transform dialog starts with: the line's arrow as it is drawn, its pattern and
+    // its label.
     // None for a line with nothing to transform.
     std::optional<TransformChoice> transformChoice(const LineRef& line) const;
     // What the colour dialog starts with; none for a line with nothing to colour.

@@ -107,6 +107,7 @@ TEST(ConnectionActions, ChangesAreOneUndoStepEach)
         const char* name;
         std::function<bool(ConnectionActions&)> act;
         std::function<bool(const MindMapService&)> changed;
+        int steps = 1;
     };
     const auto treeStyle = [](const MindMapService& s) { return s.getTreeLinkStyle("root", "a"); };
     const std::vector<Case> cases = {
@@ -134,6 +135,18 @@ TEST(ConnectionActions, ChangesAreOneUndoStepEach)
              const auto& k = s.data().connections[0];
              return k.arrowStyle == ConnectionArrowStyle::both && !k.isDashed;
          }},
+        {"labels: one plain line, on either kind",
+         [](ConnectionActions& a) {
+             return a.applyTransform(kFreeLine, {ConnectionArrowStyle::forward,
+                                                 ConnectionLinePattern::dashed, " causes\n it "}) &&
+                    a.applyTransform(kTreeLine, {ConnectionArrowStyle::none,
+                                                 ConnectionLinePattern::solid, "part of"});
+         },
+         [&](const MindMapService& s) {
+             return s.data().connections[0].label == "causes it" &&
+                    s.data().connections[0].isDashed && treeStyle(s)["label"] == "part of";
+         },
+         2},
         {"free colour, any case of transparent",
          [](ConnectionActions& a) { return a.applyColour(kFreeLine, "TransParent"); },
          [](const MindMapService& s) { return s.data().connections[0].color == "TransParent"; }},
@@ -146,8 +159,9 @@ TEST(ConnectionActions, ChangesAreOneUndoStepEach)
         ConnectionActions actions(service);
         ASSERT_TRUE(c.act(actions)) << c.name;
         EXPECT_TRUE(c.changed(service)) << c.name;
-        EXPECT_EQ(service.undoCount(), 1) << c.name;
-        ASSERT_TRUE(service.undo()) << c.name;
+        EXPECT_EQ(service.undoCount(), c.steps) << c.name;
+        for (int i = 0; i < c.steps; ++i)
+            ASSERT_TRUE(service.undo()) << c.name;
         EXPECT_EQ(service.data(), before) << c.name;
     }
 }

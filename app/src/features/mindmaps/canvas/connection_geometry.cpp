@@ -17,8 +17,6 @@ namespace {
 constexpr double kUnitsPerSegment = 24.0;
 constexpr int kMinSegments = 4;
 constexpr int kMaxSegments = 512;
-// Far more text than 240 units can show at size 12; the rest is never measured.
-constexpr qsizetype kMaxLabelChars = 400;
 
 bool finitePoint(QPointF p)
 {

@@ -112,6 +112,8 @@ std::optional<LabelPlacement> labelPlacement(const FlatCurve& curve, double posi
                                              double offset);
 // The label as one line, with line breaks as spaces and far more text than a line shows cut
 // away before it is measured.
+// Far more text than 240 units can show at size 12; the rest is never measured or stored.
+inline constexpr qsizetype kMaxLabelChars = 400;
 QString labelLine(const QString& label);
 
 // Smallest distance from the point to samples every 5 units along the curve; +inf without

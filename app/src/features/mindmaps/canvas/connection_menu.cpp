@@ -69,9 +69,13 @@ TransformLinkDialog::TransformLinkDialog(TransformChoice initial, bool valueName
                            int(value));
     m_arrow->setCurrentIndex(m_arrow->findData(int(initial.arrowStyle)));
     m_pattern->setCurrentIndex(m_pattern->findData(int(initial.linePattern)));
+    m_label = new QLineEdit(initial.label, this);
+    m_label->setMaxLength(kMaxLabelChars);
+    m_label->setPlaceholderText(QStringLiteral("No label"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Arrow direction"), m_arrow);
     form->addRow(QStringLiteral("Line style"), m_pattern);
+    form->addRow(QStringLiteral("Label"), m_label);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttonRow(this, QStringLiteral("Save"), nullptr));
@@ -81,7 +85,7 @@ TransformLinkDialog::TransformLinkDialog(TransformChoice initial, bool valueName
 TransformChoice TransformLinkDialog::choice() const
 {
     return {ConnectionArrowStyle(m_arrow->currentData().toInt()),
-            ConnectionLinePattern(m_pattern->currentData().toInt())};
+            ConnectionLinePattern(m_pattern->currentData().toInt()), m_label->text()};
 }
 
 LinkColourDialog::LinkColourDialog(const QString& initial, QWidget* parent) : QDialog(parent)

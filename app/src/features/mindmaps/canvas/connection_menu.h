@@ -25,6 +25,7 @@ public:
     TransformChoice choice() const;
     QComboBox* arrowField() const { return m_arrow; }
     QComboBox* patternField() const { return m_pattern; }
+    QLineEdit* labelField() const { return m_label; }
 
 signals:
     void saved(TransformChoice choice);
@@ -32,6 +33,7 @@ signals:
 private:
     QComboBox* m_arrow = nullptr;
     QComboBox* m_pattern = nullptr;
+    QLineEdit* m_label = nullptr;
 };
 
 class LinkColourDialog : public QDialog {

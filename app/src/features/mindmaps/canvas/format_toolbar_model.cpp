@@ -60,6 +60,20 @@ std::optional<QPointF> FormatToolbarModel::position(const QString& nodeId) const
     return besideNode(nodeId);
 }
 
+std::optional<QPointF> FormatToolbarModel::positionInView(const QString& nodeId, QSizeF panel,
+                                                          const QRectF& visible) const
+{
+    std::optional<QPointF> at = position(nodeId);
+    if (!at || pinned() || !visible.isValid())
+        return at;
+    const QSizeF box = boxSize(node(nodeId)->style);
+    const double left = at->x() - box.width() - 2 * kFormatToolbarGap - panel.width();
+    if (at->x() + panel.width() > visible.right() && left >= visible.left())
+        at->setX(left);
+    at->setY(std::max(visible.top(), std::min(at->y(), visible.bottom() - panel.height())));
+    return at;
+}
+
 void FormatToolbarModel::applyFormat(const QString& nodeId, const QString& attr)
 {
     m_ops.applyFormat(nodeId, attr);

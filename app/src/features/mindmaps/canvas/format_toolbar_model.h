@@ -48,6 +48,11 @@ public:
 
     // Top-left corner of the panel on the canvas plane; none when the node is gone.
     std::optional<QPointF> position(const QString& nodeId) const;
+    // The same, kept inside the visible part of the canvas: a panel beside a node near the
+    // right edge opens on the node's left instead, and it slides up from the bottom edge. A
+    // pinned panel stays where it was put.
+    std::optional<QPointF> positionInView(const QString& nodeId, QSizeF panel,
+                                          const QRectF& visible) const;
 
     // Bold, italic, underline or strike ("b", "i", "u", "s").
     void applyFormat(const QString& nodeId, const QString& attr);

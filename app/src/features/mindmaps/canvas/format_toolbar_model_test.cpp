@@ -142,6 +142,34 @@ TEST(FormatToolbarModel, PinDragAndUnpin)
     EXPECT_EQ(f.toolbar.position("a"), beside + QPointF(5, -2));
 }
 
+TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
+{
+    ToolbarFixture f;
+    // Node "a": canvas centre (2800, 2500), box 150 x 50; the panel 300 x 200.
+    const QSizeF panel(300, 200);
+    const QPointF beside(2883, 2475);
+    struct Case {
+        const char* name;
+        QRectF visible;
+        QPointF expected;
+    };
+    const std::vector<Case> cases = {
+        {"room on the right", QRectF(2400, 2200, 1000, 700), beside},
+        {"right edge: on the node's left", QRectF(2400, 2200, 600, 700),
+         QPointF(2800 - 75 - 8 - 300, 2475)},
+        {"no room on either side: stays right", QRectF(2600, 2200, 400, 700), beside},
+        {"bottom edge: slides up", QRectF(2400, 2000, 1000, 600), QPointF(2883, 2600 - 200)},
+        {"above the view: slides down", QRectF(2400, 2490, 1000, 600), QPointF(2883, 2490)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.toolbar.positionInView("a", panel, c.visible), c.expected) << c.name;
+
+    f.toolbar.togglePin("a");
+    EXPECT_EQ(f.toolbar.positionInView("a", panel, QRectF(2400, 2200, 600, 700)), beside)
+        << "a pinned panel stays where it was put";
+    EXPECT_FALSE(f.toolbar.positionInView("gone", panel, QRectF(0, 0, 10, 10)));
+}
+
 TEST(FormatToolbarModel, SnapsIntoTheFarthestVisibleCorner)
 {
     ToolbarFixture f;

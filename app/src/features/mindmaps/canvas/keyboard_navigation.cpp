@@ -94,6 +94,11 @@ QString adjacentNode(const mindmap::MindMapService& service, const QString& id,
             bestScore = *s;
         }
     }
+    // Nothing that way: the parent when it lies that way, so that the keys lead back from the
+    // left side and from above or below a node, not only from its right.
+    if (best.isEmpty() && node->parentId && service.getNode(*node->parentId) &&
+        navigationScore(direction, service.getNodeAbsolutePosition(*node->parentId) - from))
+        best = *node->parentId;
     return best;
 }
 

@@ -16,7 +16,8 @@ enum class NavDirection { up, down, left, right };
 // The node an arrow moves to from `id`; empty when there is none (the selection stays).
 // Candidates are the children added in that direction; without one, the parent (up, left) or
 // the parent's other children (down, right). The nearest on the right side wins, the distance
-// across the direction counting half; of equal ones the earlier.
+// across the direction counting half; of equal ones the earlier. When none lies that way, the
+// parent does if it lies that way.
 QString adjacentNode(const mindmap::MindMapService& service, const QString& id,
                      NavDirection direction);
 

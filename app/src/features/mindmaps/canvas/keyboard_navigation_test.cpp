@@ -37,7 +37,7 @@ MindMapData mapOf(std::initializer_list<Spot> spots)
 
 // The root at the origin; r1, r2 right of it (r2 lower), l1 left, t1 above, u below without a
 // direction word. r1 has r1a to its right and r1b marked "left"; l1 has two "left" children at
-// equal distance and ll, unmarked, left of l1.
+// equal distance and ll, unmarked, left of l1; t1 has t1a above it.
 MindMapData navigationMap()
 {
     return mapOf({{"r1", "root", "right", 300, 0},
@@ -49,7 +49,8 @@ MindMapData navigationMap()
                   {"r1b", "r1", "left", 150, 40},
                   {"tie1", "l1", "left", -600, -100},
                   {"tie2", "l1", "left", -600, 100},
-                  {"ll", "l1", "", -450, 0}});
+                  {"ll", "l1", "", -450, 0},
+                  {"t1a", "t1", "top", 0, -400}});
 }
 
 TEST(KeyboardNavigation, ArrowsReachTheNearestCandidate)
@@ -80,6 +81,11 @@ TEST(KeyboardNavigation, ArrowsReachTheNearestCandidate)
         {"r2", NavDirection::right, ""}, // every sibling lies left or level
         {"r1", NavDirection::down, "r2"},
         {"tie2", NavDirection::right, "ll"},
+        // Nothing that way among those: back to the parent when it lies that way.
+        {"ll", NavDirection::right, "l1"},
+        {"tie1", NavDirection::right, "ll"},
+        {"t1a", NavDirection::down, "t1"},
+        {"r1b", NavDirection::left, ""}, // the parent is to the right
         // Equal scores: the earlier child wins.
         {"l1", NavDirection::left, "tie1"},
         {"missing", NavDirection::up, ""},

@@ -314,7 +314,9 @@ void MindMapCanvas::syncFormatToolbar()
         m_scene->setStickyFocus(true);
     }
     m_formatToolbar->showFor(id);
-    m_formatProxy->setPos(*at);
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    m_formatProxy->setPos(
+        m_formatModel.positionInView(id, m_formatProxy->size(), visible).value_or(*at));
     // Above every box, so that neighbours never cover the panel; the label editor and the
     // marquee stay on top.
     m_formatProxy->setZValue(kEditorZ - 1);

@@ -160,6 +160,7 @@ NodeConnection NodeConnection::copyWith(Changes changes) const
     assignIfGiven(out.color, std::move(changes.color));
     assignIfGiven(out.arrowStyle, changes.arrowStyle);
     assignIfGiven(out.linePattern, changes.linePattern);
+    assignIfGiven(out.label, std::move(changes.label));
     out.isDashed = out.linePattern != ConnectionLinePattern::solid;
     return out;
 }

@@ -233,6 +233,7 @@ struct NodeConnection {
         std::optional<QString> color;
         std::optional<ConnectionArrowStyle> arrowStyle;
         std::optional<ConnectionLinePattern> linePattern;
+        std::optional<QString> label;
     };
     // Same id and creation time; the flag follows the resulting pattern.
     NodeConnection copyWith(Changes changes) const;

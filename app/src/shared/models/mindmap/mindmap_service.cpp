@@ -1,6 +1,7 @@
 #include "src/shared/models/mindmap/mindmap_service.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <cmath>
 
@@ -257,26 +258,29 @@ std::optional<NodeConnection> MindMapService::createConnection(const QString& so
 bool MindMapService::updateConnection(const QString& connectionId, NodeConnection::Changes changes)
 {
     m_lastError.clear();
+    const auto found =
+        std::find_if(m_data.connections.cbegin(), m_data.connections.cend(),
+                     [&](const NodeConnection& c) { return c.id == connectionId; });
+    if (found == m_data.connections.cend())
+        return false; // no undo step for nothing
+    const qsizetype index = found - m_data.connections.cbegin();
+    // The snapshot shares the list, so the write below must come after it.
     record();
-    for (NodeConnection& c : m_data.connections) {
-        if (c.id == connectionId) {
-            c = c.copyWith(std::move(changes));
-            m_data.modifiedAt = now();
-            markChanged();
-            return true;
-        }
-    }
-    return false;
+    m_data.connections[index] = m_data.connections.at(index).copyWith(std::move(changes));
+    m_data.modifiedAt = now();
+    markChanged();
+    return true;
 }
 
 bool MindMapService::deleteConnection(const QString& connectionId)
 {
     m_lastError.clear();
+    const bool present = std::any_of(m_data.connections.cbegin(), m_data.connections.cend(),
+                                     [&](const NodeConnection& c) { return c.id == connectionId; });
+    if (!present)
+        return false; // no undo step for nothing
     record();
-    const auto removed =
-        m_data.connections.removeIf([&](const NodeConnection& c) { return c.id == connectionId; });
-    if (removed == 0)
-        return false;
+    m_data.connections.removeIf([&](const NodeConnection& c) { return c.id == connectionId; });
     m_data.modifiedAt = now();
     markChanged();
     return true;
@@ -303,6 +307,8 @@ void MindMapService::updateTreeLinkStyle(const QString& parentId, const QString&
         entry["arrowStyle"] = nameText(arrowStyleName(*changes.arrowStyle));
     if (changes.linePattern)
         entry["linePattern"] = nameText(linePatternName(*changes.linePattern));
+    if (changes.label)
+        entry["label"] = toJson(*changes.label);
     styles[key] = std::move(entry);
     m_data.metadata[std::string(kTreeLinkStylesKey)] = std::move(styles);
     m_data.modifiedAt = now();

@@ -456,6 +456,11 @@ TEST(MindMapService, ConnectionsFollowTheirPattern)
     EXPECT_TRUE(service.deleteConnection(made->id));
     EXPECT_FALSE(service.deleteConnection(made->id));
     EXPECT_EQ(service.totalConnectionCount(), 0);
+    // Create, update, delete: three steps; the misses record none.
+    EXPECT_EQ(service.undoCount(), 3);
+    ASSERT_TRUE(service.undo());
+    ASSERT_TRUE(service.undo());
+    EXPECT_TRUE(service.data().connections[0].isDashed);
 }
 
 TEST(MindMapService, MovingStartsFromWhereTheNodeStandsWithoutAStep)
