@@ -108,7 +108,10 @@ QRect DialogCard::contentRect() const
 
 void DialogCard::layoutContent()
 {
-    const int w = std::min(kWidth, width() - 48);
+    // Wider than usual when its buttons need it, so that no label is cut.
+    const QMargins margins = m_card->layout()->contentsMargins();
+    const int buttons = m_buttons->sizeHint().width() + margins.left() + margins.right();
+    const int w = std::min(std::max(kWidth, buttons), width() - 48);
     const int h = std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
                                                          : m_card->sizeHint().height(),
                            height() - 48);

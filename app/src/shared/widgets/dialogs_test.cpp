@@ -194,6 +194,18 @@ TEST_F(DialogFixture, InfoResolvesOnItsButton)
     EXPECT_TRUE(done);
 }
 
+TEST_F(DialogFixture, ManyButtonsWidenTheCardInsteadOfCuttingTheirLabels)
+{
+    auto* dialog = new DialogCard(&window, QStringLiteral("Amend Node"), QStringLiteral("Node"));
+    for (const char* label : {"Copy Node", "Copy Style", "Paste", "Delete", "Cancel"})
+        dialog->addButton(QString::fromLatin1(label), QString::fromLatin1(label), false);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_LE(dialog->card()->width(), window.width() - 48);
+}
+
 TEST_F(DialogFixture, ProgressIsDrivenByTheCallerAndOnlyCancelsWhenAllowed)
 {
     auto* plain = new ProgressDialog(&window, "Importing", "Reading cards…");

@@ -1,6 +1,10 @@
 #include "canvas_commands.h"
 
+#include <QSet>
+#include <algorithm>
+
 #include "keyboard_navigation.h"
+#include "node_box_geometry.h"
 #include "src/core/log.h"
 
 namespace tavora::mindmaps {
@@ -16,6 +20,8 @@ constexpr int kShortMessageMs = 1000;
 constexpr int kDefaultMessageMs = 4000;
 // A paste under a selected node starts this far from it, on its side of the map.
 constexpr double kPasteGap = 200.0;
+// Space between the lowest node already on a side and the top of a branch pasted below it.
+constexpr double kPasteRowGap = 40.0;
 
 } // namespace
 
@@ -395,15 +401,48 @@ void CanvasCommands::paste()
         return;
     }
     // On the map's left the branch grows leftwards, away from the root, mirrored as it comes.
-    if (sideOfParent(m_ops.service(), sel) == QLatin1String("left")) {
-        NodeClip mirrored = *clip;
-        for (mindmap::MindMapService::PasteNode& node : mirrored.nodes)
+    const bool leftwards = sideOfParent(m_ops.service(), sel) == QLatin1String("left");
+    NodeClip placed = *clip;
+    if (leftwards)
+        for (mindmap::MindMapService::PasteNode& node : placed.nodes)
             node.offset.setX(-node.offset.x());
-        pasteClip(mirrored, sel,
-                  m_ops.service().getNodeAbsolutePosition(sel) - QPointF(kPasteGap, 0));
-        return;
+    pasteClip(placed, sel, pastePointUnder(sel, leftwards, placed));
+}
+
+QPointF CanvasCommands::pastePointUnder(const QString& parentId, bool leftwards,
+                                        const NodeClip& clip) const
+{
+    const mindmap::MindMapService& service = m_ops.service();
+    const QPointF parentAt = service.getNodeAbsolutePosition(parentId);
+    QPointF at = parentAt + QPointF(leftwards ? -kPasteGap : kPasteGap, 0);
+    // Below whatever already grows on that side, so that the branch covers nothing.
+    std::optional<double> lowest;
+    QStringList stack = service.getNode(parentId)->childrenIds;
+    QSet<QString> seen(stack.cbegin(), stack.cend());
+    while (!stack.isEmpty()) {
+        const mindmap::MindMapNode* node = service.getNode(stack.takeLast());
+        if (!node)
+            continue;
+        const QPointF p = service.getNodeAbsolutePosition(node->id);
+        if (leftwards ? p.x() < parentAt.x() : p.x() > parentAt.x()) {
+            const double bottom = p.y() + boxSize(node->style).height() / 2;
+            lowest = lowest ? std::max(*lowest, bottom) : bottom;
+        }
+        for (const QString& child : node->childrenIds)
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                stack.append(child);
+            }
     }
-    pasteClip(*clip, sel, m_ops.service().getNodeAbsolutePosition(sel) + QPointF(kPasteGap, 0));
+    if (!lowest)
+        return at;
+    double clipTop = 0;
+    for (const mindmap::MindMapService::PasteNode& node : clip.nodes) {
+        const double height = boxSize(node.style.value_or(mindmap::NodeStyle())).height();
+        clipTop = std::min(clipTop, node.offset.y() - height / 2);
+    }
+    at.setY(std::max(at.y(), *lowest + kPasteRowGap - clipTop));
+    return at;
 }
 
 bool CanvasCommands::pasteAtLastTap()

@@ -134,6 +134,8 @@ private:
     void select(const QString& id);
     void message(const QString& text, int ms);
     void error(const QString& text);
+    // Where a branch pasted under a node starts: beside it, below what already grows there.
+    QPointF pastePointUnder(const QString& parentId, bool leftwards, const NodeClip& clip) const;
     bool pasteClip(const NodeClip& clip, const QString& parentId, QPointF at);
 
     CanvasOperations& m_ops;

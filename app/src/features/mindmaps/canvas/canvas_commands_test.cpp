@@ -146,6 +146,13 @@ TEST(CanvasCommands, CopyThenPasteUnderAnotherNodeIsOneStep)
     EXPECT_EQ(f.service.getNodeAbsolutePosition(f.service.getNode(pasted)->childrenIds[0]),
               QPointF(-700, 0));
     EXPECT_EQ(f.messages.last(), "2 nodes pasted");
+    // A second paste goes below the first, so that neither covers the other: the lowest box
+    // on that side ends at 25, the gap is 40, the new branch's top half-box is 25.
+    f.ops.selectNode("b");
+    f.commands.run(KeyCommand::paste);
+    const QString second = f.service.getNode("b")->childrenIds[1];
+    EXPECT_EQ(f.service.getNodeAbsolutePosition(second), QPointF(-500, 90));
+    ASSERT_TRUE(f.service.undo());
     // Cut: copied, then gone in one step; the root is never cut.
     f.ops.selectNode("a");
     f.commands.run(KeyCommand::cut);
