@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,31 @@ struct Fixture {
         return out;
     }
 };
+
+TEST(CanvasCommandPalette, CanvasKeysWinOverTheWindowsShortcuts)
+{
+    MindMapService service{test::mapWithOneChild(300, QStringLiteral("right"))};
+    QWidget window;
+    auto* canvas = new MindMapCanvas(service);
+    (new QVBoxLayout(&window))->addWidget(canvas);
+    int windowPalette = 0;
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &window);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++windowPalette; });
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    canvas->refresh();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_K, Qt::ControlModifier);
+    const auto open = [&] {
+        for (auto* p : window.findChildren<CanvasCommandPalette*>())
+            if (!p->isDone())
+                return true;
+        return false;
+    };
+    EXPECT_EQ(windowPalette, 0);
+    ASSERT_TRUE(test::waitUntil(open));
+}
 
 TEST(CanvasCommandPalette, ListsCanvasAndOpenCommandsAndRunsTheChosenOne)
 {

@@ -738,6 +738,21 @@ QString MindMapCanvas::sideOfParent(const QString& id) const
     return x < px ? QStringLiteral("left") : QStringLiteral("right");
 }
 
+bool MindMapCanvas::event(QEvent* event)
+{
+    // The canvas's own keys (Ctrl+K, Ctrl+C, ...) win over the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && !(m_editor && m_editor->hasFocus())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString selected = m_ops.state().selectedNodeId;
+        if (keyCommandFor(key->key(), key->modifiers(), !selected.isEmpty(),
+                          !m_ops.state().toolbarNodeId.isEmpty()) != KeyCommand::none) {
+            event->accept();
+            return true;
+        }
+    }
+    return QGraphicsView::event(event);
+}
+
 void MindMapCanvas::keyPressEvent(QKeyEvent* event)
 {
     // An edit that has just ended must not take this key.
