@@ -68,6 +68,11 @@ QList<CanvasPaletteCommand> buildCanvasPaletteCommands(const CanvasPaletteState&
         {"Delete node", "⌫", kCategoryEdit, onSel(a.deleteNode, notRoot)},
         {"Copy node", "⌘ C", kCategoryEdit, when(selected, a.copyNode)},
     };
+    // The keys as this platform names them: Ctrl stands in for the Command key.
+    for (CanvasPaletteCommand& c : list)
+        c.shortcut.replace(QStringLiteral("⌘ "), QStringLiteral("Ctrl+"))
+            .replace(QStringLiteral("⇧ "), QStringLiteral("Shift+"))
+            .replace(QStringLiteral("⌫"), QStringLiteral("Delete"));
     for (const CanvasOpenCommand& each : open)
         list.append({each.label, QString(), kCategoryOpen, each.action});
     return list;

@@ -141,7 +141,7 @@ TEST(CanvasPalette, QueriesFilterAndRowsRunTheirCommand)
         {"  CREATE ",
          {"Add right child", "Add left child", "Add top child", "Add bottom child",
           "Duplicate node", "Add floating text", "Open mind map: create ideas"}},
-        {"⌘ ⇧", {"Snap toolbar to corner", "Enable test mode", "Add floating text", "Redo"}},
+        {"ctrl+shift", {"Snap toolbar to corner", "Enable test mode", "Add floating text", "Redo"}},
         {"open", {"Open set: Spanish", "Open mind map: create ideas"}},
         {"zzz", {}},
     };

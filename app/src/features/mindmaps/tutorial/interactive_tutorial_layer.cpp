@@ -543,8 +543,15 @@ void InteractiveTutorialLayer::relayout()
         m_centre = m_host->mapFrom(window, m_service.spotlightPosition());
     }
 
-    m_bubble->adjustSize();
-    const double height = m_bubble->sizeHint().height();
+    // Wrapped texts need their height at the card's width; the plain size hint is too short.
+    const auto bubbleHeight = [this] {
+        QLayout* layout = m_bubble->layout();
+        const int wrapped = layout->hasHeightForWidth()
+                                ? layout->totalHeightForWidth(int(kBubbleWidth))
+                                : 0;
+        return double(std::max(m_bubble->sizeHint().height(), wrapped));
+    };
+    double height = bubbleHeight();
     m_placement = placeBubble(screen, m_centre, m_radius, step->bubbleBelow, height);
     const QPointF topLeft = m_drag.value_or(m_placement.topLeft);
     auto* card = static_cast<BubbleCard*>(m_bubble);
@@ -562,6 +569,7 @@ void InteractiveTutorialLayer::relayout()
         m_hint->setText(step->awaitedAction ? QStringLiteral("Do it! ☝️") : QString());
         m_hint->setVisible(step->awaitedAction.has_value());
     }
+    height = bubbleHeight(); // the hint may have changed it
     m_bubble->setGeometry(QRect(topLeft.toPoint(), QSize(int(kBubbleWidth), int(height))));
 
     m_counter->adjustSize();

@@ -190,6 +190,9 @@ TEST_F(EditorPageTour, RunsTheFirstStepsOverTheLivePage)
     EXPECT_FALSE(layer->blocker()->isVisible());
 
     QTest::mouseClick(layer->nextButton(), Qt::LeftButton);
+    // The card is as tall as its wrapped text: nothing of the body is cut.
+    QLabel* body = layer->bodyLabel();
+    ASSERT_TRUE(waitFor([&] { return body->height() >= body->heightForWidth(body->width()); }));
     QTest::mouseClick(layer->nextButton(), Qt::LeftButton);
     EXPECT_EQ(layer->counterLabel()->text(), u"3 / 18"_s);
     // The key step circles the palette button and keeps the bubble below it.
