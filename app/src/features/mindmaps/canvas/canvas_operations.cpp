@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "format_toolbar_model.h"
 #include "mindmap_canvas_look.h"
 #include "src/core/log.h"
 
@@ -359,6 +360,12 @@ void CanvasOperations::toggleFold(const QString& id, Side side)
     reportTutorial(kTutorialFoldToggled, std::nullopt);
 }
 
+void CanvasOperations::setToolbarPanelHeight(double height)
+{
+    if (std::isfinite(height) && height >= 0)
+        m_state.toolbarPanelHeight = height;
+}
+
 void CanvasOperations::addNodeInDirection(const QString& parentId, Side side)
 {
     mindmap::MindMapService::AddOptions options;
@@ -376,7 +383,10 @@ void CanvasOperations::addNodeInDirection(const QString& parentId, Side side)
         m_state.toolbarOffset.isNull()) {
         const MindMapNode* parent = m_service.getNode(parentId);
         const double h = parent ? boxSize(parent->style).height() : 50.0;
-        m_state.toolbarOffset = QPointF(0, -(h + 80));
+        // Far enough up that the panel's lower edge clears the parent's row, where the new
+        // child appears.
+        const double lift = std::max(h + 80, m_state.toolbarPanelHeight + kFormatToolbarGap);
+        m_state.toolbarOffset = QPointF(0, -lift);
     }
     m_state.selectedNodeId = added->id;
     notify();

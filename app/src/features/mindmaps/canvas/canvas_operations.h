@@ -57,6 +57,8 @@ struct MindMapCanvasState {
     QPointF toolbarOffset;
     bool toolbarPinned = false;
     std::optional<QPointF> toolbarPinnedPosition;
+    // The format panel's height on the canvas as last shown; 0 before it first shows.
+    double toolbarPanelHeight = 0;
     OrderedSet<QString> selectedNodeIds;
     std::optional<QPointF> marqueeStart;
     std::optional<QPointF> marqueeEnd;
@@ -109,6 +111,7 @@ public:
     // The tutorial's fold step keeps this node's fold handles shown; empty: none.
     void setFoldTargetNodeId(const QString& id);
     void setMultiSelectKeyDown(bool down);
+    void setToolbarPanelHeight(double height);
     std::optional<mindmap::MindMapNode> addNodeAtViewportCenter(const QString& label);
     std::optional<mindmap::MindMapNode> addFloatingTextAtViewportCenter();
     // The whole multi-selection as one undo step.

@@ -314,6 +314,7 @@ void MindMapCanvas::syncFormatToolbar()
         m_scene->setStickyFocus(true);
     }
     m_formatToolbar->showFor(id);
+    m_ops.setToolbarPanelHeight(m_formatProxy->size().height());
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
     m_formatProxy->setPos(
         m_formatModel.positionInView(id, m_formatProxy->size(), visible).value_or(*at));
