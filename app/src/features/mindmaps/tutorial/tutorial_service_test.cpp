@@ -66,8 +66,24 @@ TEST(MindMapTutorial, StepsKeysAndModifier)
 {
     for (const QString& lang : tutorialTexts().keys()) {
         SCOPED_TRACE(lang.toStdString());
+        // A short list would quietly borrow English steps, so each language must be whole.
+        const QList<QStringList> pairs = tutorialTexts().value(lang);
+        ASSERT_EQ(pairs.size(), kTutorialStepCount);
+        for (const QStringList& pair : pairs)
+            EXPECT_EQ(pair.size(), 2) << pair.value(0).toStdString();
         const QList<InteractiveTutorialStep> steps = buildSteps(lang);
         ASSERT_EQ(steps.size(), kTutorialStepCount);
+        // The toolbar's buttons keep their English names in every language.
+        const struct {
+            int step;
+            QString button;
+        } buttons[] = {{12, u"'Add Text'"_s},
+                       {13, u"'Focus'"_s},
+                       {14, u"'Test'"_s},
+                       {15, u"'Select'"_s},
+                       {16, u"'Amend'"_s}};
+        for (const auto& b : buttons)
+            EXPECT_TRUE(steps[b.step].body.contains(b.button)) << b.step;
         for (int i = 0; i < steps.size(); ++i) {
             EXPECT_FALSE(steps[i].body.contains(u"{MOD}"_s)) << i;
             EXPECT_FALSE(steps[i].title.isEmpty()) << i;
@@ -96,12 +112,28 @@ TEST(MindMapTutorial, LanguagesAndFallbacks)
               u"Drücke ⌘K (oder tippe oben auf den Button) um die Command Palette zu öffnen – "
               "alle Features an einem Ort! Tippe Next zum Fortfahren."_s);
     EXPECT_FALSE(tour.isRtl());
-    tour.start(u"he"_s); // not in the table: English, left to right
-    EXPECT_EQ(tour.languageCode(), u"en"_s);
-    EXPECT_EQ(tour.steps()[0].title, u"Welcome!"_s);
-    EXPECT_FALSE(tour.isRtl());
-    tour.start(u"ar"_s);
-    EXPECT_TRUE(tour.isRtl());
+
+    const struct {
+        QString asked;
+        QString chosen;
+        QString selectTitle; // step 3
+        bool rtl;
+    } cases[] = {
+        {u"de"_s, u"de"_s, u"Wähle einen Knoten"_s, false},
+        {u"ar"_s, u"ar"_s, u"اختر عقدة"_s, true},
+        {u"bn"_s, u"bn"_s, u"একটি নোড বেছে নিন"_s, false},
+        {u"fil"_s, u"fil"_s, u"Pumili ng Node"_s, false},
+        {u"my"_s, u"my"_s, u"ဆုံမှတ်တစ်ခု ရွေးပါ"_s, false},
+        {u"ne"_s, u"ne"_s, u"नोड छान्नुहोस्"_s, false},
+        {u"he"_s, u"en"_s, u"Select a Node"_s, false}, // not in the table: English, left to right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        tour.start(c.asked);
+        EXPECT_EQ(tour.languageCode(), c.chosen);
+        EXPECT_EQ(tour.steps()[3].title, c.selectTitle);
+        EXPECT_EQ(tour.isRtl(), c.rtl);
+    }
 
     // A language with a short list or a broken pair borrows those steps from English.
     TutorialTexts texts = tutorialTexts();
