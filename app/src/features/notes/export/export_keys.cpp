@@ -54,7 +54,7 @@ namespace {
 
 // Appends at most `room` formulas of `text`; the editor's own pattern, so that the export
 // finds exactly the formulas the page shows.
-void appendFormulas(const QString& text, QStringList& out, qsizetype room)
+void appendInlineFormulaSources(const QString& text, QStringList& out, qsizetype room)
 {
     auto it = canvas::inlineMathPattern().globalMatch(text);
     while (it.hasNext() && room > 0) {
@@ -63,7 +63,7 @@ void appendFormulas(const QString& text, QStringList& out, qsizetype room)
     }
 }
 
-bool keptInFileName(QChar c)
+bool keptInSafeFileName(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
@@ -75,7 +75,7 @@ bool keptInFileName(QChar c)
 QStringList inlineFormulas(const QString& text)
 {
     QStringList out;
-    appendFormulas(text, out, kMaxInlineFormulasPerBlock);
+    appendInlineFormulaSources(text, out, kMaxInlineFormulasPerBlock);
     return out;
 }
 
@@ -85,7 +85,7 @@ QStringList inlineFormulas(const TextContent& text)
     for (const DocNode& node : text.document.nodes()) {
         if (!node.isTextNode())
             continue;
-        appendFormulas(node.text.text(), out, kMaxInlineFormulasPerBlock - out.size());
+        appendInlineFormulaSources(node.text.text(), out, kMaxInlineFormulasPerBlock - out.size());
         if (out.size() >= kMaxInlineFormulasPerBlock)
             break;
     }
@@ -105,7 +105,7 @@ QString safeFileName(const QString& title)
     for (const QChar c : title.trimmed()) {
         if (c.isSpace() || c == QChar(0xFEFF)) {
             spaceRun = true;
-        } else if (keptInFileName(c)) {
+        } else if (keptInSafeFileName(c)) {
             if (spaceRun)
                 name += u'_';
             spaceRun = false;

@@ -14,19 +14,19 @@ namespace tavora::notes::exporting {
 
 namespace {
 
-bool finitePoint(const Point& p)
+bool isFiniteExportPoint(const Point& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool finiteShape(const DiagramShape& s)
+bool isFiniteExportShape(const DiagramShape& s)
 {
     return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.width) &&
            std::isfinite(s.height);
 }
 
 // Widths from documents: finite, not negative, and no wider than any canvas could show.
-double usableLineWidth(double width)
+double usableExportLineWidth(double width)
 {
     return std::isfinite(width) ? std::clamp(width, 0.0, 500.0) : 0.0;
 }
@@ -38,20 +38,20 @@ QFont exportLabelFont()
     return font;
 }
 
-constexpr int kLabelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int kExportLabelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
-QString labelText(const DiagramShape& shape)
+QString exportLabelText(const DiagramShape& shape)
 {
     return shape.text.left(DiagramExportPainter::kMaxLabelLength);
 }
 
-double labelWrapWidth(const DiagramShape& shape)
+double exportLabelWrapWidth(const DiagramShape& shape)
 {
     const double width = std::abs(shape.width);
     return width > 10 ? std::min(width, 1e5) : 200.0;
 }
 
-void drawLabel(QPainter& painter, const DiagramShape& shape, QPointF at, bool topLeft)
+void drawExportLabel(QPainter& painter, const DiagramShape& shape, QPointF at, bool topLeft)
 {
     const QSizeF size = DiagramExportPainter::labelSize(shape);
     if (size.isEmpty())
@@ -61,11 +61,11 @@ void drawLabel(QPainter& painter, const DiagramShape& shape, QPointF at, bool to
     painter.setFont(exportLabelFont());
     painter.setPen(QColor::fromRgba(shape.stroke));
     // Plain text only: a label from a document is never read as markup.
-    painter.drawText(QRectF(origin, size), kLabelFlags, labelText(shape));
+    painter.drawText(QRectF(origin, size), kExportLabelFlags, exportLabelText(shape));
     painter.restore();
 }
 
-void drawArrowHead(QPainter& painter, QPointF from, QPointF to)
+void drawExportArrowHead(QPainter& painter, QPointF from, QPointF to)
 {
     const double angle = std::atan2(to.y() - from.y(), to.x() - from.x());
     const double barb = DiagramExportPainter::kArrowBarb;
@@ -76,8 +76,8 @@ void drawArrowHead(QPainter& painter, QPointF from, QPointF to)
     }
 }
 
-std::optional<QImage> rasterCanvas(const ExportBounds& bounds,
-                                   std::function<void(QPainter&, const QSizeF&)> paint)
+std::optional<QImage> rasterExportCanvas(const ExportBounds& bounds,
+                                         std::function<void(QPainter&, const QSizeF&)> paint)
 {
     return WidgetRasterService::toImage(PaintedView{{}, std::move(paint)},
                                         {.logicalSize = bounds.size, .background = Qt::white});
@@ -92,7 +92,7 @@ ExportBounds ExportBounds::fromPoints(const std::vector<Point>& points)
     double maxX = -minX;
     double maxY = -minX;
     for (const Point& p : points) {
-        if (!finitePoint(p))
+        if (!isFiniteExportPoint(p))
             continue;
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
@@ -119,8 +119,9 @@ void StrokesExportPainter::paint(QPainter& painter, const QSizeF&) const
     for (const ExportStroke& stroke : m_strokes) {
         finite.clear();
         std::copy_if(stroke.points.begin(), stroke.points.end(), std::back_inserter(finite),
-                     finitePoint);
-        canvas::drawInkStroke(painter, finite, stroke.color, usableLineWidth(stroke.width), false);
+                     isFiniteExportPoint);
+        canvas::drawInkStroke(painter, finite, stroke.color, usableExportLineWidth(stroke.width),
+                              false);
     }
     painter.restore();
 }
@@ -136,7 +137,8 @@ QSizeF DiagramExportPainter::labelSize(const DiagramShape& shape)
         return {};
     const QFontMetricsF metrics(exportLabelFont());
     return metrics
-        .boundingRect(QRectF(0, 0, labelWrapWidth(shape), 1e6), kLabelFlags, labelText(shape))
+        .boundingRect(QRectF(0, 0, exportLabelWrapWidth(shape), 1e6), kExportLabelFlags,
+                      exportLabelText(shape))
         .size();
 }
 
@@ -145,12 +147,12 @@ void DiagramExportPainter::paint(QPainter& painter, const QSizeF&) const
     painter.save();
     painter.translate(m_offset);
     for (const DiagramShape& shape : m_shapes) {
-        if (!finiteShape(shape))
+        if (!isFiniteExportShape(shape))
             continue;
         const QPointF start(shape.x, shape.y);
         const QPointF end(shape.x + shape.width, shape.y + shape.height);
         const QRectF box = QRectF(start, end).normalized();
-        QPen outline(QColor::fromRgba(shape.stroke), usableLineWidth(shape.strokeWidth),
+        QPen outline(QColor::fromRgba(shape.stroke), usableExportLineWidth(shape.strokeWidth),
                      Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         painter.setPen(outline);
         const QBrush fill =
@@ -167,7 +169,7 @@ void DiagramExportPainter::paint(QPainter& painter, const QSizeF&) const
             }
             painter.setBrush(Qt::NoBrush);
             ellipse ? painter.drawEllipse(box) : painter.drawRect(box);
-            drawLabel(painter, shape, box.center(), false);
+            drawExportLabel(painter, shape, box.center(), false);
             break;
         }
         case ShapeType::line:
@@ -175,10 +177,10 @@ void DiagramExportPainter::paint(QPainter& painter, const QSizeF&) const
             break;
         case ShapeType::arrow:
             painter.drawLine(start, end);
-            drawArrowHead(painter, start, end);
+            drawExportArrowHead(painter, start, end);
             break;
         case ShapeType::text:
-            drawLabel(painter, shape, start, true);
+            drawExportLabel(painter, shape, start, true);
             break;
         }
     }
@@ -190,13 +192,13 @@ std::optional<QImage> rasterStrokes(const std::vector<ExportStroke>& strokes)
     std::vector<Point> all;
     for (const ExportStroke& stroke : strokes)
         std::copy_if(stroke.points.begin(), stroke.points.end(), std::back_inserter(all),
-                     finitePoint);
+                     isFiniteExportPoint);
     if (all.empty())
         return std::nullopt;
     const ExportBounds bounds = ExportBounds::fromPoints(all);
     const StrokesExportPainter painter(strokes, bounds.offset);
-    return rasterCanvas(bounds,
-                        [&painter](QPainter& p, const QSizeF& size) { painter.paint(p, size); });
+    return rasterExportCanvas(
+        bounds, [&painter](QPainter& p, const QSizeF& size) { painter.paint(p, size); });
 }
 
 std::optional<QImage> rasterDrawing(const DrawingContent& drawing)
@@ -213,7 +215,7 @@ std::optional<QImage> rasterDiagram(const DiagramContent& diagram)
     std::vector<Point> corners;
     corners.reserve(diagram.shapes.size() * 2);
     for (const DiagramShape& shape : diagram.shapes) {
-        if (!finiteShape(shape))
+        if (!isFiniteExportShape(shape))
             continue;
         corners.push_back({shape.x, shape.y});
         corners.push_back({shape.x + shape.width, shape.y + shape.height});
@@ -222,8 +224,8 @@ std::optional<QImage> rasterDiagram(const DiagramContent& diagram)
         return std::nullopt;
     const ExportBounds bounds = ExportBounds::fromPoints(corners);
     const DiagramExportPainter painter(diagram.shapes, bounds.offset);
-    return rasterCanvas(bounds,
-                        [&painter](QPainter& p, const QSizeF& size) { painter.paint(p, size); });
+    return rasterExportCanvas(
+        bounds, [&painter](QPainter& p, const QSizeF& size) { painter.paint(p, size); });
 }
 
 std::optional<QImage> rasterInk(const DocumentPageData& page)

@@ -8,13 +8,13 @@ using namespace tavora::notes::exporting;
 
 namespace {
 
-bool isDark(const QImage& image, QPointF logical)
+bool isDarkAtLogical(const QImage& image, QPointF logical)
 {
     const QColor c = image.pixelColor((logical * 3).toPoint());
     return c.lightness() < 128;
 }
 
-DiagramShape shape(ShapeType type, double x, double y, double w, double h)
+DiagramShape exportShape(ShapeType type, double x, double y, double w, double h)
 {
     DiagramShape s;
     s.type = type;
@@ -59,7 +59,7 @@ TEST(ExportPainters, DrawingRasterIsThreePixelsPerLogicalPixel)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(372, 222));
     // The stroke runs from (12, 12) to (112, 62) on the canvas, on white.
-    EXPECT_TRUE(isDark(*image, {62, 37}));
+    EXPECT_TRUE(isDarkAtLogical(*image, {62, 37}));
     EXPECT_EQ(image->pixelColor(3, 3), QColor(Qt::white));
 }
 
@@ -70,9 +70,9 @@ TEST(ExportPainters, SinglePointIsADotAsWideAsTheStroke)
     const std::optional<QImage> image = rasterDrawing(drawing);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(72, 72));
-    EXPECT_TRUE(isDark(*image, {12, 12}));
-    EXPECT_FALSE(isDark(*image, {12 + 2, 12}));
-    EXPECT_FALSE(isDark(*image, {12, 12 - 2}));
+    EXPECT_TRUE(isDarkAtLogical(*image, {12, 12}));
+    EXPECT_FALSE(isDarkAtLogical(*image, {12 + 2, 12}));
+    EXPECT_FALSE(isDarkAtLogical(*image, {12, 12 - 2}));
 }
 
 TEST(ExportPainters, NothingToDrawGivesNoPicture)
@@ -103,18 +103,18 @@ TEST(ExportPainters, InkKeepsEachStrokesColourAndHighlighterIsDrawnLikeAPen)
 TEST(ExportPainters, DiagramCanvasAndArrowHead)
 {
     DiagramContent diagram("g");
-    diagram.shapes = {shape(ShapeType::arrow, 0, 0, 100, 0)};
+    diagram.shapes = {exportShape(ShapeType::arrow, 0, 0, 100, 0)};
     const std::optional<QImage> image = rasterDiagram(diagram);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(372, 72));
     // Barbs from the tip (100, 0) to about (89.47, 5.75) and (89.47, -5.75), shifted by 12.
-    EXPECT_TRUE(isDark(*image, QPointF(94.7, 2.9) + QPointF(12, 12)));
-    EXPECT_TRUE(isDark(*image, QPointF(94.7, -2.9) + QPointF(12, 12)));
+    EXPECT_TRUE(isDarkAtLogical(*image, QPointF(94.7, 2.9) + QPointF(12, 12)));
+    EXPECT_TRUE(isDarkAtLogical(*image, QPointF(94.7, -2.9) + QPointF(12, 12)));
     // A line has no head.
     diagram.shapes[0].type = ShapeType::line;
     const std::optional<QImage> line = rasterDiagram(diagram);
     ASSERT_TRUE(line);
-    EXPECT_FALSE(isDark(*line, QPointF(94.7, 2.9) + QPointF(12, 12)));
+    EXPECT_FALSE(isDarkAtLogical(*line, QPointF(94.7, 2.9) + QPointF(12, 12)));
 }
 
 TEST(ExportPainters, FillLiesUnderTheOutline)
@@ -125,7 +125,7 @@ TEST(ExportPainters, FillLiesUnderTheOutline)
     };
     const Case cases[] = {{std::nullopt, Qt::white}, {0xFF00FF00u, Qt::green}};
     for (const Case& c : cases) {
-        DiagramShape box = shape(ShapeType::rectangle, 0, 0, 60, 40);
+        DiagramShape box = exportShape(ShapeType::rectangle, 0, 0, 60, 40);
         box.fill = c.fill;
         box.stroke = 0xFFFF0000u;
         box.strokeWidth = 4;
@@ -147,14 +147,14 @@ TEST(ExportPainters, LabelWrapWidthFollowsTheShapeWidth)
     };
     const Case cases[] = {{8, 200}, {-150, 150}, {100, 100}, {qQNaN(), 200}};
     for (const Case& c : cases) {
-        DiagramShape s = shape(ShapeType::text, 0, 0, c.width, 20);
+        DiagramShape s = exportShape(ShapeType::text, 0, 0, c.width, 20);
         s.text = words;
         const QSizeF size = DiagramExportPainter::labelSize(s);
         EXPECT_LE(size.width(), c.wrapWidth) << c.width;
         EXPECT_GT(size.width(), c.wrapWidth * 0.5) << c.width;
         EXPECT_GT(size.height(), 13 * 3) << c.width;
     }
-    DiagramShape blank = shape(ShapeType::rectangle, 0, 0, 50, 50);
+    DiagramShape blank = exportShape(ShapeType::rectangle, 0, 0, 50, 50);
     blank.text = QStringLiteral("   ");
     EXPECT_TRUE(DiagramExportPainter::labelSize(blank).isEmpty());
 }
@@ -162,9 +162,9 @@ TEST(ExportPainters, LabelWrapWidthFollowsTheShapeWidth)
 TEST(ExportPainters, HostileShapesNeitherCrashNorGrowThePicture)
 {
     DiagramContent diagram("g");
-    DiagramShape far = shape(ShapeType::rectangle, 0, 0, 1e12, 1e12);
-    DiagramShape nan = shape(ShapeType::ellipse, qQNaN(), 0, 10, 10);
-    DiagramShape wide = shape(ShapeType::line, 0, 0, 10, 10);
+    DiagramShape far = exportShape(ShapeType::rectangle, 0, 0, 1e12, 1e12);
+    DiagramShape nan = exportShape(ShapeType::ellipse, qQNaN(), 0, 10, 10);
+    DiagramShape wide = exportShape(ShapeType::line, 0, 0, 10, 10);
     wide.strokeWidth = qInf();
     diagram.shapes = {nan, wide};
     const std::optional<QImage> image = rasterDiagram(diagram);

@@ -20,16 +20,16 @@ namespace tavora::notes::exporting {
 
 namespace {
 
-constexpr double kMathBlockPixelSize = 22;
-constexpr double kMathBlockPadding = 6;
-constexpr double kMathBlockMaxWidth = 1400;
-constexpr double kMathBlockFallbackSize = 14;
-constexpr double kInlineMaxWidth = 2000;
-constexpr double kInlineFallbackScale = 0.9;
+constexpr double kPdfMathBlockPixelSize = 22;
+constexpr double kPdfMathBlockPadding = 6;
+constexpr double kPdfMathBlockMaxWidth = 1400;
+constexpr double kPdfMathBlockFallbackSize = 14;
+constexpr double kPdfInlineMaxWidth = 2000;
+constexpr double kPdfInlineFallbackScale = 0.9;
 // The typesetter refuses longer sources; a fallback text is cut there too.
-constexpr int kMaxFormulaSource = 4000;
+constexpr int kPdfMaxFormulaSource = 4000;
 
-struct Formula {
+struct PdfFormula {
     std::optional<math::MathBox> box;
     QString source; // shown as text when there is no box
     QFont fallbackFont;
@@ -37,12 +37,12 @@ struct Formula {
     double padding = 0;
 };
 
-constexpr int kFallbackFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int kPdfFormulaFallbackFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 // The formula's picture: typeset when the typesetter takes it, else its source as plain text,
 // wrapped within the width limit. A typeset formula wider than the limit is scaled down to it.
-std::optional<QImage> rasterFormula(const Formula& formula, double maxWidth,
-                                    const QColor& background)
+std::optional<QImage> rasterPdfFormula(const PdfFormula& formula, double maxWidth,
+                                       const QColor& background)
 {
     const double pad = formula.padding;
     PaintedView view;
@@ -66,7 +66,7 @@ std::optional<QImage> rasterFormula(const Formula& formula, double maxWidth,
         const QColor ink = formula.fallbackInk;
         view.naturalSize = [text, font, pad](qreal limit) {
             const QRectF bounds = QFontMetricsF(font).boundingRect(
-                QRectF(0, 0, std::max(1.0, limit - 2 * pad), 1e6), kFallbackFlags, text);
+                QRectF(0, 0, std::max(1.0, limit - 2 * pad), 1e6), kPdfFormulaFallbackFlags, text);
             return QSizeF(bounds.width() + 2 * pad, bounds.height() + 2 * pad);
         };
         view.paint = [text, font, ink, pad](QPainter& painter, const QSizeF& size) {
@@ -74,28 +74,28 @@ std::optional<QImage> rasterFormula(const Formula& formula, double maxWidth,
             painter.setPen(ink);
             // Plain text: a source from a document is never read as markup.
             painter.drawText(QRectF(pad, pad, size.width() - 2 * pad, size.height() - 2 * pad),
-                             kFallbackFlags, text);
+                             kPdfFormulaFallbackFlags, text);
         };
     }
     return WidgetRasterService::toImage(view, {.maxWidth = maxWidth, .background = background});
 }
 
-QFont fallbackFont(double pixelSize)
+QFont pdfFormulaFallbackFont(double pixelSize)
 {
     QFont font;
     font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     return font;
 }
 
-double finiteOr(double value, double otherwise)
+double finiteOrPdfDefault(double value, double otherwise)
 {
     return std::isfinite(value) ? value : otherwise;
 }
 
 // Builds the map; holds what one export shares between its pictures.
-class RasterCollector {
+class PdfRasterCollector {
 public:
-    explicit RasterCollector(const PdfRasterSources& sources) : m_sources(sources) {}
+    explicit PdfRasterCollector(const PdfRasterSources& sources) : m_sources(sources) {}
 
     PdfRasterMap take() { return std::move(m_map); }
 
@@ -215,7 +215,7 @@ double pdfTextSize(const TextContent& text)
         return 20;
     if (text.headingLevel == 2)
         return 16;
-    return std::clamp(finiteOr(text.fontSize, 12), 8.0, 36.0);
+    return std::clamp(finiteOrPdfDefault(text.fontSize, 12), 8.0, 36.0);
 }
 
 std::optional<QImage> rasterMath(const MathContent& math, const math::MathTypesetter* typesetter)
@@ -223,14 +223,14 @@ std::optional<QImage> rasterMath(const MathContent& math, const math::MathTypese
     const QString latex = math.latex.trimmed();
     if (latex.isEmpty())
         return std::nullopt;
-    Formula formula;
+    PdfFormula formula;
     if (typesetter)
-        formula.box = typesetter->typeset(latex, kMathBlockPixelSize, true);
-    formula.source = latex.left(kMaxFormulaSource);
-    formula.fallbackFont = fallbackFont(kMathBlockFallbackSize);
+        formula.box = typesetter->typeset(latex, kPdfMathBlockPixelSize, true);
+    formula.source = latex.left(kPdfMaxFormulaSource);
+    formula.fallbackFont = pdfFormulaFallbackFont(kPdfMathBlockFallbackSize);
     formula.fallbackInk = QColor::fromRgba(kExportFormulaInk);
-    formula.padding = kMathBlockPadding;
-    return rasterFormula(formula, kMathBlockMaxWidth, Qt::white);
+    formula.padding = kPdfMathBlockPadding;
+    return rasterPdfFormula(formula, kPdfMathBlockMaxWidth, Qt::white);
 }
 
 std::optional<QImage> rasterLatex(const QString& latex, double size,
@@ -239,19 +239,19 @@ std::optional<QImage> rasterLatex(const QString& latex, double size,
     const QString source = latex.trimmed();
     if (source.isEmpty())
         return std::nullopt;
-    const double pixelSize = std::clamp(finiteOr(size, 12), 1.0, 200.0);
-    Formula formula;
+    const double pixelSize = std::clamp(finiteOrPdfDefault(size, 12), 1.0, 200.0);
+    PdfFormula formula;
     if (typesetter)
         formula.box = typesetter->typeset(source, pixelSize, false);
-    formula.source = source.left(kMaxFormulaSource);
-    formula.fallbackFont = fallbackFont(pixelSize * kInlineFallbackScale);
+    formula.source = source.left(kPdfMaxFormulaSource);
+    formula.fallbackFont = pdfFormulaFallbackFont(pixelSize * kPdfInlineFallbackScale);
     formula.fallbackInk = QColor::fromRgba(kExportFormulaError);
-    return rasterFormula(formula, kInlineMaxWidth, Qt::transparent);
+    return rasterPdfFormula(formula, kPdfInlineMaxWidth, Qt::transparent);
 }
 
 PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources)
 {
-    RasterCollector collector(sources);
+    PdfRasterCollector collector(sources);
     for (const DocumentPageData& page : pages)
         collector.collectPage(page);
     return collector.take();

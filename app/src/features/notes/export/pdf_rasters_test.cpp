@@ -20,7 +20,7 @@ namespace {
 const QByteArray kRedGif =
     QByteArray::fromHex("47494638396101000100800000ff00000000002c00000000010001000002024401003b");
 
-QByteArray pngBytes(QSize size)
+QByteArray bluePngBytes(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -32,7 +32,7 @@ QByteArray pngBytes(QSize size)
 }
 
 template <typename T>
-BlockNode block(std::unique_ptr<T> content)
+BlockNode blockOf(std::unique_ptr<T> content)
 {
     const QString id = content->id() + QStringLiteral("-block");
     return BlockNode(id, std::move(content));
@@ -57,38 +57,38 @@ protected:
         nodes.push_back(DocNode::paragraph("p1", AttributedText("Area $a^2$ and $b$.")));
         nodes.push_back(DocNode::paragraph("p2", AttributedText("Then $\\frac{1}{2}$")));
         first.push_back(
-            block(std::make_unique<TextContent>("text", std::move(nodes), TextContent::Style{})));
-        first.push_back(block(std::make_unique<MathContent>("math", "x^2 + y^2")));
-        first.push_back(block(std::make_unique<MathContent>("blank-math", "   ")));
+            blockOf(std::make_unique<TextContent>("text", std::move(nodes), TextContent::Style{})));
+        first.push_back(blockOf(std::make_unique<MathContent>("math", "x^2 + y^2")));
+        first.push_back(blockOf(std::make_unique<MathContent>("blank-math", "   ")));
         auto table = std::make_unique<TableContent>("table", 2, 3);
         table->cells[1][2] = QStringLiteral(" $ \\sqrt{2} $ ");
         table->cells[0][0] = QStringLiteral("$ $");
-        first.push_back(block(std::move(table)));
+        first.push_back(blockOf(std::move(table)));
         auto image = std::make_unique<ImageContent>(
             "image", QString(),
             QStringList{png, dir.path() + QStringLiteral("/missing.png"), gif, garbage,
                         QStringLiteral("https://example.com/a.png")});
-        first.push_back(block(std::move(image)));
-        first.push_back(block(std::make_unique<QuoteContent>("quote", "$not a formula$")));
+        first.push_back(blockOf(std::move(image)));
+        first.push_back(blockOf(std::make_unique<QuoteContent>("quote", "$not a formula$")));
         DocumentPageData pageOne("page-1", "One", std::move(first));
         pageOne.inkStrokes.push_back({{{0, 0}, {40, 20}}, 0xFF2563EBu, 3, false});
 
         std::vector<BlockNode> second;
         auto drawing = std::make_unique<DrawingContent>("drawing");
         drawing->strokes = {{{10, 10}, {110, 60}}};
-        second.push_back(block(std::move(drawing)));
+        second.push_back(blockOf(std::move(drawing)));
         auto emptyDrawing = std::make_unique<DrawingContent>("empty-drawing");
         emptyDrawing->strokes = {{}};
-        second.push_back(block(std::move(emptyDrawing)));
+        second.push_back(blockOf(std::move(emptyDrawing)));
         auto diagram = std::make_unique<DiagramContent>("diagram");
         DiagramShape box;
         box.width = 80;
         box.height = 40;
         box.text = QStringLiteral("Box");
         diagram->shapes = {box};
-        second.push_back(block(std::move(diagram)));
-        second.push_back(block(std::make_unique<DiagramContent>("empty-diagram")));
-        second.push_back(block(std::make_unique<MindmapContent>("map")));
+        second.push_back(blockOf(std::move(diagram)));
+        second.push_back(blockOf(std::make_unique<DiagramContent>("empty-diagram")));
+        second.push_back(blockOf(std::make_unique<MindmapContent>("map")));
         DocumentPages pages;
         pages.push_back(std::move(pageOne));
         pages.push_back(DocumentPageData("page-2", "Two", std::move(second)));
@@ -99,7 +99,7 @@ protected:
     FakeClock clock;
     ImageStore store{clock, dir.path() + QStringLiteral("/documents")};
     math::MathTypesetter typesetter;
-    QString png = write(QStringLiteral("a.png"), pngBytes({40, 20}));
+    QString png = write(QStringLiteral("a.png"), bluePngBytes({40, 20}));
     QString gif = write(QStringLiteral("b.gif"), kRedGif);
     QString garbage = write(QStringLiteral("c.png"), QByteArray("not a picture at all"));
 };

@@ -23,19 +23,19 @@ void logRasterFailure(const QString& reason)
     logTagged(u"Raster", QStringLiteral("widget rasterization failed: ") + reason);
 }
 
-bool hasApplication()
+bool hasRasterApplication()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-qreal usableMaxWidth(qreal maxWidth)
+qreal usableRasterMaxWidth(qreal maxWidth)
 {
     return std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : RasterOptions{}.maxWidth;
 }
 
 // The picture of `size` logical pixels, `paint` drawing over the background.
-QImage paintPicture(QSizeF size, const QColor& background,
-                    const std::function<void(QPainter&, const QSizeF&)>& paint)
+QImage paintRasterPicture(QSizeF size, const QColor& background,
+                          const std::function<void(QPainter&, const QSizeF&)>& paint)
 {
     if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
         throw RasterFailure{QStringLiteral("size is not finite")};
@@ -63,7 +63,7 @@ QImage paintPicture(QSizeF size, const QColor& background,
 }
 
 template <typename Make>
-std::optional<QImage> guarded(Make&& make)
+std::optional<QImage> guardedRaster(Make&& make)
 {
     try {
         return make();
@@ -75,7 +75,7 @@ std::optional<QImage> guarded(Make&& make)
     return std::nullopt;
 }
 
-std::optional<QByteArray> encodePng(const std::optional<QImage>& image)
+std::optional<QByteArray> encodeRasterPng(const std::optional<QImage>& image)
 {
     if (!image)
         return std::nullopt;
@@ -89,7 +89,7 @@ std::optional<QByteArray> encodePng(const std::optional<QImage>& image)
     return bytes;
 }
 
-QSizeF naturalWidgetSize(QWidget& view, qreal maxWidth)
+QSizeF rasterNaturalWidgetSize(QWidget& view, qreal maxWidth)
 {
     view.ensurePolished();
     if (QLayout* layout = view.layout())
@@ -106,52 +106,54 @@ QSizeF naturalWidgetSize(QWidget& view, qreal maxWidth)
 
 std::optional<QImage> WidgetRasterService::toImage(QWidget& view, const RasterOptions& options)
 {
-    if (!hasApplication())
+    if (!hasRasterApplication())
         return std::nullopt;
-    return guarded([&] {
+    return guardedRaster([&] {
         view.setLayoutDirection(Qt::LeftToRight);
-        const QSizeF size = options.logicalSize
-                                ? *options.logicalSize
-                                : naturalWidgetSize(view, usableMaxWidth(options.maxWidth));
-        return paintPicture(size, options.background, [&view](QPainter& painter, const QSizeF& at) {
-            view.resize(int(std::ceil(at.width())), int(std::ceil(at.height())));
-            if (QLayout* layout = view.layout())
-                layout->activate();
-            // The background is already there; the view draws only what it paints itself.
-            view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        });
+        const QSizeF size =
+            options.logicalSize
+                ? *options.logicalSize
+                : rasterNaturalWidgetSize(view, usableRasterMaxWidth(options.maxWidth));
+        return paintRasterPicture(
+            size, options.background, [&view](QPainter& painter, const QSizeF& at) {
+                view.resize(int(std::ceil(at.width())), int(std::ceil(at.height())));
+                if (QLayout* layout = view.layout())
+                    layout->activate();
+                // The background is already there; the view draws only what it paints itself.
+                view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            });
     });
 }
 
 std::optional<QImage> WidgetRasterService::toImage(const PaintedView& view,
                                                    const RasterOptions& options)
 {
-    if (!hasApplication())
+    if (!hasRasterApplication())
         return std::nullopt;
-    return guarded([&] {
+    return guardedRaster([&] {
         if (!view.paint)
             throw RasterFailure{QStringLiteral("the view paints nothing")};
         QSizeF size;
         if (options.logicalSize) {
             size = *options.logicalSize;
         } else if (view.naturalSize) {
-            const qreal maxWidth = usableMaxWidth(options.maxWidth);
+            const qreal maxWidth = usableRasterMaxWidth(options.maxWidth);
             size = view.naturalSize(maxWidth);
             size.setWidth(std::min(size.width(), maxWidth));
         }
-        return paintPicture(size, options.background, view.paint);
+        return paintRasterPicture(size, options.background, view.paint);
     });
 }
 
 std::optional<QByteArray> WidgetRasterService::toPng(QWidget& view, const RasterOptions& options)
 {
-    return encodePng(toImage(view, options));
+    return encodeRasterPng(toImage(view, options));
 }
 
 std::optional<QByteArray> WidgetRasterService::toPng(const PaintedView& view,
                                                      const RasterOptions& options)
 {
-    return encodePng(toImage(view, options));
+    return encodeRasterPng(toImage(view, options));
 }
 
 } // namespace tavora::notes::exporting

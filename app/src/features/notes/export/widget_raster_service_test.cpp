@@ -23,7 +23,7 @@ protected:
     }
 };
 
-QImage decoded(const std::optional<QByteArray>& png)
+QImage decodedPng(const std::optional<QByteArray>& png)
 {
     return png ? QImage::fromData(*png, "PNG") : QImage();
 }
@@ -33,7 +33,7 @@ QImage decoded(const std::optional<QByteArray>& png)
 TEST(WidgetRasterService, ExplicitSizeGivesThreePixelsPerLogicalPixel)
 {
     DotWidget view;
-    const QImage image = decoded(WidgetRasterService::toPng(
+    const QImage image = decodedPng(WidgetRasterService::toPng(
         view, {.logicalSize = QSizeF(760, 460), .background = Qt::white}));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(2280, 1380));
@@ -60,7 +60,7 @@ TEST(WidgetRasterService, NaturalSizeWithinTheWidthLimit)
         qreal paintedWidth = 0;
         const PaintedView view{[&](qreal) { return QSizeF(c.naturalWidth, 40); },
                                [&](QPainter&, const QSizeF& size) { paintedWidth = size.width(); }};
-        const QImage image = decoded(WidgetRasterService::toPng(view, {.maxWidth = c.maxWidth}));
+        const QImage image = decodedPng(WidgetRasterService::toPng(view, {.maxWidth = c.maxWidth}));
         EXPECT_EQ(image.size(), c.pixels) << c.naturalWidth << " in " << c.maxWidth;
         EXPECT_EQ(paintedWidth, std::min(c.naturalWidth, c.maxWidth));
     }
@@ -79,7 +79,7 @@ TEST(WidgetRasterService, WidgetTakesItsNaturalSizeAndDrawsItsChildren)
     child->setPalette(palette);
     layout->addWidget(child);
 
-    const QImage image = decoded(WidgetRasterService::toPng(view));
+    const QImage image = decodedPng(WidgetRasterService::toPng(view));
     ASSERT_EQ(image.size(), QSize(150, 60));
     EXPECT_EQ(image.pixelColor(75, 30), QColor(Qt::blue));
 }
@@ -87,10 +87,11 @@ TEST(WidgetRasterService, WidgetTakesItsNaturalSizeAndDrawsItsChildren)
 TEST(WidgetRasterService, BackgroundFillsWhatTheViewLeavesUnpainted)
 {
     const PaintedView blank{{}, [](QPainter&, const QSizeF&) {}};
-    const QImage clear = decoded(WidgetRasterService::toPng(blank, {.logicalSize = QSizeF(4, 4)}));
+    const QImage clear =
+        decodedPng(WidgetRasterService::toPng(blank, {.logicalSize = QSizeF(4, 4)}));
     ASSERT_FALSE(clear.isNull());
     EXPECT_EQ(clear.pixelColor(5, 5).alpha(), 0);
-    const QImage white = decoded(
+    const QImage white = decodedPng(
         WidgetRasterService::toPng(blank, {.logicalSize = QSizeF(4, 4), .background = Qt::white}));
     EXPECT_EQ(white.pixelColor(5, 5), QColor(Qt::white));
 }
