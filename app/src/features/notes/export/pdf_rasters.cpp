@@ -120,7 +120,7 @@ private:
         if (const auto* map = dynamic_cast<const MindmapContent*>(&content)) {
             put(mindmapKey(map->id()), mindMapPicture(*map));
         } else if (const auto* math = dynamic_cast<const MathContent*>(&content)) {
-            if (withinFormulaBudget())
+            if (!math->latex.trimmed().isEmpty() && withinFormulaBudget())
                 put(mathKey(math->id()), rasterMath(*math, m_sources.typesetter));
         } else if (const auto* image = dynamic_cast<const ImageContent*>(&content)) {
             for (const QString& path : image->imagePaths)
@@ -180,9 +180,13 @@ private:
             return;
         // Decoded whatever the format, so that the writer embeds every picture Qt can read;
         // undecodable bytes leave the key absent and the layout shows its placeholder.
-        QImage image = canvas::decodeScaled(*bytes, kExportPictureSide);
-        if (!image.isNull())
-            m_map.insert(key, std::move(image));
+        const int side =
+            m_picturePixels < kExportPicturePixels ? kExportPictureSide : kExportPictureSmallSide;
+        QImage image = canvas::decodeScaled(*bytes, side);
+        if (image.isNull())
+            return;
+        m_picturePixels += qint64(image.width()) * image.height();
+        m_map.insert(key, std::move(image));
     }
 
     std::optional<QImage> mindMapPicture(const MindmapContent& content) const
@@ -205,6 +209,7 @@ private:
     QHash<QString, std::optional<QImage>> m_formulas;
     QSet<QString> m_triedPictures;
     int m_formulaRasters = 0;
+    qint64 m_picturePixels = 0;
 };
 
 } // namespace

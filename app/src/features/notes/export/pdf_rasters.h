@@ -36,8 +36,13 @@ struct PdfRasterSources {
 
 // Logical size of a mind-map block's picture.
 inline constexpr QSizeF kMindMapRasterSize{760, 460};
-// Pictures of image blocks are decoded at most this many pixels on their longer side.
-inline constexpr int kExportPictureSide = 4096;
+// Pictures of image blocks are decoded at most this many pixels on their longer side (about
+// 280 dots per inch across the whole width of an A4 page); once the pictures of one export hold
+// kExportPicturePixels, later ones are decoded at most kExportPictureSmallSide, so that a note
+// of many photos cannot exhaust memory.
+inline constexpr int kExportPictureSide = 2048;
+inline constexpr int kExportPictureSmallSide = 1024;
+inline constexpr qint64 kExportPicturePixels = 60'000'000;
 // Formula pictures of one export beyond this many are left out (their blocks fall back to the
 // source); identical formulas at one size are made once.
 inline constexpr int kMaxFormulaRasters = 2000;

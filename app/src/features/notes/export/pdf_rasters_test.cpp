@@ -185,3 +185,34 @@ TEST_F(PdfRastersTest, WideFormulaBlockIsScaledIntoItsWidthLimit)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 1400 * 3);
 }
+
+TEST_F(PdfRastersTest, PicturesAreDecodedWhateverTheirFormatWithinTheSideLimit)
+{
+    struct Case {
+        const char* format;
+        QSize size;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"WEBP", {30, 10}, {30, 10}},
+        {"JPEG", {30, 10}, {30, 10}},
+        {"BMP", {30, 10}, {30, 10}},
+        {"PNG", {3000, 300}, {kExportPictureSide, kExportPictureSide / 10}},
+    };
+    for (const Case& c : cases) {
+        QImage source(c.size, QImage::Format_RGB32);
+        source.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(source.save(&buffer, c.format)) << c.format;
+        const QString path =
+            write(QStringLiteral("picture.") + QString::fromLatin1(c.format), bytes);
+        DocumentPages pages;
+        std::vector<BlockNode> nodes;
+        nodes.push_back(blockOf(std::make_unique<ImageContent>("image", path)));
+        pages.push_back(DocumentPageData("page", "Page", std::move(nodes)));
+        const PdfRasterMap map = prerenderRasters(pages, {&store, nullptr, {}});
+        EXPECT_EQ(map.value(imageKey(path)).size(), c.decoded) << c.format;
+    }
+}
