@@ -136,6 +136,8 @@ TEST_F(PdfRastersTest, EveryDrawableBlockHasItsKeyAndNothingElse)
     EXPECT_EQ(gifImage.pixelColor(0, 0), QColor(Qt::red));
     // Rasters carry 3 pixels per logical pixel.
     EXPECT_EQ(map.value(QStringLiteral("mindmap:map")).size(), QSize(2280, 1380));
+    EXPECT_EQ(map.value(QStringLiteral("mindmap:map")).deviceIndependentSize(), QSizeF(760, 460));
+    EXPECT_EQ(map.value(imageKey(png)).deviceIndependentSize(), QSizeF(40, 20));
     EXPECT_EQ(map.value(QStringLiteral("drawing:drawing")).size(), QSize(372, 222));
     // A formula block is padded and on white; inline formulas are on transparent.
     const QImage block = map.value(QStringLiteral("math:math"));

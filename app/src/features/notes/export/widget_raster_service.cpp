@@ -75,20 +75,6 @@ std::optional<QImage> guardedRaster(Make&& make)
     return std::nullopt;
 }
 
-std::optional<QByteArray> encodeRasterPng(const std::optional<QImage>& image)
-{
-    if (!image)
-        return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image->save(&buffer, "PNG")) {
-        logRasterFailure(QStringLiteral("PNG encoding failed"));
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 QSizeF rasterNaturalWidgetSize(QWidget& view, qreal maxWidth)
 {
     view.ensurePolished();
@@ -147,13 +133,27 @@ std::optional<QImage> WidgetRasterService::toImage(const PaintedView& view,
 
 std::optional<QByteArray> WidgetRasterService::toPng(QWidget& view, const RasterOptions& options)
 {
-    return encodeRasterPng(toImage(view, options));
+    return encodePng(toImage(view, options));
 }
 
 std::optional<QByteArray> WidgetRasterService::toPng(const PaintedView& view,
                                                      const RasterOptions& options)
 {
-    return encodeRasterPng(toImage(view, options));
+    return encodePng(toImage(view, options));
+}
+
+std::optional<QByteArray> WidgetRasterService::encodePng(const std::optional<QImage>& image)
+{
+    if (!image)
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image->save(&buffer, "PNG")) {
+        logRasterFailure(QStringLiteral("PNG encoding failed"));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace tavora::notes::exporting

@@ -55,6 +55,9 @@ public:
     static std::optional<QImage> toImage(QWidget& view, const RasterOptions& options = {});
     static std::optional<QImage> toImage(const PaintedView& view,
                                          const RasterOptions& options = {});
+
+    // PNG bytes of a picture made here; none (with the failure line) when encoding fails.
+    static std::optional<QByteArray> encodePng(const std::optional<QImage>& image);
 };
 
 } // namespace tavora::notes::exporting
