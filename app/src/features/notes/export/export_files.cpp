@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 
 QString pathWithExtension(const QString& path, const QString& extension)
 {
@@ -33,4 +33,4 @@ QString writeExportFile(const QString& path, const QByteArray& bytes)
     return {};
 }
 
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 
 // The chosen path with "." + extension appended unless it already ends so (any case).
 QString pathWithExtension(const QString& path, const QString& extension);
@@ -19,4 +19,4 @@ QString stripExtension(const QString& name);
 // Empty on success, else the reason.
 QString writeExportFile(const QString& path, const QByteArray& bytes);
 
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting

@@ -5,7 +5,7 @@
 
 #include "export_files.h"
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 namespace {
 
 TEST(ExportFiles, NamesTakeTheirExtensionOnce)
@@ -64,4 +64,4 @@ TEST(ExportFiles, AFailedWriteLeavesTheOldFileWhole)
 }
 
 } // namespace
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting

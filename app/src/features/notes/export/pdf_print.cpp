@@ -8,7 +8,7 @@
 #include <memory>
 #include <poppler-qt6.h>
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 
 namespace {
 
@@ -71,4 +71,4 @@ PdfPrintResult printPdfPages(const QByteArray& pdf, QPrinter& printer)
     return result;
 }
 
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting

@@ -8,7 +8,7 @@
 
 class QPrinter;
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 
 struct PdfPrintResult {
     bool ok = false;
@@ -19,4 +19,4 @@ struct PdfPrintResult {
 // Draws every page of `pdf` onto `printer` (already set up: paper, file or device).
 PdfPrintResult printPdfPages(const QByteArray& pdf, QPrinter& printer);
 
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting

@@ -9,7 +9,7 @@
 
 #include "pdf_print.h"
 
-namespace tavora::notes {
+namespace tavora::notes::exporting {
 namespace {
 
 QByteArray twoPagePdf()
@@ -65,4 +65,4 @@ TEST(PdfPrint, EveryPageReachesThePrinterAndUnreadableBytesAreRefused)
 }
 
 } // namespace
-} // namespace tavora::notes
+} // namespace tavora::notes::exporting
