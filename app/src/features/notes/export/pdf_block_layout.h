@@ -3,8 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "export_keys.h"
 #include "pdf_flow.h"
-#include "pdf_layout_inputs.h"
+#include "pdf_raster_map.h"
 #include "pdf_theme.h"
 #include "src/shared/models/notes/document_model.h"
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// Everything of a notes document that the PDF writer cannot draw itself, made into images
+// before any layout: typeset formulas, mind-map previews, drawings, diagrams, page ink, and
+// the pictures of image blocks.
+
+#include <QImage>
+#include <QSizeF>
+#include <functional>
+#include <optional>
+
+#include "pdf_raster_map.h"
+#include "src/shared/models/notes/document_model.h"
+
+class QPainter;
+
+namespace tavora::math {
+class MathTypesetter;
+}
+
+namespace tavora::notes {
+class ImageStore;
+}
+
+namespace tavora::notes::exporting {
+
+struct PdfRasterSources {
+    // Reads the picture files of image blocks; without it no picture is in the map.
+    const ImageStore* imageStore = nullptr;
+    // Without it (or without its font) every formula shows its source as text.
+    const math::MathTypesetter* typesetter = nullptr;
+    // Paints a map's preview on white in logical pixels; without it mind-map blocks have no
+    // picture.
+    std::function<void(QPainter&, const mindmap::MindMapData&, const QSizeF&)> paintMindMap;
+};
+
+// Logical size of a mind-map block's picture.
+inline constexpr QSizeF kMindMapRasterSize{760, 460};
+// Pictures of image blocks are decoded at most this many pixels on their longer side (about
+// 280 dots per inch across the whole width of an A4 page); once the pictures of one export hold
+// kExportPicturePixels, later ones are decoded at most kExportPictureSmallSide, so that a note
+// of many photos cannot exhaust memory.
+inline constexpr int kExportPictureSide = 2048;
+inline constexpr int kExportPictureSmallSide = 1024;
+inline constexpr qint64 kExportPicturePixels = 60'000'000;
+// Formula pictures of one export beyond this many are left out (their blocks fall back to the
+// source); identical formulas at one size are made once.
+inline constexpr int kMaxFormulaRasters = 2000;
+
+// The raster map of one export, made one picture at a time in document order: each page's
+// blocks in order, then the page's ink. A key is absent when nothing could be made: an empty
+// formula, a picture that is missing, remote or not decodable, a drawing without points or a
+// diagram without shapes. Picture files in any format Qt reads (GIF, WebP, ...) are decoded,
+// so the PDF writer never meets bytes it cannot embed.
+PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources);
+
+// A formula block: display style at 22 with 6 logical pixels around it, at most 1400 wide, on
+// white; none for blank LaTeX.
+std::optional<QImage> rasterMath(const MathContent& math, const math::MathTypesetter* typesetter);
+// An inline or cell formula: text style at `size`, at most 2000 wide, on transparent; none for
+// blank LaTeX.
+std::optional<QImage> rasterLatex(const QString& latex, double size,
+                                  const math::MathTypesetter* typesetter);
+
+// The text size of a text block in the PDF: 20 for heading level 1, 16 for level 2, else its
+// font size within 8 to 36.
+double pdfTextSize(const TextContent& text);
+
+} // namespace tavora::notes::exporting
