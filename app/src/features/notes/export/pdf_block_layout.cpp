@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "pdf_charts.h"
+#include "pdf_emoji.h"
 #include "pdf_look.h"
 
 namespace tavora::notes::exporting {
@@ -99,7 +100,7 @@ QTextCharFormat styledFormat(const QTextCharFormat& root,
 // Runs of equal attribution sets over start..end (end exclusive), by a sweep over the span
 // boundaries so that many spans stay linear in the runs they make.
 void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start, int end,
-                      const QTextCharFormat& root)
+                      const QTextCharFormat& root, PdfEmojiPictures& emoji)
 {
     end = std::min(end, text.length());
     if (start >= end)
@@ -142,7 +143,7 @@ void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start
         set.reserve(active.size());
         for (std::size_t i : active)
             set.push_back(&spans[i]->attribution);
-        cursor.insertText(text.text().mid(from, to - from), styledFormat(root, set));
+        emoji.insertText(cursor, text.text().mid(from, to - from), styledFormat(root, set));
     }
 }
 
@@ -304,6 +305,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
     if (!prefix.isEmpty())
         cursor.insertText(prefix, root);
 
+    PdfEmojiPictures emoji(m_theme);
     int formula = 0;
     int budget = kMaxPdfTextChars;
     bool first = true;
@@ -312,8 +314,10 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
             continue;
         if (budget <= 0)
             break;
-        if (!first)
+        if (!first) {
             cursor.insertText(QString(QChar::LineSeparator), root);
+            --budget;
+        }
         first = false;
         const int length = std::min(node.text.length(), budget);
         budget -= length;
@@ -322,7 +326,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
         auto matches = inlineMathPattern().globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            appendStyledRuns(cursor, node.text, position, int(match.capturedStart()), root);
+            appendStyledRuns(cursor, node.text, position, int(match.capturedStart()), root, emoji);
             const QString key = inlineMathKey(text.id(), formula++);
             const auto raster = m_rasters.constFind(key);
             if (raster != m_rasters.constEnd() && !raster->isNull() && raster->height() > 0) {
@@ -339,7 +343,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
             }
             position = int(match.capturedEnd());
         }
-        appendStyledRuns(cursor, node.text, position, length, root);
+        appendStyledRuns(cursor, node.text, position, length, root, emoji);
     }
     return std::make_unique<PdfText>(std::move(document), m_theme, m_width, paragraphBox(text));
 }
@@ -441,7 +445,7 @@ PdfElementPtr PdfBlockLayout::imageGroup(const ImageContent& image) const
         QTextCharFormat format;
         format.setFont(m_theme.sans(9, false, true), QTextCharFormat::FontPropertiesAll);
         format.setForeground(fromArgb(look::kPdfInk));
-        cursor.insertText(image.caption.left(kMaxPdfTextChars), format);
+        PdfEmojiPictures(m_theme).insertText(cursor, image.caption.left(kMaxPdfTextChars), format);
         parts.push_back(std::make_unique<PdfText>(std::move(document), m_theme, m_width));
     }
     return pdfColumn(std::move(parts), 0, PdfAlign::centre, 4);
@@ -485,8 +489,8 @@ PdfElementPtr PdfBlockLayout::quoteElement(const QuoteContent& quote) const
     QTextCharFormat format;
     format.setFont(m_theme.sans(11, false, true), QTextCharFormat::FontPropertiesAll);
     format.setForeground(fromArgb(look::kPdfInk));
-    cursor.insertText(QLatin1Char('"') + quote.text.left(kMaxPdfTextChars) + QLatin1Char('"'),
-                      format);
+    PdfEmojiPictures(m_theme).insertText(
+        cursor, QLatin1Char('"') + quote.text.left(kMaxPdfTextChars) + QLatin1Char('"'), format);
     PdfBox box;
     box.padLeft = 12;
     box.padTop = box.padRight = box.padBottom = 8;
@@ -507,7 +511,7 @@ PdfElementPtr PdfBlockLayout::codeElement(const CodeContent& code) const
     QTextCharFormat format;
     format.setFont(m_theme.mono(10), QTextCharFormat::FontPropertiesAll);
     format.setForeground(fromArgb(look::kPdfInk));
-    cursor.insertText(code.code.left(kMaxPdfTextChars), format);
+    PdfEmojiPictures(m_theme).insertText(cursor, code.code.left(kMaxPdfTextChars), format);
     PdfBox box;
     box.padLeft = box.padTop = box.padRight = box.padBottom = 8;
     box.fill = fromArgb(look::kCodeFill);
@@ -527,7 +531,7 @@ PdfElementPtr PdfBlockLayout::fileElement(const FileContent& file) const
     QTextCharFormat format;
     format.setFont(m_theme.sans(11), QTextCharFormat::FontPropertiesAll);
     format.setForeground(fromArgb(look::kPdfInk));
-    cursor.insertText(text, format);
+    PdfEmojiPictures(m_theme).insertText(cursor, text, format);
     PdfBox box;
     box.padLeft = box.padTop = box.padRight = box.padBottom = 8;
     box.fill = fromArgb(look::kFileFill);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -328,6 +329,22 @@ TEST_F(PdfBlockLayoutTest, TextPrefixesSizesAndInlineFormulas)
     }
     EXPECT_TRUE(sawStrikeOnly);
     EXPECT_TRUE(sawUnderlineOnly);
+}
+
+TEST_F(PdfBlockLayoutTest, ColourEmojiBecomesAPicture)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji face installed";
+    TextContent::Style callout;
+    callout.background = 0xFFFFF3C4u;
+    callout.accentColor = 0xFFF59E0Bu;
+    const auto element = layout.textElement(
+        TextContent("t", QString::fromUtf8("Idea \xF0\x9F\x92\xA1 now \xC2\xA9"), callout));
+    QString joined;
+    for (const RunInfo& run : runsOf(*element))
+        joined += run.image ? QStringLiteral("<img>") : run.text;
+    // The text face has a copyright sign of its own; it stays text.
+    EXPECT_EQ(joined, QString::fromUtf8("Idea <img> now \xC2\xA9"));
 }
 
 TEST_F(PdfBlockLayoutTest, SmallBlocks)
