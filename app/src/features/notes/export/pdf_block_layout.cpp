@@ -289,6 +289,8 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
     const bool bold = text.headingLevel >= 1;
     auto document = newPdfDocument(m_theme);
     QTextCursor cursor(document.get());
+    // One layout at the end rather than one per inserted run.
+    cursor.beginEditBlock();
     QTextBlockFormat blockFormat;
     blockFormat.setAlignment(blockAlignment(text.align));
     cursor.setBlockFormat(blockFormat);
@@ -345,6 +347,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
         }
         appendStyledRuns(cursor, node.text, position, length, root, emoji);
     }
+    cursor.endEditBlock();
     return std::make_unique<PdfText>(std::move(document), m_theme, m_width, paragraphBox(text));
 }
 

@@ -347,6 +347,26 @@ TEST_F(PdfBlockLayoutTest, ColourEmojiBecomesAPicture)
     EXPECT_EQ(joined, QString::fromUtf8("Idea <img> now \xC2\xA9"));
 }
 
+TEST_F(PdfBlockLayoutTest, HostileTextStaysBounded)
+{
+    // Many formulas, many alternating spans, many empty paragraphs: all cut to their caps.
+    QString formulas;
+    for (int i = 0; i < 60000; ++i)
+        formulas += QStringLiteral("$a$ ");
+    AttributedText spans(QString(20000, QLatin1Char('x')));
+    for (int i = 0; i < 20000; i += 2)
+        spans.addAttribution(NamedAttribution{i % 4 ? kBold : kItalics}, i, i);
+    std::vector<DocNode> nodes{DocNode::paragraph("a", AttributedText(formulas)),
+                               DocNode::paragraph("b", spans)};
+    for (int i = 0; i < 300000; ++i)
+        nodes.push_back(DocNode::paragraph(QStringLiteral("e%1").arg(i)));
+    const TextContent text("t", std::move(nodes), TextContent::Style{});
+    const auto element = layout.textElement(text);
+    ASSERT_NE(element, nullptr);
+    EXPECT_LE(textOf(element.get()).size(), kMaxPdfTextChars + 16);
+    EXPECT_GT(element->cutPoints().size(), 100u);
+}
+
 TEST_F(PdfBlockLayoutTest, SmallBlocks)
 {
     FileContent file(QStringLiteral("f"));

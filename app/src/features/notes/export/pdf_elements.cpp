@@ -19,6 +19,8 @@ namespace {
 
 // A cell's text is cut here: a hostile cell would otherwise cost a long layout per cell.
 constexpr int kMaxCellChars = 4000;
+// All cells of one table together; cells past it are left empty.
+constexpr int kMaxTableChars = 400000;
 constexpr int kMaxLabelChars = 4000;
 // Below this a cut point is not worth a page of its own.
 constexpr double kCutEpsilon = 0.01;
@@ -237,6 +239,7 @@ PdfTable::PdfTable(std::vector<std::vector<Cell>> rows, const Style& style, cons
         return;
 
     std::vector<double> natural(columns, 0);
+    qsizetype budget = kMaxTableChars;
     m_cells.resize(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         m_cells[r].resize(columns);
@@ -252,7 +255,8 @@ PdfTable::PdfTable(std::vector<std::vector<Cell>> rows, const Style& style, cons
                 laid.imageSize = cell.imageSize;
                 laid.natural = cell.imageSize.width();
             } else {
-                QString text = cell.text.left(kMaxCellChars);
+                QString text = cell.text.left(std::min<qsizetype>(kMaxCellChars, budget));
+                budget -= text.size();
                 text.replace(QLatin1Char('\n'), QChar::LineSeparator);
                 laid.layout = std::make_unique<QTextLayout>(text, font, theme.metrics());
                 for (const QString& line : text.split(QChar::LineSeparator))
@@ -345,8 +349,9 @@ void PdfTable::paintBand(QPainter& painter, const QPointF& topLeft, double fromY
                 } else if (!cell.image.isNull()) {
                     const double ix = m_style.centreImages ? x + (w - cell.imageSize.width()) / 2
                                                            : x + m_style.padH;
-                    painter.drawImage(QRectF(QPointF(ix, y + m_style.padV), cell.imageSize),
-                                      cell.image);
+                    const double iy = m_style.centreImages ? y + (h - cell.imageSize.height()) / 2
+                                                           : y + m_style.padV;
+                    painter.drawImage(QRectF(QPointF(ix, iy), cell.imageSize), cell.image);
                 }
                 x += w;
             }

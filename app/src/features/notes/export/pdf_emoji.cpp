@@ -90,6 +90,8 @@ void PdfEmojiPictures::insertText(QTextCursor& cursor, const QString& text,
         cursor.insertText(text, format);
         return;
     }
+    // Deferred layout: one pass at the end instead of one per piece.
+    cursor.beginEditBlock();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype plainFrom = 0;
     qsizetype start = 0;
@@ -120,6 +122,7 @@ void PdfEmojiPictures::insertText(QTextCursor& cursor, const QString& text,
     }
     if (plainFrom < text.size())
         cursor.insertText(text.mid(plainFrom), format);
+    cursor.endEditBlock();
 }
 
 } // namespace tavora::notes::exporting
