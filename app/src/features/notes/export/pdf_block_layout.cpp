@@ -150,9 +150,10 @@ void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start
 PdfBox paragraphBox(const TextContent& text)
 {
     PdfBox box;
+    // As wide as the flow, so that centred, right and justified lines line up with the page.
+    box.fullWidth = true;
     if (!text.background && !text.accentColor)
         return box;
-    box.fullWidth = true;
     box.marginTop = box.marginBottom = 2;
     box.padLeft = box.padRight = 10;
     box.padTop = box.padBottom = 8;

@@ -299,6 +299,7 @@ TEST_F(PdfBlockLayoutTest, TextPrefixesSizesAndInlineFormulas)
         SCOPED_TRACE(c.name);
         const auto element = layout.textElement(TextContent("t", QStringLiteral("Buy"), c.style));
         EXPECT_EQ(textOf(element.get()), c.expectedText);
+        EXPECT_DOUBLE_EQ(element->width(), layout.width());
         for (const RunInfo& run : runsOf(*element)) {
             EXPECT_DOUBLE_EQ(run.size, c.expectedSize);
             EXPECT_EQ(run.bold, c.expectedBold);

@@ -38,8 +38,13 @@ PdfTheme PdfTheme::load(const QString& fontFolder)
     static const char* const kFaces[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
                                          "LiberationSans-Italic.ttf",
                                          "LiberationSans-BoldItalic.ttf"};
-    bool loaded = false;
+    // Installed faces are already known to the font database; adding them again would only
+    // register duplicates with every window that exports.
+    const bool installed = QFontDatabase::families().contains(kLiberationSans);
+    bool loaded = installed;
     for (const char* face : kFaces) {
+        if (installed)
+            break;
         const QString path = QDir(fontFolder).filePath(QString::fromLatin1(face));
         if (!QFileInfo(path).isFile())
             continue;
@@ -47,7 +52,7 @@ PdfTheme PdfTheme::load(const QString& fontFolder)
         if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(kLiberationSans))
             loaded = true;
     }
-    if (loaded || QFontDatabase::families().contains(kLiberationSans)) {
+    if (loaded) {
         theme.m_sans = kLiberationSans;
         theme.m_liberation = true;
     } else {
