@@ -452,7 +452,7 @@ PdfElementPtr PdfBlockLayout::imageGroup(const ImageContent& image) const
         PdfEmojiPictures(m_theme).insertText(cursor, image.caption.left(kMaxPdfTextChars), format);
         parts.push_back(std::make_unique<PdfText>(std::move(document), m_theme, m_width));
     }
-    return pdfColumn(std::move(parts), 0, PdfAlign::centre, 4);
+    return pdfColumn(std::move(parts), 0, PdfAlign::centre, 4, true);
 }
 
 PdfElementPtr PdfBlockLayout::mathElement(const MathContent& math) const

@@ -110,17 +110,29 @@ TEST_F(PdfBlockLayoutTest, PageBreakingOnAFixedListOfBlocks)
     EXPECT_EQ(flowPageCount(placements), tableLast + 3);
 }
 
-TEST_F(PdfBlockLayoutTest, KeptBoxMovesWholeWhenItDoesNotFit)
+TEST_F(PdfBlockLayoutTest, KeptElementsMoveWholeWhenTheyDoNotFit)
 {
-    std::vector<BlockNode> nodes;
-    nodes.emplace_back("s", spacer(700));
-    nodes.emplace_back("code", std::make_unique<CodeContent>("c", "a\nb\nc\nd\ne", "cpp"));
-    const std::vector<PdfFlowItem> items = layout.pageItems(pageOf(std::move(nodes)));
-    const std::vector<PdfPlacement> placements = paginateFlow(items, kContentHeight);
-    ASSERT_EQ(placements.size(), 2u);
-    EXPECT_EQ(placements[1].page, 1);
-    EXPECT_EQ(placements[1].fromY, 0);
-    EXPECT_EQ(placements[1].toY, items[1].element->height());
+    auto chart =
+        std::make_unique<ChartContent>("c", ChartType::bar, QStringList{"a", "b"},
+                                       std::vector<ChartSeries>{{"s", 0xFF2563EBu, {1, 2}}});
+    chart->title = QStringLiteral("Sales");
+    std::vector<std::unique_ptr<BlockContent>> contents;
+    contents.push_back(std::make_unique<CodeContent>("c", "a\nb\nc\nd\ne", "cpp"));
+    contents.push_back(std::move(chart)); // a chart stays with its title
+    contents.push_back(std::make_unique<QuoteContent>("q", words(60, "a", "b")));
+    for (auto& content : contents) {
+        SCOPED_TRACE(content->typeName());
+        std::vector<BlockNode> nodes;
+        nodes.emplace_back("s", spacer(700));
+        nodes.emplace_back("kept", std::move(content));
+        const std::vector<PdfFlowItem> items = layout.pageItems(pageOf(std::move(nodes)));
+        ASSERT_GT(items[1].element->height(), kContentHeight - 706);
+        const std::vector<PdfPlacement> placements = paginateFlow(items, kContentHeight);
+        ASSERT_EQ(placements.size(), 2u);
+        EXPECT_EQ(placements[1].page, 1);
+        EXPECT_EQ(placements[1].fromY, 0);
+        EXPECT_EQ(placements[1].toY, items[1].element->height());
+    }
 }
 
 // Painted into a real PDF with the faces embedded, each page read back as text.

@@ -484,7 +484,7 @@ PdfElementPtr pieElement(const PdfChartData& data, const PdfTheme& theme, double
             }));
     }
     if (rows.empty())
-        return std::make_unique<PdfSpace>(width, 0);
+        return noData(theme, width);
     return pdfColumn(std::move(rows), width, PdfAlign::left);
 }
 
@@ -532,7 +532,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
                              Qt::AlignHCenter | Qt::AlignTop);
         }));
     parts.push_back(legendElement(series, theme, width));
-    return pdfColumn(std::move(parts), width, PdfAlign::centre, 4);
+    return pdfColumn(std::move(parts), width, PdfAlign::centre, 4, true);
 }
 
 PdfElementPtr histogramElement(const std::vector<PdfSeries>& series, const PdfTheme& theme,
@@ -618,7 +618,7 @@ PdfElementPtr lineChartElement(const PdfChartData& data, ChartType type, const P
     else
         parts.push_back(noData(theme, width));
     parts.push_back(legendElement(data.series, theme, width));
-    return pdfColumn(std::move(parts), width, PdfAlign::centre, 4);
+    return pdfColumn(std::move(parts), width, PdfAlign::centre, 4, true);
 }
 
 PdfElementPtr chartElement(const ChartContent& chart, const DocumentPageData& page,
@@ -652,7 +652,7 @@ PdfElementPtr chartElement(const ChartContent& chart, const DocumentPageData& pa
         parts.push_back(std::make_unique<PdfSpace>(0, 4));
     }
     parts.push_back(std::move(body));
-    return pdfColumn(std::move(parts), width, PdfAlign::left);
+    return pdfColumn(std::move(parts), width, PdfAlign::left, 0, true);
 }
 
 PdfElementPtr graphElement(const GraphContent& graph, const PdfTheme& theme, double width)

@@ -190,7 +190,7 @@ void PdfGroup::paintBand(QPainter& painter, const QPointF& topLeft, double fromY
 }
 
 PdfElementPtr pdfColumn(std::vector<PdfElementPtr> children, double width, PdfAlign align,
-                        double gap)
+                        double gap, bool keepTogether)
 {
     double w = width;
     if (w <= 0)
@@ -217,7 +217,7 @@ PdfElementPtr pdfColumn(std::vector<PdfElementPtr> children, double width, PdfAl
     }
     // A column of one child is cut like that child; of several, between them.
     if (placed.size() > 1)
-        keep = false;
+        keep = keepTogether;
     return std::make_unique<PdfGroup>(QSizeF(w, y), std::move(placed), std::move(cuts), keep);
 }
 

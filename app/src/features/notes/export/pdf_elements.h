@@ -143,9 +143,9 @@ enum class PdfAlign { left, centre };
 
 // Children stacked top to bottom with `gap` between them, each aligned in `width` (the widest
 // child's width when 0). The column may be cut between children and inside any child that
-// may be cut.
+// may be cut; a kept column only when it is taller than a page (a chart stays with its title).
 PdfElementPtr pdfColumn(std::vector<PdfElementPtr> children, double width, PdfAlign align,
-                        double gap = 0);
+                        double gap = 0, bool keepTogether = false);
 
 // A grid of cells with plain text or a picture, cut between rows.
 class PdfTable final : public PdfElement {
