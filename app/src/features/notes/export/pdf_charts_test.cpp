@@ -231,5 +231,33 @@ TEST(PdfChartElements, HostileLineChartStillPaints)
     EXPECT_GT(chartElement(empty, page, theme, 400)->height(), 0);
 }
 
+TEST(PdfChartElements, DataSetsAreClippedToTheGrid)
+{
+    const PdfTheme theme = PdfTheme::load();
+    PdfCartesian grid;
+    grid.xTicks = {0, 5, 10};
+    grid.yTicks = {0, 5, 10};
+    grid.xLabels = {"0.0", "5.0", "10.0"};
+    grid.yLabels = grid.xLabels;
+    // A line from inside to far outside, and dots outside on every side.
+    grid.sets.push_back({{{5, 5}, {1e9, -1e9}, {-50, 5}, {5, 50}}, 0xFFFF0000u, 2, true, 3, true});
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QRectF rect(0, 0, 400, 300);
+    paintCartesian(painter, theme, grid, rect);
+    painter.end();
+    const QRect plot = cartesianPlotRect(grid, theme, rect).toAlignedRect().adjusted(-1, -1, 1, 1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80)
+                (plot.contains(x, y) ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+}
+
 } // namespace
 } // namespace tavora::notes::exporting
