@@ -116,7 +116,7 @@ void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start
     for (const AttributionSpan* span : spans) {
         if (span->start > start)
             bounds.push_back(span->start);
-        if (span->end + 1 < end)
+        if (span->end < end - 1)
             bounds.push_back(span->end + 1);
     }
     std::sort(bounds.begin(), bounds.end());
