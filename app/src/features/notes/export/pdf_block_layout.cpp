@@ -27,7 +27,7 @@ constexpr double kCellFormulaHeight = 15;
 constexpr double kMaxPictureHeight = kContentHeight - 40;
 constexpr int kMaxFileNameChars = 1000;
 
-const QRegularExpression& inlineMathPattern()
+const QRegularExpression& pdfInlineMathPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("\\$([^\\$\\n]+?)\\$"));
     return pattern;
@@ -326,7 +326,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
         budget -= length;
         const QString source = node.text.text().left(length);
         int position = 0;
-        auto matches = inlineMathPattern().globalMatch(source);
+        auto matches = pdfInlineMathPattern().globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             appendStyledRuns(cursor, node.text, position, int(match.capturedStart()), root, emoji);

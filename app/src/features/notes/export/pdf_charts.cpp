@@ -14,7 +14,7 @@ namespace tavora::notes::exporting {
 
 namespace {
 
-constexpr double kBarWidth = 10;
+constexpr double kPdfBarWidth = 10;
 constexpr double kBarMargin = 1;
 constexpr double kBarMaxHeight = 114;
 constexpr double kBarBand = 130;
@@ -66,7 +66,7 @@ PdfElementPtr noData(const PdfTheme& theme, double width)
 }
 
 // Liang-Barsky: the part of a segment inside `r`, or nothing.
-bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
+bool clipPdfSegment(QPointF& a, QPointF& b, const QRectF& r)
 {
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -336,7 +336,7 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
             bool open = false;
             for (std::size_t i = 0; i + 1 < mapped.size(); ++i) {
                 QPointF a = mapped[i], b = mapped[i + 1];
-                if (!clipSegment(a, b, plot)) {
+                if (!clipPdfSegment(a, b, plot)) {
                     open = false;
                     continue;
                 }
@@ -498,7 +498,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
     const int bars = std::min<int>(int(series.size()), kMaxChartValues);
     // Bars keep their width unless the groups would not fit the flow.
     const double slot = width / groups;
-    const double barWidth = std::clamp((slot - 2) / bars - 2 * kBarMargin, 0.2, kBarWidth);
+    const double barWidth = std::clamp((slot - 2) / bars - 2 * kBarMargin, 0.2, kPdfBarWidth);
     const QFont font = theme.sans(8);
     const double lh = labelHeight(theme, font);
     struct Bar {
