@@ -33,13 +33,13 @@ const QRegularExpression& pdfInlineMathPattern()
     return pattern;
 }
 
-QColor fromArgb(Argb argb)
+QColor layoutColor(Argb argb)
 {
     return QColor::fromRgba(argb);
 }
 
 // `size` shrunk, aspect kept, to fit `maxWidth` x `maxHeight`.
-QSizeF fitPicture(const QImage& image, double width, double maxHeight)
+QSizeF fitPdfPicture(const QImage& image, double width, double maxHeight)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return {};
@@ -52,7 +52,7 @@ QSizeF fitPicture(const QImage& image, double width, double maxHeight)
     return QSizeF(w, h);
 }
 
-Qt::Alignment blockAlignment(TextAlign align)
+Qt::Alignment pdfBlockAlignment(TextAlign align)
 {
     switch (align) {
     case TextAlign::center:
@@ -66,7 +66,7 @@ Qt::Alignment blockAlignment(TextAlign align)
     }
 }
 
-QTextCharFormat styledFormat(const QTextCharFormat& root,
+QTextCharFormat pdfRunFormat(const QTextCharFormat& root,
                              const std::vector<const Attribution*>& attributions)
 {
     QTextCharFormat format = root;
@@ -83,7 +83,7 @@ QTextCharFormat styledFormat(const QTextCharFormat& root,
             else if (named->name == kStrikethrough)
                 strike = true;
         } else if (const auto* color = std::get_if<ColorAttribution>(attribution)) {
-            format.setForeground(fromArgb(color->value));
+            format.setForeground(layoutColor(color->value));
         } else if (const auto* size = std::get_if<FontSizeAttribution>(attribution)) {
             if (std::isfinite(size->value) && size->value > 0)
                 format.setFontPointSize(std::clamp(size->value, 1.0, 144.0));
@@ -99,8 +99,8 @@ QTextCharFormat styledFormat(const QTextCharFormat& root,
 
 // Runs of equal attribution sets over start..end (end exclusive), by a sweep over the span
 // boundaries so that many spans stay linear in the runs they make.
-void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start, int end,
-                      const QTextCharFormat& root, PdfEmojiPictures& emoji)
+void appendPdfRuns(QTextCursor& cursor, const AttributedText& text, int start, int end,
+                   const QTextCharFormat& root, PdfEmojiPictures& emoji)
 {
     end = std::min(end, text.length());
     if (start >= end)
@@ -143,11 +143,11 @@ void appendStyledRuns(QTextCursor& cursor, const AttributedText& text, int start
         set.reserve(active.size());
         for (std::size_t i : active)
             set.push_back(&spans[i]->attribution);
-        emoji.insertText(cursor, text.text().mid(from, to - from), styledFormat(root, set));
+        emoji.insertText(cursor, text.text().mid(from, to - from), pdfRunFormat(root, set));
     }
 }
 
-PdfBox paragraphBox(const TextContent& text)
+PdfBox pdfParagraphBox(const TextContent& text)
 {
     PdfBox box;
     // As wide as the flow, so that centred, right and justified lines line up with the page.
@@ -158,9 +158,9 @@ PdfBox paragraphBox(const TextContent& text)
     box.padLeft = box.padRight = 10;
     box.padTop = box.padBottom = 8;
     if (text.background)
-        box.fill = fromArgb(*text.background);
+        box.fill = layoutColor(*text.background);
     if (text.accentColor) {
-        box.leftBorder = fromArgb(*text.accentColor);
+        box.leftBorder = layoutColor(*text.accentColor);
         box.leftBorderWidth = 4;
     }
     return box;
@@ -293,12 +293,12 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
     // One layout at the end rather than one per inserted run.
     cursor.beginEditBlock();
     QTextBlockFormat blockFormat;
-    blockFormat.setAlignment(blockAlignment(text.align));
+    blockFormat.setAlignment(pdfBlockAlignment(text.align));
     cursor.setBlockFormat(blockFormat);
 
     QTextCharFormat root;
     root.setFont(m_theme.sans(size, bold), QTextCharFormat::FontPropertiesAll);
-    root.setForeground(fromArgb(look::kPdfInk));
+    root.setForeground(layoutColor(look::kPdfInk));
 
     QString prefix;
     if (text.isReminder)
@@ -329,7 +329,7 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
         auto matches = pdfInlineMathPattern().globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            appendStyledRuns(cursor, node.text, position, int(match.capturedStart()), root, emoji);
+            appendPdfRuns(cursor, node.text, position, int(match.capturedStart()), root, emoji);
             const QString key = inlineMathKey(text.id(), formula++);
             const auto raster = m_rasters.constFind(key);
             if (raster != m_rasters.constEnd() && !raster->isNull() && raster->height() > 0) {
@@ -346,10 +346,10 @@ PdfElementPtr PdfBlockLayout::textElement(const TextContent& text) const
             }
             position = int(match.capturedEnd());
         }
-        appendStyledRuns(cursor, node.text, position, length, root, emoji);
+        appendPdfRuns(cursor, node.text, position, length, root, emoji);
     }
     cursor.endEditBlock();
-    return std::make_unique<PdfText>(std::move(document), m_theme, m_width, paragraphBox(text));
+    return std::make_unique<PdfText>(std::move(document), m_theme, m_width, pdfParagraphBox(text));
 }
 
 PdfElementPtr PdfBlockLayout::tableElement(const TableContent& table) const
@@ -426,7 +426,8 @@ PdfElementPtr PdfBlockLayout::imageGroup(const ImageContent& image) const
         x = 0;
     };
     for (const QImage& picture : pictures) {
-        const QSizeF size = fitPicture(picture, std::min(pictureWidth, m_width), kMaxPictureHeight);
+        const QSizeF size =
+            fitPdfPicture(picture, std::min(pictureWidth, m_width), kMaxPictureHeight);
         if (size.isEmpty())
             continue;
         if (x > 0 && x + 6 + size.width() > m_width)
@@ -448,7 +449,7 @@ PdfElementPtr PdfBlockLayout::imageGroup(const ImageContent& image) const
         cursor.setBlockFormat(centred);
         QTextCharFormat format;
         format.setFont(m_theme.sans(9, false, true), QTextCharFormat::FontPropertiesAll);
-        format.setForeground(fromArgb(look::kPdfInk));
+        format.setForeground(layoutColor(look::kPdfInk));
         PdfEmojiPictures(m_theme).insertText(cursor, image.caption.left(kMaxPdfTextChars), format);
         parts.push_back(std::make_unique<PdfText>(std::move(document), m_theme, m_width));
     }
@@ -470,7 +471,7 @@ PdfElementPtr PdfBlockLayout::mathElement(const MathContent& math) const
         cursor.setBlockFormat(centred);
         QTextCharFormat format;
         format.setFont(m_theme.mono(13), QTextCharFormat::FontPropertiesAll);
-        format.setForeground(fromArgb(look::kPdfInk));
+        format.setForeground(layoutColor(look::kPdfInk));
         cursor.insertText(latex.left(kMaxPdfTextChars), format);
         PdfBox box;
         box.fullWidth = true;
@@ -478,7 +479,7 @@ PdfElementPtr PdfBlockLayout::mathElement(const MathContent& math) const
         return std::make_unique<PdfText>(std::move(document), m_theme, m_width, box);
     }
     const double natural = std::min({raster->width() / 3.0, kMaxFormulaWidth, m_width});
-    const QSizeF size = fitPicture(*raster, natural, kMaxPictureHeight);
+    const QSizeF size = fitPdfPicture(*raster, natural, kMaxPictureHeight);
     const double x = math.displayMode ? (m_width - size.width()) / 2 : 0;
     std::vector<PdfGroup::Child> children;
     children.push_back({std::make_unique<PdfPicture>(*raster, size), QPointF(x, 8)});
@@ -492,14 +493,14 @@ PdfElementPtr PdfBlockLayout::quoteElement(const QuoteContent& quote) const
     QTextCursor cursor(document.get());
     QTextCharFormat format;
     format.setFont(m_theme.sans(11, false, true), QTextCharFormat::FontPropertiesAll);
-    format.setForeground(fromArgb(look::kPdfInk));
+    format.setForeground(layoutColor(look::kPdfInk));
     PdfEmojiPictures(m_theme).insertText(
         cursor, QLatin1Char('"') + quote.text.left(kMaxPdfTextChars) + QLatin1Char('"'), format);
     PdfBox box;
     box.padLeft = 12;
     box.padTop = box.padRight = box.padBottom = 8;
-    box.fill = fromArgb(look::kQuoteFill);
-    box.leftBorder = fromArgb(look::kQuoteBorder);
+    box.fill = layoutColor(look::kQuoteFill);
+    box.leftBorder = layoutColor(look::kQuoteBorder);
     box.leftBorderWidth = 3;
     return std::make_unique<PdfText>(std::move(document), m_theme, m_width, box);
 }
@@ -514,11 +515,11 @@ PdfElementPtr PdfBlockLayout::codeElement(const CodeContent& code) const
     QTextCursor cursor(document.get());
     QTextCharFormat format;
     format.setFont(m_theme.mono(10), QTextCharFormat::FontPropertiesAll);
-    format.setForeground(fromArgb(look::kPdfInk));
+    format.setForeground(layoutColor(look::kPdfInk));
     PdfEmojiPictures(m_theme).insertText(cursor, code.code.left(kMaxPdfTextChars), format);
     PdfBox box;
     box.padLeft = box.padTop = box.padRight = box.padBottom = 8;
-    box.fill = fromArgb(look::kCodeFill);
+    box.fill = layoutColor(look::kCodeFill);
     box.radius = 4;
     return std::make_unique<PdfText>(std::move(document), m_theme, m_width, box);
 }
@@ -534,12 +535,12 @@ PdfElementPtr PdfBlockLayout::fileElement(const FileContent& file) const
     QTextCursor cursor(document.get());
     QTextCharFormat format;
     format.setFont(m_theme.sans(11), QTextCharFormat::FontPropertiesAll);
-    format.setForeground(fromArgb(look::kPdfInk));
+    format.setForeground(layoutColor(look::kPdfInk));
     PdfEmojiPictures(m_theme).insertText(cursor, text, format);
     PdfBox box;
     box.padLeft = box.padTop = box.padRight = box.padBottom = 8;
-    box.fill = fromArgb(look::kFileFill);
-    box.border = fromArgb(look::kFileBorder);
+    box.fill = layoutColor(look::kFileFill);
+    box.border = layoutColor(look::kFileBorder);
     box.borderWidth = 0.5;
     box.radius = 4;
     return std::make_unique<PdfText>(std::move(document), m_theme, m_width, box);
@@ -555,7 +556,7 @@ PdfElementPtr PdfBlockLayout::dividerElement(const DividerContent& divider) cons
                 return;
             painter.fillRect(
                 QRectF(rect.left(), rect.center().y() - thickness / 2, rect.width(), thickness),
-                fromArgb(look::kPdfInk));
+                layoutColor(look::kPdfInk));
         });
 }
 
@@ -573,7 +574,7 @@ PdfElementPtr PdfBlockLayout::rasterElement(const QString& key) const
     if (raster == m_rasters.constEnd() || raster->isNull())
         return nullptr;
     const QSizeF size =
-        fitPicture(*raster, std::min(kRasterBlockWidth, m_width), kMaxPictureHeight);
+        fitPdfPicture(*raster, std::min(kRasterBlockWidth, m_width), kMaxPictureHeight);
     if (size.isEmpty())
         return nullptr;
     return std::make_unique<PdfPicture>(*raster, size);

@@ -24,22 +24,22 @@ constexpr double kGraphPad = 6;
 constexpr int kGraphSamples = 120;
 constexpr double kTickMark = 3;
 
-QColor argbColor(Argb argb)
+QColor chartColor(Argb argb)
 {
     return QColor::fromRgba(argb);
 }
 
-Argb chartPalette(std::size_t k)
+Argb pdfChartPalette(std::size_t k)
 {
     return look::kPdfChartPalette[k % look::kPdfChartPalette.size()];
 }
 
-double finiteOr0(double v)
+double chartFiniteOr0(double v)
 {
     return std::isfinite(v) ? v : 0;
 }
 
-std::vector<double> sortedFinite(const std::vector<double>& values)
+std::vector<double> chartSortedFinite(const std::vector<double>& values)
 {
     std::vector<double> out;
     out.reserve(std::min<std::size_t>(values.size(), kMaxChartValues));
@@ -50,7 +50,7 @@ std::vector<double> sortedFinite(const std::vector<double>& values)
     return out;
 }
 
-double quantileOf(const std::vector<double>& v, double p)
+double chartQuantile(const std::vector<double>& v, double p)
 {
     const double x = double(v.size() - 1) * p;
     const auto lower = std::size_t(std::floor(x));
@@ -60,7 +60,7 @@ double quantileOf(const std::vector<double>& v, double p)
     return v[lower] + (v[upper] - v[lower]) * (x - double(lower));
 }
 
-PdfElementPtr noData(const PdfTheme& theme, double width)
+PdfElementPtr chartNoData(const PdfTheme& theme, double width)
 {
     return pdfLabel(QStringLiteral("No data"), theme.sans(10), theme, width);
 }
@@ -92,7 +92,7 @@ bool clipPdfSegment(QPointF& a, QPointF& b, const QRectF& r)
     return true;
 }
 
-double labelHeight(const PdfTheme& theme, const QFont& font)
+double chartLabelHeight(const PdfTheme& theme, const QFont& font)
 {
     return std::ceil(QFontMetricsF(font, theme.metrics()).height());
 }
@@ -187,7 +187,7 @@ PdfChartData resolveChart(const ChartContent& chart, const DocumentPageData& pag
                 s.name = cell(0, c).trimmed();
                 if (s.name.isEmpty())
                     s.name = QStringLiteral("Series ") + QString::number(c);
-                s.color = chartPalette(std::size_t(c - 1));
+                s.color = pdfChartPalette(std::size_t(c - 1));
                 for (int r = 1; r < table->rows(); ++r) {
                     bool ok = false;
                     const double v = cell(r, c).trimmed().toDouble(&ok);
@@ -217,7 +217,7 @@ double seriesMax(const std::vector<PdfSeries>& series)
 PdfHistogram histogramBins(const std::vector<double>& values)
 {
     PdfHistogram h;
-    const std::vector<double> v = sortedFinite(values);
+    const std::vector<double> v = chartSortedFinite(values);
     h.counts.assign(6, 0);
     if (v.empty()) {
         for (int i = 0; i < 6; ++i)
@@ -242,14 +242,14 @@ PdfBoxRow boxRow(const PdfSeries& series)
 {
     PdfBoxRow row;
     row.name = series.name;
-    const std::vector<double> v = sortedFinite(series.values);
+    const std::vector<double> v = chartSortedFinite(series.values);
     if (v.empty())
         return row;
     row.empty = false;
     row.min = v.front();
-    row.q1 = quantileOf(v, 0.25);
-    row.median = quantileOf(v, 0.5);
-    row.q3 = quantileOf(v, 0.75);
+    row.q1 = chartQuantile(v, 0.25);
+    row.median = chartQuantile(v, 0.5);
+    row.q3 = chartQuantile(v, 0.75);
     row.max = v.back();
     return row;
 }
@@ -261,7 +261,7 @@ QRectF cartesianPlotRect(const PdfCartesian& grid, const PdfTheme& theme, const 
     for (const QString& label : grid.yLabels)
         labelWidth = std::max(labelWidth, pdfTextWidth(label.left(40), font, theme));
     labelWidth = std::min(labelWidth, rect.width() / 4);
-    const double lh = labelHeight(theme, font);
+    const double lh = chartLabelHeight(theme, font);
     // Half a label above the top tick and beside the last one keeps their labels inside.
     return rect.adjusted(labelWidth + kTickMark + 3, lh / 2,
                          -pdfTextWidth(QStringLiteral("00"), font, theme), -(lh + kTickMark + 2));
@@ -282,12 +282,12 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
         return plot.bottom() - (y - y0) / (y1 - y0) * plot.height();
     };
     const QFont font = theme.sans(8);
-    const double lh = labelHeight(theme, font);
+    const double lh = chartLabelHeight(theme, font);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (grid.gridLines) {
-        painter.setPen(QPen(argbColor(look::kGridLine), 0.5));
+        painter.setPen(QPen(chartColor(look::kGridLine), 0.5));
         for (double x : grid.xTicks)
             painter.drawLine(QPointF(mapX(x), plot.top()), QPointF(mapX(x), plot.bottom()));
         for (double y : grid.yTicks)
@@ -298,7 +298,7 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
     double slot = plot.width();
     if (grid.xTicks.size() > 1)
         slot = plot.width() / double(grid.xTicks.size() - 1);
-    painter.setPen(QPen(argbColor(look::kPdfInk), 1));
+    painter.setPen(QPen(chartColor(look::kPdfInk), 1));
     for (std::size_t i = 0; i < grid.xTicks.size(); ++i) {
         const double x = mapX(grid.xTicks[i]);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickMark));
@@ -306,7 +306,7 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
             i < std::size_t(grid.xLabels.size()) ? grid.xLabels[int(i)] : QString();
         pdfDrawLabel(painter, theme, font, label,
                      QRectF(x - slot / 2, plot.bottom() + kTickMark + 1, slot, lh),
-                     Qt::AlignHCenter | Qt::AlignTop, argbColor(look::kPdfInk));
+                     Qt::AlignHCenter | Qt::AlignTop, chartColor(look::kPdfInk));
     }
     for (std::size_t i = 0; i < grid.yTicks.size(); ++i) {
         const double y = mapY(grid.yTicks[i]);
@@ -315,7 +315,7 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
             i < std::size_t(grid.yLabels.size()) ? grid.yLabels[int(i)] : QString();
         pdfDrawLabel(painter, theme, font, label,
                      QRectF(rect.left(), y - lh / 2, plot.left() - kTickMark - 2 - rect.left(), lh),
-                     Qt::AlignRight | Qt::AlignVCenter, argbColor(look::kPdfInk));
+                     Qt::AlignRight | Qt::AlignVCenter, chartColor(look::kPdfInk));
     }
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -329,7 +329,7 @@ void paintCartesian(QPainter& painter, const PdfTheme& theme, const PdfCartesian
             if (std::isfinite(m.x()) && std::isfinite(m.y()))
                 mapped.push_back(m);
         }
-        const QColor color = argbColor(set.color);
+        const QColor color = chartColor(set.color);
         if (set.line && set.lineWidth > 0 && mapped.size() > 1) {
             painter.setPen(QPen(color, set.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             QPainterPath path;
@@ -412,7 +412,7 @@ PdfElementPtr legendElement(const std::vector<PdfSeries>& series, const PdfTheme
         Argb color;
     };
     const QFont font = theme.sans(9);
-    const double lh = std::max(8.0, labelHeight(theme, font));
+    const double lh = std::max(8.0, chartLabelHeight(theme, font));
     std::vector<Entry> entries;
     double x = 0, y = 0, widest = 0;
     for (std::size_t i = 0; i < series.size() && i < std::size_t(kMaxChartValues); ++i) {
@@ -433,7 +433,7 @@ PdfElementPtr legendElement(const std::vector<PdfSeries>& series, const PdfTheme
         QSizeF(widest, h), [entries, font, lh, theme](QPainter& painter, const QRectF& rect) {
             for (const Entry& e : entries) {
                 const QPointF at = rect.topLeft() + e.at;
-                painter.fillRect(QRectF(at.x(), at.y() + (lh - 8) / 2, 8, 8), argbColor(e.color));
+                painter.fillRect(QRectF(at.x(), at.y() + (lh - 8) / 2, 8, 8), chartColor(e.color));
                 pdfDrawLabel(painter, theme, font, e.name,
                              QRectF(at.x() + 11, at.y(), e.textWidth, lh),
                              Qt::AlignLeft | Qt::AlignVCenter);
@@ -450,10 +450,11 @@ QStringList pieRowTexts(const PdfChartData& data)
     const std::size_t n = std::min<std::size_t>(values.size(), kMaxChartValues);
     double total = 0;
     for (std::size_t i = 0; i < n; ++i)
-        total += finiteOr0(values[i]);
+        total += chartFiniteOr0(values[i]);
     for (std::size_t i = 0; i < n; ++i) {
         const double v = values[i];
-        const double share = total != 0 && std::isfinite(total) ? finiteOr0(v) / total * 100 : 0;
+        const double share =
+            total != 0 && std::isfinite(total) ? chartFiniteOr0(v) / total * 100 : 0;
         const QString category =
             i < std::size_t(data.categories.size()) ? data.categories[int(i)] : QString();
         rows.append(category + QStringLiteral(": ") + oneDecimal(v) + QStringLiteral(" (") +
@@ -465,26 +466,26 @@ QStringList pieRowTexts(const PdfChartData& data)
 PdfElementPtr pieElement(const PdfChartData& data, const PdfTheme& theme, double width)
 {
     if (data.series.empty())
-        return noData(theme, width);
+        return chartNoData(theme, width);
     const QFont font = theme.sans(10);
-    const double lh = std::max(10.0, labelHeight(theme, font));
+    const double lh = std::max(10.0, chartLabelHeight(theme, font));
     std::vector<PdfElementPtr> rows;
     const QStringList texts = pieRowTexts(data);
     for (int i = 0; i < texts.size(); ++i) {
         const QString text = texts[i];
-        const Argb color = chartPalette(std::size_t(i));
+        const Argb color = pdfChartPalette(std::size_t(i));
         rows.push_back(std::make_unique<PdfPainted>(
             QSizeF(width, lh + 2),
             [text, color, font, lh, theme](QPainter& painter, const QRectF& r) {
                 painter.fillRect(QRectF(r.left(), r.top() + 1 + (lh - 10) / 2, 10, 10),
-                                 argbColor(color));
+                                 chartColor(color));
                 pdfDrawLabel(painter, theme, font, text,
                              QRectF(r.left() + 16, r.top() + 1, r.width() - 16, lh),
                              Qt::AlignLeft | Qt::AlignVCenter);
             }));
     }
     if (rows.empty())
-        return noData(theme, width);
+        return chartNoData(theme, width);
     return pdfColumn(std::move(rows), width, PdfAlign::left);
 }
 
@@ -492,7 +493,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
                          const PdfTheme& theme, double width)
 {
     if (categories.isEmpty() || series.empty())
-        return noData(theme, width);
+        return chartNoData(theme, width);
     const double m = seriesMax(series);
     const int groups = std::min<int>(int(categories.size()), kMaxChartValues);
     const int bars = std::min<int>(int(series.size()), kMaxChartValues);
@@ -500,7 +501,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
     const double slot = width / groups;
     const double barWidth = std::clamp((slot - 2) / bars - 2 * kBarMargin, 0.2, kPdfBarWidth);
     const QFont font = theme.sans(8);
-    const double lh = labelHeight(theme, font);
+    const double lh = chartLabelHeight(theme, font);
     struct Bar {
         QRectF rect;
         Argb color;
@@ -514,7 +515,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
         for (int b = 0; b < bars; ++b) {
             const PdfSeries& s = series[std::size_t(b)];
             const double v =
-                std::size_t(g) < s.values.size() ? finiteOr0(s.values[std::size_t(g)]) : 0;
+                std::size_t(g) < s.values.size() ? chartFiniteOr0(s.values[std::size_t(g)]) : 0;
             const double h = std::clamp(v / m * kBarMaxHeight, 0.0, kBarMaxHeight);
             const double x = gx + b * (barWidth + 2 * kBarMargin) + kBarMargin;
             if (h > 0)
@@ -526,7 +527,7 @@ PdfElementPtr barElement(const QStringList& categories, const std::vector<PdfSer
     parts.push_back(std::make_unique<PdfPainted>(
         QSizeF(width, kBarBand), [rects, labels, font, theme](QPainter& painter, const QRectF& r) {
             for (const Bar& bar : rects)
-                painter.fillRect(bar.rect.translated(r.topLeft()), argbColor(bar.color));
+                painter.fillRect(bar.rect.translated(r.topLeft()), chartColor(bar.color));
             for (const auto& [rect, text] : labels)
                 pdfDrawLabel(painter, theme, font, text, rect.translated(r.topLeft()),
                              Qt::AlignHCenter | Qt::AlignTop);
@@ -539,7 +540,7 @@ PdfElementPtr histogramElement(const std::vector<PdfSeries>& series, const PdfTh
                                double width)
 {
     if (series.empty() || series.front().values.empty())
-        return noData(theme, width);
+        return chartNoData(theme, width);
     const PdfHistogram h = histogramBins(series.front().values);
     return barElement(h.labels,
                       {PdfSeries{QStringLiteral("count"), series.front().color, h.counts}}, theme,
@@ -570,7 +571,7 @@ PdfElementPtr boxElement(const std::vector<PdfSeries>& series, const PdfTheme& t
     PdfTable::Style style;
     style.headerFont = theme.sans(9, true);
     style.bodyFont = theme.sans(9);
-    style.lineColor = argbColor(look::kStatsTableLine);
+    style.lineColor = chartColor(look::kStatsTableLine);
     style.lineWidth = 1;
     style.padH = style.padV = 4;
     return std::make_unique<PdfTable>(std::move(rows), style, theme, width);
@@ -580,7 +581,7 @@ PdfElementPtr lineChartElement(const PdfChartData& data, ChartType type, const P
                                double width)
 {
     if (data.series.empty())
-        return noData(theme, width);
+        return chartNoData(theme, width);
     PdfCartesian grid;
     // A single category still gets an axis from 0 to 1.
     const int count = std::min<int>(int(data.categories.size()), kMaxChartValues);
@@ -616,7 +617,7 @@ PdfElementPtr lineChartElement(const PdfChartData& data, ChartType type, const P
                 paintCartesian(painter, theme, grid, r);
             }));
     else
-        parts.push_back(noData(theme, width));
+        parts.push_back(chartNoData(theme, width));
     parts.push_back(legendElement(data.series, theme, width));
     return pdfColumn(std::move(parts), width, PdfAlign::centre, 4, true);
 }

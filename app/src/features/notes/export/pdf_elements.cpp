@@ -25,7 +25,7 @@ constexpr int kMaxLabelChars = 4000;
 // Below this a cut point is not worth a page of its own.
 constexpr double kCutEpsilon = 0.01;
 
-std::vector<double> cleanCuts(std::vector<double> cuts, double height)
+std::vector<double> pdfCleanCuts(std::vector<double> cuts, double height)
 {
     std::sort(cuts.begin(), cuts.end());
     std::vector<double> out;
@@ -39,7 +39,7 @@ std::vector<double> cleanCuts(std::vector<double> cuts, double height)
     return out;
 }
 
-void layoutPlain(QTextLayout& layout, double width)
+void layoutPdfCell(QTextLayout& layout, double width)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -57,7 +57,7 @@ void layoutPlain(QTextLayout& layout, double width)
     layout.endLayout();
 }
 
-double layoutHeight(const QTextLayout& layout)
+double pdfCellHeight(const QTextLayout& layout)
 {
     return layout.lineCount() == 0 ? 0 : layout.boundingRect().height();
 }
@@ -126,7 +126,7 @@ PdfText::PdfText(std::unique_ptr<QTextDocument> document, const PdfTheme& theme,
         for (int i = 0; i < lines->lineCount(); ++i)
             cuts.push_back(m_textOrigin.y() + rect.top() + lines->lineAt(i).rect().bottom());
     }
-    m_cuts = cleanCuts(std::move(cuts), height());
+    m_cuts = pdfCleanCuts(std::move(cuts), height());
 }
 
 PdfText::~PdfText() = default;
@@ -173,7 +173,7 @@ void PdfText::paintBand(QPainter& painter, const QPointF& topLeft, double fromY,
 
 PdfGroup::PdfGroup(QSizeF size, std::vector<Child> children, std::vector<double> cuts, bool keep)
     : PdfElement(size), m_children(std::move(children)),
-      m_cuts(cleanCuts(std::move(cuts), size.height())), m_keep(keep)
+      m_cuts(pdfCleanCuts(std::move(cuts), size.height())), m_keep(keep)
 {
 }
 
@@ -284,8 +284,8 @@ PdfTable::PdfTable(std::vector<std::vector<Cell>> rows, const Style& style, cons
             LaidCell& laid = m_cells[r][c];
             double h = 0;
             if (laid.layout) {
-                layoutPlain(*laid.layout, m_columnWidths[c] - 2 * style.padH);
-                h = layoutHeight(*laid.layout);
+                layoutPdfCell(*laid.layout, m_columnWidths[c] - 2 * style.padH);
+                h = pdfCellHeight(*laid.layout);
             } else if (!laid.image.isNull()) {
                 const double w = std::min(laid.imageSize.width(),
                                           std::max(1.0, m_columnWidths[c] - 2 * style.padH));
@@ -324,7 +324,7 @@ std::vector<double> PdfTable::cutPoints() const
         y += m_rowHeights[r];
         cuts.push_back(y);
     }
-    return cleanCuts(std::move(cuts), height());
+    return pdfCleanCuts(std::move(cuts), height());
 }
 
 void PdfTable::paintBand(QPainter& painter, const QPointF& topLeft, double fromY, double toY) const

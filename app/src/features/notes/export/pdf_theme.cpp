@@ -11,7 +11,7 @@ namespace {
 
 const QString kLiberationSans = QStringLiteral("Liberation Sans");
 
-std::shared_ptr<const QImage> pointsDevice()
+std::shared_ptr<const QImage> pdfPointsDevice()
 {
     auto image = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
     // 72 dots per inch: the device reports exactly 72 after rounding.
@@ -23,7 +23,7 @@ std::shared_ptr<const QImage> pointsDevice()
 
 } // namespace
 
-PdfTheme::PdfTheme() : m_metrics(pointsDevice())
+PdfTheme::PdfTheme() : m_metrics(pdfPointsDevice())
 {
 }
 
