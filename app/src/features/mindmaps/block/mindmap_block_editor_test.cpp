@@ -1,0 +1,100 @@
+// The full-screen editor of a document block: it edits the block's own service and leaves
+// storing to the block.
+
+#include <QAbstractButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "mindmap_block_editor.h"
+#include "src/core/async.h"
+#include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/features/mindmaps/editor/mindmap_editor_page.h"
+#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "tests/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tavora::mindmaps {
+namespace {
+
+using tavora::test::drainEvents;
+
+class MindMapBlockEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1000, 720);
+        new QVBoxLayout(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    }
+    void TearDown() override { drainEvents(); }
+
+    MindMapBlockEditor* editor() const { return window.findChild<MindMapBlockEditor*>(); }
+
+    QWidget window;
+    std::shared_ptr<mindmap::MindMapService> service =
+        std::make_shared<mindmap::MindMapService>(mindmap::MindMapData::withTitle(u"Cells"_s));
+};
+
+TEST_F(MindMapBlockEditorTest, EditsTheSharedMapAndHandsItBackWithoutSaving)
+{
+    bool closed = false;
+    auto body = [&]() -> QCoro::Task<> {
+        auto editing = openMindMapBlockEditor(&window, service);
+        co_await std::move(editing);
+        closed = true;
+    };
+    detach(body(), u"block editor test"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }, 60000));
+    MindMapEditorPage* page = editor()->page();
+    EXPECT_TRUE(page->isDocumentBlock());
+    EXPECT_EQ(page->askMirelButton(), nullptr);
+    ASSERT_NE(page->settingsButton(), nullptr);
+    ASSERT_NE(page->canvas(), nullptr);
+    EXPECT_TRUE(page->canvas()->isDocumentBlock());
+    EXPECT_TRUE(page->canvas()->focusOnStart());
+
+    ASSERT_TRUE(page->canvas()->addNodeAtViewportCenter(u"Nucleus"_s).has_value());
+    const Timestamp stamped = service->data().modifiedAt;
+    // The page works on the block's service itself.
+    EXPECT_EQ(service->data().nodeCount(), 2);
+    const quint64 revision = service->revision();
+
+    page->backButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() == nullptr; }, 60000));
+    // Leaving and going away wrote nothing: no save stamped the map or touched it.
+    EXPECT_EQ(service->revision(), revision);
+    EXPECT_EQ(service->data().modifiedAt, stamped);
+    EXPECT_EQ(service->data().nodeCount(), 2);
+    // The block's service can still undo what was done in the editor.
+    EXPECT_TRUE(service->canUndo());
+}
+
+TEST_F(MindMapBlockEditorTest, KeepsCtrlTFromThePageBelow)
+{
+    int plain = 0, shifted = 0;
+    auto* ctrlT = new QShortcut(QKeySequence(u"Ctrl+T"_s), &window);
+    QObject::connect(ctrlT, &QShortcut::activated, [&] { ++plain; });
+    auto* ctrlShiftT = new QShortcut(QKeySequence(u"Ctrl+Shift+T"_s), &window);
+    QObject::connect(ctrlShiftT, &QShortcut::activated, [&] { ++shifted; });
+
+    auto* overlay = new MindMapBlockEditor(&window, service);
+    overlay->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 60000));
+    MindMapEditorPage* page = overlay->page();
+    page->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->hasFocus(); }, 60000));
+    QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(shifted, 1);
+    overlay->dismiss();
+}
+
+} // namespace
+} // namespace tavora::mindmaps
