@@ -2,7 +2,11 @@
 // storing to the block.
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -11,7 +15,9 @@
 #include "src/core/async.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
+#include "src/features/mindmaps/mindmap_export_files.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/test_support.h"
 
@@ -94,6 +100,44 @@ TEST_F(MindMapBlockEditorTest, KeepsCtrlTFromThePageBelow)
     EXPECT_EQ(plain, 0);
     EXPECT_EQ(shifted, 1);
     overlay->dismiss();
+}
+
+TEST_F(MindMapBlockEditorTest, PdfExportIsOnePageAsLargeAsTheCapturedCanvas)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/Downloads"_s;
+    MindMapEditorPage::Options options;
+    options.downloadsFolder = [folder] { return folder; };
+    auto* page = new MindMapEditorPage(service, options, &window);
+    window.layout()->addWidget(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->canvas() && !page->canvas()->size().isEmpty(); },
+                                60000));
+    const QSize canvas = page->canvas()->size();
+
+    detach(page->exportPdf(), u"pdf export test"_s);
+    QPushButton* save = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* b : window.findChildren<QPushButton*>())
+                if (b->text() == u"Save to File"_s && b->isVisible())
+                    save = b;
+            return save != nullptr;
+        },
+        60000));
+    save->click();
+    const QString path = folder + u'/' + safeExportFilename(u"Cells"_s, u"pdf"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 60000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    // Points of the page = pixels of the picture = twice the canvas's logical size.
+    const QRegularExpressionMatch box =
+        QRegularExpression(uR"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])"_s).match(pdf);
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), canvas.width() * 2, 0.5);
+    EXPECT_NEAR(box.captured(2).toDouble(), canvas.height() * 2, 0.5);
+    EXPECT_EQ(pdf.count(QRegularExpression(u"/Type\\s*/Page[^s]"_s)), 1);
+    delete page;
 }
 
 } // namespace
