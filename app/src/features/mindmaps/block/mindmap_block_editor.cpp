@@ -2,6 +2,7 @@
 
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::mindmaps {
 
@@ -17,6 +18,9 @@ MindMapBlockEditor::MindMapBlockEditor(QWidget* anchor,
     options.onBack = [this] { done(QVariant()); };
     m_page = new MindMapEditorPage(std::move(service), std::move(options), this);
     m_page->setAutoFillBackground(true);
+    // The window's messages would show under this layer; the page's go to a host of its own.
+    if (SnackBarHost* outer = SnackBarHost::of(anchor))
+        new SnackBarHost(this, outer->clock());
 }
 
 MindMapCanvas* MindMapBlockEditor::canvas() const

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QGraphicsView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 
 #include "mindmap_block_editor.h"
 #include "src/core/async.h"
+#include "src/core/clock.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
 #include "src/features/mindmaps/mindmap_export_files.h"
@@ -34,6 +36,7 @@ protected:
     {
         window.resize(1000, 720);
         new QVBoxLayout(&window);
+        snacks = new SnackBarHost(&window, clock);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     }
@@ -41,7 +44,9 @@ protected:
 
     MindMapBlockEditor* editor() const { return window.findChild<MindMapBlockEditor*>(); }
 
+    FakeClock clock;
     QWidget window;
+    SnackBarHost* snacks = nullptr;
     std::shared_ptr<mindmap::MindMapService> service =
         std::make_shared<mindmap::MindMapService>(mindmap::MindMapData::withTitle(u"Cells"_s));
 };
@@ -63,6 +68,11 @@ TEST_F(MindMapBlockEditorTest, EditsTheSharedMapAndHandsItBackWithoutSaving)
     ASSERT_NE(page->canvas(), nullptr);
     EXPECT_TRUE(page->canvas()->isDocumentBlock());
     EXPECT_TRUE(page->canvas()->focusOnStart());
+    // Its messages show over it, not under it in the window's own host.
+    SnackBarHost* own = SnackBarHost::of(page);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, snacks);
+    EXPECT_EQ(own->parentWidget(), editor());
 
     ASSERT_TRUE(page->canvas()->addNodeAtViewportCenter(u"Nucleus"_s).has_value());
     const Timestamp stamped = service->data().modifiedAt;
@@ -124,6 +134,13 @@ TEST_F(MindMapBlockEditorTest, PdfExportIsOnePageAsLargeAsTheCapturedCanvas)
             return save != nullptr;
         },
         60000));
+    // The picture and the buttons do not overlap.
+    auto* view = window.findChild<QGraphicsView*>(u"pdfExportPreview"_s);
+    ASSERT_TRUE(view);
+    const QRect shown(view->mapTo(&window, QPoint()), view->size());
+    const QRect button(save->mapTo(&window, QPoint()), save->size());
+    EXPECT_FALSE(shown.intersects(button)) << shown.bottom() << " " << button.top();
+    EXPECT_EQ(view->size(), QSize(560, 400));
     save->click();
     const QString path = folder + u'/' + safeExportFilename(u"Cells"_s, u"pdf"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 60000));

@@ -113,6 +113,14 @@ void MindMapWidget::setCardHeight(double height)
     setFixedHeight(std::max(1, int(std::lround(height))));
 }
 
+void MindMapWidget::setHeaderEndSpace(int px)
+{
+    QLayout* row = m_title->parentWidget()->layout();
+    QMargins m = row->contentsMargins();
+    m.setRight(std::max(0, px));
+    row->setContentsMargins(m);
+}
+
 void MindMapWidget::rebuild()
 {
     m_title->setTitle(m_service.data().title);

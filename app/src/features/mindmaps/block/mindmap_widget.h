@@ -28,6 +28,9 @@ public:
     // Title, picture and counts from the service's current map.
     void rebuild();
     void setCardHeight(double height);
+    // Room kept free at the header's end for a host's own controls over the card (8 by
+    // default).
+    void setHeaderEndSpace(int px);
 
     EditableMindMapTitle* titleField() const { return m_title; }
     QAbstractButton* openButton() const { return m_open; }

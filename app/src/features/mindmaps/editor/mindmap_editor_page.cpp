@@ -1024,16 +1024,16 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
+    void resizeEvent(QResizeEvent* event) override
     {
-        QGraphicsView::showEvent(event);
-        if (!m_fitted) {
-            m_fitted = true;
+        QGraphicsView::resizeEvent(event);
+        // The whole picture until the user zooms.
+        if (!m_zoomed)
             fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
-        }
     }
     void wheelEvent(QWheelEvent* event) override
     {
+        m_zoomed = true;
         const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
         const double current = transform().m11();
         if ((factor > 1 && current < 8) || (factor < 1 && current > 0.05))
@@ -1042,7 +1042,7 @@ protected:
     }
 
 private:
-    bool m_fitted = false;
+    bool m_zoomed = false;
 };
 
 } // namespace
@@ -1112,10 +1112,14 @@ QCoro::Task<> MindMapEditorPage::exportPdf()
         image.setDevicePixelRatio(1);
 
         auto* dialog = new DialogCard(this, QStringLiteral("PDF Export"), {});
-        dialog->body()->addWidget(new CaptureView(image, dialog->card()), 0, Qt::AlignCenter);
+        auto* preview = new CaptureView(image, dialog->card());
+        dialog->body()->addWidget(preview, 0, Qt::AlignCenter);
         const auto texts = l10n(this);
         dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
         dialog->addButton(QStringLiteral("Save to File"), QStringLiteral("save"), true);
+        // Last: the card measures its height for this width with everything in it.
+        const QMargins margins = dialog->card()->layout()->contentsMargins();
+        dialog->setCardWidth(preview->width() + margins.left() + margins.right());
         dialog->open();
         auto answering = dialog->result();
         const QString answer = (co_await std::move(answering)).toString();

@@ -26,6 +26,7 @@ constexpr int kFrameGap = 6;
 constexpr double kFrameRadius = 10;
 constexpr int kToolbarInset = 4;
 constexpr int kToolbarGlyph = 18;
+constexpr int kChromeButtonSpace = 48;
 // A stored height from outside stays within what a page can show.
 constexpr double kMinHeight = 120;
 constexpr double kMaxHeight = 2400;
@@ -236,6 +237,8 @@ QWidget* MindmapBlock::buildEmbedded()
         *m_service, blockHeight(kEmbeddedHeight),
         [this] { detach(openFullEditor(), QStringLiteral("open mindmap block editor")); },
         [this](const QString& text) { renameMap(text); }, body);
+    // The page's delete button stands over the card's top right corner.
+    m_card->setHeaderEndSpace(kChromeButtonSpace);
     column->addWidget(m_card);
     return body;
 }
