@@ -133,8 +133,9 @@ MindmapBlock::MindmapBlock(MindmapContent* content, Inputs inputs, QWidget* pare
 
 MindmapBlock::~MindmapBlock()
 {
-    // The canvas and the card read the service until they are gone.
-    delete m_body;
+    // The canvas and the card read the service until they are gone (a body replaced just
+    // before may still wait for its deletion).
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MindmapBlock::build()
