@@ -111,6 +111,12 @@ QString resolvedDownloadsPath()
 ExportSaveResult saveExportToFile(const QString& folder, const QString& filename,
                                   const QString& text)
 {
+    return saveExportBytes(folder, filename, text.toUtf8());
+}
+
+ExportSaveResult saveExportBytes(const QString& folder, const QString& filename,
+                                 const QByteArray& bytes)
+{
     ExportSaveResult result;
     result.path = folder + u'/' + filename;
     if (filename.isEmpty() || filename.contains(u'/') || filename == u"." || filename == u"..") {
@@ -126,7 +132,6 @@ ExportSaveResult saveExportToFile(const QString& folder, const QString& filename
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         result.error = file.errorString();
         file.cancelWriting();

@@ -3,6 +3,7 @@
 // The mind-map editor's export menu without its widgets: the five entries, the file name made
 // from a map's title, the Downloads folder and the write of an export file.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -46,5 +47,8 @@ struct ExportSaveResult {
 // text as UTF-8, all at once: a reader never sees half a file.
 ExportSaveResult saveExportToFile(const QString& folder, const QString& filename,
                                   const QString& text);
+// The same for bytes (a PDF).
+ExportSaveResult saveExportBytes(const QString& folder, const QString& filename,
+                                 const QByteArray& bytes);
 
 } // namespace tavora::mindmaps

@@ -55,6 +55,11 @@ inline constexpr QRgb kCaret = 0xFF000000;
 inline constexpr QRgb kPlaceholderBox = 0xFFF5F5F5;
 inline constexpr QRgb kPlaceholderText = 0xFF757575;
 
+// ---- The mind-map block: the inline diagram's frame and its floating buttons.
+inline constexpr QRgb kMindmapFrameBackground = 0xFFFFFFFF;
+inline constexpr QRgb kMindmapFrameIdle = 0x40808080;         // grey at 25 %
+inline constexpr QRgb kMindmapToolbarBackground = 0xD9FFFFFF; // white at 85 %
+
 // ---- File, audio and image blocks.
 inline constexpr QRgb kFileChipBackground = 0xFFF3F6FB;
 inline constexpr QRgb kFileChipBorder = 0xFFD6D6D6;

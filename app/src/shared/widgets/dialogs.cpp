@@ -111,7 +111,7 @@ void DialogCard::layoutContent()
     // Wider than usual when its buttons need it, so that no label is cut.
     const QMargins margins = m_card->layout()->contentsMargins();
     const int buttons = m_buttons->sizeHint().width() + margins.left() + margins.right();
-    const int w = std::min(std::max(kWidth, buttons), width() - 48);
+    const int w = std::min(std::max({kWidth, m_cardWidth, buttons}), width() - 48);
     const int h = std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
                                                          : m_card->sizeHint().height(),
                            height() - 48);

@@ -47,6 +47,12 @@ public:
     QVBoxLayout* body() const { return m_body; }
     QWidget* card() const { return m_card; }
     static constexpr int kWidth = 400;
+    // A card wider than kWidth for wide content (a picture); the window still bounds it.
+    void setCardWidth(int width)
+    {
+        m_cardWidth = width;
+        layoutContent();
+    }
 
 protected:
     QRect contentRect() const override;
@@ -56,6 +62,7 @@ private:
     QWidget* m_card;
     QVBoxLayout* m_body;
     QWidget* m_buttons;
+    int m_cardWidth = kWidth;
 };
 
 struct ConfirmOptions {

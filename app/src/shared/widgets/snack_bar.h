@@ -59,6 +59,9 @@ class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
     SnackBarHost(QWidget* window, Clock& clock);
+    // The clock its messages time out on; a layer over the window that needs a host of its
+    // own takes the same.
+    Clock& clock() const { return m_clock; }
 
     static SnackBarHost* of(const QWidget* widget);
 

@@ -122,6 +122,25 @@ TEST(CanvasCommandPalette, ListsCanvasAndOpenCommandsAndRunsTheChosenOne)
     EXPECT_EQ(f.palette(), nullptr);
 }
 
+TEST(CanvasCommandPalette, ADocumentBlockCanvasListsOnlyTheMapsCommands)
+{
+    Fixture f;
+    f.canvas.setDocumentBlock(true);
+    f.canvas.setOpenCommands([] { return QList<CanvasOpenCommand>{{"Open set: Spanish", [] {}}}; });
+    f.canvas.showShortcutPalette();
+    ASSERT_TRUE(test::waitUntil([&] { return f.palette() != nullptr; }));
+    const QList<CanvasPaletteCommand>& shown = f.palette()->model().filtered();
+    EXPECT_EQ(shown.size(), 23);
+    QStringList dimmedModes;
+    for (const CanvasPaletteCommand& c : shown) {
+        EXPECT_NE(c.category, "open") << c.label.toStdString();
+        if (c.category == "mode" && !c.enabled())
+            dimmedModes << c.label;
+    }
+    // No host toggles connected: the focus, test and link commands cannot be run.
+    EXPECT_EQ(dimmedModes.size(), 3) << dimmedModes.join(u", ").toStdString();
+}
+
 TEST(CanvasCommandPalette, KeysCopyABranchToTheClipboardAndPasteItBack)
 {
     Fixture f;

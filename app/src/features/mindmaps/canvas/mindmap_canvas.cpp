@@ -481,7 +481,7 @@ void MindMapCanvas::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
     m_ops.viewport().setViewportSize(QSizeF(viewport()->size()));
     applyViewport();
-    if (!m_firstFocusDone && m_autofocus && isVisible()) {
+    if (!m_firstFocusDone && m_focusOnStart && isVisible()) {
         m_firstFocusDone = true;
         setFocus(Qt::OtherFocusReason);
     }

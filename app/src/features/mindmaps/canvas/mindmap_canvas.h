@@ -58,8 +58,13 @@ public:
     std::optional<QPointF> getNodeScreenCenter(const QString& id) const;
     void fitAllNodes();
     // Whether the canvas takes the keyboard focus when first shown (default: yes); a canvas
-    // inside a document turns it off.
-    void setAutofocus(bool on);
+    // inside a document turns it off, so typing on the page goes on undisturbed.
+    void setFocusOnStart(bool on) { m_focusOnStart = on; }
+    bool focusOnStart() const { return m_focusOnStart; }
+    // A canvas of a document block: its palette lists the map's own commands only, never the
+    // App's open-commands.
+    void setDocumentBlock(bool on) { m_isDocumentBlock = on; }
+    bool isDocumentBlock() const { return m_isDocumentBlock; }
 
     void zoomBy(double factor);
     double zoom() const { return m_ops.viewport().zoom(); }
@@ -167,7 +172,8 @@ private:
     quint64 m_generation = 0;
     bool m_farView = false; // node items paint directly instead of from their caches
     bool m_firstFocusDone = false;
-    bool m_autofocus = true;
+    bool m_focusOnStart = true;
+    bool m_isDocumentBlock = false;
     std::unique_ptr<CanvasCommands> m_commands;
     std::function<QList<CanvasOpenCommand>()> m_openCommands;
     FormatToolbarModel m_formatModel{m_ops};

@@ -145,7 +145,7 @@ void MindMapCanvas::openPalette()
     a.copyNode = guarded([](MindMapCanvas& c) { c.m_commands->copy(); });
 
     QList<CanvasOpenCommand> open;
-    if (m_openCommands)
+    if (m_openCommands && !m_isDocumentBlock)
         open = m_openCommands();
     const CanvasPaletteState paletteState{.selectedNodeId = state.selectedNodeId,
                                           .focusMode = state.modes.focus,

@@ -1,19 +1,27 @@
 #include "mindmap_editor_page.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "editor_modes_look.h"
 #include "l10n/app_localizations_scope.h"
@@ -80,13 +88,32 @@ QCoro::Task<> saveDetached(MindmapEditorRequest request, QString title, Json jso
 
 MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock, Options options,
                                      QWidget* parent)
-    : QWidget(parent), m_request(std::move(request)), m_clock(clock), m_options(std::move(options))
+    : QWidget(parent), m_request(std::move(request)), m_clock(&clock), m_options(std::move(options))
 {
     std::optional<mindmap::MindMapData> map = mapOf(m_request);
     m_canSave = map.has_value() && bool(m_request.save);
     m_state = new MindMapEditorState(
         map ? std::move(*map) : mindmap::MindMapData::withTitle(m_request.title), this);
+    init();
+    if (!m_canSave && m_request.content)
+        showMessage(QStringLiteral("This mind map could not be read; changes will not be saved."),
+                    true);
+    scheduleAutosave();
+}
 
+MindMapEditorPage::MindMapEditorPage(std::shared_ptr<mindmap::MindMapService> blockService,
+                                     Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_isDocumentBlock(true)
+{
+    // The block stores the map; this page has nothing to save with.
+    m_canSave = false;
+    m_request.title = blockService->data().title;
+    m_state = new MindMapEditorState(std::move(blockService), this);
+    init();
+}
+
+void MindMapEditorPage::init()
+{
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -116,12 +143,14 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     column->addWidget(buildStatusBar());
     makeCanvas();
 
-    m_askMirel = new QToolButton(this);
-    m_askMirel->setToolTip(QStringLiteral("Ask Mirel"));
-    m_askMirel->setIcon(makeIcon(u"chat", QColor::fromRgba(kAskMirelIcon), 20));
-    m_askMirel->setFixedSize(kAskMirelSize, kAskMirelSize);
-    styleAskMirelButton(m_askMirel);
-    connect(m_askMirel, &QAbstractButton::clicked, this, &MindMapEditorPage::openMirel);
+    if (!m_isDocumentBlock) {
+        m_askMirel = new QToolButton(this);
+        m_askMirel->setToolTip(QStringLiteral("Ask Mirel"));
+        m_askMirel->setIcon(makeIcon(u"chat", QColor::fromRgba(kAskMirelIcon), 20));
+        m_askMirel->setFixedSize(kAskMirelSize, kAskMirelSize);
+        styleAskMirelButton(m_askMirel);
+        connect(m_askMirel, &QAbstractButton::clicked, this, &MindMapEditorPage::openMirel);
+    }
 
     // One tour per window; a page outside a window engine keeps its own.
     EngineContext* engine = EngineContext::of(this);
@@ -145,10 +174,6 @@ MindMapEditorPage::MindMapEditorPage(MindmapEditorRequest request, Clock& clock,
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Mind-map editor"));
     refresh();
-    if (!m_canSave && m_request.content)
-        showMessage(QStringLiteral("This mind map could not be read; changes will not be saved."),
-                    true);
-    scheduleAutosave();
 }
 
 MindMapEditorPage::~MindMapEditorPage()
@@ -156,10 +181,10 @@ MindMapEditorPage::~MindMapEditorPage()
     // Typing in the properties panel belongs in the last save.
     m_panel->commitEdits();
     if (m_autosave)
-        m_clock.cancel(*m_autosave);
+        m_clock->cancel(*m_autosave);
     // Leaving in any way saves what changed; a map stored elsewhere meanwhile is left alone.
     if (m_canSave && !m_state->hasConflict() && m_state->hasUnsavedChanges()) {
-        m_state->beginSave(m_clock.now());
+        m_state->beginSave(m_clock->now());
         const mindmap::MindMapData& map = m_state->map();
         detach(saveDetached(m_request, map.title, map.toJson(), map.modifiedAt,
                             m_state->overwriteNext()),
@@ -200,6 +225,10 @@ QAbstractButton* MindMapEditorPage::tutorialButton() const
 {
     return m_tutorialButton && !m_tutorialButton->isHidden() ? m_tutorialButton : nullptr;
 }
+QAbstractButton* MindMapEditorPage::settingsButton() const
+{
+    return m_settings;
+}
 QAbstractButton* MindMapEditorPage::toolbarButton(const QString& text) const
 {
     return m_tools.value(text);
@@ -217,11 +246,17 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
     title->setAutoRaise(true);
     title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     title->setLayoutDirection(Qt::RightToLeft); // the pencil after the title
-    title->setIcon(makeIcon(u"edit", palette().color(QPalette::WindowText), 16));
-    title->setAccessibleName(QStringLiteral("Rename mindmap"));
     m_titleButton = title;
-    connect(title, &QAbstractButton::clicked, this,
-            [this] { detach(renameMap(), QStringLiteral("rename mindmap")); });
+    if (m_isDocumentBlock) {
+        // The block's own title fields rename the map.
+        title->setAccessibleName(QStringLiteral("Mind map title"));
+        title->setFocusPolicy(Qt::NoFocus);
+    } else {
+        title->setIcon(makeIcon(u"edit", palette().color(QPalette::WindowText), 16));
+        title->setAccessibleName(QStringLiteral("Rename mindmap"));
+        connect(title, &QAbstractButton::clicked, this,
+                [this] { detach(renameMap(), QStringLiteral("rename mindmap")); });
+    }
     bar->addWidget(title);
     bar->addStretch(1);
 
@@ -230,7 +265,8 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
     m_redo = new IconButton(QStringLiteral("redo"), QStringLiteral("Redo"), this);
     connect(m_redo, &QAbstractButton::clicked, m_state, &MindMapEditorState::redo);
     m_palette =
-        new IconButton(QStringLiteral("bolt"), QStringLiteral("Command palette (Ctrl+K)"), this);
+        new IconButton(m_isDocumentBlock ? QStringLiteral("terminal") : QStringLiteral("bolt"),
+                       QStringLiteral("Command palette (Ctrl+K)"), this);
     connect(m_palette, &QAbstractButton::clicked, this, [this] {
         if (MindMapCanvas* c = canvas())
             c->showShortcutPalette();
@@ -239,7 +275,7 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
     bar->addWidget(m_undo);
     bar->addWidget(m_redo);
     bar->addWidget(m_palette);
-    if (m_options.onGenerateCards) {
+    if (m_options.onGenerateCards && !m_isDocumentBlock) {
         m_generate = new IconButton(QStringLiteral("auto_awesome"),
                                     QStringLiteral("Generate flashcards from this map"), this);
         connect(m_generate, &QAbstractButton::clicked, this,
@@ -247,9 +283,22 @@ void MindMapEditorPage::buildAppBar(QHBoxLayout* bar)
         bar->addWidget(m_generate);
     }
     m_tutorialButton = new IconButton(QStringLiteral("help_outline"),
-                                      QStringLiteral("Interactive tutorial"), this);
-    connect(m_tutorialButton, &QAbstractButton::clicked, this, &MindMapEditorPage::startTutorial);
+                                      m_isDocumentBlock ? QStringLiteral("Interactive tutorial (?)")
+                                                        : QStringLiteral("Interactive tutorial"),
+                                      this);
+    if (m_isDocumentBlock)
+        connect(m_tutorialButton, &QAbstractButton::clicked, this,
+                [this] { detach(startBlockTutorial(), QStringLiteral("start block tutorial")); });
+    else
+        connect(m_tutorialButton, &QAbstractButton::clicked, this,
+                &MindMapEditorPage::startTutorial);
     bar->addWidget(m_tutorialButton);
+    if (m_isDocumentBlock) {
+        m_settings = new IconButton(QStringLiteral("settings"), QStringLiteral("Settings"), this);
+        connect(m_settings, &QAbstractButton::clicked, this,
+                [this] { detach(showSettings(), QStringLiteral("mindmap settings")); });
+        bar->addWidget(m_settings);
+    }
 }
 
 QWidget* MindMapEditorPage::buildToolbar()
@@ -326,6 +375,7 @@ void MindMapEditorPage::makeCanvas()
     connect(made, &MindMapCanvas::errorShown, this,
             [this](const QString& message) { showMessage(message, true); });
     made->setOpenCommands(m_options.openCommands);
+    made->setDocumentBlock(m_isDocumentBlock);
     connect(made, &MindMapCanvas::linkNodeTapped, this, &MindMapEditorPage::handleLinkNodeTap);
     connect(made, &MindMapCanvas::testNodeTapped, this, [this](const QString& id) {
         detach(showTestAnswerDialog(id), QStringLiteral("answer mindmap test node"));
@@ -414,7 +464,9 @@ void MindMapEditorPage::refresh()
 
 void MindMapEditorPage::scheduleAutosave()
 {
-    m_autosave = m_clock.schedule(kAutosaveInterval, this, [this] {
+    if (!m_clock)
+        return;
+    m_autosave = m_clock->schedule(kAutosaveInterval, this, [this] {
         m_autosave.reset();
         autosaveTick();
         scheduleAutosave();
@@ -434,7 +486,7 @@ QCoro::Task<MindmapSaveOutcome> MindMapEditorPage::saveNow()
     const QPointer<MindMapEditorPage> self(this);
     Completer<bool> done;
     m_inFlight = done;
-    const MindMapEditorState::SavePoint point = m_state->beginSave(m_clock.now());
+    const MindMapEditorState::SavePoint point = m_state->beginSave(m_clock->now());
     const mindmap::MindMapData& map = m_state->map();
     MindmapSaveOutcome outcome = MindmapSaveOutcome::failed;
     try {
@@ -642,12 +694,27 @@ QCoro::Task<> MindMapEditorPage::showExportDialog()
         connect(row, &QPushButton::clicked, menu, [menu, i] { menu->done(i); });
         menu->body()->addWidget(row);
     }
+    const int pdfIndex = int(entries.size());
+    if (m_isDocumentBlock) {
+        auto* row =
+            new QPushButton(makeIcon(u"picture_as_pdf", palette().color(QPalette::WindowText), 20),
+                            QStringLiteral("Export as PDF"), menu->card());
+        row->setFlat(true);
+        styleExportMenuRow(row);
+        connect(row, &QPushButton::clicked, menu, [menu, pdfIndex] { menu->done(pdfIndex); });
+        menu->body()->addWidget(row);
+    }
     menu->open();
     auto choosing = menu->result();
     const QVariant chosen = co_await std::move(choosing);
     if (!self || !chosen.isValid())
         co_return;
     const int index = chosen.toInt();
+    if (m_isDocumentBlock && index == pdfIndex) {
+        auto exporting = exportPdf();
+        co_await std::move(exporting);
+        co_return;
+    }
     if (index < 0 || index >= entries.size())
         co_return;
     const MindmapExportEntry& entry = entries.at(index);
@@ -696,10 +763,11 @@ QCoro::Task<> MindMapEditorPage::saveExportToFile(QString text, QString extensio
     co_return;
 }
 
-void MindMapEditorPage::showMessage(const QString& text, bool error)
+void MindMapEditorPage::showMessage(const QString& text, bool error,
+                                    std::chrono::milliseconds duration)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(this))
-        snacks->showMessage(SnackBarMessage{.text = text, .error = error});
+        snacks->showMessage(SnackBarMessage{.text = text, .duration = duration, .error = error});
 }
 
 // ---- Modes
@@ -936,6 +1004,161 @@ void MindMapEditorPage::onTutorialAction(const QString& name, std::optional<QPoi
                 m_tutorial->reportPosition(*centre, boxSize(node->style).width() / 2 + 20);
 }
 
+// ---- The document-block variant
+
+namespace {
+
+// The captured canvas in a 560 x 400 area: the wheel zooms, a drag pans.
+class CaptureView : public QGraphicsView {
+public:
+    CaptureView(const QImage& image, QWidget* parent) : QGraphicsView(parent)
+    {
+        setScene(new QGraphicsScene(this));
+        auto* item = scene()->addPixmap(QPixmap::fromImage(image));
+        item->setTransformationMode(Qt::SmoothTransformation);
+        setDragMode(QGraphicsView::ScrollHandDrag);
+        setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+        setRenderHint(QPainter::SmoothPixmapTransform);
+        setFixedSize(560, 400);
+        setObjectName(QStringLiteral("pdfExportPreview"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QGraphicsView::resizeEvent(event);
+        // The whole picture until the user zooms.
+        if (!m_zoomed)
+            fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        m_zoomed = true;
+        const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
+        const double current = transform().m11();
+        if ((factor > 1 && current < 8) || (factor < 1 && current > 0.05))
+            scale(factor, factor);
+        event->accept();
+    }
+
+private:
+    bool m_zoomed = false;
+};
+
+} // namespace
+
+bool MindMapEditorPage::swallowsKey(const QKeyEvent& key) const
+{
+    return m_isDocumentBlock && key.key() == Qt::Key_T && (key.modifiers() & Qt::ControlModifier) &&
+           !(key.modifiers() & Qt::ShiftModifier);
+}
+
+QCoro::Task<> MindMapEditorPage::startBlockTutorial()
+{
+    if (!MindMapEditorState::hasRoomForInteractiveTutorial(
+            window() ? std::optional<QSizeF>(window()->size()) : std::nullopt))
+        co_return;
+    // The system's language, not the App's: the tour falls back to English without it.
+    const QString code = QLocale::system().name().section(u'_', 0, 0);
+    if (m_state->map().nodeCount() > 1) {
+        const QPointer<MindMapEditorPage> self(this);
+        const auto texts = l10n(this);
+        auto* dialog = new DialogCard(
+            this, texts->openTutorialTitle(),
+            QStringLiteral("The tutorial walks you through the editor on this mind map. Your "
+                           "nodes stay as they are."));
+        dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
+        dialog->addButton(QStringLiteral("Open Tutorial"), QStringLiteral("open"), true);
+        dialog->open();
+        auto answering = dialog->result();
+        const QString answer = (co_await std::move(answering)).toString();
+        if (!self || answer != QStringLiteral("open"))
+            co_return;
+    }
+    m_tutorial->start(code);
+}
+
+QCoro::Task<> MindMapEditorPage::showSettings()
+{
+    auto* dialog = new DialogCard(this, QStringLiteral("Settings"),
+                                  QStringLiteral("Settings panel coming soon!"));
+    dialog->addButton(l10n(this)->close(), QStringLiteral("close"), true);
+    dialog->open();
+    auto closing = dialog->result();
+    co_await std::move(closing);
+}
+
+QCoro::Task<> MindMapEditorPage::exportPdf()
+{
+    const QPointer<MindMapEditorPage> self(this);
+    MindMapCanvas* c = canvas();
+    if (!c || c->size().isEmpty()) {
+        showMessage(QStringLiteral("Could not capture canvas"), false, std::chrono::seconds(4));
+        co_return;
+    }
+    try {
+        QImage image(c->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        c->QWidget::render(&image); // the view as shown, not only its scene
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        if (png.isEmpty())
+            co_return;
+        image.setDevicePixelRatio(1);
+
+        auto* dialog = new DialogCard(this, QStringLiteral("PDF Export"), {});
+        auto* preview = new CaptureView(image, dialog->card());
+        dialog->body()->addWidget(preview, 0, Qt::AlignCenter);
+        const auto texts = l10n(this);
+        dialog->addButton(texts->cancel(), QStringLiteral("cancel"), false);
+        dialog->addButton(QStringLiteral("Save to File"), QStringLiteral("save"), true);
+        // Last: the card measures its height for this width with everything in it.
+        const QMargins margins = dialog->card()->layout()->contentsMargins();
+        dialog->setCardWidth(preview->width() + margins.left() + margins.right());
+        dialog->open();
+        auto answering = dialog->result();
+        const QString answer = (co_await std::move(answering)).toString();
+        if (!self || answer != QStringLiteral("save"))
+            co_return;
+
+        // One page exactly as large, in points, as the picture is in pixels.
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setResolution(72);
+            writer.setPageSize(QPageSize(QSizeF(image.width(), image.height()), QPageSize::Point,
+                                         QString(), QPageSize::ExactMatch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            QPainter painter(&writer);
+            if (!painter.isActive())
+                throw std::runtime_error("cannot start the PDF page");
+            const QSizeF page(painter.viewport().size());
+            const QSizeF fitted = QSizeF(image.size()).scaled(page, Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(QPointF((page.width() - fitted.width()) / 2,
+                                             (page.height() - fitted.height()) / 2),
+                                     fitted),
+                              image);
+        }
+        const QString folder =
+            m_options.downloadsFolder ? m_options.downloadsFolder() : resolvedDownloadsPath();
+        const ExportSaveResult saved = mindmaps::saveExportBytes(
+            folder, safeExportFilename(m_state->map().title, QStringLiteral("pdf")), pdf);
+        if (!saved.ok)
+            throw std::runtime_error(saved.error.toStdString());
+        showMessage(QStringLiteral("PDF saved to ") + saved.path);
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(QStringLiteral("PDF export failed: ") + QString::fromUtf8(e.what()), true);
+    }
+}
+
 // ---- Keys and layout
 
 bool MindMapEditorPage::event(QEvent* event)
@@ -944,6 +1167,10 @@ bool MindMapEditorPage::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Z && (key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+        if (swallowsKey(*key)) {
             event->accept();
             return true;
         }
@@ -961,15 +1188,22 @@ void MindMapEditorPage::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+T would reach the notes editor under a block's editor.
+    if (swallowsKey(*event)) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
 void MindMapEditorPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_askMirel->move(width() - kAskMirelSize - kAskMirelMargin,
-                     height() - kStatusBarHeight - kAskMirelSize - kAskMirelMargin);
-    m_askMirel->raise();
+    if (m_askMirel) {
+        m_askMirel->move(width() - kAskMirelSize - kAskMirelMargin,
+                         height() - kStatusBarHeight - kAskMirelSize - kAskMirelMargin);
+        m_askMirel->raise();
+    }
     refresh();
 }
 

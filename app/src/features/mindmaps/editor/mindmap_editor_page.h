@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +18,10 @@ class QAbstractButton;
 class QLabel;
 class QHBoxLayout;
 class QToolButton;
+
+namespace tavora::mindmap {
+class MindMapService;
+}
 
 namespace tavora {
 class DialogCard;
@@ -59,7 +64,15 @@ public:
 
     MindMapEditorPage(MindmapEditorRequest request, Clock& clock, Options options,
                       QWidget* parent = nullptr);
+    // The document-block variant: edits the block's own service, which it shares with the
+    // block, and never saves; the block stores the map once the page has closed. Its title is
+    // not renamed here, it offers no assistant, card generation or autosave, its palette
+    // shows no open-commands and its export menu adds "Export as PDF".
+    MindMapEditorPage(std::shared_ptr<mindmap::MindMapService> blockService, Options options,
+                      QWidget* parent = nullptr);
     ~MindMapEditorPage() override;
+
+    bool isDocumentBlock() const { return m_isDocumentBlock; }
 
     MindMapEditorState& state() const { return *m_state; }
     // Null while no canvas could be made.
@@ -75,6 +88,7 @@ public:
     QAbstractButton* toolbarButton(const QString& text) const;
     QAbstractButton* askMirelButton() const;
     QAbstractButton* tutorialButton() const; // null where the tour does not fit
+    QAbstractButton* settingsButton() const; // the document-block variant's only
     // The window's tour (the page's own outside a window engine) and its overlay here.
     TutorialService& tutorial() const { return *m_tutorial; }
     InteractiveTutorialLayer* tutorialLayer() const { return m_tutorialLayer; }
@@ -104,8 +118,13 @@ public:
     void toggleTestMode();
     QCoro::Task<> showTestAnswerDialog(QString id);
     QCoro::Task<> showVerifyDialog();
-    // Starts the tour in the window's language.
+    // Starts the tour in the window's language; the document-block variant asks first when
+    // the map has more than the root and uses the system's language.
     void startTutorial();
+    QCoro::Task<> startBlockTutorial();
+    QCoro::Task<> showSettings();
+    // The canvas as a one-page PDF in the Downloads folder (document-block variant).
+    QCoro::Task<> exportPdf();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -113,6 +132,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void init();
+    bool swallowsKey(const QKeyEvent& key) const;
     void buildAppBar(QHBoxLayout* bar);
     QWidget* buildToolbar();
     QWidget* buildStatusBar();
@@ -126,12 +147,14 @@ private:
     QCoro::Task<> saveExportToFile(QString text, QString extension);
     QCoro::Task<> resolveConflict();
     QCoro::Task<> loadTheirs();
-    void showMessage(const QString& text, bool error = false);
+    void showMessage(const QString& text, bool error = false,
+                     std::chrono::milliseconds duration = std::chrono::milliseconds(4000));
     void onTutorialAction(const QString& name, std::optional<QPointF> position);
 
     MindmapEditorRequest m_request;
-    Clock& m_clock;
+    Clock* m_clock = nullptr; // none in the document-block variant, which never autosaves
     Options m_options;
+    bool m_isDocumentBlock = false;
     MindMapEditorState* m_state;
     // Saving is off when the stored map could not be read: an empty map must never replace it.
     bool m_canSave = true;
@@ -161,6 +184,7 @@ private:
     QLabel* m_selected = nullptr;
     QToolButton* m_askMirel = nullptr;
     IconButton* m_tutorialButton = nullptr;
+    IconButton* m_settings = nullptr;
     TutorialService* m_tutorial = nullptr;
     InteractiveTutorialLayer* m_tutorialLayer = nullptr;
     QString m_editedNodeId;          // the node whose label edit the tour follows

@@ -1,5 +1,6 @@
 #include "mindmap_editor_state.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,13 @@ bool cleanModeOf(const mindmap::MindMapData& map)
 } // namespace
 
 MindMapEditorState::MindMapEditorState(mindmap::MindMapData map, QObject* parent)
-    : QObject(parent), m_service(std::make_unique<mindmap::MindMapService>(std::move(map)))
+    : MindMapEditorState(std::make_shared<mindmap::MindMapService>(std::move(map)), parent)
+{
+}
+
+MindMapEditorState::MindMapEditorState(std::shared_ptr<mindmap::MindMapService> shared,
+                                       QObject* parent)
+    : QObject(parent), m_service(std::move(shared))
 {
     m_cleanMode = cleanModeOf(m_service->data());
     m_saved = SavePoint{m_service->revision(), m_generation};
@@ -225,8 +232,9 @@ void MindMapEditorState::finishSave(const SavePoint& point, MindmapSaveOutcome o
 
 void MindMapEditorState::replaceMap(mindmap::MindMapData map)
 {
+    disconnect(m_service.get(), nullptr, this, nullptr);
     auto old = std::move(m_service);
-    m_service = std::make_unique<mindmap::MindMapService>(std::move(map));
+    m_service = std::make_shared<mindmap::MindMapService>(std::move(map));
     watchService();
     m_cleanMode = cleanModeOf(m_service->data());
     m_selected.reset();
@@ -238,7 +246,7 @@ void MindMapEditorState::replaceMap(mindmap::MindMapData map)
     emit serviceReplaced();
     emit changed();
     // The old canvas may still hold the old service until it is rebuilt.
-    old.release()->deleteLater();
+    QTimer::singleShot(0, [old] {});
 }
 
 } // namespace tavora::mindmaps

@@ -20,6 +20,9 @@ class MindMapEditorState : public QObject {
     Q_OBJECT
 public:
     explicit MindMapEditorState(mindmap::MindMapData map, QObject* parent = nullptr);
+    // Over a service that someone else holds too (a document block's); edits act on it.
+    explicit MindMapEditorState(std::shared_ptr<mindmap::MindMapService> shared,
+                                QObject* parent = nullptr);
     ~MindMapEditorState() override;
 
     mindmap::MindMapService& service() const { return *m_service; }
@@ -140,7 +143,7 @@ signals:
 private:
     void watchService();
 
-    std::unique_ptr<mindmap::MindMapService> m_service;
+    std::shared_ptr<mindmap::MindMapService> m_service;
     std::optional<QString> m_selected;
     QSet<QString> m_multi;
     bool m_propertiesShown = false;

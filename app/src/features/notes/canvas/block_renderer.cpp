@@ -11,6 +11,7 @@
 #include "file_block_views.h"
 #include "image_block_view.h"
 #include "math_block_view.h"
+#include "mindmap_block.h"
 #include "table_block_view.h"
 #include "diagram_block_view.h"
 #include "graph_block_view.h"
@@ -156,6 +157,8 @@ QWidget* makeBlockView(BlockNode& block, BlockViewInputs inputs, QWidget* parent
         services.network = network;
         return new SmartArtBlockView(smartArt, std::move(simple), std::move(services), parent);
     }
+    if (auto* map = dynamic_cast<MindmapContent*>(content))
+        return new MindmapBlock(map, std::move(simple), parent);
     if (dynamic_cast<PageBreakContent*>(content))
         return new PageBreakBlockView(std::move(simple), parent);
     BlockType type;

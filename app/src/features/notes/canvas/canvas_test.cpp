@@ -13,6 +13,7 @@
 #include "block_renderer.h"
 #include "canvas_area.h"
 #include "canvas_geometry.h"
+#include "mindmap_block.h"
 #include "reminder_block_view.h"
 #include "text_block_view.h"
 
@@ -469,9 +470,10 @@ TEST_F(CanvasFixture, KindsWithoutViewsShowTitledPlaceholdersWithChrome)
         auto* view = qobject_cast<PlaceholderBlockView*>(canvas->chromeFor(id)->view());
         return view ? view->title() : QString();
     };
-    EXPECT_EQ(title(QStringLiteral("t")), QStringLiteral("Mind map block"));
     EXPECT_EQ(title(QStringLiteral("d")), QStringLiteral("Drawing"));
-    // A reminder has a view of its own.
+    // A mind map and a reminder have views of their own.
+    EXPECT_NE(qobject_cast<MindmapBlock*>(canvas->chromeFor(QStringLiteral("t"))->view()),
+              nullptr);
     EXPECT_EQ(title(QStringLiteral("r")), QString());
     EXPECT_NE(qobject_cast<ReminderBlockView*>(canvas->chromeFor(QStringLiteral("r"))->view()),
               nullptr);

@@ -1126,6 +1126,7 @@ void NotesEditorState::insertMindmapBlock(MindmapMode mode)
         [&](const QString& id, const QString& contentId) {
             auto content = std::make_unique<MindmapContent>(contentId);
             content->mode = mode;
+            content->seedOnFirstShow = true;
             return BlockNode(id, std::move(content), BlockType::mindmap);
         },
         false);

@@ -366,6 +366,9 @@ public:
     MindmapMode mode = MindmapMode::diagram;
     mindmap::MindMapData mapData;
     std::optional<double> heightOverride;
+    // Set by the editor on a block it has just inserted, so that the block's first view
+    // seeds the starter branches; never stored, so a map emptied on purpose stays empty.
+    bool seedOnFirstShow = false;
 };
 
 // The block of a SmartArt diagram. `data` is the diagram itself; its `id` follows the block
