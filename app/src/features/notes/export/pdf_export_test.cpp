@@ -6,6 +6,7 @@
 #include <poppler-qt6.h>
 
 #include "../library/image_store.h"
+#include "export_keys.h"
 #include "pdf_export.h"
 #include "src/core/clock.h"
 
@@ -344,6 +345,35 @@ TEST_F(PdfExportTest, PageInkHasItsCaptionOnFlowPagesOnly)
     ASSERT_TRUE(caption && body);
     EXPECT_GT(caption->top() - body->bottom(), 8 + 6 - 2);
     EXPECT_LT(caption->height(), body->height());
+}
+
+TEST_F(PdfExportTest, InkPictureIsFourHundredPointsWideAndFitsAPage)
+{
+    const struct {
+        QSize pixels;
+        QSizeF points;
+    } cases[] = {
+        {{900, 300}, {400, 400.0 / 3}},
+        {{300, 3000}, {(kContentHeight - 40) / 10, kContentHeight - 40}},
+    };
+    for (const auto& c : cases) {
+        PdfRasterMap rasters;
+        QImage ink(c.pixels, QImage::Format_ARGB32);
+        ink.fill(Qt::white);
+        rasters.insert(inkKey("p"), ink);
+        const std::vector<PdfFlowItem> items =
+            buildPageWidgets(page("p", "Title", blocks(text("a", "Body"))), theme, rasters, {});
+        ASSERT_EQ(items.size(), 3u);
+        // The caption and the picture below it move together.
+        const auto* column = dynamic_cast<const PdfGroup*>(items[2].element.get());
+        ASSERT_NE(column, nullptr);
+        ASSERT_EQ(column->children().size(), 2u);
+        const PdfElement& picture = *column->children()[1].element;
+        EXPECT_NEAR(picture.width(), c.points.width(), 0.01);
+        EXPECT_NEAR(picture.height(), c.points.height(), 0.01);
+        EXPECT_TRUE(column->keepTogether());
+        EXPECT_DOUBLE_EQ(items[1].spaceAfter, 6 + 8);
+    }
 }
 
 TEST_F(PdfExportTest, DocumentInformationNamesTitleAndAuthor)
