@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -402,6 +406,35 @@ TEST_F(PdfExportTest, DocumentInformationNamesTitleAndAuthor)
         EXPECT_TRUE(read.document->date(QStringLiteral("CreationDate")).isValid());
         EXPECT_EQ(read.pages.size(), 1);
     }
+}
+
+TEST_F(PdfExportTest, PdfinfoReadsTheAuthorWithoutRepairingTheFile)
+{
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    DocumentPages pages;
+    pages.push_back(page("p", "Page", blocks(text("a", "Body"))));
+    const PdfExportResult result =
+        buildPdfDocument(pages, QStringLiteral("Zoë (1)"), theme, sources);
+    ASSERT_TRUE(result.ok());
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("note.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(result.bytes);
+    file.close();
+
+    QProcess process;
+    process.start(pdfinfo, {file.fileName()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    // A broken cross-reference table would be reported here and repaired silently elsewhere.
+    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    const QRegularExpression author(QStringLiteral("^Author:\\s+Mirel' Notes$"));
+    const QRegularExpression title(QStringLiteral("^Title:\\s+Zoë \\(1\\)$"));
+    EXPECT_FALSE(lines.filter(author).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(title).isEmpty());
 }
 
 TEST_F(PdfExportTest, InformationIsOnlyAddedToAFileTheWriterMade)
