@@ -425,7 +425,7 @@ TEST_F(PdfExportTest, PdfinfoReadsTheAuthorWithoutRepairingTheFile)
     file.close();
 
     QProcess process;
-    process.start(pdfinfo, {file.fileName()});
+    process.start(pdfinfo, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file.fileName()});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     // A broken cross-reference table would be reported here and repaired silently elsewhere.
