@@ -118,7 +118,7 @@ QString pictureKeyOf(const BlockContent& content)
     return mindmapKey(content.id());
 }
 
-// The whole page: its own painter scaled to points.
+// The writer's sheets in order and the one painter that draws all of them.
 class PdfPageWriter {
 public:
     explicit PdfPageWriter(QPdfWriter& writer) : m_writer(writer) {}
@@ -139,7 +139,6 @@ public:
     }
     QPainter& painter() { return m_painter; }
     double scale() const { return m_scale; }
-    int pages() const { return m_pages; }
     bool end() { return m_painter.end(); }
 
 private:
@@ -199,7 +198,7 @@ bool paintFreePage(PdfPageWriter& out, const DocumentPageData& page, const PdfTh
     const double titleHeight = std::min(title->height(), kContentHeight / 2);
     painter.save();
     painter.setClipRect(QRectF(kPageMargin, kPageMargin, kContentWidth, titleHeight));
-    title->paint(painter, QPointF(kPageMargin, kPageMargin));
+    title->paintBand(painter, QPointF(kPageMargin, kPageMargin), 0, titleHeight);
     painter.restore();
 
     const double top = kPageMargin + titleHeight + kTitleGap;

@@ -475,7 +475,8 @@ TEST_F(PdfExportTest, MissingPicturesAndHostileBlocksNeverFailTheExport)
     free[2].freeWidth = 0;
     DocumentPages pages;
     pages.push_back(page("a", "Flow", std::move(flow)));
-    pages.push_back(page("b", "Free", std::move(free), true));
+    // A title of a hundred lines.
+    pages.push_back(page("b", QStringLiteral("Title ").repeated(600), std::move(free), true));
 
     const ReadBack read = exported(pages);
     ASSERT_GE(read.pages.size(), 4);
@@ -484,6 +485,12 @@ TEST_F(PdfExportTest, MissingPicturesAndHostileBlocksNeverFailTheExport)
     EXPECT_EQ(read.pageOf(QStringLiteral("Startword")), 0);
     EXPECT_EQ(read.pageOf(QStringLiteral("Endword")), read.pages.size() - 2);
     EXPECT_EQ(read.pageOf(QStringLiteral("Nanword")), read.pages.size() - 1);
+    // The title keeps to the upper half of the page; the canvas starts below it.
+    const std::optional<QRectF> nanBox =
+        read.boxOf(read.pages.size() - 1, QStringLiteral("Nanword"));
+    ASSERT_TRUE(nanBox);
+    EXPECT_GT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12);
+    EXPECT_LT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12 + 10);
 }
 
 } // namespace
