@@ -1,4 +1,5 @@
 #include "pdf_export.h"
+#include "pdf_export_steps.h"
 
 #include <QBuffer>
 #include <QPageSize>

@@ -12,6 +12,7 @@
 #include "../library/image_store.h"
 #include "export_keys.h"
 #include "pdf_export.h"
+#include "pdf_export_steps.h"
 #include "src/core/clock.h"
 
 namespace tavora::notes::exporting {
