@@ -11,9 +11,6 @@
 // QtPrint/Text: Qt printing the same text (no pictures, charts, graphs or tables) from one
 // QTextDocument into a PDF: the yardstick. Goal: Document at most 2 s and at most twice
 // QtPrint/Text.
-//
-// The mind map is drawn by a stand-in of the card's preview (a box and a label per node), so
-// its picture costs what a preview of its size costs to rasterise.
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "src/core/clock.h"
+#include "src/features/mindmaps/block/mindmap_card_preview.h"
 #include "src/features/notes/export/pdf_export.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
@@ -78,21 +76,6 @@ mindmap::MindMapData mindMap()
         map.insertNode(node);
     }
     return map;
-}
-
-void paintMapStandIn(QPainter& painter, const mindmap::MindMapData& map, const QSizeF& size)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(size.width() / 2, size.height() / 2);
-    for (const auto& [id, node] : map.nodesMap()) {
-        const QPointF at = centre + QPointF(node.xPosition.value_or(0), node.yPosition.value_or(0));
-        if (node.parentId)
-            painter.drawLine(centre, at);
-        const QRectF box(at - QPointF(60, 18), QSizeF(120, 36));
-        painter.setBrush(QColor(0xE8, 0xF0, 0xFE));
-        painter.drawRoundedRect(box, 10, 10);
-        painter.drawText(box, Qt::AlignCenter, node.plainLabel());
-    }
 }
 
 DocumentPages makeNote(const QStringList& picturePaths)
@@ -178,7 +161,7 @@ struct Fixture {
         pages = makeNote(paths);
         sources.imageStore = &store;
         sources.typesetter = &typesetter;
-        sources.paintMindMap = paintMapStandIn;
+        sources.paintMindMap = &mindmaps::MindMapPreview::paintOnWhite;
     }
 };
 
