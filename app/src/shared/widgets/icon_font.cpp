@@ -162,6 +162,7 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"picture_as_pdf", 0xe415},
     {"pie_chart", 0xe6c4},
     {"play_arrow", 0xe037},
+    {"print", 0xe8ad},
     {"psychology", 0xea4a},
     {"public", 0xe80b},
     {"public_off", 0xf1ca},

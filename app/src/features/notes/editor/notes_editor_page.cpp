@@ -138,6 +138,12 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         this);
     m_gallery->hide();
     column->addWidget(m_gallery, 1);
+    m_exports = new NotesEditorExports(*m_state, this, m_options.exports, [this] {
+        exporting::PdfRasterSources sources;
+        sources.imageStore = m_options.imageStore;
+        sources.typesetter = m_mathTypesetter.get();
+        return sources;
+    });
     buildToolbar();
     buildMobileBar();
     column->addWidget(m_toolbar);
@@ -507,6 +513,7 @@ void NotesEditorPage::buildToolbar()
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.setGalleryShown(true); };
+    a.onShowExportSheet = [this] { m_exports->showExportSheet(); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -1118,6 +1125,15 @@ void NotesEditorPage::onPaletteState()
         screen.deleteCurrentDocument = [this] { deleteCurrentDocument(); };
     }
     screen.navigationCommands = m_options.navigationCommands;
+    const QPointer<NotesEditorExports> exports(m_exports);
+    screen.sharePdf = [exports] {
+        if (exports)
+            detach(exports->sharePdf(), QStringLiteral("[PDF] share"));
+    };
+    screen.exportPdf = [exports] {
+        if (exports)
+            detach(exports->exportPdf(), QStringLiteral("[PDF] export"));
+    };
     if (m_tour && !isSmallScreen())
         screen.openTutorial = [this] { openTutorial(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
