@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,6 +19,7 @@
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
 #include "panels/editor_toolbar.h"
+#include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/library/app_settings.h"
@@ -90,10 +92,11 @@ protected:
             built << title + QStringLiteral(" / ") + QString::number(pages.size());
             return result;
         };
-        options.exports.chooseSavePath = [this](QString name, QString extension) {
-            asked << name + QStringLiteral(" / ") + extension;
-            return answerPath(chosen);
-        };
+        if (!realSaveDialog)
+            options.exports.chooseSavePath = [this](QString name, QString extension) {
+                asked << name + QStringLiteral(" / ") + extension;
+                return answerPath(chosen);
+            };
         options.exports.askPrinter = [this](QPrinter& printer) {
             printerName = printer.docName();
             printerPaper = printer.pageLayout().pageSize().id();
@@ -138,6 +141,7 @@ protected:
 
     PdfExportResult result{.bytes = QByteArrayLiteral("%PDF-1.4 fake"), .error = {}};
     std::optional<QString> chosen;
+    bool realSaveDialog = false;
     bool print = true;
     QStringList built;
     QStringList asked;
@@ -313,6 +317,49 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
         drainEvents();
         EXPECT_TRUE(sheet.isNull());
     }
+}
+
+TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
+{
+    realSaveDialog = true;
+    open(QStringLiteral("Cell/biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        bool finished = false;
+        const auto body = [&]() -> QCoro::Task<> {
+            auto exporting = page->exports().exportPdf();
+            co_await exporting;
+            finished = true;
+        };
+        detach(body(), QStringLiteral("export"));
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = window.findChild<QFileDialog*>(QStringLiteral("exportSaveDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        // Open without a nested loop: the export waits, it does not block.
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export document"));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("PDF (*.pdf)")});
+        // The suggestion cannot name another folder.
+        EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                  QStringLiteral("Cell-biology.pdf"));
+        if (accept) {
+            dialog->setDirectory(out);
+            dialog->selectFile(QStringLiteral("lecture"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(runUntil([&] { return finished; }));
+        drainEvents();
+        EXPECT_TRUE(dialog.isNull());
+    }
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("lecture.pdf")});
+    EXPECT_EQ(snack(), QStringLiteral("Saved to ") + out + QStringLiteral("/lecture.pdf"));
 }
 
 } // namespace
