@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <exception>
@@ -110,6 +112,9 @@ Sheet* NotesEditorExports::showExportSheet()
 
 exporting::PdfExportResult NotesEditorExports::build()
 {
+    // The build holds the event loop for a moment on a long note.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     if (!m_theme)
         m_theme = exporting::PdfTheme::load();
     exporting::PdfExportResult result;

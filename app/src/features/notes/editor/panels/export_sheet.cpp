@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -99,14 +100,16 @@ Sheet* openExportSheet(QWidget* anchor, QList<ExportSheetEntry> entries)
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, i] { sheet->done(i); });
         rows->addWidget(row);
     }
-    // The action starts once the sheet is closed, so that a dialog it opens is not under it.
+    // The action starts once the sheet is gone from the screen: a dialog it opens is not
+    // under it, and a long build does not freeze the sheet in view.
     QObject::connect(sheet, &ModalOverlay::finished, sheet,
                      [entries = std::move(entries)](const QVariant& chosen) {
                          bool ok = false;
                          const int index = chosen.toInt(&ok);
-                         if (chosen.isValid() && ok && index >= 0 && index < entries.size() &&
-                             entries[index].action)
-                             entries[index].action();
+                         if (!chosen.isValid() || !ok || index < 0 || index >= entries.size() ||
+                             !entries[index].action)
+                             return;
+                         QTimer::singleShot(0, entries[index].action);
                      });
     // Rests at the height of its rows, with the drag handle above them, up to the cap; more
     // rows scroll.
