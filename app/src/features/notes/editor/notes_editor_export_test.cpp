@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,13 +98,14 @@ protected:
                 asked << name + QStringLiteral(" / ") + extension;
                 return answerPath(chosen);
             };
-        options.exports.askPrinter = [this](QPrinter& printer) {
-            printerName = printer.docName();
-            printerPaper = printer.pageLayout().pageSize().id();
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(printedPath);
-            return answerPrint(print);
-        };
+        if (!realPrintDialog)
+            options.exports.askPrinter = [this](QPrinter& printer) {
+                printerName = printer.docName();
+                printerPaper = printer.pageLayout().pageSize().id();
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(printedPath);
+                return answerPrint(print);
+            };
         options.exports.downloadsFolder = [this] { return downloads; };
         options.exports.openUrl = [this](const QUrl& url) {
             opened << url;
@@ -142,6 +144,7 @@ protected:
     PdfExportResult result{.bytes = QByteArrayLiteral("%PDF-1.4 fake"), .error = {}};
     std::optional<QString> chosen;
     bool realSaveDialog = false;
+    bool realPrintDialog = false;
     bool print = true;
     QStringList built;
     QStringList asked;
@@ -360,6 +363,31 @@ TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
     }
     EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("lecture.pdf")});
     EXPECT_EQ(snack(), QStringLiteral("Saved to ") + out + QStringLiteral("/lecture.pdf"));
+}
+
+TEST_F(EditorExportTest, ThePrintDialogIsAwaitedAndCancellingItPrintsNothing)
+{
+    realPrintDialog = true;
+    open(QStringLiteral("Cell biology"));
+    result.bytes = onePagePdf();
+    bool finished = false;
+    const auto body = [&]() -> QCoro::Task<> {
+        auto printing = page->exports().printPdf();
+        co_await printing;
+        finished = true;
+    };
+    detach(body(), QStringLiteral("print"));
+    QPointer<QPrintDialog> dialog;
+    ASSERT_TRUE(runUntil([&] {
+        dialog = window.findChild<QPrintDialog*>(QStringLiteral("exportPrintDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(dialog->printer()->docName(), QStringLiteral("Cell biology"));
+    EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+    dialog->reject();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(snacks->queue().current(), nullptr);
 }
 
 } // namespace
