@@ -166,6 +166,7 @@ constexpr std::array kIcons = std::to_array<IconEntry>({
     {"picture_in_picture", 0xe8aa},
     {"pie_chart", 0xe6c4},
     {"play_arrow", 0xe037},
+    {"print", 0xe8ad},
     {"psychology", 0xea4a},
     {"public", 0xe80b},
     {"public_off", 0xf1ca},

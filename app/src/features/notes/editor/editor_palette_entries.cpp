@@ -413,7 +413,14 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
         list.add(QStringLiteral("Delete current document"),
                  words({"document", "file", "remove", "trash"}), QStringLiteral("delete"),
                  kDocumentAccent, screen.deleteCurrentDocument);
-    // Sharing, exports and the import join with the export feature.
+    if (screen.sharePdf)
+        list.add(QStringLiteral("Share as PDF"), words({"send", "export", "pdf"}),
+                 QStringLiteral("share"), kDocumentAccent, screen.sharePdf);
+    // The note bundle's sharing joins here with its feature.
+    if (screen.exportPdf)
+        list.add(QStringLiteral("Export to PDF"), words({"print", "save", "document"}),
+                 QStringLiteral("picture_as_pdf"), kDocumentAccent, screen.exportPdf);
+    // The Markdown and Word exports and the import join with their features.
 
     // ---- The App's "open" commands.
     if (screen.navigationCommands)

@@ -32,6 +32,8 @@ struct PaletteScreen {
     // The guided tour; none where the screen is too small for it.
     std::function<void()> openTutorial;
     std::function<QList<PaletteNavCommand>()> navigationCommands;
+    std::function<void()> sharePdf;
+    std::function<void()> exportPdf;
 };
 
 // The editor palette's entries in their fixed order; titles follow the state at this moment,

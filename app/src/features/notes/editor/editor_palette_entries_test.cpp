@@ -346,5 +346,27 @@ TEST_F(EditorPaletteEntriesTest, SymbolsGalleryAndTourEntriesReachTheirPanels)
     EXPECT_EQ(tours, 1);
 }
 
+TEST_F(EditorPaletteEntriesTest, ThePdfEntriesFindByTheirWordsAndRunTheScreensActions)
+{
+    // Without the screen's actions there is nothing to run: no entry.
+    EXPECT_FALSE(entry(QStringLiteral("Share as PDF")));
+    EXPECT_FALSE(entry(QStringLiteral("Export to PDF")));
+
+    QStringList ran;
+    screen.sharePdf = [&ran] { ran << QStringLiteral("share"); };
+    screen.exportPdf = [&ran] { ran << QStringLiteral("export"); };
+    const QStringList pdf = listed(QStringLiteral("pdf"));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Share as PDF")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Export to PDF")));
+    // Found by keywords alone, and never suggested on an empty query.
+    EXPECT_TRUE(listed(QStringLiteral("send")).contains(QStringLiteral("Share as PDF")));
+    EXPECT_TRUE(listed(QStringLiteral("print")).contains(QStringLiteral("Export to PDF")));
+    EXPECT_EQ(listed(QString()), kSuggested);
+
+    entry(QStringLiteral("Share as PDF"))->action();
+    entry(QStringLiteral("Export to PDF"))->action();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("share"), QStringLiteral("export")}));
+}
+
 } // namespace
 } // namespace tavora::notes

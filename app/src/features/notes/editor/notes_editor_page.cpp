@@ -38,6 +38,7 @@
 #include "panels/panels_look.h"
 #include "panels/symbol_palette.h"
 #include "src/core/async.h"
+#include "src/features/mindmaps/block/mindmap_card_preview.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
@@ -138,6 +139,16 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         this);
     m_gallery->hide();
     column->addWidget(m_gallery, 1);
+    m_exports = new NotesEditorExports(*m_state, this, m_options.exports, [this] {
+        exporting::PdfRasterSources sources;
+        sources.imageStore = m_options.imageStore;
+        // An export before any page was shown still typesets its formulas.
+        if (!m_mathTypesetter)
+            m_mathTypesetter = std::make_unique<math::MathTypesetter>();
+        sources.typesetter = m_mathTypesetter.get();
+        sources.paintMindMap = &mindmaps::MindMapPreview::paintOnWhite;
+        return sources;
+    });
     buildToolbar();
     buildMobileBar();
     column->addWidget(m_toolbar);
@@ -507,6 +518,7 @@ void NotesEditorPage::buildToolbar()
     a.onToggleInspector = [this] { setInspectorShown(!m_inspectorShown); };
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.setGalleryShown(true); };
+    a.onShowExportSheet = [this] { m_exports->showExportSheet(); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -1118,6 +1130,15 @@ void NotesEditorPage::onPaletteState()
         screen.deleteCurrentDocument = [this] { deleteCurrentDocument(); };
     }
     screen.navigationCommands = m_options.navigationCommands;
+    const QPointer<NotesEditorExports> exports(m_exports);
+    screen.sharePdf = [exports] {
+        if (exports)
+            detach(exports->sharePdf(), QStringLiteral("[PDF] share"));
+    };
+    screen.exportPdf = [exports] {
+        if (exports)
+            detach(exports->exportPdf(), QStringLiteral("[PDF] export"));
+    };
     if (m_tour && !isSmallScreen())
         screen.openTutorial = [this] { openTutorial(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);

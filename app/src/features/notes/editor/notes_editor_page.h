@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "editor_palette_entries.h"
+#include "notes_editor_export.h"
 #include "panels/command_palette.h"
 
 class QAbstractButton;
@@ -84,6 +85,8 @@ public:
         // Stand-ins for the platform's file dialogs (none: the dialogs).
         std::function<QStringList()> pickImagePaths;
         std::function<QString()> pickFilePath;
+        // Stand-ins for the PDF builder, the save and print dialogs and the Downloads folder.
+        EditorExportHooks exports;
     };
 
     // Takes the state; start() runs at once.
@@ -132,6 +135,8 @@ public:
     CommandPalette* commandPalette() const { return m_palette; }
     // The screen's part of the commands (inspector, image, file).
     EditorCommandHooks commandHooks();
+    // The export sheet and the PDF export, print and share actions.
+    NotesEditorExports& exports() const { return *m_exports; }
 
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
@@ -192,6 +197,7 @@ private:
     canvas::CanvasArea* m_canvas = nullptr;
     // The window's typesetter for math blocks and table cells.
     std::unique_ptr<math::MathTypesetter> m_mathTypesetter;
+    NotesEditorExports* m_exports = nullptr;
     QString m_canvasKey;
     EditorToolbar* m_toolbar = nullptr;
     QWidget* m_mobileBar = nullptr;

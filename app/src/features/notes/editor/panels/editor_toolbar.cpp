@@ -129,6 +129,13 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
            QStringLiteral("Subheading (Ctrl+Shift+2)"), m_actions.onSubheading);
     row->addWidget(text);
 
+    if (m_actions.onShowExportSheet) {
+        QWidget* file = addGroup(rowWidget, QStringLiteral("File"));
+        addBox(file, QStringLiteral("export"), QStringLiteral("share"),
+               QStringLiteral("Export, print or share"), m_actions.onShowExportSheet);
+        row->addWidget(file);
+    }
+
     if (m_actions.onToggleBold || m_actions.onToggleItalic || m_actions.onToggleUnderline) {
         QWidget* format = addGroup(rowWidget, QStringLiteral("Format"));
         addBox(format, QStringLiteral("bold"), QStringLiteral("format_bold"),

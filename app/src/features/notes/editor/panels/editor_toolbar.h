@@ -49,6 +49,8 @@ struct EditorToolbarActions {
     // Text.
     std::function<void()> onHeading;
     std::function<void()> onSubheading;
+    // File: the export sheet.
+    std::function<void()> onShowExportSheet;
     // Format: the selection's styles.
     std::function<void()> onToggleBold;
     std::function<void()> onToggleItalic;

@@ -591,4 +591,33 @@ void styleKeyCap(QLabel* cap)
         "border-bottom: 2px solid #C9CDD6; border-radius: 7px; padding: 4px 8px; }"));
 }
 
+// ---- Export sheet
+
+void styleExportSheetPanel(QWidget* panel)
+{
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral(
+        "#exportSheet { background: white; } "
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
+}
+
+void styleExportSheetRow(QAbstractButton* row)
+{
+    row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
+                                      "border-radius: 10px; text-align: left; } "
+                                      "QPushButton:hover { background: %1; }")
+                           .arg(rgba(QColor::fromRgba(kSectionFill))));
+}
+
+void styleExportSheetTexts(QLabel* icon, QLabel* title, QLabel* subtitle)
+{
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(rgba(QColor::fromRgba(kDeepPurple))));
+    title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 15px; font-weight: 600; }")
+                             .arg(rgba(QColor::fromRgba(kDarkGrey))));
+    if (subtitle)
+        subtitle->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }")
+                                    .arg(rgba(QColor::fromRgba(kCaptionGrey))));
+}
+
 } // namespace tavora::notes

@@ -122,4 +122,9 @@ void styleShortcutsNote(QLabel* label);
 void styleShortcutsPlus(QLabel* label);
 void styleKeyCap(QLabel* cap);
 
+// ---- The export sheet: a white panel of rows, each an icon, a title and a subtitle.
+void styleExportSheetPanel(QWidget* panel);
+void styleExportSheetRow(QAbstractButton* row);
+void styleExportSheetTexts(QLabel* icon, QLabel* title, QLabel* subtitle);
+
 } // namespace tavora::notes

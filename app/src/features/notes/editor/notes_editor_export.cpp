@@ -1,0 +1,262 @@
+#include "notes_editor_export.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QUrl>
+#include <exception>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+#include "notes_editor_state.h"
+#include "panels/export_sheet.h"
+#include "src/core/async.h"
+#include "src/core/log.h"
+#include "src/features/notes/export/export_files.h"
+#include "src/features/notes/export/export_keys.h"
+#include "src/features/notes/export/pdf_print.h"
+#include "src/shared/l10n_ext.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::notes {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> runExportSaveDialog(QPointer<QWidget> anchor,
+                                                        QString suggestedName, QString extension)
+{
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr,
+                                   QStringLiteral("Export document"), start);
+    dialog->setObjectName(QStringLiteral("exportSaveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog: the same under every desktop and drivable under a virtual display.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension));
+    dialog->selectFile(suggestedName);
+    const QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    if (!guard)
+        co_return std::nullopt;
+    const QStringList chosen = guard->selectedFiles();
+    guard->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+QCoro::Task<bool> runExportPrintDialog(QPointer<QWidget> anchor, QPrinter& printer)
+{
+    auto* dialog = new QPrintDialog(&printer, anchor ? anchor->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("exportPrintDialog"));
+    const QPointer<QPrintDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QPrintDialog::finished);
+    if (!guard)
+        co_return false;
+    guard->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace
+
+NotesEditorExports::NotesEditorExports(NotesEditorState& state, QWidget* screen,
+                                       EditorExportHooks hooks,
+                                       std::function<exporting::PdfRasterSources()> sources)
+    : QObject(screen), m_state(state), m_screen(screen), m_hooks(std::move(hooks)),
+      m_sources(std::move(sources))
+{
+    if (!m_hooks.buildPdf)
+        m_hooks.buildPdf = &exporting::buildPdfDocument;
+    if (!m_hooks.chooseSavePath)
+        m_hooks.chooseSavePath = [this](QString name, QString extension) {
+            return runExportSaveDialog(m_screen, std::move(name), std::move(extension));
+        };
+    if (!m_hooks.askPrinter)
+        m_hooks.askPrinter = [this](QPrinter& printer) {
+            return runExportPrintDialog(m_screen, printer);
+        };
+    if (!m_hooks.downloadsFolder)
+        m_hooks.downloadsFolder = &NotesEditorExports::defaultDownloadsFolder;
+    if (!m_hooks.openUrl)
+        m_hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+NotesEditorExports::~NotesEditorExports() = default;
+
+Sheet* NotesEditorExports::showExportSheet()
+{
+    if (!m_screen)
+        return nullptr;
+    const QPointer<NotesEditorExports> self(this);
+    const auto start = [self](QCoro::Task<> (NotesEditorExports::*action)(), const char* what) {
+        return [self, action, what] {
+            if (self)
+                detach((self.data()->*action)(), QString::fromLatin1(what));
+        };
+    };
+    ExportSheetActions actions;
+    actions.exportPdf = start(&NotesEditorExports::exportPdf, "[PDF] export");
+    actions.printPdf = start(&NotesEditorExports::printPdf, "[PDF] print");
+    actions.sharePdf = start(&NotesEditorExports::sharePdf, "[PDF] share");
+    return openExportSheet(m_screen, exportSheetEntries(*l10n(m_screen), actions));
+}
+
+exporting::PdfExportResult NotesEditorExports::build()
+{
+    // The build holds the event loop for a moment on a long note.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    if (!m_theme)
+        m_theme = exporting::PdfTheme::load();
+    exporting::PdfExportResult result;
+    try {
+        result = m_hooks.buildPdf(m_state.pages(), m_state.docTitle(), *m_theme,
+                                  m_sources ? m_sources() : exporting::PdfRasterSources{});
+    } catch (const std::exception& e) {
+        result = {};
+        result.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        result = {};
+        result.error = QStringLiteral("unknown error");
+    }
+    if (!result.ok() && result.error.isEmpty())
+        result.error = QStringLiteral("the PDF is empty");
+    return result;
+}
+
+void NotesEditorExports::showText(const QString& text, bool error)
+{
+    if (!m_screen || !m_screen->isVisible())
+        return;
+    if (SnackBarHost* host = SnackBarHost::of(m_screen))
+        host->showMessage(SnackBarMessage{.text = text, .error = error});
+}
+
+QCoro::Task<> NotesEditorExports::exportPdf()
+{
+    const exporting::PdfExportResult pdf = build();
+    if (!pdf.ok()) {
+        logTagged(u"PDF", QStringLiteral("Export error: ") + pdf.error);
+        showText(QStringLiteral("PDF export failed: ") + pdf.error, true);
+        co_return;
+    }
+    auto saving =
+        saveExport(pdf.bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("pdf")),
+                   QStringLiteral("pdf"));
+    co_await saving;
+}
+
+QCoro::Task<> NotesEditorExports::saveExport(QByteArray bytes, QString suggestedName,
+                                             QString extension)
+{
+    const QPointer<NotesEditorExports> self(this);
+    auto asking = m_hooks.chooseSavePath(suggestedName, extension);
+    const std::optional<QString> chosen = co_await asking;
+    if (!self || !chosen || chosen->isEmpty())
+        co_return;
+    const QString path = exporting::pathWithExtension(*chosen, extension);
+    const QString error = exporting::writeExportFile(path, bytes);
+    if (!error.isEmpty()) {
+        logTagged(u"export", QStringLiteral("save failed: ") + error);
+        showText(QStringLiteral("Export failed: ") + error, true);
+        co_return;
+    }
+    showText(QStringLiteral("Saved to ") + path, false);
+}
+
+QCoro::Task<> NotesEditorExports::printPdf()
+{
+    const QPointer<NotesEditorExports> self(this);
+    const exporting::PdfExportResult pdf = build();
+    if (!pdf.ok()) {
+        logTagged(u"PDF", QStringLiteral("Print error: ") + pdf.error);
+        showText(QStringLiteral("PDF print failed: ") + pdf.error, true);
+        co_return;
+    }
+    // Owned here: the dialog and the drawing use it until the end.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(m_state.docTitle());
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    auto asking = m_hooks.askPrinter(*printer);
+    const bool print = co_await asking;
+    if (!self || !print)
+        co_return;
+    const exporting::PdfPrintResult printed = exporting::printPdfPages(pdf.bytes, *printer);
+    if (!printed.ok) {
+        const QString error =
+            printed.error.isEmpty() ? QStringLiteral("nothing was printed") : printed.error;
+        logTagged(u"PDF", QStringLiteral("Print error: ") + error);
+        showText(QStringLiteral("PDF print failed: ") + error, true);
+    }
+}
+
+QCoro::Task<> NotesEditorExports::sharePdf()
+{
+    const exporting::PdfExportResult pdf = build();
+    QString error = pdf.error;
+    QString folder;
+    QString path;
+    if (pdf.ok()) {
+        folder = m_hooks.downloadsFolder();
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            error = QStringLiteral("Cannot create folder ") + folder;
+        } else {
+            path = exporting::safeFilePath(folder, m_state.docTitle(), QStringLiteral("pdf"));
+            error = exporting::writeExportFile(path, pdf.bytes);
+        }
+    }
+    if (!error.isEmpty()) {
+        logTagged(u"PDF", QStringLiteral("Share error: ") + error);
+        showText(QStringLiteral("PDF share failed: ") + error, true);
+        co_return;
+    }
+    if (!m_screen || !m_screen->isVisible())
+        co_return;
+    if (SnackBarHost* host = SnackBarHost::of(m_screen))
+        host->showMessage(SnackBarMessage{.text = QStringLiteral("Saved to ") + path,
+                                          .actionLabel = QStringLiteral("Open folder")},
+                          [open = m_hooks.openUrl, folder] { open(QUrl::fromLocalFile(folder)); });
+}
+
+QString NotesEditorExports::suggestedFileName(const QString& title, const QString& extension)
+{
+    QString stem;
+    stem.reserve(std::min<qsizetype>(title.size(), exporting::kMaxSafeFileNameLength));
+    for (const QChar c : title) {
+        if (stem.size() >= exporting::kMaxSafeFileNameLength)
+            break;
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            stem.append(u'-');
+        else
+            stem.append(c);
+    }
+    // A cut through a surrogate pair would leave half a character.
+    if (!stem.isEmpty() && stem.back().isHighSurrogate())
+        stem.chop(1);
+    stem = stem.trimmed();
+    // A name of dots alone would name this folder or its parent.
+    if (stem.isEmpty() || stem.count(u'.') == stem.size())
+        stem = QStringLiteral("document");
+    return stem + u'.' + extension;
+}
+
+QString NotesEditorExports::defaultDownloadsFolder()
+{
+    const QString home = QDir::homePath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // A download folder set to the home folder itself means the desktop names none.
+    if (!desktop.isEmpty() && QDir(desktop) != QDir(home))
+        return desktop;
+    return home + QStringLiteral("/Downloads");
+}
+
+} // namespace tavora::notes

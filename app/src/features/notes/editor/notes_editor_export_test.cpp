@@ -1,0 +1,394 @@
+#include "notes_editor_export.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "notes_editor_page.h"
+#include "notes_editor_state.h"
+#include "panels/editor_toolbar.h"
+#include "src/core/async.h"
+#include "src/core/clock.h"
+#include "src/features/notes/export/export_keys.h"
+#include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/sheet.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "tests/support/test_support.h"
+
+namespace tavora::notes {
+namespace {
+
+using namespace tavora::test;
+using exporting::PdfExportResult;
+
+QCoro::Task<std::optional<QString>> answerPath(std::optional<QString> path)
+{
+    co_return path;
+}
+
+QCoro::Task<bool> answerPrint(bool print)
+{
+    co_return print;
+}
+
+// A real one-page PDF, for the printer to draw.
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 200), QStringLiteral("Cells divide"));
+    }
+    return bytes;
+}
+
+// An editor over a note named `title`, in a window with a snack bar, whose exports build
+// what `result` holds and whose dialogs answer as the test says.
+class EditorExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(docs));
+        window.resize(1200, 800);
+        snacks = new SnackBarHost(&window, clock);
+        new QVBoxLayout(&window);
+    }
+    void TearDown() override { delete page; }
+
+    void open(const QString& title)
+    {
+        std::vector<BlockNode> nodes;
+        nodes.emplace_back(
+            QStringLiteral("b0"),
+            std::make_unique<TextContent>(QStringLiteral("c0"), QStringLiteral("Cells divide")),
+            BlockType::text);
+        DocumentPages pages;
+        pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
+        const DocumentMeta made = await(library.create(std::nullopt, title, pages));
+        auto* state = new NotesEditorState(library, settings, clock, std::nullopt, made.id);
+        NotesEditorPage::Options options;
+        options.onBack = [] {};
+        options.exports.buildPdf = [this](const DocumentPages& pages, const QString& title,
+                                          const exporting::PdfTheme&,
+                                          const exporting::PdfRasterSources&) {
+            built << title + QStringLiteral(" / ") + QString::number(pages.size());
+            return result;
+        };
+        if (!realSaveDialog)
+            options.exports.chooseSavePath = [this](QString name, QString extension) {
+                asked << name + QStringLiteral(" / ") + extension;
+                return answerPath(chosen);
+            };
+        if (!realPrintDialog)
+            options.exports.askPrinter = [this](QPrinter& printer) {
+                printerName = printer.docName();
+                printerPaper = printer.pageLayout().pageSize().id();
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(printedPath);
+                return answerPrint(print);
+            };
+        options.exports.downloadsFolder = [this] { return downloads; };
+        options.exports.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        page = new NotesEditorPage(state, std::move(options), &window);
+        window.layout()->addWidget(page);
+        window.show();
+        ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
+    }
+
+    QString snack() const
+    {
+        const auto* current = snacks->queue().current();
+        return current ? current->message.text : QString();
+    }
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+    void run(QCoro::Task<> task) { await(std::move(task)); }
+
+    QTemporaryDir dir;
+    QString docs = dir.path() + QStringLiteral("/documents");
+    QString out = dir.path() + QStringLiteral("/out");
+    QString downloads = dir.path() + QStringLiteral("/home/Downloads");
+    QString printedPath = dir.path() + QStringLiteral("/printed.pdf");
+    FakeClock clock;
+    LibraryFileHub hub;
+    DocumentLibrary library{hub, clock, docs, nullptr};
+    AppSettings settings{clock, docs};
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    NotesEditorPage* page = nullptr;
+
+    PdfExportResult result{.bytes = QByteArrayLiteral("%PDF-1.4 fake"), .error = {}};
+    std::optional<QString> chosen;
+    bool realSaveDialog = false;
+    bool realPrintDialog = false;
+    bool print = true;
+    QStringList built;
+    QStringList asked;
+    QString printerName;
+    std::optional<QPageSize::PageSizeId> printerPaper;
+    QList<QUrl> opened;
+};
+
+TEST_F(EditorExportTest, ExportWritesTheBytesUnderTheChosenNameWithTheExtension)
+{
+    open(QStringLiteral("Cell biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    struct Case {
+        QString typed;
+        QString written;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("notes"), QStringLiteral("notes.pdf")},
+        {QStringLiteral("Report.PDF"), QStringLiteral("Report.PDF")},
+        {QStringLiteral("draft.pdf.txt"), QStringLiteral("draft.pdf.txt.pdf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        chosen = out + u'/' + c.typed;
+        run(page->exports().exportPdf());
+        const QString path = out + u'/' + c.written;
+        EXPECT_EQ(contentOf(path), result.bytes);
+        EXPECT_EQ(snack(), QStringLiteral("Saved to ") + path);
+        snacks->dismissCurrent();
+    }
+    // The builder had the note's pages and name; the dialog suggested the name as a PDF.
+    EXPECT_EQ(built.value(0), QStringLiteral("Cell biology / 1"));
+    EXPECT_EQ(asked.value(0), QStringLiteral("Cell biology.pdf / pdf"));
+    EXPECT_EQ(filesIn(out).size(), cases.size());
+}
+
+TEST_F(EditorExportTest, AWriteThatFailsSaysSoAndLeavesNoFile)
+{
+    open(QStringLiteral("Cell biology"));
+    // A folder that cannot be: its parent is a file.
+    QFile blocker(dir.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    chosen = blocker.fileName() + QStringLiteral("/notes");
+    run(page->exports().exportPdf());
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("Export failed: "))) << snack().toStdString();
+    EXPECT_FALSE(QFile::exists(chosen.value() + QStringLiteral(".pdf")));
+}
+
+TEST_F(EditorExportTest, CancellingTheSaveDialogShowsAndWritesNothing)
+{
+    open(QStringLiteral("Cell biology"));
+    chosen = std::nullopt;
+    run(page->exports().exportPdf());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
+TEST_F(EditorExportTest, ABuildThatFailsIsReportedByEachActionAndNothingIsAskedOrWritten)
+{
+    open(QStringLiteral("Cell biology"));
+    result = PdfExportResult{.bytes = {}, .error = QStringLiteral("page too tall")};
+    chosen = out + QStringLiteral("/notes");
+    struct Case {
+        QCoro::Task<> (NotesEditorExports::*action)();
+        QString shown;
+        QString logged;
+    };
+    const QList<Case> cases = {
+        {&NotesEditorExports::exportPdf, QStringLiteral("PDF export failed: page too tall"),
+         QStringLiteral("[PDF] Export error: page too tall")},
+        {&NotesEditorExports::printPdf, QStringLiteral("PDF print failed: page too tall"),
+         QStringLiteral("[PDF] Print error: page too tall")},
+        {&NotesEditorExports::sharePdf, QStringLiteral("PDF share failed: page too tall"),
+         QStringLiteral("[PDF] Share error: page too tall")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        LogCapture log;
+        run((page->exports().*c.action)());
+        EXPECT_EQ(snack(), c.shown);
+        EXPECT_TRUE(log.contains(c.logged));
+        snacks->dismissCurrent();
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(printerName.isEmpty());
+    EXPECT_FALSE(QFile::exists(downloads));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(EditorExportTest, ShareSavesASafelyNamedCopyInDownloadsAndOpensItsFolder)
+{
+    // A name that would climb out of the folder and is not a file name at all.
+    const QString title = QStringLiteral("../../etc/Cell: biology?");
+    open(title);
+    run(page->exports().sharePdf());
+    const QString path = exporting::safeFilePath(downloads, title, QStringLiteral("pdf"));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(downloads).absolutePath());
+    EXPECT_EQ(contentOf(path), result.bytes);
+    EXPECT_EQ(filesIn(downloads), QStringList{QFileInfo(path).fileName()});
+    const auto* shown = snacks->queue().current();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->message.text, QStringLiteral("Saved to ") + path);
+    EXPECT_FALSE(shown->message.text.contains(QStringLiteral("shared"), Qt::CaseInsensitive));
+    EXPECT_EQ(shown->message.actionLabel, QStringLiteral("Open folder"));
+    snacks->actionButton()->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(downloads)});
+
+    // Sharing again replaces the copy.
+    result.bytes = QByteArrayLiteral("%PDF-1.4 second");
+    run(page->exports().sharePdf());
+    EXPECT_EQ(contentOf(path), result.bytes);
+    EXPECT_EQ(filesIn(downloads).size(), 1);
+}
+
+TEST_F(EditorExportTest, PrintNamesTheJobProposesA4AndDrawsThePdfOnlyWhenAsked)
+{
+    open(QStringLiteral("Cell biology"));
+    result.bytes = onePagePdf();
+    print = false;
+    run(page->exports().printPdf());
+    EXPECT_EQ(printerName, QStringLiteral("Cell biology"));
+    EXPECT_EQ(printerPaper, QPageSize::A4);
+    EXPECT_FALSE(QFile::exists(printedPath));
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+
+    print = true;
+    run(page->exports().printPdf());
+    EXPECT_TRUE(contentOf(printedPath).startsWith("%PDF"));
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+
+    // Bytes the printer cannot read are a print failure, not a silent nothing.
+    result.bytes = QByteArrayLiteral("not a pdf");
+    run(page->exports().printPdf());
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("PDF print failed: "))) << snack().toStdString();
+}
+
+TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction)
+{
+    open(QStringLiteral("Cell biology"));
+    chosen = out + QStringLiteral("/notes");
+    ASSERT_TRUE(QDir().mkpath(out));
+    result.bytes = onePagePdf();
+    struct Case {
+        int row;
+        std::function<bool()> started;
+    };
+    const QList<Case> cases = {
+        {0, [&] { return QFile::exists(out + QStringLiteral("/notes.pdf")); }},
+        {1, [&] { return QFile::exists(printedPath); }},
+        {2, [&] { return !filesIn(downloads).isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QToolButton* button = page->editorToolbar()->button(QStringLiteral("export"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        QPointer<Sheet> sheet = window.findChild<Sheet*>(QStringLiteral("exportSheetOverlay"));
+        ASSERT_TRUE(sheet);
+        QStringList titles;
+        const QList<QPushButton*> rows =
+            sheet->findChildren<QPushButton*>(QStringLiteral("exportSheetRow"));
+        for (const QPushButton* row : rows)
+            titles << row->accessibleName();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Print PDF"),
+                                       QStringLiteral("Share as PDF")}));
+        ASSERT_EQ(rows.size(), 3);
+        rows[c.row]->click();
+        EXPECT_TRUE(runUntil(c.started));
+        // Closed before its action ran.
+        EXPECT_TRUE(sheet->isDone());
+        drainEvents();
+        EXPECT_TRUE(sheet.isNull());
+    }
+}
+
+TEST_F(EditorExportTest, TheSaveDialogIsQtsOwnAndTheEditorRunsOnWhileItIsOpen)
+{
+    realSaveDialog = true;
+    open(QStringLiteral("Cell/biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        bool finished = false;
+        const auto body = [&]() -> QCoro::Task<> {
+            auto exporting = page->exports().exportPdf();
+            co_await exporting;
+            finished = true;
+        };
+        detach(body(), QStringLiteral("export"));
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = window.findChild<QFileDialog*>(QStringLiteral("exportSaveDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        // Open without a nested loop: the export waits, it does not block.
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export document"));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("PDF (*.pdf)")});
+        // The suggestion cannot name another folder.
+        EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+                  QStringLiteral("Cell-biology.pdf"));
+        if (accept) {
+            dialog->setDirectory(out);
+            dialog->selectFile(QStringLiteral("lecture"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(runUntil([&] { return finished; }));
+        drainEvents();
+        EXPECT_TRUE(dialog.isNull());
+    }
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("lecture.pdf")});
+    EXPECT_EQ(snack(), QStringLiteral("Saved to ") + out + QStringLiteral("/lecture.pdf"));
+}
+
+TEST_F(EditorExportTest, ThePrintDialogIsAwaitedAndCancellingItPrintsNothing)
+{
+    realPrintDialog = true;
+    open(QStringLiteral("Cell biology"));
+    result.bytes = onePagePdf();
+    bool finished = false;
+    const auto body = [&]() -> QCoro::Task<> {
+        auto printing = page->exports().printPdf();
+        co_await printing;
+        finished = true;
+    };
+    detach(body(), QStringLiteral("print"));
+    QPointer<QPrintDialog> dialog;
+    ASSERT_TRUE(runUntil([&] {
+        dialog = window.findChild<QPrintDialog*>(QStringLiteral("exportPrintDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(dialog->printer()->docName(), QStringLiteral("Cell biology"));
+    EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+    dialog->reject();
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+}
+
+} // namespace
+} // namespace tavora::notes
