@@ -72,7 +72,13 @@ QTextCharFormat pdfRunFormat(const QTextCharFormat& root,
     QTextCharFormat format = root;
     bool underline = false;
     bool strike = false;
+    int heading = 0;
+    bool ownSize = false;
     for (const Attribution* attribution : attributions) {
+        if (const auto* level = std::get_if<HeadingAttribution>(attribution))
+            heading = level->value;
+        else if (std::holds_alternative<FontSizeAttribution>(*attribution))
+            ownSize = true;
         if (const auto* named = std::get_if<NamedAttribution>(attribution)) {
             if (named->name == kBold)
                 format.setFontWeight(QFont::Bold);
@@ -88,6 +94,17 @@ QTextCharFormat pdfRunFormat(const QTextCharFormat& root,
             if (std::isfinite(size->value) && size->value > 0)
                 format.setFontPointSize(std::clamp(size->value, 1.0, 144.0));
         }
+    }
+    // Headings set inside a paragraph print as the editor shows them: level 1 at 20 points
+    // bold, level 2 at 16 points underlined; a size of the run's own stays.
+    if (heading == 1) {
+        format.setFontWeight(QFont::Bold);
+        if (!ownSize)
+            format.setFontPointSize(20);
+    } else if (heading == 2) {
+        underline = true;
+        if (!ownSize)
+            format.setFontPointSize(16);
     }
     // One decoration per run: underline wins over strike-through.
     if (underline)

@@ -342,6 +342,29 @@ TEST_F(PdfBlockLayoutTest, TextPrefixesSizesAndInlineFormulas)
     }
     EXPECT_TRUE(sawStrikeOnly);
     EXPECT_TRUE(sawUnderlineOnly);
+
+    // Headings set on a run print as the editor shows them; a run's own size stays.
+    AttributedText headed(QStringLiteral("TitleSubOwn"));
+    headed.addAttribution(HeadingAttribution{1}, 0, 4);
+    headed.addAttribution(HeadingAttribution{2}, 5, 7);
+    headed.addAttribution(HeadingAttribution{1}, 8, 10);
+    headed.addAttribution(FontSizeAttribution{30}, 8, 10);
+    const TextContent headings("th", {DocNode::paragraph("h", headed)}, TextContent::Style{});
+    const std::vector<RunInfo> headingRuns = runsOf(*layout.textElement(headings));
+    ASSERT_EQ(headingRuns.size(), 3u);
+    for (const RunInfo& run : headingRuns) {
+        SCOPED_TRACE(run.text.toStdString());
+        if (run.text == "Title") {
+            EXPECT_DOUBLE_EQ(run.size, 20);
+            EXPECT_TRUE(run.bold);
+        } else if (run.text == "Sub") {
+            EXPECT_DOUBLE_EQ(run.size, 16);
+            EXPECT_TRUE(run.underline);
+        } else {
+            EXPECT_EQ(run.text, "Own");
+            EXPECT_DOUBLE_EQ(run.size, 30);
+        }
+    }
 }
 
 TEST_F(PdfBlockLayoutTest, ColourEmojiBecomesAPicture)
