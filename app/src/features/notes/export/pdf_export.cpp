@@ -289,18 +289,39 @@ QString infoTitle(const QString& title)
 
 } // namespace
 
+namespace {
+
+// The level of a paragraph made a heading as a whole through the editor's heading style (the
+// way headings are made on a wide window); 0 when it is not one.
+int wholeParagraphHeading(const AttributedText& text)
+{
+    for (const AttributionSpan& span : text.spans())
+        if (const auto* heading = std::get_if<HeadingAttribution>(&span.attribution))
+            if ((heading->value == 1 || heading->value == 2) && span.start <= 0 &&
+                span.end >= text.length() - 1)
+                return heading->value;
+    return 0;
+}
+
+} // namespace
+
 std::vector<PdfContentsEntry> contentsEntries(const DocumentPages& pages)
 {
     std::vector<PdfContentsEntry> entries;
     for (const DocumentPageData& page : pages) {
         for (const BlockNode& block : page.nodes) {
             const TextContent* text = block.text();
-            if (!text || text->headingLevel <= 0 || text->isReminder || text->linkPageId)
+            if (!text || text->isReminder || text->linkPageId)
                 continue;
-            const QString heading = text->paragraphNode().text.text().trimmed();
+            const AttributedText& first = text->paragraphNode().text;
+            const int level =
+                text->headingLevel > 0 ? text->headingLevel : wholeParagraphHeading(first);
+            if (level <= 0)
+                continue;
+            const QString heading = first.text().trimmed();
             if (heading.isEmpty())
                 continue;
-            entries.push_back({text->headingLevel, heading.left(kMaxContentsChars)});
+            entries.push_back({level, heading.left(kMaxContentsChars)});
         }
     }
     return entries;

@@ -201,13 +201,23 @@ TEST_F(PdfExportTest, ContentsListNamesOnlyRealHeadingsIndentedByLevel)
     reminder->isReminder = true;
     auto link = text("l", "Linkword", 1);
     link->linkPageId = QStringLiteral("p9");
+    // Headings made through the editor's heading style count when they cover the paragraph.
+    const auto styled = [](const QString& id, const QString& body, int from, int to) {
+        AttributedText run(body);
+        run.addAttribution(HeadingAttribution{2}, from, to);
+        return std::make_unique<TextContent>(id + "-c",
+                                             std::vector<DocNode>{DocNode::paragraph(id, run)},
+                                             TextContent::Style{});
+    };
     DocumentPages pages;
     pages.push_back(page("p1", "Only",
                          blocks(text("a", "  Topword \t", 1), std::move(reminder), std::move(link),
                                 text("w", " \t ", 2), text("b", "Subword", 2),
+                                styled("s", "Runword", 0, 6), styled("h", "Halfword x", 0, 7),
                                 text("body", "Bodyword"), text("deep", "Deepword", 200))));
 
-    const std::vector<PdfContentsEntry> expected{{1, "Topword"}, {2, "Subword"}, {200, "Deepword"}};
+    const std::vector<PdfContentsEntry> expected{
+        {1, "Topword"}, {2, "Subword"}, {2, "Runword"}, {200, "Deepword"}};
     EXPECT_EQ(contentsEntries(pages), expected);
 
     const ReadBack read = exported(pages);
