@@ -165,6 +165,11 @@ TEST_F(EditorTourPageTest, TheFirstStartWalksThroughEveryStepToTheEnd)
     EXPECT_EQ(scene().spot, rectOf(page->toolbar()));
     for (int step = 9; step < 13; ++step) {
         EXPECT_EQ(bubble()->nextButton()->text(), QStringLiteral("Next")) << step;
+        if (step == 12) { // "Import & export" rings the export button
+            QWidget* exports = page->editorToolbar()->button(QStringLiteral("export"));
+            ASSERT_NE(exports, nullptr);
+            ASSERT_TRUE(runUntil([&] { return scene().spot == rectOf(exports); }));
+        }
         pressNext();
     }
     ASSERT_TRUE(atStep(13));

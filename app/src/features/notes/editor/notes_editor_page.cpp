@@ -296,6 +296,8 @@ void NotesEditorPage::buildTour()
     service->setTarget(QStringLiteral("equationFab"), m_inkActions->symbolsButton());
     if (QWidget* navigator = m_toolbar->button(QStringLiteral("navigator")))
         service->setTarget(QStringLiteral("navigatorBtn"), navigator);
+    if (QWidget* exports = m_toolbar->button(QStringLiteral("export")))
+        service->setTarget(QStringLiteral("export"), exports);
 }
 
 void NotesEditorPage::raiseTour()
