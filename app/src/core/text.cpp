@@ -126,4 +126,13 @@ bool lessCodeUnits(QStringView a, QStringView b)
     return compareCodeUnits(a, b) < 0;
 }
 
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return text;
+}
+
 } // namespace tavora

@@ -21,6 +21,9 @@ qsizetype graphemeCount(QStringView text);
 // The first `n` clusters of `text` (never splits a cluster or a surrogate pair).
 QString graphemeLeft(QStringView text, qsizetype n);
 
+// The text on one line: line and paragraph breaks and tabs become spaces.
+QString oneLine(QString text);
+
 // Plain UTF-16 code-unit ordering, independent of locale: negative, 0 or positive.
 int compareCodeUnits(QStringView a, QStringView b);
 bool lessCodeUnits(QStringView a, QStringView b);

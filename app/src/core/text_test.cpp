@@ -176,4 +176,13 @@ TEST(CodeUnitOrder, ComparesUtf16UnitsNotCodePointsOrLocale)
 }
 
 } // namespace
+
+TEST(OneLine, BreaksAndTabsBecomeSpaces)
+{
+    EXPECT_EQ(oneLine(QStringLiteral("a\nb\r\nc\td") + QChar(QChar::LineSeparator) + u'e' +
+                      QChar(QChar::ParagraphSeparator) + u'f'),
+              QStringLiteral("a b  c d e f"));
+    EXPECT_EQ(oneLine(QString()), QString());
+}
+
 } // namespace tavora

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "mindmap_block_look.h"
+#include "src/core/text.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
 #include "src/shared/widgets/icon_font.h"
 
@@ -45,15 +46,6 @@ QFont moreFont()
     return pixelFont(10);
 }
 
-// A chip shows one line.
-QString oneLine(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
 
 struct Subtree {
     QSizeF size;

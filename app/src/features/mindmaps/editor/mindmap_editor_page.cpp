@@ -28,6 +28,7 @@
 #include "mindmap_editor_state.h"
 #include "mindmap_toolbar.h"
 #include "node_properties_panel.h"
+#include "src/core/text.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
@@ -66,15 +67,6 @@ std::optional<mindmap::MindMapData> mapOf(const MindmapEditorRequest& request)
     }
 }
 
-// Labels and titles may hold line breaks; bars show one line.
-QString oneLine(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = u' ';
-    return text;
-}
 
 // A save that outlives the page: it has all it needs already.
 QCoro::Task<> saveDetached(MindmapEditorRequest request, QString title, Json json,
