@@ -22,7 +22,7 @@ TEST(ZipWriter, WhatItWritesReadsBackEntryForEntry)
     const QByteArray bytes = writer.finish();
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_LT(bytes.size(), big.size() / 10); // deflated
-    EXPECT_TRUE(writer.finish().isEmpty());    // spent
+    EXPECT_TRUE(writer.finish().isEmpty());   // spent
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.zip"));
