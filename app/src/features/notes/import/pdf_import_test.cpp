@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
@@ -154,6 +155,32 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
         EXPECT_FALSE(pdfFragments(bad, &why));
         EXPECT_FALSE(why.isEmpty());
     }
+}
+
+TEST(PdfImport, AWriterMadeByLibreOfficeComesBackAsHeadingsAndParagraphs)
+{
+    QFile file(QStringLiteral(TAVORA_NOTES_TESTDATA "/cells_libreoffice.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString error;
+    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(file.readAll(), &error);
+    ASSERT_TRUE(fragments) << error.toStdString();
+    const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Cells"), 1);
+    QStringList headings, body;
+    for (const BlockNode& block : pages[0].nodes) {
+        const TextContent* text = block.text();
+        (text->headingLevel > 0 ? headings : body)
+            << QString::number(text->headingLevel) + ":" + text->paragraphNode().text.text();
+    }
+    // The title stands out enough to be a heading; the section titles, only a little larger
+    // than the text, start paragraphs of their own.
+    EXPECT_EQ(headings, (QStringList{"2:Cell biology"}));
+    EXPECT_TRUE(body.contains(QStringLiteral("0:Transport"))) << body.join(u'|').toStdString();
+    EXPECT_EQ(body.last(),
+              "0:Pumps move ions against their gradient, while channels let them flow down it.");
+    ASSERT_FALSE(body.isEmpty());
+    EXPECT_EQ(body.first(), "0:Cells are the basic units of life. Every cell is bounded by a "
+                            "membrane that controls what enters and leaves.");
+    EXPECT_TRUE(body.join(u'|').contains(QStringLiteral("• Mitochondria make ATP")));
 }
 
 } // namespace
