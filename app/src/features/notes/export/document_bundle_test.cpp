@@ -183,10 +183,17 @@ TEST(DocumentBundle, StoreReaderPacksOnlyRegularFiles)
     file.write("PNG");
     file.close();
 
+    // Sparse: takes no room on disk, but packing it would take the archive past its budget.
+    const QString huge = dir.filePath("huge.bin");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(DocumentBundleService::kMaxAssetBytes + 1));
+    big.close();
+
     DocumentPages pages;
     pages.emplace_back("p", "P");
     // A device never ends and a folder has no bytes: neither may stall or break the build.
-    pages.back().nodes.push_back(imageBlock("i", {"/dev/zero", dir.path(), picture}));
+    pages.back().nodes.push_back(imageBlock("i", {"/dev/zero", dir.path(), huge, picture}));
     const ReadBack back = readBack(DocumentBundleService::buildBundle(
         pages, "t", DocumentBundleService::imageStoreReader(store), kBuilt));
     EXPECT_EQ(back.names, (QStringList{"assets/0_pic.png", "manifest.json", "document.json"}));
