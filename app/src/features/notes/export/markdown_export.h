@@ -1,0 +1,24 @@
+#pragma once
+
+// A notes document as one Markdown text, for the Markdown export, the search text of a
+// publication and the assistant's view of a note.
+
+#include <QByteArray>
+#include <QString>
+
+#include "src/shared/models/notes/document_model.h"
+
+namespace tavora::notes::exporting {
+
+namespace MarkdownExportService {
+
+// The title as a level-one heading, then the pages in order with "---" between them. Ends with
+// exactly one "\n".
+QString buildDocument(const DocumentPages& pages, const QString& title);
+
+// UTF-8 without a byte-order mark.
+QByteArray encodeBytes(const QString& text);
+
+} // namespace MarkdownExportService
+
+} // namespace tavora::notes::exporting
