@@ -20,6 +20,7 @@
 #include "src/core/log.h"
 #include "src/features/notes/export/export_files.h"
 #include "src/features/notes/export/export_keys.h"
+#include "src/features/notes/export/markdown_export.h"
 #include "src/features/notes/export/pdf_print.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -107,6 +108,7 @@ Sheet* NotesEditorExports::showExportSheet()
     actions.exportPdf = start(&NotesEditorExports::exportPdf, "[PDF] export");
     actions.printPdf = start(&NotesEditorExports::printPdf, "[PDF] print");
     actions.sharePdf = start(&NotesEditorExports::sharePdf, "[PDF] share");
+    actions.exportMarkdown = start(&NotesEditorExports::exportMarkdown, "[MD] export");
     return openExportSheet(m_screen, exportSheetEntries(*l10n(m_screen), actions));
 }
 
@@ -152,6 +154,23 @@ QCoro::Task<> NotesEditorExports::exportPdf()
     auto saving =
         saveExport(pdf.bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("pdf")),
                    QStringLiteral("pdf"));
+    co_await saving;
+}
+
+QCoro::Task<> NotesEditorExports::exportMarkdown()
+{
+    QByteArray bytes;
+    try {
+        bytes = exporting::MarkdownExportService::encodeBytes(
+            exporting::MarkdownExportService::buildDocument(m_state.pages(), m_state.docTitle()));
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logTagged(u"MD", QStringLiteral("export error: ") + error);
+        showText(QStringLiteral("Markdown export failed: ") + error, true);
+        co_return;
+    }
+    auto saving = saveExport(bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("md")),
+                             QStringLiteral("md"));
     co_await saving;
 }
 

@@ -57,6 +57,7 @@ public:
     QCoro::Task<> exportPdf();
     QCoro::Task<> printPdf();
     QCoro::Task<> sharePdf();
+    QCoro::Task<> exportMarkdown();
     // Asks where, adds the extension when the name lacks it, writes all or nothing and says
     // where; reports its own failures.
     QCoro::Task<> saveExport(QByteArray bytes, QString suggestedName, QString extension);

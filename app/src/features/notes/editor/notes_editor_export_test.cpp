@@ -297,6 +297,7 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
         {0, [&] { return QFile::exists(out + QStringLiteral("/notes.pdf")); }},
         {1, [&] { return QFile::exists(printedPath); }},
         {2, [&] { return !filesIn(downloads).isEmpty(); }},
+        {3, [&] { return QFile::exists(out + QStringLiteral("/notes.md")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -311,8 +312,9 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
         for (const QPushButton* row : rows)
             titles << row->accessibleName();
         EXPECT_EQ(titles, (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Print PDF"),
-                                       QStringLiteral("Share as PDF")}));
-        ASSERT_EQ(rows.size(), 3);
+                                       QStringLiteral("Share as PDF"),
+                                       QStringLiteral("Export as Markdown")}));
+        ASSERT_EQ(rows.size(), 4);
         rows[c.row]->click();
         EXPECT_TRUE(runUntil(c.started));
         // Closed before its action ran.

@@ -71,6 +71,9 @@ QList<ExportSheetEntry> exportSheetEntries(const AppLocalizations& texts,
     if (actions.sharePdf)
         entries.append(
             {QStringLiteral("share"), QStringLiteral("Share as PDF"), QString(), actions.sharePdf});
+    if (actions.exportMarkdown)
+        entries.append({QStringLiteral("description"), texts.exportAsMarkdown(),
+                        QStringLiteral(".md — keeps math as $…$ / $$…$$"), actions.exportMarkdown});
     return entries;
 }
 

@@ -25,6 +25,7 @@ struct ExportSheetActions {
     std::function<void()> exportPdf;
     std::function<void()> printPdf;
     std::function<void()> sharePdf;
+    std::function<void()> exportMarkdown;
 };
 
 // The sheet's entries top to bottom; an entry whose action is missing is left out.
