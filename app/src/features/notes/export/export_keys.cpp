@@ -128,4 +128,14 @@ QString safeFilePath(const QString& folder, const QString& title, const QString&
     return QDir(folder).filePath(safeFileName(title) + u'.' + extension);
 }
 
+int wholeParagraphHeading(const AttributedText& text)
+{
+    for (const AttributionSpan& span : text.spans())
+        if (const auto* heading = std::get_if<HeadingAttribution>(&span.attribution))
+            if ((heading->value == 1 || heading->value == 2) && span.start <= 0 &&
+                span.end >= text.length() - 1)
+                return heading->value;
+    return 0;
+}
+
 } // namespace tavora::notes::exporting

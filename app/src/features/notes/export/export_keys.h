@@ -9,6 +9,7 @@
 
 namespace tavora::notes {
 class TextContent;
+class AttributedText;
 }
 
 namespace tavora::notes::exporting {
@@ -52,5 +53,9 @@ QString safeFileName(const QString& title);
 
 // `folder`/safeFileName(title).`extension`: always a file directly inside `folder`.
 QString safeFilePath(const QString& folder, const QString& title, const QString& extension);
+
+// The level (1 or 2) of a paragraph made a heading as a whole through the editor's heading
+// style, the way a wide window makes headings; 0 when it is not one.
+int wholeParagraphHeading(const AttributedText& text);
 
 } // namespace tavora::notes::exporting

@@ -1,5 +1,7 @@
 #include "markdown_export.h"
 
+#include "export_keys.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <variant>
@@ -148,9 +150,13 @@ QString textMarkdown(const TextContent& text, int counter)
         return u'[' + label + QStringLiteral("](#") + *text.linkPageId + u')';
     }
     QStringList paragraphs;
+    // Paragraphs made headings with the editor's heading style, for body text only.
+    std::vector<int> headings;
     for (const DocNode& node : text.document.nodes()) {
-        if (node.isTextNode())
+        if (node.isTextNode()) {
             paragraphs.append(inlineText(node.text));
+            headings.push_back(wholeParagraphHeading(node.text));
+        }
     }
     while (!paragraphs.isEmpty() && paragraphs.last().trimmed().isEmpty())
         paragraphs.removeLast();
@@ -180,6 +186,10 @@ QString textMarkdown(const TextContent& text, int counter)
     case TextBlockType::code:
         break;
     }
+    for (qsizetype i = 0; i < paragraphs.size(); ++i)
+        if (const int level = headings[std::size_t(i)];
+            level > 0 && !paragraphs[i].trimmed().isEmpty())
+            paragraphs[i] = QString(level, u'#') + u' ' + paragraphs[i];
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 

@@ -241,6 +241,10 @@ TEST(MarkdownExport, InlineStylesWrapEachRun)
         {"hello world", {{bold, 0, 4}, {italics, 3, 7}}, "**hel*****lo*** *wo*rld"},
         {"a*b_c #d", {}, "a*b_c #d"},
         {"ab", {{bold, 1, 40}}, "a**b**"},
+        // A paragraph made a heading with the editor's heading style is a heading; a part is not.
+        {"Cells", {{HeadingAttribution{1}, 0, 4}}, "# Cells"},
+        {"Organelles", {{HeadingAttribution{2}, 0, 9}}, "## Organelles"},
+        {"Half heading", {{HeadingAttribution{2}, 0, 3}}, "Half heading"},
     };
     for (const Case& c : cases) {
         AttributedText attributed(c.text);

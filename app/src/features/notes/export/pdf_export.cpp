@@ -289,22 +289,6 @@ QString infoTitle(const QString& title)
 
 } // namespace
 
-namespace {
-
-// The level of a paragraph made a heading as a whole through the editor's heading style (the
-// way headings are made on a wide window); 0 when it is not one.
-int wholeParagraphHeading(const AttributedText& text)
-{
-    for (const AttributionSpan& span : text.spans())
-        if (const auto* heading = std::get_if<HeadingAttribution>(&span.attribution))
-            if ((heading->value == 1 || heading->value == 2) && span.start <= 0 &&
-                span.end >= text.length() - 1)
-                return heading->value;
-    return 0;
-}
-
-} // namespace
-
 std::vector<PdfContentsEntry> contentsEntries(const DocumentPages& pages)
 {
     std::vector<PdfContentsEntry> entries;
