@@ -301,6 +301,11 @@ TEST_F(WordExportTest, BlocksWriteTheirXml)
              t.addAttribution(ColorAttribution{0xFFFF0000u}, 2, 4);
          }),
          R"(<w:p><w:pPr></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space="preserve">a </w:t></w:r><w:r><w:rPr><w:b/><w:color w:val="FF0000"/></w:rPr><w:t xml:space="preserve">red</w:t></w:r><w:r><w:rPr></w:rPr><w:t xml:space="preserve"> b</w:t></w:r></w:p>)"},
+        {"bold then italic, touching", styled([](AttributedText& t) {
+             t.addAttribution(NamedAttribution{kBold}, 0, 1);
+             t.addAttribution(NamedAttribution{kItalics}, 2, 6);
+         }),
+         R"(<w:p><w:pPr></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">a </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">red b</w:t></w:r></w:p>)"},
         {"highlight, size and all named attributions", styled([](AttributedText& t) {
              for (const QString& name : {kBold, kItalics, kUnderline, kStrikethrough})
                  t.addAttribution(NamedAttribution{name}, 0, 6);
@@ -375,6 +380,30 @@ TEST_F(WordExportTest, BlocksWriteTheirXml)
          },
          R"(</w:drawing></w:r><w:r><w:rPr></w:rPr><w:t xml:space="preserve"> b</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:drawing>)",
          true},
+        {"divider, spacer, page break and pictureless drawing, diagram and mind maps",
+         [] {
+             std::vector<BlockNode> nodes;
+             nodes.push_back(blockOf(std::make_unique<DividerContent>("d")));
+             nodes.push_back(blockOf(std::make_unique<SpacerContent>("s")));
+             nodes.push_back(blockOf(std::make_unique<PageBreakContent>("b")));
+             auto drawing = std::make_unique<DrawingContent>("dr");
+             drawing->strokes = {{}};
+             nodes.push_back(blockOf(std::move(drawing)));
+             nodes.push_back(blockOf(std::make_unique<DiagramContent>("dg")));
+             auto named = std::make_unique<MindmapContent>("m1");
+             named->mapData.title = QStringLiteral(" Plan ");
+             nodes.push_back(blockOf(std::move(named)));
+             auto untitled = std::make_unique<MindmapContent>("m2");
+             untitled->mapData.title = QStringLiteral(" ");
+             nodes.push_back(blockOf(std::move(untitled)));
+             return nodes;
+         },
+         R"(<w:p><w:pPr><w:pBdr><w:bottom w:val="single" w:sz="6" w:space="1" w:color="auto"/></w:pBdr></w:pPr></w:p>)"
+         R"(<w:p></w:p><w:p><w:r><w:br w:type="page"/></w:r></w:p>)"
+         R"(<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">[Drawing]</w:t></w:r></w:p>)"
+         R"(<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">[Diagram]</w:t></w:r></w:p>)"
+         R"(<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">[Mind map: Plan]</w:t></w:r></w:p>)"
+         R"(<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">[Mind map]</w:t></w:r></w:p>)"},
         {"7-column table with a missing cell and 0-row table",
          [] {
              std::vector<BlockNode> nodes;
@@ -396,6 +425,47 @@ TEST_F(WordExportTest, BlocksWriteTheirXml)
         else
             EXPECT_EQ(body.toStdString(), c.expected.toStdString()) << c.name;
     }
+}
+
+TEST_F(WordExportTest, ContentsListNamesPlainHeadingsOnlyFromTwoOn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, TextContent::Style>> blocks;
+        QStringList entries; // empty: no contents list
+    };
+    TextContent::Style reminder = headingStyle(1);
+    reminder.isReminder = true;
+    TextContent::Style link = headingStyle(1);
+    link.linkPageId = QStringLiteral("p2");
+    const std::vector<Case> cases{
+        {"one heading", {{"Only", headingStyle(1)}}, {}},
+        {"two headings", {{" A ", headingStyle(1)}, {"B", headingStyle(3)}}, {"A", "B"}},
+        {"reminder, link and blank headings are left out",
+         {{"A", headingStyle(1)}, {"Task", reminder}, {"Link", link}, {"  ", headingStyle(2)}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<BlockNode> nodes;
+        int n = 0;
+        for (const auto& [text, style] : c.blocks)
+            nodes.push_back(textBlock(QStringLiteral("t%1").arg(n++), text, style));
+        const OpenedPackage package =
+            openPackage(WordExportService::buildDocument(onePage(std::move(nodes)), QString()));
+        const bool listed = package.paragraphs.value(0) == QStringLiteral("Table of Contents");
+        EXPECT_EQ(listed, !c.entries.isEmpty()) << c.name;
+        if (listed) {
+            EXPECT_EQ(package.paragraphs.mid(1, c.entries.size()), c.entries) << c.name;
+        }
+    }
+    // Level 3 is indented twice as far as level 2.
+    std::vector<BlockNode> nodes;
+    nodes.push_back(textBlock("a", QStringLiteral("A"), headingStyle(1)));
+    nodes.push_back(textBlock("b", QStringLiteral("B"), headingStyle(3)));
+    EXPECT_TRUE(
+        documentXml(WordExportService::buildDocument(onePage(std::move(nodes)), QString()))
+            .contains(QStringLiteral(
+                R"(<w:p><w:pPr><w:ind w:left="720"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space="preserve">B</w:t>)")));
 }
 
 TEST_F(WordExportTest, EmptyDocumentIsAValidPackageWithOnlySectionProperties)
@@ -429,6 +499,17 @@ TEST_F(WordExportTest, PicturesTakeTheirSizeFromThePixelsOrTheLineHeight)
             WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
         EXPECT_TRUE(xml.contains(c.extent)) << c.pixels.width() << " " << xml.toStdString();
     }
+
+    // A mind map is drawn at 760 x 460 logical pixels, then fitted to 6 inches.
+    std::vector<BlockNode> maps;
+    maps.push_back(blockOf(std::make_unique<MindmapContent>("map")));
+    PdfRasterSources withMaps = sources();
+    withMaps.paintMindMap = [](QPainter& painter, const mindmap::MindMapData&, const QSizeF&) {
+        painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
+    };
+    EXPECT_TRUE(
+        documentXml(WordExportService::buildDocument(onePage(std::move(maps)), QString(), withMaps))
+            .contains(QStringLiteral(R"(<wp:extent cx="5486400" cy="3320716"/>)")));
 
     if (!typesetter.isReady())
         GTEST_SKIP() << "no maths font";
