@@ -188,6 +188,35 @@ struct MediaFile {
 
 using AttributionSet = std::vector<Attribution>;
 
+// A text node cut where an attribution span begins or ends, with the set in force on each
+// piece (spans in stored order).
+struct NodeSegments {
+    const AttributedText* text = nullptr;
+    std::vector<int> cuts;            // 0, ..., length
+    std::vector<AttributionSet> sets; // sets[k] covers cuts[k] up to cuts[k + 1]
+
+    explicit NodeSegments(const AttributedText& attributed) : text(&attributed)
+    {
+        const int length = attributed.length();
+        const std::vector<AttributionSpan>& all = attributed.spans();
+        const std::size_t spanCount = std::min(all.size(), kMaxSpansPerNode);
+        cuts = {0, length};
+        for (std::size_t i = 0; i < spanCount; ++i) {
+            if (all[i].start > 0 && all[i].start < length)
+                cuts.push_back(all[i].start);
+            if (all[i].end >= 0 && all[i].end + 1 < length)
+                cuts.push_back(all[i].end + 1);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        sets.resize(cuts.size());
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+            for (std::size_t i = 0; i < spanCount; ++i)
+                if (all[i].start <= cuts[k] && cuts[k] <= all[i].end)
+                    sets[k].push_back(all[i].attribution);
+    }
+};
+
 // The state of one export: the pictures first, then the body that refers to them.
 class DocxBuilder {
 public:
@@ -519,11 +548,12 @@ private:
             if (!prefix.isEmpty())
                 out += textRunFor(prefix, {}, block);
             const QString& text = node->text.text();
+            const NodeSegments segments(node->text);
             int at = 0;
             auto it = canvas::inlineMathPattern().globalMatch(text);
             while (it.hasNext()) {
                 const QRegularExpressionMatch match = it.next();
-                out += styledRuns(node->text, at, int(match.capturedStart(0)), block);
+                out += styledRuns(segments, at, int(match.capturedStart(0)), block);
                 if (const MediaFile* file = media(inlineMathKey(block.id(), formula)))
                     out += imageRun(*file, size);
                 else
@@ -531,7 +561,7 @@ private:
                 ++formula;
                 at = int(match.capturedEnd(0));
             }
-            out += styledRuns(node->text, at, int(text.size()), block);
+            out += styledRuns(segments, at, int(text.size()), block);
             out += QLatin1String("</w:p>");
         }
         return out;
@@ -565,47 +595,35 @@ private:
         return out + QLatin1String("</w:pPr>");
     }
 
-    // Runs of equal attributions over start..end. The text is cut only where a span begins or
-    // ends, so the work grows with the text and its spans, not their product per character.
-    static QString styledRuns(const AttributedText& text, int start, int end,
+    // Runs of equal attributions over start..end. The segments between span ends are worked
+    // out once per text node, so neither many spans nor many formulas multiply the work per
+    // character.
+    static QString styledRuns(const NodeSegments& node, int start, int end,
                               const TextContent& block)
     {
-        end = std::min(end, text.length());
+        end = std::min(end, node.text->length());
         if (start >= end)
             return {};
-        const std::vector<AttributionSpan>& all = text.spans();
-        const std::size_t spanCount = std::min(all.size(), kMaxSpansPerNode);
-        std::vector<int> cuts{start, end};
-        for (std::size_t i = 0; i < spanCount; ++i) {
-            const AttributionSpan& span = all[i];
-            if (span.start > start && span.start < end)
-                cuts.push_back(span.start);
-            if (span.end + 1 > start && span.end + 1 < end)
-                cuts.push_back(span.end + 1);
-        }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-
+        // The segment holding `start`: the last cut at or before it.
+        std::size_t k = std::size_t(std::upper_bound(node.cuts.begin(), node.cuts.end(), start) -
+                                    node.cuts.begin()) -
+                        1;
         QString out;
         QString gathered;
-        AttributionSet current;
-        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-            const int from = cuts[k];
-            AttributionSet set;
-            for (std::size_t i = 0; i < spanCount; ++i)
-                if (all[i].start <= from && from <= all[i].end)
-                    set.push_back(all[i].attribution);
-            if (k > 0 && set != current) {
+        const AttributionSet* current = &node.sets[k];
+        for (; k + 1 < node.cuts.size() && node.cuts[k] < end; ++k) {
+            const int from = std::max(node.cuts[k], start);
+            const int to = std::min(node.cuts[k + 1], end);
+            if (node.sets[k] != *current) {
                 if (!gathered.isEmpty())
-                    out += textRunFor(gathered, current, block);
+                    out += textRunFor(gathered, *current, block);
                 gathered.clear();
+                current = &node.sets[k];
             }
-            if (k == 0 || set != current)
-                current = std::move(set);
-            gathered += text.text().mid(from, cuts[k + 1] - from);
+            gathered += node.text->text().mid(from, to - from);
         }
         if (!gathered.isEmpty())
-            out += textRunFor(gathered, current, block);
+            out += textRunFor(gathered, *current, block);
         return out;
     }
 

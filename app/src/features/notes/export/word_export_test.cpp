@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "../library/image_store.h"
+#include "export_keys.h"
 #include "src/core/clock.h"
 #include "src/core/zip_archive.h"
 #include "src/shared/widgets/math/math_typesetter.h"
@@ -584,6 +585,8 @@ TEST_F(WordExportTest, HostileContentStillGivesAWellFormedPackage)
     style.fontSize = std::numeric_limits<double>::infinity();
     style.headingLevel = 1'000'000;
     nodes.push_back(blockOf(std::make_unique<TextContent>("t", text, style)));
+    // Formulas past the per-block budget keep their text.
+    nodes.push_back(textBlock("many", QStringLiteral("$x$ ").repeated(5000)));
     // A picture file whose header claims 4 billion pixels each way.
     QByteArray giant = pngBytes({1, 1});
     giant.replace(16, 8, QByteArray::fromHex("FFFFFFFFFFFFFFFF"));
@@ -600,6 +603,7 @@ TEST_F(WordExportTest, HostileContentStillGivesAWellFormedPackage)
     EXPECT_TRUE(xml.contains(QStringLiteral(R"(<wp:extent cx="5486400" cy="5486400"/>)")));
     EXPECT_TRUE(package.paragraphs.contains(QString(20000, u'x') + QStringLiteral(" end")));
     EXPECT_EQ(package.tableRows, 1);
+    EXPECT_EQ(xml.count(QStringLiteral(">$x$</w:t>")), 5000 - kMaxInlineFormulasPerBlock);
 }
 
 TEST_F(WordExportTest, PandocReadsTheHeadingsListsAndTable)
