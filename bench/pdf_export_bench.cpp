@@ -11,6 +11,9 @@
 // QtPrint/Text: Qt printing the same text (no pictures, charts, graphs or tables) from one
 // QTextDocument into a PDF: the yardstick. Goal: Document at most 2 s and at most twice
 // QtPrint/Text.
+// WordExport/Document: the same note as a Word file: every picture prepared (formulas, the map,
+// drawings) and the photos embedded as they are, the body written and the package zipped.
+// Goal: at most 1 s.
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,6 +28,7 @@
 #include "src/core/clock.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
 #include "src/features/notes/export/pdf_export.h"
+#include "src/features/notes/export/word_export.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/widgets/math/math_typesetter.h"
@@ -188,6 +192,17 @@ void rasters(benchmark::State& state)
         benchmark::DoNotOptimize(prerenderRasters(fixture.pages, fixture.sources).size());
 }
 
+void wordDocument(benchmark::State& state)
+{
+    Fixture fixture;
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = WordExportService::buildDocument(fixture.pages, QStringLiteral("Long note"),
+                                                 fixture.sources)
+                    .size();
+    state.counters["bytes"] = double(bytes);
+}
+
 void qtPrint(benchmark::State& state)
 {
     Fixture fixture;
@@ -226,6 +241,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PdfExport/Rasters", rasters)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("QtPrint/Text", qtPrint)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WordExport/Document", wordDocument)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -118,7 +118,7 @@ private:
     void collectBlock(const BlockContent& content)
     {
         if (const auto* map = dynamic_cast<const MindmapContent*>(&content)) {
-            put(mindmapKey(map->id()), mindMapPicture(*map));
+            put(mindmapKey(map->id()), rasterMindMap(*map, m_sources));
         } else if (const auto* math = dynamic_cast<const MathContent*>(&content)) {
             if (!math->latex.trimmed().isEmpty() && withinFormulaBudget())
                 put(mathKey(math->id()), rasterMath(*math, m_sources.typesetter));
@@ -189,21 +189,6 @@ private:
         m_map.insert(key, std::move(image));
     }
 
-    std::optional<QImage> mindMapPicture(const MindmapContent& content) const
-    {
-        if (!m_sources.paintMindMap)
-            return std::nullopt;
-        // A service over the block's own map puts a root without a position at (0, 0).
-        const mindmap::MindMapService service(content.mapData,
-                                              mindmap::MindMapService::UndoRecording::off);
-        const auto& paint = m_sources.paintMindMap;
-        const mindmap::MindMapData& data = service.data();
-        return WidgetRasterService::toImage(
-            PaintedView{{},
-                        [&](QPainter& painter, const QSizeF& size) { paint(painter, data, size); }},
-            {.logicalSize = kMindMapRasterSize, .background = Qt::white});
-    }
-
     const PdfRasterSources& m_sources;
     PdfRasterMap m_map;
     QHash<QString, std::optional<QImage>> m_formulas;
@@ -239,7 +224,7 @@ std::optional<QImage> rasterMath(const MathContent& math, const math::MathTypese
 }
 
 std::optional<QImage> rasterLatex(const QString& latex, double size,
-                                  const math::MathTypesetter* typesetter)
+                                  const math::MathTypesetter* typesetter, const QColor& background)
 {
     const QString source = latex.trimmed();
     if (source.isEmpty())
@@ -251,7 +236,21 @@ std::optional<QImage> rasterLatex(const QString& latex, double size,
     formula.source = source.left(kPdfMaxFormulaSource);
     formula.fallbackFont = pdfFormulaFallbackFont(pixelSize * kPdfInlineFallbackScale);
     formula.fallbackInk = QColor::fromRgba(kExportFormulaError);
-    return rasterPdfFormula(formula, kPdfInlineMaxWidth, Qt::transparent);
+    return rasterPdfFormula(formula, kPdfInlineMaxWidth, background);
+}
+
+std::optional<QImage> rasterMindMap(const MindmapContent& content, const PdfRasterSources& sources)
+{
+    if (!sources.paintMindMap)
+        return std::nullopt;
+    // A service over the block's own map puts a root without a position at (0, 0).
+    const mindmap::MindMapService service(content.mapData,
+                                          mindmap::MindMapService::UndoRecording::off);
+    const auto& paint = sources.paintMindMap;
+    const mindmap::MindMapData& data = service.data();
+    return WidgetRasterService::toImage(
+        PaintedView{{}, [&](QPainter& painter, const QSizeF& size) { paint(painter, data, size); }},
+        {.logicalSize = kMindMapRasterSize, .background = Qt::white});
 }
 
 PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources)

@@ -4,6 +4,7 @@
 // before any layout: typeset formulas, mind-map previews, drawings, diagrams, page ink, and
 // the pictures of image blocks.
 
+#include <QColor>
 #include <QImage>
 #include <QSizeF>
 #include <functional>
@@ -57,10 +58,14 @@ PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources
 // A formula block: display style at 22 with 6 logical pixels around it, at most 1400 wide, on
 // white; none for blank LaTeX.
 std::optional<QImage> rasterMath(const MathContent& math, const math::MathTypesetter* typesetter);
-// An inline or cell formula: text style at `size`, at most 2000 wide, on transparent; none for
-// blank LaTeX.
+// An inline or cell formula: text style at `size`, at most 2000 wide, on `background`; none
+// for blank LaTeX.
 std::optional<QImage> rasterLatex(const QString& latex, double size,
-                                  const math::MathTypesetter* typesetter);
+                                  const math::MathTypesetter* typesetter,
+                                  const QColor& background = Qt::transparent);
+
+// A mind-map block's preview at kMindMapRasterSize on white; none without a painter.
+std::optional<QImage> rasterMindMap(const MindmapContent& content, const PdfRasterSources& sources);
 
 // The text size of a text block in the PDF: 20 for heading level 1, 16 for level 2, else its
 // font size within 8 to 36.
