@@ -289,6 +289,30 @@ TEST_F(DocxImportServiceTest, PicturesOfAFailedImportAreRemoved)
     EXPECT_EQ(storedPictures().size(), 1);
 }
 
+TEST_F(DocxImportServiceTest, LongOrOddPictureNamesStillGiveAStorableFile)
+{
+    const QString longName = "media/" + QString(300, u'a') + ".png";
+    const QByteArray bytes = packageOf(
+        {{"word/document.xml", mainPart(pictureParagraph("rId1") + pictureParagraph("rId2"))},
+         {"word/_rels/document.xml.rels",
+          QStringLiteral("<Relationships><Relationship Id=\"rId1\" Target=\"%1\"/>"
+                         "<Relationship Id=\"rId2\" Target=\"media/../../../x y$.png\"/>"
+                         "</Relationships>")
+              .arg(longName)
+              .toUtf8()},
+         {"word/" + longName, kPngBytes},
+         {"x y$.png", kPngBytes}});
+    const auto meta = import(bytes);
+    ASSERT_TRUE(meta.has_value());
+    const QStringList stored = storedPictures();
+    ASSERT_EQ(stored.size(), 2);
+    for (const QString& name : stored) {
+        EXPECT_LT(name.toUtf8().size(), 255);
+        EXPECT_TRUE(name.endsWith(".png"));
+        EXPECT_FALSE(name.contains(u' ') || name.contains(u'$'));
+    }
+}
+
 TEST(DocxXml, ReadsNamesByLocalPartAndRefusesWhatCouldExplode)
 {
     const XmlNode root = parseXml("\xEF\xBB\xBF<a:root xmlns:a=\"urn:a\" a:k=\"v\"><a:t>one "
