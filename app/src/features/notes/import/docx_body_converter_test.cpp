@@ -384,7 +384,7 @@ TEST(DocxBodyConverter, ColourHelpers)
     EXPECT_EQ(DocxImporter::accentFor(0xFF808080u), Argb(0xFF392222u));
 }
 
-TEST(DocxBodyConverter, ManyDifferentlyColouredRunsStayLinear)
+TEST(DocxBodyConverter, ManyDifferentlyColouredRunsKeepAtMostTheSpanLimit)
 {
     QString runs;
     for (int i = 0; i < 20000; ++i)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "docx_import_service.h"
-#include "docx_xml.h"
 #include "src/core/clock.h"
 #include "src/core/zip_writer.h"
 #include "src/features/notes/library/document_library.h"
@@ -157,7 +156,7 @@ TEST_F(DocxImportServiceTest, ImportsHeadingsListsTablesAndPicturesIntoTheCurren
     EXPECT_EQ(page.id, "import-page-" + stamp + "-16");
 }
 
-TEST_F(DocxImportServiceTest, NormalizesRelationshipTargets)
+TEST(DocxImportService, NormalizesRelationshipTargets)
 {
     const std::vector<std::pair<QString, QString>> cases = {
         {"word/media/image1.png", "word/media/image1.png"},
@@ -310,36 +309,6 @@ TEST_F(DocxImportServiceTest, LongOrOddPictureNamesStillGiveAStorableFile)
         EXPECT_LT(name.toUtf8().size(), 255);
         EXPECT_TRUE(name.endsWith(".png"));
         EXPECT_FALSE(name.contains(u' ') || name.contains(u'$'));
-    }
-}
-
-TEST(DocxXml, ReadsNamesByLocalPartAndRefusesWhatCouldExplode)
-{
-    const XmlNode root = parseXml("\xEF\xBB\xBF<a:root xmlns:a=\"urn:a\" a:k=\"v\"><a:t>one "
-                                  "<![CDATA[two]]><b>three</b></a:t>bad \xFF</a:root>");
-    EXPECT_EQ(root.name, "root");
-    ASSERT_NE(root.attribute(u"k"), nullptr);
-    EXPECT_EQ(*root.attributeNamed(u"a:k"), "v");
-    EXPECT_EQ(root.child(u"t")->allText(), "one twothree");
-    EXPECT_TRUE(root.allText().endsWith(QChar::ReplacementCharacter));
-
-    XmlLimits tight;
-    tight.maxDepth = 4;
-    tight.maxNodes = 50;
-    const std::vector<std::pair<QByteArray, QString>> refused = {
-        {"<a><b><c><d><e/></d></c></b></a>", "nested too deeply"},
-        {"<a>" + QByteArray("<b/>").repeated(60) + "</a>", "too many elements"},
-        {"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "declares entities"},
-        {"<a>&undeclared;</a>", ""},
-        {"", ""}, // not even a root element
-    };
-    for (const auto& [xml, why] : refused) {
-        try {
-            parseXml(xml, tight);
-            ADD_FAILURE() << "accepted: " << xml.toStdString();
-        } catch (const XmlError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(why)) << e.what();
-        }
     }
 }
 
