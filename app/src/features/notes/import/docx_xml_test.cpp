@@ -5,6 +5,16 @@
 namespace tavora::notes::importing {
 namespace {
 
+TEST(DocxXml, DecodesAsUtf8WhateverTheDeclarationSays)
+{
+    const XmlNode root =
+        parseXml("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\xC3\xA9t\xC3\xA9</a>");
+    EXPECT_EQ(root.allText(), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    const XmlNode latin =
+        parseXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>");
+    EXPECT_EQ(latin.allText(), QString::fromUtf8("\xC3\xA9"));
+}
+
 TEST(DocxXml, ReadsNamesByLocalPartAndRefusesWhatCouldExplode)
 {
     const XmlNode root = parseXml("\xEF\xBB\xBF<a:root xmlns:a=\"urn:a\" a:k=\"v\"><a:t>one "
