@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -167,6 +168,36 @@ TEST(DocxImportService, NormalizesRelationshipTargets)
     };
     for (const auto& [given, expected] : cases)
         EXPECT_EQ(DocxImportService::normalize(given), expected) << given.toStdString();
+}
+
+TEST_F(DocxImportServiceTest, AFileMadeByPandocComesBackWithItsHeadingsListsAndTable)
+{
+    QFile file(QStringLiteral(TAVORA_NOTES_TESTDATA "/cells_pandoc.docx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto meta = import(file.readAll(), QStringLiteral("Cells"));
+    ASSERT_TRUE(meta.has_value());
+    const DocumentPages pages = load(*meta);
+    ASSERT_FALSE(pages.empty());
+    QStringList headings, bullets, paragraphs;
+    int tables = 0;
+    for (const BlockNode& block : pages[0].nodes) {
+        if (const TextContent* text = block.text()) {
+            const QString line = text->paragraphNode().text.text();
+            if (text->headingLevel > 0)
+                headings << QString::number(text->headingLevel) + ":" + line;
+            else if (text->blockType == TextBlockType::bulletList)
+                bullets << line;
+            else if (!line.trimmed().isEmpty())
+                paragraphs << line;
+        } else if (block.type == BlockType::table) {
+            ++tables;
+        }
+    }
+    EXPECT_EQ(headings, (QStringList{"1:Cell biology", "2:Organelles", "2:Transport"}));
+    EXPECT_EQ(bullets, (QStringList{"Nucleus holds the DNA", "Mitochondria make ATP",
+                                    "Ribosomes build proteins"}));
+    EXPECT_EQ(tables, 1);
+    EXPECT_TRUE(paragraphs.join(u'|').contains(QStringLiteral("basic units of life")));
 }
 
 TEST_F(DocxImportServiceTest, PackagesWithoutTheMainPartOrWithoutABodyGiveNothing)
