@@ -18,10 +18,12 @@
 #include "panels/export_sheet.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/core/timestamp.h"
 #include "src/features/notes/export/export_files.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/export/markdown_export.h"
 #include "src/features/notes/export/pdf_print.h"
+#include "src/features/notes/export/word_export.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -109,6 +111,9 @@ Sheet* NotesEditorExports::showExportSheet()
     actions.printPdf = start(&NotesEditorExports::printPdf, "[PDF] print");
     actions.sharePdf = start(&NotesEditorExports::sharePdf, "[PDF] share");
     actions.exportMarkdown = start(&NotesEditorExports::exportMarkdown, "[MD] export");
+    actions.exportWord = start(&NotesEditorExports::exportWord, "[Word] export");
+    actions.saveBundle = start(&NotesEditorExports::saveBundle, "[Bundle] save");
+    actions.exportBundle = start(&NotesEditorExports::exportBundle, "[Bundle] export");
     return openExportSheet(m_screen, exportSheetEntries(*l10n(m_screen), actions));
 }
 
@@ -238,12 +243,101 @@ QCoro::Task<> NotesEditorExports::sharePdf()
         showText(QStringLiteral("PDF share failed: ") + error, true);
         co_return;
     }
+    showSavedCopy(path, folder);
+}
+
+void NotesEditorExports::showSavedCopy(const QString& path, const QString& folder)
+{
     if (!m_screen || !m_screen->isVisible())
-        co_return;
+        return;
     if (SnackBarHost* host = SnackBarHost::of(m_screen))
         host->showMessage(SnackBarMessage{.text = QStringLiteral("Saved to ") + path,
                                           .actionLabel = QStringLiteral("Open folder")},
                           [open = m_hooks.openUrl, folder] { open(QUrl::fromLocalFile(folder)); });
+}
+
+exporting::DocumentBundleService::AssetReader NotesEditorExports::assetReader() const
+{
+    const exporting::PdfRasterSources sources =
+        m_sources ? m_sources() : exporting::PdfRasterSources{};
+    if (sources.imageStore)
+        return exporting::DocumentBundleService::imageStoreReader(*sources.imageStore);
+    return [](const QString&) { return std::optional<QByteArray>(); };
+}
+
+QCoro::Task<> NotesEditorExports::exportWord()
+{
+    QByteArray bytes;
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        bytes = exporting::WordExportService::buildDocument(
+            m_state.pages(), m_state.docTitle(),
+            m_sources ? m_sources() : exporting::PdfRasterSources{});
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logTagged(u"Word", QStringLiteral("export error: ") + error);
+        showText(QStringLiteral("Word export failed: ") + error, true);
+        co_return;
+    }
+    auto saving = saveExport(bytes, suggestedFileName(m_state.docTitle(), QStringLiteral("docx")),
+                             QStringLiteral("docx"));
+    co_await saving;
+}
+
+QCoro::Task<> NotesEditorExports::saveBundle()
+{
+    const QPointer<NotesEditorExports> self(this);
+    if (m_state.openDocumentId()) {
+        auto saving = m_state.saveNow();
+        co_await saving;
+        if (!self)
+            co_return;
+    }
+    QByteArray bytes;
+    try {
+        bytes = exporting::DocumentBundleService::buildBundle(
+            m_state.pages(), m_state.docTitle(), assetReader(), Timestamp::systemNow());
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        logTagged(u"Bundle", QStringLiteral("save error: ") + error);
+        showText(QStringLiteral("Save failed: ") + error, true);
+        co_return;
+    }
+    const QString extension =
+        exporting::DocumentBundleService::kExtension.mid(1); // without its dot
+    auto asking = saveExport(bytes, suggestedFileName(m_state.docTitle(), extension), extension);
+    co_await asking;
+}
+
+QCoro::Task<> NotesEditorExports::exportBundle()
+{
+    const QPointer<NotesEditorExports> self(this);
+    if (m_state.openDocumentId()) {
+        auto saving = m_state.saveNow();
+        co_await saving;
+        if (!self)
+            co_return;
+    }
+    const QString folder = m_hooks.downloadsFolder();
+    QString path;
+    QString error;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        error = QStringLiteral("Cannot create folder ") + folder;
+    } else {
+        try {
+            path = exporting::DocumentBundleService::exportToFile(
+                m_state.pages(), m_state.docTitle(), assetReader(), Timestamp::systemNow(), folder);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error.isEmpty()) {
+        logTagged(u"Bundle", QStringLiteral("export error: ") + error);
+        showText(QStringLiteral("Export failed: ") + error, true);
+        co_return;
+    }
+    showSavedCopy(path, folder);
 }
 
 QString NotesEditorExports::suggestedFileName(const QString& title, const QString& extension)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/pdf_export.h"
 
 class QPrinter;
@@ -58,6 +59,11 @@ public:
     QCoro::Task<> printPdf();
     QCoro::Task<> sharePdf();
     QCoro::Task<> exportMarkdown();
+    QCoro::Task<> exportWord();
+    // The note bundle: saved where the user chooses, or (no share sheet here) put in the
+    // Downloads folder. The open document is saved first, so the file equals what is stored.
+    QCoro::Task<> saveBundle();
+    QCoro::Task<> exportBundle();
     // Asks where, adds the extension when the name lacks it, writes all or nothing and says
     // where; reports its own failures.
     QCoro::Task<> saveExport(QByteArray bytes, QString suggestedName, QString extension);
@@ -71,6 +77,8 @@ public:
 private:
     exporting::PdfExportResult build();
     void showText(const QString& text, bool error);
+    void showSavedCopy(const QString& path, const QString& folder);
+    exporting::DocumentBundleService::AssetReader assetReader() const;
 
     NotesEditorState& m_state;
     QPointer<QWidget> m_screen;

@@ -298,6 +298,9 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
         {1, [&] { return QFile::exists(printedPath); }},
         {2, [&] { return !filesIn(downloads).isEmpty(); }},
         {3, [&] { return QFile::exists(out + QStringLiteral("/notes.md")); }},
+        {4, [&] { return QFile::exists(out + QStringLiteral("/notes.docx")); }},
+        {5, [&] { return QFile::exists(out + QStringLiteral("/notes.vidazurero")); }},
+        {6, [&] { return filesIn(downloads).filter(QStringLiteral(".vidazurero")).size() == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -311,10 +314,13 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
             sheet->findChildren<QPushButton*>(QStringLiteral("exportSheetRow"));
         for (const QPushButton* row : rows)
             titles << row->accessibleName();
-        EXPECT_EQ(titles, (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Print PDF"),
-                                       QStringLiteral("Share as PDF"),
-                                       QStringLiteral("Export as Markdown")}));
-        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(
+            titles,
+            (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Print PDF"),
+                         QStringLiteral("Share as PDF"), QStringLiteral("Export as Markdown"),
+                         QStringLiteral("Export as Word"), QStringLiteral("Save Mirel' Notes file"),
+                         QStringLiteral("Share as Mirel' Notes file")}));
+        ASSERT_EQ(rows.size(), 7);
         rows[c.row]->click();
         EXPECT_TRUE(runUntil(c.started));
         // Closed before its action ran.

@@ -74,6 +74,17 @@ QList<ExportSheetEntry> exportSheetEntries(const AppLocalizations& texts,
     if (actions.exportMarkdown)
         entries.append({QStringLiteral("description"), texts.exportAsMarkdown(),
                         QStringLiteral(".md — keeps math as $…$ / $$…$$"), actions.exportMarkdown});
+    if (actions.exportWord)
+        entries.append({QStringLiteral("article"), QStringLiteral("Export as Word"),
+                        QStringLiteral(".docx — math embedded as images"), actions.exportWord});
+    if (actions.saveBundle)
+        entries.append({QStringLiteral("save"), QStringLiteral("Save Mirel' Notes file"),
+                        QStringLiteral(".vidazurero — add it directly to Files or Finder"),
+                        actions.saveBundle});
+    if (actions.exportBundle)
+        entries.append({QStringLiteral("share"), QStringLiteral("Share as Mirel' Notes file"),
+                        QStringLiteral(".vidazurero — keeps everything editable"),
+                        actions.exportBundle});
     return entries;
 }
 

@@ -26,6 +26,9 @@ struct ExportSheetActions {
     std::function<void()> printPdf;
     std::function<void()> sharePdf;
     std::function<void()> exportMarkdown;
+    std::function<void()> exportWord;
+    std::function<void()> saveBundle;
+    std::function<void()> exportBundle;
 };
 
 // The sheet's entries top to bottom; an entry whose action is missing is left out.
