@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -24,6 +27,7 @@
 #include "src/features/notes/export/markdown_export.h"
 #include "src/features/notes/export/pdf_print.h"
 #include "src/features/notes/export/word_export.h"
+#include "src/features/notes/import/pdf_import.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -55,6 +59,30 @@ QCoro::Task<std::optional<QString>> runExportSaveDialog(QPointer<QWidget> anchor
         co_return std::nullopt;
     co_return chosen.first();
 }
+
+QCoro::Task<std::optional<QString>> runImportOpenDialog(QPointer<QWidget> anchor)
+{
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto* dialog = new QFileDialog(anchor ? anchor->window() : nullptr,
+                                   QStringLiteral("Import document"), start);
+    dialog->setObjectName(QStringLiteral("importOpenDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    const QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    if (!guard)
+        co_return std::nullopt;
+    const QStringList chosen = guard->selectedFiles();
+    guard->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+// Files past this are not read into memory for an import.
+constexpr qint64 kMaxImportBytes = qint64(512) * 1024 * 1024;
 
 QCoro::Task<bool> runExportPrintDialog(QPointer<QWidget> anchor, QPrinter& printer)
 {
@@ -91,6 +119,17 @@ NotesEditorExports::NotesEditorExports(NotesEditorState& state, QWidget* screen,
         m_hooks.downloadsFolder = &NotesEditorExports::defaultDownloadsFolder;
     if (!m_hooks.openUrl)
         m_hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!m_hooks.chooseImportPath)
+        m_hooks.chooseImportPath = [this] { return runImportOpenDialog(m_screen); };
+    if (m_hooks.importers.isEmpty()) {
+        NotesEditorState* state = &m_state;
+        m_hooks.importers.append(
+            {QStringLiteral(".pdf"),
+             [state](QByteArray bytes, QString name) {
+                 return importing::importPdfFromBytes(state->library(), state->folderId(),
+                                                      std::move(bytes), std::move(name));
+             }});
+    }
 }
 
 NotesEditorExports::~NotesEditorExports() = default;
@@ -338,6 +377,55 @@ QCoro::Task<> NotesEditorExports::exportBundle()
         co_return;
     }
     showSavedCopy(path, folder);
+}
+
+QCoro::Task<> NotesEditorExports::importDocument()
+{
+    const QPointer<NotesEditorExports> self(this);
+    auto choosing = m_hooks.chooseImportPath();
+    const std::optional<QString> path = co_await choosing;
+    if (!self || !path || path->isEmpty())
+        co_return;
+    const QString fileName = QFileInfo(*path).fileName();
+    const QString fallback = exporting::stripExtension(fileName);
+    QFile file(*path);
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportBytes) {
+        logTagged(u"Import", QStringLiteral("could not read file: ") +
+                                 (file.error() != QFile::NoError ? file.errorString()
+                                                                 : QStringLiteral("too large")));
+    } else {
+        bytes = file.readAll();
+    }
+    if (bytes.isEmpty()) {
+        showText(QStringLiteral("Could not read that file."), true);
+        co_return;
+    }
+    const QString lower = fileName.toLower();
+    const auto found =
+        std::find_if(m_hooks.importers.cbegin(), m_hooks.importers.cend(),
+                     [&](const auto& entry) { return lower.endsWith(entry.first); });
+    if (found == m_hooks.importers.cend()) {
+        showText(QStringLiteral("Unsupported file. Choose a .vidazurero, .docx, .pdf or .pages "
+                                "file."),
+                 true);
+        co_return;
+    }
+    showText(QStringLiteral("Importing…"), false);
+    auto importing = found->second(std::move(bytes), fallback);
+    const std::optional<DocumentMeta> meta = co_await std::move(importing);
+    if (!self)
+        co_return;
+    if (!meta) {
+        showText(QStringLiteral("Could not import that file."), true);
+        co_return;
+    }
+    // Opening it saves the open document first.
+    auto opening = m_state.switchDocument(meta->id);
+    co_await opening;
+    if (!self)
+        co_return;
+    showText(QStringLiteral("Imported “") + meta->name + QStringLiteral("”."), false);
 }
 
 QString NotesEditorExports::suggestedFileName(const QString& title, const QString& extension)

@@ -13,6 +13,7 @@
 
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/pdf_export.h"
+#include "src/features/notes/library/document_meta.h"
 
 class QPrinter;
 class QUrl;
@@ -42,6 +43,13 @@ struct EditorExportHooks {
     // Where shared copies go.
     std::function<QString()> downloadsFolder;
     std::function<bool(const QUrl& url)> openUrl;
+    // The open dialog of the import: the chosen file, none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>()> chooseImportPath;
+    // Importers by lower-cased file ending (".docx", ".pdf", ...): the bytes and the fallback
+    // name give the new document, none when it cannot be imported.
+    using Importer = std::function<QCoro::Task<std::optional<DocumentMeta>>(QByteArray bytes,
+                                                                              QString name)>;
+    QList<std::pair<QString, Importer>> importers;
 };
 
 // The export sheet and the actions behind it, for one editor screen. Messages go to the
@@ -64,6 +72,8 @@ public:
     // Downloads folder. The open document is saved first, so the file equals what is stored.
     QCoro::Task<> saveBundle();
     QCoro::Task<> exportBundle();
+    // Picks a file, imports it as a new document of the current folder and opens it.
+    QCoro::Task<> importDocument();
     // Asks where, adds the extension when the name lacks it, writes all or nothing and says
     // where; reports its own failures.
     QCoro::Task<> saveExport(QByteArray bytes, QString suggestedName, QString extension);

@@ -39,6 +39,8 @@
 #include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
+#include "src/features/notes/import/docx_import_service.h"
+#include "src/features/notes/import/pdf_import.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
@@ -139,7 +141,24 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
         this);
     m_gallery->hide();
     column->addWidget(m_gallery, 1);
-    m_exports = new NotesEditorExports(*m_state, this, m_options.exports, [this] {
+    EditorExportHooks exportHooks = m_options.exports;
+    if (exportHooks.importers.isEmpty() && m_options.imageStore) {
+        // Word files bring pictures: they go into this window's image store.
+        exportHooks.importers.append(
+            {QStringLiteral(".docx"),
+             [state = m_state, images = m_options.imageStore](
+                 QByteArray bytes, QString name) -> QCoro::Task<std::optional<DocumentMeta>> {
+                 importing::DocxImportService service(state->library(), *images, state->clock());
+                 auto importing = service.importFromBytes(std::move(bytes), std::move(name));
+                 co_return co_await std::move(importing);
+             }});
+        exportHooks.importers.append(
+            {QStringLiteral(".pdf"), [state = m_state](QByteArray bytes, QString name) {
+                 return importing::importPdfFromBytes(state->library(), state->folderId(),
+                                                      std::move(bytes), std::move(name));
+             }});
+    }
+    m_exports = new NotesEditorExports(*m_state, this, std::move(exportHooks), [this] {
         exporting::PdfRasterSources sources;
         sources.imageStore = m_options.imageStore;
         // An export before any page was shown still typesets its formulas.

@@ -149,6 +149,7 @@ public:
     int generation() const { return m_generation; }
     bool isLoaded() const { return m_loaded; }
     Clock& clock() const { return m_clock; }
+    DocumentLibrary& library() const { return m_library; }
     bool isReadOnly() const { return !m_loaded || m_disposed; }
     bool isSaving() const { return m_saving; }
     bool isRestoring() const { return m_restoring; }
