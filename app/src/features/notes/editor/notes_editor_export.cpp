@@ -3,9 +3,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <algorithm>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -13,6 +12,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <qcoro/qcorosignal.h>
@@ -123,12 +123,11 @@ NotesEditorExports::NotesEditorExports(NotesEditorState& state, QWidget* screen,
         m_hooks.chooseImportPath = [this] { return runImportOpenDialog(m_screen); };
     if (m_hooks.importers.isEmpty()) {
         NotesEditorState* state = &m_state;
-        m_hooks.importers.append(
-            {QStringLiteral(".pdf"),
-             [state](QByteArray bytes, QString name) {
-                 return importing::importPdfFromBytes(state->library(), state->folderId(),
-                                                      std::move(bytes), std::move(name));
-             }});
+        m_hooks.importers.append({QStringLiteral(".pdf"), [state](QByteArray bytes, QString name) {
+                                      return importing::importPdfFromBytes(
+                                          state->library(), state->folderId(), std::move(bytes),
+                                          std::move(name));
+                                  }});
     }
 }
 
@@ -402,9 +401,8 @@ QCoro::Task<> NotesEditorExports::importDocument()
         co_return;
     }
     const QString lower = fileName.toLower();
-    const auto found =
-        std::find_if(m_hooks.importers.cbegin(), m_hooks.importers.cend(),
-                     [&](const auto& entry) { return lower.endsWith(entry.first); });
+    const auto found = std::find_if(m_hooks.importers.cbegin(), m_hooks.importers.cend(),
+                                    [&](const auto& entry) { return lower.endsWith(entry.first); });
     if (found == m_hooks.importers.cend()) {
         showText(QStringLiteral("Unsupported file. Choose a .vidazurero, .docx, .pdf or .pages "
                                 "file."),

@@ -107,6 +107,7 @@ protected:
                 return answerPrint(print);
             };
         options.exports.downloadsFolder = [this] { return downloads; };
+        options.exports.chooseImportPath = [this] { return answerPath(importPath); };
         options.exports.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -143,6 +144,7 @@ protected:
 
     PdfExportResult result{.bytes = QByteArrayLiteral("%PDF-1.4 fake"), .error = {}};
     std::optional<QString> chosen;
+    std::optional<QString> importPath;
     bool realSaveDialog = false;
     bool realPrintDialog = false;
     bool print = true;
@@ -281,6 +283,63 @@ TEST_F(EditorExportTest, PrintNamesTheJobProposesA4AndDrawsThePdfOnlyWhenAsked)
     result.bytes = QByteArrayLiteral("not a pdf");
     run(page->exports().printPdf());
     EXPECT_TRUE(snack().startsWith(QStringLiteral("PDF print failed: "))) << snack().toStdString();
+}
+
+TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherwise)
+{
+    open(QStringLiteral("Biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(out + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(300, 300), QStringLiteral("Mitosis has four phases."));
+    }
+    struct Case {
+        const char* name;
+        std::optional<QString> path;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", std::nullopt, QString()},
+        {"missing file", out + QStringLiteral("/gone.pdf"), "Could not read that file."},
+        {"other ending", write("notes.txt", "text"),
+         "Unsupported file. Choose a .vidazurero, .docx, .pdf or .pages file."},
+        {"not really a PDF", write("broken.pdf", "%PDF-1.4 broken"), "Could not import that file."},
+        {"a PDF", write("Lecture 3.PDF", pdf.data()), "Imported “Lecture 3”."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        importPath = c.path;
+        bool finished = false;
+        const auto body = [&]() -> QCoro::Task<> {
+            auto importing = page->exports().importDocument();
+            co_await importing;
+            finished = true;
+        };
+        auto running = body();
+        ASSERT_TRUE(runUntil([&] { return finished; }));
+        // The last of what was said ("Importing…" may come first).
+        QString last;
+        while (!snack().isEmpty()) {
+            last = snack();
+            snacks->dismissCurrent();
+        }
+        EXPECT_EQ(last, c.expected);
+    }
+    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Lecture 3"));
+    const DocumentPages& opened = page->state().pages();
+    ASSERT_FALSE(opened.empty());
+    ASSERT_FALSE(opened[0].nodes.empty());
+    EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
+              QStringLiteral("Mitosis has four phases."));
 }
 
 TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction)

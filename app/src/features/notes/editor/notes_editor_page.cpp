@@ -40,6 +40,7 @@
 #include "src/core/async.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
 #include "src/features/notes/import/docx_import_service.h"
+#include "src/features/notes/import/pages_import.h"
 #include "src/features/notes/import/pdf_import.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
@@ -149,6 +150,14 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
              [state = m_state, images = m_options.imageStore](
                  QByteArray bytes, QString name) -> QCoro::Task<std::optional<DocumentMeta>> {
                  importing::DocxImportService service(state->library(), *images, state->clock());
+                 auto importing = service.importFromBytes(std::move(bytes), std::move(name));
+                 co_return co_await std::move(importing);
+             }});
+        exportHooks.importers.append(
+            {QStringLiteral(".pages"),
+             [state = m_state, images = m_options.imageStore](
+                 QByteArray bytes, QString name) -> QCoro::Task<std::optional<DocumentMeta>> {
+                 importing::PagesImportService service(state->library(), *images, state->clock());
                  auto importing = service.importFromBytes(std::move(bytes), std::move(name));
                  co_return co_await std::move(importing);
              }});
