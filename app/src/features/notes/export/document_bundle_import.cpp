@@ -257,12 +257,13 @@ DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
             // asset thousands of times must not fill the disk.
             QHash<QString, std::optional<QString>> restored;
             ImageStore& store = *images;
+            // Counted, not logged one by one: a crafted bundle may name millions.
+            qint64 dropped = 0;
             bundleRewriteDocument(document, [&](const QString& path) -> std::optional<QString> {
                 if (bundleIsRemote(path))
                     return path;
                 if (!path.startsWith(kAssetsFolder)) {
-                    bundleImportLog(QStringLiteral("dropped a path outside the bundle: ") +
-                                    path.left(200));
+                    ++dropped;
                     return std::nullopt;
                 }
                 if (const auto known = restored.constFind(path); known != restored.cend())
@@ -276,6 +277,8 @@ DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
                 restored.insert(path, copy);
                 return copy;
             });
+            if (dropped > 0)
+                bundleImportLog(QStringLiteral("dropped %1 paths outside the bundle").arg(dropped));
             pages = PersistenceService::decode(QByteArray::fromStdString(dumpJson(document)));
         }
         if (!pages || pages->empty()) {
@@ -316,10 +319,11 @@ DocumentBundleService::decodeForPreview(const QByteArray& bytes, ZipLimits limit
         if (!bundleFind(archive, kDocumentEntry))
             return std::nullopt;
         Json document = parseJson(archive.read(kDocumentEntry));
-        // The preview resolves archive names itself; any other path would be read from this
-        // machine.
-        bundleRewriteDocument(document, [](const QString& path) -> std::optional<QString> {
-            if (bundleIsRemote(path) || path.startsWith(kAssetsFolder))
+        // The preview resolves archive names through `assetBytes`; any other path would be
+        // read from this machine.
+        bundleRewriteDocument(document, [&archive](const QString& path) -> std::optional<QString> {
+            const bool packed = path.startsWith(kAssetsFolder) && bundleFind(archive, path);
+            if (bundleIsRemote(path) || packed)
                 return path;
             return std::nullopt;
         });

@@ -61,7 +61,8 @@ QCoro::Task<BundleImportResult> importWithRefusal(QPointer<DocumentLibrary> libr
                                                   QString fallbackName,
                                                   ZipLimits limits = bundleZipLimits());
 
-// Stores nothing. None when the bundle has no "document.json" or no pages, or cannot be read
+// Stores nothing. Paths other than web addresses and archive names of its own "assets/"
+// entries are dropped. None when the bundle has no "document.json" or no pages, or cannot be read
 // (logged as "[Bundle] preview decode error: ...").
 std::optional<DocumentBundlePreview> decodeForPreview(const QByteArray& bytes,
                                                       ZipLimits limits = bundleZipLimits());

@@ -259,13 +259,13 @@ TEST_F(BundleImportTest, PathsOfTheSendersMachineAreNeverReadOrKept)
     ASSERT_EQ(restored.size(), 1);
     EXPECT_EQ(fileBytes(images.assetsDir() + '/' + restored[0]), "OK");
 
-    // The preview drops the same paths: it never points a view at a file of this machine.
+    // The preview drops the same paths and keeps archive names only for entries it hands
+    // along: it never points a view at a file of this machine.
     const auto preview = DocumentBundleService::decodeForPreview(bundle);
     ASSERT_TRUE(preview.has_value());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const QStringList shown = preview->pages[0].nodes[2 * i].image()->imagePaths;
-        const bool shownAsIs = cases[i].kept || cases[i].path.startsWith("assets/");
-        EXPECT_EQ(shown, shownAsIs ? QStringList{cases[i].path} : QStringList{})
+        EXPECT_EQ(shown, cases[i].kept ? QStringList{cases[i].path} : QStringList{})
             << cases[i].path.toStdString();
     }
 }
