@@ -1,6 +1,7 @@
 #include "src/core/zip_archive.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace tavora {
@@ -53,6 +54,35 @@ QStringList ZipArchive::names() const
 bool ZipArchive::contains(const QString& name) const
 {
     return zip_name_locate(m_archive, name.toUtf8().constData(), 0) >= 0;
+}
+
+bool ZipArchive::isLink(const QString& name) const
+{
+    const zip_int64_t index = zip_name_locate(m_archive, name.toUtf8().constData(), 0);
+    if (index < 0)
+        return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(m_archive, zip_uint64_t(index), 0, &system, &attributes) !=
+        0)
+        return false;
+    // Only Unix archivers keep a file type in the high half of the attributes.
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+bool ZipArchive::leavesFolder(const QString& name)
+{
+    if (name.startsWith(u'/') || name.startsWith(u'\\'))
+        return true;
+    if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter())
+        return true;
+    QString slashed = name;
+    slashed.replace(u'\\', u'/');
+    for (QStringView segment : QStringView(slashed).tokenize(u'/')) {
+        if (segment == u"..")
+            return true;
+    }
+    return false;
 }
 
 template <typename Sink>

@@ -41,6 +41,11 @@ public:
 
     QStringList names() const;
     bool contains(const QString& name) const;
+    // An entry stored as a symbolic link (Unix attributes); false for a missing one.
+    bool isLink(const QString& name) const;
+    // A name that would reach outside the folder it is unpacked into: absolute, with a drive,
+    // or with a ".." segment ("/" and "\\" both separate).
+    static bool leavesFolder(const QString& name);
     // Throw ZipError when the entry is missing, damaged, or would overrun the budget.
     QByteArray read(const QString& name);
     void extractTo(const QString& name, const QString& filePath);

@@ -40,5 +40,29 @@ TEST(ZipWriter, WhatItWritesReadsBackEntryForEntry)
     EXPECT_EQ(archive.read(QStringLiteral("Größe/ünï.txt")), "utf8");
 }
 
+TEST(ZipArchive, NamesThatReachOutsideTheArchive)
+{
+    struct Case {
+        const char* name;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"assets/0_a.png", false},
+        {"a..b/c..", false},
+        {"assets/..hidden", false},
+        {"..", true},
+        {"../x", true},
+        {"a/../b", true},
+        {"a/b/..", true},
+        {"/etc/passwd", true},
+        {"\\server\\x", true},
+        {"C:/x", true},
+        {"c:x", true},
+        {"a\\..\\b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZipArchive::leavesFolder(QString::fromUtf8(c.name)), c.leaves) << c.name;
+}
+
 } // namespace
 } // namespace tavora
