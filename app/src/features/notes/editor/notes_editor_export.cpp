@@ -152,6 +152,7 @@ Sheet* NotesEditorExports::showExportSheet()
     actions.exportWord = start(&NotesEditorExports::exportWord, "[Word] export");
     actions.saveBundle = start(&NotesEditorExports::saveBundle, "[Bundle] save");
     actions.exportBundle = start(&NotesEditorExports::exportBundle, "[Bundle] export");
+    actions.importDocument = start(&NotesEditorExports::importDocument, "[Import]");
     return openExportSheet(m_screen, exportSheetEntries(*l10n(m_screen), actions));
 }
 

@@ -107,7 +107,10 @@ protected:
                 return answerPrint(print);
             };
         options.exports.downloadsFolder = [this] { return downloads; };
-        options.exports.chooseImportPath = [this] { return answerPath(importPath); };
+        options.exports.chooseImportPath = [this] {
+            ++importAsks;
+            return answerPath(importPath);
+        };
         options.exports.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -145,6 +148,7 @@ protected:
     PdfExportResult result{.bytes = QByteArrayLiteral("%PDF-1.4 fake"), .error = {}};
     std::optional<QString> chosen;
     std::optional<QString> importPath;
+    int importAsks = 0;
     bool realSaveDialog = false;
     bool realPrintDialog = false;
     bool print = true;
@@ -360,6 +364,7 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
         {4, [&] { return QFile::exists(out + QStringLiteral("/notes.docx")); }},
         {5, [&] { return QFile::exists(out + QStringLiteral("/notes.vidazurero")); }},
         {6, [&] { return filesIn(downloads).filter(QStringLiteral(".vidazurero")).size() == 1; }},
+        {7, [&] { return importAsks == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -378,8 +383,9 @@ TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction
             (QStringList{QStringLiteral("Export as PDF"), QStringLiteral("Print PDF"),
                          QStringLiteral("Share as PDF"), QStringLiteral("Export as Markdown"),
                          QStringLiteral("Export as Word"), QStringLiteral("Save Mirel' Notes file"),
-                         QStringLiteral("Share as Mirel' Notes file")}));
-        ASSERT_EQ(rows.size(), 7);
+                         QStringLiteral("Share as Mirel' Notes file"),
+                         QStringLiteral("Import document…")}));
+        ASSERT_EQ(rows.size(), 8);
         rows[c.row]->click();
         EXPECT_TRUE(runUntil(c.started));
         // Closed before its action ran.

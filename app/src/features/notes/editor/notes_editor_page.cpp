@@ -39,6 +39,7 @@
 #include "panels/symbol_palette.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
+#include "src/features/notes/export/document_bundle_import.h"
 #include "src/features/notes/import/docx_import_service.h"
 #include "src/features/notes/import/pages_import.h"
 #include "src/features/notes/import/pdf_import.h"
@@ -152,6 +153,12 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
                  importing::DocxImportService service(state->library(), *images, state->clock());
                  auto importing = service.importFromBytes(std::move(bytes), std::move(name));
                  co_return co_await std::move(importing);
+             }});
+        exportHooks.importers.append(
+            {QStringLiteral(".vidazurero"),
+             [state = m_state, images = m_options.imageStore](QByteArray bytes, QString name) {
+                 return exporting::DocumentBundleService::importFromBytes(
+                     &state->library(), images, std::move(bytes), std::move(name));
              }});
         exportHooks.importers.append(
             {QStringLiteral(".pages"),

@@ -1,5 +1,6 @@
 #include "export_sheet.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -85,6 +86,10 @@ QList<ExportSheetEntry> exportSheetEntries(const AppLocalizations& texts,
         entries.append({QStringLiteral("share"), QStringLiteral("Share as Mirel' Notes file"),
                         QStringLiteral(".vidazurero — keeps everything editable"),
                         actions.exportBundle});
+    if (actions.importDocument)
+        entries.append({QStringLiteral("upload_file"), QStringLiteral("Import document…"),
+                        QStringLiteral("Open .vidazurero, Word, PDF or Pages files"),
+                        actions.importDocument, true});
     return entries;
 }
 
@@ -110,6 +115,13 @@ Sheet* openExportSheet(QWidget* anchor, QList<ExportSheetEntry> entries)
     auto* sheet = new Sheet(anchor, panel);
     sheet->setObjectName(QStringLiteral("exportSheetOverlay"));
     for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].dividerAbove && i > 0) {
+            auto* line = new QFrame(list);
+            line->setObjectName(QStringLiteral("exportSheetDivider"));
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            rows->addWidget(line);
+        }
         QPushButton* row = exportSheetRow(entries[i], list);
         QObject::connect(row, &QPushButton::clicked, sheet, [sheet, i] { sheet->done(i); });
         rows->addWidget(row);

@@ -18,6 +18,7 @@ struct ExportSheetEntry {
     QString title;
     QString subtitle; // empty: none
     std::function<void()> action;
+    bool dividerAbove = false;
 };
 
 // What the export sheet's entries start.
@@ -29,6 +30,7 @@ struct ExportSheetActions {
     std::function<void()> exportWord;
     std::function<void()> saveBundle;
     std::function<void()> exportBundle;
+    std::function<void()> importDocument; // below a divider
 };
 
 // The sheet's entries top to bottom; an entry whose action is missing is left out.
