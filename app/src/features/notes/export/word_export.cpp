@@ -1,6 +1,9 @@
 #include "word_export.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -18,6 +21,9 @@
 namespace tavora::notes::exporting {
 
 namespace {
+
+// Pictures decoded for re-encoding are bounded; a header may claim any size.
+constexpr qint64 kMaxDecodedPixels = 40'000'000;
 
 const QString kContentTypes = QStringLiteral(
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Default Extension="jpeg" ContentType="image/jpeg"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)");
@@ -344,9 +350,25 @@ private:
     std::optional<int> addImage(const QByteArray& bytes)
     {
         const std::optional<WordImageInfo> info = wordImageInfo(bytes);
-        if (!info)
+        if (info)
+            return addMedia(bytes, info->ext, info->width, info->height);
+        // GIF, WebP, BMP and the like: Word files carry PNG here, so decode and re-encode.
+        QImageReader reader;
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        reader.setDevice(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxDecodedPixels)
             return std::nullopt;
-        return addMedia(bytes, info->ext, info->width, info->height);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        if (!image.save(&out, "PNG"))
+            return std::nullopt;
+        return addPng(png);
     }
 
     int addMedia(const QByteArray& bytes, const QString& ext, qint64 width, qint64 height)

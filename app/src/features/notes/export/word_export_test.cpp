@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -499,6 +500,30 @@ TEST_F(WordExportTest, PicturesTakeTheirSizeFromThePixelsOrTheLineHeight)
         const QString xml = documentXml(
             WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
         EXPECT_TRUE(xml.contains(c.extent)) << c.pixels.width() << " " << xml.toStdString();
+    }
+
+    // A BMP (Qt writes no GIF; both decode the same way) is carried as PNG at its own size;
+    // bytes that are no picture stay a placeholder.
+    {
+        QImage gif(300, 150, QImage::Format_RGB32);
+        gif.fill(Qt::red);
+        QByteArray gifBytes;
+        QBuffer buffer(&gifBytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(gif.save(&buffer, "BMP"));
+        std::vector<BlockNode> nodes;
+        nodes.push_back(
+            blockOf(std::make_unique<ImageContent>("g", write(QStringLiteral("a.bmp"), gifBytes))));
+        nodes.push_back(blockOf(
+            std::make_unique<ImageContent>("n", write(QStringLiteral("b.gif"), "not a picture"))));
+        const OpenedPackage package = openPackage(
+            WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
+        const QStringList media = package.names.filter(QStringLiteral("word/media/"));
+        ASSERT_EQ(media.size(), 1);
+        EXPECT_TRUE(media[0].endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(QImage::fromData(package.parts.value(media[0])).size(), QSize(300, 150));
+        EXPECT_TRUE(QString::fromUtf8(package.parts.value("word/document.xml"))
+                        .contains(QStringLiteral("[Image]")));
     }
 
     // A mind map is drawn at 760 x 460 logical pixels, then fitted to 6 inches.

@@ -79,7 +79,7 @@ QList<ExportSheetEntry> exportSheetEntries(const AppLocalizations& texts,
         entries.append({QStringLiteral("article"), QStringLiteral("Export as Word"),
                         QStringLiteral(".docx — math embedded as images"), actions.exportWord});
     if (actions.saveBundle)
-        entries.append({QStringLiteral("save"), QStringLiteral("Save Mirel' Notes file"),
+        entries.append({QStringLiteral("download"), QStringLiteral("Save Mirel' Notes file"),
                         QStringLiteral(".vidazurero — add it directly to Files or Finder"),
                         actions.saveBundle});
     if (actions.exportBundle)
