@@ -324,15 +324,21 @@ QCoro::Task<> NotesEditorExports::exportWord()
     co_await saving;
 }
 
-QCoro::Task<> NotesEditorExports::saveBundle()
+QCoro::Task<bool> NotesEditorExports::saveOpenDocument()
 {
     const QPointer<NotesEditorExports> self(this);
     if (m_state.openDocumentId()) {
         auto saving = m_state.saveNow();
         co_await saving;
-        if (!self)
-            co_return;
     }
+    co_return bool(self);
+}
+
+QCoro::Task<> NotesEditorExports::saveBundle()
+{
+    auto saving = saveOpenDocument();
+    if (!co_await saving)
+        co_return;
     QByteArray bytes;
     try {
         bytes = exporting::DocumentBundleService::buildBundle(
@@ -351,13 +357,9 @@ QCoro::Task<> NotesEditorExports::saveBundle()
 
 QCoro::Task<> NotesEditorExports::exportBundle()
 {
-    const QPointer<NotesEditorExports> self(this);
-    if (m_state.openDocumentId()) {
-        auto saving = m_state.saveNow();
-        co_await saving;
-        if (!self)
-            co_return;
-    }
+    auto saving = saveOpenDocument();
+    if (!co_await saving)
+        co_return;
     const QString folder = m_hooks.downloadsFolder();
     QString path;
     QString error;

@@ -88,6 +88,9 @@ private:
     exporting::PdfExportResult build();
     void showText(const QString& text, bool error);
     void showSavedCopy(const QString& path, const QString& folder);
+    // The open document stored as it is, so that a bundle equals it; false when this object
+    // went away meanwhile.
+    QCoro::Task<bool> saveOpenDocument();
     exporting::DocumentBundleService::AssetReader assetReader() const;
 
     NotesEditorState& m_state;
