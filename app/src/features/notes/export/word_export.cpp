@@ -453,11 +453,14 @@ private:
         for (const DocumentPageData& page : pages)
             for (const BlockNode& node : page.nodes) {
                 const auto* text = dynamic_cast<const TextContent*>(node.content.get());
-                if (!text || text->headingLevel <= 0 || text->isReminder || text->linkPageId)
+                if (!text || text->isReminder || text->linkPageId)
                     continue;
-                const QString heading = text->paragraphNode().text.text().trimmed();
-                if (!heading.isEmpty())
-                    out.emplace_back(text->headingLevel, heading);
+                const AttributedText& first = text->paragraphNode().text;
+                const int level =
+                    text->headingLevel > 0 ? text->headingLevel : wholeParagraphHeading(first);
+                const QString heading = first.text().trimmed();
+                if (level > 0 && !heading.isEmpty())
+                    out.emplace_back(level, heading);
             }
         return out;
     }
@@ -657,6 +660,7 @@ private:
         style.italic = block.blockType == TextBlockType::quote;
         style.mono = block.blockType == TextBlockType::code;
         std::optional<double> attributedSize;
+        int runHeading = 0;
         for (const Attribution& a : set) {
             if (const auto* named = std::get_if<NamedAttribution>(&a)) {
                 style.bold = style.bold || named->name == kBold;
@@ -670,6 +674,8 @@ private:
             } else if (const auto* size = std::get_if<FontSizeAttribution>(&a)) {
                 if (std::isfinite(size->value))
                     attributedSize = size->value;
+            } else if (const auto* heading = std::get_if<HeadingAttribution>(&a)) {
+                runHeading = heading->value;
             }
         }
         if (block.headingLevel == 1)
@@ -678,6 +684,15 @@ private:
             style.sizePt = 16;
         else
             style.sizePt = attributedSize;
+        // Headings set inside a paragraph look as the editor shows them: level 1 at 20 points
+        // bold, level 2 at 16 points underlined; a size of the run's own stays.
+        if (block.headingLevel <= 0 && runHeading == 1) {
+            style.bold = true;
+            style.sizePt = attributedSize.value_or(20);
+        } else if (block.headingLevel <= 0 && runHeading == 2) {
+            style.underline = true;
+            style.sizePt = attributedSize.value_or(16);
+        }
         return textRun(text, style);
     }
 

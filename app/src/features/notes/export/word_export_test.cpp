@@ -470,6 +470,28 @@ TEST_F(WordExportTest, ContentsListNamesPlainHeadingsOnlyFromTwoOn)
                 R"(<w:p><w:pPr><w:ind w:left="720"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space="preserve">B</w:t>)")));
 }
 
+TEST_F(WordExportTest, HeadingsSetInsideAParagraphLookAsInTheEditorAndAreListed)
+{
+    const auto headed = [](const QString& id, const QString& body, int level) {
+        AttributedText text(body);
+        text.addAttribution(HeadingAttribution{level}, 0, int(body.size()) - 1);
+        return blockOf(std::make_unique<TextContent>(
+            id, std::vector<DocNode>{DocNode::paragraph(id + "p", text)}, TextContent::Style{}));
+    };
+    std::vector<BlockNode> nodes;
+    nodes.push_back(headed("a", QStringLiteral("Cells"), 1));
+    nodes.push_back(headed("b", QStringLiteral("Organelles"), 2));
+    const QString xml = documentXml(
+        WordExportService::buildDocument(onePage(std::move(nodes)), QStringLiteral("Bio")));
+    const QString cells =
+        xml.mid(xml.lastIndexOf(QStringLiteral("<w:p>"), xml.lastIndexOf("Cells")));
+    EXPECT_TRUE(cells.contains(QStringLiteral("<w:b/>"))) << cells.toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral(R"(<w:sz w:val="40"/>)"))) << cells.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<w:sz w:val="32"/>)")));
+    // Two headings: the contents list names both before the body.
+    EXPECT_LT(xml.indexOf(QStringLiteral("Organelles")), xml.lastIndexOf(QStringLiteral("Cells")));
+}
+
 TEST_F(WordExportTest, EmptyDocumentIsAValidPackageWithOnlySectionProperties)
 {
     const OpenedPackage package =
