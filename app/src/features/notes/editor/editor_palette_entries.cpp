@@ -416,11 +416,26 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
     if (screen.sharePdf)
         list.add(QStringLiteral("Share as PDF"), words({"send", "export", "pdf"}),
                  QStringLiteral("share"), kDocumentAccent, screen.sharePdf);
-    // The note bundle's sharing joins here with its feature.
+    if (screen.exportBundle)
+        list.add(QStringLiteral("Share as Mirel' Notes file (.vidazurero)"),
+                 words({"export", "send", "bundle", "native"}), QStringLiteral("share"),
+                 kDocumentAccent, screen.exportBundle);
     if (screen.exportPdf)
         list.add(QStringLiteral("Export to PDF"), words({"print", "save", "document"}),
                  QStringLiteral("picture_as_pdf"), kDocumentAccent, screen.exportPdf);
-    // The Markdown and Word exports and the import join with their features.
+    if (screen.exportMarkdown)
+        list.add(screen.exportMarkdownTitle.isEmpty() ? QStringLiteral("Export as Markdown")
+                                                      : screen.exportMarkdownTitle,
+                 words({"md", "markdown", "export", "save", "latex"}),
+                 QStringLiteral("description"), kDocumentAccent, screen.exportMarkdown);
+    if (screen.exportWord)
+        list.add(QStringLiteral("Export as Word"),
+                 words({"docx", "word", "export", "save", "office"}), QStringLiteral("article"),
+                 kDocumentAccent, screen.exportWord);
+    if (screen.importDocument)
+        list.add(QStringLiteral("Import document (Word, PDF, Pages…)"),
+                 words({"docx", "word", "pdf", "pages", "vidazurero", "open", "import"}),
+                 QStringLiteral("upload_file"), kDocumentAccent, screen.importDocument);
 
     // ---- The App's "open" commands.
     if (screen.navigationCommands)

@@ -34,6 +34,11 @@ struct PaletteScreen {
     std::function<QList<PaletteNavCommand>()> navigationCommands;
     std::function<void()> sharePdf;
     std::function<void()> exportPdf;
+    std::function<void()> exportBundle;
+    std::function<void()> exportMarkdown;
+    QString exportMarkdownTitle; // the window's language; empty: English
+    std::function<void()> exportWord;
+    std::function<void()> importDocument;
 };
 
 // The editor palette's entries in their fixed order; titles follow the state at this moment,

@@ -366,6 +366,26 @@ TEST_F(EditorPaletteEntriesTest, ThePdfEntriesFindByTheirWordsAndRunTheScreensAc
     entry(QStringLiteral("Share as PDF"))->action();
     entry(QStringLiteral("Export to PDF"))->action();
     EXPECT_EQ(ran, (QStringList{QStringLiteral("share"), QStringLiteral("export")}));
+
+    // The other formats: "vidazurero" finds the import by keyword and the bundle by title.
+    screen.exportBundle = [&ran] { ran << QStringLiteral("bundle"); };
+    screen.exportMarkdown = [&ran] { ran << QStringLiteral("markdown"); };
+    screen.exportMarkdownTitle = QStringLiteral("Als Markdown exportieren");
+    screen.exportWord = [&ran] { ran << QStringLiteral("word"); };
+    screen.importDocument = [&ran] { ran << QStringLiteral("import"); };
+    EXPECT_EQ(listed(QStringLiteral("vidazurero")),
+              (QStringList{QStringLiteral("Share as Mirel' Notes file (.vidazurero)"),
+                           QStringLiteral("Import document (Word, PDF, Pages…)")}));
+    EXPECT_TRUE(
+        listed(QStringLiteral("latex")).contains(QStringLiteral("Als Markdown exportieren")));
+    EXPECT_TRUE(listed(QStringLiteral("office")).contains(QStringLiteral("Export as Word")));
+    EXPECT_EQ(listed(QString()), kSuggested);
+    ran.clear();
+    for (const char* title :
+         {"Share as Mirel' Notes file (.vidazurero)", "Als Markdown exportieren", "Export as Word",
+          "Import document (Word, PDF, Pages…)"})
+        entry(QString::fromUtf8(title))->action();
+    EXPECT_EQ(ran, (QStringList{"bundle", "markdown", "word", "import"}));
 }
 
 } // namespace

@@ -47,6 +47,7 @@
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -1175,6 +1176,23 @@ void NotesEditorPage::onPaletteState()
     screen.exportPdf = [exports] {
         if (exports)
             detach(exports->exportPdf(), QStringLiteral("[PDF] export"));
+    };
+    screen.exportBundle = [exports] {
+        if (exports)
+            detach(exports->exportBundle(), QStringLiteral("[Bundle] export"));
+    };
+    screen.exportMarkdown = [exports] {
+        if (exports)
+            detach(exports->exportMarkdown(), QStringLiteral("[MD] export"));
+    };
+    screen.exportMarkdownTitle = l10n(this)->exportAsMarkdown();
+    screen.exportWord = [exports] {
+        if (exports)
+            detach(exports->exportWord(), QStringLiteral("[Word] export"));
+    };
+    screen.importDocument = [exports] {
+        if (exports)
+            detach(exports->importDocument(), QStringLiteral("[Import]"));
     };
     if (m_tour && !isSmallScreen())
         screen.openTutorial = [this] { openTutorial(); };
