@@ -176,8 +176,12 @@ TEST_F(NoteAssetsBackendTest, APictureAndARecordingFollowTheNoteToAnotherDevice)
     DocumentLibrary& onPhone = libraryOf(*phone);
     ImageStore& phoneStore = storeOf(*phone);
     QSignalSpy arrivals(&phoneStore, &ImageStore::assetArrived);
-    std::optional<DocumentPages> pages = await(onPhone.load(kRoot, made.id));
-    ASSERT_TRUE(pages);
+    // The document's own row may reach the backend after its files.
+    std::optional<DocumentPages> pages;
+    ASSERT_TRUE(eventually([&] {
+        pages = await(onPhone.load(kRoot, made.id));
+        return pages.has_value();
+    }));
     const QString phonePicture = phoneStore.assetsDir() + u'/' + pictureName;
     const QString phoneRecording = phoneStore.assetsDir() + u'/' + recordingName;
     const QString phoneOld = phoneStore.assetsDir() + u'/' + oldName;
@@ -237,8 +241,11 @@ TEST_F(NoteAssetsBackendTest, SmartArtPicturesFollowTheNoteToAnotherDevice)
     ASSERT_TRUE(eventually([&] { return assetsOf(*laptop).isUploaded(name); }));
     EXPECT_EQ(storedNames(*laptop), QStringList{name});
 
-    std::optional<DocumentPages> onPhone = await(libraryOf(*phone).load(kRoot, made.id));
-    ASSERT_TRUE(onPhone);
+    std::optional<DocumentPages> onPhone;
+    ASSERT_TRUE(eventually([&] {
+        onPhone = await(libraryOf(*phone).load(kRoot, made.id));
+        return onPhone.has_value();
+    }));
     const auto& art = dynamic_cast<const SmartArtContent&>(*(*onPhone)[0].nodes[0].content);
     const QString phoneFace = storeOf(*phone).assetsDir() + u'/' + name;
     EXPECT_EQ(art.data.nodes[0].imageRef, phoneFace);
