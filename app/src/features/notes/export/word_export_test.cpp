@@ -1,10 +1,12 @@
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <functional>
@@ -669,6 +671,39 @@ TEST_F(WordExportTest, PandocReadsTheHeadingsListsAndTable)
     // pandoc folds the two spaces after a list number into one.
     for (const char* expected : {"Biology", "Cells", "1. Nucleus", "2. Wall", "Ribosome",
                                  "1. Golgi", "Role", "Life", "A cell", "1. Again"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+}
+
+TEST_F(WordExportTest, LibreOfficeOpensThePackageAndPrintsItsText)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    const QString path =
+        write(QStringLiteral("out.docx"),
+              WordExportService::buildDocument(document(), QStringLiteral("Biology"), sources()));
+    const QString outDir = QFileInfo(path).absolutePath() + QStringLiteral("/converted");
+    // A profile of its own, so that a LibreOffice the user has open is left alone.
+    const QString profile = QUrl::fromLocalFile(QFileInfo(path).absolutePath() +
+                                                QStringLiteral("/office-profile"))
+                                .toString();
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, path});
+    ASSERT_TRUE(convert.waitForFinished(240000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const QString pdf = outDir + QStringLiteral("/out.pdf");
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << convert.readAllStandardOutput().toStdString();
+
+    QProcess read;
+    read.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                           QStringLiteral("-")});
+    ASSERT_TRUE(read.waitForFinished(120000));
+    const QString text = QString::fromUtf8(read.readAllStandardOutput());
+    for (const char* expected : {"Biology", "Cells", "Nucleus", "Ribosome", "Golgi", "Role"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
 }
