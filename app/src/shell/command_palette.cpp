@@ -48,7 +48,15 @@ protected:
 QLabel* shortcutBadge(const QString& text, bool muted, QWidget* parent)
 {
     const auto& theme = Theme::of(parent);
+#ifdef Q_OS_MACOS
     auto* badge = new QLabel(text, parent);
+#else
+    // Hints are written with the Command key; here Ctrl plays its part.
+    QString shown = text;
+    shown.replace(QChar(0x2318), QStringLiteral("Ctrl+"))
+        .replace(QChar(0x21E7), QStringLiteral("Shift+"));
+    auto* badge = new QLabel(shown, parent);
+#endif
     badge->setObjectName(QStringLiteral("shortcutBadge"));
     QFont font = theme.font(TextRole::Caption, QFont::Bold);
     badge->setFont(font);
