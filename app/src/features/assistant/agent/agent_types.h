@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace tavora::assistant {
+
+// What became of one tool call. `failed` is ours: an action that ran and could not do its
+// work (nothing found when it ran, a write refused) is never reported as done.
+enum class AgentRunStatus { done, cancelled, question, notFound, failed };
+
+struct AgentRunOutcome {
+    QString label; // the action's label, the question, or the not-found text
+    AgentRunStatus status = AgentRunStatus::done;
+    // Why a run failed, for the user; empty otherwise.
+    QString message;
+    // Questions only: a button that lets the user do it by hand.
+    std::optional<QString> fallbackLabel;
+    std::function<QCoro::Task<>()> fallbackAction;
+};
+
+// What running a confirmed action gave. Not ok means it did nothing (its message says why).
+struct AgentActionResult {
+    bool ok = true;
+    QString message;
+
+    static AgentActionResult done(QString message = {}) { return {true, std::move(message)}; }
+    static AgentActionResult failed(QString message) { return {false, std::move(message)}; }
+};
+
+// One tool call made concrete: what the confirmation shows, the work it runs, and the other
+// items the user may have meant.
+struct Resolved {
+    QString label;
+    std::function<QCoro::Task<AgentActionResult>()> run;
+    QList<Resolved> alternates;
+    bool requiresConfirmation = false;
+};
+
+struct AgentConversationResult {
+    QList<AgentRunOutcome> outcomes;
+    std::optional<QString> text;
+};
+
+} // namespace tavora::assistant
