@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "agent_types.h"
+#include "src/shared/services/ai_results.h"
+
+class QWidget;
+
+namespace tavora {
+class EngineContext;
+}
+
+namespace tavora::assistant {
+
+// One agent conversation started from a screen: `host` is the widget its dialogs and snack
+// bars show over; the conversation stops asking once it is gone.
+using RunConversation = std::function<QCoro::Task<std::optional<AgentConversationResult>>(
+    QWidget* host, std::optional<QString> contextName, QString message,
+    std::function<void(QString)> progress, QString tier, QList<ChatMessage> history,
+    QList<ChatAttachment> attachments)>;
+
+// The window's agent: the loop over AiService with the read tools, the resolver and the
+// confirmation pass, acting through the window's services.
+RunConversation agentRunner(EngineContext& context);
+
+} // namespace tavora::assistant
