@@ -169,11 +169,34 @@ TEST(MindMapCanvas, TextBlockMarkerOpensTheDialog)
         dialog->findChild<QPlainTextEdit*>("textBlockEditor")->setPlainText("new notes");
         if (c.save)
             dialog->findChild<QPushButton*>("textBlockSave")->click();
-        else
+        else {
             dialog->findChild<QAbstractButton*>("textBlockClose")->click();
+            dialog->findChild<QPushButton*>("textBlockDiscard")->click();
+        }
         ASSERT_TRUE(test::waitUntil([&] { return !f.canvas.textBlockDialog(); }));
         EXPECT_EQ(f.service.getNode("a")->textBlock, c.expected);
     }
+}
+
+TEST(MindMapCanvas, ClosingTheTextBlockWithChangesAsksFirst)
+{
+    CanvasFixture f;
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300 + 75 - 5, 25 - 5}));
+    ASSERT_TRUE(test::waitUntil([&] { return f.canvas.textBlockDialog(); }));
+    TextBlockDialog* dialog = f.canvas.textBlockDialog();
+    dialog->findChild<QPlainTextEdit*>("textBlockEditor")->setPlainText("typed a lot");
+    // Escape only asks; keeping on editing keeps the text and the dialog.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(dialog->discardBar()->isVisibleTo(dialog));
+    dialog->findChild<QPushButton*>("textBlockKeepEditing")->click();
+    EXPECT_FALSE(dialog->discardBar()->isVisibleTo(dialog));
+    EXPECT_EQ(f.canvas.textBlockDialog(), dialog);
+    EXPECT_EQ(dialog->text(), "typed a lot");
+    // Asked again, discarding drops the changes.
+    dialog->findChild<QAbstractButton*>("textBlockClose")->click();
+    dialog->findChild<QPushButton*>("textBlockDiscard")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !f.canvas.textBlockDialog(); }));
+    EXPECT_EQ(f.service.getNode("a")->textBlock, "old notes");
 }
 
 TEST(MindMapCanvas, FollowsServiceChangesAndHidesFoldedBranches)

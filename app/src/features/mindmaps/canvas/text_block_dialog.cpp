@@ -40,7 +40,7 @@ private:
 
 TextBlockDialog::TextBlockDialog(const QString& nodeDisplayText, const QString& text,
                                  QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), m_initial(text)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Notes — ") + nodeDisplayText);
@@ -91,11 +91,42 @@ TextBlockDialog::TextBlockDialog(const QString& nodeDisplayText, const QString& 
     layout->addWidget(m_editor, 1);
     m_editor->setFocus();
 
+    m_discardBar = new QWidget(this);
+    m_discardBar->setObjectName(QStringLiteral("textBlockDiscardBar"));
+    auto* discardLayout = new QHBoxLayout(m_discardBar);
+    discardLayout->setContentsMargins(16, 8, 16, 8);
+    auto* question = new QLabel(QStringLiteral("Discard the changes to this text?"), m_discardBar);
+    discardLayout->addWidget(question, 1);
+    auto* keep = new QPushButton(QStringLiteral("Keep editing"), m_discardBar);
+    keep->setObjectName(QStringLiteral("textBlockKeepEditing"));
+    auto* discard = new QPushButton(QStringLiteral("Discard"), m_discardBar);
+    discard->setObjectName(QStringLiteral("textBlockDiscard"));
+    discardLayout->addWidget(keep);
+    discardLayout->addWidget(discard);
+    m_discardBar->hide();
+    layout->addWidget(m_discardBar);
+    connect(keep, &QPushButton::clicked, this, [this] {
+        m_discardBar->hide();
+        m_editor->setFocus();
+    });
+    connect(discard, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] {
         emit saved(m_editor->toPlainText());
         accept();
     });
+}
+
+void TextBlockDialog::reject()
+{
+    // A stray Escape or close must not cost the user what they typed.
+    if (m_editor->toPlainText() == m_initial || m_discardBar->isVisible()) {
+        QDialog::reject();
+        return;
+    }
+    m_discardBar->show();
+    m_discardBar->findChild<QPushButton*>(QStringLiteral("textBlockKeepEditing"))->setFocus();
 }
 
 QString TextBlockDialog::text() const

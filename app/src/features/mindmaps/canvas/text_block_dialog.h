@@ -1,7 +1,8 @@
 #pragma once
 
 // The in-app editor of a node's text block: a window-modal sheet over the canvas with a close
-// dot that discards, a title naming the node and "Save".
+// dot, a title naming the node and "Save". Closing it with changed text (the dot, Escape)
+// asks before the changes are dropped.
 
 #include <QDialog>
 
@@ -15,12 +16,18 @@ public:
     TextBlockDialog(const QString& nodeDisplayText, const QString& text, QWidget* parent);
 
     QString text() const;
+    // Shown while the dialog asks whether changed text may be dropped.
+    QWidget* discardBar() const { return m_discardBar; }
+
+    void reject() override;
 
 signals:
     void saved(const QString& text);
 
 private:
     QPlainTextEdit* m_editor = nullptr;
+    QWidget* m_discardBar = nullptr;
+    QString m_initial;
 };
 
 } // namespace tavora::mindmaps
