@@ -1,6 +1,8 @@
 #include "editor_form.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,8 +43,11 @@ void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swat
     form.scroll->setMinimumHeight(minHeight);
     dialog.body()->addWidget(form.scroll);
     dialog.addButton(l10n(&dialog)->cancel(), false, false);
-    dialog.addButton(existing ? QStringLiteral("Save changes") : QStringLiteral("Create"), true,
-                     true);
+    QPushButton* confirm = dialog.addButton(
+        existing ? QStringLiteral("Save changes") : QStringLiteral("Create"), true, true);
+    // Return in a one-line field confirms, as in any form.
+    for (QLineEdit* field : form.content->findChildren<QLineEdit*>())
+        QObject::connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
 }
 
 } // namespace tavora::library

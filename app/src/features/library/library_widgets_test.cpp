@@ -679,6 +679,15 @@ TEST_F(LibraryWidgetsTest, TheFolderEditorProposesANameAndCanRemoveTheIcon)
     edit.saver()(*home);
     EXPECT_EQ(made->name, u"Folder 4"_s); // an empty name keeps the old one
     EXPECT_FALSE(made->icon.has_value());
+
+    // Return in the name field confirms the form.
+    FolderEditorDialog typed(&window, nullptr, 5, {});
+    QVariant result;
+    QObject::connect(&typed, &ModalOverlay::finished, [&](const QVariant& r) { result = r; });
+    typed.open();
+    typed.nameField()->setText(u"Chemistry"_s);
+    QTest::keyClick(typed.nameField(), Qt::Key_Return);
+    EXPECT_TRUE(result.toBool());
 }
 
 TEST_F(LibraryWidgetsTest, TheSetEditorKeepsAnEmojiAndPlacesNewSets)
