@@ -89,6 +89,32 @@ QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, Ai
     co_return *object;
 }
 
+QCoro::Task<QJsonObject> chatTools(std::shared_ptr<QNetworkAccessManager> network,
+                                   AiOptions options, QString model, QJsonArray messages,
+                                   QJsonArray tools)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), model},
+        {QStringLiteral("messages"), messages},
+        {QStringLiteral("tools"), tools},
+        {QStringLiteral("tool_choice"), QStringLiteral("auto")},
+        {QStringLiteral("temperature"), 0.3},
+    };
+    QCoro::Task<QJsonObject> posting =
+        post(std::move(network), options, QStringLiteral("/chat/completions"),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    const QJsonObject answer = co_await posting;
+    const QJsonValue message = answer.value(QStringLiteral("choices"))
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(QStringLiteral("message"));
+    if (!message.isObject()) {
+        throw unusableAnswer();
+    }
+    co_return message.toObject();
+}
+
 QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
                                QString prompt)
 {
@@ -150,6 +176,12 @@ QCoro::Task<QJsonObject> AiProvider::chatJson(const QString& model,
                                               const QJsonArray& messages) const
 {
     return chat(m_network, m_options, model, messages);
+}
+
+QCoro::Task<QJsonObject> AiProvider::chatWithTools(const QString& model, const QJsonArray& messages,
+                                                   const QJsonArray& tools) const
+{
+    return chatTools(m_network, m_options, model, messages, tools);
 }
 
 QCoro::Task<QJsonObject> AiProvider::generateImage(const QString& prompt) const

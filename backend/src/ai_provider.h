@@ -26,6 +26,10 @@ public:
 
     // One chat completion asked for a JSON object reply; the object the model wrote.
     QCoro::Task<QJsonObject> chatJson(const QString& model, const QJsonArray& messages) const;
+    // One chat completion that may call the given tools ("tools" in the OpenAI function format);
+    // the assistant message as the model wrote it ("content" and/or "tool_calls").
+    QCoro::Task<QJsonObject> chatWithTools(const QString& model, const QJsonArray& messages,
+                                           const QJsonArray& tools) const;
     // The generated image's bytes ("b64_json") or address ("url").
     QCoro::Task<QJsonObject> generateImage(const QString& prompt) const;
     // The text of a recording.
