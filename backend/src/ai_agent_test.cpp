@@ -1,5 +1,7 @@
 #include "ai_agent.h"
 #include "ai_common.h"
+#include "ai_model_actions.h"
+#include "ai_provider.h"
 #include "ai_test_fixture.h"
 #include "stub_provider.h"
 
@@ -391,6 +393,37 @@ TEST(AiAgentTest, EveryToolIsAFunctionWithItsArguments)
     EXPECT_EQ(edit.value(QStringLiteral("properties")).toObject().keys(),
               (QStringList{QStringLiteral("card_question"), QStringLiteral("new_answer"),
                            QStringLiteral("new_question")}));
+}
+
+TEST(AiAgentTest, AProviderAnswerPastItsCapIsCutOff)
+{
+    StubProvider stub;
+    AiOptions options;
+    options.baseUrl = stub.url();
+    options.chatModel = QStringLiteral("chat-model");
+    const AiProvider provider(options, 64 * 1024);
+    const QJsonArray messages{userMessage(QStringLiteral("Hi"))};
+    struct Case {
+        qsizetype contentBytes;
+        const char* error; // null: answered
+    };
+    const Case cases[] = {
+        {1000, nullptr},
+        {200 * 1024, "The AI provider's answer is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentBytes);
+        stub.answerMessage(
+            {{QStringLiteral("role"), QStringLiteral("assistant")},
+             {QStringLiteral("content"), QString(c.contentBytes, QLatin1Char('x'))}});
+        const auto failure = agentFailureOf([&] {
+            const QJsonObject said = tavora::test::await(
+                provider.chatWithTools(options.chatModel, messages, agentTools()));
+            EXPECT_EQ(said.value(QStringLiteral("content")).toString().size(), c.contentBytes);
+        });
+        EXPECT_EQ(failure ? failure->message().toStdString() : std::string(),
+                  c.error ? std::string(c.error) : std::string());
+    }
 }
 
 // --- through the server

@@ -20,7 +20,10 @@ namespace tavora::backend {
 // to the provider only.
 class AiProvider {
 public:
-    explicit AiProvider(AiOptions options);
+    // Generous for a generated image; a provider that sends more is faulty.
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+
+    explicit AiProvider(AiOptions options, qint64 maxAnswerBytes = kMaxAnswerBytes);
 
     const AiOptions& options() const { return m_options; }
 
@@ -38,6 +41,7 @@ public:
 
 private:
     AiOptions m_options;
+    qint64 m_maxAnswerBytes;
     // Shared with the calls in flight, which may outlive the server that started them.
     std::shared_ptr<QNetworkAccessManager> m_network;
 };
