@@ -429,9 +429,13 @@ AgentTurn agentTurn(const QJsonObject& request)
         for (const QJsonValue& value : arrayField(request, QStringLiteral("history"))) {
             const QJsonObject message = value.toObject();
             const QString role = message.value(QStringLiteral("role")).toString();
-            result.conversation.append(
-                agentMessage(role == QLatin1String("assistant") ? role : QStringLiteral("user"),
-                             message.value(QStringLiteral("content")).toString()));
+            const QString content = message.value(QStringLiteral("content")).toString();
+            // Providers refuse empty messages.
+            if (content.trimmed().isEmpty()) {
+                continue;
+            }
+            result.conversation.append(agentMessage(
+                role == QLatin1String("assistant") ? role : QStringLiteral("user"), content));
         }
         QString message = textField(request, QStringLiteral("message"), false);
         message += attachmentsText(request);
