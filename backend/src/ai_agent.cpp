@@ -19,6 +19,7 @@ constexpr qsizetype kMaxCallsPerReply = 32;
 // Tool arguments nested deeper than any tool reads are not passed on.
 constexpr int kMaxArgumentDepth = 16;
 constexpr qsizetype kMaxContextNameChars = 200;
+constexpr qsizetype kMaxCallIdChars = 100;
 
 struct AgentTool {
     const char* name;
@@ -466,6 +467,9 @@ QJsonObject agentReply(const QJsonObject& assistantMessage, const AgentTurn& tur
             continue;
         }
         QString id = call.value(QStringLiteral("id")).toString();
+        if (id.size() > kMaxCallIdChars) {
+            id.clear();
+        }
         // The App answers by id: each must name one call.
         for (int n = int(pending.size()) + 1; id.isEmpty() || ids.contains(id); ++n) {
             id = QStringLiteral("call_%1").arg(n);

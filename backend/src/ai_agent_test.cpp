@@ -100,15 +100,17 @@ TEST(AiAgentTest, ProviderMessagesBecomeTheAppsReply)
          R"({"role":"assistant","content":"Sure.","tool_calls":[
              {"id":"x","function":{"name":"launch_rockets","arguments":"{}"}}]})",
          R"({"text":"Sure.","tool_calls":[]})"},
-        {"missing and repeated ids are made unique",
+        {"missing, repeated and overlong ids are made unique",
          R"({"role":"assistant","tool_calls":[
              {"function":{"name":"whats_due","arguments":"{}"}},
              {"id":"call_1","function":{"name":"list_items","arguments":"{}"}},
-             {"id":"call_1","function":{"name":"list_items","arguments":"{}"}}]})",
+             {"id":"call_1","function":{"name":"list_items","arguments":"{}"}},
+             {"id":"call_1xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","function":{"name":"whats_due","arguments":"{}"}}]})",
          R"({"tool_calls":[],"needs_tool_results":[
              {"id":"call_1","name":"whats_due","input":{}},
              {"id":"call_2","name":"list_items","input":{}},
-             {"id":"call_3","name":"list_items","input":{}}]})"},
+             {"id":"call_3","name":"list_items","input":{}},
+             {"id":"call_4","name":"whats_due","input":{}}]})"},
         {"nothing said", R"({"role":"assistant","content":"  "})", nullptr},
         {"nothing said but unknown calls",
          R"({"role":"assistant","tool_calls":[{"id":"x","function":{"name":"rm","arguments":"{}"}}]})",
