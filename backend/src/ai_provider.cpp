@@ -15,9 +15,10 @@ namespace tavora::backend {
 
 namespace {
 
-// One POST to the provider; its JSON object answer.
+// One POST to the provider; its JSON object answer, read only up to `maxAnswerBytes`.
 QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
-                              QString path, QByteArray body, QByteArray contentType)
+                              qint64 maxAnswerBytes, QString path, QByteArray body,
+                              QByteArray contentType)
 {
     QNetworkRequest request(QUrl(options.baseUrl + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -27,12 +28,26 @@ QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, Ai
     QNetworkReply* reply = network->post(request, body);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* done) { done->deleteLater(); });
+    // A runaway answer is cut off while it arrives, not after it filled the memory.
+    const auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge, maxAnswerBytes](qint64 received, qint64) {
+                         if (received > maxAnswerBytes && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     const bool finished =
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(options.timeoutMs));
     if (!finished) {
         reply->abort();
         qWarning().noquote() << "AI provider: no answer to" << path << "in time";
         throw AiFailure(QStringLiteral("The AI provider did not answer in time"));
+    }
+    if (*tooLarge) {
+        qWarning().noquote() << "AI provider: the answer to" << path << "is over" << maxAnswerBytes
+                             << "bytes";
+        throw AiFailure(QStringLiteral("The AI provider's answer is too large"));
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray answer = reply->readAll();
@@ -62,7 +77,7 @@ QCoro::Task<QJsonObject> post(std::shared_ptr<QNetworkAccessManager> network, Ai
 }
 
 QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
-                              QString model, QJsonArray messages)
+                              qint64 maxAnswerBytes, QString model, QJsonArray messages)
 {
     const QJsonObject body{
         {QStringLiteral("model"), model},
@@ -72,7 +87,7 @@ QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, Ai
         {QStringLiteral("temperature"), 0.3},
     };
     QCoro::Task<QJsonObject> posting =
-        post(std::move(network), options, QStringLiteral("/chat/completions"),
+        post(std::move(network), options, maxAnswerBytes, QStringLiteral("/chat/completions"),
              QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
     const QJsonObject answer = co_await posting;
     const QJsonValue content = answer.value(QStringLiteral("choices"))
@@ -89,8 +104,34 @@ QCoro::Task<QJsonObject> chat(std::shared_ptr<QNetworkAccessManager> network, Ai
     co_return *object;
 }
 
+QCoro::Task<QJsonObject> chatTools(std::shared_ptr<QNetworkAccessManager> network,
+                                   AiOptions options, qint64 maxAnswerBytes, QString model,
+                                   QJsonArray messages, QJsonArray tools)
+{
+    const QJsonObject body{
+        {QStringLiteral("model"), model},
+        {QStringLiteral("messages"), messages},
+        {QStringLiteral("tools"), tools},
+        {QStringLiteral("tool_choice"), QStringLiteral("auto")},
+        {QStringLiteral("temperature"), 0.3},
+    };
+    QCoro::Task<QJsonObject> posting =
+        post(std::move(network), options, maxAnswerBytes, QStringLiteral("/chat/completions"),
+             QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    const QJsonObject answer = co_await posting;
+    const QJsonValue message = answer.value(QStringLiteral("choices"))
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(QStringLiteral("message"));
+    if (!message.isObject()) {
+        throw unusableAnswer();
+    }
+    co_return message.toObject();
+}
+
 QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, AiOptions options,
-                               QString prompt)
+                               qint64 maxAnswerBytes, QString prompt)
 {
     const QJsonObject body{
         {QStringLiteral("model"), options.imageModel},
@@ -100,7 +141,7 @@ QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, A
         {QStringLiteral("response_format"), QStringLiteral("b64_json")},
     };
     QCoro::Task<QJsonObject> posting =
-        post(std::move(network), options, QStringLiteral("/images/generations"),
+        post(std::move(network), options, maxAnswerBytes, QStringLiteral("/images/generations"),
              QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
     const QJsonObject answer = co_await posting;
     const QJsonObject first = answer.value(QStringLiteral("data")).toArray().at(0).toObject();
@@ -112,8 +153,8 @@ QCoro::Task<QJsonObject> image(std::shared_ptr<QNetworkAccessManager> network, A
 }
 
 QCoro::Task<QString> transcription(std::shared_ptr<QNetworkAccessManager> network,
-                                   AiOptions options, QByteArray audio, QString fileName,
-                                   QString contentType)
+                                   AiOptions options, qint64 maxAnswerBytes, QByteArray audio,
+                                   QString fileName, QString contentType)
 {
     const QByteArray boundary = "tavora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray body;
@@ -129,8 +170,8 @@ QCoro::Task<QString> transcription(std::shared_ptr<QNetworkAccessManager> networ
             safeName + "\"\r\nContent-Type: " + contentType.toLatin1() + "\r\n\r\n" + audio +
             "\r\n--" + boundary + "--\r\n";
     QCoro::Task<QJsonObject> posting =
-        post(std::move(network), options, QStringLiteral("/audio/transcriptions"), body,
-             "multipart/form-data; boundary=" + boundary);
+        post(std::move(network), options, maxAnswerBytes, QStringLiteral("/audio/transcriptions"),
+             body, "multipart/form-data; boundary=" + boundary);
     const QJsonObject answer = co_await posting;
     const QJsonValue text = answer.value(QStringLiteral("text"));
     if (!text.isString()) {
@@ -141,26 +182,33 @@ QCoro::Task<QString> transcription(std::shared_ptr<QNetworkAccessManager> networ
 
 } // namespace
 
-AiProvider::AiProvider(AiOptions options)
-    : m_options(std::move(options)), m_network(std::make_shared<QNetworkAccessManager>())
+AiProvider::AiProvider(AiOptions options, qint64 maxAnswerBytes)
+    : m_options(std::move(options)), m_maxAnswerBytes(maxAnswerBytes),
+      m_network(std::make_shared<QNetworkAccessManager>())
 {
 }
 
 QCoro::Task<QJsonObject> AiProvider::chatJson(const QString& model,
                                               const QJsonArray& messages) const
 {
-    return chat(m_network, m_options, model, messages);
+    return chat(m_network, m_options, m_maxAnswerBytes, model, messages);
+}
+
+QCoro::Task<QJsonObject> AiProvider::chatWithTools(const QString& model, const QJsonArray& messages,
+                                                   const QJsonArray& tools) const
+{
+    return chatTools(m_network, m_options, m_maxAnswerBytes, model, messages, tools);
 }
 
 QCoro::Task<QJsonObject> AiProvider::generateImage(const QString& prompt) const
 {
-    return image(m_network, m_options, prompt);
+    return image(m_network, m_options, m_maxAnswerBytes, prompt);
 }
 
 QCoro::Task<QString> AiProvider::transcribe(const QByteArray& audio, const QString& fileName,
                                             const QString& contentType) const
 {
-    return transcription(m_network, m_options, audio, fileName, contentType);
+    return transcription(m_network, m_options, m_maxAnswerBytes, audio, fileName, contentType);
 }
 
 std::optional<QJsonObject> jsonObjectIn(const QString& text)

@@ -20,12 +20,19 @@ namespace tavora::backend {
 // to the provider only.
 class AiProvider {
 public:
-    explicit AiProvider(AiOptions options);
+    // Generous for a generated image; a provider that sends more is faulty.
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+
+    explicit AiProvider(AiOptions options, qint64 maxAnswerBytes = kMaxAnswerBytes);
 
     const AiOptions& options() const { return m_options; }
 
     // One chat completion asked for a JSON object reply; the object the model wrote.
     QCoro::Task<QJsonObject> chatJson(const QString& model, const QJsonArray& messages) const;
+    // One chat completion that may call the given tools ("tools" in the OpenAI function format);
+    // the assistant message as the model wrote it ("content" and/or "tool_calls").
+    QCoro::Task<QJsonObject> chatWithTools(const QString& model, const QJsonArray& messages,
+                                           const QJsonArray& tools) const;
     // The generated image's bytes ("b64_json") or address ("url").
     QCoro::Task<QJsonObject> generateImage(const QString& prompt) const;
     // The text of a recording.
@@ -34,6 +41,7 @@ public:
 
 private:
     AiOptions m_options;
+    qint64 m_maxAnswerBytes;
     // Shared with the calls in flight, which may outlive the server that started them.
     std::shared_ptr<QNetworkAccessManager> m_network;
 };

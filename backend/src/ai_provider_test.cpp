@@ -252,8 +252,8 @@ TEST_F(AiProviderTest, CardsAreMadeFromTheTextOfASentDocument)
 TEST_F(AiProviderTest, AgentConversationGoesBackAndForthThroughTheApp)
 {
     const RestUser ada = userNamed(QStringLiteral("ada"));
-    m_provider.answerChat(parse(
-        R"({"text":"Let me look.","needs_tool_results":[{"id":"r1","name":"read_set","input":{"set_name":"Biology"}},{"id":"x","name":"launch_rockets","input":{}}]})"));
+    m_provider.answerMessage(parse(
+        R"({"role":"assistant","content":"Let me look.","tool_calls":[{"id":"r1","type":"function","function":{"name":"read_set","arguments":"{\"set_name\":\"Biology\"}"}},{"id":"x","type":"function","function":{"name":"launch_rockets","arguments":"{}"}}]})"));
     const Reply first = ai(
         ada,
         action(
@@ -265,32 +265,59 @@ TEST_F(AiProviderTest, AgentConversationGoesBackAndForthThroughTheApp)
     EXPECT_EQ(first.json.value(QStringLiteral("needs_tool_results")).toArray(),
               QJsonArray{parse(R"({"id":"r1","name":"read_set","input":{"set_name":"Biology"}})")});
     EXPECT_EQ(first.json.value(QStringLiteral("text")).toString(), QStringLiteral("Let me look."));
-    const QString firstPrompt = m_provider.requests().last().prompt();
-    for (const char* part :
-         {"\"tool_calls\"", "\"needs_tool_results\"", "create_card(set_name, question, answer)",
-          "read_set(set_name)", "Home", "Hello!", "Add a card about ATP to Biology"}) {
-        EXPECT_TRUE(firstPrompt.contains(QLatin1String(part))) << part;
+
+    // The provider is offered the App's tools as functions, and no JSON mode.
+    const QJsonObject firstRequest = m_provider.requests().last().json();
+    EXPECT_EQ(m_provider.requests().last().path, "/v1/chat/completions");
+    EXPECT_EQ(firstRequest.value(QStringLiteral("model")).toString(), QStringLiteral("chat-model"));
+    EXPECT_FALSE(firstRequest.contains(QStringLiteral("response_format")));
+    QStringList offered;
+    for (const QJsonValue& tool : firstRequest.value(QStringLiteral("tools")).toArray()) {
+        offered.append(tool.toObject()
+                           .value(QStringLiteral("function"))
+                           .toObject()
+                           .value(QStringLiteral("name"))
+                           .toString());
     }
+    for (const char* name : {"read_set", "create_card", "move_card", "update_open_note"}) {
+        EXPECT_TRUE(offered.contains(QLatin1String(name))) << name;
+    }
+    const QJsonArray firstMessages = firstRequest.value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(firstMessages.size(), 4);
+    EXPECT_EQ(firstMessages[0].toObject().value(QStringLiteral("role")).toString(),
+              QStringLiteral("system"));
+    EXPECT_TRUE(firstMessages[0]
+                    .toObject()
+                    .value(QStringLiteral("content"))
+                    .toString()
+                    .contains(QStringLiteral("Home")));
+    EXPECT_EQ(firstMessages[2], parse(R"({"role":"assistant","content":"Hello!"})"));
+    EXPECT_EQ(firstMessages[3],
+              parse(R"({"role":"user","content":"Add a card about ATP to Biology"})"));
 
     // The App sends the conversation back with the tool's result.
     QJsonArray conversation = first.json.value(QStringLiteral("conversation")).toArray();
     ASSERT_EQ(conversation.size(), 4); // history, message, the model's answer
+    EXPECT_EQ(
+        conversation[3],
+        parse(
+            R"({"role":"assistant","content":"Let me look.","tool_calls":[{"id":"r1","type":"function","function":{"name":"read_set","arguments":"{\"set_name\":\"Biology\"}"}}]})"));
     conversation.append(parse(
         R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"r1","content":"Set Biology: 3 cards"}]})"));
-    m_provider.answerChat(parse(
-        R"({"text":"Adding it.","tool_calls":[{"name":"create_card","input":{"set_name":"Biology","question":"ATP?","answer":"Energy"}}]})"));
+    m_provider.answerMessage(parse(R"({"role":"assistant","content":"Adding it."})"));
     const Reply second =
         ai(ada, action("agent_act", {{QStringLiteral("tier"), QStringLiteral("pro")},
                                      {QStringLiteral("raw_messages"), conversation}}));
     ASSERT_EQ(second.status, 200) << second.body.toStdString();
     EXPECT_FALSE(second.json.contains(QStringLiteral("needs_tool_results")));
-    EXPECT_EQ(
-        second.json.value(QStringLiteral("tool_calls")).toArray(),
-        QJsonArray{parse(
-            R"({"name":"create_card","input":{"set_name":"Biology","question":"ATP?","answer":"Energy"}})")});
-    const QString secondPrompt = m_provider.requests().last().prompt();
-    EXPECT_TRUE(secondPrompt.contains(QStringLiteral("[r1]\nSet Biology: 3 cards")));
-    EXPECT_TRUE(secondPrompt.contains(QStringLiteral("Let me look.")));
+    EXPECT_EQ(second.json.value(QStringLiteral("tool_calls")).toArray(), QJsonArray());
+    EXPECT_EQ(second.json.value(QStringLiteral("text")).toString(), QStringLiteral("Adding it."));
+    const QJsonArray secondMessages =
+        m_provider.requests().last().json().value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(secondMessages.size(), 6);
+    EXPECT_EQ(secondMessages[4], conversation[3]);
+    EXPECT_EQ(secondMessages[5],
+              parse(R"({"role":"tool","tool_call_id":"r1","content":"Set Biology: 3 cards"})"));
 }
 
 TEST_F(AiProviderTest, GeneratedImagesAndTranscriptsGoThroughStorage)

@@ -230,9 +230,10 @@ QCoro::Task<QJsonObject> AiService::actAsAgent(QJsonObject request)
 {
     requireProvider();
     const AgentTurn turn = agentTurn(request);
-    QCoro::Task<QJsonObject> asking = m_provider.chatJson(m_options.ai.chatModel, turn.messages);
-    const QJsonObject reply = co_await asking;
-    co_return agentReply(reply, turn);
+    QCoro::Task<QJsonObject> asking =
+        m_provider.chatWithTools(m_options.ai.chatModel, turn.messages, agentTools());
+    const QJsonObject said = co_await asking;
+    co_return agentReply(said, turn);
 }
 
 QCoro::Task<QJsonObject> AiService::pronounce(QJsonObject request, QString userId)

@@ -70,6 +70,14 @@ public:
                               {QStringLiteral("content"), QString::fromUtf8(content)}}}}}}};
         return QJsonDocument(completion).toJson(QJsonDocument::Compact);
     }
+    // A chat completion whose assistant message is `message` as it stands (tool calls too).
+    void answerMessage(const QJsonObject& message)
+    {
+        const QJsonObject completion{
+            {QStringLiteral("choices"),
+             QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}};
+        answer({200, QJsonDocument(completion).toJson(QJsonDocument::Compact)});
+    }
     void answerChat(const QByteArray& content, bool held = false)
     {
         answer({200, completion(content), held});
