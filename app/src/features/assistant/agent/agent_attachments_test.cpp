@@ -23,13 +23,13 @@ struct RecordingReaders {
                                QString kind) -> QCoro::Task<std::optional<QString>> {
             asked << QStringLiteral("extract:") + kind;
             lastBase64 = base64;
-            co_return answer;
+            co_return std::optional<QString>(answer); // a copy: the member is asked again
         };
         r.understandImage = [this](QString base64, QString mediaType, QString purpose,
                                    QString tier) -> QCoro::Task<std::optional<QString>> {
             asked << QStringLiteral("image:%1:%2:%3").arg(mediaType, purpose, tier);
             lastBase64 = base64;
-            co_return answer;
+            co_return std::optional<QString>(answer); // a copy: the member is asked again
         };
         return r;
     }
@@ -123,7 +123,7 @@ struct PickingScript {
         AttachmentPicking p;
         p.pickFile = [this](QStringList kinds) -> QCoro::Task<std::optional<QString>> {
             offered = kinds;
-            co_return path;
+            co_return std::optional<QString>(path);
         };
         p.tier = []() -> QCoro::Task<QString> { co_return QStringLiteral("free"); };
         p.canShow = [] { return true; };
