@@ -141,6 +141,14 @@ TEST_F(AgentContentToolsTest, MindMapsAreMadeAndChangedWithoutEverWritingAnEmpty
         EXPECT_EQ(*last.content, outline);
     }
     {
+        SCOPED_TRACE("a stored map without content is copied empty");
+        rows.content = mapRecord(u"m1"_s, chemistry, u"Cell map"_s);
+        rows.calls.clear();
+        EXPECT_TRUE(await(t.duplicateMindmap(cellMap)).ok);
+        EXPECT_EQ(rows.calls.filter(u"saveMindmap"_s).size(), 1); // the new, empty map only
+        EXPECT_EQ(rows.savedMindmaps.last().title, u"Cell map copy"_s);
+    }
+    {
         SCOPED_TRACE("a write the backend refused is not done");
         rows.saveFails = true;
         // The fake hands its content over (moved out) on each fetch.

@@ -1,5 +1,6 @@
 #include "agent_conversation.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <exception>
 
@@ -62,6 +63,17 @@ bool convHostAlive(const AgentConversationDeps& deps)
 }
 
 } // namespace
+
+std::function<QCoro::Task<std::optional<AgentResponse>>(AgentActRequest)>
+agentActThrough(AiService& ai)
+{
+    const QPointer<AiService> service(&ai);
+    return [service](AgentActRequest request) -> QCoro::Task<std::optional<AgentResponse>> {
+        if (!service)
+            co_return std::nullopt;
+        co_return co_await service->agentAct(std::move(request));
+    };
+}
 
 bool isAgentReadTool(const QString& name)
 {

@@ -26,6 +26,10 @@ struct AgentConversationDeps {
     std::function<bool()> hostAlive;
 };
 
+// AiService::agentAct for the deps; a service that is gone answers like a failed request.
+std::function<QCoro::Task<std::optional<AgentResponse>>(AgentActRequest)>
+agentActThrough(AiService& ai);
+
 // Follow-up requests of one conversation.
 inline constexpr int kAgentMaxFollowUps = 6;
 // Pending calls of one reply that are answered; the rest are told they did not run.
