@@ -8,6 +8,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::assistant {
 
@@ -156,7 +157,7 @@ QCoro::Task<std::optional<ChatAttachment>> pickAndExtractChatAttachment(Attachme
     if (bytes.isEmpty())
         co_return std::nullopt;
 
-    QString tier = QStringLiteral("pro");
+    QString tier = QStringLiteral("standard");
     if (picking.tier) {
         auto reading = picking.tier();
         tier = co_await std::move(reading);
@@ -175,6 +176,32 @@ QCoro::Task<std::optional<ChatAttachment>> pickAndExtractChatAttachment(Attachme
                      QStringLiteral(" — if it's a scanned PDF, try the OCR import instead."),
          std::chrono::seconds(4));
     co_return std::nullopt;
+}
+
+AttachmentPicking attachmentPickingFor(QWidget* chat, AiService& ai)
+{
+    const QPointer<QWidget> view(chat);
+    const QPointer<AiService> service(&ai);
+    AttachmentPicking picking;
+    picking.pickFile = [view](QStringList kinds) {
+        return runAttachmentOpenDialog(view, std::move(kinds));
+    };
+    picking.tier = [service]() -> QCoro::Task<QString> {
+        if (!service)
+            co_return QStringLiteral("standard"); // the service's own default
+        co_return co_await service->getTier();
+    };
+    picking.canShow = [view] { return view && SnackBarHost::of(view) != nullptr; };
+    picking.showSnack = [view](QString text, std::chrono::milliseconds duration) {
+        if (SnackBarHost* host = view ? SnackBarHost::of(view) : nullptr)
+            host->showMessage(SnackBarMessage{.text = std::move(text), .duration = duration});
+    };
+    picking.hideSnack = [view] {
+        if (SnackBarHost* host = view ? SnackBarHost::of(view) : nullptr)
+            host->dismissCurrent();
+    };
+    picking.readers = AttachmentReaders::of(ai);
+    return picking;
 }
 
 QCoro::Task<std::optional<QString>> runAttachmentOpenDialog(QPointer<QWidget> anchor,

@@ -64,6 +64,10 @@ struct AttachmentPicking {
 // the user is told, except for a cancel).
 QCoro::Task<std::optional<ChatAttachment>> pickAndExtractChatAttachment(AttachmentPicking picking);
 
+// The chat's picking: the file dialog over `chat`, the window's snack bars, the tier and
+// readers of `ai`. Nothing is shown once `chat` is gone.
+AttachmentPicking attachmentPickingFor(QWidget* chat, AiService& ai);
+
 // The awaited open-file dialog over `anchor`, filtered to `kinds`.
 QCoro::Task<std::optional<QString>> runAttachmentOpenDialog(QPointer<QWidget> anchor,
                                                             QStringList kinds);
