@@ -6,6 +6,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "src/shared/services/agent_response.h"
+
 namespace tavora::assistant {
 
 // What became of one tool call. `failed` is ours: an action that ran and could not do its
@@ -43,6 +45,9 @@ struct Resolved {
 struct AgentConversationResult {
     QList<AgentRunOutcome> outcomes;
     std::optional<QString> text;
+    // The calls the model was told to assume done while it planned. Its text may speak of
+    // them as done, so the chat shows the outcomes (what really happened) before the text.
+    QList<AgentToolCall> queuedCalls;
 };
 
 } // namespace tavora::assistant

@@ -1,0 +1,173 @@
+#include "agent_conversation.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <exception>
+
+#include "src/core/log.h"
+
+namespace tavora::assistant {
+
+namespace {
+
+const QStringList& convReadToolNames()
+{
+    static const QStringList names{QStringLiteral("list_items"), QStringLiteral("read_note"),
+                                   QStringLiteral("read_set"), QStringLiteral("read_mindmap")};
+    return names;
+}
+
+// A failed or throwing request both mean no reply: the loop must never end in an exception.
+QCoro::Task<std::optional<AgentResponse>> convSend(const AgentConversationDeps& deps,
+                                                   AgentActRequest request)
+{
+    if (!deps.agentAct)
+        co_return std::nullopt;
+    try {
+        auto sending = deps.agentAct(std::move(request));
+        co_return co_await std::move(sending);
+    } catch (const std::exception& e) {
+        logTagged(u"Agent", QStringLiteral("request failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        logTagged(u"Agent", QStringLiteral("request failed"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> convRead(const AgentConversationDeps& deps, QString name, Json input)
+{
+    if (!deps.readTool)
+        co_return QStringLiteral("Read failed: no workspace");
+    try {
+        auto reading = deps.readTool(std::move(name), std::move(input));
+        co_return co_await std::move(reading);
+    } catch (const std::exception& e) {
+        co_return QStringLiteral("Read failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        co_return QStringLiteral("Read failed: unknown error");
+    }
+}
+
+QCoro::Task<QList<AgentRunOutcome>> convConfirm(const AgentConversationDeps& deps,
+                                                QList<AgentToolCall> calls)
+{
+    if (!deps.confirmAndRun)
+        co_return QList<AgentRunOutcome>{};
+    auto running = deps.confirmAndRun(std::move(calls));
+    co_return co_await std::move(running);
+}
+
+bool convHostAlive(const AgentConversationDeps& deps)
+{
+    return !deps.hostAlive || deps.hostAlive();
+}
+
+} // namespace
+
+std::function<QCoro::Task<std::optional<AgentResponse>>(AgentActRequest)>
+agentActThrough(AiService& ai)
+{
+    const QPointer<AiService> service(&ai);
+    return [service](AgentActRequest request) -> QCoro::Task<std::optional<AgentResponse>> {
+        if (!service)
+            co_return std::nullopt;
+        co_return co_await service->agentAct(std::move(request));
+    };
+}
+
+bool isAgentReadTool(const QString& name)
+{
+    return convReadToolNames().contains(name);
+}
+
+QString agentReadProgressText(const Json& input)
+{
+    for (const char* key : {"note_name", "set_name", "mindmap_name"}) {
+        if (const auto value = looseString(input, key))
+            return QStringLiteral("Reading \"") + *value + QStringLiteral("\"…");
+    }
+    return QStringLiteral("Looking at your workspace…");
+}
+
+QCoro::Task<std::optional<AgentConversationResult>>
+runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextName,
+                     QString message, std::function<void(QString)> progress, QString tier,
+                     QList<ChatMessage> history, QList<ChatAttachment> attachments)
+{
+    const auto report = [&progress](const QString& text) {
+        if (progress)
+            progress(text);
+    };
+
+    report(QStringLiteral("Thinking…"));
+    AgentActRequest first;
+    first.contextName = contextName;
+    first.tier = tier;
+    first.message = message;
+    first.history = std::move(history);
+    first.attachments = std::move(attachments);
+    std::optional<AgentResponse> reply = co_await convSend(deps, std::move(first));
+
+    QList<AgentToolCall> queued;
+    int followUps = 0;
+    while (reply && reply->needsToolResults && followUps < kAgentMaxFollowUps) {
+        QList<Json> conversation = reply->conversation.value_or(QList<Json>{});
+        Json results = Json::array();
+        int answered = 0;
+        for (const AgentPendingCall& call : *reply->needsToolResults) {
+            QString result;
+            if (++answered > kAgentMaxPendingPerReply) {
+                result = QStringLiteral("Not run: too many tool calls in one reply.");
+            } else if (isAgentReadTool(call.name)) {
+                report(agentReadProgressText(call.input));
+                result = co_await convRead(deps, call.name, call.input);
+            } else {
+                queued.append(AgentToolCall{call.name, call.input});
+                result = kAgentQueuedAck;
+            }
+            results.push_back(Json{{"type", "tool_result"},
+                                   {"tool_use_id", toJson(call.id)},
+                                   {"content", toJson(result)}});
+        }
+        conversation.append(Json{{"role", "user"}, {"content", std::move(results)}});
+
+        report(QStringLiteral("Thinking…"));
+        AgentActRequest next;
+        next.contextName = contextName;
+        next.tier = tier;
+        next.rawMessages = std::move(conversation);
+        ++followUps;
+        reply = co_await convSend(deps, std::move(next));
+    }
+
+    if (!reply) {
+        if (queued.isEmpty())
+            co_return std::nullopt;
+        AgentConversationResult result;
+        result.queuedCalls = queued;
+        if (convHostAlive(deps))
+            result.outcomes = co_await convConfirm(deps, queued);
+        co_return result;
+    }
+
+    QList<AgentToolCall> calls = queued;
+    calls.append(reply->toolCalls);
+    if (!calls.isEmpty()) {
+        AgentConversationResult result;
+        if (!convHostAlive(deps))
+            co_return result;
+        result.queuedCalls = queued;
+        result.outcomes = co_await convConfirm(deps, std::move(calls));
+        result.text = reply->text;
+        co_return result;
+    }
+
+    const QString text = reply->text.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        co_return std::nullopt;
+    AgentConversationResult result;
+    result.text = text;
+    co_return result;
+}
+
+} // namespace tavora::assistant
