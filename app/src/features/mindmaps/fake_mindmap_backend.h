@@ -93,7 +93,8 @@ public:
         calls << QStringLiteral("fetchMindmapContent:") + mindmapId;
         if (fetchFails)
             throw std::runtime_error("backend unreachable");
-        co_return content;
+        // A copy: co_return of a member would move it out of the fake.
+        co_return std::optional<FlashMindmap>(content);
     }
 };
 
