@@ -51,7 +51,12 @@ QString agentTextArg(const Json& input, const char* key)
     const auto it = input.find(key);
     if (it == input.end() || !it->is_string())
         return {};
-    return QString::fromStdString(it->get<std::string>()).trimmed();
+    const auto& text = it->get_ref<const std::string&>();
+    // n bytes of UTF-8 hold at least n / 3 UTF-16 units: no need to convert a text that long.
+    if (text.size() > static_cast<size_t>(kAgentMaxTextArg) * 3)
+        return {};
+    const QString value = QString::fromStdString(text).trimmed();
+    return value.size() > kAgentMaxTextArg ? QString() : value;
 }
 
 int agentCountArg(const Json& input, const char* key)
@@ -278,8 +283,8 @@ QCoro::Task<AgentActionResult> runDuplicateSet(AgentHost* host, QString setId, Q
     const auto copy = host->repository->duplicateSet(setId);
     if (!copy)
         co_return setGoneResult(setName);
-    const QPointer<HomeState> home(host->home);
-    co_await home->refresh();
+    if (const QPointer<HomeState> home(host->home); home)
+        co_await home->refresh();
     host->snack(library::duplicatedText(copy->name));
     host->open(screens::setRequest(copy->id));
     co_return AgentActionResult::done();
@@ -310,8 +315,8 @@ QCoro::Task<AgentActionResult> runDeleteSet(AgentHost* host, QString setId, QStr
     if (!ownSetExists(*host, setId))
         co_return setGoneResult(setName);
     // The agent's own question was the only one: the set page's command would ask again.
-    const QPointer<HomeState> home(host->home);
-    co_await home->deleteSet(setId);
+    if (const QPointer<HomeState> home(host->home); home)
+        co_await home->deleteSet(setId);
     if (host->repository->getSetById(setId))
         co_return AgentActionResult::failed(QStringLiteral("The set was not deleted"));
     co_return AgentActionResult::done();

@@ -62,14 +62,16 @@ struct AgentHost {
 
 inline constexpr int kAgentDefaultCardCount = 5;
 inline constexpr int kAgentMaxCardCount = 50;
+inline constexpr qsizetype kAgentMaxTextArg = 500'000;
 
 // One tool call of the model made concrete for the confirmation, or none when it names
 // nothing usable (or is not an action tool). Nothing runs before the returned run is awaited.
 QCoro::Task<std::optional<Resolved>> resolveAgentToolCall(AgentHost& host, AgentToolCall call);
 
-// ---- Pieces of the resolution, for its parts and tests
+// ---- The resolution's building blocks, shared with its tests
 
-// The text under `key`, trimmed; absent, null and any other JSON type read as "".
+// The text under `key`, trimmed; absent, null, any other JSON type and a text longer than
+// kAgentMaxTextArg read as "".
 QString agentTextArg(const Json& input, const char* key);
 // "count": a number, or text that reads as one, cut to an integer and kept in 1..50; 5 when
 // absent or of another type.

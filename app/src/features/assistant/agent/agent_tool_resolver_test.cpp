@@ -211,6 +211,7 @@ TEST_F(AgentToolResolverTest, ArgumentsOfAnotherTypeOrBlankResolveToNothing)
         {"rename_set", {{"set_name", 42}, {"new_name", "X"}}},
         {"rename_set", {{"set_name", "Biology"}, {"new_name", "   "}}},
         {"create_set", {{"name", Json::array({"a"})}}},
+        {"create_set", {{"name", std::string(600'000, 'x')}}},
         {"create_card", {{"set_name", "Biology"}, {"question", "Q"}, {"answer", nullptr}}},
         {"delete_card", {{"set_name", "Biology"}, {"card_question", true}}},
         {"edit_cards", {{"set_name", "Biology"}, {"edits", "not a list"}}},
