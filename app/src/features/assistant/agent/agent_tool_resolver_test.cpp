@@ -276,6 +276,26 @@ TEST_F(AgentToolResolverTest, MoveFolderParentsTopLevelWordsUnknownNamesAndCycle
     EXPECT_EQ(snacks.last(), "Moved \"Maths\"");
 }
 
+TEST_F(AgentToolResolverTest, MoveSetOffersTheOtherFoldersOrTheOtherSetsWithoutSuffixes)
+{
+    auto history = addSet("History", 3);
+    addSet("History 2");
+    auto archive = addFolder("Archive 2024");
+    addFolder("Archive 2025");
+    EXPECT_EQ(labels(resolve("move_set", {{"set_name", "History"}, {"folder_name", "archive"}})),
+              QStringList({"Move \"History\" into folder \"Archive 2024\"",
+                           "Move \"History\" into folder \"Archive 2025\""}));
+    EXPECT_EQ(labels(resolve("move_set", {{"set_name", "hist"}, {"folder_name", "archive"}})),
+              QStringList({"Move \"History\" into folder \"Archive 2024\"",
+                           "Move \"History 2\" into folder \"Archive 2024\""}));
+    EXPECT_FALSE(resolve("move_set", {{"set_name", "History"}, {"folder_name", "Physics"}}));
+
+    const auto move = resolve("move_set", {{"set_name", "History"}, {"folder_name", "2024"}});
+    ASSERT_TRUE(move);
+    EXPECT_TRUE(run(*move).ok);
+    EXPECT_EQ(repo().getSetById(history->id)->folderId, archive->id);
+}
+
 TEST_F(AgentToolResolverTest, EditListTakesEachCardOnceAndCountsTheMissing)
 {
     auto set = repo().createSet("Capitals");
