@@ -24,13 +24,16 @@ struct AgentRunOutcome {
     std::function<QCoro::Task<>()> fallbackAction;
 };
 
-// What running a confirmed action gave. Not ok means it did nothing (its message says why).
+// What running a confirmed action gave. Not ok means it did nothing (its message says why);
+// `notFound` when that is because its item was not there.
 struct AgentActionResult {
     bool ok = true;
     QString message;
+    bool notFound = false;
 
     static AgentActionResult done(QString message = {}) { return {true, std::move(message)}; }
     static AgentActionResult failed(QString message) { return {false, std::move(message)}; }
+    static AgentActionResult missing(QString message) { return {false, std::move(message), true}; }
 };
 
 // One tool call made concrete: what the confirmation shows, the work it runs, and the other
