@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace tavora::assistant::test {
+namespace tavora::assistant::workspace_test {
 namespace {
 
 using tavora::test::await;
@@ -192,4 +192,4 @@ TEST_F(AgentContentToolsTest, MindMapsAreMadeAndChangedWithoutEverWritingAnEmpty
 }
 
 } // namespace
-} // namespace tavora::assistant::test
+} // namespace tavora::assistant::workspace_test

@@ -1,4 +1,5 @@
 #include "agent_conversation.h"
+#include "agent_confirmation.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -9,13 +10,6 @@
 namespace tavora::assistant {
 
 namespace {
-
-const QStringList& convReadToolNames()
-{
-    static const QStringList names{QStringLiteral("list_items"), QStringLiteral("read_note"),
-                                   QStringLiteral("read_set"), QStringLiteral("read_mindmap")};
-    return names;
-}
 
 // A failed or throwing request both mean no reply: the loop must never end in an exception.
 QCoro::Task<std::optional<AgentResponse>> convSend(const AgentConversationDeps& deps,
@@ -73,11 +67,6 @@ agentActThrough(AiService& ai)
             co_return std::nullopt;
         co_return co_await service->agentAct(std::move(request));
     };
-}
-
-bool isAgentReadTool(const QString& name)
-{
-    return convReadToolNames().contains(name);
 }
 
 QString agentReadProgressText(const Json& input)

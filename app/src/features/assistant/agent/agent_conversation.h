@@ -48,6 +48,5 @@ runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextN
 
 // The progress text shown while a read tool runs.
 QString agentReadProgressText(const Json& input);
-bool isAgentReadTool(const QString& name);
 
 } // namespace tavora::assistant

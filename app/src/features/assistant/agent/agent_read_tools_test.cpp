@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace tavora::assistant::test {
+namespace tavora::assistant::workspace_test {
 namespace {
 
 using tavora::test::await;
@@ -132,4 +132,4 @@ TEST_F(AgentReadToolsTest, SetsAndMapsByNameAndWhatIsNotFound)
 }
 
 } // namespace
-} // namespace tavora::assistant::test
+} // namespace tavora::assistant::workspace_test

@@ -12,7 +12,7 @@
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/models/notes/document_model.h"
 
-namespace tavora::assistant::test {
+namespace tavora::assistant::workspace_test {
 
 class AgentWorkspaceTest : public tavora::test::FlashRepositoryTest {
 protected:
@@ -73,4 +73,4 @@ protected:
     std::unique_ptr<mindmaps::MindmapIndex> mindmapIndex;
 };
 
-} // namespace tavora::assistant::test
+} // namespace tavora::assistant::workspace_test
