@@ -196,6 +196,21 @@ public:
     void triggerRedo();
     void restoreSnapshot(const QByteArray& snapshot);
 
+    // ---- The assistant.
+    // The id an assistant handle carries: the open document's, else "note-editor".
+    static constexpr char kNoDocumentAssistantId[] = "note-editor";
+    QString assistantDocumentId() const;
+    // JSON text of the document's study-site design (the first page's that has one), else of
+    // a default design.
+    QString studySiteJson() const;
+    // Replaces the document's content with `blocks` as one undo step: a single page keeps its
+    // id, title, ink and settings; several pages become one page titled like the document that
+    // keeps the study-site design. Shows page 0 with its first block active; the caller saves.
+    // Refused (an error text for the user, nothing changed) when the editor shows another
+    // document than `documentId` by now, is not editable, or `blocks` is empty.
+    std::optional<QString> replaceContentWithBlocks(const QString& documentId,
+                                                    std::vector<BlockNode> blocks);
+
     // ---- Pages.
     // One row of the navigator's page list: pages in tree order (a page's sub-pages right
     // under it), each page exactly once.
