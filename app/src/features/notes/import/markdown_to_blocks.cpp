@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "markdown_import_look.h"
 #include "src/core/ids.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
 
@@ -18,37 +19,13 @@ constexpr double kHeading1Size = 22;
 constexpr double kHeading2Size = 17;
 constexpr double kBodySize = 12;
 
-constexpr std::array<Argb, 8> kMdSeriesPalette = {0xFF6366F1u, 0xFF10B981u, 0xFFF59E0Bu,
-                                                  0xFFEF4444u, 0xFF3B82F6u, 0xFF8B5CF6u,
-                                                  0xFFEC4899u, 0xFF14B8A6u};
-
-struct CalloutLook {
-    const char16_t* kind;
-    Argb background;
-    Argb accent;
-    const char16_t* emoji;
-};
-
-constexpr std::array<CalloutLook, 10> kCallouts = {{
-    {u"note", 0xFFE8F0FEu, 0xFF1A56DBu, u"\U0001F4D8"},
-    {u"info", 0xFFE8F0FEu, 0xFF1A56DBu, u"\u2139\uFE0F"},
-    {u"tip", 0xFFE6F4EAu, 0xFF137333u, u"\U0001F4A1"},
-    {u"success", 0xFFE6F4EAu, 0xFF137333u, u"\u2705"},
-    {u"key", 0xFFF3E8FDu, 0xFF7C3AEDu, u"\U0001F511"},
-    {u"definition", 0xFFF3E8FDu, 0xFF7C3AEDu, u"\U0001F4D6"},
-    {u"remember", 0xFFF3E8FDu, 0xFF7C3AEDu, u"\U0001F9E0"},
-    {u"warning", 0xFFFEF3E0u, 0xFFB45309u, u"\u26A0\uFE0F"},
-    {u"important", 0xFFFEF3E0u, 0xFFB45309u, u"\u2757"},
-    {u"example", 0xFFE0F2F1u, 0xFF0F766Eu, u"\U0001F50E"},
-}};
-
-const CalloutLook& calloutFor(const QString& kind)
+const MarkdownCalloutLook& calloutFor(const QString& kind)
 {
     const QString lower = kind.toLower();
-    for (const CalloutLook& look : kCallouts)
+    for (const MarkdownCalloutLook& look : kMarkdownCallouts)
         if (lower == QStringView(look.kind))
             return look;
-    return kCallouts[0];
+    return kMarkdownCallouts[0];
 }
 
 // The white space a trim removes, U+FEFF included.
@@ -401,7 +378,7 @@ private:
         const QRegularExpressionMatch calloutMatch = callout.match(stripped);
         if (calloutMatch.hasMatch()) {
             flush();
-            const CalloutLook& look = calloutFor(calloutMatch.captured(1));
+            const MarkdownCalloutLook& look = calloutFor(calloutMatch.captured(1));
             QStringList body;
             const QStringView first = mdTrim(calloutMatch.capturedView(2));
             if (!first.isEmpty())
