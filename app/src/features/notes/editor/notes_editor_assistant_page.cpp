@@ -23,6 +23,15 @@ QCoro::Task<std::optional<QString>> applyThroughEditor(QPointer<NotesEditorPage>
     co_return co_await std::move(applying);
 }
 
+QCoro::Task<std::optional<QString>> applyDesignThroughEditor(QPointer<NotesEditorPage> page,
+                                                             QString documentId, QString json)
+{
+    if (!page)
+        co_return QStringLiteral("The note editor was closed.");
+    auto applying = page->applyMirelStudySiteJson(std::move(documentId), std::move(json));
+    co_return co_await std::move(applying);
+}
+
 } // namespace
 
 QAbstractButton* NotesEditorPage::askMirelButton() const
@@ -46,6 +55,9 @@ void NotesEditorPage::openMirel()
         return applyThroughEditor(page, id, std::move(markdown));
     };
     handle->studySiteConfig = [page] { return page ? page->state().studySiteJson() : QString(); };
+    handle->applyStudySiteJson = [page, id = handle->id](QString json) {
+        return applyDesignThroughEditor(page, id, std::move(json));
+    };
     handle->folderId = m_state->folderId();
 
     withdrawMirelHandle();
@@ -75,6 +87,22 @@ QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelMarkdown(QString 
         co_return refused;
     auto saving = m_state->saveNow();
     co_await std::move(saving);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> NotesEditorPage::applyMirelStudySiteJson(QString documentId,
+                                                                             QString json)
+{
+    if (std::optional<QString> refused = m_state->replaceStudySiteFromJson(documentId, json)) {
+        emit m_state->snackRequested(*refused);
+        co_return refused;
+    }
+    const QPointer<NotesEditorPage> self(this);
+    auto saving = m_state->saveNow();
+    co_await std::move(saving);
+    if (self)
+        emit m_state->snackRequested(
+            QStringLiteral("Study Site design updated — review it in the designer."));
     co_return std::nullopt;
 }
 

@@ -195,6 +195,92 @@ TEST_F(AssistantPageTest, RefusedMarkdownChangesNothing)
     }
 }
 
+// A design from an older file sits on page 1; the deck widget carries its set's cards.
+DocumentPages pagesWithDeckDesign()
+{
+    DocumentPages pages = assistantPages(2);
+    pages.front().studySite.reset();
+    studysite::StudySiteConfig design;
+    studysite::StudySiteWidget deck(QStringLiteral("w1"), studysite::StudySiteWidgetType::deck,
+                                    QStringLiteral("Flashcards"));
+    deck.deckId = QStringLiteral("set-1");
+    deck.deckSnapshot = Json{{"title", "Cells"}};
+    deck.cardIds = {QStringLiteral("c1")};
+    design.widgets.append(deck);
+    design.widgets.append(studysite::StudySiteWidget(
+        QStringLiteral("w2"), studysite::StudySiteWidgetType::reveal, QStringLiteral("Reveal")));
+    pages[1].studySite = design;
+    return pages;
+}
+
+QString widgetSummary(const studysite::StudySiteConfig& design)
+{
+    QStringList parts;
+    for (const studysite::StudySiteWidget& w : design.widgets)
+        parts.append(QStringLiteral("%1:%2:%3:%4")
+                         .arg(w.id, studysite::toName(w.type), w.deckId.value_or(QString()),
+                              w.deckSnapshot ? QStringLiteral("snapshot") : QString()) +
+                     (w.cardIds.isEmpty() ? QString() : u':' + w.cardIds.join(u',')));
+    return parts.join(u' ');
+}
+
+TEST_F(AssistantPageTest, AStudySiteDesignFromMirelGoesOnPageZeroKeepingTheSetsCards)
+{
+    const QString id = store(QStringLiteral("Biology"), pagesWithDeckDesign());
+    const struct {
+        const char* name;
+        QString json;
+        QString widgets;
+    } cases[] = {
+        {"no widget list keeps the current widgets", QStringLiteral(R"({"tagline": "New look"})"),
+         QStringLiteral("w1:deck:set-1:snapshot:c1 w2:reveal::")},
+        {"deck widgets matched by id, then by set",
+         QStringLiteral(R"({"tagline": "New look", "widgets": [{"id": "w1", "type": "deck"},
+             {"id": "w9", "type": "deck", "deckId": "set-1", "cardIds": ["c7"]},
+             {"id": "w8", "type": "deck", "deckId": "set-2"}]})"),
+         QStringLiteral("w1:deck:set-1:snapshot:c1 w9:deck:set-1:snapshot:c7 w8:deck:set-2:")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openStored(id));
+        const std::shared_ptr<OpenDocHandle> handle = askMirel();
+        EXPECT_EQ(await(handle->applyStudySiteJson(c.json)), std::nullopt);
+        const DocumentPages& pages = state->pages();
+        ASSERT_TRUE(pages[0].studySite.has_value());
+        EXPECT_FALSE(pages[1].studySite.has_value());
+        EXPECT_EQ(pages[0].studySite->tagline, QStringLiteral("New look"));
+        EXPECT_EQ(widgetSummary(*pages[0].studySite), c.widgets);
+        EXPECT_TRUE(handle->studySiteConfig().contains(QStringLiteral("New look")));
+        const std::optional<DocumentPages> stored = await(library.load(std::nullopt, id));
+        ASSERT_TRUE(stored.has_value() && (*stored)[0].studySite.has_value());
+        EXPECT_EQ((*stored)[0].studySite->tagline, QStringLiteral("New look"));
+        // Undone in one step.
+        state->triggerUndo();
+        EXPECT_FALSE(state->pages()[0].studySite.has_value());
+        ASSERT_TRUE(state->pages()[1].studySite.has_value());
+        page.reset();
+        await(library.save(std::nullopt, id, pagesWithDeckDesign()));
+    }
+}
+
+TEST_F(AssistantPageTest, AnInvalidStudySiteDesignIsRefusedNotReportedAsDone)
+{
+    const QString id = store(QStringLiteral("Biology"), pagesWithDeckDesign());
+    ASSERT_TRUE(openStored(id));
+    const std::shared_ptr<OpenDocHandle> handle = askMirel();
+    for (const QString& json :
+         {QStringLiteral("not json"), QStringLiteral("[1, 2]"), QStringLiteral(R"("text")"),
+          QStringLiteral(R"({"spacingScale": "wide"})"), QStringLiteral(R"({"widgets": 3})")}) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_EQ(
+            await(handle->applyStudySiteJson(json)),
+            std::optional<QString>(QStringLiteral("Mirel returned an invalid Study Site design.")));
+        EXPECT_FALSE(state->pages()[0].studySite.has_value());
+        EXPECT_EQ(state->pages()[1].studySite->widgets.size(), 2);
+        EXPECT_FALSE(state->canUndo());
+    }
+}
+
 TEST_F(AssistantPageTest, ClosingTheEditorWithdrawsOnlyItsOwnHandle)
 {
     const QString id = store(QStringLiteral("Biology"), assistantPages(1));

@@ -165,6 +165,9 @@ public:
     // The assistant's Markdown in place of the content of `documentId`, saved at once; an
     // error text when refused (another document is shown by now, nothing to put in).
     QCoro::Task<std::optional<QString>> applyMirelMarkdown(QString documentId, QString markdown);
+    // The assistant's study-site design in place of the document's, saved at once; an error
+    // text when refused. Both outcomes are also shown in a snack bar.
+    QCoro::Task<std::optional<QString>> applyMirelStudySiteJson(QString documentId, QString json);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

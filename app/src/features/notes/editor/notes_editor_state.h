@@ -210,6 +210,13 @@ public:
     // document than `documentId` by now, is not editable, or `blocks` is empty.
     std::optional<QString> replaceContentWithBlocks(const QString& documentId,
                                                     std::vector<BlockNode> blocks);
+    // The assistant's study-site design (JSON text) on page 0, removed from the other pages, as
+    // one undo step; deck widgets without their set's snapshot keep the current design's, and
+    // a design without a widget list keeps the current widgets. The caller saves. Refused
+    // (an error text, nothing changed) as above or when the text is not a valid design.
+    std::optional<QString> replaceStudySiteFromJson(const QString& documentId,
+                                                    const QString& jsonText);
+    static constexpr qsizetype kMaxStudySiteJsonChars = 4'000'000;
 
     // ---- Pages.
     // One row of the navigator's page list: pages in tree order (a page's sub-pages right
