@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../canvas/editor_page_fixture.h"
+#include "src/features/notes/import/markdown_to_blocks.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shell/screen_request.h"
 
@@ -9,6 +10,7 @@ namespace tavora::notes {
 namespace {
 
 using namespace tavora::test;
+using namespace Qt::Literals::StringLiterals;
 
 DocumentPages assistantPages(int count)
 {
@@ -107,6 +109,17 @@ TEST_F(AssistantPageTest, AskMirelOffersTheOpenNoteAndOpensTheAssistantWithItsSc
 
     // Every opening makes a fresh handle.
     EXPECT_NE(askMirel(), handle);
+}
+
+TEST_F(AssistantPageTest, BeforeTheLibraryHasLoadedTheHandleNamesNoDocumentAndChangesNothing)
+{
+    NotesEditorState loading(library, settings, clock, std::nullopt, std::nullopt);
+    EXPECT_EQ(loading.assistantDocumentId(), QStringLiteral("note-editor"));
+    const QStringList seeded = pageTitles(loading.pages());
+    std::vector<BlockNode> blocks = markdownToNoteBlocks(u"# Early"_s);
+    EXPECT_TRUE(loading.replaceContentWithBlocks(QStringLiteral("note-editor"), std::move(blocks))
+                    .has_value());
+    EXPECT_EQ(pageTitles(loading.pages()), seeded);
 }
 
 TEST_F(AssistantPageTest, MarkdownReplacesAOnePageNoteKeepingThePageItself)
