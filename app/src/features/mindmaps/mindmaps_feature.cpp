@@ -18,6 +18,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/shared/services/agent_editor_context.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/command_environment.h"
@@ -241,6 +242,7 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request)
         return commands;
     };
     options.tutorial = &window.engine().service<TutorialService>(); // one tour per window
+    options.agentContext = &window.engine().service<AgentEditorContext>();
     return new MindMapEditorPage(std::move(editor), window.engine().clock(), std::move(options));
 }
 

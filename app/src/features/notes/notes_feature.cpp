@@ -24,6 +24,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
+#include "src/shared/services/agent_editor_context.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/nav_commands.h"
@@ -125,6 +126,12 @@ QWidget* makeEditorPage(WindowTree& window, const ScreenRequest& request, bool c
                     for (const AppNavCommand& c : buildAppNavCommands(app->commandEnvironment()))
                         commands.append({c.label, c.icon, c.keywords, c.action});
                     return commands;
+                },
+            .agentContext = &engine.service<AgentEditorContext>(),
+            .openScreen =
+                [app = QPointer<ZendroApp>(window.app())](ScreenRequest next) {
+                    if (app)
+                        app->openScreen(std::move(next));
                 }});
 }
 

@@ -28,10 +28,10 @@
 #include "mindmap_editor_state.h"
 #include "mindmap_toolbar.h"
 #include "node_properties_panel.h"
-#include "src/core/text.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/log.h"
+#include "src/core/text.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/features/mindmaps/canvas/node_box_geometry.h"
 #include "src/features/mindmaps/mindmap_export_files.h"
@@ -39,6 +39,7 @@
 #include "src/features/mindmaps/tutorial/interactive_tutorial_layer.h"
 #include "src/features/mindmaps/tutorial/tutorial_service.h"
 #include "src/shared/l10n_ext.h"
+#include "src/shared/services/agent_editor_context.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
@@ -66,7 +67,6 @@ std::optional<mindmap::MindMapData> mapOf(const MindmapEditorRequest& request)
         return std::nullopt;
     }
 }
-
 
 // A save that outlives the page: it has all it needs already.
 QCoro::Task<> saveDetached(MindmapEditorRequest request, QString title, Json json,
@@ -170,6 +170,9 @@ void MindMapEditorPage::init()
 
 MindMapEditorPage::~MindMapEditorPage()
 {
+    // The assistant forgets this editor's map unless another editor replaced it meanwhile.
+    if (m_options.agentContext && m_mirelHandle)
+        m_options.agentContext->closeMindmap(m_mirelHandle);
     // Typing in the properties panel belongs in the last save.
     m_panel->commitEdits();
     if (m_autosave)
@@ -660,9 +663,24 @@ QCoro::Task<> MindMapEditorPage::generateCards()
 
 void MindMapEditorPage::openMirel()
 {
+    const mindmap::MindMapData& map = m_state->map();
+    const QPointer<MindMapEditorPage> page(this);
+    auto handle = std::make_shared<OpenDocHandle>();
+    handle->id = map.id;
+    handle->title = [page] { return page ? page->state().map().title : QString(); };
+    handle->content = [page] {
+        return page ? page->state().service().exportToMarkdown() : QString();
+    };
+    if (!m_request.folderId.isEmpty())
+        handle->folderId = m_request.folderId;
+    if (m_options.agentContext) {
+        if (m_mirelHandle)
+            m_options.agentContext->closeMindmap(m_mirelHandle);
+        m_options.agentContext->setOpenMindmap(handle);
+    }
+    m_mirelHandle = std::move(handle);
     if (!m_options.openScreen)
         return;
-    const mindmap::MindMapData& map = m_state->map();
     m_options.openScreen(
         screenRequest(QString::fromLatin1(screens::kAssistant), QStringLiteral("Ask Mirel"),
                       {{QStringLiteral("scope"), QStringLiteral("mindmap:") + map.id},

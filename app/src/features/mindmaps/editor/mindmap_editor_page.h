@@ -24,6 +24,8 @@ class MindMapService;
 }
 
 namespace tavora {
+class AgentEditorContext;
+struct OpenDocHandle;
 class DialogCard;
 class IconButton;
 } // namespace tavora
@@ -58,6 +60,8 @@ public:
         // The window's tour; none: the window engine's when the page is inside one, else the
         // page's own.
         TutorialService* tutorial = nullptr;
+        // The window's open-editor slots for the assistant; none: no handle is offered.
+        AgentEditorContext* agentContext = nullptr;
     };
 
     static constexpr std::chrono::seconds kAutosaveInterval{5};
@@ -106,7 +110,10 @@ public:
     void addText();
     void deleteSelection();
     QCoro::Task<> showExportDialog();
+    // Offers the map to the assistant through a fresh handle, then opens the assistant.
     void openMirel();
+    // The handle of the last openMirel(); null before the first.
+    const std::shared_ptr<OpenDocHandle>& mirelHandle() const { return m_mirelHandle; }
     // Saves now unless a save is in flight; completes with its outcome.
     QCoro::Task<MindmapSaveOutcome> saveNow();
 
@@ -183,6 +190,7 @@ private:
     QLabel* m_completion = nullptr;
     QLabel* m_selected = nullptr;
     QToolButton* m_askMirel = nullptr;
+    std::shared_ptr<OpenDocHandle> m_mirelHandle;
     IconButton* m_tutorialButton = nullptr;
     IconButton* m_settings = nullptr;
     TutorialService* m_tutorial = nullptr;

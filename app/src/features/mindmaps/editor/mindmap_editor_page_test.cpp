@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "node_properties_panel.h"
 #include "src/core/async.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
+#include "src/shared/services/agent_editor_context.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/test_support.h"
@@ -416,6 +417,40 @@ TEST_F(MindMapEditorPageTest, BackSavesChangesFirstAndTheAssistantGetsTheMapsSco
     EXPECT_EQ(opened.first().screen, QString::fromLatin1(screens::kAssistant));
     EXPECT_EQ(opened.first().text(u"scope"_s), u"mindmap:"_s + page->state().map().id);
     EXPECT_EQ(opened.first().text(u"title"_s), u"Cells"_s);
+}
+
+TEST_F(MindMapEditorPageTest, AskMirelOffersTheMapAndWithdrawsItOnlyWhenStillItsOwn)
+{
+    AgentEditorContext context;
+    for (const bool replacedMeanwhile : {false, true}) {
+        SCOPED_TRACE(replacedMeanwhile ? "another editor replaced it" : "still its own");
+        MindMapEditorPage::Options options;
+        options.agentContext = &context;
+        open(request(), std::move(options));
+        page->state().service().addNode(u"Nucleus"_s, mindmap::kRootId, QString());
+        click(page->askMirelButton());
+
+        const std::shared_ptr<OpenDocHandle> handle = context.openMindmap();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle, page->mirelHandle());
+        EXPECT_EQ(handle->id, page->state().map().id);
+        EXPECT_EQ(handle->title(), u"Cells"_s);
+        EXPECT_EQ(handle->content(), page->state().service().exportToMarkdown());
+        EXPECT_TRUE(handle->content().contains(u"Nucleus"_s));
+        EXPECT_EQ(handle->folderId, std::optional<QString>(u"f1"_s));
+        EXPECT_FALSE(handle->applyMarkdown || handle->studySiteConfig ||
+                     handle->applyStudySiteJson);
+        EXPECT_EQ(opened.last().text(u"scope"_s), u"mindmap:"_s + handle->id);
+
+        const auto other = std::make_shared<OpenDocHandle>();
+        if (replacedMeanwhile)
+            context.setOpenMindmap(other);
+        delete page.data();
+        drainEvents();
+        EXPECT_EQ(context.openMindmap(), replacedMeanwhile ? other : nullptr);
+        // A handle that outlives its editor reads nothing.
+        EXPECT_TRUE(handle->content().isEmpty());
+    }
 }
 
 TEST_F(MindMapEditorPageTest, AnUnreadableMapIsNeverSaved)

@@ -340,6 +340,9 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     NotesEditorState* s = &m_state;
+    m_askMirel = circleButton(
+        false, QStringLiteral("chat"), [] {}, QStringLiteral("Ask Mirel"),
+        QStringLiteral("askMirelFab"), 12, this);
     m_symbols = circleButton(
         false, QStringLiteral("functions"), [s] { s->toggleSymbolPalette(); },
         QStringLiteral("Insert symbols / equation characters"), QStringLiteral("equationFab"), 12,
@@ -361,6 +364,7 @@ InkActionColumn::InkActionColumn(NotesEditorState& state, QWidget* parent)
     m_move = circleButton(
         false, QStringLiteral("open_with"), [s] { s->toggleMoveInk(); },
         QStringLiteral("Move handwriting"), QStringLiteral("moveInkFab"), 12, this);
+    column->addWidget(m_askMirel);
     column->addWidget(m_symbols);
     column->addWidget(m_handwriting);
     column->addWidget(m_pen);

@@ -134,6 +134,8 @@ public:
     // `compactReading`: a compact window in reading mode keeps only the pen.
     void refresh(bool compactReading);
 
+    // "Ask Mirel": always shown, first in the column; the screen connects it.
+    CircleButton* askMirelButton() const { return m_askMirel; }
     // "Insert symbols / equation characters": opens and closes the symbol palette.
     CircleButton* symbolsButton() const { return m_symbols; }
     CircleButton* handwritingButton() const { return m_handwriting; }
@@ -142,6 +144,7 @@ public:
 
 private:
     NotesEditorState& m_state;
+    CircleButton* m_askMirel = nullptr;
     CircleButton* m_symbols = nullptr;
     CircleButton* m_handwriting = nullptr;
     CircleButton* m_pen = nullptr;

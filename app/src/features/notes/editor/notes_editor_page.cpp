@@ -203,6 +203,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     buildInspector();
     // Above the inspector, in this order: the action column, then the pen toolbar.
     m_inkActions = new InkActionColumn(*m_state, m_area);
+    connect(m_inkActions->askMirelButton(), &QAbstractButton::clicked, this,
+            &NotesEditorPage::openMirel);
     m_penToolbar = new PenToolbar(*m_state, m_area);
     m_penInspector = new PenInspector(
         *m_state, [this] { setInspectorShown(false); },
@@ -350,6 +352,7 @@ void NotesEditorPage::openTutorial()
 
 NotesEditorPage::~NotesEditorPage()
 {
+    withdrawMirelHandle();
     qApp->removeEventFilter(this);
     delete m_palette;
     // The canvas's views edit the state's pages: they go first.

@@ -19,6 +19,9 @@ class QToolButton;
 class QKeyEvent;
 
 namespace tavora {
+class AgentEditorContext;
+struct OpenDocHandle;
+struct ScreenRequest;
 class PopupMenu;
 class IconButton;
 class AiService;
@@ -87,6 +90,10 @@ public:
         std::function<QString()> pickFilePath;
         // Stand-ins for the PDF builder, the save and print dialogs and the Downloads folder.
         EditorExportHooks exports;
+        // The window's open-editor slots for the assistant; none: no handle is offered.
+        AgentEditorContext* agentContext = nullptr;
+        // Opens another screen (the assistant); none: "Ask Mirel" only makes the handle.
+        std::function<void(ScreenRequest)> openScreen;
     };
 
     // Takes the state; start() runs at once.
@@ -149,6 +156,19 @@ public:
     // The toolbar's tour button: asks, then opens the tour in a practice document.
     void openTutorial();
 
+    // "Ask Mirel": offers the open document to the assistant through a fresh handle, then
+    // opens the assistant's screen with the note's scope.
+    void openMirel();
+    QAbstractButton* askMirelButton() const;
+    // The handle of the last openMirel(); null before the first.
+    const std::shared_ptr<OpenDocHandle>& mirelHandle() const { return m_mirelHandle; }
+    // The assistant's Markdown in place of the content of `documentId`, saved at once; an
+    // error text when refused (another document is shown by now, nothing to put in).
+    QCoro::Task<std::optional<QString>> applyMirelMarkdown(QString documentId, QString markdown);
+    // The assistant's study-site design in place of the document's, saved at once; an error
+    // text when refused. Both outcomes are also shown in a snack bar.
+    QCoro::Task<std::optional<QString>> applyMirelStudySiteJson(QString documentId, QString json);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,6 +210,8 @@ private:
     void promptAndGenerateImage();
     void buildTour();
     void raiseTour();
+    // The assistant forgets this editor's handle unless another editor replaced it.
+    void withdrawMirelHandle();
 
     NotesEditorState* m_state;
     Options m_options;
@@ -228,6 +250,7 @@ private:
 
     QPointer<CommandPalette> m_palette;
     QString m_paletteKey;
+    std::shared_ptr<OpenDocHandle> m_mirelHandle;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

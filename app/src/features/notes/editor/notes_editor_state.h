@@ -196,6 +196,28 @@ public:
     void triggerRedo();
     void restoreSnapshot(const QByteArray& snapshot);
 
+    // ---- The assistant.
+    // The id an assistant handle carries: the open document's, else "note-editor".
+    static constexpr char kNoDocumentAssistantId[] = "note-editor";
+    QString assistantDocumentId() const;
+    // JSON text of the document's study-site design (the first page's that has one), else of
+    // a default design.
+    QString studySiteJson() const;
+    // Replaces the document's content with `blocks` as one undo step: a single page keeps its
+    // id, title, ink and settings; several pages become one page titled like the document that
+    // keeps the study-site design. Shows page 0 with its first block active; the caller saves.
+    // Refused (an error text for the user, nothing changed) when the editor shows another
+    // document than `documentId` by now, is not editable, or `blocks` is empty.
+    std::optional<QString> replaceContentWithBlocks(const QString& documentId,
+                                                    std::vector<BlockNode> blocks);
+    // The assistant's study-site design (JSON text) on page 0, removed from the other pages, as
+    // one undo step; deck widgets without their set's snapshot keep the current design's, and
+    // a design without a widget list keeps the current widgets. The caller saves. Refused
+    // (an error text, nothing changed) as above or when the text is not a valid design.
+    std::optional<QString> replaceStudySiteFromJson(const QString& documentId,
+                                                    const QString& jsonText);
+    static constexpr qsizetype kMaxStudySiteJsonChars = 4'000'000;
+
     // ---- Pages.
     // One row of the navigator's page list: pages in tree order (a page's sub-pages right
     // under it), each page exactly once.

@@ -1,0 +1,146 @@
+#include "notes_editor_state.h"
+
+namespace tavora::notes {
+
+namespace {
+
+// The design is kept on the first page that carries one.
+const studysite::StudySiteConfig* documentDesign(const DocumentPages& pages)
+{
+    for (const DocumentPageData& p : pages)
+        if (p.studySite)
+            return &*p.studySite;
+    return nullptr;
+}
+
+// Deck widgets the assistant wrote without their set's cards take them from the current
+// design, and a design without a widget list keeps the current widgets.
+void keepCurrentStudyWidgets(studysite::StudySiteConfig& next, const Json& object,
+                             const studysite::StudySiteConfig& current)
+{
+    using studysite::StudySiteWidgetType;
+    if (!object.contains("widgets")) {
+        for (const studysite::StudySiteWidget& widget : current.widgets)
+            if (next.widgets.size() < studysite::StudySiteConfig::kMaxWidgets)
+                next.widgets.append(widget);
+        return;
+    }
+    for (studysite::StudySiteWidget& widget : next.widgets) {
+        if (widget.type != StudySiteWidgetType::deck || widget.deckSnapshot)
+            continue;
+        const studysite::StudySiteWidget* match = nullptr;
+        for (const studysite::StudySiteWidget& old : current.widgets)
+            if (old.id == widget.id) {
+                match = &old;
+                break;
+            }
+        if (!match && widget.deckId)
+            for (const studysite::StudySiteWidget& old : current.widgets)
+                if (old.type == StudySiteWidgetType::deck && old.deckId == widget.deckId) {
+                    match = &old;
+                    break;
+                }
+        if (!match || !match->deckSnapshot)
+            continue;
+        widget.deckSnapshot = match->deckSnapshot;
+        if (!widget.deckId)
+            widget.deckId = match->deckId;
+        if (widget.cardIds.isEmpty())
+            widget.cardIds = match->cardIds;
+    }
+}
+
+} // namespace
+
+QString NotesEditorState::assistantDocumentId() const
+{
+    return m_openId.value_or(QString::fromLatin1(kNoDocumentAssistantId));
+}
+
+QString NotesEditorState::studySiteJson() const
+{
+    const studysite::StudySiteConfig* design = documentDesign(m_pages);
+    const Json json = design ? design->toJson() : studysite::StudySiteConfig().toJson();
+    return QString::fromStdString(dumpJson(json));
+}
+
+std::optional<QString> NotesEditorState::replaceStudySiteFromJson(const QString& documentId,
+                                                                  const QString& jsonText)
+{
+    if (!editable() || m_pages.empty())
+        return QStringLiteral("The note is not open for editing any more.");
+    if (documentId != assistantDocumentId())
+        return QStringLiteral("The editor shows another note now. Open “%1” again and ask once "
+                              "more.")
+            .arg(documentId);
+    const QString invalid = QStringLiteral("Mirel returned an invalid Study Site design.");
+    if (jsonText.size() > kMaxStudySiteJsonChars)
+        return invalid;
+    const std::optional<Json> object = tryParseJson(jsonText.toUtf8());
+    if (!object || !object->is_object())
+        return invalid;
+    studysite::StudySiteConfig next;
+    try {
+        next = studysite::StudySiteConfig::fromJson(*object);
+    } catch (const std::exception&) {
+        return invalid;
+    }
+    if (const studysite::StudySiteConfig* current = documentDesign(m_pages))
+        keepCurrentStudyWidgets(next, *object, *current);
+
+    cancelAutosave();
+    recordHistory();
+    for (DocumentPageData& p : m_pages)
+        p.studySite.reset();
+    m_pages.front().studySite = std::move(next);
+    m_dirty = true;
+    emitChanged();
+    return std::nullopt;
+}
+
+std::optional<QString> NotesEditorState::replaceContentWithBlocks(const QString& documentId,
+                                                                  std::vector<BlockNode> blocks)
+{
+    if (!editable())
+        return QStringLiteral("The note is not open for editing any more.");
+    // The assistant read one document; writing its answer into another would lose that one.
+    if (documentId != assistantDocumentId())
+        return QStringLiteral("The editor shows another note now. Open “%1” again and ask once "
+                              "more.")
+            .arg(documentId);
+    if (blocks.empty())
+        return QStringLiteral("Mirel's text has nothing to put in the note.");
+
+    cancelAutosave();
+    recordHistory();
+    DocumentPages pages;
+    if (m_pages.size() == 1) {
+        const DocumentPageData& old = m_pages.front();
+        DocumentPageData kept(old.id, old.title, std::move(blocks));
+        kept.backgroundColor = old.backgroundColor;
+        kept.inkStrokes = old.inkStrokes;
+        kept.handwritten = old.handwritten;
+        kept.freeLayout = old.freeLayout;
+        kept.studySite = old.studySite;
+        kept.parentPageId = old.parentPageId;
+        kept.sourceBlockId = old.sourceBlockId;
+        kept.childPageIds = old.childPageIds;
+        pages.push_back(std::move(kept));
+    } else {
+        DocumentPageData one(QStringLiteral("page-%1").arg(nowMs()), docTitle(), std::move(blocks));
+        // The study-site design lives on the first page; it is not the assistant's to drop.
+        if (const studysite::StudySiteConfig* design = documentDesign(m_pages))
+            one.studySite = *design;
+        pages.push_back(std::move(one));
+    }
+    replacePages(std::move(pages));
+    m_pageIndex = 0;
+    m_activeBlockId = m_pages.front().nodes.empty()
+                          ? std::nullopt
+                          : std::optional<QString>(m_pages.front().nodes.front().id);
+    m_dirty = true;
+    emitChanged();
+    return std::nullopt;
+}
+
+} // namespace tavora::notes
