@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "src/shared/widgets/icon_font.h"
@@ -30,6 +31,12 @@ QColor mirelAccent(std::optional<QRgb> setColour)
 void styleMirelDivider(QFrame* line)
 {
     line->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.08); border: none;"));
+}
+
+void styleMirelMessages(QScrollArea* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 }
 
 void styleMirelMenuButton(QToolButton* button, const QColor& accent)

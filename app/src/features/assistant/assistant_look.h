@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 // The assistant's fixed colours and style sheets; what follows the design comes from the theme.
@@ -18,6 +19,8 @@ inline constexpr QRgb kMirelFabDark = 0xFF3D4A8A;
 QColor mirelAccent(std::optional<QRgb> setColour);
 
 void styleMirelDivider(QFrame* line);
+// The conversation lies on the sheet itself.
+void styleMirelMessages(QScrollArea* scroll);
 // A compact rounded button in the accent colour with an expand mark.
 void styleMirelMenuButton(QToolButton* button, const QColor& accent);
 void styleMirelUserBubble(QFrame* bubble, QLabel* text, const QColor& accent);

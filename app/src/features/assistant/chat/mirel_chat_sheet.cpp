@@ -76,6 +76,7 @@ MirelChatSheet::MirelChatSheet(ChatSheetModel* model, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleMirelMessages(m_scroll);
     auto* list = new QWidget(m_scroll);
     m_messages = new QVBoxLayout(list);
     m_messages->setContentsMargins(0, 8, 0, 8);
@@ -201,8 +202,10 @@ void MirelChatSheet::rebuildEmptyState()
 {
     auto* column = static_cast<QVBoxLayout*>(m_emptyState->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     column->addStretch(1);
@@ -326,6 +329,10 @@ QWidget* MirelChatSheet::makeBubble(const ChatMessage& message)
         QFont font = text->font();
         font.setPixelSize(14);
         text->setFont(font);
+        // A wrapped label asks for little width: give it what the text needs up to the cap.
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth - 24, 100000),
+                                                             Qt::TextWordWrap, message.content);
+        text->setMinimumWidth(std::min(needed.width() + 2, maxWidth - 24));
         styleMirelUserBubble(bubble, text, accent);
         inside->addWidget(text);
         row->addStretch(1);
@@ -346,8 +353,10 @@ void MirelChatSheet::rebuildMessages()
     m_bubbles.clear();
     while (m_messages->count() > 1) {
         QLayoutItem* item = m_messages->takeAt(0);
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<ChatMessage> history = m_model->history();
@@ -362,10 +371,18 @@ void MirelChatSheet::rebuildMessages()
 
 void MirelChatSheet::rebuildAttachments()
 {
+    QStringList names;
+    for (const ChatAttachment& attachment : m_model->attachments())
+        names.append(attachment.name);
+    if (m_shownAttachments == names)
+        return;
+    m_shownAttachments = names;
     QLayout* wrap = m_attachmentsRow->layout();
     while (QLayoutItem* item = wrap->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<ChatAttachment>& attachments = m_model->attachments();

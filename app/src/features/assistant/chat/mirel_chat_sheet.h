@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 #include "chat_sheet_model.h"
 
@@ -77,6 +79,7 @@ private:
     QPlainTextEdit* m_input = nullptr;
     QToolButton* m_send = nullptr;
     QString m_shownScopeKey;
+    std::optional<QStringList> m_shownAttachments;
     QList<QWidget*> m_bubbles;
 };
 
