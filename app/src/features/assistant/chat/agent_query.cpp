@@ -1,5 +1,6 @@
 #include "agent_query.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -75,8 +76,13 @@ QCoro::Task<> runAgentQuery(QWidget* host, AgentQueryServices services, QString 
     snack->show(QStringLiteral("Asking Mirel…"));
 
     QString tier = QStringLiteral("standard");
-    if (services.getTier)
-        tier = co_await services.getTier();
+    if (services.getTier) {
+        try {
+            tier = co_await services.getTier();
+        } catch (const std::exception& error) {
+            qWarning() << "palette question: reading the tier failed:" << error.what();
+        }
+    }
     if (!guard)
         co_return;
     const std::optional<QString> contextName =
@@ -91,8 +97,15 @@ QCoro::Task<> runAgentQuery(QWidget* host, AgentQueryServices services, QString 
         const RunConversation runAgent = services.runAgent;
         const QList<ChatMessage> noHistory;
         const QList<ChatAttachment> noAttachments;
-        result =
-            co_await runAgent(host, contextName, query, progress, tier, noHistory, noAttachments);
+        // A broken conversation ends like an empty one, never with the spinner left up.
+        try {
+            result = co_await runAgent(host, contextName, query, progress, tier, noHistory,
+                                       noAttachments);
+        } catch (const std::exception& error) {
+            qWarning() << "palette question: the agent failed:" << error.what();
+        } catch (...) {
+            qWarning() << "palette question: the agent failed";
+        }
     }
     if (!guard)
         co_return;

@@ -1,6 +1,13 @@
 #include "agent_query.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "src/core/clock.h"
+#include "src/shared/widgets/dialogs.h"
+#include "src/shared/widgets/snack_bar.h"
+#include "tests/support/test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,6 +70,41 @@ TEST(AgentQueryDialogTest, QuestionThenTextThenNothingThenNotSure)
         EXPECT_EQ(static_cast<bool>(dialog->fallbackAction), c.fallback.has_value()) << c.what;
         EXPECT_EQ(dialog->scrollable, c.scrollable) << c.what;
     }
+}
+
+TEST(AgentQueryTest, ProgressShowsInOurSnackBarAndABrokenAgentStillAnswers)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    FakeClock clock;
+    auto* snacks = new SnackBarHost(&window, clock);
+    QStringList seen;
+    AgentQueryServices services;
+    services.runAgent =
+        [&](QWidget*, std::optional<QString>, QString, std::function<void(QString)> progress,
+            QString, QList<ChatMessage>,
+            QList<ChatAttachment>) -> QCoro::Task<std::optional<AgentConversationResult>> {
+        seen.append(snacks->queue().current()->message.text);
+        progress(u"Looking at your workspace…"_s);
+        seen.append(snacks->queue().current()->message.text);
+        throw std::runtime_error("broken");
+        co_return std::nullopt;
+    };
+    auto running = runAgentQuery(&window, services, u"Help"_s);
+    DialogCard* dialog = nullptr;
+    ASSERT_TRUE(test::runUntil(
+        [&] {
+            dialog = window.findChild<DialogCard*>();
+            return dialog != nullptr;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(seen, (QStringList{u"⏳ Asking Mirel…"_s, u"⏳ Looking at your workspace…"_s}));
+    EXPECT_EQ(snacks->queue().current(), nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"dialogMessage"_s)->text(),
+              u"I'm not sure how to help with that yet."_s);
+    dialog->dismiss();
+    test::await(std::move(running));
 }
 
 } // namespace
