@@ -9,8 +9,8 @@ namespace tavora::assistant {
 
 namespace {
 
-const QString kUserRole = QStringLiteral("user");
-const QString kAssistantRole = QStringLiteral("assistant");
+constexpr QLatin1StringView kUserRole("user");
+constexpr QLatin1StringView kAssistantRole("assistant");
 
 } // namespace
 
@@ -157,7 +157,7 @@ void ChatSheetModel::answerWithWarning(const QString& storageKey, const QString&
     finishBusy();
     if (storageKey == m_scope.storageKey())
         m_retryMessage = text;
-    addMessage(storageKey, ChatMessage{kAssistantRole, warningFor(lastError)});
+    addMessage(storageKey, ChatMessage{QString(kAssistantRole), warningFor(lastError)});
     emit changed();
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
         m_input.clear();
         emit inputReplaced(m_input);
     }
-    addMessage(key, ChatMessage{kUserRole, text});
+    addMessage(key, ChatMessage{QString(kUserRole), text});
     if (historyCut)
         addNoticeOnce(key, historyNotice(m_limits.historyMessages));
     emit changed();
@@ -278,7 +278,7 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
             m_actionLabel = chipLabel;
             m_action = std::move(chipAction);
         }
-        addMessage(key, ChatMessage{kAssistantRole, reply});
+        addMessage(key, ChatMessage{QString(kAssistantRole), reply});
         emit changed();
         co_return;
     }
@@ -319,7 +319,7 @@ QCoro::Task<> ChatSheetModel::send(std::optional<QString> given)
         co_return;
     }
     finishBusy();
-    addMessage(key, ChatMessage{kAssistantRole, *answer});
+    addMessage(key, ChatMessage{QString(kAssistantRole), *answer});
     emit changed();
 }
 
