@@ -1,11 +1,142 @@
 #include "assistant_feature.h"
 
+#include "agent/agent_runner.h"
+#include "chat/agent_query.h"
+#include "chat/chat_memory.h"
+#include "chat/chat_scope.h"
+#include "chat/chat_sheet_model.h"
+#include "chat/mirel_chat_sheet.h"
+#include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/core/keyboard/palette_context.h"
+#include "src/multi_view_app.h"
+#include "src/shared/data/flash_repository.h"
+#include "src/shared/services/agent_editor_context.h"
+#include "src/shared/services/ai_service.h"
+#include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::assistant {
 
-void registerFeature(FeatureRegistry&)
+namespace {
+
+// The page the chat or the answer shows over; the page stays where it is.
+QWidget* assistantAnchor(PageStack& navigator)
 {
+    return navigator.top() ? navigator.top() : &navigator;
+}
+
+// The outcome lines of the chat until the confirmation pass brings its own summary.
+QString assistantOutcomeLines(const QList<AgentRunOutcome>& outcomes)
+{
+    if (outcomes.isEmpty())
+        return QStringLiteral("I didn't find anything to do.");
+    QStringList lines;
+    for (const AgentRunOutcome& outcome : outcomes) {
+        switch (outcome.status) {
+        case AgentRunStatus::done:
+            lines.append(QStringLiteral("✅ ") + outcome.label);
+            break;
+        case AgentRunStatus::cancelled:
+            lines.append(QStringLiteral("⏸️ Skipped: ") + outcome.label);
+            break;
+        case AgentRunStatus::question:
+            lines.append(QStringLiteral("❓ ") + outcome.label);
+            break;
+        case AgentRunStatus::notFound:
+            lines.append(outcome.label);
+            break;
+        case AgentRunStatus::failed:
+            lines.append(
+                QStringLiteral("⚠️ ") + outcome.label +
+                (outcome.message.isEmpty() ? QString() : QStringLiteral(": ") + outcome.message));
+            break;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+ChatSheetServices chatServicesOf(EngineContext& engine)
+{
+    ChatSheetServices services;
+    services.runAgent = agentRunner(engine);
+    FlashRepository* repository = &engine.service<FlashRepository>();
+    services.cardsOf = [repository](const ChatScope& scope) {
+        return scopeCards(scope, repository->sets());
+    };
+    services.summarize = assistantOutcomeLines;
+    if (AiService* ai = engine.optionalService<AiService>()) {
+        const QPointer<AiService> service(ai);
+        services.chatRag =
+            [service](QString message, QList<CardText> cards, QString tier,
+                      ChatRagOptions options) -> QCoro::Task<std::optional<QString>> {
+            if (!service)
+                co_return std::nullopt;
+            co_return co_await service->chatRag(std::move(message), std::move(cards),
+                                                std::move(tier), std::move(options));
+        };
+        services.lastError = [service]() -> std::optional<QString> {
+            return service ? service->lastError() : std::nullopt;
+        };
+        services.getTier = [service]() -> QCoro::Task<QString> {
+            if (!service)
+                co_return QStringLiteral("standard");
+            co_return co_await service->getTier();
+        };
+        services.applyQuality = [service](AiQuality quality) -> QCoro::Task<QString> {
+            if (!service)
+                co_return QStringLiteral("standard");
+            co_return co_await service->applyAiQuality(quality);
+        };
+    }
+    return services;
+}
+
+ChatScope requestedScope(EngineContext& engine, const ScreenRequest& request)
+{
+    FlashRepository* repository = &engine.service<FlashRepository>();
+    const AgentEditorContext& editors = engine.service<AgentEditorContext>();
+    ChatScopeSources sources;
+    sources.ownSet = [repository](const QString& id) { return repository->getSetById(id); };
+    sources.folder = [repository](const QString& id) { return repository->getFolderById(id); };
+    sources.openNote = editors.openNote();
+    sources.openMindmap = editors.openMindmap();
+    return chatScopeFromArgument(request.text(QStringLiteral("scope")), sources);
+}
+
+void openAssistant(WindowTree& window, PageStack& navigator, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    QWidget* anchor = assistantAnchor(navigator);
+    if (request.has(QStringLiteral("query"))) {
+        AgentQueryServices services;
+        services.runAgent = agentRunner(engine);
+        if (AiService* ai = engine.optionalService<AiService>()) {
+            const QPointer<AiService> service(ai);
+            services.getTier = [service]() -> QCoro::Task<QString> {
+                if (!service)
+                    co_return QStringLiteral("standard");
+                co_return co_await service->getTier();
+            };
+        }
+        PaletteContextService* palette = &engine.service<PaletteContextService>();
+        services.contextName = [palette] { return palette->title(); };
+        detach(runAgentQuery(anchor, std::move(services), request.text(QStringLiteral("query"))),
+               QStringLiteral("palette question"));
+        return;
+    }
+    const ChatScope scope = requestedScope(engine, request);
+    auto* model = new ChatSheetModel(engine.service<ChatMemory>(), scope,
+                                     deriveScopes(scope, engine.service<FlashRepository>()),
+                                     chatServicesOf(engine));
+    showMirelChat(anchor, model);
+}
+
+} // namespace
+
+void registerFeature(FeatureRegistry& registry)
+{
+    registry.addOpener(QString::fromLatin1(screens::kAssistant), openAssistant);
 }
 
 } // namespace tavora::assistant

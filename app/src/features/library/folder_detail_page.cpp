@@ -16,6 +16,7 @@
 #include "icon_picker_dialog.h"
 #include "library_look.h"
 #include "library_rules.h"
+#include "mirel_chat_fab.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
 #include "src/core/clock.h"
@@ -107,6 +108,11 @@ FolderDetailPage::FolderDetailPage(QString folderId, bool isDark, Services servi
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     rebuild();
+    auto* mirel = new MirelChatFab(m_isDark, this);
+    connect(mirel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.openScreen)
+            m_actions.openScreen(mirelChatRequest(QStringLiteral("folder:") + m_folderId));
+    });
     detach(init(), QStringLiteral("FolderDetailPage._init"));
 }
 

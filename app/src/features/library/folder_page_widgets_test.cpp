@@ -9,8 +9,8 @@
 #include "create_sheet.h"
 #include "folder_content_tile.h"
 #include "folder_detail_page.h"
+#include "mirel_chat_fab.h"
 #include "set_folder_tile.h"
-#include "tile_painter.h"
 #include "src/core/keyboard/palette_context.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/providers/home_state_fixture.h"
@@ -19,6 +19,7 @@
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shell/adaptive_navigation.h"
+#include "tile_painter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -289,6 +290,23 @@ TEST_F(FolderPageTest, ContentTileMenuRunsTheChosenActionAndHoldsPublishingBack)
     EXPECT_FALSE(bare.menuButton());
     EXPECT_TRUE(bare.menuLabels().isEmpty());
     EXPECT_EQ(bare.shownTitle(), u"Untitled"_s);
+}
+
+TEST_F(FolderPageTest, TheMirelButtonStaysOnTopAndOpensTheChatOnThisFolder)
+{
+    home->createSet(u"Cells"_s, NewSetFields{.folderId = folder->id});
+    QList<ScreenRequest> requests;
+    makePage(FolderDetailPage::Actions{.openScreen = [&](ScreenRequest r) { requests << r; }});
+    auto* fab = page->findChild<MirelChatFab*>();
+    ASSERT_TRUE(fab);
+    // The page makes its content anew after loading: the button is still the one hit.
+    EXPECT_TRUE(runUntil([&] { return page->childAt(fab->geometry().center()) == fab; }));
+    EXPECT_GT(fab->geometry().top(), page->height() / 2);
+    EXPECT_FALSE(fab->isDarkBackdrop());
+    fab->click();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].screen, u"assistant"_s);
+    EXPECT_EQ(requests[0].text(u"scope"_s), u"folder:"_s + folder->id);
 }
 
 TEST_F(FolderPageTest, OrderChoiceResetsTheKindTab)

@@ -13,6 +13,9 @@ class QWidget;
 // arguments (a light foreground over a dark backdrop, the theme's colours).
 namespace tavora::library {
 
+// The floating "Mirel" button, on light pages and over dark backdrops.
+inline constexpr QRgb kMirelFab = 0xFF6366F1;
+inline constexpr QRgb kMirelFabDark = 0xFF3D4A8A;
 // The parchment look.
 inline constexpr QRgb kPapyrusGold = 0xFFC8922A;
 inline constexpr QRgb kPapyrusDeepGold = 0xFF8B6914;

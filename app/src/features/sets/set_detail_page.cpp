@@ -23,6 +23,7 @@
 #include "src/features/cards/cards_screens.h"
 #include "src/features/import/import_screens.h"
 #include "src/features/learn/learn_screens.h"
+#include "src/features/library/mirel_chat_fab.h"
 #include "src/features/library/set_commands.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
@@ -93,6 +94,9 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
     m_stack->addWidget(m_loadingView);
     m_stack->addWidget(m_notFoundView);
     m_stack->addWidget(m_readyView);
+    auto* mirel = new library::MirelChatFab(false, this);
+    connect(mirel, &QAbstractButton::clicked, this,
+            [this] { open(library::mirelChatRequest(QStringLiteral("deck:") + m_setId)); });
     connect(m_ops, &CardOperations::cardsImported, this, [this] {
         if (flags().collaborate)
             syncCollaborateChanges();

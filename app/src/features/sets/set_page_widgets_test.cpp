@@ -17,6 +17,7 @@
 #include "src/features/cards/cards_screens.h"
 #include "src/features/import/import_screens.h"
 #include "src/features/learn/learn_screens.h"
+#include "src/features/library/mirel_chat_fab.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
 #include "src/shared/widgets/dialogs.h"
@@ -160,6 +161,18 @@ TEST_F(SetPageTest, SpacedRepetitionOpensTheDuePageOnlyWithDueCards)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
     EXPECT_EQ(snacks->textLabel()->text(), u"No cards due today — check back tomorrow!"_s);
+}
+
+TEST_F(SetPageTest, TheMirelButtonOpensTheChatOnThisSet)
+{
+    makePage(set->id);
+    auto* fab = page->findChild<library::MirelChatFab*>();
+    ASSERT_TRUE(fab);
+    EXPECT_TRUE(runUntil([&] { return page->childAt(fab->geometry().center()) == fab; }));
+    fab->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].screen, u"assistant"_s);
+    EXPECT_EQ(opened[0].text(u"scope"_s), u"deck:"_s + set->id);
 }
 
 TEST_F(SetPageTest, TheBarsMenuButtonOpensTheNavigationPanel)
