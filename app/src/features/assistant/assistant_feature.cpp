@@ -1,5 +1,7 @@
 #include "assistant_feature.h"
 
+#include "agent/agent_attachments.h"
+#include "agent/agent_confirmation.h"
 #include "agent/agent_runner.h"
 #include "chat/agent_query.h"
 #include "chat/chat_memory.h"
@@ -14,6 +16,7 @@
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shared/widgets/sheet.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::assistant {
@@ -26,37 +29,17 @@ QWidget* assistantAnchor(PageStack& navigator)
     return navigator.top() ? navigator.top() : &navigator;
 }
 
-// The outcome lines of the chat until the confirmation pass brings its own summary.
-QString assistantOutcomeLines(const QList<AgentRunOutcome>& outcomes)
+// A file picked in the chat and read into an attachment; the dialogs show over the chat.
+QCoro::Task<std::optional<ChatAttachment>>
+pickChatAttachment(std::shared_ptr<QPointer<QWidget>> chat, QPointer<AiService> ai)
 {
-    if (outcomes.isEmpty())
-        return QStringLiteral("I didn't find anything to do.");
-    QStringList lines;
-    for (const AgentRunOutcome& outcome : outcomes) {
-        switch (outcome.status) {
-        case AgentRunStatus::done:
-            lines.append(QStringLiteral("✅ ") + outcome.label);
-            break;
-        case AgentRunStatus::cancelled:
-            lines.append(QStringLiteral("⏸️ Skipped: ") + outcome.label);
-            break;
-        case AgentRunStatus::question:
-            lines.append(QStringLiteral("❓ ") + outcome.label);
-            break;
-        case AgentRunStatus::notFound:
-            lines.append(outcome.label);
-            break;
-        case AgentRunStatus::failed:
-            lines.append(
-                QStringLiteral("⚠️ ") + outcome.label +
-                (outcome.message.isEmpty() ? QString() : QStringLiteral(": ") + outcome.message));
-            break;
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
+    QWidget* over = *chat;
+    if (!over || !ai)
+        co_return std::nullopt;
+    co_return co_await pickAndExtractChatAttachment(attachmentPickingFor(over, *ai));
 }
 
-ChatSheetServices chatServicesOf(EngineContext& engine)
+ChatSheetServices chatServicesOf(EngineContext& engine, std::shared_ptr<QPointer<QWidget>> chat)
 {
     ChatSheetServices services;
     services.runAgent = agentRunner(engine);
@@ -64,7 +47,7 @@ ChatSheetServices chatServicesOf(EngineContext& engine)
     services.cardsOf = [repository](const ChatScope& scope) {
         return scopeCards(scope, repository->sets());
     };
-    services.summarize = assistantOutcomeLines;
+    services.summarize = summarizeAgentOutcomes;
     if (AiService* ai = engine.optionalService<AiService>()) {
         const QPointer<AiService> service(ai);
         services.chatRag =
@@ -83,6 +66,7 @@ ChatSheetServices chatServicesOf(EngineContext& engine)
                 co_return QStringLiteral("standard");
             co_return co_await service->getTier();
         };
+        services.pickAttachment = [chat, service] { return pickChatAttachment(chat, service); };
         services.applyQuality = [service](AiQuality quality) -> QCoro::Task<QString> {
             if (!service)
                 co_return QStringLiteral("standard");
@@ -126,10 +110,11 @@ void openAssistant(WindowTree& window, PageStack& navigator, const ScreenRequest
         return;
     }
     const ChatScope scope = requestedScope(engine, request);
+    auto chat = std::make_shared<QPointer<QWidget>>();
     auto* model = new ChatSheetModel(engine.service<ChatMemory>(), scope,
                                      deriveScopes(scope, engine.service<FlashRepository>()),
-                                     chatServicesOf(engine));
-    showMirelChat(anchor, model);
+                                     chatServicesOf(engine, chat));
+    *chat = showMirelChat(anchor, model);
 }
 
 } // namespace
