@@ -39,10 +39,11 @@ pickChatAttachment(std::shared_ptr<QPointer<QWidget>> chat, QPointer<AiService> 
     co_return co_await pickAndExtractChatAttachment(attachmentPickingFor(over, *ai));
 }
 
-ChatSheetServices chatServicesOf(EngineContext& engine, std::shared_ptr<QPointer<QWidget>> chat)
+ChatSheetServices chatServicesOf(WindowTree& window, std::shared_ptr<QPointer<QWidget>> chat)
 {
+    EngineContext& engine = window.engine();
     ChatSheetServices services;
-    services.runAgent = agentRunner(engine);
+    services.runAgent = agentRunner(window);
     FlashRepository* repository = &engine.service<FlashRepository>();
     services.cardsOf = [repository](const ChatScope& scope) {
         return scopeCards(scope, repository->sets());
@@ -94,7 +95,7 @@ void openAssistant(WindowTree& window, PageStack& navigator, const ScreenRequest
     QWidget* anchor = assistantAnchor(navigator);
     if (request.has(QStringLiteral("query"))) {
         AgentQueryServices services;
-        services.runAgent = agentRunner(engine);
+        services.runAgent = agentRunner(window);
         if (AiService* ai = engine.optionalService<AiService>()) {
             const QPointer<AiService> service(ai);
             services.getTier = [service]() -> QCoro::Task<QString> {
@@ -113,7 +114,7 @@ void openAssistant(WindowTree& window, PageStack& navigator, const ScreenRequest
     auto chat = std::make_shared<QPointer<QWidget>>();
     auto* model = new ChatSheetModel(engine.service<ChatMemory>(), scope,
                                      deriveScopes(scope, engine.service<FlashRepository>()),
-                                     chatServicesOf(engine, chat));
+                                     chatServicesOf(window, chat));
     *chat = showMirelChat(anchor, model);
 }
 

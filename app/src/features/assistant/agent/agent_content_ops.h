@@ -29,8 +29,8 @@ public:
 
     virtual QCoro::Task<AgentActionResult> createNoteWithContent(QString folderId, QString title,
                                                                  QString markdown) = 0;
-    virtual QCoro::Task<AgentActionResult>
-    createMindmapWithContent(QString folderId, QString title, QString markdownOutline) = 0;
+    virtual QCoro::Task<AgentActionResult> createMindmapWithContent(QString folderId, QString title,
+                                                                    QString markdownOutline) = 0;
     virtual QCoro::Task<AgentActionResult> renameNote(AgentItemRef note, QString newName) = 0;
     virtual QCoro::Task<AgentActionResult> deleteNote(AgentItemRef note) = 0;
     virtual QCoro::Task<AgentActionResult> renameMindmap(AgentItemRef map, QString newName) = 0;

@@ -29,8 +29,7 @@ QList<T> bestByNameAll(const QList<T>& items, NameOf nameOf, const QString& quer
     };
     if (auto exact = collect([&](const QString& n) { return n == q; }); !exact.isEmpty())
         return exact;
-    if (auto prefix = collect([&](const QString& n) { return n.startsWith(q); });
-        !prefix.isEmpty())
+    if (auto prefix = collect([&](const QString& n) { return n.startsWith(q); }); !prefix.isEmpty())
         return prefix;
     if (auto contains = collect([&](const QString& n) { return n.contains(q); });
         !contains.isEmpty())

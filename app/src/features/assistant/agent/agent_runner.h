@@ -12,7 +12,7 @@
 class QWidget;
 
 namespace tavora {
-class EngineContext;
+class WindowTree;
 }
 
 namespace tavora::assistant {
@@ -26,6 +26,6 @@ using RunConversation = std::function<QCoro::Task<std::optional<AgentConversatio
 
 // The window's agent: the loop over AiService with the read tools, the resolver and the
 // confirmation pass, acting through the window's services.
-RunConversation agentRunner(EngineContext& context);
+RunConversation agentRunner(WindowTree& window);
 
 } // namespace tavora::assistant

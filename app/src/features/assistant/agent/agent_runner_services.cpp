@@ -16,6 +16,7 @@
 #include "src/features/mindmaps/mindmap_index.h"
 #include "src/features/notes/import/markdown_to_blocks.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/services/ai_service.h"
 
@@ -33,14 +34,14 @@ struct WindowAgent {
 };
 
 QCoro::Task<std::optional<AgentConversationResult>>
-runWindowAgent(QPointer<EngineContext> engine, QPointer<QWidget> view,
+runWindowAgent(QPointer<WindowTree> window, QPointer<QWidget> view,
                std::optional<QString> contextName, QString message,
                std::function<void(QString)> progress, QString tier, QList<ChatMessage> history,
                QList<ChatAttachment> attachments)
 {
-    if (!engine || engine->isShutDown() || !view)
+    if (!window || window->engine().isShutDown() || !view)
         co_return std::nullopt;
-    EngineContext& e = *engine;
+    EngineContext& e = window->engine();
     auto agent = std::make_shared<WindowAgent>();
     agent->workspace =
         AgentWorkspace{&e.service<FlashRepository>(), &e.service<notes::DocumentLibrary>(),
@@ -49,7 +50,7 @@ runWindowAgent(QPointer<EngineContext> engine, QPointer<QWidget> view,
         std::make_unique<AgentContentTools>(agent->workspace, [](const QString& markdown) {
             return notes::markdownToNoteBlocks(markdown);
         });
-    std::optional<AgentHost> host = agentHostFor(view, *agent->content);
+    std::optional<AgentHost> host = agentHostFor(window, view, *agent->content);
     if (!host)
         co_return std::nullopt;
     agent->host = std::make_unique<AgentHost>(std::move(*host));
@@ -82,13 +83,13 @@ runWindowAgent(QPointer<EngineContext> engine, QPointer<QWidget> view,
 
 } // namespace
 
-RunConversation agentRunner(EngineContext& context)
+RunConversation agentRunner(WindowTree& tree)
 {
-    const QPointer<EngineContext> engine(&context);
-    return [engine](QWidget* host, std::optional<QString> contextName, QString message,
+    const QPointer<WindowTree> window(&tree);
+    return [window](QWidget* host, std::optional<QString> contextName, QString message,
                     std::function<void(QString)> progress, QString tier, QList<ChatMessage> history,
                     QList<ChatAttachment> attachments) {
-        return runWindowAgent(engine, host, std::move(contextName), std::move(message),
+        return runWindowAgent(window, host, std::move(contextName), std::move(message),
                               std::move(progress), std::move(tier), std::move(history),
                               std::move(attachments));
     };

@@ -11,10 +11,9 @@
 
 namespace tavora::assistant {
 
-std::optional<AgentHost> agentHostFor(QWidget* widget, AgentContentOps& content)
+std::optional<AgentHost> agentHostFor(WindowTree* tree, QWidget* widget, AgentContentOps& content)
 {
-    WindowTree* tree = widget ? WindowTree::of(widget) : nullptr;
-    if (!tree)
+    if (!tree || !widget)
         return std::nullopt;
     EngineContext& engine = tree->engine();
     AgentHost host;

@@ -6,14 +6,18 @@
 
 class QWidget;
 
+namespace tavora {
+class WindowTree;
+}
+
 namespace tavora::assistant {
 
 class AgentContentOps;
 
-// The host of a conversation shown over `widget`: its window's home state, the engine's
-// repository, editor slots, preferences and AI client, the window's navigator, "Open …"
-// commands and snack bars. None when the widget belongs to no window. `content` must outlive
-// the host.
-std::optional<AgentHost> agentHostFor(QWidget* widget, AgentContentOps& content);
+// The host of a conversation of `tree`'s window shown over `widget` (a sheet over the window
+// may lie outside the tree): the window's home state, the engine's repository, editor slots,
+// preferences and AI client, the window's navigator, "Open …" commands and snack bars over
+// the widget. None without a tree. `content` must outlive the host.
+std::optional<AgentHost> agentHostFor(WindowTree* tree, QWidget* widget, AgentContentOps& content);
 
 } // namespace tavora::assistant

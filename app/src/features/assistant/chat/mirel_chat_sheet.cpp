@@ -341,6 +341,15 @@ QWidget* MirelChatSheet::makeBubble(const ChatMessage& message)
         bubble->setObjectName(QStringLiteral("mirelAssistantBubble"));
         styleMirelAssistantBubble(bubble, Theme::of(this).palette.surfaceVariant);
         inside->addWidget(new cards::ChatMarkdown(message.content, 14, bubble));
+        // Rich text asks for little width: a reply is as wide as its longest line, up to the cap.
+        QFont font = bubble->font();
+        font.setPixelSize(14);
+        const QFontMetrics metrics(font);
+        int longest = 0;
+        for (const QString& textLine : message.content.split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(textLine));
+        bubble->setProperty("mirelNaturalWidth", longest + 32);
+        bubble->setMinimumWidth(std::min(longest + 32, maxWidth));
         row->addWidget(bubble);
         row->addStretch(1);
     }
@@ -462,8 +471,11 @@ void MirelChatSheet::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int maxWidth = std::max(120, static_cast<int>(width() * kBubbleWidth));
-    for (QWidget* bubble : std::as_const(m_bubbles))
+    for (QWidget* bubble : std::as_const(m_bubbles)) {
         bubble->setMaximumWidth(maxWidth);
+        if (const QVariant natural = bubble->property("mirelNaturalWidth"); natural.isValid())
+            bubble->setMinimumWidth(std::min(natural.toInt(), maxWidth));
+    }
 }
 
 void MirelChatSheet::openModelMenu()
