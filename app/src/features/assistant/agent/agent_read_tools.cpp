@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "agent_name_match.h"
+#include "src/core/async.h"
 #include "src/shared/models/mindmap/mindmap_service.h"
 
 namespace tavora::assistant {
@@ -186,17 +187,6 @@ QCoro::Task<QString> readMindmap(AgentWorkspace ws, QString query)
         QStringLiteral(" (markdown outline):\n") + service.exportToMarkdown();
 }
 
-QString readErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 QCoro::Task<QList<notes::NoteRef>> agentNoteIndex(AgentWorkspace ws)
@@ -279,7 +269,7 @@ QCoro::Task<QString> executeAgentReadTool(AgentWorkspace ws, QString name, Json 
     } catch (...) {
         error = std::current_exception();
     }
-    co_return QStringLiteral("Read failed: ") + readErrorText(error);
+    co_return QStringLiteral("Read failed: ") + describeException(error);
 }
 
 } // namespace tavora::assistant
