@@ -29,7 +29,7 @@ std::optional<FlashSet> readSnapshot(const Json& snapshot)
         shown.cards.append(FlashCard{.id = card.id,
                                      .question = card.question,
                                      .answer = card.answer,
-                                     .options = card.options.mid(0, 50)});
+                                     .options = card.options.mid(0, kMaxSnapshotOptions)});
     }
     return shown;
 }

@@ -27,6 +27,7 @@ struct ResolvedDeck {
 
 // Cards a snapshot may bring; a site is other users' content.
 inline constexpr int kMaxSnapshotCards = 5000;
+inline constexpr int kMaxSnapshotOptions = 50;
 
 // The set a deck interaction shows: the visitor's live set, else the snapshot the site carries
 // (its cards' question, answer and options only), narrowed to the chosen cards in the set's

@@ -156,10 +156,13 @@ TEST(DeckSources, LiveSetOnlyFromTheVisitorsOwnLibrary)
 
 TEST(DeckSources, SnapshotCardsAreCapped)
 {
-    const Json snapshot = deckSet(kMaxSnapshotCards + 5).toJson();
-    const auto deck = resolveDeck(deckWidget(std::nullopt, snapshot), OwnSetLookup());
+    FlashSet big = deckSet(kMaxSnapshotCards + 5);
+    for (int i = 0; i < kMaxSnapshotOptions + 5; ++i)
+        big.cards[0].options.append(QString::number(i));
+    const auto deck = resolveDeck(deckWidget(std::nullopt, big.toJson()), OwnSetLookup());
     ASSERT_TRUE(deck);
     EXPECT_EQ(deck->set.cards.size(), kMaxSnapshotCards);
+    EXPECT_EQ(deck->set.cards[0].options.size(), kMaxSnapshotOptions);
 }
 
 TEST(DeckStudy, ChoicesAndChecking)
