@@ -150,7 +150,7 @@ LinkedFlashcardPickerPage::LinkedFlashcardPickerPage(FlashRepository& repository
     });
     cardLayout->addWidget(m_cards, 1);
     m_selectCards = new QPushButton(m_cardLevel);
-    m_selectCards->setIcon(makeIcon(u"link", Theme::of(this).palette.onPrimary, 20));
+    m_selectCards->setIcon(makeIcon(u"link", Theme::of(this).palette.primary, 20));
     connect(m_selectCards, &QPushButton::clicked, this, [this] {
         if (auto chosen = m_picker.chosenCards())
             finish(std::move(chosen));

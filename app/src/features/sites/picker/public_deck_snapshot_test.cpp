@@ -103,5 +103,59 @@ TEST(PublicDeckSnapshot, KeepsAnswerAndOptions)
     EXPECT_EQ(card["options"], (Json{"B", "C"}));
 }
 
+TEST(PublicDeckSnapshot, ReadsBackWhatWasPublished)
+{
+    const FlashSet set = snapshotSet();
+    const auto read = readPublicDeckSnapshot(
+        publicDeckSnapshot(set, {set.id, {u"PRIVATE-c2"_s, u"PRIVATE-c1"_s}}));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->name, u"Cells"_s);
+    EXPECT_EQ(read->emoji, u"🧬"_s);
+    ASSERT_EQ(read->cards.size(), 2);
+    EXPECT_EQ(read->cards[0].id, u"card-1"_s);
+    EXPECT_EQ(read->cards[0].question, u"Q2"_s);
+    EXPECT_EQ(read->cards[0].options, (QStringList{u"B"_s, u"C"_s}));
+    EXPECT_EQ(read->cards[1].answer, u"A1"_s);
+    EXPECT_TRUE(read->cards[1].attachments.isEmpty());
+}
+
+TEST(PublicDeckSnapshot, ReadingOtherUsersContentIsCapped)
+{
+    EXPECT_EQ(readPublicDeckSnapshot(Json::array()), std::nullopt);
+    EXPECT_EQ(readPublicDeckSnapshot(Json{{"name", "x"}}), std::nullopt);
+    EXPECT_EQ(readPublicDeckSnapshot(Json{{"cards", "not a list"}}), std::nullopt);
+
+    Json cards = Json::array();
+    cards.push_back(42);                                         // skipped
+    cards.push_back(Json{{"question", 7}, {"answer", nullptr}}); // texts read as empty
+    Json options = Json::array();
+    for (int i = 0; i < 50; ++i)
+        options.push_back(i % 2 ? Json("opt") : Json(i));
+    cards.push_back(Json{{"question", std::string(100'000, 'q')}, {"options", options}});
+    for (int i = 0; i < kSnapshotMaxCards + 10; ++i)
+        cards.push_back(Json{{"question", "q"}, {"answer", "a"}});
+    const auto read = readPublicDeckSnapshot(
+        Json{{"name", Json::array()}, {"emoji", std::string(500, 'e')}, {"cards", cards}});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->name.isEmpty());
+    EXPECT_EQ(read->emoji.size(), kSnapshotMaxEmojiChars);
+    EXPECT_EQ(read->cards.size(), kSnapshotMaxCards);
+    EXPECT_TRUE(read->cards[0].question.isEmpty());
+    EXPECT_TRUE(read->cards[0].answer.isEmpty());
+    EXPECT_EQ(read->cards[1].question.size(), kSnapshotMaxTextChars);
+    EXPECT_EQ(read->cards[1].options.size(), kSnapshotMaxOptions);
+    EXPECT_EQ(read->cards.last().id, u"card-%1"_s.arg(kSnapshotMaxCards));
+
+    // An emoji is not cut in half at the limit.
+    std::string emojis;
+    for (int i = 0; i < kSnapshotMaxEmojiChars; ++i)
+        emojis += (i == 0 ? "x" : "🧬");
+    const auto emojiRead =
+        readPublicDeckSnapshot(Json{{"emoji", emojis}, {"cards", Json::array()}});
+    ASSERT_TRUE(emojiRead.has_value());
+    EXPECT_EQ(emojiRead->emoji.size(), kSnapshotMaxEmojiChars - 1);
+    EXPECT_FALSE(emojiRead->emoji.back().isHighSurrogate());
+}
+
 } // namespace
 } // namespace tavora::sites
