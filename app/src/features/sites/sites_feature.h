@@ -6,7 +6,7 @@ class FeatureRegistry;
 
 namespace tavora::sites {
 
-// Study sites: nothing registers yet; the pieces are called by the hosts that use them.
+// Study sites: nothing registers yet; the hosts call the site widgets directly.
 void registerFeature(FeatureRegistry& registry);
 
 } // namespace tavora::sites

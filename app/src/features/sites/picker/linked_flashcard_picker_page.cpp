@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +204,15 @@ void LinkedFlashcardPickerPage::openFolder(const QString& folderId)
 {
     m_picker.openFolder(folderId);
     redraw();
+}
+
+void LinkedFlashcardPickerPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LinkedFlashcardPickerPage::goBack()

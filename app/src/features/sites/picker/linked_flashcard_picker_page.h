@@ -46,6 +46,9 @@ public:
     void openSet(const QString& setId);
     void openFolder(const QString& folderId);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCoro::Task<> load();
     void redraw();

@@ -93,5 +93,38 @@ TEST_F(LinkedFlashcardPickerPageTest, BackAtTheTopLevelGivesNothing)
     EXPECT_EQ(navigator.depth(), 1);
 }
 
+TEST_F(LinkedFlashcardPickerPageTest, ALibraryChangeShowsAtOnceAndSelectThisSetTakesAll)
+{
+    FlashRepository& repository = start();
+    LinkedFlashcardPickerPage page(repository);
+    ASSERT_TRUE(test::runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(60)));
+    const auto rowNamed = [&](const QString& name) {
+        for (auto* button : page.findChildren<QPushButton*>()) {
+            if (button->accessibleName() == name)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(rowNamed(u"Fresh"_s));
+    const auto set = repository.createSet(u"Fresh"_s);
+    repository.addCardToSet(set->id, u"Q"_s, u"A"_s);
+    ASSERT_TRUE(test::runUntil([&] { return rowNamed(u"Fresh"_s); }, std::chrono::seconds(60)));
+
+    std::optional<std::optional<LinkedFlashcardSelection>> answer;
+    detach(
+        [](LinkedFlashcardPickerPage& picker,
+           std::optional<std::optional<LinkedFlashcardSelection>>& out) -> QCoro::Task<> {
+            out = co_await picker.result();
+        }(page, answer),
+        u"picker test"_s);
+    page.searchField()->setText(u"fresh"_s);
+    test::drainEvents();
+    const auto buttons = page.findChildren<QPushButton*>(u"selectWholeSet"_s);
+    ASSERT_EQ(buttons.size(), 1);
+    buttons.first()->click();
+    ASSERT_TRUE(test::runUntil([&] { return answer.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(*answer, (LinkedFlashcardSelection{set->id, {}}));
+}
+
 } // namespace
 } // namespace tavora::sites
