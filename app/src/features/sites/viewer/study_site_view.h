@@ -1,0 +1,76 @@
+#pragma once
+
+// The study site of one notes document: theme, navigation, hero, progress, pages and footer.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "src/features/sites/viewer/site_view_model.h"
+
+class QScrollArea;
+
+namespace tavora::sites {
+
+struct StudySiteViewInputs {
+    QString title;
+    std::shared_ptr<const notes::DocumentPages> pages;
+    studysite::StudySiteConfig config;
+    QHash<QString, QByteArray> assets; // archive name -> image bytes
+    std::function<void(const QString& deckId)> onOpenDeck;
+    std::function<void(const notes::BlockNode&)> onEditBlock;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QString> revisionId;
+};
+
+struct SiteBlockContext {
+    const StudySiteViewInputs& inputs;
+    bool narrow = false;
+};
+
+// Builds the widget of one page block; the view owns what it returns.
+using SiteBlockFactory = std::function<QWidget*(const notes::BlockNode&, const SiteBlockContext&)>;
+
+// Plain text for text blocks, a muted label naming the kind for the others.
+SiteBlockFactory defaultSiteBlockFactory();
+
+class StudySiteView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudySiteView(QWidget* parent = nullptr);
+
+    void setInputs(StudySiteViewInputs inputs);
+    void setBlockFactory(SiteBlockFactory factory);
+    // Also what page links and page buttons call.
+    void selectPage(const QString& id);
+
+    const StudySiteViewModel& model() const { return m_model; }
+    bool narrow() const;
+    bool showsSidebar() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* buildSidebar(const class StudySiteScale& scale);
+    QWidget* buildTopBar(const StudySiteScale& scale);
+    QWidget* buildBrand();
+    QWidget* buildNavButton(const SiteNavEntry& entry, const StudySiteScale& scale, bool full);
+    QWidget* buildProgressCard();
+    QWidget* buildContent(const StudySiteScale& scale);
+    QWidget* buildHero(const StudySiteScale& scale);
+    QWidget* buildFooter(const StudySiteScale& scale);
+
+    StudySiteViewInputs m_inputs;
+    StudySiteViewModel m_model;
+    SiteBlockFactory m_blockFactory;
+    QWidget* m_root = nullptr;
+    std::optional<bool> m_builtNarrow;
+};
+
+} // namespace tavora::sites
