@@ -31,7 +31,8 @@ QLabel* siteViewLabel(const QString& text, QWidget* parent, const QString& style
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(text.size() > kStudySiteMaxShownText ? text.left(kStudySiteMaxShownText) + u'…'
+                                                        : text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setStyleSheet(style);
@@ -474,6 +475,7 @@ QWidget* StudySiteView::buildFooter(const StudySiteScale& scale)
         auto* label = siteViewLabel(
             text, end, QStringLiteral("color:%1;font-size:%2px;").arg(muted).arg(size), name);
         label->setAlignment(Qt::AlignRight);
+        label->setWordWrap(false);
         endColumn->addWidget(label);
     };
     addEnd(QStringLiteral("Interactive study site"), 12, nullptr);

@@ -16,6 +16,9 @@ class QScrollArea;
 
 namespace tavora::sites {
 
+// Longer texts of a site are cut: a label lays out every character it holds.
+inline constexpr qsizetype kStudySiteMaxShownText = 20000;
+
 struct StudySiteViewInputs {
     QString title;
     std::shared_ptr<const notes::DocumentPages> pages;

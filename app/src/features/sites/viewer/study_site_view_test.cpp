@@ -53,6 +53,7 @@ QString viewTestLabel(QWidget& view, const QString& name)
 
 void viewTestShot(QWidget& view, const char* name)
 {
+    test::drainEvents();
     if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
         view.grab().save(QString::fromLocal8Bit(dir) + u"/"_s + QString::fromLatin1(name) +
                          u".png"_s);
@@ -146,6 +147,25 @@ TEST(StudySiteView, GrowingPastTheNarrowWidthSwitchesToTheSidebar)
     ASSERT_TRUE(
         test::runUntil([&] { return view.findChild<QWidget*>(u"siteSidebar"_s) != nullptr; },
                        std::chrono::seconds(60)));
+}
+
+TEST(StudySiteView, CutsOverlongTexts)
+{
+    auto pages = std::make_shared<notes::DocumentPages>();
+    std::vector<notes::BlockNode> blocks;
+    blocks.emplace_back(u"t"_s,
+                        std::make_unique<notes::TextContent>(u"c"_s, QString(500000, u'x')));
+    pages->emplace_back(u"a"_s, QString(300000, u'T'), std::move(blocks));
+    StudySiteViewInputs inputs;
+    inputs.title = u"Long"_s;
+    inputs.pages = pages;
+    StudySiteView view;
+    view.resize(900, 700);
+    view.setInputs(std::move(inputs));
+    view.show();
+    test::drainEvents();
+    EXPECT_EQ(viewTestLabel(view, u"siteHeroTitle"_s).size(), kStudySiteMaxShownText + 1);
+    EXPECT_EQ(viewTestLabel(view, u"siteTextBlock"_s).size(), kStudySiteMaxShownText + 1);
 }
 
 TEST(StudySiteView, NoPagesShowsTheEmptyMessage)
