@@ -10,24 +10,15 @@
 #include <QVBoxLayout>
 
 #include "src/features/sites/paint/site_theme.h"
+#include "src/features/sites/viewer/site_view_look.h"
 
 namespace tavora::sites {
 
 namespace {
 
-QString siteViewColor(std::uint32_t argb)
-{
-    const QColor color = QColor::fromRgba(argb);
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 // Every text of a site is the author's: never let a label interpret it.
-QLabel* siteViewLabel(const QString& text, QWidget* parent, const QString& style,
-                      const char* name = nullptr)
+QLabel* siteViewLabel(const QString& text, QWidget* parent, std::uint32_t argb, int pixelSize,
+                      int weight = 400, const char* name = nullptr)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -35,7 +26,7 @@ QLabel* siteViewLabel(const QString& text, QWidget* parent, const QString& style
                                                         : text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setStyleSheet(style);
+    lookSiteText(label, argb, pixelSize, weight);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -56,14 +47,9 @@ SiteBlockFactory defaultSiteBlockFactory()
     return [](const notes::BlockNode& block, const SiteBlockContext& context) -> QWidget* {
         const StudySiteThemeSpec theme = studySiteTheme(context.inputs.config.theme);
         if (const notes::TextContent* text = block.text())
-            return siteViewLabel(
-                text->plainText(), nullptr,
-                QStringLiteral("color:%1;font-size:16px;").arg(siteViewColor(theme.text)),
-                "siteTextBlock");
-        return siteViewLabel(
-            siteViewKindLabel(block.type), nullptr,
-            QStringLiteral("color:%1;font-size:13px;").arg(siteViewColor(theme.mutedText)),
-            "siteBlockKind");
+            return siteViewLabel(text->plainText(), nullptr, theme.text, 16, 400, "siteTextBlock");
+        return siteViewLabel(siteViewKindLabel(block.type), nullptr, theme.mutedText, 13, 400,
+                             "siteBlockKind");
     };
 }
 
@@ -73,7 +59,6 @@ StudySiteView::StudySiteView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    setAttribute(Qt::WA_StyledBackground, true);
     rebuild();
 }
 
@@ -129,9 +114,7 @@ void StudySiteView::rebuild()
 
     m_root = new QWidget(this);
     m_root->setObjectName(QStringLiteral("siteRoot"));
-    m_root->setAttribute(Qt::WA_StyledBackground, true);
-    m_root->setStyleSheet(
-        QStringLiteral("#siteRoot{background:%1;}").arg(siteViewColor(theme.background)));
+    lookSitePanel(m_root, theme.background);
     if (const auto family = studySiteFontFamily(m_inputs.config.font)) {
         QFont font = m_root->font();
         font.setFamily(*family);
@@ -149,10 +132,8 @@ void StudySiteView::rebuild()
     rootLayout->setSpacing(0);
 
     if (m_model.pages().isEmpty()) {
-        auto* empty = siteViewLabel(
-            QStringLiteral("This study site has no pages yet."), m_root,
-            QStringLiteral("color:%1;font-size:16px;").arg(siteViewColor(theme.mutedText)),
-            "siteEmpty");
+        auto* empty = siteViewLabel(QStringLiteral("This study site has no pages yet."), m_root,
+                                    theme.mutedText, 16, 400, "siteEmpty");
         empty->setAlignment(Qt::AlignCenter);
         rootLayout->addWidget(empty);
         return;
@@ -168,8 +149,7 @@ void StudySiteView::rebuild()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("siteColumn"));
-    column->setStyleSheet(
-        QStringLiteral("#siteColumn{background:%1;}").arg(siteViewColor(theme.background)));
+    lookSitePanel(column, theme.background);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
@@ -191,18 +171,13 @@ QWidget* StudySiteView::buildBrand()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto* badge = new QLabel(QStringLiteral("\U0001F4D6"));
+    badge->setObjectName(QStringLiteral("siteBrandBadge"));
     badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(38, 38);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("border-radius:13px;color:white;background:qlineargradient(x1:0,y1:0,x2:1,"
-                       "y2:0,stop:0 %1,stop:1 %2);")
-            .arg(siteViewColor(theme.heroStart), siteViewColor(theme.heroEnd)));
+    lookSiteGradient(badge, theme.heroStart, theme.heroEnd, false, 13);
     row->addWidget(badge, 0, Qt::AlignTop);
-    auto* title = siteViewLabel(
-        m_inputs.title, brand,
-        QStringLiteral("color:%1;font-size:17px;font-weight:900;").arg(siteViewColor(theme.text)),
-        "siteBrandTitle");
+    auto* title = siteViewLabel(m_inputs.title, brand, theme.text, 17, 900, "siteBrandTitle");
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 8);
     row->addWidget(title, 1);
     return brand;
@@ -219,21 +194,14 @@ QWidget* StudySiteView::buildNavButton(const SiteNavEntry& entry, const StudySit
     button->setCursor(Qt::PointingHandCursor);
     const int indent =
         int(scale.space(12 + 14 * std::min(entry.depth, StudySiteViewModel::kMaxIndentDepth)));
-    const QString label = entry.label;
+    const QString label = entry.label.left(kStudySiteMaxShownText);
     const int room = full ? 244 - 24 - indent - 12 : 260;
     button->setText(button->fontMetrics().elidedText(label, Qt::ElideRight, room));
     button->setToolTip(label);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{text-align:left;border:none;border-radius:12px;padding:8px 12px "
-            "8px %1px;background:%2;color:%3;font-weight:%4;}")
-            .arg(indent)
-            .arg(entry.selected ? siteViewColor(theme.outline) : QStringLiteral("transparent"))
-            .arg(siteViewColor(entry.selected ? theme.accent : theme.mutedText))
-            .arg(entry.selected ? 800 : 600));
+    lookSiteNavEntry(button, theme, entry.selected, indent);
     const QString id = entry.pageId;
     connect(button, &QPushButton::clicked, this, [this, id] {
-        // Defer: the rebuild deletes this very button.
+        // Deferred: the rebuild deletes this very button.
         QMetaObject::invokeMethod(
             this, [this, id] { selectPage(id); }, Qt::QueuedConnection);
     });
@@ -246,28 +214,21 @@ QWidget* StudySiteView::buildProgressCard()
     const SiteProgress progress = m_model.progress();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("siteProgressCard"));
-    card->setStyleSheet(QStringLiteral("#siteProgressCard{background:%1;border-radius:16px;}")
-                            .arg(siteViewColor(theme.surfaceTint)));
+    lookSitePanel(card, theme.surfaceTint, 16);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    column->addWidget(
-        siteViewLabel(QStringLiteral("Your progress"), card,
-                      QStringLiteral("color:%1;font-weight:700;").arg(siteViewColor(theme.text))));
+    column->addWidget(siteViewLabel(QStringLiteral("Your progress"), card, theme.text, 13, 700));
     auto* bar = new QProgressBar(card);
     bar->setObjectName(QStringLiteral("siteProgressBar"));
     bar->setRange(0, 1000);
     bar->setValue(int(progress.fraction() * 1000));
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                           .arg(siteViewColor(theme.surface), siteViewColor(theme.accent)));
+    lookSiteProgressBar(bar, theme);
     column->addWidget(bar);
-    column->addWidget(siteViewLabel(
-        progress.line(), card,
-        QStringLiteral("color:%1;font-size:12px;").arg(siteViewColor(theme.mutedText)),
-        "siteProgressLine"));
+    column->addWidget(
+        siteViewLabel(progress.line(), card, theme.mutedText, 12, 400, "siteProgressLine"));
     return card;
 }
 
@@ -276,9 +237,7 @@ QWidget* StudySiteView::buildSidebar(const StudySiteScale& scale)
     const StudySiteThemeSpec theme = studySiteTheme(m_inputs.config.theme);
     auto* sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("siteSidebar"));
-    sidebar->setAttribute(Qt::WA_StyledBackground, true);
-    sidebar->setStyleSheet(QStringLiteral("#siteSidebar{background:%1;border-right:1px solid %2;}")
-                               .arg(siteViewColor(theme.surface), siteViewColor(theme.outline)));
+    lookSitePanel(sidebar, theme.surface, 0, SiteEdge::right, theme.outline);
     sidebar->setFixedWidth(244);
     sidebar->setMinimumHeight(720);
     auto* column = new QVBoxLayout(sidebar);
@@ -287,17 +246,15 @@ QWidget* StudySiteView::buildSidebar(const StudySiteScale& scale)
     column->setSpacing(6);
     column->addWidget(buildBrand());
     column->addSpacing(int(scale.space(22)));
-    column->addWidget(siteViewLabel(QStringLiteral("SECTIONS"), sidebar,
-                                    QStringLiteral("color:%1;font-size:11px;font-weight:800;")
-                                        .arg(siteViewColor(theme.mutedText))));
+    column->addWidget(siteViewLabel(QStringLiteral("SECTIONS"), sidebar, theme.mutedText, 11, 800));
     // Long page lists scroll inside the sidebar rather than being cut off.
     auto* entries = new QScrollArea(sidebar);
     entries->setFrameShape(QFrame::NoFrame);
     entries->setWidgetResizable(true);
     entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    entries->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    lookSiteClear(entries);
     auto* list = new QWidget;
-    list->setStyleSheet(QStringLiteral("background:transparent;"));
+    lookSiteClear(list);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
@@ -316,19 +273,17 @@ QWidget* StudySiteView::buildTopBar(const StudySiteScale& scale)
     const StudySiteThemeSpec theme = studySiteTheme(m_inputs.config.theme);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("siteTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#siteTopBar{background:%1;border-bottom:1px solid %2;}")
-                           .arg(siteViewColor(theme.surface), siteViewColor(theme.outline)));
+    lookSitePanel(bar, theme.surface, 0, SiteEdge::bottom, theme.outline);
     const int side = int(scale.space(scale.narrow() ? 18 : 32));
     // The menu scrolls sideways when the pages do not fit on one line.
     auto* menuScroll = new QScrollArea;
     menuScroll->setFrameShape(QFrame::NoFrame);
     menuScroll->setWidgetResizable(true);
     menuScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    lookSiteClear(menuScroll);
     auto* menu = new QWidget;
     menu->setObjectName(QStringLiteral("sitePageMenu"));
-    menu->setStyleSheet(QStringLiteral("#sitePageMenu{background:transparent;}"));
+    lookSiteClear(menu);
     auto* menuRow = new QHBoxLayout(menu);
     menuRow->setContentsMargins(0, 0, 0, 0);
     menuRow->setSpacing(6);
@@ -361,31 +316,23 @@ QWidget* StudySiteView::buildHero(const StudySiteScale& scale)
     const bool narrow = scale.narrow();
     auto* hero = new QFrame;
     hero->setObjectName(QStringLiteral("siteHero"));
-    hero->setStyleSheet(
-        QStringLiteral(
-            "#siteHero{border-radius:%1px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-            "stop:0 %2,stop:1 %3);}")
-            .arg(int(scale.radius(narrow ? 24 : 32)))
-            .arg(siteViewColor(theme.heroStart), siteViewColor(theme.heroEnd)));
+    lookSiteGradient(hero, theme.heroStart, theme.heroEnd, true,
+                     int(scale.radius(narrow ? 24 : 32)));
     const int inner = int(scale.space(narrow ? 24 : 42));
     auto* column = new QVBoxLayout(hero);
     column->setContentsMargins(inner, inner, inner, inner);
     column->setSpacing(0);
-    column->addWidget(siteViewLabel(text.eyebrow, hero,
-                                    QStringLiteral("color:rgba(255,255,255,217);font-size:13px;"
-                                                   "font-weight:800;letter-spacing:1.1px;"),
-                                    "siteHeroEyebrow"));
+    auto* eyebrow =
+        siteViewLabel(text.eyebrow, hero, kSiteHeroEyebrowColor, 13, 800, "siteHeroEyebrow");
+    lookSiteText(eyebrow, kSiteHeroEyebrowColor, 13, 800, 1.1);
+    column->addWidget(eyebrow);
     column->addSpacing(int(scale.space(12)));
-    column->addWidget(siteViewLabel(
-        text.title, hero,
-        QStringLiteral("color:white;font-size:%1px;font-weight:900;").arg(narrow ? 38 : 58),
-        "siteHeroTitle"));
+    column->addWidget(siteViewLabel(text.title, hero, kSiteHeroTitleColor, narrow ? 38 : 58, 900,
+                                    "siteHeroTitle"));
     if (text.tagline) {
         column->addSpacing(int(scale.space(16)));
-        auto* tagline = siteViewLabel(
-            *text.tagline, hero,
-            QStringLiteral("color:rgba(255,255,255,219);font-size:%1px;").arg(narrow ? 16 : 19),
-            "siteHeroTagline");
+        auto* tagline = siteViewLabel(*text.tagline, hero, kSiteHeroTaglineColor, narrow ? 16 : 19,
+                                      400, "siteHeroTagline");
         tagline->setMaximumWidth(660);
         column->addWidget(tagline);
     }
@@ -415,11 +362,8 @@ QWidget* StudySiteView::buildContent(const StudySiteScale& scale)
         column->addWidget(buildHero(scale));
         column->addSpacing(int(scale.space(24)) - column->spacing());
     } else {
-        column->addWidget(siteViewLabel(m_model.shownPageTitle(), page,
-                                        QStringLiteral("color:%1;font-size:%2px;font-weight:900;")
-                                            .arg(siteViewColor(theme.text))
-                                            .arg(narrow ? 30 : 42),
-                                        "sitePageTitle"));
+        column->addWidget(siteViewLabel(m_model.shownPageTitle(), page, theme.text,
+                                        narrow ? 30 : 42, 900, "sitePageTitle"));
         column->addSpacing(18 - column->spacing());
     }
 
@@ -435,23 +379,15 @@ QWidget* StudySiteView::buildContent(const StudySiteScale& scale)
     const QList<int> widgets = m_model.shownWidgetIndices();
     if (!widgets.isEmpty()) {
         column->addSpacing(int(scale.space(30)));
-        column->addWidget(siteViewLabel(QStringLiteral("Learning lab"), page,
-                                        QStringLiteral("color:%1;font-size:26px;font-weight:900;")
-                                            .arg(siteViewColor(theme.text)),
+        column->addWidget(siteViewLabel(QStringLiteral("Learning lab"), page, theme.text, 26, 900,
                                         "siteLearningLab"));
-        column->addWidget(siteViewLabel(
-            QStringLiteral("Practise what you just explored."), page,
-            QStringLiteral("color:%1;font-size:15px;").arg(siteViewColor(theme.mutedText))));
+        column->addWidget(siteViewLabel(QStringLiteral("Practise what you just explored."), page,
+                                        theme.mutedText, 15));
         column->addSpacing(int(scale.space(12)));
         // The interactions themselves join with the interaction widgets; until then their titles.
-        for (int i : widgets) {
-            const studysite::StudySiteWidget& widget = m_inputs.config.widgets[i];
-            column->addWidget(
-                siteViewLabel(widget.title, page,
-                              QStringLiteral("color:%1;font-size:16px;font-weight:700;")
-                                  .arg(siteViewColor(theme.text)),
-                              "siteInteractionTitle"));
-        }
+        for (int i : widgets)
+            column->addWidget(siteViewLabel(m_inputs.config.widgets[i].title, page, theme.text, 16,
+                                            700, "siteInteractionTitle"));
     }
     return outer;
 }
@@ -461,19 +397,15 @@ QWidget* StudySiteView::buildFooter(const StudySiteScale& scale)
     const StudySiteThemeSpec theme = studySiteTheme(m_inputs.config.theme);
     auto* footer = new QWidget;
     footer->setObjectName(QStringLiteral("siteFooter"));
-    footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(QStringLiteral("#siteFooter{background:%1;border-top:1px solid %2;}")
-                              .arg(siteViewColor(theme.surface), siteViewColor(theme.outline)));
-    const QString muted = siteViewColor(theme.mutedText);
+    lookSitePanel(footer, theme.surface, 0, SiteEdge::top, theme.outline);
     auto* start = siteViewLabel(QStringLiteral("\U0001F4D6 Made with Tavora"), footer,
-                                QStringLiteral("color:%1;font-weight:700;").arg(muted));
+                                theme.mutedText, 13, 700);
     auto* end = new QWidget(footer);
     auto* endColumn = new QVBoxLayout(end);
     endColumn->setContentsMargins(0, 0, 0, 0);
     endColumn->setSpacing(2);
     const auto addEnd = [&](const QString& text, int size, const char* name) {
-        auto* label = siteViewLabel(
-            text, end, QStringLiteral("color:%1;font-size:%2px;").arg(muted).arg(size), name);
+        auto* label = siteViewLabel(text, end, theme.mutedText, size, 400, name);
         label->setAlignment(Qt::AlignRight);
         label->setWordWrap(false);
         endColumn->addWidget(label);
