@@ -1,0 +1,342 @@
+#include "site_blocks.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavora::sites {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+SiteBlockContext blockTestContext()
+{
+    SiteBlockContext context;
+    context.theme = studySiteTheme(studysite::StudySiteThemeId{});
+    context.pages = {{u"p1"_s, u"Cells"_s}, {u"p2"_s, u"  "_s}};
+    return context;
+}
+
+QStringList visibleTexts(QWidget* widget)
+{
+    QStringList texts;
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+        texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        texts << button->text();
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->isHidden())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().isEmpty())
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(child);
+            button && !button->text().isEmpty())
+            texts << button->text();
+        if (auto* table = qobject_cast<QTableWidget*>(child))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (table->item(r, c))
+                        texts << table->item(r, c)->text();
+    }
+    return texts;
+}
+
+notes::BlockNode textBlock(const QString& text, int level = 0,
+                           std::optional<QString> link = std::nullopt)
+{
+    auto content = std::make_unique<notes::TextContent>(u"t"_s, text);
+    content->headingLevel = level;
+    content->linkPageId = std::move(link);
+    return notes::BlockNode(u"b"_s, std::move(content));
+}
+
+template <typename T, typename... Args>
+notes::BlockNode blockOf(std::function<void(T&)> setup, Args&&... args)
+{
+    auto content = std::make_unique<T>(u"c"_s, std::forward<Args>(args)...);
+    if (setup)
+        setup(*content);
+    return notes::BlockNode(u"b"_s, std::move(content));
+}
+
+TEST(SiteBlocks, EachBlockKindGivesItsWidgetAndText)
+{
+    struct Case {
+        const char* name;
+        std::function<notes::BlockNode()> make;
+        QString kind; // empty: the block shows nothing
+        QStringList texts;
+    };
+    const std::vector<Case> cases = {
+        {"body text",
+         [] { return textBlock(u"Cells divide"_s); },
+         u"siteText"_s,
+         {u"Cells divide"_s}},
+        {"markup stays text",
+         [] { return textBlock(u"<b>bold</b><img src=x>"_s); },
+         u"siteText"_s,
+         {u"<b>bold</b><img src=x>"_s}},
+        {"blank text", [] { return textBlock(u"   "_s); }, {}, {}},
+        {"heading", [] { return textBlock(u"Mitosis"_s, 1); }, u"siteHeading"_s, {u"Mitosis"_s}},
+        {"page link",
+         [] { return textBlock(u"ignored"_s, 0, u"p1"_s); },
+         u"sitePageLink"_s,
+         {u"Cells"_s}},
+        {"page link untitled",
+         [] { return textBlock(u"ignored"_s, 0, u"p2"_s); },
+         u"sitePageLink"_s,
+         {u"Open page"_s}},
+        {"page link to a missing page", [] { return textBlock(u"x"_s, 0, u"gone"_s); }, {}, {}},
+        {"code",
+         [] { return blockOf<notes::CodeContent>({}, u"print(1)"_s, u"python"_s); },
+         u"siteCode"_s,
+         {u"print(1)"_s}},
+        {"quote",
+         [] { return blockOf<notes::QuoteContent>({}, u"To be"_s); },
+         u"siteQuote"_s,
+         {u"To be"_s}},
+        {"math",
+         [] { return blockOf<notes::MathContent>({}, u"x^2"_s); },
+         u"siteMath"_s,
+         {u"x^2"_s}},
+        {"file",
+         [] {
+             return blockOf<notes::FileContent>(
+                 std::function<void(notes::FileContent&)>([](notes::FileContent& f) {
+                     f.fileName = u"notes.pdf"_s;
+                     f.filePath = u"/home/x/notes.pdf"_s;
+                 }));
+         },
+         u"siteFile"_s,
+         {u"notes.pdf"_s, u"Attached learning material"_s}},
+        {"divider", [] { return blockOf<notes::DividerContent>({}); }, u"siteDivider"_s, {}},
+        {"spacer", [] { return blockOf<notes::SpacerContent>({}); }, u"siteSpacer"_s, {}},
+        {"page break",
+         [] { return blockOf<notes::PageBreakContent>({}); },
+         u"sitePageBreak"_s,
+         {u"New section"_s}},
+        {"table",
+         [] {
+             return blockOf<notes::TableContent>(
+                 std::function<void(notes::TableContent&)>([](notes::TableContent& t) {
+                     t.cells = {{u"Organ"_s, u"Role"_s}, {u"Heart"_s, u"=A1"_s}};
+                 }),
+                 2, 2);
+         },
+         u"siteTable"_s,
+         {u"Organ"_s, u"Role"_s, u"Heart"_s, u"=A1"_s}},
+        {"empty image",
+         [] { return blockOf<notes::ImageContent>({}, QString()); },
+         u"sitePlaceholder"_s,
+         {u"Image"_s, u"The image is unavailable in this publication."_s}},
+        {"empty chart",
+         [] {
+             return blockOf<notes::ChartContent>({}, notes::ChartType::bar, QStringList{},
+                                                 std::vector<notes::ChartSeries>{});
+         },
+         u"sitePlaceholder"_s,
+         {u"Chart"_s, u"No chart data yet."_s}},
+        {"chart",
+         [] {
+             notes::ChartSeries series;
+             series.values = {2, 4, 1};
+             return blockOf<notes::ChartContent>({}, notes::ChartType::line, QStringList{u"Mon"_s},
+                                                 std::vector<notes::ChartSeries>{series});
+         },
+         u"siteChart"_s,
+         {u"Mon"_s, u"2.0"_s, u"Item 2"_s, u"4.0"_s, u"Item 3"_s, u"1.0"_s}},
+        {"empty graph",
+         [] { return blockOf<notes::GraphContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Graph"_s, u"Add a function or data series to see the graph."_s}},
+        {"graph",
+         [] {
+             return blockOf<notes::GraphContent>(
+                 std::function<void(notes::GraphContent&)>([](notes::GraphContent& g) {
+                     g.functions.push_back({u"f"_s, u"sin(x)"_s});
+                 }));
+         },
+         u"siteGraph"_s,
+         {}},
+        {"empty diagram",
+         [] { return blockOf<notes::DiagramContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Diagram"_s, u"This diagram has no shapes yet."_s}},
+        {"empty drawing",
+         [] { return blockOf<notes::DrawingContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Drawing"_s, u"This annotation has no ink yet."_s}},
+        {"drawing",
+         [] {
+             return blockOf<notes::DrawingContent>(
+                 std::function<void(notes::DrawingContent&)>([](notes::DrawingContent& d) {
+                     d.strokes = {{{0, 0}, {10, 10}}};
+                 }));
+         },
+         u"siteDrawing"_s,
+         {}},
+    };
+    const SiteBlockContext context = blockTestContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notes::BlockNode block = c.make();
+        std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+        if (c.kind.isEmpty()) {
+            EXPECT_EQ(widget, nullptr);
+            continue;
+        }
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName(), c.kind);
+        EXPECT_EQ(visibleTexts(widget.get()), c.texts);
+    }
+}
+
+TEST(SiteBlocks, PageLinkSelectsItsPage)
+{
+    SiteBlockContext context = blockTestContext();
+    QString selected;
+    context.onSelectPage = [&](const QString& id) { selected = id; };
+    const notes::BlockNode block = textBlock(u"x"_s, 0, u"p1"_s);
+    std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+    qobject_cast<QPushButton*>(widget.get())->click();
+    EXPECT_EQ(selected, u"p1"_s);
+}
+
+TEST(SiteBlocks, ChartValuesReadBack)
+{
+    EXPECT_EQ(siteChartValueText(12), u"12.0"_s);
+    EXPECT_EQ(siteChartValueText(2.5), u"2.5"_s);
+    EXPECT_EQ(siteChartValueText(-3), u"-3.0"_s);
+    EXPECT_EQ(siteChartValueText(0.1), u"0.1"_s);
+    EXPECT_EQ(siteChartValueText(std::numeric_limits<double>::quiet_NaN()), u"–"_s);
+}
+
+studysite::StudySiteWidget quizWidget()
+{
+    studysite::StudySiteWidget quiz(u"q"_s, studysite::StudySiteWidgetType::quiz,
+                                    u"Which is a cell part?"_s);
+    quiz.options = {{u"Nucleus"_s, true}, {u"Engine"_s, false}};
+    return quiz;
+}
+
+TEST(SiteBlocks, QuizClicksAreFinalAndShowFeedback)
+{
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(quizWidget(), blockTestContext()));
+    auto* quiz = qobject_cast<SiteQuizBlock*>(widget.get());
+    ASSERT_NE(quiz, nullptr);
+    const auto buttons = quiz->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    auto* feedback = quiz->findChild<QLabel*>(u"siteQuizFeedback"_s);
+    EXPECT_TRUE(feedback->isHidden());
+    buttons[1]->click();
+    EXPECT_EQ(buttons[1]->property("look").toString(), u"wrong"_s);
+    EXPECT_FALSE(feedback->isHidden());
+    EXPECT_EQ(feedback->text(), quiz->check().feedback());
+    EXPECT_FALSE(quiz->check().isCorrect());
+    quiz->choose(0); // a later tap changes nothing
+    EXPECT_EQ(quiz->check().selectedOption(), 1);
+    EXPECT_FALSE(buttons[0]->isEnabled());
+}
+
+TEST(SiteBlocks, RevealAndAccordionOpenOnClick)
+{
+    for (const auto type :
+         {studysite::StudySiteWidgetType::reveal, studysite::StudySiteWidgetType::accordion}) {
+        studysite::StudySiteWidget reveal(u"r"_s, type, u"What is ATP?"_s);
+        reveal.body = u"<i>Energy</i>"_s;
+        std::unique_ptr<QWidget> widget(makeSiteInteraction(reveal, blockTestContext()));
+        auto* block = qobject_cast<SiteRevealBlock*>(widget.get());
+        ASSERT_NE(block, nullptr);
+        auto* body = block->findChild<QLabel*>(u"siteRevealBody"_s);
+        EXPECT_TRUE(body->isHidden());
+        block->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(block->isOpen());
+        EXPECT_FALSE(body->isHidden());
+        EXPECT_EQ(body->text(), u"<i>Energy</i>"_s);
+        EXPECT_EQ(body->textFormat(), Qt::PlainText);
+        block->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(body->isHidden());
+    }
+}
+
+TEST(SiteBlocks, ChecklistTicksLiveInTheModel)
+{
+    studysite::StudySiteWidget list(u"c"_s, studysite::StudySiteWidgetType::checklist, u"Today"_s);
+    list.items = {u"Read"_s, u"Quiz"_s};
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(list, blockTestContext()));
+    auto* block = qobject_cast<SiteChecklistBlock*>(widget.get());
+    ASSERT_NE(block, nullptr);
+    block->findChildren<QCheckBox*>()[1]->click();
+    EXPECT_TRUE(block->checklist().isTicked(1));
+    EXPECT_FALSE(block->checklist().isTicked(0));
+}
+
+TEST(SiteBlocks, ButtonOpensOnlySafeLinksAfterConfirmation)
+{
+    struct Case {
+        const char* name;
+        QString url;
+        bool confirm;
+        bool asked;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"web link confirmed", u"https://example.org/read"_s, true, true, true},
+        {"web link declined", u"https://example.org/read"_s, false, true, false},
+        {"file link", u"file:///etc/passwd"_s, true, false, false},
+        {"script link", u"javascript:alert(1)"_s, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteBlockContext context = blockTestContext();
+        bool asked = false;
+        bool opened = false;
+        context.confirmOpen = [&](const QString&) {
+            asked = true;
+            return c.confirm;
+        };
+        context.openUrl = [&](const QUrl&) { opened = true; };
+        studysite::StudySiteWidget button(u"b"_s, studysite::StudySiteWidgetType::button,
+                                          u"Read more"_s);
+        button.targetUrl = c.url;
+        std::unique_ptr<QWidget> widget(makeSiteInteraction(button, context));
+        auto* push = qobject_cast<QPushButton*>(widget.get());
+        ASSERT_NE(push, nullptr);
+        push->click();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST(SiteBlocks, OffscreenPageRenders)
+{
+    const SiteBlockContext context = blockTestContext();
+    QWidget page;
+    page.setStyleSheet(u"background: white;"_s);
+    auto* layout = new QVBoxLayout(&page);
+    std::vector<notes::BlockNode> blocks;
+    blocks.push_back(textBlock(u"Cell biology"_s, 1));
+    blocks.push_back(textBlock(u"Cells are the unit of life."_s));
+    notes::ChartSeries series;
+    series.values = {2, 4, 1};
+    blocks.push_back(blockOf<notes::ChartContent>({}, notes::ChartType::bar, QStringList{u"Mon"_s},
+                                                  std::vector<notes::ChartSeries>{series}));
+    blocks.push_back(blockOf<notes::MathContent>({}, u"E = mc^2"_s));
+    for (const auto& block : blocks)
+        if (QWidget* w = makeSiteBlock(block, context, &page))
+            layout->addWidget(w);
+    layout->addWidget(makeSiteInteraction(quizWidget(), context, &page));
+    page.resize(700, 900);
+    const QPixmap shot = page.grab();
+    EXPECT_FALSE(shot.isNull());
+    if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(u"site_blocks.png"_s));
+}
+
+} // namespace
+} // namespace tavora::sites
