@@ -16,15 +16,11 @@
 
 #include "../interactions/site_link.h"
 #include "../paint/site_painters.h"
+#include "site_blocks_look.h"
 #include "site_picture_source.h"
 
 namespace tavora::sites {
 namespace {
-
-QString blockColorName(std::uint32_t argb)
-{
-    return QColor::fromRgba(argb).name(QColor::HexArgb);
-}
 
 QString cappedSiteText(const QString& text)
 {
@@ -37,7 +33,7 @@ QLabel* plainSiteLabel(const QString& text, std::uint32_t color, QWidget* parent
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setText(cappedSiteText(text));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(blockColorName(color)));
+    setSiteTextColor(label, color);
     return label;
 }
 
@@ -50,13 +46,9 @@ QFrame* sitePanel(const SiteBlockContext& context, const QString& kind, QWidget*
     const bool flat = context.config.cardStyle == studysite::StudySiteCardStyle::flat;
     const std::uint32_t color =
         fill.value_or(flat ? context.theme.surfaceTint : context.theme.surface);
-    const QString border =
-        flat ? QStringLiteral("none")
-             : QStringLiteral("1px solid %1").arg(blockColorName(context.theme.outline));
-    panel->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: %3; border-radius: %4px; }")
-            .arg(kind, blockColorName(color), border)
-            .arg(int(std::lround(scale.radius(18)))));
+    styleSitePanel(panel, color,
+                   flat ? std::nullopt : std::optional<std::uint32_t>(context.theme.outline),
+                   int(std::lround(scale.radius(18))));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 16, 16, 16);
     return panel;
@@ -153,11 +145,8 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     label->setFont(font);
     label->setObjectName(heading ? QStringLiteral("siteHeading") : QStringLiteral("siteText"));
     if (text.background) {
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border-radius: 16px; border-left: 5px solid "
-                           "%3; padding: 8px;")
-                .arg(blockColorName(context.theme.text), blockColorName(*text.background),
-                     blockColorName(text.accentColor.value_or(context.theme.accent))));
+        styleSiteHighlightedText(label, context.theme.text, *text.background,
+                                 text.accentColor.value_or(context.theme.accent));
     }
     return label;
 }
@@ -212,9 +201,7 @@ QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext
         tile->setFixedHeight(height);
         tile->setAlignment(Qt::AlignCenter);
         tile->setTextFormat(Qt::PlainText);
-        tile->setStyleSheet(QStringLiteral("background: %1; color: %2;")
-                                .arg(blockColorName(context.theme.surfaceTint),
-                                     blockColorName(context.theme.mutedText)));
+        styleSitePictureTile(tile, context.theme.surfaceTint, context.theme.mutedText);
         const SitePictureSource source = sitePictureSource(image.imagePaths[i], context.assets);
         if (const auto* asset = std::get_if<PictureFromAsset>(&source)) {
             if (const auto decoded = decodeSitePicture(asset->bytes))
@@ -227,8 +214,7 @@ QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext
         }
         if (i == 2 && image.imagePaths.size() > 3) {
             tile->setText(QStringLiteral("+%1").arg(image.imagePaths.size() - 3));
-            tile->setStyleSheet(
-                QStringLiteral("background: rgba(0,0,0,77); color: white; font-size: 32px;"));
+            styleSiteOverflowTile(tile);
         }
         row->addWidget(tile, 1);
     }
@@ -359,8 +345,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         line->setObjectName(QStringLiteral("siteDivider"));
         line->setFixedHeight(std::clamp(
             int(std::lround(std::isfinite(divider->thickness) ? divider->thickness : 1.0)), 1, 24));
-        line->setStyleSheet(
-            QStringLiteral("background: %1;").arg(blockColorName(context.theme.outline)));
+        styleSiteRule(line, context.theme.outline);
         return line;
     }
     if (const auto* math = dynamic_cast<const notes::MathContent*>(content)) {
@@ -423,8 +408,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         auto lineIn = [&] {
             auto* line = new QFrame(separator);
             line->setFixedHeight(1);
-            line->setStyleSheet(
-                QStringLiteral("background: %1;").arg(blockColorName(context.theme.outline)));
+            styleSiteRule(line, context.theme.outline);
             return line;
         };
         row->addWidget(lineIn(), 1);
@@ -473,10 +457,7 @@ void SiteQuizBlock::refresh()
                                           : look == QuizCheck::Look::wrong ? "wrong"
                                                                            : "unanswered");
         m_buttons[i]->setEnabled(!m_check.isAnswered());
-        if (look == QuizCheck::Look::right)
-            m_buttons[i]->setStyleSheet(QStringLiteral("background: #1f9d55; color: white;"));
-        else if (look == QuizCheck::Look::wrong)
-            m_buttons[i]->setStyleSheet(QStringLiteral("background: #d64545; color: white;"));
+        styleSiteQuizOption(m_buttons[i], look);
     }
     m_feedback->setText(m_check.feedback());
     m_feedback->setVisible(m_check.isAnswered());
