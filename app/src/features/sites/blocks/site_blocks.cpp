@@ -213,8 +213,15 @@ QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext
             tile->setText(QStringLiteral("Broken image"));
         }
         if (i == 2 && image.imagePaths.size() > 3) {
-            tile->setText(QStringLiteral("+%1").arg(image.imagePaths.size() - 3));
-            styleSiteOverflowTile(tile);
+            // Over the picture, so the third tile keeps it.
+            auto* overlay =
+                new QLabel(QStringLiteral("+%1").arg(image.imagePaths.size() - 3), tile);
+            overlay->setObjectName(QStringLiteral("siteImageOverflow"));
+            overlay->setAlignment(Qt::AlignCenter);
+            styleSiteOverflowTile(overlay);
+            auto* cover = new QVBoxLayout(tile);
+            cover->setContentsMargins(0, 0, 0, 0);
+            cover->addWidget(overlay);
         }
         row->addWidget(tile, 1);
     }

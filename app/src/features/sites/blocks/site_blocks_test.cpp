@@ -1,5 +1,6 @@
 #include "site_blocks.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -205,6 +206,53 @@ TEST(SiteBlocks, PageLinkSelectsItsPage)
     std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
     qobject_cast<QPushButton*>(widget.get())->click();
     EXPECT_EQ(selected, u"p1"_s);
+}
+
+QByteArray blockTestPng()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(SiteBlocks, ImageStripShowsThreeTilesFromTheBundle)
+{
+    struct Case {
+        const char* name;
+        QStringList paths;
+        QList<bool> pictured; // per tile: a decoded picture
+        QString overlay;      // "+n" over the third tile
+        QString thirdText;
+    };
+    const Case cases[] = {
+        {"five images", {u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, u"+2"_s, {}},
+        {"exactly three", {u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, {}, {}},
+        {"unsafe and missing paths",
+         {u"/etc/hosts"_s, u"https://127.0.0.1/x.png"_s, u"missing"_s},
+         {false, false, false},
+         {},
+         u"Broken image"_s},
+    };
+    SiteBlockContext context = blockTestContext();
+    context.assets = {{u"a"_s, blockTestPng()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notes::BlockNode block = blockOf<notes::ImageContent>({}, QString(), c.paths);
+        std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName(), u"siteImage"_s);
+        const auto tiles = widget->findChildren<QLabel*>(u"siteImageTile"_s);
+        ASSERT_EQ(tiles.size(), c.pictured.size());
+        for (int i = 0; i < tiles.size(); ++i)
+            EXPECT_EQ(!tiles[i]->pixmap().isNull(), c.pictured[i]) << i;
+        const auto* overlay = tiles[2]->findChild<QLabel*>(u"siteImageOverflow"_s);
+        EXPECT_EQ(overlay ? overlay->text() : QString(), c.overlay);
+        EXPECT_EQ(tiles[2]->text(), c.thirdText);
+    }
 }
 
 TEST(SiteBlocks, ChartValuesReadBack)
