@@ -470,6 +470,113 @@ void SiteQuizBlock::refresh()
     m_feedback->setVisible(m_check.isAnswered());
 }
 
+SiteDeckBlock::SiteDeckBlock(const studysite::StudySiteWidget& widget,
+                             const SiteBlockContext& context, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("siteDeck"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(plainSiteLabel(widget.title, context.theme.text, this));
+    const std::optional<ResolvedDeck> deck = resolveDeck(widget, context.ownSet);
+    if (!deck) {
+        layout->addWidget(
+            plainSiteLabel(QString::fromUtf16(kDeckUnavailable), context.theme.mutedText, this));
+        return;
+    }
+    m_study.setSet(deck->set);
+    if (m_study.isEmpty()) {
+        layout->addWidget(
+            plainSiteLabel(QString::fromUtf16(kDeckWithoutCards), context.theme.mutedText, this));
+        return;
+    }
+    m_position = plainSiteLabel(QString(), context.theme.mutedText, this);
+    m_question = plainSiteLabel(QString(), context.theme.text, this);
+    m_question->setObjectName(QStringLiteral("siteDeckQuestion"));
+    m_answer = plainSiteLabel(QString(), context.theme.text, this);
+    m_answer->setObjectName(QStringLiteral("siteDeckAnswer"));
+    m_choiceBox = new QWidget(this);
+    new QVBoxLayout(m_choiceBox);
+    m_reveal = new QPushButton(QStringLiteral("Show answer"), this);
+    connect(m_reveal, &QPushButton::clicked, this, &SiteDeckBlock::reveal);
+    auto* steps = new QHBoxLayout;
+    auto* back = new QPushButton(QStringLiteral("Previous"), this);
+    auto* forward = new QPushButton(QStringLiteral("Next"), this);
+    connect(back, &QPushButton::clicked, this, &SiteDeckBlock::previous);
+    connect(forward, &QPushButton::clicked, this, &SiteDeckBlock::next);
+    steps->addWidget(back);
+    steps->addWidget(m_position, 1, Qt::AlignCenter);
+    steps->addWidget(forward);
+    layout->addWidget(m_question);
+    layout->addWidget(m_choiceBox);
+    layout->addWidget(m_answer);
+    layout->addWidget(m_reveal);
+    layout->addLayout(steps);
+    if (deck->canOpen() && context.onOpenDeck) {
+        auto* open = new QPushButton(QStringLiteral("Open deck"), this);
+        const QString setId = deck->set.id;
+        connect(open, &QPushButton::clicked, this,
+                [open = context.onOpenDeck, setId] { open(setId); });
+        layout->addWidget(open);
+    }
+    refresh();
+}
+
+void SiteDeckBlock::choose(int index)
+{
+    if (m_study.choose(index))
+        refresh();
+}
+
+void SiteDeckBlock::reveal()
+{
+    m_study.reveal();
+    refresh();
+}
+
+void SiteDeckBlock::next()
+{
+    m_study.next();
+    refresh();
+}
+
+void SiteDeckBlock::previous()
+{
+    m_study.previous();
+    refresh();
+}
+
+void SiteDeckBlock::refresh()
+{
+    const FlashCard* card = m_study.current();
+    if (!card || !m_question)
+        return;
+    m_position->setText(m_study.position());
+    m_question->setText(cappedSiteText(card->question));
+    m_answer->setText(cappedSiteText(card->answer));
+    m_answer->setVisible(m_study.isAnswerShown());
+    m_reveal->setVisible(m_study.canReveal());
+    // The tapped button may be among these: it goes once its click has returned.
+    for (QPushButton* old : std::as_const(m_choices)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_choices.clear();
+    if (m_study.offersChoices()) {
+        for (int i = 0; i < m_study.choices().size(); ++i) {
+            auto* button = new QPushButton(cappedSiteText(m_study.choices()[i]), m_choiceBox);
+            connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
+            const DeckStudy::ChoiceLook look = m_study.lookOf(i);
+            styleSiteQuizOption(
+                button, look == DeckStudy::ChoiceLook::right   ? QuizCheck::Look::right
+                        : look == DeckStudy::ChoiceLook::wrong ? QuizCheck::Look::wrong
+                                                               : QuizCheck::Look::unanswered);
+            button->setEnabled(!m_study.selectedChoice().has_value());
+            m_choiceBox->layout()->addWidget(button);
+            m_choices.append(button);
+        }
+    }
+}
+
 SiteRevealBlock::SiteRevealBlock(const studysite::StudySiteWidget& widget,
                                  const SiteBlockContext& context, QWidget* parent)
     : QWidget(parent), m_title(cappedSiteText(widget.title))
@@ -541,7 +648,7 @@ QWidget* makeSiteInteraction(const studysite::StudySiteWidget& widget,
         return button;
     }
     case Type::deck:
-        return nullptr;
+        return new SiteDeckBlock(widget, context, parent);
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "../interactions/deck_study.h"
 #include "../interactions/quiz_check.h"
 #include "../interactions/toggles.h"
 #include "../paint/site_theme.h"
@@ -38,6 +39,9 @@ struct SiteBlockContext {
     // Shown the target first; answers whether the visitor agreed.
     std::function<bool(const QString& shownTarget)> confirmOpen;
     std::function<void(const QUrl& url)> openUrl;
+    // The visitor's own sets, for deck interactions.
+    OwnSetLookup ownSet;
+    std::function<void(const QString& setId)> onOpenDeck;
 };
 
 // Caps on texts from another user.
@@ -69,6 +73,29 @@ private:
     QList<QPushButton*> m_buttons;
     QLabel* m_feedback = nullptr;
     StudySiteThemeSpec m_theme;
+};
+
+class SiteDeckBlock : public QWidget {
+    Q_OBJECT
+public:
+    SiteDeckBlock(const studysite::StudySiteWidget& widget, const SiteBlockContext& context,
+                  QWidget* parent = nullptr);
+    const DeckStudy& study() const { return m_study; }
+    void choose(int index);
+    void reveal();
+    void next();
+    void previous();
+
+private:
+    void refresh();
+
+    DeckStudy m_study;
+    QLabel* m_position = nullptr;
+    QLabel* m_question = nullptr;
+    QLabel* m_answer = nullptr;
+    QPushButton* m_reveal = nullptr;
+    QList<QPushButton*> m_choices;
+    QWidget* m_choiceBox = nullptr;
 };
 
 class SiteRevealBlock : public QWidget {

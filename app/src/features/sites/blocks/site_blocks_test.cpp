@@ -291,6 +291,51 @@ TEST(SiteBlocks, QuizClicksAreFinalAndShowFeedback)
     EXPECT_FALSE(buttons[0]->isEnabled());
 }
 
+TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
+{
+    FlashSet set;
+    set.id = u"s1"_s;
+    set.name = u"Cells"_s;
+    FlashCard plain;
+    plain.id = u"c1"_s;
+    plain.question = u"Powerhouse?"_s;
+    plain.answer = u"Mitochondria"_s;
+    FlashCard choice;
+    choice.id = u"c2"_s;
+    choice.question = u"Holds DNA?"_s;
+    choice.answer = u"Nucleus"_s;
+    choice.options = {u"Ribosome"_s};
+    set.cards = {plain, choice};
+    SiteBlockContext context = blockTestContext();
+    context.ownSet = [&](const QString& id) -> std::optional<FlashSet> {
+        return id == set.id ? std::optional(set) : std::nullopt;
+    };
+    studysite::StudySiteWidget deck(u"d"_s, studysite::StudySiteWidgetType::deck, u"Cells"_s);
+    deck.deckId = u"s1"_s;
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(deck, context));
+    auto* block = qobject_cast<SiteDeckBlock*>(widget.get());
+    ASSERT_NE(block, nullptr);
+    auto* answer = block->findChild<QLabel*>(u"siteDeckAnswer"_s);
+    EXPECT_EQ(block->findChild<QLabel*>(u"siteDeckQuestion"_s)->text(), u"Powerhouse?"_s);
+    EXPECT_TRUE(answer->isHidden());
+    block->reveal();
+    EXPECT_FALSE(answer->isHidden());
+    block->next();
+    ASSERT_TRUE(block->study().offersChoices());
+    QPushButton* tapped = nullptr;
+    for (QPushButton* button : block->findChildren<QPushButton*>())
+        if (button->text() == u"Nucleus"_s && !button->isHidden())
+            tapped = button;
+    ASSERT_NE(tapped, nullptr);
+    tapped->click(); // rebuilds the choices while the tapped one is still clicking
+    EXPECT_TRUE(block->study().isAnswerShown());
+    EXPECT_TRUE(block->study().isDone());
+
+    deck.deckId = u"gone"_s;
+    std::unique_ptr<QWidget> missing(makeSiteInteraction(deck, context));
+    EXPECT_TRUE(visibleTexts(missing.get()).contains(QString::fromUtf16(kDeckUnavailable)));
+}
+
 TEST(SiteBlocks, RevealAndAccordionOpenOnClick)
 {
     for (const auto type :
