@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -302,7 +303,52 @@ QWidget* labelPanel(const SiteBlockContext& context, const QString& kind, const 
     return panel;
 }
 
+QWidget* mindmapSiteBlock(const notes::MindmapContent& map, const SiteBlockContext& context,
+                          QWidget* parent)
+{
+    QFrame* panel = sitePanel(context, QStringLiteral("siteMindmap"), parent);
+    QLabel* header = plainSiteLabel(map.mapData.title, context.theme.text, panel);
+    QFont heavy = header->font();
+    heavy.setWeight(QFont::Black);
+    header->setFont(heavy);
+    panel->layout()->addWidget(header);
+    for (const SiteMindmapRow& row : siteMindmapRows(map.mapData)) {
+        QLabel* label = plainSiteLabel(row.text, context.theme.text, panel);
+        QFont font = label->font();
+        font.setWeight(row.depth == 0 ? QFont::Black : QFont::DemiBold);
+        label->setFont(font);
+        label->setContentsMargins(20 * row.depth, 0, 0, 0);
+        panel->layout()->addWidget(label);
+    }
+    return panel;
+}
+
 } // namespace
+
+std::vector<SiteMindmapRow> siteMindmapRows(const mindmap::MindMapData& map)
+{
+    std::vector<SiteMindmapRow> rows;
+    if (!map.contains(mindmap::kRootId))
+        return rows;
+    QSet<QString> visited;
+    // An explicit stack: a site's map may be deep enough to exhaust the call stack.
+    std::vector<std::pair<const mindmap::MindMapNode*, int>> pending{{&map.rootNode(), 0}};
+    while (!pending.empty() && int(rows.size()) < kMaxSiteMindmapRows) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (visited.contains(node->id))
+            continue;
+        visited.insert(node->id);
+        const QString label = node->plainLabel();
+        rows.push_back({node->emoji.isEmpty() ? label : node->emoji + u' ' + label,
+                        std::min(depth, kMaxSiteMindmapDepth)});
+        for (auto it = node->childrenIds.crbegin(); it != node->childrenIds.crend(); ++it) {
+            if (const mindmap::MindMapNode* child = map.node(*it))
+                pending.emplace_back(child, depth + 1);
+        }
+    }
+    return rows;
+}
 
 QString siteChartValueText(double value)
 {
@@ -424,7 +470,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         row->addWidget(lineIn(), 1);
         return separator;
     }
-    // Flashcards, mind maps and SmartArt have their own renderers elsewhere; any other class shows
+    if (const auto* map = dynamic_cast<const notes::MindmapContent*>(content))
+        return mindmapSiteBlock(*map, context, parent);
+    // Flashcards and SmartArt have their own renderers elsewhere; any other class shows
     // nothing.
     return nullptr;
 }

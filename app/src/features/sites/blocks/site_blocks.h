@@ -55,6 +55,16 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
 QWidget* makeSiteInteraction(const studysite::StudySiteWidget& widget,
                              const SiteBlockContext& context, QWidget* parent = nullptr);
 
+// A mind map as indented rows: depth first from the root, each node once at its first place.
+struct SiteMindmapRow {
+    QString text;
+    int depth = 0;
+    bool operator==(const SiteMindmapRow&) const = default;
+};
+inline constexpr int kMaxSiteMindmapRows = 2000;
+inline constexpr int kMaxSiteMindmapDepth = 30; // deeper rows keep this indent
+std::vector<SiteMindmapRow> siteMindmapRows(const mindmap::MindMapData& map);
+
 // "12.0", "2.5": the shortest text that reads back, whole numbers with one decimal place.
 QString siteChartValueText(double value);
 

@@ -255,6 +255,42 @@ TEST(SiteBlocks, ImageStripShowsThreeTilesFromTheBundle)
     }
 }
 
+mindmap::MindMapNode mapNodeOf(const QString& id, const QString& label, QStringList children,
+                               const QString& emoji = {})
+{
+    mindmap::MindMapNode node;
+    node.id = id;
+    node.label = label;
+    node.childrenIds = std::move(children);
+    node.emoji = emoji;
+    return node;
+}
+
+TEST(SiteBlocks, MindmapRowsWalkEachNodeOnce)
+{
+    mindmap::MindMapData::Fields fields;
+    fields.title = u"Biology"_s;
+    fields.nodesMap.insert(u"root"_s,
+                           mapNodeOf(u"root"_s, u"Life"_s, {u"a"_s, u"ghost"_s, u"b"_s}, u"🌱"_s));
+    fields.nodesMap.insert(u"a"_s, mapNodeOf(u"a"_s, u"Cells"_s, {u"c"_s}));
+    fields.nodesMap.insert(u"b"_s, mapNodeOf(u"b"_s, u"Organs"_s, {u"c"_s}));
+    fields.nodesMap.insert(u"c"_s,
+                           mapNodeOf(u"c"_s, QStringLiteral("DNA") + QChar(0) + u"SPANS:[]"_s, {}));
+    const mindmap::MindMapData map(std::move(fields));
+    const std::vector<SiteMindmapRow> rows = siteMindmapRows(map);
+    std::vector<SiteMindmapRow> expected{
+        {u"🌱 Life"_s, 0}, {u"Cells"_s, 1}, {u"DNA"_s, 2}, {u"Organs"_s, 1}};
+    EXPECT_EQ(rows, expected);
+
+    auto content = std::make_unique<notes::MindmapContent>(u"m"_s, map);
+    const notes::BlockNode block(u"b"_s, std::move(content));
+    std::unique_ptr<QWidget> widget(makeSiteBlock(block, blockTestContext()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), u"siteMindmap"_s);
+    EXPECT_EQ(visibleTexts(widget.get()),
+              (QStringList{u"Biology"_s, u"🌱 Life"_s, u"Cells"_s, u"DNA"_s, u"Organs"_s}));
+}
+
 TEST(SiteBlocks, ChartValuesReadBack)
 {
     EXPECT_EQ(siteChartValueText(12), u"12.0"_s);
