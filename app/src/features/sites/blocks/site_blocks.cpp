@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +45,8 @@ QFrame* sitePanel(const SiteBlockContext& context, const QString& kind, QWidget*
     const StudySiteScale scale(context.config, context.narrow ? 0 : 1000);
     auto* panel = new QFrame(parent);
     panel->setObjectName(kind);
+    // A card is as tall as what it holds; spare page height is not its to take.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     const bool flat = context.config.cardStyle == studysite::StudySiteCardStyle::flat;
     const std::uint32_t color =
         fill.value_or(flat ? context.theme.surfaceTint : context.theme.surface);
@@ -177,6 +180,13 @@ QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext
         }
     }
     grid->resizeColumnsToContents();
+    grid->resizeRowsToContents();
+    // As tall as its rows: the card scrolls sideways only.
+    int tableHeight = 2 * grid->frameWidth() + grid->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < rows; ++r)
+        tableHeight += grid->rowHeight(r);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedHeight(tableHeight);
     panel->layout()->addWidget(grid);
     return panel;
 }
@@ -200,6 +210,9 @@ QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext
         auto* tile = new QLabel(strip);
         tile->setObjectName(QStringLiteral("siteImageTile"));
         tile->setFixedHeight(height);
+        // Equal widths whatever the picture's size; the label crops what does not fit.
+        tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        tile->setMinimumWidth(1);
         tile->setAlignment(Qt::AlignCenter);
         tile->setTextFormat(Qt::PlainText);
         styleSitePictureTile(tile, context.theme.surfaceTint, context.theme.mutedText);

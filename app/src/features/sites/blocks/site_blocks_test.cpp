@@ -444,7 +444,8 @@ TEST(SiteBlocks, ButtonOpensOnlySafeLinksAfterConfirmation)
 
 TEST(SiteBlocks, OffscreenPageRenders)
 {
-    const SiteBlockContext context = blockTestContext();
+    SiteBlockContext context = blockTestContext();
+    context.assets = {{u"a"_s, blockTestPng()}};
     QWidget page;
     page.setStyleSheet(u"background: white;"_s);
     auto* layout = new QVBoxLayout(&page);
@@ -456,11 +457,21 @@ TEST(SiteBlocks, OffscreenPageRenders)
     blocks.push_back(blockOf<notes::ChartContent>({}, notes::ChartType::bar, QStringList{u"Mon"_s},
                                                   std::vector<notes::ChartSeries>{series}));
     blocks.push_back(blockOf<notes::MathContent>({}, u"E = mc^2"_s));
+    blocks.push_back(blockOf<notes::TableContent>(
+        std::function<void(notes::TableContent&)>([](notes::TableContent& t) {
+            t.cells = {{u"Organ"_s, u"Role"_s}, {u"Heart"_s, u"Pumps blood"_s}};
+        }),
+        2, 2));
+    blocks.push_back(blockOf<notes::ImageContent>(
+        {}, QString(), QStringList{u"a"_s, u"missing"_s, u"a"_s, u"a"_s}));
     for (const auto& block : blocks)
         if (QWidget* w = makeSiteBlock(block, context, &page))
             layout->addWidget(w);
-    layout->addWidget(makeSiteInteraction(quizWidget(), context, &page));
-    page.resize(700, 900);
+    auto* quiz = new SiteQuizBlock(quizWidget(), context, &page);
+    quiz->choose(1);
+    layout->addWidget(quiz);
+    layout->addStretch(1);
+    page.resize(700, 1300);
     const QPixmap shot = page.grab();
     EXPECT_FALSE(shot.isNull());
     if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
