@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -19,7 +20,9 @@
 #include "../interactions/site_link.h"
 #include "../paint/site_painters.h"
 #include "site_blocks_look.h"
+#include "site_picture_fetch.h"
 #include "site_picture_source.h"
+#include "src/core/async.h"
 
 namespace tavora::sites {
 namespace {
@@ -191,6 +194,17 @@ QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext
     return panel;
 }
 
+QCoro::Task<> loadSitePictureInto(QPointer<QLabel> tile, QNetworkAccessManager* network, QUrl url,
+                                  QSize size)
+{
+    auto fetching = fetchSitePicture(network, std::move(url));
+    const std::optional<QImage> image = co_await fetching;
+    if (!tile || !image)
+        co_return;
+    tile->setPixmap(QPixmap::fromImage(
+        image->scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+}
+
 QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext& context,
                         QWidget* parent)
 {
@@ -223,6 +237,11 @@ QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext
                     QSize(400, height), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
             else
                 tile->setText(QStringLiteral("Broken image"));
+        } else if (const auto* web = std::get_if<PictureFromNetwork>(&source)) {
+            if (context.network)
+                detach(loadSitePictureInto(QPointer<QLabel>(tile), context.network, web->url,
+                                           QSize(400, height)),
+                       QStringLiteral("site picture"));
         } else if (std::holds_alternative<PictureWithoutSource>(source)) {
             tile->setText(QStringLiteral("Broken image"));
         }

@@ -19,6 +19,7 @@
 #include "src/shared/models/study_site/study_site_widget.h"
 
 class QLabel;
+class QNetworkAccessManager;
 class QPushButton;
 class QCheckBox;
 
@@ -42,6 +43,8 @@ struct SiteBlockContext {
     // The visitor's own sets, for deck interactions.
     OwnSetLookup ownSet;
     std::function<void(const QString& setId)> onOpenDeck;
+    // The window's network access, outliving the page; none: web pictures stay empty tiles.
+    QNetworkAccessManager* network = nullptr;
 };
 
 // Caps on texts from another user.
