@@ -382,6 +382,27 @@ std::vector<SiteMindmapRow> siteMindmapRows(const mindmap::MindMapData& map)
     return rows;
 }
 
+ResolvedDeck siteFlashcardDeck(const notes::FlashcardContent& block, const OwnSetLookup& ownSet)
+{
+    if (block.linkedSetId && !block.linkedSetId->isEmpty() && ownSet) {
+        if (std::optional<FlashSet> live = ownSet(*block.linkedSetId))
+            return {std::move(*live), ResolvedDeck::Source::ownLibrary};
+    }
+    FlashSet own;
+    own.id = block.id();
+    own.name = block.title;
+    const size_t count = std::min(block.cards.size(), size_t(kMaxSnapshotCards));
+    for (size_t i = 0; i < count; ++i) {
+        const notes::NoteFlashcard& source = block.cards[i];
+        FlashCard card;
+        card.id = source.linkedId && !source.linkedId->isEmpty() ? *source.linkedId : source.id;
+        card.question = source.question;
+        card.answer = source.answer;
+        own.cards.append(card);
+    }
+    return {std::move(own), ResolvedDeck::Source::siteSnapshot};
+}
+
 QString siteChartValueText(double value)
 {
     if (!std::isfinite(value))
@@ -502,9 +523,12 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         row->addWidget(lineIn(), 1);
         return separator;
     }
+    if (const auto* cards = dynamic_cast<const notes::FlashcardContent*>(content))
+        return new SiteDeckBlock(cards->title, siteFlashcardDeck(*cards, context.ownSet), context,
+                                 parent);
     if (const auto* map = dynamic_cast<const notes::MindmapContent*>(content))
         return mindmapSiteBlock(*map, context, parent);
-    // Flashcards and SmartArt have their own renderers elsewhere; any other class shows
+    // SmartArt has their own renderers elsewhere; any other class shows
     // nothing.
     return nullptr;
 }
@@ -552,12 +576,17 @@ void SiteQuizBlock::refresh()
 
 SiteDeckBlock::SiteDeckBlock(const studysite::StudySiteWidget& widget,
                              const SiteBlockContext& context, QWidget* parent)
+    : SiteDeckBlock(widget.title, resolveDeck(widget, context.ownSet), context, parent)
+{
+}
+
+SiteDeckBlock::SiteDeckBlock(const QString& title, const std::optional<ResolvedDeck>& deck,
+                             const SiteBlockContext& context, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("siteDeck"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(plainSiteLabel(widget.title, context.theme.text, this));
-    const std::optional<ResolvedDeck> deck = resolveDeck(widget, context.ownSet);
+    layout->addWidget(plainSiteLabel(title, context.theme.text, this));
     if (!deck) {
         layout->addWidget(
             plainSiteLabel(QString::fromUtf16(kDeckUnavailable), context.theme.mutedText, this));

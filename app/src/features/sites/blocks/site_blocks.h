@@ -68,6 +68,10 @@ inline constexpr int kMaxSiteMindmapRows = 2000;
 inline constexpr int kMaxSiteMindmapDepth = 30; // deeper rows keep this indent
 std::vector<SiteMindmapRow> siteMindmapRows(const mindmap::MindMapData& map);
 
+// The set a flashcards block shows: the visitor's linked set when they have it, else the
+// block's own cards (question and answer only).
+ResolvedDeck siteFlashcardDeck(const notes::FlashcardContent& block, const OwnSetLookup& ownSet);
+
 // "12.0", "2.5": the shortest text that reads back, whole numbers with one decimal place.
 QString siteChartValueText(double value);
 
@@ -93,6 +97,9 @@ class SiteDeckBlock : public QWidget {
 public:
     SiteDeckBlock(const studysite::StudySiteWidget& widget, const SiteBlockContext& context,
                   QWidget* parent = nullptr);
+    // None: the linked set is unavailable.
+    SiteDeckBlock(const QString& title, const std::optional<ResolvedDeck>& deck,
+                  const SiteBlockContext& context, QWidget* parent = nullptr);
     const DeckStudy& study() const { return m_study; }
     void choose(int index);
     void reveal();

@@ -372,6 +372,49 @@ TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
     EXPECT_TRUE(visibleTexts(missing.get()).contains(QString::fromUtf16(kDeckUnavailable)));
 }
 
+TEST(SiteBlocks, FlashcardsBlockPrefersTheLiveLinkedSet)
+{
+    notes::NoteFlashcard own;
+    own.id = u"n1"_s;
+    own.linkedId = u"c9"_s;
+    own.question = u"Own question"_s;
+    own.answer = u"Own answer"_s;
+    own.options = {u"dropped"_s};
+    notes::FlashcardContent block(u"blk"_s, {own});
+    block.title = u"Cells"_s;
+    block.linkedSetId = u"s1"_s;
+
+    std::optional<FlashSet> library;
+    const OwnSetLookup lookup = [&](const QString& id) -> std::optional<FlashSet> {
+        return library && library->id == id ? library : std::nullopt;
+    };
+    ResolvedDeck deck = siteFlashcardDeck(block, lookup);
+    EXPECT_EQ(deck.source, ResolvedDeck::Source::siteSnapshot);
+    EXPECT_EQ(deck.set.id, u"blk"_s);
+    EXPECT_EQ(deck.set.name, u"Cells"_s);
+    ASSERT_EQ(deck.set.cards.size(), 1);
+    EXPECT_EQ(deck.set.cards[0].id, u"c9"_s);
+    EXPECT_TRUE(deck.set.cards[0].options.isEmpty());
+
+    library = FlashSet{};
+    library->id = u"s1"_s;
+    FlashCard live;
+    live.id = u"l1"_s;
+    live.question = u"Live question"_s;
+    library->cards = {live};
+    deck = siteFlashcardDeck(block, lookup);
+    EXPECT_EQ(deck.source, ResolvedDeck::Source::ownLibrary);
+    EXPECT_EQ(deck.set.cards[0].question, u"Live question"_s);
+
+    auto content =
+        std::make_unique<notes::FlashcardContent>(u"blk"_s, std::vector<notes::NoteFlashcard>{own});
+    const notes::BlockNode node(u"b"_s, std::move(content));
+    std::unique_ptr<QWidget> widget(makeSiteBlock(node, blockTestContext()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), u"siteDeck"_s);
+    EXPECT_TRUE(visibleTexts(widget.get()).contains(u"Own question"_s));
+}
+
 TEST(SiteBlocks, RevealAndAccordionOpenOnClick)
 {
     for (const auto type :
