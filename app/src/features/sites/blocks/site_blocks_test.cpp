@@ -1,0 +1,525 @@
+#include "site_blocks.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavora::sites {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+SiteBlockContext blockTestContext()
+{
+    SiteBlockContext context;
+    context.theme = studySiteTheme(studysite::StudySiteThemeId{});
+    context.pages = {{u"p1"_s, u"Cells"_s}, {u"p2"_s, u"  "_s}};
+    return context;
+}
+
+QStringList visibleTexts(QWidget* widget)
+{
+    QStringList texts;
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+        texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        texts << button->text();
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->isHidden())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().isEmpty())
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(child);
+            button && !button->text().isEmpty())
+            texts << button->text();
+        if (auto* table = qobject_cast<QTableWidget*>(child))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (table->item(r, c))
+                        texts << table->item(r, c)->text();
+    }
+    return texts;
+}
+
+notes::BlockNode textBlock(const QString& text, int level = 0,
+                           std::optional<QString> link = std::nullopt)
+{
+    auto content = std::make_unique<notes::TextContent>(u"t"_s, text);
+    content->headingLevel = level;
+    content->linkPageId = std::move(link);
+    return notes::BlockNode(u"b"_s, std::move(content));
+}
+
+template <typename T, typename... Args>
+notes::BlockNode blockOf(std::function<void(T&)> setup, Args&&... args)
+{
+    auto content = std::make_unique<T>(u"c"_s, std::forward<Args>(args)...);
+    if (setup)
+        setup(*content);
+    return notes::BlockNode(u"b"_s, std::move(content));
+}
+
+TEST(SiteBlocks, EachBlockKindGivesItsWidgetAndText)
+{
+    struct Case {
+        const char* name;
+        std::function<notes::BlockNode()> make;
+        QString kind; // empty: the block shows nothing
+        QStringList texts;
+    };
+    const std::vector<Case> cases = {
+        {"body text",
+         [] { return textBlock(u"Cells divide"_s); },
+         u"siteText"_s,
+         {u"Cells divide"_s}},
+        {"markup stays text",
+         [] { return textBlock(u"<b>bold</b><img src=x>"_s); },
+         u"siteText"_s,
+         {u"<b>bold</b><img src=x>"_s}},
+        {"blank text", [] { return textBlock(u"   "_s); }, {}, {}},
+        {"heading", [] { return textBlock(u"Mitosis"_s, 1); }, u"siteHeading"_s, {u"Mitosis"_s}},
+        {"page link",
+         [] { return textBlock(u"ignored"_s, 0, u"p1"_s); },
+         u"sitePageLink"_s,
+         {u"Cells"_s}},
+        {"page link untitled",
+         [] { return textBlock(u"ignored"_s, 0, u"p2"_s); },
+         u"sitePageLink"_s,
+         {u"Open page"_s}},
+        {"page link to a missing page", [] { return textBlock(u"x"_s, 0, u"gone"_s); }, {}, {}},
+        {"code",
+         [] { return blockOf<notes::CodeContent>({}, u"print(1)"_s, u"python"_s); },
+         u"siteCode"_s,
+         {u"print(1)"_s}},
+        {"quote",
+         [] { return blockOf<notes::QuoteContent>({}, u"To be"_s); },
+         u"siteQuote"_s,
+         {u"To be"_s}},
+        {"math",
+         [] { return blockOf<notes::MathContent>({}, u"x^2"_s); },
+         u"siteMath"_s,
+         {u"x^2"_s}},
+        {"file",
+         [] {
+             return blockOf<notes::FileContent>(
+                 std::function<void(notes::FileContent&)>([](notes::FileContent& f) {
+                     f.fileName = u"notes.pdf"_s;
+                     f.filePath = u"/home/x/notes.pdf"_s;
+                 }));
+         },
+         u"siteFile"_s,
+         {u"notes.pdf"_s, u"Attached learning material"_s}},
+        {"divider", [] { return blockOf<notes::DividerContent>({}); }, u"siteDivider"_s, {}},
+        {"spacer", [] { return blockOf<notes::SpacerContent>({}); }, u"siteSpacer"_s, {}},
+        {"page break",
+         [] { return blockOf<notes::PageBreakContent>({}); },
+         u"sitePageBreak"_s,
+         {u"New section"_s}},
+        {"table",
+         [] {
+             return blockOf<notes::TableContent>(
+                 std::function<void(notes::TableContent&)>([](notes::TableContent& t) {
+                     t.cells = {{u"Organ"_s, u"Role"_s}, {u"Heart"_s, u"=A1"_s}};
+                 }),
+                 2, 2);
+         },
+         u"siteTable"_s,
+         {u"Organ"_s, u"Role"_s, u"Heart"_s, u"=A1"_s}},
+        {"empty image",
+         [] { return blockOf<notes::ImageContent>({}, QString()); },
+         u"sitePlaceholder"_s,
+         {u"Image"_s, u"The image is unavailable in this publication."_s}},
+        {"empty chart",
+         [] {
+             return blockOf<notes::ChartContent>({}, notes::ChartType::bar, QStringList{},
+                                                 std::vector<notes::ChartSeries>{});
+         },
+         u"sitePlaceholder"_s,
+         {u"Chart"_s, u"No chart data yet."_s}},
+        {"chart",
+         [] {
+             notes::ChartSeries series;
+             series.values = {2, 4, 1};
+             return blockOf<notes::ChartContent>({}, notes::ChartType::line, QStringList{u"Mon"_s},
+                                                 std::vector<notes::ChartSeries>{series});
+         },
+         u"siteChart"_s,
+         {u"Mon"_s, u"2.0"_s, u"Item 2"_s, u"4.0"_s, u"Item 3"_s, u"1.0"_s}},
+        {"empty graph",
+         [] { return blockOf<notes::GraphContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Graph"_s, u"Add a function or data series to see the graph."_s}},
+        {"graph",
+         [] {
+             return blockOf<notes::GraphContent>(
+                 std::function<void(notes::GraphContent&)>([](notes::GraphContent& g) {
+                     g.functions.push_back({u"f"_s, u"sin(x)"_s});
+                 }));
+         },
+         u"siteGraph"_s,
+         {}},
+        {"empty diagram",
+         [] { return blockOf<notes::DiagramContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Diagram"_s, u"This diagram has no shapes yet."_s}},
+        {"empty drawing",
+         [] { return blockOf<notes::DrawingContent>({}); },
+         u"sitePlaceholder"_s,
+         {u"Drawing"_s, u"This annotation has no ink yet."_s}},
+        {"drawing",
+         [] {
+             return blockOf<notes::DrawingContent>(
+                 std::function<void(notes::DrawingContent&)>([](notes::DrawingContent& d) {
+                     d.strokes = {{{0, 0}, {10, 10}}};
+                 }));
+         },
+         u"siteDrawing"_s,
+         {}},
+    };
+    const SiteBlockContext context = blockTestContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notes::BlockNode block = c.make();
+        std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+        if (c.kind.isEmpty()) {
+            EXPECT_EQ(widget, nullptr);
+            continue;
+        }
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName(), c.kind);
+        EXPECT_EQ(visibleTexts(widget.get()), c.texts);
+    }
+}
+
+TEST(SiteBlocks, PageLinkSelectsItsPage)
+{
+    SiteBlockContext context = blockTestContext();
+    QString selected;
+    context.onSelectPage = [&](const QString& id) { selected = id; };
+    const notes::BlockNode block = textBlock(u"x"_s, 0, u"p1"_s);
+    std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+    qobject_cast<QPushButton*>(widget.get())->click();
+    EXPECT_EQ(selected, u"p1"_s);
+}
+
+QByteArray blockTestPng()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(SiteBlocks, ImageStripShowsThreeTilesFromTheBundle)
+{
+    struct Case {
+        const char* name;
+        QStringList paths;
+        QList<bool> pictured; // per tile: a decoded picture
+        QString overlay;      // "+n" over the third tile
+        QString thirdText;
+    };
+    const Case cases[] = {
+        {"five images", {u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, u"+2"_s, {}},
+        {"exactly three", {u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, {}, {}},
+        {"unsafe and missing paths",
+         {u"/etc/hosts"_s, u"https://127.0.0.1/x.png"_s, u"missing"_s},
+         {false, false, false},
+         {},
+         u"Broken image"_s},
+    };
+    SiteBlockContext context = blockTestContext();
+    context.assets = {{u"a"_s, blockTestPng()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notes::BlockNode block = blockOf<notes::ImageContent>({}, QString(), c.paths);
+        std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName(), u"siteImage"_s);
+        const auto tiles = widget->findChildren<QLabel*>(u"siteImageTile"_s);
+        ASSERT_EQ(tiles.size(), c.pictured.size());
+        for (int i = 0; i < tiles.size(); ++i)
+            EXPECT_EQ(!tiles[i]->pixmap().isNull(), c.pictured[i]) << i;
+        const auto* overlay = tiles[2]->findChild<QLabel*>(u"siteImageOverflow"_s);
+        EXPECT_EQ(overlay ? overlay->text() : QString(), c.overlay);
+        EXPECT_EQ(tiles[2]->text(), c.thirdText);
+    }
+}
+
+mindmap::MindMapNode mapNodeOf(const QString& id, const QString& label, QStringList children,
+                               const QString& emoji = {})
+{
+    mindmap::MindMapNode node;
+    node.id = id;
+    node.label = label;
+    node.childrenIds = std::move(children);
+    node.emoji = emoji;
+    return node;
+}
+
+TEST(SiteBlocks, MindmapRowsWalkEachNodeOnce)
+{
+    mindmap::MindMapData::Fields fields;
+    fields.title = u"Biology"_s;
+    fields.nodesMap.insert(u"root"_s,
+                           mapNodeOf(u"root"_s, u"Life"_s, {u"a"_s, u"ghost"_s, u"b"_s}, u"🌱"_s));
+    fields.nodesMap.insert(u"a"_s, mapNodeOf(u"a"_s, u"Cells"_s, {u"c"_s}));
+    fields.nodesMap.insert(u"b"_s, mapNodeOf(u"b"_s, u"Organs"_s, {u"c"_s}));
+    fields.nodesMap.insert(u"c"_s,
+                           mapNodeOf(u"c"_s, QStringLiteral("DNA") + QChar(0) + u"SPANS:[]"_s, {}));
+    const mindmap::MindMapData map(std::move(fields));
+    const std::vector<SiteMindmapRow> rows = siteMindmapRows(map);
+    std::vector<SiteMindmapRow> expected{
+        {u"🌱 Life"_s, 0}, {u"Cells"_s, 1}, {u"DNA"_s, 2}, {u"Organs"_s, 1}};
+    EXPECT_EQ(rows, expected);
+
+    auto content = std::make_unique<notes::MindmapContent>(u"m"_s, map);
+    const notes::BlockNode block(u"b"_s, std::move(content));
+    std::unique_ptr<QWidget> widget(makeSiteBlock(block, blockTestContext()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), u"siteMindmap"_s);
+    EXPECT_EQ(visibleTexts(widget.get()),
+              (QStringList{u"Biology"_s, u"🌱 Life"_s, u"Cells"_s, u"DNA"_s, u"Organs"_s}));
+}
+
+TEST(SiteBlocks, ChartValuesReadBack)
+{
+    EXPECT_EQ(siteChartValueText(12), u"12.0"_s);
+    EXPECT_EQ(siteChartValueText(2.5), u"2.5"_s);
+    EXPECT_EQ(siteChartValueText(-3), u"-3.0"_s);
+    EXPECT_EQ(siteChartValueText(0.1), u"0.1"_s);
+    EXPECT_EQ(siteChartValueText(std::numeric_limits<double>::quiet_NaN()), u"–"_s);
+}
+
+studysite::StudySiteWidget quizWidget()
+{
+    studysite::StudySiteWidget quiz(u"q"_s, studysite::StudySiteWidgetType::quiz,
+                                    u"Which is a cell part?"_s);
+    quiz.options = {{u"Nucleus"_s, true}, {u"Engine"_s, false}};
+    return quiz;
+}
+
+TEST(SiteBlocks, QuizClicksAreFinalAndShowFeedback)
+{
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(quizWidget(), blockTestContext()));
+    auto* quiz = qobject_cast<SiteQuizBlock*>(widget.get());
+    ASSERT_NE(quiz, nullptr);
+    const auto buttons = quiz->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    auto* feedback = quiz->findChild<QLabel*>(u"siteQuizFeedback"_s);
+    EXPECT_TRUE(feedback->isHidden());
+    buttons[1]->click();
+    EXPECT_EQ(buttons[1]->property("look").toString(), u"wrong"_s);
+    EXPECT_FALSE(feedback->isHidden());
+    EXPECT_EQ(feedback->text(), quiz->check().feedback());
+    EXPECT_FALSE(quiz->check().isCorrect());
+    quiz->choose(0); // a later tap changes nothing
+    EXPECT_EQ(quiz->check().selectedOption(), 1);
+    EXPECT_FALSE(buttons[0]->isEnabled());
+}
+
+TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
+{
+    FlashSet set;
+    set.id = u"s1"_s;
+    set.name = u"Cells"_s;
+    FlashCard plain;
+    plain.id = u"c1"_s;
+    plain.question = u"Powerhouse?"_s;
+    plain.answer = u"Mitochondria"_s;
+    FlashCard choice;
+    choice.id = u"c2"_s;
+    choice.question = u"Holds DNA?"_s;
+    choice.answer = u"Nucleus"_s;
+    choice.options = {u"Ribosome"_s};
+    set.cards = {plain, choice};
+    SiteBlockContext context = blockTestContext();
+    context.ownSet = [&](const QString& id) -> std::optional<FlashSet> {
+        return id == set.id ? std::optional(set) : std::nullopt;
+    };
+    studysite::StudySiteWidget deck(u"d"_s, studysite::StudySiteWidgetType::deck, u"Cells"_s);
+    deck.deckId = u"s1"_s;
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(deck, context));
+    auto* block = qobject_cast<SiteDeckBlock*>(widget.get());
+    ASSERT_NE(block, nullptr);
+    auto* answer = block->findChild<QLabel*>(u"siteDeckAnswer"_s);
+    EXPECT_EQ(block->findChild<QLabel*>(u"siteDeckQuestion"_s)->text(), u"Powerhouse?"_s);
+    EXPECT_TRUE(answer->isHidden());
+    block->reveal();
+    EXPECT_FALSE(answer->isHidden());
+    block->next();
+    ASSERT_TRUE(block->study().offersChoices());
+    QPushButton* tapped = nullptr;
+    for (QPushButton* button : block->findChildren<QPushButton*>())
+        if (button->text() == u"Nucleus"_s && !button->isHidden())
+            tapped = button;
+    ASSERT_NE(tapped, nullptr);
+    tapped->click(); // rebuilds the choices while the tapped one is still clicking
+    EXPECT_TRUE(block->study().isAnswerShown());
+    EXPECT_TRUE(block->study().isDone());
+
+    deck.deckId = u"gone"_s;
+    std::unique_ptr<QWidget> missing(makeSiteInteraction(deck, context));
+    EXPECT_TRUE(visibleTexts(missing.get()).contains(QString::fromUtf16(kDeckUnavailable)));
+}
+
+TEST(SiteBlocks, FlashcardsBlockPrefersTheLiveLinkedSet)
+{
+    notes::NoteFlashcard own;
+    own.id = u"n1"_s;
+    own.linkedId = u"c9"_s;
+    own.question = u"Own question"_s;
+    own.answer = u"Own answer"_s;
+    own.options = {u"dropped"_s};
+    notes::FlashcardContent block(u"blk"_s, {own});
+    block.title = u"Cells"_s;
+    block.linkedSetId = u"s1"_s;
+
+    std::optional<FlashSet> library;
+    const OwnSetLookup lookup = [&](const QString& id) -> std::optional<FlashSet> {
+        return library && library->id == id ? library : std::nullopt;
+    };
+    ResolvedDeck deck = siteFlashcardDeck(block, lookup);
+    EXPECT_EQ(deck.source, ResolvedDeck::Source::siteSnapshot);
+    EXPECT_EQ(deck.set.id, u"blk"_s);
+    EXPECT_EQ(deck.set.name, u"Cells"_s);
+    ASSERT_EQ(deck.set.cards.size(), 1);
+    EXPECT_EQ(deck.set.cards[0].id, u"c9"_s);
+    EXPECT_TRUE(deck.set.cards[0].options.isEmpty());
+
+    library = FlashSet{};
+    library->id = u"s1"_s;
+    FlashCard live;
+    live.id = u"l1"_s;
+    live.question = u"Live question"_s;
+    library->cards = {live};
+    deck = siteFlashcardDeck(block, lookup);
+    EXPECT_EQ(deck.source, ResolvedDeck::Source::ownLibrary);
+    EXPECT_EQ(deck.set.cards[0].question, u"Live question"_s);
+
+    auto content =
+        std::make_unique<notes::FlashcardContent>(u"blk"_s, std::vector<notes::NoteFlashcard>{own});
+    const notes::BlockNode node(u"b"_s, std::move(content));
+    std::unique_ptr<QWidget> widget(makeSiteBlock(node, blockTestContext()));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName(), u"siteDeck"_s);
+    EXPECT_TRUE(visibleTexts(widget.get()).contains(u"Own question"_s));
+}
+
+TEST(SiteBlocks, RevealAndAccordionOpenOnClick)
+{
+    for (const auto type :
+         {studysite::StudySiteWidgetType::reveal, studysite::StudySiteWidgetType::accordion}) {
+        studysite::StudySiteWidget reveal(u"r"_s, type, u"What is ATP?"_s);
+        reveal.body = u"<i>Energy</i>"_s;
+        std::unique_ptr<QWidget> widget(makeSiteInteraction(reveal, blockTestContext()));
+        auto* block = qobject_cast<SiteRevealBlock*>(widget.get());
+        ASSERT_NE(block, nullptr);
+        auto* body = block->findChild<QLabel*>(u"siteRevealBody"_s);
+        EXPECT_TRUE(body->isHidden());
+        block->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(block->isOpen());
+        EXPECT_FALSE(body->isHidden());
+        EXPECT_EQ(body->text(), u"<i>Energy</i>"_s);
+        EXPECT_EQ(body->textFormat(), Qt::PlainText);
+        block->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(body->isHidden());
+    }
+}
+
+TEST(SiteBlocks, ChecklistTicksLiveInTheModel)
+{
+    studysite::StudySiteWidget list(u"c"_s, studysite::StudySiteWidgetType::checklist, u"Today"_s);
+    list.items = {u"Read"_s, u"Quiz"_s};
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(list, blockTestContext()));
+    auto* block = qobject_cast<SiteChecklistBlock*>(widget.get());
+    ASSERT_NE(block, nullptr);
+    block->findChildren<QCheckBox*>()[1]->click();
+    EXPECT_TRUE(block->checklist().isTicked(1));
+    EXPECT_FALSE(block->checklist().isTicked(0));
+}
+
+TEST(SiteBlocks, ButtonOpensOnlySafeLinksAfterConfirmation)
+{
+    struct Case {
+        const char* name;
+        QString url;
+        bool confirm;
+        bool asked;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"web link confirmed", u"https://example.org/read"_s, true, true, true},
+        {"web link declined", u"https://example.org/read"_s, false, true, false},
+        {"file link", u"file:///etc/passwd"_s, true, false, false},
+        {"script link", u"javascript:alert(1)"_s, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteBlockContext context = blockTestContext();
+        bool asked = false;
+        bool opened = false;
+        context.confirmOpen = [&](const QString&) {
+            asked = true;
+            return c.confirm;
+        };
+        context.openUrl = [&](const QUrl&) { opened = true; };
+        studysite::StudySiteWidget button(u"b"_s, studysite::StudySiteWidgetType::button,
+                                          u"Read more"_s);
+        button.targetUrl = c.url;
+        std::unique_ptr<QWidget> widget(makeSiteInteraction(button, context));
+        auto* push = qobject_cast<QPushButton*>(widget.get());
+        ASSERT_NE(push, nullptr);
+        push->click();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST(SiteBlocks, OffscreenPageRenders)
+{
+    SiteBlockContext context = blockTestContext();
+    context.assets = {{u"a"_s, blockTestPng()}};
+    QWidget page;
+    page.setStyleSheet(u"background: white;"_s);
+    auto* layout = new QVBoxLayout(&page);
+    std::vector<notes::BlockNode> blocks;
+    blocks.push_back(textBlock(u"Cell biology"_s, 1));
+    blocks.push_back(textBlock(u"Cells are the unit of life."_s));
+    notes::ChartSeries series;
+    series.values = {2, 4, 1};
+    blocks.push_back(blockOf<notes::ChartContent>({}, notes::ChartType::bar, QStringList{u"Mon"_s},
+                                                  std::vector<notes::ChartSeries>{series}));
+    blocks.push_back(blockOf<notes::MathContent>({}, u"E = mc^2"_s));
+    blocks.push_back(blockOf<notes::TableContent>(
+        std::function<void(notes::TableContent&)>([](notes::TableContent& t) {
+            t.cells = {{u"Organ"_s, u"Role"_s}, {u"Heart"_s, u"Pumps blood"_s}};
+        }),
+        2, 2));
+    blocks.push_back(blockOf<notes::ImageContent>(
+        {}, QString(), QStringList{u"a"_s, u"missing"_s, u"a"_s, u"a"_s}));
+    for (const auto& block : blocks)
+        if (QWidget* w = makeSiteBlock(block, context, &page))
+            layout->addWidget(w);
+    auto* quiz = new SiteQuizBlock(quizWidget(), context, &page);
+    quiz->choose(1);
+    layout->addWidget(quiz);
+    layout->addStretch(1);
+    page.resize(700, 1300);
+    const QPixmap shot = page.grab();
+    EXPECT_FALSE(shot.isNull());
+    if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(u"site_blocks.png"_s));
+}
+
+} // namespace
+} // namespace tavora::sites
