@@ -9,7 +9,7 @@ namespace tavora::sites {
 
 namespace {
 
-QString siteLookColor(std::uint32_t argb)
+QString viewLookColor(std::uint32_t argb)
 {
     const QColor color = QColor::fromRgba(argb);
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -30,7 +30,7 @@ void lookSiteText(QLabel* label, std::uint32_t argb, int pixelSize, int weight,
                   double letterSpacing)
 {
     QString sheet = QStringLiteral("color:%1;font-size:%2px;font-weight:%3;")
-                        .arg(siteLookColor(argb))
+                        .arg(viewLookColor(argb))
                         .arg(pixelSize)
                         .arg(weight);
     if (letterSpacing > 0)
@@ -43,8 +43,8 @@ void lookSitePanel(QWidget* widget, std::uint32_t fill, int radius, SiteEdge edg
 {
     widget->setAttribute(Qt::WA_StyledBackground, true);
     QString sheet =
-        QStringLiteral("background:%1;border-radius:%2px;").arg(siteLookColor(fill)).arg(radius);
-    const QString line = QStringLiteral("1px solid ") + siteLookColor(outline);
+        QStringLiteral("background:%1;border-radius:%2px;").arg(viewLookColor(fill)).arg(radius);
+    const QString line = QStringLiteral("1px solid ") + viewLookColor(outline);
     switch (edge) {
     case SiteEdge::top:
         sheet += QStringLiteral("border-top:") + line + u';';
@@ -71,7 +71,7 @@ void lookSiteGradient(QWidget* widget, std::uint32_t start, std::uint32_t end, b
                        "x2:1,y2:%2,stop:0 %3,stop:1 %4);}")
             .arg(radius)
             .arg(diagonal ? 1 : 0)
-            .arg(siteLookColor(start), siteLookColor(end)));
+            .arg(viewLookColor(start), viewLookColor(end)));
 }
 
 void lookSiteNavEntry(QPushButton* button, const StudySiteThemeSpec& theme, bool selected,
@@ -81,8 +81,8 @@ void lookSiteNavEntry(QPushButton* button, const StudySiteThemeSpec& theme, bool
         QStringLiteral("QPushButton{text-align:left;border:none;border-radius:12px;"
                        "padding:8px 12px 8px %1px;background:%2;color:%3;font-weight:%4;}")
             .arg(indent)
-            .arg(selected ? siteLookColor(theme.outline) : QStringLiteral("transparent"))
-            .arg(siteLookColor(selected ? theme.accent : theme.mutedText))
+            .arg(selected ? viewLookColor(theme.outline) : QStringLiteral("transparent"))
+            .arg(viewLookColor(selected ? theme.accent : theme.mutedText))
             .arg(selected ? 800 : 600));
 }
 
@@ -90,7 +90,7 @@ void lookSiteProgressBar(QProgressBar* bar, const StudySiteThemeSpec& theme)
 {
     bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
                                       "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                           .arg(siteLookColor(theme.surface), siteLookColor(theme.accent)));
+                           .arg(viewLookColor(theme.surface), viewLookColor(theme.accent)));
 }
 
 void lookSiteClear(QWidget* widget)

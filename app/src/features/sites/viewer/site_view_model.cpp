@@ -5,23 +5,23 @@
 
 namespace tavora::sites {
 
-QList<SitePageRef> StudySiteViewModel::refsOf(const notes::DocumentPages& pages)
+QList<SiteNavPage> StudySiteViewModel::refsOf(const notes::DocumentPages& pages)
 {
-    QList<SitePageRef> refs;
+    QList<SiteNavPage> refs;
     refs.reserve(static_cast<qsizetype>(pages.size()));
     for (const notes::DocumentPageData& page : pages)
         refs.append({page.id, page.title, page.parentPageId});
     return refs;
 }
 
-void StudySiteViewModel::setInputs(QString title, QList<SitePageRef> pages,
+void StudySiteViewModel::setInputs(QString title, QList<SiteNavPage> pages,
                                    studysite::StudySiteConfig config)
 {
     m_title = std::move(title);
     m_pages = std::move(pages);
     m_config = std::move(config);
     const bool stillThere = m_selectedId && std::any_of(m_pages.cbegin(), m_pages.cend(),
-                                                        [this](const SitePageRef& page) {
+                                                        [this](const SiteNavPage& page) {
                                                             return page.id == *m_selectedId;
                                                         });
     if (stillThere)
@@ -37,7 +37,7 @@ std::optional<QString> StudySiteViewModel::initialPageId() const
     if (m_pages.isEmpty())
         return std::nullopt;
     if (m_config.homePageId) {
-        for (const SitePageRef& page : m_pages)
+        for (const SiteNavPage& page : m_pages)
             if (page.id == *m_config.homePageId)
                 return page.id;
     }
@@ -78,7 +78,7 @@ QString StudySiteViewModel::navLabel(const QString& title)
     return title.trimmed().isEmpty() ? QStringLiteral("Section") : title;
 }
 
-SiteNavEntry StudySiteViewModel::entryFor(const SitePageRef& page, int depth) const
+SiteNavEntry StudySiteViewModel::entryFor(const SiteNavPage& page, int depth) const
 {
     return {page.id, navLabel(page.title), depth, m_selectedId && *m_selectedId == page.id};
 }
@@ -102,7 +102,7 @@ QList<SiteNavEntry> StudySiteViewModel::navigationEntries() const
         QList<std::pair<int, int>> stack{{start, 0}};
         while (!stack.isEmpty()) {
             const auto [index, depth] = stack.takeLast();
-            const SitePageRef& page = m_pages[index];
+            const SiteNavPage& page = m_pages[index];
             if (listed.contains(page.id))
                 continue;
             listed.insert(page.id);
@@ -123,7 +123,7 @@ QList<SiteNavEntry> StudySiteViewModel::navigationEntries() const
 QList<SiteNavEntry> StudySiteViewModel::menuEntries() const
 {
     QList<SiteNavEntry> entries;
-    for (const SitePageRef& page : m_pages)
+    for (const SiteNavPage& page : m_pages)
         entries.append(entryFor(page, 0));
     return entries;
 }
@@ -149,7 +149,7 @@ QString StudySiteViewModel::shownPageTitle() const
 SiteProgress StudySiteViewModel::progress() const
 {
     QStringList ids;
-    for (const SitePageRef& page : m_pages)
+    for (const SiteNavPage& page : m_pages)
         ids.append(page.id);
     return siteProgress(ids, m_visited);
 }

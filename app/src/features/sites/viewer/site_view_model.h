@@ -15,7 +15,7 @@
 namespace tavora::sites {
 
 // What the viewer needs of one page to navigate.
-struct SitePageRef {
+struct SiteNavPage {
     QString id;
     QString title;
     std::optional<QString> parentId;
@@ -41,12 +41,12 @@ public:
     // Deeper entries keep this indentation so a long parent chain cannot push labels off-screen.
     static constexpr int kMaxIndentDepth = 8;
 
-    static QList<SitePageRef> refsOf(const notes::DocumentPages& pages);
+    static QList<SiteNavPage> refsOf(const notes::DocumentPages& pages);
 
     // Keeps the selection while the selected page still exists, else moves to the initial page.
-    void setInputs(QString title, QList<SitePageRef> pages, studysite::StudySiteConfig config);
+    void setInputs(QString title, QList<SiteNavPage> pages, studysite::StudySiteConfig config);
 
-    const QList<SitePageRef>& pages() const { return m_pages; }
+    const QList<SiteNavPage>& pages() const { return m_pages; }
     const studysite::StudySiteConfig& config() const { return m_config; }
 
     std::optional<QString> initialPageId() const;
@@ -75,10 +75,10 @@ public:
     static QString revisionLine(const QString& revisionId);
 
 private:
-    SiteNavEntry entryFor(const SitePageRef& page, int depth) const;
+    SiteNavEntry entryFor(const SiteNavPage& page, int depth) const;
 
     QString m_title;
-    QList<SitePageRef> m_pages;
+    QList<SiteNavPage> m_pages;
     studysite::StudySiteConfig m_config;
     std::optional<QString> m_selectedId;
     QStringList m_visited;

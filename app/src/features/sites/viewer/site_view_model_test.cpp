@@ -7,9 +7,9 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-SitePageRef modelTestPage(const char* id, const char* title, const char* parent = nullptr)
+SiteNavPage modelTestPage(const char* id, const char* title, const char* parent = nullptr)
 {
-    SitePageRef page{QString::fromUtf8(id), QString::fromUtf8(title), std::nullopt};
+    SiteNavPage page{QString::fromUtf8(id), QString::fromUtf8(title), std::nullopt};
     if (parent)
         page.parentId = QString::fromUtf8(parent);
     return page;
@@ -29,7 +29,7 @@ TEST(StudySiteViewModel, OpensTheRightPageAndListsTheNavigationTree)
 {
     const struct {
         const char* name;
-        QList<SitePageRef> pages;
+        QList<SiteNavPage> pages;
         std::optional<QString> homePageId;
         QString tagline;
         std::optional<QString> initial;
@@ -123,7 +123,7 @@ TEST(StudySiteViewModel, OpensTheRightPageAndListsTheNavigationTree)
 
 TEST(StudySiteViewModel, ALongParentChainIsListedWithoutRecursion)
 {
-    QList<SitePageRef> pages{{u"p0"_s, u"P"_s, std::nullopt}};
+    QList<SiteNavPage> pages{{u"p0"_s, u"P"_s, std::nullopt}};
     for (int i = 1; i < 50000; ++i)
         pages.append({u"p%1"_s.arg(i), u"P"_s, u"p%1"_s.arg(i - 1)});
     StudySiteViewModel model;
@@ -135,7 +135,7 @@ TEST(StudySiteViewModel, ALongParentChainIsListedWithoutRecursion)
 
 TEST(StudySiteViewModel, SelectionVisitsAndProgress)
 {
-    const QList<SitePageRef> pages{modelTestPage("a", "A"), modelTestPage("b", "B"),
+    const QList<SiteNavPage> pages{modelTestPage("a", "A"), modelTestPage("b", "B"),
                                    modelTestPage("c", "C")};
     StudySiteViewModel model;
     model.setInputs(u"Site"_s, pages, {});

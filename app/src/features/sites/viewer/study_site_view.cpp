@@ -44,7 +44,7 @@ QString siteViewKindLabel(notes::BlockType type)
 
 SiteBlockFactory defaultSiteBlockFactory()
 {
-    return [](const notes::BlockNode& block, const SiteBlockContext& context) -> QWidget* {
+    return [](const notes::BlockNode& block, const SiteViewBlockContext& context) -> QWidget* {
         const StudySiteThemeSpec theme = studySiteTheme(context.inputs.config.theme);
         if (const notes::TextContent* text = block.text())
             return siteViewLabel(text->plainText(), nullptr, theme.text, 16, 400, "siteTextBlock");
@@ -67,7 +67,7 @@ void StudySiteView::setInputs(StudySiteViewInputs inputs)
     m_inputs = std::move(inputs);
     m_model.setInputs(m_inputs.title,
                       m_inputs.pages ? StudySiteViewModel::refsOf(*m_inputs.pages)
-                                     : QList<SitePageRef>{},
+                                     : QList<SiteNavPage>{},
                       m_inputs.config);
     rebuild();
 }
@@ -369,7 +369,7 @@ QWidget* StudySiteView::buildContent(const StudySiteScale& scale)
 
     const int index = m_model.shownPageIndex();
     if (m_inputs.pages && index >= 0 && index < int(m_inputs.pages->size())) {
-        const SiteBlockContext context{m_inputs, narrow};
+        const SiteViewBlockContext context{m_inputs, narrow};
         for (const notes::BlockNode& block : (*m_inputs.pages)[std::size_t(index)].nodes) {
             if (QWidget* widget = m_blockFactory(block, context))
                 column->addWidget(widget);

@@ -30,13 +30,14 @@ struct StudySiteViewInputs {
     std::optional<QString> revisionId;
 };
 
-struct SiteBlockContext {
+struct SiteViewBlockContext {
     const StudySiteViewInputs& inputs;
     bool narrow = false;
 };
 
 // Builds the widget of one page block; the view owns what it returns.
-using SiteBlockFactory = std::function<QWidget*(const notes::BlockNode&, const SiteBlockContext&)>;
+using SiteBlockFactory =
+    std::function<QWidget*(const notes::BlockNode&, const SiteViewBlockContext&)>;
 
 // Plain text for text blocks, a muted label naming the kind for the others.
 SiteBlockFactory defaultSiteBlockFactory();
