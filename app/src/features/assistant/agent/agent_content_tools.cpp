@@ -11,11 +11,6 @@ namespace tavora::assistant {
 
 namespace {
 
-QString contentQuoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 QString contentErrorText()
 {
     try {
@@ -39,13 +34,13 @@ notes::DocumentLibrary::Folder contentFolderOf(const QString& folderId)
 
 AgentActionResult contentNoMindmap(const QString& name)
 {
-    return AgentActionResult::failed(QStringLiteral("No mindmap named ") + contentQuoted(name) +
+    return AgentActionResult::failed(QStringLiteral("No mindmap named ") + agentQuoted(name) +
                                      QStringLiteral(" found."));
 }
 
 AgentActionResult contentNoNote(const QString& name)
 {
-    return AgentActionResult::failed(QStringLiteral("No note named ") + contentQuoted(name) +
+    return AgentActionResult::failed(QStringLiteral("No note named ") + agentQuoted(name) +
                                      QStringLiteral(" found."));
 }
 
@@ -138,7 +133,7 @@ AgentContentTools::createNoteWithContent(QString folderId, QString title, QStrin
     if (!isOwnFolder(folderId))
         co_return contentNoFolder();
     if (markdown.size() > kAgentMaxMarkdownChars)
-        co_return AgentActionResult::failed(QStringLiteral("The note ") + contentQuoted(title) +
+        co_return AgentActionResult::failed(QStringLiteral("The note ") + agentQuoted(title) +
                                             QStringLiteral(" is too long to create."));
     const notes::DocumentLibrary::Folder folder = contentFolderOf(folderId);
     m_ws.library->setFolderContext(folder);
@@ -152,11 +147,10 @@ AgentContentTools::createNoteWithContent(QString folderId, QString title, QStrin
         co_await std::move(creating);
     } catch (...) {
         co_return AgentActionResult::failed(QStringLiteral("Couldn't create note ") +
-                                            contentQuoted(title) + QStringLiteral(": ") +
+                                            agentQuoted(title) + QStringLiteral(": ") +
                                             contentErrorText());
     }
-    co_return AgentActionResult::done(QStringLiteral("Created note ") + contentQuoted(title) +
-                                      u'.');
+    co_return AgentActionResult::done(QStringLiteral("Created note ") + agentQuoted(title) + u'.');
 }
 
 QCoro::Task<AgentActionResult> AgentContentTools::createMindmapWithContent(QString folderId,
@@ -168,7 +162,7 @@ QCoro::Task<AgentActionResult> AgentContentTools::createMindmapWithContent(QStri
     if (!isOwnFolder(folderId))
         co_return contentNoFolder();
     if (markdownOutline.size() > kAgentMaxMarkdownChars)
-        co_return AgentActionResult::failed(QStringLiteral("The mindmap ") + contentQuoted(title) +
+        co_return AgentActionResult::failed(QStringLiteral("The mindmap ") + agentQuoted(title) +
                                             QStringLiteral(" is too long to create."));
     mindmap::MindMapData data = mindmap::MindMapService::importFromMarkdown(markdownOutline);
     data.title = title;
@@ -182,8 +176,8 @@ QCoro::Task<AgentActionResult> AgentContentTools::createMindmapWithContent(QStri
     const mindmaps::MindmapIndex::EditorSave saved = co_await std::move(saving);
     if (saved.outcome != mindmaps::MindmapSaveOutcome::saved)
         co_return AgentActionResult::failed(QStringLiteral("Couldn't save mindmap ") +
-                                            contentQuoted(title) + u'.');
-    co_return AgentActionResult::done(QStringLiteral("Created mindmap ") + contentQuoted(title) +
+                                            agentQuoted(title) + u'.');
+    co_return AgentActionResult::done(QStringLiteral("Created mindmap ") + agentQuoted(title) +
                                       u'.');
 }
 
@@ -210,14 +204,14 @@ QCoro::Task<AgentActionResult> AgentContentTools::renameNote(AgentItemRef note, 
         const std::optional<notes::DocumentMeta> entry = co_await std::move(checking);
         if (!entry || entry->name != newName)
             co_return AgentActionResult::failed(QStringLiteral("Couldn't rename note ") +
-                                                contentQuoted(note.name) + u'.');
+                                                agentQuoted(note.name) + u'.');
     } catch (...) {
         co_return AgentActionResult::failed(QStringLiteral("Couldn't rename note ") +
-                                            contentQuoted(note.name) + QStringLiteral(": ") +
+                                            agentQuoted(note.name) + QStringLiteral(": ") +
                                             contentErrorText());
     }
-    co_return AgentActionResult::done(QStringLiteral("Renamed note ") + contentQuoted(note.name) +
-                                      QStringLiteral(" to ") + contentQuoted(newName) + u'.');
+    co_return AgentActionResult::done(QStringLiteral("Renamed note ") + agentQuoted(note.name) +
+                                      QStringLiteral(" to ") + agentQuoted(newName) + u'.');
 }
 
 QCoro::Task<AgentActionResult> AgentContentTools::deleteNote(AgentItemRef note)
@@ -232,13 +226,13 @@ QCoro::Task<AgentActionResult> AgentContentTools::deleteNote(AgentItemRef note)
         auto checking = contentLocalEntry(m_ws, folder, note.id);
         if (co_await std::move(checking))
             co_return AgentActionResult::failed(QStringLiteral("Couldn't delete note ") +
-                                                contentQuoted(note.name) + u'.');
+                                                agentQuoted(note.name) + u'.');
     } catch (...) {
         co_return AgentActionResult::failed(QStringLiteral("Couldn't delete note ") +
-                                            contentQuoted(note.name) + QStringLiteral(": ") +
+                                            agentQuoted(note.name) + QStringLiteral(": ") +
                                             contentErrorText());
     }
-    co_return AgentActionResult::done(QStringLiteral("Deleted note ") + contentQuoted(note.name) +
+    co_return AgentActionResult::done(QStringLiteral("Deleted note ") + agentQuoted(note.name) +
                                       u'.');
 }
 
@@ -254,8 +248,8 @@ QCoro::Task<AgentActionResult> AgentContentTools::renameMindmap(AgentItemRef map
     auto renaming = m_ws.mindmaps->renameMindmap(map.id, newName);
     co_await std::move(renaming);
     co_return AgentActionResult::done(QStringLiteral("Renamed mindmap ") +
-                                      contentQuoted(held->title) + QStringLiteral(" to ") +
-                                      contentQuoted(newName) + u'.');
+                                      agentQuoted(held->title) + QStringLiteral(" to ") +
+                                      agentQuoted(newName) + u'.');
 }
 
 QCoro::Task<AgentActionResult> AgentContentTools::deleteMindmap(AgentItemRef map)
@@ -268,7 +262,7 @@ QCoro::Task<AgentActionResult> AgentContentTools::deleteMindmap(AgentItemRef map
     auto deleting = m_ws.mindmaps->deleteMindmap(map.id);
     co_await std::move(deleting);
     co_return AgentActionResult::done(QStringLiteral("Deleted mindmap ") +
-                                      contentQuoted(held->title) + u'.');
+                                      agentQuoted(held->title) + u'.');
 }
 
 QCoro::Task<AgentActionResult> AgentContentTools::moveMindmap(AgentItemRef map, QString folderId,
@@ -282,16 +276,15 @@ QCoro::Task<AgentActionResult> AgentContentTools::moveMindmap(AgentItemRef map, 
     if (!isOwnFolder(folderId))
         co_return contentNoFolder();
     if (held->folderId == folderId)
-        co_return AgentActionResult::failed(
-            QStringLiteral("Mindmap ") + contentQuoted(held->title) +
-            QStringLiteral(" is already in ") + contentQuoted(folderName) + u'.');
+        co_return AgentActionResult::failed(QStringLiteral("Mindmap ") + agentQuoted(held->title) +
+                                            QStringLiteral(" is already in ") +
+                                            agentQuoted(folderName) + u'.');
     // Only the folder changes: the stored map is never rewritten, so a map whose content
     // is not here cannot be emptied by the move.
     auto moving = m_ws.mindmaps->moveMindmap(map.id, folderId);
     co_await std::move(moving);
-    co_return AgentActionResult::done(QStringLiteral("Moved mindmap ") +
-                                      contentQuoted(held->title) + QStringLiteral(" to ") +
-                                      contentQuoted(folderName) + u'.');
+    co_return AgentActionResult::done(QStringLiteral("Moved mindmap ") + agentQuoted(held->title) +
+                                      QStringLiteral(" to ") + agentQuoted(folderName) + u'.');
 }
 
 QCoro::Task<AgentActionResult> AgentContentTools::duplicateMindmap(AgentItemRef map)
@@ -303,8 +296,7 @@ QCoro::Task<AgentActionResult> AgentContentTools::duplicateMindmap(AgentItemRef 
         co_return contentNoMindmap(map.name);
     std::shared_ptr<const Json> content = held->content;
     if (!content || content->empty()) {
-        const QString noCopy = QStringLiteral("Couldn't read mindmap ") +
-                               contentQuoted(held->title) +
+        const QString noCopy = QStringLiteral("Couldn't read mindmap ") + agentQuoted(held->title) +
                                QStringLiteral(", so no copy was made.");
         std::optional<FlashMindmap> stored;
         try {
@@ -331,11 +323,11 @@ QCoro::Task<AgentActionResult> AgentContentTools::duplicateMindmap(AgentItemRef 
         const mindmaps::MindmapIndex::EditorSave saved = co_await std::move(saving);
         if (saved.outcome != mindmaps::MindmapSaveOutcome::saved)
             co_return AgentActionResult::failed(
-                QStringLiteral("Couldn't save the copy of mindmap ") + contentQuoted(held->title) +
+                QStringLiteral("Couldn't save the copy of mindmap ") + agentQuoted(held->title) +
                 u'.');
     }
     co_return AgentActionResult::done(QStringLiteral("Duplicated mindmap ") +
-                                      contentQuoted(held->title) + u'.');
+                                      agentQuoted(held->title) + u'.');
 }
 
 } // namespace tavora::assistant

@@ -14,11 +14,6 @@ namespace tavora::assistant {
 
 namespace {
 
-QString readQuoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 // The stores went away with their window while a step was waiting.
 [[noreturn]] void readGone()
 {
@@ -88,11 +83,11 @@ QString readSet(const FlashRepository& repo, const QString& query)
         QStringList names;
         for (const auto& set : sets)
             names << set->name;
-        return QStringLiteral("No set named ") + readQuoted(query) +
+        return QStringLiteral("No set named ") + agentQuoted(query) +
                QStringLiteral(" found. Available sets: ") + names.join(QStringLiteral(", "));
     }
     const FlashSet& set = *found.first();
-    QString out = QStringLiteral("SET ") + readQuoted(set.name) + QStringLiteral(" (") +
+    QString out = QStringLiteral("SET ") + agentQuoted(set.name) + QStringLiteral(" (") +
                   QString::number(set.cards.size()) + QStringLiteral(" cards):\n");
     const qsizetype shown = std::min<qsizetype>(set.cards.size(), kAgentReadMaxCards);
     for (qsizetype i = 0; i < shown; ++i) {
@@ -126,7 +121,7 @@ QCoro::Task<QString> readNote(AgentWorkspace ws, QString query)
         QStringList names;
         for (const notes::NoteRef& note : index)
             names << note.name;
-        co_return QStringLiteral("No note named ") + readQuoted(query) +
+        co_return QStringLiteral("No note named ") + agentQuoted(query) +
             QStringLiteral(" found. Available notes: ") + names.join(QStringLiteral(", "));
     }
     const notes::NoteRef note = found.first();
@@ -137,9 +132,9 @@ QCoro::Task<QString> readNote(AgentWorkspace ws, QString query)
     auto loading = ws.library->load(folder, note.id);
     const std::optional<notes::DocumentPages> pages = co_await std::move(loading);
     if (!pages || pages->empty())
-        co_return QStringLiteral("Note ") + readQuoted(note.name) +
+        co_return QStringLiteral("Note ") + agentQuoted(note.name) +
             QStringLiteral(" exists but has no readable content.");
-    QString out = QStringLiteral("NOTE ") + readQuoted(note.name) + QStringLiteral(":\n");
+    QString out = QStringLiteral("NOTE ") + agentQuoted(note.name) + QStringLiteral(":\n");
     for (const notes::DocumentPageData& page : *pages) {
         if (!page.title.trimmed().isEmpty())
             out += QStringLiteral("# ") + page.title + u'\n';
@@ -165,7 +160,7 @@ QCoro::Task<QString> readMindmap(AgentWorkspace ws, QString query)
         QStringList titles;
         for (const FlashMindmap& map : maps)
             titles << map.title;
-        co_return QStringLiteral("No mindmap named ") + readQuoted(query) +
+        co_return QStringLiteral("No mindmap named ") + agentQuoted(query) +
             QStringLiteral(" found. Available mindmaps: ") + titles.join(QStringLiteral(", "));
     }
     const FlashMindmap map = found.first();
@@ -179,11 +174,11 @@ QCoro::Task<QString> readMindmap(AgentWorkspace ws, QString query)
         content = co_await std::move(fetching);
     }
     if (!content || !content->is_object() || content->empty())
-        co_return QStringLiteral("Mindmap ") + readQuoted(map.title) +
+        co_return QStringLiteral("Mindmap ") + agentQuoted(map.title) +
             QStringLiteral(" has no readable content.");
     const mindmap::MindMapService service(mindmap::MindMapData::fromJson(*content),
                                           mindmap::MindMapService::UndoRecording::off);
-    co_return QStringLiteral("MINDMAP ") + readQuoted(map.title) +
+    co_return QStringLiteral("MINDMAP ") + agentQuoted(map.title) +
         QStringLiteral(" (markdown outline):\n") + service.exportToMarkdown();
 }
 
@@ -265,7 +260,7 @@ QCoro::Task<QString> executeAgentReadTool(AgentWorkspace ws, QString name, Json 
             co_return co_await readMindmap(ws,
                                            looseString(input, "mindmap_name").value_or(QString()));
         }
-        co_return QStringLiteral("Unknown read tool ") + readQuoted(name) + u'.';
+        co_return QStringLiteral("Unknown read tool ") + agentQuoted(name) + u'.';
     } catch (...) {
         error = std::current_exception();
     }

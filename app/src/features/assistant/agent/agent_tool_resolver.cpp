@@ -92,11 +92,6 @@ QString agentEllipsize(const QString& text, int max)
     return text.left(max - 1) + QStringLiteral("\u2026");
 }
 
-QString agentQuoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 QList<AppNavCommand> bestByLabelAll(const QList<AppNavCommand>& commands, const QString& query)
 {
     struct Keyed {

@@ -78,8 +78,6 @@ QString agentTextArg(const Json& input, const char* key);
 int agentCountArg(const Json& input, const char* key);
 // The first max - 1 characters and "…" when the text is longer than max.
 QString agentEllipsize(const QString& text, int max);
-// «text»: the text in straight double quotes.
-QString agentQuoted(const QString& text);
 // The commands whose title (after its first ": ") the query names best; a later command with
 // the same title replaces an earlier one in the earlier's place.
 QList<AppNavCommand> bestByLabelAll(const QList<AppNavCommand>& commands, const QString& query);

@@ -45,6 +45,12 @@ struct Resolved {
     bool requiresConfirmation = false;
 };
 
+// A name as the agent's labels and messages show it, in straight double quotes.
+inline QString agentQuoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
 struct AgentConversationResult {
     QList<AgentRunOutcome> outcomes;
     std::optional<QString> text;
