@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -20,59 +22,14 @@
 #include "../interactions/site_link.h"
 #include "../paint/site_painters.h"
 #include "site_blocks_look.h"
-#include "site_picture_fetch.h"
 #include "site_picture_source.h"
-#include "src/core/async.h"
+#include "site_picture_strip.h"
+#include "src/features/notes/canvas/smartart_painter.h"
+#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/shared/widgets/icon_font.h"
 
 namespace tavora::sites {
 namespace {
-
-QString cappedSiteText(const QString& text)
-{
-    return text.size() > kMaxSiteTextLength ? text.left(kMaxSiteTextLength) : text;
-}
-
-QLabel* plainSiteLabel(const QString& text, std::uint32_t color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setText(cappedSiteText(text));
-    setSiteTextColor(label, color);
-    return label;
-}
-
-QFrame* sitePanel(const SiteBlockContext& context, const QString& kind, QWidget* parent,
-                  std::optional<std::uint32_t> fill = std::nullopt)
-{
-    const StudySiteScale scale(context.config, context.narrow ? 0 : 1000);
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(kind);
-    // A card is as tall as what it holds; spare page height is not its to take.
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    const bool flat = context.config.cardStyle == studysite::StudySiteCardStyle::flat;
-    const std::uint32_t color =
-        fill.value_or(flat ? context.theme.surfaceTint : context.theme.surface);
-    styleSitePanel(panel, color,
-                   flat ? std::nullopt : std::optional<std::uint32_t>(context.theme.outline),
-                   int(std::lround(scale.radius(18))));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(16, 16, 16, 16);
-    return panel;
-}
-
-QWidget* sitePlaceholder(const SiteBlockContext& context, const QString& title,
-                         const QString& message, QWidget* parent)
-{
-    QFrame* panel = sitePanel(context, QStringLiteral("sitePlaceholder"), parent);
-    auto* titleLabel = plainSiteLabel(title, context.theme.text, panel);
-    QFont bold = titleLabel->font();
-    bold.setWeight(QFont::ExtraBold);
-    titleLabel->setFont(bold);
-    panel->layout()->addWidget(titleLabel);
-    panel->layout()->addWidget(plainSiteLabel(message, context.theme.mutedText, panel));
-    return panel;
-}
 
 // A box that hands its whole rect to one of the site painters.
 class SitePaintedBox : public QWidget {
@@ -102,7 +59,7 @@ QWidget* paintedSiteBlock(const SiteBlockContext& context, const QString& kind,
                           std::function<void(QPainter&, const QRectF&)> paintFn, int height,
                           QWidget* parent)
 {
-    QFrame* panel = sitePanel(context, kind, parent);
+    SiteCard* panel = makeSitePanel(context, kind, parent);
     panel->layout()->addWidget(new SitePaintedBox(std::move(paintFn), height, panel));
     return panel;
 }
@@ -125,8 +82,14 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
             return nullptr;
         const QString title = target->title.trimmed();
         auto* button = new QPushButton(
-            title.isEmpty() ? QStringLiteral("Open page") : cappedSiteText(title), parent);
+            title.isEmpty() ? QStringLiteral("Open page") : siteCappedText(title), parent);
         button->setObjectName(QStringLiteral("sitePageLink"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(
+            makeIcon(QStringLiteral("arrow_forward"), QColor::fromRgba(context.theme.accent), 18));
+        styleSiteOutlinedButton(
+            button, context.theme.accent, context.theme.outline,
+            int(std::lround(14 * cardStyleRadiusFactor(context.config.cardStyle))));
         const QString pageId = target->id;
         QObject::connect(button, &QPushButton::clicked, button,
                          [select = context.onSelectPage, pageId] {
@@ -139,7 +102,7 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     if (plain.trimmed().isEmpty())
         return nullptr;
     const bool heading = text.headingLevel >= 1;
-    QLabel* label = plainSiteLabel(plain, context.theme.text, parent);
+    QLabel* label = siteTextLabel(plain, context.theme.text, parent);
     QFont font = label->font();
     int size = 17;
     if (text.headingLevel == 1)
@@ -151,6 +114,8 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     font.setItalic(text.blockType == notes::TextBlockType::quote);
     label->setFont(font);
     label->setObjectName(heading ? QStringLiteral("siteHeading") : QStringLiteral("siteText"));
+    // A little air between paragraphs; headings keep more below than above.
+    label->setContentsMargins(0, heading ? 4 : 0, 0, heading ? 8 : 6);
     if (text.background) {
         styleSiteHighlightedText(label, context.theme.text, *text.background,
                                  text.accentColor.value_or(context.theme.accent));
@@ -161,7 +126,7 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
 QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext& context,
                         QWidget* parent)
 {
-    QFrame* panel = sitePanel(context, QStringLiteral("siteTable"), parent);
+    SiteCard* panel = makeSitePanel(context, QStringLiteral("siteTable"), parent);
     const int rows = std::min(table.rows(), notes::TableContent::kMaxRows);
     const int columns = std::min(table.columns(), notes::TableContent::kMaxColumns);
     auto* grid = new QTableWidget(rows, columns, panel);
@@ -172,7 +137,7 @@ QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext
     for (int r = 0; r < rows; ++r) {
         const auto& row = table.cells[size_t(r)];
         for (int c = 0; c < columns && c < int(row.size()); ++c) {
-            auto* item = new QTableWidgetItem(cappedSiteText(row[size_t(c)]));
+            auto* item = new QTableWidgetItem(siteCappedText(row[size_t(c)]));
             QFont font = grid->font();
             font.setWeight(r == 0 ? QFont::ExtraBold : QFont::Medium);
             item->setFont(font);
@@ -194,87 +159,44 @@ QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext
     return panel;
 }
 
-QCoro::Task<> loadSitePictureInto(QPointer<QLabel> tile, QNetworkAccessManager* network, QUrl url,
-                                  QSize size)
-{
-    auto fetching = fetchSitePicture(network, std::move(url));
-    const std::optional<QImage> image = co_await fetching;
-    if (!tile || !image)
-        co_return;
-    tile->setPixmap(QPixmap::fromImage(
-        image->scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-}
-
 QWidget* imageSiteBlock(const notes::ImageContent& image, const SiteBlockContext& context,
                         QWidget* parent)
 {
     if (image.imagePaths.isEmpty())
-        return sitePlaceholder(context, QStringLiteral("Image"),
-                               QStringLiteral("The image is unavailable in this publication."),
-                               parent);
-    auto* strip = new QWidget(parent);
-    strip->setObjectName(QStringLiteral("siteImage"));
-    auto* column = new QVBoxLayout(strip);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    const int height = clampedHeight(image.height, 180, 520);
-    const int shown = std::min<int>(3, int(image.imagePaths.size()));
-    for (int i = 0; i < shown; ++i) {
-        auto* tile = new QLabel(strip);
-        tile->setObjectName(QStringLiteral("siteImageTile"));
-        tile->setFixedHeight(height);
-        // Equal widths whatever the picture's size; the label crops what does not fit.
-        tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        tile->setMinimumWidth(1);
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setTextFormat(Qt::PlainText);
-        styleSitePictureTile(tile, context.theme.surfaceTint, context.theme.mutedText);
-        const SitePictureSource source = sitePictureSource(image.imagePaths[i], context.assets);
-        if (const auto* asset = std::get_if<PictureFromAsset>(&source)) {
-            if (const auto decoded = decodeSitePicture(asset->bytes))
-                tile->setPixmap(QPixmap::fromImage(decoded->scaled(
-                    QSize(400, height), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-            else
-                tile->setText(QStringLiteral("Broken image"));
-        } else if (const auto* web = std::get_if<PictureFromNetwork>(&source)) {
-            if (context.network)
-                detach(loadSitePictureInto(QPointer<QLabel>(tile), context.network, web->url,
-                                           QSize(400, height)),
-                       QStringLiteral("site picture"));
-        } else if (std::holds_alternative<PictureWithoutSource>(source)) {
-            tile->setText(QStringLiteral("Broken image"));
-        }
-        if (i == 2 && image.imagePaths.size() > 3) {
-            // Over the picture, so the third tile keeps it.
-            auto* overlay =
-                new QLabel(QStringLiteral("+%1").arg(image.imagePaths.size() - 3), tile);
-            overlay->setObjectName(QStringLiteral("siteImageOverflow"));
-            overlay->setAlignment(Qt::AlignCenter);
-            styleSiteOverflowTile(overlay);
-            auto* cover = new QVBoxLayout(tile);
-            cover->setContentsMargins(0, 0, 0, 0);
-            cover->addWidget(overlay);
-        }
-        row->addWidget(tile, 1);
-    }
-    column->addLayout(row);
+        return makeSitePlaceholder(
+            context, QStringLiteral("image_not_supported"), QStringLiteral("Image"),
+            QStringLiteral("The image is unavailable in this publication."), parent);
+    auto* block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("siteImage"));
+    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, int(std::lround(16 * siteSpacing(context))));
+    column->setSpacing(8);
+    std::vector<SitePictureSource> sources;
+    const qsizetype count = std::min<qsizetype>(image.imagePaths.size(), kMaxSitePicturesPerBlock);
+    sources.reserve(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        sources.push_back(sitePictureSource(image.imagePaths[i], context.assets));
+    column->addWidget(new SitePictureStrip(std::move(sources),
+                                           clampedHeight(image.height, 180, 520), context.theme,
+                                           context.network, block));
     if (!image.caption.trimmed().isEmpty()) {
-        QLabel* caption = plainSiteLabel(image.caption, context.theme.mutedText, strip);
+        QLabel* caption = siteTextLabel(image.caption, context.theme.mutedText, block);
         QFont italic = caption->font();
         italic.setItalic(true);
         caption->setFont(italic);
+        caption->setObjectName(QStringLiteral("siteImageCaption"));
         column->addWidget(caption);
     }
-    return strip;
+    return block;
 }
 
 QWidget* chartSiteBlock(const notes::ChartContent& chart, const SiteBlockContext& context,
                         QWidget* parent)
 {
     if (chart.series.empty() || chart.series.front().values.empty())
-        return sitePlaceholder(context, QStringLiteral("Chart"),
-                               QStringLiteral("No chart data yet."), parent);
+        return makeSitePlaceholder(context, QStringLiteral("bar_chart"), QStringLiteral("Chart"),
+                                   QStringLiteral("No chart data yet."), parent);
     const auto& values = chart.series.front().values;
     double max = 0;
     bool anyFinite = false;
@@ -284,9 +206,9 @@ QWidget* chartSiteBlock(const notes::ChartContent& chart, const SiteBlockContext
             anyFinite = true;
         }
     }
-    QFrame* panel = sitePanel(context, QStringLiteral("siteChart"), parent);
+    SiteCard* panel = makeSitePanel(context, QStringLiteral("siteChart"), parent);
     if (!chart.title.trimmed().isEmpty())
-        panel->layout()->addWidget(plainSiteLabel(chart.title, context.theme.text, panel));
+        panel->layout()->addWidget(siteTextLabel(chart.title, context.theme.text, panel));
     const int count = std::min<int>(int(values.size()), kSitePaintMaxItems);
     for (int i = 0; i < count; ++i) {
         const double v = values[size_t(i)];
@@ -296,10 +218,10 @@ QWidget* chartSiteBlock(const notes::ChartContent& chart, const SiteBlockContext
         rowLayout->setContentsMargins(0, 0, 0, 0);
         const QString label = i < chart.categories.size() ? chart.categories[i]
                                                           : QStringLiteral("Item %1").arg(i + 1);
-        QLabel* name = plainSiteLabel(label, context.theme.mutedText, line);
+        QLabel* name = siteTextLabel(label, context.theme.mutedText, line);
         name->setWordWrap(false);
         name->setFixedWidth(90);
-        name->setText(name->fontMetrics().elidedText(cappedSiteText(label), Qt::ElideRight, 90));
+        name->setText(name->fontMetrics().elidedText(siteCappedText(label), Qt::ElideRight, 90));
         rowLayout->addWidget(name);
         const std::uint32_t track = context.theme.outline;
         const std::uint32_t fill = context.theme.accent;
@@ -316,7 +238,7 @@ QWidget* chartSiteBlock(const notes::ChartContent& chart, const SiteBlockContext
                                  },
                                  16, line),
                              1);
-        QLabel* number = plainSiteLabel(siteChartValueText(v), context.theme.text, line);
+        QLabel* number = siteTextLabel(siteChartValueText(v), context.theme.text, line);
         QFont bold = number->font();
         bold.setWeight(QFont::ExtraBold);
         number->setFont(bold);
@@ -326,34 +248,200 @@ QWidget* chartSiteBlock(const notes::ChartContent& chart, const SiteBlockContext
     return panel;
 }
 
-QWidget* labelPanel(const SiteBlockContext& context, const QString& kind, const QString& text,
-                    QWidget* parent, std::optional<std::uint32_t> fill = std::nullopt)
+QWidget* quoteSiteBlock(const notes::QuoteContent& quote, const SiteBlockContext& context,
+                        QWidget* parent)
 {
-    QFrame* panel = sitePanel(context, kind, parent, fill);
-    QLabel* label = plainSiteLabel(text, context.theme.text, panel);
-    panel->layout()->addWidget(label);
+    SiteCard* panel =
+        makeSitePanel(context, QStringLiteral("siteQuote"), parent, quote.backgroundColor);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(siteIconLabel(QStringLiteral("format_quote"), context.theme.accent, 26, panel),
+                   0, Qt::AlignTop);
+    row->addWidget(siteTextLabel(quote.text, context.theme.text, panel), 1);
+    panel->column()->addLayout(row);
     return panel;
+}
+
+QWidget* fileSiteBlock(const notes::FileContent& file, const SiteBlockContext& context,
+                       QWidget* parent)
+{
+    SiteCard* panel = makeSitePanel(context, QStringLiteral("siteFile"), parent);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(siteIconLabel(QStringLiteral("attach_file"), context.theme.accent, 24, panel), 0,
+                   Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(siteTextLabel(file.fileName, context.theme.text, panel, 0, QFont::Bold));
+    texts->addWidget(siteTextLabel(QStringLiteral("Attached learning material"),
+                                   context.theme.mutedText, panel));
+    row->addLayout(texts, 1);
+    panel->column()->addLayout(row);
+    return panel;
+}
+
+QHBoxLayout* siteBlockHeader(const QString& icon, const QString& title,
+                             const SiteBlockContext& context, QWidget* panel)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(siteIconLabel(icon, context.theme.accent, 22, panel), 0, Qt::AlignTop);
+    QLabel* label = siteTextLabel(title, context.theme.text, panel, 17, QFont::Black);
+    label->setObjectName(QStringLiteral("siteBlockTitle"));
+    row->addWidget(label, 1);
+    return row;
 }
 
 QWidget* mindmapSiteBlock(const notes::MindmapContent& map, const SiteBlockContext& context,
                           QWidget* parent)
 {
-    QFrame* panel = sitePanel(context, QStringLiteral("siteMindmap"), parent);
-    QLabel* header = plainSiteLabel(map.mapData.title, context.theme.text, panel);
-    QFont heavy = header->font();
-    heavy.setWeight(QFont::Black);
-    header->setFont(heavy);
-    panel->layout()->addWidget(header);
+    SiteCard* panel = makeSitePanel(context, QStringLiteral("siteMindmap"), parent);
+    panel->column()->setSpacing(8);
+    panel->column()->addLayout(
+        siteBlockHeader(QStringLiteral("hub"), map.mapData.title, context, panel));
+    const int radius = int(std::lround(12 * cardStyleRadiusFactor(context.config.cardStyle)));
     for (const SiteMindmapRow& row : siteMindmapRows(map.mapData)) {
-        QLabel* label = plainSiteLabel(row.text, context.theme.text, panel);
-        QFont font = label->font();
-        font.setWeight(row.depth == 0 ? QFont::Black : QFont::DemiBold);
-        label->setFont(font);
-        label->setContentsMargins(20 * row.depth, 0, 0, 0);
-        panel->layout()->addWidget(label);
+        const bool root = row.depth == 0;
+        QLabel* label = siteTextLabel(row.text, context.theme.text, panel, 0,
+                                      root ? QFont::Black : QFont::DemiBold);
+        label->setObjectName(QStringLiteral("siteMindmapNode"));
+        styleSiteBox(label, root ? context.theme.outline : context.theme.surfaceTint, radius,
+                     context.theme.text);
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(20 * row.depth, 0, 0, 0);
+        line->addWidget(label, 1);
+        panel->column()->addLayout(line);
     }
     return panel;
 }
+
+// The painted diagram, laid out again whenever the width it may take changes.
+class SiteSmartArtCanvas : public QWidget {
+public:
+    explicit SiteSmartArtCanvas(QWidget* parent) : QWidget(parent) {}
+
+    void setResult(smartart::SaLayoutResult result)
+    {
+        m_painter.emplace(std::move(result));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_painter)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(rect());
+        m_painter->paint(painter);
+    }
+
+private:
+    std::optional<notes::canvas::SmartArtPainter> m_painter;
+};
+
+class SiteSmartArtScroll : public QScrollArea {
+public:
+    SiteSmartArtScroll(smartart::SmartArtContent content, QWidget* parent)
+        : QScrollArea(parent), m_content(std::move(content))
+    {
+        // Its own scroll state, never another block's.
+        setObjectName(QStringLiteral("study-site-smartart-horizontal-") + m_content.id);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(60);
+        styleSiteClear(this);
+        m_canvas = new SiteSmartArtCanvas(this);
+        setWidget(m_canvas);
+        relayout();
+    }
+
+    double renderWidth() const { return m_renderWidth; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (width() != m_builtFor)
+            relayout();
+    }
+
+private:
+    void relayout()
+    {
+        m_builtFor = width();
+        const double available = std::max(1, width());
+        double w = smartart::smartArtRenderWidth(m_content, available);
+        if (!std::isfinite(w))
+            w = std::max(available, smartart::kSmartArtMinWidth);
+        m_renderWidth = w;
+        smartart::SaLayoutResult result = smartart::buildSmartArt(m_content, w);
+        const double resultHeight = result.size.height();
+        const int height = std::isfinite(resultHeight)
+                               ? int(std::ceil(std::clamp(resultHeight, 1.0, 20000.0)))
+                               : 1;
+        const int side = int(std::ceil(w));
+        m_canvas->setFixedSize(side, height);
+        m_canvas->setResult(std::move(result));
+        const bool scrolls = side > width();
+        setFixedHeight(height + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
+    }
+
+    smartart::SmartArtContent m_content;
+    SiteSmartArtCanvas* m_canvas = nullptr;
+    double m_renderWidth = 0;
+    int m_builtFor = -1;
+};
+
+QWidget* smartArtSiteBlock(const notes::SmartArtContent& art, const SiteBlockContext& context,
+                           QWidget* parent)
+{
+    SiteCard* panel = makeSitePanel(context, QStringLiteral("siteSmartArt"), parent);
+    panel->column()->addLayout(siteBlockHeader(QStringLiteral("account_tree"),
+                                               smartart::smartArtInfo(art.data.layout).title,
+                                               context, panel));
+    panel->column()->addWidget(new SiteSmartArtScroll(art.data, panel));
+    return panel;
+}
+
+// A compact filled pencil over the top right corner of its block; the block clips it.
+class SiteEditButton : public QToolButton {
+public:
+    SiteEditButton(QWidget* block, std::function<void()> onEdit, std::uint32_t fill)
+        : QToolButton(block)
+    {
+        setObjectName(QStringLiteral("siteEditBlock"));
+        setToolTip(QString::fromUtf16(kSiteEditBlockTip));
+        setCursor(Qt::PointingHandCursor);
+        setIcon(makeIcon(QStringLiteral("edit"), QColor::fromRgba(kSiteOnAccent), 16));
+        setIconSize(QSize(16, 16));
+        setFixedSize(28, 28);
+        styleSiteEditButton(this, fill);
+        connect(this, &QToolButton::clicked, this, std::move(onEdit));
+        block->installEventFilter(this);
+        place();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        return QToolButton::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        move(std::max(0, parentWidget()->width() - width() - 6), 6);
+        raise();
+    }
+};
 
 } // namespace
 
@@ -425,16 +513,11 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         return tableSiteBlock(*table, context, parent);
     if (const auto* image = dynamic_cast<const notes::ImageContent*>(content))
         return imageSiteBlock(*image, context, parent);
-    if (const auto* file = dynamic_cast<const notes::FileContent*>(content)) {
-        QFrame* panel = sitePanel(context, QStringLiteral("siteFile"), parent);
-        panel->layout()->addWidget(plainSiteLabel(file->fileName, context.theme.text, panel));
-        panel->layout()->addWidget(plainSiteLabel(QStringLiteral("Attached learning material"),
-                                                  context.theme.mutedText, panel));
-        return panel;
-    }
+    if (const auto* file = dynamic_cast<const notes::FileContent*>(content))
+        return fileSiteBlock(*file, context, parent);
     if (const auto* code = dynamic_cast<const notes::CodeContent*>(content)) {
-        QFrame* panel = sitePanel(context, QStringLiteral("siteCode"), parent);
-        QLabel* label = plainSiteLabel(code->code, context.theme.text, panel);
+        SiteCard* panel = makeSitePanel(context, QStringLiteral("siteCode"), parent);
+        QLabel* label = siteTextLabel(code->code, context.theme.text, panel);
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
         mono.setPixelSize(14);
@@ -444,8 +527,7 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         return panel;
     }
     if (const auto* quote = dynamic_cast<const notes::QuoteContent*>(content))
-        return labelPanel(context, QStringLiteral("siteQuote"), quote->text, parent,
-                          quote->backgroundColor);
+        return quoteSiteBlock(*quote, context, parent);
     if (const auto* divider = dynamic_cast<const notes::DividerContent*>(content)) {
         auto* line = new QFrame(parent);
         line->setObjectName(QStringLiteral("siteDivider"));
@@ -455,8 +537,8 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         return line;
     }
     if (const auto* math = dynamic_cast<const notes::MathContent*>(content)) {
-        QFrame* panel = sitePanel(context, QStringLiteral("siteMath"), parent);
-        QLabel* label = plainSiteLabel(math->latex, context.theme.text, panel);
+        SiteCard* panel = makeSitePanel(context, QStringLiteral("siteMath"), parent);
+        QLabel* label = siteTextLabel(math->latex, context.theme.text, panel);
         QFont serif(QStringLiteral("serif"));
         serif.setStyleHint(QFont::Serif);
         serif.setPixelSize(20);
@@ -469,8 +551,8 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
     }
     if (const auto* graph = dynamic_cast<const notes::GraphContent*>(content)) {
         if (graph->functions.empty() && graph->dataSeries.empty())
-            return sitePlaceholder(
-                context, QStringLiteral("Graph"),
+            return makeSitePlaceholder(
+                context, QStringLiteral("show_chart"), QStringLiteral("Graph"),
                 QStringLiteral("Add a function or data series to see the graph."), parent);
         auto painter = std::make_shared<StudySiteGraphPainter>(*graph, context.theme);
         return paintedSiteBlock(
@@ -482,8 +564,8 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         return chartSiteBlock(*chart, context, parent);
     if (const auto* diagram = dynamic_cast<const notes::DiagramContent*>(content)) {
         if (diagram->shapes.empty())
-            return sitePlaceholder(context, QStringLiteral("Diagram"),
-                                   QStringLiteral("This diagram has no shapes yet."), parent);
+            return makeSitePlaceholder(context, QStringLiteral("schema"), QStringLiteral("Diagram"),
+                                       QStringLiteral("This diagram has no shapes yet."), parent);
         auto painter = std::make_shared<StudySiteDiagramPainter>(
             diagram->shapes, QColor::fromRgba(context.theme.text));
         return paintedSiteBlock(
@@ -493,8 +575,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
     }
     if (const auto* drawing = dynamic_cast<const notes::DrawingContent*>(content)) {
         if (drawing->strokes.empty())
-            return sitePlaceholder(context, QStringLiteral("Drawing"),
-                                   QStringLiteral("This annotation has no ink yet."), parent);
+            return makeSitePlaceholder(context, QStringLiteral("gesture"),
+                                       QStringLiteral("Drawing"),
+                                       QStringLiteral("This annotation has no ink yet."), parent);
         auto painter = std::make_shared<StudySiteDrawingPainter>(
             drawing->strokes, QColor::fromRgba(context.theme.text));
         return paintedSiteBlock(
@@ -519,247 +602,39 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         };
         row->addWidget(lineIn(), 1);
         row->addWidget(
-            plainSiteLabel(QStringLiteral("New section"), context.theme.mutedText, separator));
+            siteTextLabel(QStringLiteral("New section"), context.theme.mutedText, separator));
         row->addWidget(lineIn(), 1);
         return separator;
     }
-    if (const auto* cards = dynamic_cast<const notes::FlashcardContent*>(content))
-        return new SiteDeckBlock(cards->title, siteFlashcardDeck(*cards, context.ownSet), context,
-                                 parent);
+    if (const auto* cards = dynamic_cast<const notes::FlashcardContent*>(content)) {
+        // A copy: the deck resolves it again on every change of the visitor's library.
+        auto copy = std::make_shared<notes::FlashcardContent>(cards->id(), cards->cards);
+        copy->title = cards->title;
+        copy->linkedSetId = cards->linkedSetId;
+        return new SiteDeckBlock(
+            cards->title,
+            [copy, ownSet = context.ownSet]() -> std::optional<ResolvedDeck> {
+                return siteFlashcardDeck(*copy, ownSet);
+            },
+            context, parent);
+    }
     if (const auto* map = dynamic_cast<const notes::MindmapContent*>(content))
         return mindmapSiteBlock(*map, context, parent);
-    // SmartArt has their own renderers elsewhere; any other class shows
-    // nothing.
+    if (const auto* art = dynamic_cast<const notes::SmartArtContent*>(content))
+        return smartArtSiteBlock(*art, context, parent);
     return nullptr;
 }
 
-SiteQuizBlock::SiteQuizBlock(const studysite::StudySiteWidget& widget,
-                             const SiteBlockContext& context, QWidget* parent)
-    : QWidget(parent), m_check(widget.options), m_theme(context.theme)
+QWidget* makeEditableSiteBlock(const notes::BlockNode& block, const SiteBlockContext& context,
+                               QWidget* parent)
 {
-    setObjectName(QStringLiteral("siteQuiz"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(plainSiteLabel(widget.title, context.theme.text, this));
-    if (!widget.body.trimmed().isEmpty())
-        layout->addWidget(plainSiteLabel(widget.body, context.theme.mutedText, this));
-    for (int i = 0; i < m_check.options().size(); ++i) {
-        auto* button = new QPushButton(cappedSiteText(m_check.options()[i].label), this);
-        connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
-        layout->addWidget(button);
-        m_buttons.append(button);
-    }
-    m_feedback = plainSiteLabel(QString(), context.theme.text, this);
-    m_feedback->setObjectName(QStringLiteral("siteQuizFeedback"));
-    layout->addWidget(m_feedback);
-    refresh();
-}
-
-void SiteQuizBlock::choose(int index)
-{
-    if (m_check.choose(index))
-        refresh();
-}
-
-void SiteQuizBlock::refresh()
-{
-    for (int i = 0; i < m_buttons.size(); ++i) {
-        const QuizCheck::Look look = m_check.lookOf(i);
-        m_buttons[i]->setProperty("look", look == QuizCheck::Look::right   ? "right"
-                                          : look == QuizCheck::Look::wrong ? "wrong"
-                                                                           : "unanswered");
-        m_buttons[i]->setEnabled(!m_check.isAnswered());
-        styleSiteQuizOption(m_buttons[i], look);
-    }
-    m_feedback->setText(m_check.feedback());
-    m_feedback->setVisible(m_check.isAnswered());
-}
-
-SiteDeckBlock::SiteDeckBlock(const studysite::StudySiteWidget& widget,
-                             const SiteBlockContext& context, QWidget* parent)
-    : SiteDeckBlock(widget.title, resolveDeck(widget, context.ownSet), context, parent)
-{
-}
-
-SiteDeckBlock::SiteDeckBlock(const QString& title, const std::optional<ResolvedDeck>& deck,
-                             const SiteBlockContext& context, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("siteDeck"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(plainSiteLabel(title, context.theme.text, this));
-    if (!deck) {
-        layout->addWidget(
-            plainSiteLabel(QString::fromUtf16(kDeckUnavailable), context.theme.mutedText, this));
-        return;
-    }
-    m_study.setSet(deck->set);
-    if (m_study.isEmpty()) {
-        layout->addWidget(
-            plainSiteLabel(QString::fromUtf16(kDeckWithoutCards), context.theme.mutedText, this));
-        return;
-    }
-    m_position = plainSiteLabel(QString(), context.theme.mutedText, this);
-    m_question = plainSiteLabel(QString(), context.theme.text, this);
-    m_question->setObjectName(QStringLiteral("siteDeckQuestion"));
-    m_answer = plainSiteLabel(QString(), context.theme.text, this);
-    m_answer->setObjectName(QStringLiteral("siteDeckAnswer"));
-    m_choiceBox = new QWidget(this);
-    new QVBoxLayout(m_choiceBox);
-    m_reveal = new QPushButton(QStringLiteral("Show answer"), this);
-    connect(m_reveal, &QPushButton::clicked, this, &SiteDeckBlock::reveal);
-    auto* steps = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("Previous"), this);
-    auto* forward = new QPushButton(QStringLiteral("Next"), this);
-    connect(back, &QPushButton::clicked, this, &SiteDeckBlock::previous);
-    connect(forward, &QPushButton::clicked, this, &SiteDeckBlock::next);
-    steps->addWidget(back);
-    steps->addWidget(m_position, 1, Qt::AlignCenter);
-    steps->addWidget(forward);
-    layout->addWidget(m_question);
-    layout->addWidget(m_choiceBox);
-    layout->addWidget(m_answer);
-    layout->addWidget(m_reveal);
-    layout->addLayout(steps);
-    if (deck->canOpen() && context.onOpenDeck) {
-        auto* open = new QPushButton(QStringLiteral("Open deck"), this);
-        const QString setId = deck->set.id;
-        connect(open, &QPushButton::clicked, this,
-                [open = context.onOpenDeck, setId] { open(setId); });
-        layout->addWidget(open);
-    }
-    refresh();
-}
-
-void SiteDeckBlock::choose(int index)
-{
-    if (m_study.choose(index))
-        refresh();
-}
-
-void SiteDeckBlock::reveal()
-{
-    m_study.reveal();
-    refresh();
-}
-
-void SiteDeckBlock::next()
-{
-    m_study.next();
-    refresh();
-}
-
-void SiteDeckBlock::previous()
-{
-    m_study.previous();
-    refresh();
-}
-
-void SiteDeckBlock::refresh()
-{
-    const FlashCard* card = m_study.current();
-    if (!card || !m_question)
-        return;
-    m_position->setText(m_study.position());
-    m_question->setText(cappedSiteText(card->question));
-    m_answer->setText(cappedSiteText(card->answer));
-    m_answer->setVisible(m_study.isAnswerShown());
-    m_reveal->setVisible(m_study.canReveal());
-    // The tapped button may be among these: it goes once its click has returned.
-    for (QPushButton* old : std::as_const(m_choices)) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_choices.clear();
-    if (m_study.offersChoices()) {
-        for (int i = 0; i < m_study.choices().size(); ++i) {
-            auto* button = new QPushButton(cappedSiteText(m_study.choices()[i]), m_choiceBox);
-            connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
-            const DeckStudy::ChoiceLook look = m_study.lookOf(i);
-            styleSiteQuizOption(
-                button, look == DeckStudy::ChoiceLook::right   ? QuizCheck::Look::right
-                        : look == DeckStudy::ChoiceLook::wrong ? QuizCheck::Look::wrong
-                                                               : QuizCheck::Look::unanswered);
-            button->setEnabled(!m_study.selectedChoice().has_value());
-            m_choiceBox->layout()->addWidget(button);
-            m_choices.append(button);
-        }
-    }
-}
-
-SiteRevealBlock::SiteRevealBlock(const studysite::StudySiteWidget& widget,
-                                 const SiteBlockContext& context, QWidget* parent)
-    : QWidget(parent), m_title(cappedSiteText(widget.title))
-{
-    setObjectName(widget.type == studysite::StudySiteWidgetType::accordion
-                      ? QStringLiteral("siteAccordion")
-                      : QStringLiteral("siteReveal"));
-    auto* layout = new QVBoxLayout(this);
-    m_header = new QPushButton(m_title, this);
-    connect(m_header, &QPushButton::clicked, this, &SiteRevealBlock::toggle);
-    layout->addWidget(m_header);
-    m_body = plainSiteLabel(widget.body, context.theme.text, this);
-    m_body->setObjectName(QStringLiteral("siteRevealBody"));
-    m_body->setVisible(false);
-    layout->addWidget(m_body);
-}
-
-void SiteRevealBlock::toggle()
-{
-    m_toggle.toggle();
-    m_body->setVisible(m_toggle.isOpen());
-}
-
-SiteChecklistBlock::SiteChecklistBlock(const studysite::StudySiteWidget& widget,
-                                       const SiteBlockContext& context, QWidget* parent)
-    : QWidget(parent), m_checklist(widget.items.mid(0, 500))
-{
-    setObjectName(QStringLiteral("siteChecklist"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(plainSiteLabel(widget.title, context.theme.text, this));
-    for (int i = 0; i < m_checklist.items().size(); ++i) {
-        auto* box = new QCheckBox(cappedSiteText(m_checklist.items()[i]), this);
-        connect(box, &QCheckBox::toggled, this,
-                [this, i](bool on) { m_checklist.setTicked(i, on); });
-        layout->addWidget(box);
-    }
-}
-
-QWidget* makeSiteInteraction(const studysite::StudySiteWidget& widget,
-                             const SiteBlockContext& context, QWidget* parent)
-{
-    using Type = studysite::StudySiteWidgetType;
-    switch (widget.type) {
-    case Type::quiz:
-        return new SiteQuizBlock(widget, context, parent);
-    case Type::reveal:
-    case Type::accordion:
-        return new SiteRevealBlock(widget, context, parent);
-    case Type::checklist:
-        return new SiteChecklistBlock(widget, context, parent);
-    case Type::button: {
-        const SiteButtonAction action = siteButtonAction(widget);
-        if (const auto* empty = std::get_if<ButtonWithoutTarget>(&action))
-            return sitePlaceholder(context, cappedSiteText(widget.title), empty->message, parent);
-        const QString title = widget.title.trimmed().isEmpty() ? QStringLiteral("Open")
-                                                               : cappedSiteText(widget.title);
-        auto* button = new QPushButton(title, parent);
-        button->setObjectName(QStringLiteral("siteButton"));
-        QObject::connect(button, &QPushButton::clicked, button, [action, context] {
-            if (const auto* page = std::get_if<ButtonGoesToPage>(&action)) {
-                if (context.onSelectPage)
-                    context.onSelectPage(page->pageId);
-            } else if (const auto* open = std::get_if<ButtonAsksToOpen>(&action)) {
-                if (context.confirmOpen && context.openUrl &&
-                    context.confirmOpen(open->shownTarget))
-                    context.openUrl(open->url);
-            }
-        });
-        return button;
-    }
-    case Type::deck:
-        return new SiteDeckBlock(widget, context, parent);
-    }
-    return nullptr;
+    QWidget* widget = makeSiteBlock(block, context, parent);
+    if (!widget || !context.onEditBlock)
+        return widget;
+    new SiteEditButton(
+        widget, [onEdit = context.onEditBlock, node = &block] { onEdit(*node); },
+        context.theme.accent);
+    return widget;
 }
 
 } // namespace tavora::sites

@@ -1,6 +1,10 @@
 #include "site_blocks_look.h"
 
+#include <QCheckBox>
 #include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 namespace tavora::sites {
@@ -8,25 +12,109 @@ namespace {
 
 QString siteLookColor(std::uint32_t argb)
 {
-    return QColor::fromRgba(argb).name(QColor::HexArgb);
+    const QColor color = QColor::fromRgba(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+struct SiteStyleShadow {
+    double opacity;
+    double offsetY;
+    double blur;
+};
+
+SiteStyleShadow siteCardShadow(studysite::StudySiteCardStyle style)
+{
+    switch (style) {
+    case studysite::StudySiteCardStyle::outlined:
+        return {0.015, 2, 5};
+    case studysite::StudySiteCardStyle::flat:
+        return {0, 0, 0};
+    case studysite::StudySiteCardStyle::soft:
+        break;
+    }
+    return {0.035, 7, 18};
 }
 
 } // namespace
 
-void setSiteTextColor(QWidget* widget, std::uint32_t color)
+SiteCardLook siteBlockCardLook(const StudySiteThemeSpec& theme, studysite::StudySiteCardStyle style,
+                               std::optional<std::uint32_t> fill)
 {
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(siteLookColor(color)));
+    using studysite::StudySiteCardStyle;
+    SiteCardLook look;
+    const bool flat = style == StudySiteCardStyle::flat;
+    look.fill = fill.value_or(flat ? theme.surfaceTint : theme.surface);
+    look.radius = 18 * cardStyleRadiusFactor(style);
+    look.borderWidth = flat ? 0 : style == StudySiteCardStyle::outlined ? 1.3 : 1;
+    look.border = theme.outline;
+    const SiteStyleShadow shadow = siteCardShadow(style);
+    look.shadowOpacity = shadow.opacity;
+    look.shadowOffsetY = shadow.offsetY;
+    look.shadowBlur = shadow.blur;
+    return look;
 }
 
-void styleSitePanel(QWidget* panel, std::uint32_t fill, std::optional<std::uint32_t> border,
-                    int radius)
+SiteCardLook siteInteractionCardLook(const StudySiteThemeSpec& theme,
+                                     studysite::StudySiteCardStyle style,
+                                     std::optional<std::uint32_t> color,
+                                     std::optional<SiteGradient> gradient)
 {
-    const QString line = border ? QStringLiteral("1px solid %1").arg(siteLookColor(*border))
-                                : QStringLiteral("none");
-    panel->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border: %3; border-radius: %4px; }")
-            .arg(panel->objectName(), siteLookColor(fill), line)
-            .arg(radius));
+    SiteCardLook look;
+    look.fill = color.value_or(theme.surface);
+    look.gradient = gradient;
+    look.radius = 18 * cardStyleRadiusFactor(style);
+    look.borderWidth = style == studysite::StudySiteCardStyle::flat ? 0 : 1;
+    look.border = theme.outline;
+    const SiteStyleShadow shadow = siteCardShadow(style);
+    look.shadowOpacity = shadow.opacity;
+    look.shadowOffsetY = shadow.offsetY;
+    look.shadowBlur = shadow.blur;
+    return look;
+}
+
+void paintSiteCard(QPainter& painter, const QRectF& card, const SiteCardLook& look)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (look.shadowOpacity > 0 && look.shadowBlur > 0) {
+        // Stacked, growing rounded rects fade out like a blur at a fraction of its cost.
+        constexpr int steps = 6;
+        const QRectF base = card.translated(0, look.shadowOffsetY);
+        for (int i = steps; i >= 1; --i) {
+            const double spread = look.shadowBlur * 0.5 * i / steps;
+            QColor shade(0, 0, 0);
+            shade.setAlphaF(float(std::min(1.0, look.shadowOpacity * 2.0 / steps)));
+            painter.setBrush(shade);
+            painter.drawRoundedRect(
+                base.adjusted(-spread, -spread + look.shadowBlur * 0.25, spread, spread),
+                look.radius + spread, look.radius + spread);
+        }
+    }
+    const double inset = look.borderWidth / 2;
+    const QRectF body = card.adjusted(inset, inset, -inset, -inset);
+    if (look.gradient) {
+        QLinearGradient gradient(body.topLeft(), body.topRight());
+        gradient.setColorAt(0, QColor::fromRgba(look.gradient->start));
+        gradient.setColorAt(1, QColor::fromRgba(look.gradient->end));
+        painter.setBrush(gradient);
+    } else {
+        painter.setBrush(QColor::fromRgba(look.fill));
+    }
+    if (look.borderWidth > 0)
+        painter.setPen(QPen(QColor::fromRgba(look.border), look.borderWidth));
+    painter.drawRoundedRect(body, look.radius, look.radius);
+    painter.restore();
+}
+
+void setSiteTextColor(QWidget* widget, std::uint32_t color)
+{
+    widget->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(siteLookColor(color)));
 }
 
 void styleSiteHighlightedText(QWidget* label, std::uint32_t text, std::uint32_t background,
@@ -38,36 +126,83 @@ void styleSiteHighlightedText(QWidget* label, std::uint32_t text, std::uint32_t 
             .arg(siteLookColor(text), siteLookColor(background), siteLookColor(accent)));
 }
 
-void styleSitePictureTile(QWidget* tile, std::uint32_t background, std::uint32_t foreground)
-{
-    tile->setStyleSheet(QStringLiteral("background: %1; color: %2;")
-                            .arg(siteLookColor(background), siteLookColor(foreground)));
-}
-
-void styleSiteOverflowTile(QWidget* tile)
-{
-    tile->setStyleSheet(
-        QStringLiteral("background: rgba(0,0,0,77); color: white; font-size: 32px;"));
-}
-
 void styleSiteRule(QWidget* line, std::uint32_t color)
 {
     line->setStyleSheet(QStringLiteral("background: %1;").arg(siteLookColor(color)));
 }
 
-void styleSiteQuizOption(QWidget* button, QuizCheck::Look look)
+void styleSiteChoice(QPushButton* button, std::uint32_t fill, std::uint32_t text, int radius)
 {
-    switch (look) {
-    case QuizCheck::Look::right:
-        button->setStyleSheet(QStringLiteral("background: #1f9d55; color: white;"));
-        break;
-    case QuizCheck::Look::wrong:
-        button->setStyleSheet(QStringLiteral("background: #d64545; color: white;"));
-        break;
-    case QuizCheck::Look::unanswered:
-        button->setStyleSheet(QString());
-        break;
-    }
+    button->setStyleSheet(
+        QStringLiteral("QPushButton, QPushButton:disabled { background: %1; color: %2; "
+                       "border: none; border-radius: %3px; padding: 10px 12px; "
+                       "text-align: left; font-weight: 600; }")
+            .arg(siteLookColor(fill), siteLookColor(text))
+            .arg(radius));
+}
+
+void styleSiteBox(QWidget* box, std::uint32_t fill, int radius, std::optional<std::uint32_t> text)
+{
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    const QString color =
+        text ? QStringLiteral("color: %1; padding: 10px 12px;").arg(siteLookColor(*text))
+             : QString();
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; %4 }")
+                           .arg(box->objectName(), siteLookColor(fill))
+                           .arg(radius)
+                           .arg(color));
+}
+
+void styleSiteFilledButton(QPushButton* button, std::uint32_t fill, int radius, int across,
+                           int high)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                         "border-radius: %3px; padding: %4px %5px; "
+                                         "font-weight: 700; }")
+                              .arg(siteLookColor(fill), siteLookColor(kSiteOnAccent))
+                              .arg(radius)
+                              .arg(high)
+                              .arg(across));
+}
+
+void styleSiteOutlinedButton(QPushButton* button, std::uint32_t color, std::uint32_t border,
+                             int radius)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
+                                         "border: 1px solid %2; border-radius: %3px; "
+                                         "padding: 8px 14px; font-weight: 600; }")
+                              .arg(siteLookColor(color), siteLookColor(border))
+                              .arg(radius));
+}
+
+void styleSiteTextButton(QPushButton* button, std::uint32_t color)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
+                                         "border: none; padding: 8px 10px; font-weight: 600; }")
+                              .arg(siteLookColor(color)));
+}
+
+void styleSiteCheckBox(QCheckBox* box, std::uint32_t text, std::uint32_t accent,
+                       std::uint32_t outline)
+{
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 8px; }"
+                       "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px; "
+                       "border: 2px solid %3; background: transparent; }"
+                       "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+            .arg(siteLookColor(text), siteLookColor(accent), siteLookColor(outline)));
+}
+
+void styleSiteEditButton(QWidget* button, std::uint32_t fill)
+{
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
+                                         "border-radius: 14px; padding: 4px; }")
+                              .arg(siteLookColor(fill)));
+}
+
+void styleSiteClear(QWidget* widget)
+{
+    widget->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 } // namespace tavora::sites

@@ -1,26 +1,84 @@
 #pragma once
 
-// The style sheets of the study-site block widgets.
+// How the study-site block and interaction widgets look: the card surfaces, the fixed answer
+// colours and the style sheets.
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 
-#include "../interactions/quiz_check.h"
+#include "../paint/site_theme.h"
 
+class QCheckBox;
+class QPainter;
+class QPushButton;
+class QRectF;
 class QWidget;
 
 namespace tavora::sites {
 
+// The marks of an answer, the same in every theme.
+inline constexpr std::uint32_t kSiteRightFill = 0xFFD7F4E2;
+inline constexpr std::uint32_t kSiteWrongFill = 0xFFFFE1E1;
+inline constexpr std::uint32_t kSiteRightIcon = 0xFF4CAF50;
+inline constexpr std::uint32_t kSiteWrongIcon = 0xFFF44336;
+inline constexpr std::uint32_t kSiteRightText = 0xFF388E3C;
+inline constexpr std::uint32_t kSiteWrongText = 0xFFD32F2F;
+inline constexpr std::uint32_t kSiteOnAccent = 0xFFFFFFFF;
+// The full-screen picture viewer.
+inline constexpr std::uint32_t kSiteViewerBackdrop = 0xFF000000;
+inline constexpr std::uint32_t kSiteViewerText = 0xFFFFFFFF;
+inline constexpr std::uint32_t kSiteViewerBroken = 0x8CFFFFFF;
+inline constexpr std::uint32_t kSiteTileOverlay = 0x4D000000;
+
+struct SiteGradient {
+    std::uint32_t start = 0; // left
+    std::uint32_t end = 0;   // right
+    bool operator==(const SiteGradient&) const = default;
+};
+
+// One card surface: its fill, corner, border and drop shadow.
+struct SiteCardLook {
+    std::uint32_t fill = 0;
+    std::optional<SiteGradient> gradient; // wins over `fill`
+    double radius = 0;
+    double borderWidth = 0; // 0: no border
+    std::uint32_t border = 0;
+    double shadowOpacity = 0; // of black; 0: no shadow
+    double shadowOffsetY = 0;
+    double shadowBlur = 0;
+    bool operator==(const SiteCardLook&) const = default;
+};
+
+// The card of a page block: flat cards are tinted, outlined ones have a heavier border.
+SiteCardLook siteBlockCardLook(const StudySiteThemeSpec& theme, studysite::StudySiteCardStyle style,
+                               std::optional<std::uint32_t> fill = std::nullopt);
+// The card of a learning interaction: `surface` unless told, the same border for soft and
+// outlined cards.
+SiteCardLook siteInteractionCardLook(const StudySiteThemeSpec& theme,
+                                     studysite::StudySiteCardStyle style,
+                                     std::optional<std::uint32_t> color = std::nullopt,
+                                     std::optional<SiteGradient> gradient = std::nullopt);
+// The shadow lies below and around `card`; the caller leaves room for it.
+void paintSiteCard(QPainter& painter, const QRectF& card, const SiteCardLook& look);
+
 void setSiteTextColor(QWidget* widget, std::uint32_t color);
-// `border` none: no border line.
-void styleSitePanel(QWidget* panel, std::uint32_t fill, std::optional<std::uint32_t> border,
-                    int radius);
 void styleSiteHighlightedText(QWidget* label, std::uint32_t text, std::uint32_t background,
                               std::uint32_t accent);
-void styleSitePictureTile(QWidget* tile, std::uint32_t background, std::uint32_t foreground);
-void styleSiteOverflowTile(QWidget* tile);
 void styleSiteRule(QWidget* line, std::uint32_t color);
-void styleSiteQuizOption(QWidget* button, QuizCheck::Look look);
+// A full-width rounded row the visitor taps: quiz options, deck choices.
+void styleSiteChoice(QPushButton* button, std::uint32_t fill, std::uint32_t text, int radius);
+// A filled box; `text` also colours the text of a label.
+void styleSiteBox(QWidget* box, std::uint32_t fill, int radius,
+                  std::optional<std::uint32_t> text = std::nullopt);
+void styleSiteFilledButton(QPushButton* button, std::uint32_t fill, int radius, int across,
+                           int high);
+void styleSiteOutlinedButton(QPushButton* button, std::uint32_t color, std::uint32_t border,
+                             int radius);
+void styleSiteTextButton(QPushButton* button, std::uint32_t color);
+void styleSiteCheckBox(QCheckBox* box, std::uint32_t text, std::uint32_t accent,
+                       std::uint32_t outline);
+void styleSiteEditButton(QWidget* button, std::uint32_t fill);
+void styleSiteClear(QWidget* widget);
 
 } // namespace tavora::sites

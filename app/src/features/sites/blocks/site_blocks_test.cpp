@@ -4,11 +4,16 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "site_picture_strip.h"
+#include "src/shared/widgets/icon_button.h"
+#include "tests/support/test_support.h"
 
 namespace tavora::sites {
 namespace {
@@ -226,16 +231,21 @@ TEST(SiteBlocks, ImageStripShowsThreeTilesFromTheBundle)
         QStringList paths;
         QList<bool> pictured; // per tile: a decoded picture
         QString overlay;      // "+n" over the third tile
-        QString thirdText;
+        QList<bool> broken;   // per tile: the broken-image icon
     };
     const Case cases[] = {
-        {"five images", {u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, u"+2"_s, {}},
-        {"exactly three", {u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, {}, {}},
+        {"five images",
+         {u"a"_s, u"a"_s, u"a"_s, u"a"_s, u"a"_s},
+         {true, true, true},
+         u"+2"_s,
+         {false, false, false}},
+        {"exactly three", {u"a"_s, u"a"_s, u"a"_s}, {true, true, true}, {}, {false, false, false}},
         {"unsafe and missing paths",
          {u"/etc/hosts"_s, u"https://127.0.0.1/x.png"_s, u"missing"_s},
          {false, false, false},
          {},
-         u"Broken image"_s},
+         {true, true, true}},
+        {"one picture", {u"a"_s}, {true}, {}, {false}},
     };
     SiteBlockContext context = blockTestContext();
     context.assets = {{u"a"_s, blockTestPng()}};
@@ -245,14 +255,76 @@ TEST(SiteBlocks, ImageStripShowsThreeTilesFromTheBundle)
         std::unique_ptr<QWidget> widget(makeSiteBlock(block, context));
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->objectName(), u"siteImage"_s);
-        const auto tiles = widget->findChildren<QLabel*>(u"siteImageTile"_s);
-        ASSERT_EQ(tiles.size(), c.pictured.size());
-        for (int i = 0; i < tiles.size(); ++i)
-            EXPECT_EQ(!tiles[i]->pixmap().isNull(), c.pictured[i]) << i;
-        const auto* overlay = tiles[2]->findChild<QLabel*>(u"siteImageOverflow"_s);
-        EXPECT_EQ(overlay ? overlay->text() : QString(), c.overlay);
-        EXPECT_EQ(tiles[2]->text(), c.thirdText);
+        auto* strip = widget->findChild<SitePictureStrip*>();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_EQ(strip->tileCount(), c.pictured.size());
+        for (int i = 0; i < strip->tileCount(); ++i) {
+            EXPECT_EQ(strip->tileHasPicture(i), c.pictured[i]) << i;
+            EXPECT_EQ(strip->tileIsBroken(i), c.broken[i]) << i;
+        }
+        EXPECT_EQ(strip->overflowText(), c.overlay);
     }
+}
+
+TEST(SiteBlocks, PictureViewerMovesThroughEveryPictureOfTheBlock)
+{
+    SiteBlockContext context = blockTestContext();
+    context.assets = {{u"a"_s, blockTestPng()}};
+    QWidget window;
+    window.resize(900, 700);
+    auto* layout = new QVBoxLayout(&window);
+    const notes::BlockNode block = blockOf<notes::ImageContent>(
+        {}, QString(), QStringList{u"a"_s, u"missing"_s, u"a"_s, u"a"_s, u"/etc/hosts"_s});
+    QWidget* widget = makeSiteBlock(block, context, &window);
+    layout->addWidget(widget);
+    window.show();
+    auto* strip = widget->findChild<SitePictureStrip*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->openTile(1), nullptr) << "a tile without a source does not open";
+
+    QPointer<PublishedImageViewer> viewer = strip->openTile(2);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->geometry(), window.rect());
+    EXPECT_EQ(viewer->counterText(), u"3 of 5"_s);
+    EXPECT_EQ(viewer->findChild<QLabel*>(u"sitePictureCounter"_s)->text(), u"3 of 5"_s);
+    // Fitted whole inside the margin: the square picture takes the height less 2 x 48.
+    EXPECT_EQ(viewer->pictureRect(), QRectF(450 - 302, 48, 604, 604));
+    viewer->showPage(3);
+    viewer->showPage(4);
+    EXPECT_EQ(viewer->counterText(), u"5 of 5"_s);
+    EXPECT_TRUE(viewer->isBroken(4));
+    EXPECT_TRUE(viewer->pictureRect().isEmpty());
+    viewer->showPage(5); // past the last picture
+    EXPECT_EQ(viewer->pager().index(), 4);
+    viewer->findChild<IconButton*>()->click(); // the close button
+    test::drainEvents();
+    EXPECT_TRUE(viewer.isNull());
+}
+
+TEST(SiteBlocks, ImagePagerClampsAndCounts)
+{
+    const struct {
+        int count;
+        int initial;
+        int index;
+        const char* counter;
+    } cases[] = {
+        {5, 2, 2, "3 of 5"},
+        {5, 9, 4, "5 of 5"},
+        {5, -3, 0, "1 of 5"},
+        {0, 2, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SiteImagePager pager(c.count, c.initial);
+        EXPECT_EQ(pager.index(), c.index);
+        EXPECT_EQ(pager.counter(), QString::fromLatin1(c.counter));
+    }
+    SiteImagePager pager(3, 0);
+    EXPECT_FALSE(pager.previous());
+    EXPECT_TRUE(pager.next());
+    EXPECT_TRUE(pager.moveTo(2));
+    EXPECT_FALSE(pager.next());
+    EXPECT_EQ(pager.counter(), u"3 of 3"_s);
 }
 
 mindmap::MindMapNode mapNodeOf(const QString& id, const QString& label, QStringList children,
