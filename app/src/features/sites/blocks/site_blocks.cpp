@@ -155,6 +155,14 @@ QWidget* tableSiteBlock(const notes::TableContent& table, const SiteBlockContext
         tableHeight += grid->rowHeight(r);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFixedHeight(tableHeight);
+    // As wide as its columns, narrower when the card is: then it scrolls sideways.
+    int tableWidth = 2 * grid->frameWidth();
+    for (int c = 0; c < columns; ++c)
+        tableWidth += grid->columnWidth(c);
+    grid->setMaximumWidth(tableWidth);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->setMinimumWidth(std::min(tableWidth, 120));
+    styleSiteTable(grid, context.theme.outline, context.theme.surface);
     panel->layout()->addWidget(grid);
     return panel;
 }
@@ -257,7 +265,7 @@ QWidget* quoteSiteBlock(const notes::QuoteContent& quote, const SiteBlockContext
     row->setSpacing(12);
     row->addWidget(siteIconLabel(QStringLiteral("format_quote"), context.theme.accent, 26, panel),
                    0, Qt::AlignTop);
-    row->addWidget(siteTextLabel(quote.text, context.theme.text, panel), 1);
+    row->addWidget(siteTextLabel(quote.text, context.theme.text, panel, 16), 1);
     panel->column()->addLayout(row);
     return panel;
 }
@@ -354,7 +362,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setMinimumWidth(60);
-        styleSiteClear(this);
+        // The card shows through; a style sheet here would also restyle the scroll bar.
+        viewport()->setAutoFillBackground(false);
         m_canvas = new SiteSmartArtCanvas(this);
         setWidget(m_canvas);
         relayout();

@@ -82,17 +82,18 @@ void paintSiteCard(QPainter& painter, const QRectF& card, const SiteCardLook& lo
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     if (look.shadowOpacity > 0 && look.shadowBlur > 0) {
-        // Stacked, growing rounded rects fade out like a blur at a fraction of its cost.
-        constexpr int steps = 6;
+        // Stacked, growing rounded rects fade out like a blur at a fraction of its cost; together
+        // they reach the shadow's opacity under the card.
+        constexpr int steps = 8;
         const QRectF base = card.translated(0, look.shadowOffsetY);
-        for (int i = steps; i >= 1; --i) {
-            const double spread = look.shadowBlur * 0.5 * i / steps;
-            QColor shade(0, 0, 0);
-            shade.setAlphaF(float(std::min(1.0, look.shadowOpacity * 2.0 / steps)));
-            painter.setBrush(shade);
-            painter.drawRoundedRect(
-                base.adjusted(-spread, -spread + look.shadowBlur * 0.25, spread, spread),
-                look.radius + spread, look.radius + spread);
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(float(look.shadowOpacity / steps));
+        painter.setBrush(shade);
+        for (int i = 1; i <= steps; ++i) {
+            const double spread = look.shadowBlur * 0.5 * (double(i) / steps - 0.5);
+            painter.drawRoundedRect(base.adjusted(-spread, -spread, spread, spread),
+                                    std::max(0.0, look.radius + spread),
+                                    std::max(0.0, look.radius + spread));
         }
     }
     const double inset = look.borderWidth / 2;
@@ -198,6 +199,13 @@ void styleSiteEditButton(QWidget* button, std::uint32_t fill)
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
                                          "border-radius: 14px; padding: 4px; }")
                               .arg(siteLookColor(fill)));
+}
+
+void styleSiteTable(QWidget* table, std::uint32_t grid, std::uint32_t surface)
+{
+    table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: %1; background: %2; "
+                                        "border: 1px solid %1; }")
+                             .arg(siteLookColor(grid), siteLookColor(surface)));
 }
 
 void styleSiteClear(QWidget* widget)

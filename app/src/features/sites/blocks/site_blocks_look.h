@@ -79,6 +79,7 @@ void styleSiteTextButton(QPushButton* button, std::uint32_t color);
 void styleSiteCheckBox(QCheckBox* box, std::uint32_t text, std::uint32_t accent,
                        std::uint32_t outline);
 void styleSiteEditButton(QWidget* button, std::uint32_t fill);
+void styleSiteTable(QWidget* table, std::uint32_t grid, std::uint32_t surface);
 void styleSiteClear(QWidget* widget);
 
 } // namespace tavora::sites

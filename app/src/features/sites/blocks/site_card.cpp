@@ -37,6 +37,7 @@ QLabel* siteIconLabel(const QString& iconName, std::uint32_t color, int size, QW
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("siteIcon"));
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("iconName", iconName);
     label->setFixedSize(size, size);
     const QIcon icon = makeIcon(iconName, QColor::fromRgba(color), size);

@@ -20,9 +20,17 @@ constexpr int kSiteOptionIconSize = 18;
 // Lists longer than this are not a checklist anyone ticks through.
 constexpr int kMaxSiteChecklistItems = 500;
 
+// The same glyph when its button is disabled: an answered option keeps its mark's colour.
 QIcon siteInteractionIcon(const QString& name, std::uint32_t color, int size)
 {
-    return makeIcon(name, QColor::fromRgba(color), size);
+    const QIcon drawn = makeIcon(name, QColor::fromRgba(color), size);
+    if (drawn.isNull())
+        return drawn;
+    QIcon icon;
+    const QPixmap pixmap = drawn.pixmap(size, size);
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 // An empty radio circle: the look of an option not yet answered.
@@ -35,7 +43,11 @@ QIcon siteRingIcon(std::uint32_t color, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor::fromRgba(color), 2));
     painter.drawEllipse(QRectF(2, 2, size - 4, size - 4));
-    return QIcon(pixmap);
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 QHBoxLayout* siteInteractionHeader(const QString& icon, const QString& title,

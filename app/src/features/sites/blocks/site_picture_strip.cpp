@@ -353,7 +353,7 @@ void SitePictureStrip::paintEvent(QPaintEvent*)
                                 (picture.height() - shown.height()) / 2, shown.width(),
                                 shown.height());
             painter.drawImage(area, *it, source);
-        } else if (tileIsBroken(i)) {
+        } else if (tileIsBroken(i) && (i < kSiteStripTiles - 1 || overflowText().isEmpty())) {
             drawStripIcon(painter, area, QStringLiteral("broken_image"),
                           QColor::fromRgba(m_theme.mutedText), 36);
         }

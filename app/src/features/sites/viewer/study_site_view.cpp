@@ -3,12 +3,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "src/features/sites/blocks/site_blocks.h"
+#include "src/features/sites/blocks/site_page_grid_layout.h"
 #include "src/features/sites/paint/site_theme.h"
 #include "src/features/sites/viewer/site_view_look.h"
 
@@ -32,24 +35,12 @@ QLabel* siteViewLabel(const QString& text, QWidget* parent, std::uint32_t argb, 
     return label;
 }
 
-QString siteViewKindLabel(notes::BlockType type)
-{
-    QString name = notes::blockTypeName(type);
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name + QStringLiteral(" block");
-}
-
 } // namespace
 
 SiteBlockFactory defaultSiteBlockFactory()
 {
     return [](const notes::BlockNode& block, const SiteViewBlockContext& context) -> QWidget* {
-        const StudySiteThemeSpec theme = studySiteTheme(context.inputs.config.theme);
-        if (const notes::TextContent* text = block.text())
-            return siteViewLabel(text->plainText(), nullptr, theme.text, 16, 400, "siteTextBlock");
-        return siteViewLabel(siteViewKindLabel(block.type), nullptr, theme.mutedText, 13, 400,
-                             "siteBlockKind");
+        return makeEditableSiteBlock(block, context.blocks);
     };
 }
 
@@ -65,6 +56,9 @@ StudySiteView::StudySiteView(QWidget* parent)
 void StudySiteView::setInputs(StudySiteViewInputs inputs)
 {
     m_inputs = std::move(inputs);
+    m_assets.clear();
+    for (auto it = m_inputs.assets.cbegin(); it != m_inputs.assets.cend(); ++it)
+        m_assets.insert(it.key(), it.value());
     m_model.setInputs(m_inputs.title,
                       m_inputs.pages ? StudySiteViewModel::refsOf(*m_inputs.pages)
                                      : QList<SiteNavPage>{},
@@ -367,14 +361,8 @@ QWidget* StudySiteView::buildContent(const StudySiteScale& scale)
         column->addSpacing(18 - column->spacing());
     }
 
-    const int index = m_model.shownPageIndex();
-    if (m_inputs.pages && index >= 0 && index < int(m_inputs.pages->size())) {
-        const SiteViewBlockContext context{m_inputs, narrow};
-        for (const notes::BlockNode& block : (*m_inputs.pages)[std::size_t(index)].nodes) {
-            if (QWidget* widget = m_blockFactory(block, context))
-                column->addWidget(widget);
-        }
-    }
+    const SiteBlockContext blocks = blockContext(narrow);
+    column->addWidget(buildPageBody(scale, blocks));
 
     const QList<int> widgets = m_model.shownWidgetIndices();
     if (!widgets.isEmpty()) {
@@ -384,12 +372,76 @@ QWidget* StudySiteView::buildContent(const StudySiteScale& scale)
         column->addWidget(siteViewLabel(QStringLiteral("Practise what you just explored."), page,
                                         theme.mutedText, 15));
         column->addSpacing(int(scale.space(12)));
-        // The interactions themselves join with the interaction widgets; until then their titles.
-        for (int i : widgets)
-            column->addWidget(siteViewLabel(m_inputs.config.widgets[i].title, page, theme.text, 16,
-                                            700, "siteInteractionTitle"));
+        auto* lab = new QWidget(page);
+        lab->setObjectName(QStringLiteral("siteLearningItems"));
+        auto* labColumn = new QVBoxLayout(lab);
+        labColumn->setContentsMargins(0, 0, 0, 0);
+        labColumn->setSpacing(0);
+        for (int i : widgets) {
+            QWidget* item = makeSiteInteraction(m_inputs.config.widgets[i], blocks, lab);
+            if (!item)
+                continue;
+            // Cards keep their own room below; a bare button gets the same.
+            const bool card = qobject_cast<SiteCard*>(item) || qobject_cast<SiteDeckBlock*>(item);
+            labColumn->addWidget(item, 0, card ? Qt::Alignment() : Qt::AlignLeft);
+            if (!card)
+                labColumn->addSpacing(int(scale.space(12)));
+        }
+        column->addWidget(lab);
     }
     return outer;
+}
+
+QWidget* StudySiteView::buildPageBody(const StudySiteScale& scale, const SiteBlockContext& blocks)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("sitePageBody"));
+    const int index = m_model.shownPageIndex();
+    if (!m_inputs.pages || index < 0 || index >= int(m_inputs.pages->size()))
+        return body;
+    const notes::DocumentPageData& page = (*m_inputs.pages)[std::size_t(index)];
+    auto* grid = new SitePageGridLayout(m_inputs.config, page.id, scale.narrow(), body);
+    const SiteViewBlockContext context{m_inputs, scale.narrow(), blocks};
+    for (const notes::BlockNode& block : page.nodes) {
+        if (QWidget* widget = m_blockFactory(block, context)) {
+            widget->setParent(body);
+            grid->addWidget(widget);
+        }
+    }
+    return body;
+}
+
+SiteBlockContext StudySiteView::blockContext(bool narrow)
+{
+    SiteBlockContext context;
+    context.theme = studySiteTheme(m_inputs.config.theme);
+    context.config = m_inputs.config;
+    context.narrow = narrow;
+    context.assets = m_assets;
+    if (m_inputs.pages) {
+        context.pages.reserve(m_inputs.pages->size());
+        for (const notes::DocumentPageData& page : *m_inputs.pages)
+            context.pages.push_back({page.id, page.title});
+    }
+    // Deferred: showing the page rebuilds the view and deletes the pressed button.
+    context.onSelectPage = [self = QPointer<StudySiteView>(this)](const QString& id) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(), [view = self.data(), id] { view->selectPage(id); }, Qt::QueuedConnection);
+    };
+    context.confirmOpen = m_inputs.confirmOpen;
+    context.openUrl = m_inputs.openUrl;
+    context.ownSet = m_inputs.ownSet;
+    context.subscribeLibrary = m_inputs.subscribeLibrary;
+    context.onOpenDeck = m_inputs.onOpenDeck;
+    context.network = m_inputs.network;
+    if (m_inputs.onEditBlock) {
+        // The pages stay alive while a button may still hand over one of their blocks.
+        context.onEditBlock = [edit = m_inputs.onEditBlock, pages = m_inputs.pages](
+                                  const notes::BlockNode& block) { edit(block); };
+    }
+    return context;
 }
 
 QWidget* StudySiteView::buildFooter(const StudySiteScale& scale)

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "src/features/sites/blocks/site_block_context.h"
 #include "src/features/sites/viewer/site_view_model.h"
 
+class QNetworkAccessManager;
 class QScrollArea;
 
 namespace tavora::sites {
@@ -28,18 +30,31 @@ struct StudySiteViewInputs {
     std::function<void(const notes::BlockNode&)> onEditBlock;
     std::optional<QDateTime> updatedAt;
     std::optional<QString> revisionId;
+
+    // What the blocks and interactions need of the host; each may be left out.
+    // The visitor's own sets; none: decks show the set the site carries.
+    OwnSetLookup ownSet;
+    // Changes of the visitor's library; none: decks keep the set they found when shown.
+    LibraryChangeSubscription subscribeLibrary;
+    // The window's network access, outliving the view; none: web pictures stay empty tiles.
+    QNetworkAccessManager* network = nullptr;
+    // A button's address is shown to the visitor first; without both nothing opens.
+    std::function<bool(const QString& shownTarget)> confirmOpen;
+    std::function<void(const QUrl& url)> openUrl;
 };
 
 struct SiteViewBlockContext {
     const StudySiteViewInputs& inputs;
     bool narrow = false;
+    // What the block widgets are made with, built from the inputs.
+    const SiteBlockContext& blocks;
 };
 
-// Builds the widget of one page block; the view owns what it returns.
+// Builds the widget of one page block; the view owns what it returns. Null: nothing shown.
 using SiteBlockFactory =
     std::function<QWidget*(const notes::BlockNode&, const SiteViewBlockContext&)>;
 
-// Plain text for text blocks, a muted label naming the kind for the others.
+// Every block kind as the site shows it, with the edit button when the host can edit blocks.
 SiteBlockFactory defaultSiteBlockFactory();
 
 class StudySiteView : public QWidget {
@@ -69,8 +84,11 @@ private:
     QWidget* buildContent(const StudySiteScale& scale);
     QWidget* buildHero(const StudySiteScale& scale);
     QWidget* buildFooter(const StudySiteScale& scale);
+    QWidget* buildPageBody(const StudySiteScale& scale, const SiteBlockContext& blocks);
+    SiteBlockContext blockContext(bool narrow);
 
     StudySiteViewInputs m_inputs;
+    QMap<QString, QByteArray> m_assets; // the inputs' assets, as the blocks look them up
     StudySiteViewModel m_model;
     SiteBlockFactory m_blockFactory;
     QWidget* m_root = nullptr;
