@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "site_picture_strip.h"
+#include "src/shared/models/smartart/smartart_layout.h"
 #include "src/shared/widgets/icon_button.h"
 #include "tests/support/test_support.h"
 
@@ -591,6 +595,321 @@ TEST(SiteBlocks, OffscreenPageRenders)
     EXPECT_FALSE(shot.isNull());
     if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
         shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(u"site_blocks.png"_s));
+}
+
+FlashCard blockTestCard(const QString& id, const QString& answer, QStringList options = {})
+{
+    FlashCard card;
+    card.id = id;
+    card.question = u"Q "_s + id;
+    card.answer = answer;
+    card.options = std::move(options);
+    return card;
+}
+
+SiteDeckBlock* blockTestDeck(std::unique_ptr<QWidget>& owner, FlashSet set,
+                             SiteBlockContext context = blockTestContext())
+{
+    context.ownSet = [set](const QString& id) -> std::optional<FlashSet> {
+        return id == set.id ? std::optional(set) : std::nullopt;
+    };
+    studysite::StudySiteWidget deck(u"d"_s, studysite::StudySiteWidgetType::deck, u"Heading"_s);
+    deck.deckId = set.id;
+    owner.reset(makeSiteInteraction(deck, context));
+    return qobject_cast<SiteDeckBlock*>(owner.get());
+}
+
+QList<QPushButton*> blockTestChoices(QWidget* deck)
+{
+    QList<QPushButton*> shown;
+    for (auto* button : deck->findChildren<QPushButton*>(u"siteDeckChoice"_s))
+        if (!button->isHidden())
+            shown << button;
+    return shown;
+}
+
+TEST(SiteBlocks, DeckCardsOfferChoicesOrARevealAndWrapAround)
+{
+    FlashSet set;
+    set.id = u"s"_s;
+    set.emoji = u"🧪"_s;
+    set.cards = {blockTestCard(u"1"_s, u"Paris"_s, {u"Rome"_s, u" Paris "_s, u"Oslo"_s, u""_s}),
+                 blockTestCard(u"2"_s, u"Same"_s, {u"Same"_s, u" Same"_s}),
+                 blockTestCard(u"3"_s, u"Plain"_s), blockTestCard(u"4"_s, u"Four"_s),
+                 blockTestCard(u"5"_s, u"Five"_s)};
+    std::unique_ptr<QWidget> owner;
+    SiteDeckBlock* deck = blockTestDeck(owner, set);
+    ASSERT_NE(deck, nullptr);
+    auto* position = deck->findChild<QLabel*>(u"siteDeckPosition"_s);
+    auto* answer = deck->findChild<QLabel*>(u"siteDeckAnswer"_s);
+    auto* reveal = deck->findChild<QPushButton*>(u"siteDeckReveal"_s);
+    auto* next = deck->findChild<QPushButton*>(u"siteDeckNext"_s);
+    EXPECT_EQ(deck->findChild<QLabel*>(u"siteDeckEmoji"_s)->text(), u"🧪"_s);
+    EXPECT_EQ(deck->findChild<QLabel*>(u"siteDeckTitle"_s)->text(), u"Heading"_s);
+    EXPECT_EQ(reveal->text(), u"Reveal answer"_s);
+    EXPECT_EQ(next->text(), u"Next card"_s);
+    EXPECT_EQ(position->text(), u"1/5"_s);
+
+    // Card 1: the answer first, then the distinct options; the first tap is final.
+    QList<QPushButton*> choices = blockTestChoices(deck);
+    QStringList texts;
+    for (auto* c : choices)
+        texts << c->text();
+    EXPECT_EQ(texts, (QStringList{u"Paris"_s, u"Rome"_s, u"Oslo"_s}));
+    EXPECT_TRUE(reveal->isHidden());
+    EXPECT_TRUE(answer->isHidden());
+    choices[0]->click();
+    EXPECT_EQ(deck->study().lookOf(0), DeckStudy::ChoiceLook::right);
+    EXPECT_FALSE(answer->isHidden());
+    choices[1]->click();
+    EXPECT_EQ(deck->study().selectedChoice(), 0);
+
+    // Card 2: options that repeat the answer leave one choice, so the answer is revealed.
+    next->click();
+    EXPECT_EQ(position->text(), u"2/5"_s);
+    EXPECT_TRUE(blockTestChoices(deck).isEmpty());
+    EXPECT_FALSE(reveal->isHidden());
+
+    // Card 3: reveal, then the next card hides the answer again.
+    next->click();
+    reveal->click();
+    EXPECT_FALSE(answer->isHidden());
+    EXPECT_TRUE(reveal->isHidden());
+    EXPECT_EQ(answer->text(), u"Plain"_s);
+    next->click();
+    EXPECT_TRUE(answer->isHidden());
+    EXPECT_FALSE(reveal->isHidden());
+
+    next->click(); // card 5
+    next->click(); // the last wraps to the first
+    EXPECT_EQ(position->text(), u"1/5"_s);
+    EXPECT_EQ(blockTestChoices(deck).size(), 3);
+    EXPECT_EQ(deck->study().selectedChoice(), std::nullopt);
+}
+
+TEST(SiteBlocks, DeckOffersOpeningOnlyTheVisitorsOwnSet)
+{
+    FlashSet set;
+    set.id = u"s"_s;
+    set.cards = {blockTestCard(u"1"_s, u"A"_s)};
+    const struct {
+        const char* name;
+        bool own;
+        bool host;
+        bool offered;
+    } cases[] = {
+        {"own set in the designer", true, true, true},
+        {"published site", true, false, false},
+        {"snapshot only", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteBlockContext context = blockTestContext();
+        QStringList opened;
+        if (c.host)
+            context.onOpenDeck = [&](const QString& id) { opened << id; };
+        studysite::StudySiteWidget deck(u"d"_s, studysite::StudySiteWidgetType::deck, u"H"_s);
+        deck.deckId = u"s"_s;
+        deck.deckSnapshot = set.toJson();
+        if (c.own)
+            context.ownSet = [&](const QString&) -> std::optional<FlashSet> { return set; };
+        std::unique_ptr<QWidget> widget(makeSiteInteraction(deck, context));
+        auto* block = qobject_cast<SiteDeckBlock*>(widget.get());
+        ASSERT_NE(block, nullptr);
+        auto* open = block->findChild<QPushButton*>(u"siteDeckOpen"_s);
+        EXPECT_EQ(!open->isHidden(), c.offered);
+        EXPECT_EQ(open->text(), u"Open in Tavora"_s);
+        if (c.offered) {
+            open->click();
+            EXPECT_EQ(opened, QStringList{u"s"_s});
+        }
+    }
+}
+
+TEST(SiteBlocks, DeckWithoutCardsOrSetShowsItsMessage)
+{
+    FlashSet set;
+    set.id = u"s"_s;
+    set.cards = {blockTestCard(u"1"_s, u"A"_s)};
+    studysite::StudySiteWidget deck(u"d"_s, studysite::StudySiteWidgetType::deck, u"H"_s);
+    deck.deckSnapshot = set.toJson();
+    deck.cardIds = {u"none of them"_s};
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(deck, blockTestContext()));
+    EXPECT_EQ(visibleTexts(widget.get()), QStringList{u"This deck has no cards yet."_s});
+    deck.deckSnapshot.reset();
+    widget.reset(makeSiteInteraction(deck, blockTestContext()));
+    EXPECT_EQ(visibleTexts(widget.get()),
+              (QStringList{u"H"_s, u"The linked set is unavailable."_s}));
+}
+
+TEST(SiteBlocks, FlashcardsBlockTakesUpItsLinkedSetWhenItComesBack)
+{
+    std::optional<FlashSet> library;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    SiteBlockContext context = blockTestContext();
+    context.ownSet = [&](const QString& id) -> std::optional<FlashSet> {
+        return library && library->id == id ? library : std::nullopt;
+    };
+    context.subscribeLibrary = [&](QObject* receiver, std::function<void()> onChange) {
+        listeners.emplace_back(receiver, std::move(onChange));
+    };
+    const auto announce = [&] {
+        for (auto& [receiver, call] : listeners)
+            if (receiver)
+                call();
+    };
+    auto content = std::make_unique<notes::FlashcardContent>(
+        u"blk"_s, std::vector<notes::NoteFlashcard>{{u"n1"_s, u"Own question"_s, u"Own"_s}});
+    content->linkedSetId = u"s1"_s;
+    const notes::BlockNode node(u"b"_s, std::move(content));
+    std::unique_ptr<QWidget> widget(makeSiteBlock(node, context));
+    auto* deck = qobject_cast<SiteDeckBlock*>(widget.get());
+    ASSERT_NE(deck, nullptr);
+    auto* question = deck->findChild<QLabel*>(u"siteDeckQuestion"_s);
+    EXPECT_EQ(question->text(), u"Own question"_s);
+
+    library = FlashSet{};
+    library->id = u"s1"_s;
+    library->cards = {blockTestCard(u"l1"_s, u"Live"_s)};
+    announce();
+    EXPECT_EQ(question->text(), u"Q l1"_s);
+
+    widget.reset(); // a listener past its widget is never called
+    announce();
+}
+
+TEST(SiteBlocks, QuizWithSeveralRightOptionsAndWithoutOptions)
+{
+    studysite::StudySiteWidget quiz(u"q"_s, studysite::StudySiteWidgetType::quiz, u"Pick"_s);
+    quiz.body = u"Any prime"_s;
+    quiz.options = {{u"2"_s, true}, {u"3"_s, true}, {u"4"_s, false}};
+    for (int tapped : {0, 1}) {
+        SiteQuizBlock block(quiz, blockTestContext());
+        block.findChildren<QPushButton*>()[tapped]->click();
+        auto* feedback = block.findChild<QLabel*>(u"siteQuizFeedback"_s);
+        EXPECT_EQ(feedback->text(), u"Correct — nice work."_s);
+        EXPECT_EQ(block.findChildren<QPushButton*>()[tapped]->property("look"), u"right"_s);
+        // The other right option is not revealed.
+        EXPECT_EQ(block.findChildren<QPushButton*>()[1 - tapped]->property("look"),
+                  u"unanswered"_s);
+    }
+    quiz.options.clear();
+    SiteQuizBlock bare(quiz, blockTestContext());
+    EXPECT_EQ(visibleTexts(&bare), (QStringList{u"Pick"_s, u"Any prime"_s}));
+    bare.choose(0);
+    EXPECT_TRUE(bare.findChild<QLabel*>(u"siteQuizFeedback"_s)->isHidden());
+}
+
+TEST(SiteBlocks, RevealOpensFromAnywhereOnTheCardAccordionFromItsRow)
+{
+    for (const auto type :
+         {studysite::StudySiteWidgetType::reveal, studysite::StudySiteWidgetType::accordion}) {
+        const bool accordion = type == studysite::StudySiteWidgetType::accordion;
+        SCOPED_TRACE(accordion ? "accordion" : "reveal");
+        studysite::StudySiteWidget widget(u"r"_s, type, u"Title"_s);
+        widget.body = u"Body"_s;
+        SiteRevealBlock block(widget, blockTestContext());
+        block.resize(500, 300);
+        block.show();
+        test::drainEvents();
+        auto* chevron = block.findChild<QPushButton*>(u"siteRevealChevron"_s);
+        EXPECT_EQ(chevron->property("iconName"), u"expand_more"_s);
+        // The title is part of the row: both open from there.
+        auto* title = block.findChild<QLabel*>(u"siteInteractionTitle"_s);
+        QTest::mouseClick(title, Qt::LeftButton);
+        EXPECT_TRUE(block.isOpen());
+        EXPECT_EQ(chevron->property("iconName"), u"expand_less"_s);
+        if (!accordion) {
+            EXPECT_EQ(block.findChild<QLabel*>(u"siteIcon"_s)->property("iconName"),
+                      u"visibility_off"_s);
+        }
+        // Below the row only the reveal card reacts.
+        QTest::mouseClick(&block, Qt::LeftButton, {}, QPoint(250, block.height() - 20));
+        EXPECT_EQ(block.isOpen(), accordion);
+    }
+}
+
+TEST(SiteBlocks, CardLooksFollowTheCardStyle)
+{
+    using studysite::StudySiteCardStyle;
+    const StudySiteThemeSpec theme = studySiteTheme(studysite::StudySiteThemeId::ocean);
+    const struct {
+        StudySiteCardStyle style;
+        SiteCardLook block;
+        SiteCardLook interaction;
+    } cases[] = {
+        {StudySiteCardStyle::soft,
+         {theme.surface, {}, 18, 1, theme.outline, 0.035, 7, 18},
+         {theme.surface, {}, 18, 1, theme.outline, 0.035, 7, 18}},
+        {StudySiteCardStyle::outlined,
+         {theme.surface, {}, 18 * 0.78, 1.3, theme.outline, 0.015, 2, 5},
+         {theme.surface, {}, 18 * 0.78, 1, theme.outline, 0.015, 2, 5}},
+        {StudySiteCardStyle::flat,
+         {theme.surfaceTint, {}, 18 * 0.45, 0, theme.outline, 0, 0, 0},
+         {theme.surface, {}, 18 * 0.45, 0, theme.outline, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        EXPECT_EQ(siteBlockCardLook(theme, c.style), c.block);
+        EXPECT_EQ(siteInteractionCardLook(theme, c.style), c.interaction);
+    }
+    // A fill of its own wins; a gradient wins over any fill.
+    EXPECT_EQ(siteBlockCardLook(theme, StudySiteCardStyle::flat, 0xFF102030u).fill, 0xFF102030u);
+    const SiteGradient gradient{theme.surface, theme.surfaceTint};
+    EXPECT_EQ(
+        siteInteractionCardLook(theme, StudySiteCardStyle::soft, std::nullopt, gradient).gradient,
+        gradient);
+}
+
+TEST(SiteBlocks, SmartArtIsPaintedAtItsRenderWidthAndScrollsAlone)
+{
+    SiteBlockContext context = blockTestContext();
+    auto content = std::make_unique<notes::SmartArtContent>(
+        u"art1"_s, smartart::SmartArtLayout::chevronProcess);
+    const smartart::SmartArtContent data = content->data;
+    const notes::BlockNode block(u"b"_s, std::move(content));
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    QWidget* widget = makeSiteBlock(block, context, &page);
+    ASSERT_NE(widget, nullptr);
+    layout->addWidget(widget);
+    for (const int width : {900, 320}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 600);
+        page.show();
+        test::drainEvents();
+        EXPECT_EQ(widget->objectName(), u"siteSmartArt"_s);
+        EXPECT_TRUE(visibleTexts(widget).contains(smartart::smartArtInfo(data.layout).title));
+        auto* scroll = widget->findChild<QScrollArea*>(u"study-site-smartart-horizontal-art1"_s);
+        ASSERT_NE(scroll, nullptr);
+        const double expected = smartart::smartArtRenderWidth(data, scroll->width());
+        EXPECT_EQ(scroll->widget()->width(), int(std::ceil(expected)));
+        EXPECT_EQ(scroll->widget()->height(),
+                  int(std::ceil(smartart::buildSmartArt(data, expected).size.height())));
+    }
+}
+
+TEST(SiteBlocks, EditButtonOnlyWhereTheBlockShowsSomething)
+{
+    SiteBlockContext context = blockTestContext();
+    QStringList edited;
+    context.onEditBlock = [&](const notes::BlockNode& block) { edited << block.id; };
+    const notes::BlockNode blank = textBlock(u"  "_s);
+    EXPECT_EQ(std::unique_ptr<QWidget>(makeEditableSiteBlock(blank, context)), nullptr);
+    const notes::BlockNode shown = textBlock(u"Hello"_s);
+    std::unique_ptr<QWidget> widget(makeEditableSiteBlock(shown, context));
+    ASSERT_NE(widget, nullptr);
+    widget->resize(300, 80);
+    widget->show();
+    test::drainEvents();
+    auto* pencil = widget->findChild<QToolButton*>(u"siteEditBlock"_s);
+    ASSERT_NE(pencil, nullptr);
+    EXPECT_EQ(pencil->geometry().right(), 300 - 7);
+    pencil->click();
+    EXPECT_EQ(edited, QStringList{u"b"_s});
+    context.onEditBlock = nullptr;
+    widget.reset(makeEditableSiteBlock(shown, context));
+    EXPECT_EQ(widget->findChild<QToolButton*>(u"siteEditBlock"_s), nullptr);
 }
 
 } // namespace
