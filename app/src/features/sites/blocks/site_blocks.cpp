@@ -82,7 +82,7 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
             return nullptr;
         const QString title = target->title.trimmed();
         auto* button = new QPushButton(
-            title.isEmpty() ? QStringLiteral("Open page") : siteCappedText(title), parent);
+            title.isEmpty() ? QStringLiteral("Open page") : siteButtonText(title, 160), parent);
         button->setObjectName(QStringLiteral("sitePageLink"));
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(
@@ -366,6 +366,7 @@ public:
         viewport()->setAutoFillBackground(false);
         m_canvas = new SiteSmartArtCanvas(this);
         setWidget(m_canvas);
+        m_canvas->setAutoFillBackground(false); // setWidget turned it on
         relayout();
     }
 

@@ -136,7 +136,7 @@ void styleSiteChoice(QPushButton* button, std::uint32_t fill, std::uint32_t text
 {
     button->setStyleSheet(
         QStringLiteral("QPushButton, QPushButton:disabled { background: %1; color: %2; "
-                       "border: none; border-radius: %3px; padding: 10px 12px; "
+                       "border: none; border-radius: %3px; padding: 0px; "
                        "text-align: left; font-weight: 600; }")
             .arg(siteLookColor(fill), siteLookColor(text))
             .arg(radius));

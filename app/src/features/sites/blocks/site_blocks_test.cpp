@@ -293,6 +293,9 @@ TEST(SiteBlocks, PictureViewerMovesThroughEveryPictureOfTheBlock)
     EXPECT_EQ(viewer->findChild<QLabel*>(u"sitePictureCounter"_s)->text(), u"3 of 5"_s);
     // Fitted whole inside the margin: the square picture takes the height less 2 x 48.
     EXPECT_EQ(viewer->pictureRect(), QRectF(450 - 302, 48, 604, 604));
+    if (const QByteArray dir = qgetenv("TAVORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        window.grab().save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(u"site_picture_viewer.png"_s));
     viewer->showPage(3);
     viewer->showPage(4);
     EXPECT_EQ(viewer->counterText(), u"5 of 5"_s);
@@ -435,8 +438,8 @@ TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
     block->next();
     ASSERT_TRUE(block->study().offersChoices());
     QPushButton* tapped = nullptr;
-    for (QPushButton* button : block->findChildren<QPushButton*>())
-        if (button->text() == u"Nucleus"_s && !button->isHidden())
+    for (auto* button : block->findChildren<SiteChoiceButton*>())
+        if (button->label() == u"Nucleus"_s && !button->isHidden())
             tapped = button;
     ASSERT_NE(tapped, nullptr);
     tapped->click(); // rebuilds the choices while the tapped one is still clicking
@@ -619,10 +622,10 @@ SiteDeckBlock* blockTestDeck(std::unique_ptr<QWidget>& owner, FlashSet set,
     return qobject_cast<SiteDeckBlock*>(owner.get());
 }
 
-QList<QPushButton*> blockTestChoices(QWidget* deck)
+QList<SiteChoiceButton*> blockTestChoices(QWidget* deck)
 {
-    QList<QPushButton*> shown;
-    for (auto* button : deck->findChildren<QPushButton*>(u"siteDeckChoice"_s))
+    QList<SiteChoiceButton*> shown;
+    for (auto* button : deck->findChildren<SiteChoiceButton*>(u"siteDeckChoice"_s))
         if (!button->isHidden())
             shown << button;
     return shown;
@@ -651,10 +654,10 @@ TEST(SiteBlocks, DeckCardsOfferChoicesOrARevealAndWrapAround)
     EXPECT_EQ(position->text(), u"1/5"_s);
 
     // Card 1: the answer first, then the distinct options; the first tap is final.
-    QList<QPushButton*> choices = blockTestChoices(deck);
+    QList<SiteChoiceButton*> choices = blockTestChoices(deck);
     QStringList texts;
     for (auto* c : choices)
-        texts << c->text();
+        texts << c->label();
     EXPECT_EQ(texts, (QStringList{u"Paris"_s, u"Rome"_s, u"Oslo"_s}));
     EXPECT_TRUE(reveal->isHidden());
     EXPECT_TRUE(answer->isHidden());
@@ -910,6 +913,41 @@ TEST(SiteBlocks, EditButtonOnlyWhereTheBlockShowsSomething)
     context.onEditBlock = nullptr;
     widget.reset(makeEditableSiteBlock(shown, context));
     EXPECT_EQ(widget->findChild<QToolButton*>(u"siteEditBlock"_s), nullptr);
+}
+
+TEST(SiteBlocks, AuthorsTextsOnButtonsStayPlainAndFitTheColumn)
+{
+    const QString amp = u"Salt & pepper"_s;
+    const QString longText = QString(u"A rather long answer that has to wrap. "_s).repeated(40);
+    studysite::StudySiteWidget quiz(u"q"_s, studysite::StudySiteWidgetType::quiz, u"Q"_s);
+    quiz.options = {{amp, true}, {longText, false}};
+    studysite::StudySiteWidget list(u"c"_s, studysite::StudySiteWidgetType::checklist, u"C"_s);
+    list.items = {amp, longText};
+    studysite::StudySiteWidget button(u"b"_s, studysite::StudySiteWidgetType::button, amp);
+    button.targetPageId = u"p1"_s;
+    studysite::StudySiteWidget longButton(u"l"_s, studysite::StudySiteWidgetType::button, longText);
+    longButton.targetPageId = u"p1"_s;
+    for (const auto* widget : {&quiz, &list, &button, &longButton}) {
+        SCOPED_TRACE(widget->id.toStdString());
+        std::unique_ptr<QWidget> shown(makeSiteInteraction(*widget, blockTestContext()));
+        ASSERT_NE(shown, nullptr);
+        // Nothing the author wrote becomes a keyboard shortcut.
+        QList<QAbstractButton*> buttons = shown->findChildren<QAbstractButton*>();
+        if (auto* self = qobject_cast<QAbstractButton*>(shown.get()))
+            buttons << self;
+        for (QAbstractButton* b : buttons)
+            EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+        EXPECT_LT(shown->minimumSizeHint().width(), 700) << "long texts wrap or are cut";
+    }
+    std::unique_ptr<QWidget> shownList(makeSiteInteraction(list, blockTestContext()));
+    EXPECT_TRUE(visibleTexts(shownList.get()).contains(amp));
+    std::unique_ptr<QWidget> shownQuiz(makeSiteInteraction(quiz, blockTestContext()));
+    EXPECT_EQ(shownQuiz->findChildren<SiteChoiceButton*>()[0]->label(), amp);
+    // Tapping a checklist item's text ticks it.
+    auto* checklist = qobject_cast<SiteChecklistBlock*>(shownList.get());
+    checklist->show();
+    QTest::mouseClick(checklist->findChildren<QLabel*>(u"siteChecklistText"_s)[0], Qt::LeftButton);
+    EXPECT_TRUE(checklist->checklist().isTicked(0));
 }
 
 } // namespace

@@ -15,6 +15,12 @@ QString siteCappedText(const QString& text)
     return text.size() > kMaxSiteTextLength ? text.left(kMaxSiteTextLength) : text;
 }
 
+QString siteButtonText(const QString& text, qsizetype maxLength)
+{
+    QString shown = text.size() > maxLength ? text.left(maxLength - 1) + u'…' : text;
+    return shown.replace(u'&', QStringLiteral("&&"));
+}
+
 QLabel* siteTextLabel(const QString& text, std::uint32_t color, QWidget* parent, int pixelSize,
                       QFont::Weight weight)
 {

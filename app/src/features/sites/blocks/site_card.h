@@ -20,6 +20,9 @@ namespace tavora::sites {
 inline constexpr int kMaxSiteTextLength = 20000;
 
 QString siteCappedText(const QString& text);
+// The text of a one-line button: cut to `maxLength` with an ellipsis, "&" shown as itself
+// rather than as a keyboard shortcut.
+QString siteButtonText(const QString& text, qsizetype maxLength = 60);
 // Word-wrapped plain text: a site's texts are never read as markup.
 QLabel* siteTextLabel(const QString& text, std::uint32_t color, QWidget* parent, int pixelSize = 0,
                       QFont::Weight weight = QFont::Normal);

@@ -78,9 +78,8 @@ QWidget* makeSiteButton(const studysite::StudySiteWidget& widget, const SiteBloc
     if (const auto* empty = std::get_if<ButtonWithoutTarget>(&action))
         return makeSitePlaceholder(context, QStringLiteral("touch_app"),
                                    siteCappedText(widget.title), empty->message, parent);
-    const QString title =
-        widget.title.trimmed().isEmpty() ? QStringLiteral("Open") : siteCappedText(widget.title);
-    auto* button = new QPushButton(title, parent);
+    const QString title = widget.title.trimmed().isEmpty() ? QStringLiteral("Open") : widget.title;
+    auto* button = new QPushButton(siteButtonText(title), parent);
     button->setObjectName(QStringLiteral("siteButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(siteInteractionIcon(QStringLiteral("arrow_forward"), kSiteOnAccent, 18));
@@ -114,6 +113,54 @@ void setSiteIcon(QLabel* label, const QString& iconName, std::uint32_t color)
     label->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(size, size));
 }
 
+// ---- choice rows
+
+SiteChoiceButton::SiteChoiceButton(const QString& label, std::uint32_t textColor, QWidget* parent)
+    : QPushButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    m_mark = new QLabel(this);
+    m_mark->setTextFormat(Qt::PlainText);
+    m_mark->setFixedSize(kSiteOptionIconSize, kSiteOptionIconSize);
+    m_mark->hide();
+    row->addWidget(m_mark, 0, Qt::AlignTop);
+    m_text = siteTextLabel(label, textColor, this, 0, QFont::DemiBold);
+    m_text->setObjectName(QStringLiteral("siteChoiceText"));
+    row->addWidget(m_text, 1);
+}
+
+QString SiteChoiceButton::label() const
+{
+    return m_text->text();
+}
+
+void SiteChoiceButton::setMark(const QIcon& icon)
+{
+    m_mark->setVisible(!icon.isNull());
+    m_mark->setPixmap(icon.isNull() ? QPixmap()
+                                    : icon.pixmap(kSiteOptionIconSize, kSiteOptionIconSize,
+                                                  isEnabled() ? QIcon::Normal : QIcon::Disabled));
+}
+
+QSize SiteChoiceButton::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize SiteChoiceButton::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+int SiteChoiceButton::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
 // ---- knowledge check
 
 SiteQuizBlock::SiteQuizBlock(const studysite::StudySiteWidget& widget,
@@ -129,10 +176,8 @@ SiteQuizBlock::SiteQuizBlock(const studysite::StudySiteWidget& widget,
     if (!widget.body.trimmed().isEmpty())
         column()->addWidget(siteTextLabel(widget.body, context.theme.text, this));
     for (int i = 0; i < m_check.options().size(); ++i) {
-        auto* button = new QPushButton(siteCappedText(m_check.options()[i].label), this);
+        auto* button = new SiteChoiceButton(m_check.options()[i].label, context.theme.text, this);
         button->setObjectName(QStringLiteral("siteQuizOption"));
-        button->setIconSize(QSize(kSiteOptionIconSize, kSiteOptionIconSize));
-        button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
         column()->addWidget(button);
         m_buttons.append(button);
@@ -153,28 +198,28 @@ void SiteQuizBlock::refresh()
 {
     for (int i = 0; i < m_buttons.size(); ++i) {
         const QuizCheck::Look look = m_check.lookOf(i);
-        QPushButton* button = m_buttons[i];
+        SiteChoiceButton* button = m_buttons[i];
+        // The first answer is final.
+        button->setEnabled(!m_check.isAnswered());
         switch (look) {
         case QuizCheck::Look::right:
             button->setProperty("look", QStringLiteral("right"));
-            button->setIcon(siteInteractionIcon(QStringLiteral("check_circle"), kSiteRightIcon,
+            button->setMark(siteInteractionIcon(QStringLiteral("check_circle"), kSiteRightIcon,
                                                 kSiteOptionIconSize));
             styleSiteChoice(button, kSiteRightFill, m_theme.text, m_rowRadius);
             break;
         case QuizCheck::Look::wrong:
             button->setProperty("look", QStringLiteral("wrong"));
-            button->setIcon(
+            button->setMark(
                 siteInteractionIcon(QStringLiteral("cancel"), kSiteWrongIcon, kSiteOptionIconSize));
             styleSiteChoice(button, kSiteWrongFill, m_theme.text, m_rowRadius);
             break;
         case QuizCheck::Look::unanswered:
             button->setProperty("look", QStringLiteral("unanswered"));
-            button->setIcon(siteRingIcon(m_theme.mutedText, kSiteOptionIconSize));
+            button->setMark(siteRingIcon(m_theme.mutedText, kSiteOptionIconSize));
             styleSiteChoice(button, m_theme.surfaceTint, m_theme.text, m_rowRadius);
             break;
         }
-        // The first answer is final.
-        button->setEnabled(!m_check.isAnswered());
     }
     m_feedback->setText(m_check.feedback());
     setSiteTextColor(m_feedback, m_check.isCorrect() ? kSiteRightText : kSiteWrongText);
@@ -339,7 +384,7 @@ void SiteDeckBlock::rebuildChoices()
     if (m_choicesIndex == index && m_choicesShown == shown)
         return;
     // A tapped button may be among these: it goes once its click has returned.
-    for (QPushButton* old : std::as_const(m_choices)) {
+    for (SiteChoiceButton* old : std::as_const(m_choices)) {
         old->hide();
         old->deleteLater();
     }
@@ -347,9 +392,8 @@ void SiteDeckBlock::rebuildChoices()
     m_choicesIndex = index;
     m_choicesShown = shown;
     for (int i = 0; i < shown.size(); ++i) {
-        auto* button = new QPushButton(siteCappedText(shown[i]), m_choiceBox);
+        auto* button = new SiteChoiceButton(shown[i], m_context.theme.text, m_choiceBox);
         button->setObjectName(QStringLiteral("siteDeckChoice"));
-        button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i); });
         m_choiceBox->layout()->addWidget(button);
         m_choices.append(button);
@@ -505,14 +549,37 @@ SiteChecklistBlock::SiteChecklistBlock(const studysite::StudySiteWidget& widget,
     column()->addLayout(
         siteInteractionHeader(QStringLiteral("checklist"), widget.title, context, this));
     for (int i = 0; i < m_checklist.items().size(); ++i) {
-        // A check box reads its text as plain text.
-        auto* box = new QCheckBox(siteCappedText(m_checklist.items()[i]), this);
+        // The box carries no text: a label wraps long items and shows "&" as itself.
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("siteChecklistItem"));
+        box->setCursor(Qt::PointingHandCursor);
         styleSiteCheckBox(box, context.theme.text, context.theme.accent, context.theme.mutedText);
         connect(box, &QCheckBox::toggled, this,
                 [this, i](bool on) { m_checklist.setTicked(i, on); });
-        column()->addWidget(box);
+        row->addWidget(box, 0, Qt::AlignTop);
+        QLabel* text = siteTextLabel(m_checklist.items()[i], context.theme.text, this);
+        text->setObjectName(QStringLiteral("siteChecklistText"));
+        text->setBuddy(box);
+        text->installEventFilter(this);
+        row->addWidget(text, 1);
+        column()->addLayout(row);
     }
+}
+
+bool SiteChecklistBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tapping an item's text ticks it, as on the box.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (auto* text = qobject_cast<QLabel*>(watched); text && text->buddy()) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                static_cast<QCheckBox*>(text->buddy())->toggle();
+                return true;
+            }
+        }
+    }
+    return SiteCard::eventFilter(watched, event);
 }
 
 QWidget* makeSiteInteraction(const studysite::StudySiteWidget& widget,

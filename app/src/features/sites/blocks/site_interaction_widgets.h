@@ -29,6 +29,27 @@ inline constexpr char16_t kSiteOpenDeck[] = u"Open in Tavora";
 QWidget* makeSiteInteraction(const studysite::StudySiteWidget& widget,
                              const SiteBlockContext& context, QWidget* parent = nullptr);
 
+// A full-width row the visitor taps: a mark and the text, wrapped, as plain text. The button
+// itself carries no text, so an author's "&" never becomes a keyboard shortcut.
+class SiteChoiceButton : public QPushButton {
+    Q_OBJECT
+public:
+    SiteChoiceButton(const QString& label, std::uint32_t textColor, QWidget* parent = nullptr);
+
+    QString label() const;
+    // A null icon hides the mark.
+    void setMark(const QIcon& icon);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    QLabel* m_mark = nullptr;
+    QLabel* m_text = nullptr;
+};
+
 class SiteQuizBlock : public SiteCard {
     Q_OBJECT
 public:
@@ -41,7 +62,7 @@ private:
     void refresh();
 
     QuizCheck m_check;
-    QList<QPushButton*> m_buttons;
+    QList<SiteChoiceButton*> m_buttons;
     QLabel* m_feedback = nullptr;
     StudySiteThemeSpec m_theme;
     int m_rowRadius = 12;
@@ -90,7 +111,7 @@ private:
     QPushButton* m_reveal = nullptr;
     QPushButton* m_open = nullptr;
     QWidget* m_choiceBox = nullptr;
-    QList<QPushButton*> m_choices;
+    QList<SiteChoiceButton*> m_choices;
     // What the choice buttons were made for: rebuilt only when the card changes.
     std::optional<int> m_choicesIndex;
     QStringList m_choicesShown;
@@ -128,6 +149,9 @@ public:
     SiteChecklistBlock(const studysite::StudySiteWidget& widget, const SiteBlockContext& context,
                        QWidget* parent = nullptr);
     const StudyChecklist& checklist() const { return m_checklist; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     StudyChecklist m_checklist;

@@ -129,6 +129,10 @@ PublishedImageViewer::PublishedImageViewer(std::vector<SitePictureSource> images
     m_counter->setAlignment(Qt::AlignCenter);
     m_counter->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSiteTextColor(m_counter, kSiteViewerText);
+    QFont counterFont = m_counter->font();
+    counterFont.setPixelSize(15);
+    counterFont.setWeight(QFont::DemiBold);
+    m_counter->setFont(counterFont);
     m_close = new IconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
     m_close->setColor(QColor::fromRgba(kSiteViewerText));
     connect(m_close, &IconButton::clicked, this, &QWidget::close);

@@ -190,7 +190,10 @@ QWidget* StudySiteView::buildNavButton(const SiteNavEntry& entry, const StudySit
         int(scale.space(12 + 14 * std::min(entry.depth, StudySiteViewModel::kMaxIndentDepth)));
     const QString label = entry.label.left(kStudySiteMaxShownText);
     const int room = full ? 244 - 24 - indent - 12 : 260;
-    button->setText(button->fontMetrics().elidedText(label, Qt::ElideRight, room));
+    // "&" in a title is a character, not a keyboard shortcut.
+    button->setText(button->fontMetrics()
+                        .elidedText(label, Qt::ElideRight, room)
+                        .replace(u'&', QStringLiteral("&&")));
     button->setToolTip(label);
     lookSiteNavEntry(button, theme, entry.selected, indent);
     const QString id = entry.pageId;

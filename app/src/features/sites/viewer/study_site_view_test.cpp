@@ -555,5 +555,26 @@ TEST(StudySiteView, RendersARichSite)
     SUCCEED();
 }
 
+TEST(StudySiteView, NavigationTitlesKeepTheirAmpersands)
+{
+    for (const auto nav :
+         {studysite::StudySiteNavStyle::top, studysite::StudySiteNavStyle::sidebar}) {
+        auto pages = std::make_shared<notes::DocumentPages>();
+        pages->emplace_back(u"a"_s, u"Salt & pepper"_s);
+        StudySiteViewInputs inputs;
+        inputs.pages = pages;
+        inputs.config.navStyle = nav;
+        StudySiteView view;
+        view.resize(1000, 800);
+        view.setInputs(std::move(inputs));
+        view.show();
+        test::drainEvents();
+        QPushButton* entry = viewTestNavButton(view, u"a"_s);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), u"Salt && pepper"_s);
+        EXPECT_TRUE(QKeySequence::mnemonic(entry->text()).isEmpty());
+    }
+}
+
 } // namespace
 } // namespace tavora::sites
