@@ -57,10 +57,12 @@ private:
 
 QWidget* paintedSiteBlock(const SiteBlockContext& context, const QString& kind,
                           std::function<void(QPainter&, const QRectF&)> paintFn, int height,
-                          QWidget* parent)
+                          QWidget* parent, const QString& boxName = {})
 {
     SiteCard* panel = makeSitePanel(context, kind, parent);
-    panel->layout()->addWidget(new SitePaintedBox(std::move(paintFn), height, panel));
+    auto* box = new SitePaintedBox(std::move(paintFn), height, panel);
+    box->setObjectName(boxName);
+    panel->layout()->addWidget(box);
     return panel;
 }
 
@@ -114,6 +116,7 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     font.setItalic(text.blockType == notes::TextBlockType::quote);
     label->setFont(font);
     label->setObjectName(heading ? QStringLiteral("siteHeading") : QStringLiteral("siteText"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A little air between paragraphs; headings keep more below than above.
     label->setContentsMargins(0, heading ? 4 : 0, 0, heading ? 8 : 6);
     if (text.background) {
@@ -265,7 +268,9 @@ QWidget* quoteSiteBlock(const notes::QuoteContent& quote, const SiteBlockContext
     row->setSpacing(12);
     row->addWidget(siteIconLabel(QStringLiteral("format_quote"), context.theme.accent, 26, panel),
                    0, Qt::AlignTop);
-    row->addWidget(siteTextLabel(quote.text, context.theme.text, panel, 16), 1);
+    QLabel* text = siteTextLabel(quote.text, context.theme.text, panel, 16);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(text, 1);
     panel->column()->addLayout(row);
     return panel;
 }
@@ -568,7 +573,9 @@ QWidget* makeSiteBlock(const notes::BlockNode& block, const SiteBlockContext& co
         return paintedSiteBlock(
             context, QStringLiteral("siteGraph"),
             [painter](QPainter& p, const QRectF& r) { painter->paint(p, r); },
-            clampedHeight(graph->height, 180, 480), parent);
+            clampedHeight(graph->height, 180, 480), parent,
+            // Its own clip, never another graph's.
+            QStringLiteral("study-site-graph-clip-") + graph->id());
     }
     if (const auto* chart = dynamic_cast<const notes::ChartContent*>(content))
         return chartSiteBlock(*chart, context, parent);

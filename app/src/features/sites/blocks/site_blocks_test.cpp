@@ -203,6 +203,9 @@ TEST(SiteBlocks, EachBlockKindGivesItsWidgetAndText)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->objectName(), c.kind);
         EXPECT_EQ(visibleTexts(widget.get()), c.texts);
+        if (c.kind == u"siteGraph"_s) { // its clip belongs to its own content
+            EXPECT_NE(widget->findChild<QWidget*>(u"study-site-graph-clip-c"_s), nullptr);
+        }
     }
 }
 
