@@ -561,7 +561,8 @@ SiteChecklistBlock::SiteChecklistBlock(const studysite::StudySiteWidget& widget,
         row->addWidget(box, 0, Qt::AlignTop);
         QLabel* text = siteTextLabel(m_checklist.items()[i], context.theme.text, this);
         text->setObjectName(QStringLiteral("siteChecklistText"));
-        text->setBuddy(box);
+        // Not a buddy: a buddy label would read "&" as a shortcut.
+        m_items.insert(text, box);
         text->installEventFilter(this);
         row->addWidget(text, 1);
         column()->addLayout(row);
@@ -572,11 +573,10 @@ bool SiteChecklistBlock::eventFilter(QObject* watched, QEvent* event)
 {
     // Tapping an item's text ticks it, as on the box.
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (auto* text = qobject_cast<QLabel*>(watched); text && text->buddy()) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                static_cast<QCheckBox*>(text->buddy())->toggle();
-                return true;
-            }
+        QCheckBox* box = m_items.value(watched);
+        if (box && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            box->toggle();
+            return true;
         }
     }
     return SiteCard::eventFilter(watched, event);

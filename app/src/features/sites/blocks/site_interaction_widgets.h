@@ -4,6 +4,7 @@
 // an accordion, a knowledge check, a checklist and a button. Their state lives in the widget-free
 // classes of interactions/ and only while the widget is on screen.
 
+#include <QHash>
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
@@ -155,6 +156,7 @@ protected:
 
 private:
     StudyChecklist m_checklist;
+    QHash<QObject*, QCheckBox*> m_items; // an item's text -> its box
 };
 
 // Sets the glyph of an icon label made by siteIconLabel.
