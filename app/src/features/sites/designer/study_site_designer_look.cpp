@@ -24,8 +24,18 @@ QString designerRgba(const QColor& color)
 void lookDesignerPanel(QWidget* panel)
 {
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(
-        QStringLiteral("#%1 { background: #f7f8fb; border: none; }").arg(panel->objectName()));
+    panel->setStyleSheet(QStringLiteral("#%1, #%1 > #qt_scrollarea_viewport,"
+                                        " #%1 > #qt_scrollarea_viewport > QWidget"
+                                        " { background: #f7f8fb; border: none; }")
+                             .arg(panel->objectName()));
+}
+
+void lookDesignerClearScroll(QWidget* scroll)
+{
+    scroll->setStyleSheet(QStringLiteral("#%1, #%1 > #qt_scrollarea_viewport,"
+                                         " #%1 > #qt_scrollarea_viewport > QWidget"
+                                         " { background: transparent; border: none; }")
+                              .arg(scroll->objectName()));
 }
 
 void lookDesignerPreviewArea(QWidget* area)

@@ -11,6 +11,8 @@ enum class DesignerButtonKind { tonal, outlined, filled };
 
 // The side panel's background.
 void lookDesignerPanel(QWidget* panel);
+// A scroll area inside a dialog, showing the dialog's surface; it needs its object name first.
+void lookDesignerClearScroll(QWidget* scroll);
 // The white card around the preview: rounded, a light border and a soft shadow.
 void lookDesignerPreviewCard(QWidget* card, int radius);
 // The area behind the preview card.

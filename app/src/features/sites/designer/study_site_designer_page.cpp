@@ -64,6 +64,29 @@ protected:
     }
 };
 
+// One line cut with an ellipsis at whatever width the layout gives it.
+class DesignerElidedLabel : public QLabel {
+public:
+    DesignerElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(m_full.left(kStudySiteMaxShownText));
+        setText(m_full.left(kStudySiteMaxShownText));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(QFontMetrics(font()).elidedText(m_full.left(kStudySiteMaxShownText), Qt::ElideRight,
+                                                width()));
+    }
+
+private:
+    QString m_full;
+};
+
 QLabel* designerText(const QString& text, TextRole role, QWidget* parent,
                      QFont::Weight weight = QFont::Normal, bool muted = false)
 {
@@ -474,10 +497,8 @@ QWidget* StudySiteDesignerPage::buildPageLayoutTile(const PageEntry& page)
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(4);
-    auto* label =
-        designerText(designerSectionLabel(page.title), TextRole::Label, tile, QFont::DemiBold);
-    label->setWordWrap(false);
-    label->setText(designerCut(label->text(), label, kDesignerEntryWidth + 40));
+    auto* label = new DesignerElidedLabel(designerSectionLabel(page.title), tile);
+    label->setFont(Theme::of(tile).font(TextRole::Label, QFont::DemiBold));
     layout->addWidget(label);
     auto* box =
         designerCombo({{QStringLiteral("Flow"), int(StudySitePageLayout::flow)},
@@ -512,10 +533,8 @@ QWidget* StudySiteDesignerPage::buildWidgetTile(const StudySiteWidget& widget)
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = designerText({}, TextRole::Body, tile, QFont::DemiBold);
-    title->setWordWrap(false);
-    title->setText(designerCut(widget.title, title, 170));
-    title->setToolTip(widget.title.left(kStudySiteMaxShownText));
+    auto* title = new DesignerElidedLabel(widget.title, tile);
+    title->setFont(Theme::of(tile).font(TextRole::Body, QFont::DemiBold));
     texts->addWidget(title);
     auto* subtitle =
         designerText(designerWidgetSubtitle(widget), TextRole::Caption, tile, QFont::Normal, true);
@@ -827,6 +846,7 @@ QCoro::Task<> StudySiteDesignerPage::addWidget()
         connect(entry, &QPushButton::clicked, sheet, [sheet, type] { sheet->done(int(type)); });
         column->addWidget(entry);
     }
+    column->addStretch(1);
     sheet->setSnapFractions({0.6});
     sheet->open();
     const QVariant answer = co_await sheet->result();
@@ -867,9 +887,11 @@ StudySiteDesignerPage::editWidget(StudySiteWidgetType type, std::optional<StudyS
     auto* dialog = new DialogCard(this, designerEditDialogTitle(type), {});
     dialog->setObjectName(QStringLiteral("studySiteWidgetDialog"));
     auto* scroll = new QScrollArea(dialog->card());
+    scroll->setObjectName(QStringLiteral("studySiteDialogScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lookDesignerClearScroll(scroll);
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 4, 0);
@@ -1071,9 +1093,11 @@ QCoro::Task<> StudySiteDesignerPage::editNoteBlock(std::shared_ptr<notes::BlockN
     dialog->setObjectName(QStringLiteral("studySiteBlockDialog"));
     dialog->setCardWidth(520);
     auto* scroll = new QScrollArea(dialog->card());
+    scroll->setObjectName(QStringLiteral("studySiteDialogScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lookDesignerClearScroll(scroll);
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 4, 0);
