@@ -86,7 +86,8 @@ protected:
     StudySiteDesignerPage* open(DesignerHost& host, QSize size = {1400, 880})
     {
         if (!m_started) {
-            start();
+            if (!repo().isInitialized())
+                start();
             m_started = true;
             navigator.setTransitionDuration(0);
             navigator.push(new QWidget);
@@ -242,40 +243,106 @@ TEST_F(StudySiteDesignerPageTest, ADesignAppliedMeanwhileIsNotOverwrittenSilentl
     }
 }
 
-TEST_F(StudySiteDesignerPageTest, ADeckOnAOnePageNoteAsksNoSection)
+TEST_F(StudySiteDesignerPageTest, ADeckAsksForItsSectionOnlyWhenTheNoteHasSeveral)
 {
-    DesignerHost host;
-    host.pages = designerTestPages(1);
-    StudySiteDesignerPage* page = open(host);
-    FlashRepository& repository = repo();
+    struct Case {
+        int pages;
+        QString choice; // the section dialog's entry; empty: no dialog expected
+        std::optional<QString> pageId;
+    };
+    const Case cases[] = {
+        {1, {}, std::nullopt},
+        {3, u"All sections"_s, std::nullopt},
+        // The blank title shows as "Section".
+        {3, u"Section"_s, u"p1"_s},
+    };
+    FlashRepository& repository = start();
     const auto set = repository.createSet(u"Cells"_s);
     repository.addCardToSet(set->id, u"Q"_s, u"A"_s);
     settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.toStdString());
+        DesignerHost host;
+        host.pages = designerTestPages(c.pages);
+        StudySiteDesignerPage* page = open(host);
 
-    detach(page->addDeck(), u"add deck"_s);
-    LinkedFlashcardPickerPage* picker = nullptr;
-    ASSERT_TRUE(test::runUntil(
-        [&] { return (picker = qobject_cast<LinkedFlashcardPickerPage*>(navigator.top())); },
-        kWait));
-    EXPECT_TRUE(page->isSaving());
-    ASSERT_TRUE(test::runUntil([&] { return !picker->isLoading(); }, kWait));
-    picker->searchField()->setText(u"cells"_s);
+        detach(page->addDeck(), u"add deck"_s);
+        LinkedFlashcardPickerPage* picker = nullptr;
+        ASSERT_TRUE(test::runUntil(
+            [&] { return (picker = qobject_cast<LinkedFlashcardPickerPage*>(navigator.top())); },
+            kWait));
+        EXPECT_TRUE(page->isSaving());
+        EXPECT_FALSE(page->saveAction()->isEnabled());
+        ASSERT_TRUE(test::runUntil([&] { return !picker->isLoading(); }, kWait));
+        picker->searchField()->setText(u"cells"_s);
+        test::drainEvents();
+        const auto whole = picker->findChildren<QPushButton*>(u"selectWholeSet"_s);
+        ASSERT_EQ(whole.size(), 1);
+        whole.first()->click();
+
+        if (!c.choice.isEmpty()) {
+            DialogCard* dialog = nullptr;
+            ASSERT_TRUE(test::runUntil(
+                [&] { return (dialog = findNamed<DialogCard>(u"studySiteSectionDialog"_s)); },
+                kWait));
+            EXPECT_TRUE(page->model().config().widgets.isEmpty());
+            buttonLabelled(dialog, c.choice)->click();
+        }
+        ASSERT_TRUE(
+            test::runUntil([&] { return !page->model().config().widgets.isEmpty(); }, kWait));
+        EXPECT_EQ(findNamed<DialogCard>(u"studySiteSectionDialog"_s), nullptr);
+        const auto& deck = page->model().config().widgets.first();
+        EXPECT_EQ(deck.type, StudySiteWidgetType::deck);
+        EXPECT_EQ(deck.title, u"Cells"_s);
+        EXPECT_EQ(deck.deckId, set->id);
+        EXPECT_EQ(deck.pageId, c.pageId);
+        EXPECT_TRUE(deck.cardIds.isEmpty());
+        EXPECT_EQ(deck.id, u"deck-1700000000000001"_s);
+        EXPECT_FALSE(page->isSaving());
+        EXPECT_TRUE(page->saveAction()->isEnabled());
+        EXPECT_EQ(navigator.top(), page);
+        navigator.popToFirst();
+        test::drainEvents();
+    }
+}
+
+TEST_F(StudySiteDesignerPageTest, TheButtonsAddressIsKeptAsTypedAndAnUnsafeOneIsFlagged)
+{
+    DesignerHost host;
+    StudySiteDesignerPage* page = open(host);
+    std::optional<studysite::StudySiteWidget> made;
+    detach(
+        [](StudySiteDesignerPage* designer,
+           std::optional<studysite::StudySiteWidget>& out) -> QCoro::Task<> {
+            const StudySiteWidgetType type = StudySiteWidgetType::button;
+            const QString title = u"Next"_s;
+            studysite::StudySiteWidget initial(u"widget-9"_s, type, title);
+            co_await designer->editWidgetEntry(initial);
+            out = designer->model().config().widgets.value(0);
+        }(page, made),
+        u"edit button"_s);
     test::drainEvents();
-    const auto whole = picker->findChildren<QPushButton*>(u"selectWholeSet"_s);
-    ASSERT_EQ(whole.size(), 1);
-    whole.first()->click();
-
-    ASSERT_TRUE(test::runUntil([&] { return !page->model().config().widgets.isEmpty(); }, kWait));
-    EXPECT_EQ(findNamed<DialogCard>(u"studySiteSectionDialog"_s), nullptr);
-    const auto& deck = page->model().config().widgets.first();
-    EXPECT_EQ(deck.type, StudySiteWidgetType::deck);
-    EXPECT_EQ(deck.title, u"Cells"_s);
-    EXPECT_EQ(deck.deckId, set->id);
-    EXPECT_FALSE(deck.pageId);
-    EXPECT_TRUE(deck.cardIds.isEmpty());
-    EXPECT_EQ(deck.id, u"deck-1700000000000001"_s);
-    EXPECT_FALSE(page->isSaving());
-    EXPECT_EQ(navigator.top(), page);
+    // The entry was not in the list: the dialog opens, its result changes nothing.
+    DialogCard* dialog = findNamed<DialogCard>(u"studySiteWidgetDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    auto* url = dialog->findChild<QLineEdit*>(u"url"_s);
+    auto* warning = dialog->findChild<QLabel*>(u"urlWarning"_s);
+    ASSERT_NE(url, nullptr);
+    ASSERT_NE(warning, nullptr);
+    const std::pair<QString, bool> cases[] = {
+        {u"javascript:alert(1)"_s, true},
+        {u"https://example.org/a"_s, false},
+        {u""_s, false},
+        {u"https://example.org/\u202Egpj.exe"_s, true},
+    };
+    for (const auto& [text, flagged] : cases) {
+        url->setText(text);
+        EXPECT_EQ(warning->isVisibleTo(dialog), flagged) << text.toStdString();
+        EXPECT_EQ(url->text(), text);
+    }
+    dialog->findChild<QPushButton*>(u"confirm"_s)->click();
+    ASSERT_TRUE(test::runUntil([&] { return made.has_value(); }, kWait));
+    EXPECT_TRUE(page->model().config().widgets.isEmpty());
 }
 
 TEST_F(StudySiteDesignerPageTest, AnInteractionIsAddedThroughTheSheetAndTheDialog)
