@@ -745,8 +745,8 @@ QCoro::Task<> StudySiteDesignerPage::saveAndClose()
     try {
         if (m_inputs.onSaveConfig)
             co_await m_inputs.onSaveConfig(saved);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = describeException(std::current_exception());
     }
     if (!self)
         co_return;
@@ -813,8 +813,8 @@ QCoro::Task<> StudySiteDesignerPage::publish()
             } else {
                 m_snackBar->showMessage(QStringLiteral("Study Site published."));
             }
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = describeException(std::current_exception());
         }
     }
     if (!self)
@@ -1052,7 +1052,7 @@ QCoro::Task<> StudySiteDesignerPage::addDeck()
             m_model.appendWidget(makeDeckWidget(*set, *selection, pageId, m_clock.now()));
             redraw();
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // Ends quietly: the user sees no deck and can try again.
     }
     if (!self)
@@ -1144,8 +1144,8 @@ QCoro::Task<> StudySiteDesignerPage::editNoteBlock(std::shared_ptr<notes::BlockN
             refreshPreview();
             co_await std::move(saving);
         }
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = describeException(std::current_exception());
     }
     if (!self)
         co_return;
