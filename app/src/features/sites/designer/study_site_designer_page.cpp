@@ -234,14 +234,14 @@ void StudySiteDesignerPage::rebuildActions()
         button->deleteLater();
     }
     m_actions.clear();
-    struct ActionSpec {
+    struct ActionEntry {
         QString icon;
         QString tooltip;
         QString label;
         DesignerButtonKind kind;
         std::function<void()> run;
     };
-    const ActionSpec specs[] = {
+    const ActionEntry entries[] = {
         {QStringLiteral("auto_awesome"), QStringLiteral("Ask Mirel to design this site"),
          QStringLiteral("Ask Mirel"), DesignerButtonKind::tonal,
          [this] {
@@ -262,23 +262,22 @@ void StudySiteDesignerPage::rebuildActions()
          [this] { startFlow(saveAndClose(), QStringLiteral("save the study site")); }},
     };
     const Theme& theme = Theme::of(this);
-    for (const ActionSpec& spec : specs) {
+    for (const ActionEntry& entry : entries) {
         QAbstractButton* button = nullptr;
         if (m_compact) {
-            button = new IconButton(spec.icon, spec.tooltip, m_actionRow);
+            button = new IconButton(entry.icon, entry.tooltip, m_actionRow);
         } else {
-            auto* push = new QPushButton(spec.label, m_actionRow);
-            const QColor color = spec.kind == DesignerButtonKind::filled
+            auto* push = new QPushButton(entry.label, m_actionRow);
+            const QColor color = entry.kind == DesignerButtonKind::filled
                                      ? theme.palette.onPrimary
                                      : theme.palette.primaryStrong;
-            push->setIcon(makeIcon(spec.icon, color, 18));
-            push->setProperty("designerIcon", spec.icon);
+            push->setIcon(makeIcon(entry.icon, color, 18));
             push->setCursor(Qt::PointingHandCursor);
-            lookDesignerButton(push, spec.kind);
+            lookDesignerButton(push, entry.kind);
             button = push;
         }
-        button->setAccessibleName(spec.tooltip);
-        connect(button, &QAbstractButton::clicked, this, spec.run);
+        button->setAccessibleName(entry.tooltip);
+        connect(button, &QAbstractButton::clicked, this, entry.run);
         m_actionRow->layout()->addWidget(button);
         m_actions.append(button);
     }

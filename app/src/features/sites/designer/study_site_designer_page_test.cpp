@@ -380,6 +380,25 @@ TEST_F(StudySiteDesignerPageTest, AnInteractionIsAddedThroughTheSheetAndTheDialo
     for (auto* label : page->sidePanel()->findChildren<QLabel*>())
         listed = listed || (label->isVisibleTo(page) && label->text() == u"quiz");
     EXPECT_TRUE(listed);
+
+    // Removing asks nothing and brings back the empty list's line.
+    IconButton* remove = nullptr;
+    for (auto* button : page->sidePanel()->findChildren<IconButton*>()) {
+        if (button->toolTip() == u"Remove interaction" && button->isVisibleTo(page))
+            remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    test::drainEvents();
+    EXPECT_TRUE(page->model().config().widgets.isEmpty());
+    bool emptyLine = false;
+    for (auto* label : page->sidePanel()->findChildren<QLabel*>()) {
+        emptyLine =
+            emptyLine ||
+            (label->isVisibleTo(page) &&
+             label->text() == u"Add a deck, quiz, reveal, checklist, accordion, or button.");
+    }
+    EXPECT_TRUE(emptyLine);
 }
 
 TEST_F(StudySiteDesignerPageTest, BlockEditsGiveTheirFieldsAndKeepStyling)
