@@ -1,7 +1,9 @@
 #include "src/features/sites/designer/study_site_designer_look.h"
 
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 #include "src/shared/widgets/theme.h"
@@ -51,11 +53,31 @@ void lookDesignerPreviewCard(QWidget* card, int radius)
                                        " border-radius: %2px; }")
                             .arg(card->objectName())
                             .arg(radius));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0x0f, 0x17, 0x2a, 28));
-    card->setGraphicsEffect(shadow);
+}
+
+void paintDesignerCardShadow(QPainter& painter, const QRect& card, int radius)
+{
+    // A few widening, fading rings below the card: cheaper than a blur effect over the
+    // whole preview, which would redraw the site offscreen at every paint.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    constexpr int kRings = 8;
+    for (int i = kRings; i >= 1; --i) {
+        QColor color(0x0f, 0x17, 0x2a);
+        color.setAlphaF(0.0045 * (kRings - i + 1));
+        painter.setBrush(color);
+        const QRectF ring = QRectF(card).adjusted(-i, -i + 6, i, i + 6);
+        painter.drawRoundedRect(ring, radius + i, radius + i);
+    }
+    painter.restore();
+}
+
+QRegion designerRoundedRegion(const QSize& size, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 void lookDesignerButton(QAbstractButton* button, DesignerButtonKind kind)

@@ -6,8 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -54,6 +56,8 @@ class DesignerFrame : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<void()> onResize;
+    // When set, a shadow is painted under this child.
+    QPointer<QWidget> shadowed;
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -61,6 +65,14 @@ protected:
         QWidget::resizeEvent(event);
         if (onResize)
             onResize();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        if (!shadowed)
+            return;
+        QPainter painter(this);
+        paintDesignerCardShadow(painter, shadowed->geometry(), kDesignerCardRadius);
     }
 };
 
@@ -175,6 +187,7 @@ StudySiteDesignerPage::StudySiteDesignerPage(StudySiteDesignerInputs inputs,
     m_previewCard = new QWidget(m_previewArea);
     m_previewCard->setObjectName(QStringLiteral("studySiteDesignerPreviewCard"));
     lookDesignerPreviewCard(m_previewCard, kDesignerCardRadius);
+    area->shadowed = m_previewCard;
     auto* cardLayout = new QVBoxLayout(m_previewCard);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     m_preview = new StudySiteView(m_previewCard);
@@ -597,6 +610,9 @@ void StudySiteDesignerPage::placeBody()
         card.setWidth(kMobilePreviewWidth);
     }
     m_previewCard->setGeometry(card);
+    if (card.isValid())
+        m_previewCard->setMask(designerRoundedRegion(card.size(), kDesignerCardRadius));
+    m_previewArea->update();
 }
 
 void StudySiteDesignerPage::redraw()
