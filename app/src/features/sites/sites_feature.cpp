@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "designer/study_site_designer_inputs.h"
+#include "designer/study_site_designer_page.h"
 #include "publish/study_site_publish_flow.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
@@ -10,6 +11,7 @@
 #include "src/multi_view_app.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/data/supabase_sync.h"
+#include "src/shared/widgets/page_stack.h"
 #include "src/shell/feature_registry.h"
 
 namespace tavora::sites {
@@ -86,8 +88,23 @@ StudySiteDesignerInputs studySiteDesignerInputs(notes::StudySiteHost& host, Engi
 
 } // namespace
 
-void registerFeature(FeatureRegistry& /*registry*/)
+void registerFeature(FeatureRegistry& registry)
 {
+    registry.addOpener(
+        QString::fromLatin1(notes::kStudySiteDesignerScreen),
+        [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+            auto* host = qobject_cast<notes::StudySiteHost*>(
+                request.args.value(QStringLiteral("host")).value<QObject*>());
+            if (!host)
+                return;
+            EngineContext& engine = window.engine();
+            auto anchor = std::make_shared<QPointer<QWidget>>();
+            auto* page = new StudySiteDesignerPage(studySiteDesignerInputs(*host, engine, anchor),
+                                                   engine.service<FlashRepository>(), navigator,
+                                                   engine.clock());
+            *anchor = page;
+            navigator.push(page);
+        });
 }
 
 } // namespace tavora::sites
