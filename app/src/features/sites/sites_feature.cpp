@@ -5,6 +5,7 @@
 #include "designer/study_site_designer_inputs.h"
 #include "designer/study_site_designer_page.h"
 #include "publish/study_site_publish_flow.h"
+#include "viewer/study_site_view_services.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/features/notes/editor/study_site_host.h"
@@ -79,6 +80,9 @@ StudySiteDesignerInputs studySiteDesignerInputs(notes::StudySiteHost& host, Engi
     inputs.onShowRevisions = [publishing, anchor] {
         detach(showStudySiteRevisions(publishing, *anchor),
                QStringLiteral("[Study site] revisions"));
+    };
+    inputs.previewServices = [&engine, anchor](StudySiteViewInputs& view) {
+        addStudySiteViewServices(view, engine, *anchor);
     };
     inputs.onSaveBlock = [h](std::shared_ptr<notes::BlockNode> edited) {
         return saveBlockThroughHost(h, std::move(edited));

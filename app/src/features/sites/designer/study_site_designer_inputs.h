@@ -10,6 +10,7 @@
 
 #include "src/shared/models/notes/document_model.h"
 #include "src/shared/models/study_site/study_site_config.h"
+#include "src/features/sites/viewer/study_site_view.h"
 
 namespace tavora::sites {
 
@@ -33,6 +34,8 @@ struct StudySiteDesignerInputs {
     // Puts the edited block in place of the note's block with the same id and saves the note
     // with an undo snapshot.
     std::function<QCoro::Task<>(std::shared_ptr<notes::BlockNode> edited)> onSaveBlock;
+    // Adds the window's library, network access and link launcher to the preview's inputs.
+    std::function<void(StudySiteViewInputs&)> previewServices;
     // The design stored on the note now: it differs from the designer's base when the
     // assistant applied one meanwhile.
     std::function<std::optional<studysite::StudySiteConfig>()> storedConfig;

@@ -687,6 +687,8 @@ void StudySiteDesignerPage::refreshPreview()
         view.pages = std::make_shared<const notes::DocumentPages>();
     view.config = m_model.config();
     view.onOpenDeck = m_inputs.onOpenDeck;
+    if (m_inputs.previewServices)
+        m_inputs.previewServices(view);
     QPointer<StudySiteDesignerPage> self(this);
     view.onEditBlock = [self](const notes::BlockNode& node) {
         if (!self)
