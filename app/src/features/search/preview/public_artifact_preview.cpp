@@ -1,0 +1,259 @@
+#include "public_artifact_preview.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <cmath>
+#include <exception>
+
+#include "src/core/log.h"
+#include "src/core/timestamp.h"
+#include "src/features/notes/export/document_bundle_import.h"
+#include "src/shared/models/notes/persistence_service.h"
+
+namespace tavora::search {
+
+namespace {
+
+constexpr int kMaxPreviewLines = 6;
+// Deeper JSON than the notes model ever writes is not walked.
+constexpr int kMaxPreviewWalkDepth = 128;
+
+void collectPreviewLines(const Json& value, QStringList& lines, int depth)
+{
+    if (lines.size() >= kMaxPreviewLines || depth > kMaxPreviewWalkDepth)
+        return;
+    if (value.is_array()) {
+        for (const Json& element : value) {
+            collectPreviewLines(element, lines, depth + 1);
+            if (lines.size() >= kMaxPreviewLines)
+                return;
+        }
+        return;
+    }
+    if (!value.is_object())
+        return;
+    static const QRegularExpression whiteRuns(QStringLiteral("\\s+"));
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& key = it.key();
+        if (it->is_string()) {
+            if (key == "text" || key == "title" || key == "code" || key == "latex" ||
+                key == "caption") {
+                const QString line =
+                    toQString(*it).replace(whiteRuns, QStringLiteral(" ")).trimmed();
+                if (!line.isEmpty() && !lines.contains(line))
+                    lines.append(line);
+            }
+        } else {
+            collectPreviewLines(*it, lines, depth + 1);
+        }
+        if (lines.size() >= kMaxPreviewLines)
+            return;
+    }
+}
+
+QString errorText(const std::exception_ptr& caught)
+{
+    try {
+        std::rethrow_exception(caught);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+} // namespace
+
+bool isCompactPreviewWidth(int width)
+{
+    return width < kCompactPreviewWidth;
+}
+
+QString publicationTitle(const std::optional<Json>& record, const QString& titleHint)
+{
+    if (record)
+        if (const auto name = looseString(*record, "name"); name && !name->isEmpty())
+            return *name;
+    if (!titleHint.isEmpty())
+        return titleHint;
+    return QStringLiteral("Published study material");
+}
+
+QString publicationContentType(const Json& record)
+{
+    return looseString(record, "content_type").value_or(QStringLiteral("folder"));
+}
+
+PublicationKind publicationKind(const QString& contentType)
+{
+    if (contentType == u"note")
+        return {QStringLiteral("Public note"), QStringLiteral("article")};
+    if (contentType == u"mindmap")
+        return {QStringLiteral("Public mindmap"), QStringLiteral("account_tree")};
+    if (contentType == u"room")
+        return {QStringLiteral("Public learning room"), QStringLiteral("school")};
+    return {QStringLiteral("Public folder"), QStringLiteral("folder")};
+}
+
+QStringList publicationCountChips(const Json& itemCounts)
+{
+    static constexpr std::pair<const char*, const char*> kKinds[] = {{"sets", " deck"},
+                                                                     {"notes", " note"},
+                                                                     {"mindmaps", " mindmap"},
+                                                                     {"rooms", " room"},
+                                                                     {"exhibits", " exhibit"}};
+    QStringList chips;
+    if (!itemCounts.is_object())
+        return chips;
+    for (const auto& [key, noun] : kKinds) {
+        const auto found = itemCounts.find(key);
+        if (found == itemCounts.end() || !found->is_number())
+            continue;
+        const double value = std::trunc(found->get<double>());
+        // Counts past any real library are a damaged row, not a number to print.
+        if (!std::isfinite(value) || value < 1 || value > 1e12)
+            continue;
+        const auto count = static_cast<qint64>(value);
+        chips << QString::number(count) + QString::fromLatin1(noun) +
+                     (count == 1 ? QString() : QStringLiteral("s"));
+    }
+    return chips;
+}
+
+QStringList notePreviewLines(const Json& document)
+{
+    QStringList lines;
+    collectPreviewLines(document, lines, 0);
+    return lines;
+}
+
+PublicArtifactPreview::PublicArtifactPreview(QString id, QString titleHint,
+                                             PublicationSource source, QObject* parent)
+    : QObject(parent), m_id(std::move(id)), m_titleHint(std::move(titleHint)),
+      m_source(std::move(source))
+{
+}
+
+QString PublicArtifactPreview::contentType() const
+{
+    return m_record ? publicationContentType(*m_record) : QStringLiteral("folder");
+}
+
+std::optional<QString> PublicArtifactPreview::storagePath() const
+{
+    if (!m_record)
+        return std::nullopt;
+    auto path = looseString(*m_record, "storage_path");
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+PreviewActions PublicArtifactPreview::actions(const std::optional<QString>& signedInUserId) const
+{
+    PreviewActions shown;
+    if (!m_record)
+        return shown;
+    const bool room = looseString(*m_record, "content_type") == QStringLiteral("room");
+    shown.openInMindmap = room;
+    shown.download = true;
+    shown.remix = m_site.has_value();
+    const auto owner = looseString(*m_record, "user_id");
+    shown.roomVisibility = room && signedInUserId && owner && *owner == *signedInUserId;
+    return shown;
+}
+
+QCoro::Task<> PublicArtifactPreview::load()
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    QPointer<PublicArtifactPreview> alive(this);
+    std::exception_ptr failure;
+    std::optional<QString> failureText;
+    try {
+        auto fetching = m_source.fetchRecord(m_id);
+        std::optional<Json> record = co_await fetching;
+        if (!alive)
+            co_return;
+        if (!record || !record->is_object()) {
+            failureText = kUnavailableText;
+        } else {
+            m_record = std::move(record);
+            emit changed();
+            if (!alive)
+                co_return;
+            const auto path = storagePath();
+            if (!path) {
+                failureText = kMissingExportText;
+            } else {
+                auto downloading = m_source.download(*path);
+                const QByteArray bytes = co_await downloading;
+                if (!alive)
+                    co_return;
+                readFile(bytes);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure)
+        failureText = errorText(failure);
+    if (failureText) {
+        m_error = failureText;
+        m_site.reset();
+        m_bundleBytes.clear();
+        m_item.reset();
+        m_awaitsKindPreview = false;
+        logLine(LogKind::Failure, QStringLiteral("[Public preview] ") + *failureText);
+    }
+    m_loading = false;
+    emit changed();
+}
+
+void PublicArtifactPreview::readFile(const QByteArray& bytes)
+{
+    const QString type = contentType();
+    if (type != u"note") {
+        m_awaitsKindPreview = true;
+        return;
+    }
+    auto decoded = notes::exporting::DocumentBundleService::decodeForPreview(bytes);
+    if (decoded) {
+        if (auto config = decoded->studySite()) {
+            PublishedStudySite site;
+            site.config = std::move(*config);
+            for (auto it = decoded->assetBytes.cbegin(); it != decoded->assetBytes.cend(); ++it)
+                site.assets.insert(it.key(), it.value());
+            site.revisionId = decoded->manifestRevisionId;
+            if (decoded->manifestGeneratedAt) {
+                site.date = decoded->manifestGeneratedAt->toQDateTime();
+            } else if (const auto updated = looseString(*m_record, "updated_at")) {
+                if (const auto parsed = Timestamp::parse(*updated))
+                    site.date = parsed->toQDateTime();
+            }
+            site.pages = std::make_shared<const notes::DocumentPages>(std::move(decoded->pages));
+            m_site = std::move(site);
+            m_bundleBytes = bytes;
+            return;
+        }
+    }
+    PublicationItem item;
+    item.type = QStringLiteral("note");
+    item.title = looseString(*m_record, "name").value_or(QString());
+    if (item.title.isEmpty())
+        item.title = QStringLiteral("Untitled");
+    if (decoded) {
+        item.count = static_cast<qint64>(decoded->pages.size());
+        if (const auto document = tryParseJson(notes::PersistenceService::encode(decoded->pages)))
+            item.lines = notePreviewLines(*document);
+        // The pages of a note shown as a tile are not kept.
+        for (notes::DocumentPageData& page : decoded->pages)
+            page.dispose();
+    }
+    m_item = std::move(item);
+}
+
+} // namespace tavora::search
