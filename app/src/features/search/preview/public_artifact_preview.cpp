@@ -69,6 +69,18 @@ bool isCompactPreviewWidth(int width)
     return width < kCompactPreviewWidth;
 }
 
+QUrl companionRoomUrl(const QUrl& fileUrl)
+{
+    QUrl address;
+    address.setScheme(QStringLiteral("vazovirazeva"));
+    address.setHost(QStringLiteral("import-room"));
+    // Fully encoded, so that the file address's own "&", "=" and "#" stay inside the value.
+    address.setQuery(QStringLiteral("url=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(fileUrl.toString())),
+                     QUrl::StrictMode);
+    return address;
+}
+
 QString publicationTitle(const std::optional<Json>& record, const QString& titleHint)
 {
     if (record)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ inline constexpr int kCompactPreviewWidth = 680;
 
 // The window is narrower than the wide app bar needs: actions become icon buttons.
 bool isCompactPreviewWidth(int width);
+
+// The companion mind-map app's address that imports the room published at `fileUrl`.
+QUrl companionRoomUrl(const QUrl& fileUrl);
 
 // The record's name; else the hint; else "Published study material".
 QString publicationTitle(const std::optional<Json>& record, const QString& titleHint);

@@ -13,8 +13,10 @@
 #include "src/core/async.h"
 #include "src/features/search/search_look.h"
 #include "src/features/sites/viewer/study_site_view.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
+#include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
 #include "src/shared/widgets/wrap_grid.h"
@@ -175,13 +177,28 @@ void PublicArtifactPreviewPage::rebuildActions()
         m_actionsRow->addWidget(button);
         m_actions << button;
     };
-    // Rooms are opened in the companion app and made private by a later change.
+    if (wanted.openInMindmap)
+        add(QStringLiteral("open_in_new"), QStringLiteral("Open in Mindmap"), false,
+            [this] { detach(openInMindmap(), QStringLiteral("room opening")); });
     if (wanted.download)
         add(QStringLiteral("download"), QStringLiteral("Download a copy"), true,
             [this] { download(); });
     if (wanted.remix)
         add(QStringLiteral("auto_awesome"), QStringLiteral("Remix into Tavora"), false,
             [this] { detach(remixStudySite(), QStringLiteral("study site remix")); });
+    if (wanted.roomVisibility) {
+        auto* visibility =
+            new IconButton(QStringLiteral("public"), QStringLiteral("Room visibility"), this);
+        connect(visibility, &QAbstractButton::clicked, this, [this, visibility] {
+            auto* menu = new PopupMenu(this);
+            menu->addItem(QStringLiteral("lock"), QStringLiteral("Make private"),
+                          [this] { detach(makePrivate(), QStringLiteral("room unpublishing")); });
+            connect(menu, &PopupMenu::closed, menu, &QObject::deleteLater);
+            menu->popup(visibility->mapToGlobal(QPoint(0, visibility->height())));
+        });
+        m_actionsRow->addWidget(visibility);
+        m_actions << visibility;
+    }
 }
 
 void PublicArtifactPreviewPage::goBack()
@@ -219,6 +236,50 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
     if (!alive)
         co_return;
     showSnack(message);
+}
+
+QCoro::Task<> PublicArtifactPreviewPage::openInMindmap()
+{
+    const auto path = m_preview->storagePath();
+    if (!path || !m_services.fileUrl)
+        co_return;
+    const QUrl address = companionRoomUrl(m_services.fileUrl(*path));
+    if (!m_services.openUrl || !m_services.openUrl(address))
+        download();
+}
+
+QCoro::Task<> PublicArtifactPreviewPage::makePrivate()
+{
+    QPointer<PublicArtifactPreviewPage> alive(this);
+    bool confirmed = false;
+    if (m_services.confirmMakePrivate) {
+        auto asking = m_services.confirmMakePrivate(this);
+        confirmed = co_await asking;
+    } else {
+        ConfirmOptions options;
+        options.title = QStringLiteral("Make this room private?");
+        options.message = QStringLiteral("It will disappear from public search. Copies already "
+                                         "downloaded by other people are not removed.");
+        options.confirmLabel = QStringLiteral("Make private");
+        options.cancelLabel = QStringLiteral("Cancel");
+        auto asking = confirm(this, std::move(options));
+        confirmed = co_await asking;
+    }
+    if (!alive || !confirmed || !m_services.unpublish)
+        co_return;
+    QString failure;
+    try {
+        auto unpublishing = m_services.unpublish(m_preview->id());
+        co_await unpublishing;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!alive)
+        co_return;
+    if (failure.isEmpty())
+        goBack();
+    else
+        showSnack(QStringLiteral("Could not make this room private: ") + failure);
 }
 
 void PublicArtifactPreviewPage::showSnack(const QString& text)

@@ -38,6 +38,10 @@ public:
                                                                       QString title)>
             remix;
         std::function<std::optional<QString>()> signedInUserId;
+        // Takes the signed-in user's publication down; throws with a message for the user.
+        std::function<QCoro::Task<>(QString id)> unpublish;
+        // Whether the user confirms making a room private; the confirm dialog by default.
+        std::function<QCoro::Task<bool>(QWidget* anchor)> confirmMakePrivate;
     };
 
     PublicArtifactPreviewPage(QString id, QString titleHint, std::function<void()> onClose,
@@ -61,6 +65,8 @@ public:
     void goBack();
     void download();
     QCoro::Task<> remixStudySite();
+    QCoro::Task<> openInMindmap();
+    QCoro::Task<> makePrivate();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -310,6 +311,12 @@ protected:
             opened << url;
             return browserOpens;
         };
+        services.unpublish = [this](QString id) {
+            unpublished << id;
+            return unpublishResult(unpublishFailure);
+        };
+        services.confirmMakePrivate = [this](QWidget*) { return answer(confirms); };
+        services.signedInUserId = [this] { return user; };
         services.remix = [this](QByteArray bytes, QString title) {
             remixed << title;
             return remixResult(bytes.isEmpty() ? QString() : title, remixFailure);
@@ -337,6 +344,15 @@ protected:
         co_return meta;
     }
 
+    static QCoro::Task<> unpublishResult(QString failure)
+    {
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        co_return;
+    }
+
+    static QCoro::Task<bool> answer(bool yes) { co_return yes; }
+
     QString snackText() const
     {
         return snacks->queue().current() ? snacks->queue().current()->message.text : QString();
@@ -350,6 +366,10 @@ protected:
     QStringList remixed;
     QString remixFailure;
     int closed = 0;
+    std::optional<QString> user;
+    bool confirms = true;
+    QStringList unpublished;
+    QString unpublishFailure;
 };
 
 TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
@@ -425,6 +445,59 @@ TEST_F(PreviewPageTest, BackDownloadAndCompactActions)
     page->resize(680, 700);
     EXPECT_FALSE(page->compact());
     EXPECT_EQ(qobject_cast<IconButton*>(page->action(QStringLiteral("Download a copy"))), nullptr);
+}
+
+TEST_F(PreviewPageTest, RoomOpensInTheCompanionAppOrFallsBackToTheBrowser)
+{
+    Json room = noteRecord();
+    room["content_type"] = "room";
+    room["storage_path"] = "user-a/room/r1/1-Hall & more.zip";
+    auto* page = open(room, "PK");
+    QAbstractButton* companion = page->action(QStringLiteral("Open in Mindmap"));
+    ASSERT_NE(companion, nullptr);
+    companion->click();
+    EXPECT_TRUE(runUntil([this] { return !opened.isEmpty(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(opened.size(), 1);
+    const QUrl address = opened.first();
+    EXPECT_EQ(address.scheme(), QStringLiteral("vazovirazeva"));
+    EXPECT_EQ(address.host(), QStringLiteral("import-room"));
+    EXPECT_EQ(QUrlQuery(address).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded),
+              QStringLiteral("https://files.test/user-a/room/r1/1-Hall & more.zip"));
+
+    browserOpens = false;
+    companion->click();
+    // The companion app did not open: the browser is tried, then the failure is told.
+    EXPECT_TRUE(runUntil([this] { return opened.size() == 3; }, std::chrono::seconds(60)));
+    EXPECT_EQ(opened.last().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(snackText(), QStringLiteral("Could not download this export."));
+}
+
+TEST_F(PreviewPageTest, OnlyTheRoomsPublisherMakesItPrivate)
+{
+    Json room = noteRecord();
+    room["content_type"] = "room";
+    user = QStringLiteral("user-b");
+    EXPECT_EQ(open(room, "PK")->action(QStringLiteral("Room visibility")), nullptr);
+
+    user = QStringLiteral("user-a");
+    auto* page = open(room, "PK");
+    ASSERT_NE(page->action(QStringLiteral("Room visibility")), nullptr);
+
+    confirms = false;
+    QCoro::waitFor(page->makePrivate());
+    EXPECT_TRUE(unpublished.isEmpty());
+
+    confirms = true;
+    unpublishFailure = QStringLiteral("This publication is not owned by the signed-in user.");
+    QCoro::waitFor(page->makePrivate());
+    EXPECT_EQ(unpublished, QStringList{"pub-1"});
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(snackText(), QStringLiteral("Could not make this room private: This publication "
+                                          "is not owned by the signed-in user."));
+
+    unpublishFailure.clear();
+    QCoro::waitFor(page->makePrivate());
+    EXPECT_EQ(closed, 1);
 }
 
 } // namespace

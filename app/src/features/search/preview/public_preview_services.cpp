@@ -38,6 +38,7 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
             return client->currentSession()->user.id;
         return std::nullopt;
     };
+    services.unpublish = [&sync](QString id) { return sync.unpublishArtifactById(std::move(id)); };
     return services;
 }
 
