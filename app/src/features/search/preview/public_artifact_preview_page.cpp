@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "src/core/async.h"
+#include "src/core/text.h"
 #include "src/features/search/search_look.h"
 #include "src/features/sites/viewer/study_site_view.h"
 #include "src/shared/widgets/dialogs.h"
@@ -26,11 +27,15 @@ namespace tavora::search {
 namespace {
 
 constexpr int kPreviewColumnMaxWidth = 1080;
+// Texts of a publication come from outside; a label lays out every character it holds.
+constexpr qsizetype kMaxShownPreviewText = 5000;
 
 QLabel* previewText(const QString& text, TextRole role, QWidget* parent,
                     QFont::Weight weight = QFont::Normal)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(
+        text.size() > kMaxShownPreviewText ? graphemeLeft(text, kMaxShownPreviewText) : text,
+        parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -405,6 +405,18 @@ TEST_F(PreviewPageTest, PlainNoteShowsHeaderTileAndNoticeWithoutRemix)
     EXPECT_TRUE(texts.filter(QStringLiteral("This is a read-only public preview.")).size() == 1);
 }
 
+TEST_F(PreviewPageTest, HugeTextsFromTheRecordAreCut)
+{
+    Json record = noteRecord(QString(200000, u'n'));
+    record["description"] = toJson(QString(300000, u'd'));
+    auto* page = open(record, noteBundle(false));
+    const QStringList texts = page->bodyTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts)
+        EXPECT_LE(text.size(), 5000);
+    EXPECT_FALSE(texts.filter(QStringLiteral("ddddd")).isEmpty());
+}
+
 TEST_F(PreviewPageTest, UnavailableAndKindsNotYetPreviewed)
 {
     auto* gone = open(std::nullopt, {});
