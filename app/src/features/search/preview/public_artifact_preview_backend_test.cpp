@@ -7,10 +7,13 @@
 #include "public_artifact_preview_page.h"
 #include "public_preview_services.h"
 #include "src/features/notes/export/document_bundle.h"
+#include "src/features/search/search_feature.h"
 #include "src/features/sites/viewer/study_site_view.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shell/feature_registry.h"
+#include "src/shell/screen_request.h"
 
 namespace tavora::search {
 namespace {
@@ -98,6 +101,15 @@ TEST_F(PublicPreviewBackendTest, AnotherUserSeesThePublishedStudySiteAndRemixesI
                          std::chrono::seconds(60)));
     EXPECT_EQ(snacks->queue().current()->message.text,
               QStringLiteral("Remixed into your Mirel Notes library."));
+}
+
+TEST_F(PublicPreviewBackendTest, ThePublicLinksScreenHasItsPage)
+{
+    auto bob = account(kBob);
+    FeatureRegistry registry(bob->context());
+    EXPECT_FALSE(registry.hasScreen(QString::fromLatin1(screens::kPublicPreview)));
+    registerFeature(registry);
+    EXPECT_TRUE(registry.hasScreen(QString::fromLatin1(screens::kPublicPreview)));
 }
 
 TEST_F(PublicPreviewBackendTest, AnUnknownIdIsUnavailable)
