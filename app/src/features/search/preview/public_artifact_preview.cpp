@@ -8,6 +8,7 @@
 #include "src/core/log.h"
 #include "src/core/timestamp.h"
 #include "src/features/notes/export/document_bundle_import.h"
+#include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::search {
@@ -60,6 +61,14 @@ QString errorText(const std::exception_ptr& caught)
     } catch (...) {
     }
     return QStringLiteral("Unknown error");
+}
+
+// Not a coroutine: the job's captures are made outside any coroutine frame.
+QCoro::Task<PublishedNote> readPublishedNoteInBackground(QByteArray bytes, QString name,
+                                                         std::optional<QString> updatedAt)
+{
+    return runInBackground<PublishedNote>(
+        [bytes, name, updatedAt] { return readPublishedNote(bytes, name, updatedAt); });
 }
 
 } // namespace
@@ -203,7 +212,21 @@ QCoro::Task<> PublicArtifactPreview::load()
                 const QByteArray bytes = co_await downloading;
                 if (!alive)
                     co_return;
-                readFile(bytes);
+                if (contentType() != u"note") {
+                    m_awaitsKindPreview = true;
+                } else {
+                    // A large bundle takes a while to unpack: not on the window's thread.
+                    auto reading = readPublishedNoteInBackground(
+                        bytes, looseString(*m_record, "name").value_or(QString()),
+                        looseString(*m_record, "updated_at"));
+                    PublishedNote note = co_await reading;
+                    if (!alive)
+                        co_return;
+                    m_site = std::move(note.site);
+                    m_item = std::move(note.item);
+                    if (m_site)
+                        m_bundleBytes = bytes;
+                }
             }
         }
     } catch (...) {
@@ -225,13 +248,10 @@ QCoro::Task<> PublicArtifactPreview::load()
     emit changed();
 }
 
-void PublicArtifactPreview::readFile(const QByteArray& bytes)
+PublishedNote readPublishedNote(const QByteArray& bytes, const QString& name,
+                                const std::optional<QString>& updatedAt)
 {
-    const QString type = contentType();
-    if (type != u"note") {
-        m_awaitsKindPreview = true;
-        return;
-    }
+    PublishedNote note;
     auto decoded = notes::exporting::DocumentBundleService::decodeForPreview(bytes);
     if (decoded) {
         if (auto config = decoded->studySite()) {
@@ -242,21 +262,18 @@ void PublicArtifactPreview::readFile(const QByteArray& bytes)
             site.revisionId = decoded->manifestRevisionId;
             if (decoded->manifestGeneratedAt) {
                 site.date = decoded->manifestGeneratedAt->toQDateTime();
-            } else if (const auto updated = looseString(*m_record, "updated_at")) {
-                if (const auto parsed = Timestamp::parse(*updated))
+            } else if (updatedAt) {
+                if (const auto parsed = Timestamp::parse(*updatedAt))
                     site.date = parsed->toQDateTime();
             }
             site.pages = std::make_shared<const notes::DocumentPages>(std::move(decoded->pages));
-            m_site = std::move(site);
-            m_bundleBytes = bytes;
-            return;
+            note.site = std::move(site);
+            return note;
         }
     }
     PublicationItem item;
     item.type = QStringLiteral("note");
-    item.title = looseString(*m_record, "name").value_or(QString());
-    if (item.title.isEmpty())
-        item.title = QStringLiteral("Untitled");
+    item.title = name.isEmpty() ? QStringLiteral("Untitled") : name;
     if (decoded) {
         item.count = static_cast<qint64>(decoded->pages.size());
         if (const auto document = tryParseJson(notes::PersistenceService::encode(decoded->pages)))
@@ -265,7 +282,8 @@ void PublicArtifactPreview::readFile(const QByteArray& bytes)
         for (notes::DocumentPageData& page : decoded->pages)
             page.dispose();
     }
-    m_item = std::move(item);
+    note.item = std::move(item);
+    return note;
 }
 
 } // namespace tavora::search

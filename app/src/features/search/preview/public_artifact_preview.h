@@ -67,6 +67,15 @@ struct PublishedStudySite {
     std::optional<QDateTime> date;
 };
 
+// A published note's file read: its study site, or else its tile. Never throws; an unreadable
+// file gives a tile without count or lines.
+struct PublishedNote {
+    std::optional<PublishedStudySite> site;
+    std::optional<PublicationItem> item;
+};
+PublishedNote readPublishedNote(const QByteArray& bytes, const QString& name,
+                                const std::optional<QString>& updatedAt);
+
 struct PreviewActions {
     bool openInMindmap = false;
     bool download = false;
@@ -113,8 +122,6 @@ signals:
     void changed();
 
 private:
-    void readFile(const QByteArray& bytes);
-
     QString m_id;
     QString m_titleHint;
     PublicationSource m_source;
