@@ -45,7 +45,7 @@ void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
     const QVariantMap arguments = call.arguments.toMap();
     const QUrl url(arguments.value(QStringLiteral("url")).toString());
     const bool fallback = arguments.value(QStringLiteral("fallback")).toBool();
-    if (isInvitationLink(url)) {
+    if (isInvitationLink(url) || isPublicItemLink(url)) {
         reply(MethodResult::success(m_invitationLinks && m_invitationLinks(url)));
         return;
     }
@@ -73,6 +73,16 @@ void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
 bool AuthService::isInvitationLink(const QUrl& url)
 {
     return QUrlQuery(url).hasQueryItem(QStringLiteral("invite_token"));
+}
+
+bool AuthService::isPublicItemLink(const QUrl& url)
+{
+    if (url.scheme() != u"https" && url.scheme() != u"http")
+        return false;
+    const QString path = url.path();
+    const QString fragment = url.fragment();
+    return ((path.isEmpty() || path == u"/") && fragment.startsWith(u"/public/")) ||
+           path.startsWith(u"/public/");
 }
 
 QCoro::Task<> AuthService::initialize()

@@ -63,13 +63,15 @@ public:
     BackendClient& client() { return m_client; }
     // How sign-in pages are opened: the user's browser unless a test says otherwise.
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
-    // Takes the invitation links handed to the program (true when taken); sign-in callbacks
-    // stay with this service.
+    // Takes the invitation links and the links of published items handed to the program (true
+    // when taken); sign-in callbacks stay with this service.
     void setInvitationLinkHandler(std::function<bool(const QUrl&)> handler)
     {
         m_invitationLinks = std::move(handler);
     }
     static bool isInvitationLink(const QUrl& url);
+    // A share link of a published item: "https://<site>/#/public/<id>".
+    static bool isPublicItemLink(const QUrl& url);
 
 signals:
     void changed();

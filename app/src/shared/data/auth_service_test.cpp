@@ -201,3 +201,27 @@ TEST_F(AuthServiceTest, DeleteAccountNeedsASession)
 
 } // namespace
 } // namespace tavora::test
+
+namespace tavora {
+namespace {
+
+TEST(AuthServiceLinks, OnlyShareLinksOfPublishedItemsAreRoutedAsSuch)
+{
+    const struct {
+        const char* url;
+        bool published;
+    } cases[] = {
+        {"http://127.0.0.1:54321/#/public/abc-123", true},
+        {"https://example.org/public/abc", true},
+        {"https://example.org/#/set/abc", false},
+        {"tavora://login-callback?code=1", false},
+        {"file:///tmp/#/public/x", false},
+        {"https://example.org/docs/#/public/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AuthService::isPublicItemLink(QUrl(QString::fromLatin1(c.url))), c.published)
+            << c.url;
+}
+
+} // namespace
+} // namespace tavora

@@ -224,7 +224,11 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             words({"free", "move", "position", "drag", "canvas", "whiteboard", "layout", "float"}),
             QStringLiteral("open_with"), kViewAccent, [s] { s->toggleFreeLayout(); }, true)
         .subtitle = QStringLiteral("Drag any block to any position on the page");
-    // "Share" and "Design Study Site" join with their features.
+    if (screen.designStudySite)
+        list.add(QStringLiteral("Design Study Site"),
+                 words({"website", "site", "publish", "interactive", "present", "study"}),
+                 QStringLiteral("public"), kDocumentAccent, screen.designStudySite, true)
+            .subtitle = QStringLiteral("Turn this note into a responsive interactive site");
     list.add(
             QStringLiteral("Document gallery (home)"),
             words({"home", "documents", "gallery", "library"}), QStringLiteral("grid_view"),

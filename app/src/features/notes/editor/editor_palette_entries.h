@@ -39,6 +39,7 @@ struct PaletteScreen {
     QString exportMarkdownTitle; // the window's language; empty: English
     std::function<void()> exportWord;
     std::function<void()> importDocument;
+    std::function<void()> designStudySite;
 };
 
 // The editor palette's entries in their fixed order; titles follow the state at this moment,

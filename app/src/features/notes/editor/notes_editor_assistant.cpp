@@ -98,6 +98,46 @@ std::optional<QString> NotesEditorState::replaceStudySiteFromJson(const QString&
     return std::nullopt;
 }
 
+std::optional<studysite::StudySiteConfig> NotesEditorState::studySiteConfig() const
+{
+    const studysite::StudySiteConfig* design = documentDesign(m_pages);
+    return design ? std::optional<studysite::StudySiteConfig>(*design) : std::nullopt;
+}
+
+void NotesEditorState::setStudySiteConfig(studysite::StudySiteConfig config)
+{
+    if (!editable() || m_pages.empty())
+        return;
+    for (DocumentPageData& p : m_pages)
+        p.studySite.reset();
+    m_pages.front().studySite = std::move(config);
+    m_dirty = true;
+    emitChanged();
+}
+
+bool NotesEditorState::replaceBlockContent(BlockNode edited)
+{
+    if (!editable() || !edited.content)
+        return false;
+    for (DocumentPageData& p : m_pages)
+        for (BlockNode& node : p.nodes) {
+            if (node.id != edited.id)
+                continue;
+            cancelAutosave();
+            recordHistory();
+            // The canvas may still show the old content until it redraws.
+            retire(BlockNode(node.id, std::move(node.content), node.type));
+            node.content = std::move(edited.content);
+            node.type = edited.type;
+            ++m_generation;
+            wireAllPages();
+            m_dirty = true;
+            emitChanged();
+            return true;
+        }
+    return false;
+}
+
 std::optional<QString> NotesEditorState::replaceContentWithBlocks(const QString& documentId,
                                                                   std::vector<BlockNode> blocks)
 {

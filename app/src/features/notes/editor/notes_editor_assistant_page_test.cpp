@@ -5,6 +5,7 @@
 #include "src/features/notes/import/markdown_to_blocks.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shell/screen_request.h"
+#include "study_site_host.h"
 
 namespace tavora::notes {
 namespace {
@@ -292,6 +293,57 @@ TEST_F(AssistantPageTest, AnInvalidStudySiteDesignIsRefusedNotReportedAsDone)
         EXPECT_EQ(state->pages()[1].studySite->widgets.size(), 2);
         EXPECT_FALSE(state->canUndo());
     }
+}
+
+TEST_F(AssistantPageTest, TheStudySiteDesignerWorksOnTheOpenNoteThroughItsHost)
+{
+    DocumentPages stored = assistantPages(2);
+    stored[0].studySite.reset();
+    stored[1].studySite = studysite::StudySiteConfig();
+    stored[1].studySite->tagline = QStringLiteral("From an older file");
+    const QString id = store(QStringLiteral("Biology"), stored);
+    ASSERT_TRUE(openStored(id));
+
+    page->openStudySiteDesigner();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].screen, QString::fromLatin1(kStudySiteDesignerScreen));
+    QPointer<StudySiteHost> host = qobject_cast<StudySiteHost*>(
+        requests[0].args.value(QStringLiteral("host")).value<QObject*>());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->documentId(), std::optional<QString>(id));
+    EXPECT_EQ(host->title(), QStringLiteral("Biology"));
+    // A design on a later page is read, and saving moves it to page 0.
+    ASSERT_TRUE(host->config().has_value());
+    EXPECT_EQ(host->config()->tagline, QStringLiteral("From an older file"));
+    studysite::StudySiteConfig design;
+    design.tagline = QStringLiteral("Designed");
+    await(host->saveConfig(design));
+    ASSERT_TRUE(state->pages()[0].studySite.has_value());
+    EXPECT_FALSE(state->pages()[1].studySite.has_value());
+    const std::optional<DocumentPages> saved = await(library.load(std::nullopt, id));
+    ASSERT_TRUE(saved && (*saved)[0].studySite);
+    EXPECT_EQ((*saved)[0].studySite->tagline, QStringLiteral("Designed"));
+
+    // The pages handed out are a copy; a block edit goes back through the host, undoable.
+    std::shared_ptr<const DocumentPages> copy = host->pages();
+    ASSERT_EQ(copy->size(), 2u);
+    auto edited = std::make_shared<BlockNode>(
+        QStringLiteral("p1-b0"),
+        std::make_unique<TextContent>(QStringLiteral("p1-b0"), QStringLiteral("new text"),
+                                      TextContent::Style{}));
+    EXPECT_TRUE(await(host->saveBlock(edited)));
+    EXPECT_EQ(pageText(state->pages()[1]), QStringLiteral("new text"));
+    EXPECT_EQ(pageText((*copy)[1]), QStringLiteral("old text 1"));
+    auto missing = std::make_shared<BlockNode>(
+        QStringLiteral("nope"),
+        std::make_unique<TextContent>(QStringLiteral("nope"), QString(), TextContent::Style{}));
+    EXPECT_FALSE(await(host->saveBlock(missing)));
+    state->triggerUndo();
+    EXPECT_EQ(pageText(state->pages()[1]), QStringLiteral("old text 1"));
+
+    // The host goes with the editor.
+    page.reset();
+    EXPECT_FALSE(host);
 }
 
 TEST_F(AssistantPageTest, ClosingTheEditorWithdrawsOnlyItsOwnHandle)

@@ -560,6 +560,7 @@ void NotesEditorPage::buildToolbar()
     a.onToggleNavigator = [&s] { s.setNavigatorShown(!s.navigatorShown()); };
     a.onShowDocuments = [&s] { s.setGalleryShown(true); };
     a.onShowExportSheet = [this] { m_exports->showExportSheet(); };
+    a.onDesignStudySite = [this] { openStudySiteDesigner(); };
     m_toolbar = new EditorToolbar(std::move(a), this);
 }
 
@@ -1199,6 +1200,8 @@ void NotesEditorPage::onPaletteState()
     };
     if (m_tour && !isSmallScreen())
         screen.openTutorial = [this] { openTutorial(); };
+    if (m_options.openScreen)
+        screen.designStudySite = [this] { openStudySiteDesigner(); };
     QList<CommandEntry> entries = buildCommandEntries(*m_state, screen);
     const bool slash = m_state->slashMode();
     // A palette opened from a slash inserts through the state, which reports the insertion

@@ -38,6 +38,7 @@ class AppTutorialService;
 namespace tavora::notes {
 
 class NotesEditorState;
+class StudySiteHost;
 class ImageStore;
 class CanvasFrame;
 class EditorToolbar;
@@ -168,6 +169,8 @@ public:
     // The assistant's study-site design in place of the document's, saved at once; an error
     // text when refused. Both outcomes are also shown in a snack bar.
     QCoro::Task<std::optional<QString>> applyMirelStudySiteJson(QString documentId, QString json);
+    // "Design a Study Site": opens the designer over the editor; nothing without pages.
+    void openStudySiteDesigner();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -251,6 +254,7 @@ private:
     QPointer<CommandPalette> m_palette;
     QString m_paletteKey;
     std::shared_ptr<OpenDocHandle> m_mirelHandle;
+    QPointer<StudySiteHost> m_studySiteHost;
     bool m_inspectorShown = false;
     bool m_inspectorDocked = false;
     bool m_compact = false;

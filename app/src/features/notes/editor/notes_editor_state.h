@@ -217,6 +217,14 @@ public:
     std::optional<QString> replaceStudySiteFromJson(const QString& documentId,
                                                     const QString& jsonText);
     static constexpr qsizetype kMaxStudySiteJsonChars = 4'000'000;
+    // The document's study-site design: the first page's that carries one.
+    std::optional<studysite::StudySiteConfig> studySiteConfig() const;
+    // Puts the design on page 0 and removes it from the others; the caller saves. Nothing
+    // happens without pages or when the note is not editable.
+    void setStudySiteConfig(studysite::StudySiteConfig config);
+    // Puts the content of `edited` in place of the block with its id, as one undo step; the
+    // caller saves. False when no page holds that block (or the note is not editable).
+    bool replaceBlockContent(BlockNode edited);
 
     // ---- Pages.
     // One row of the navigator's page list: pages in tree order (a page's sub-pages right

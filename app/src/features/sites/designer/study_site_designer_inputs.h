@@ -21,8 +21,10 @@ struct StudySiteDesignerInputs {
     std::optional<studysite::StudySiteConfig> config;
     // Stores the design on the note and saves it; throws with the text to show.
     std::function<QCoro::Task<>(studysite::StudySiteConfig)> onSaveConfig;
-    // Publishes the note as a site (after the user agreed to what becomes public); the public
-    // link, or none. Throws with the text to show.
+    // Lists what becomes public and asks; false: the publish stops without a message. None:
+    // nothing is asked.
+    std::function<QCoro::Task<bool>(studysite::StudySiteConfig)> confirmPublish;
+    // Publishes the note as a site; the public link, or none. Throws with the text to show.
     std::function<QCoro::Task<std::optional<QString>>(studysite::StudySiteConfig)> onPublish;
     // None: the action is disabled.
     std::function<void()> onAskAssistant;

@@ -129,10 +129,12 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
            QStringLiteral("Subheading (Ctrl+Shift+2)"), m_actions.onSubheading);
     row->addWidget(text);
 
-    if (m_actions.onShowExportSheet) {
+    if (m_actions.onShowExportSheet || m_actions.onDesignStudySite) {
         QWidget* file = addGroup(rowWidget, QStringLiteral("File"));
         addBox(file, QStringLiteral("export"), QStringLiteral("share"),
                QStringLiteral("Export, print or share"), m_actions.onShowExportSheet);
+        addBox(file, QStringLiteral("studySite"), QStringLiteral("public"),
+               QStringLiteral("Design a Study Site"), m_actions.onDesignStudySite);
         row->addWidget(file);
     }
 

@@ -51,6 +51,7 @@ struct EditorToolbarActions {
     std::function<void()> onSubheading;
     // File: the export sheet.
     std::function<void()> onShowExportSheet;
+    std::function<void()> onDesignStudySite;
     // Format: the selection's styles.
     std::function<void()> onToggleBold;
     std::function<void()> onToggleItalic;
