@@ -1,0 +1,45 @@
+#include "public_preview_services.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+#include "src/core/engine_context.h"
+#include "src/features/notes/export/document_bundle_import.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/features/notes/notes_feature.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/supabase_sync.h"
+
+namespace tavora::search {
+
+PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
+{
+    notes::defineServices(engine);
+    SupabaseSync& sync = engine.service<SupabaseSync>();
+    BackendClient* client = engine.findService<BackendClient>();
+    QPointer<notes::DocumentLibrary> library(&engine.service<notes::DocumentLibrary>());
+    QPointer<notes::ImageStore> images(&engine.service<notes::ImageStore>());
+    PublicArtifactPreviewPage::Services services;
+    services.source.fetchRecord = [&sync](QString id) {
+        return sync.fetchPublicArtifact(std::move(id));
+    };
+    services.source.download = [&sync](QString path) {
+        return sync.downloadPublicArtifact(std::move(path));
+    };
+    services.fileUrl = [&sync](const QString& path) { return sync.publicArtifactUrl(path); };
+    services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    services.remix = [library, images](QByteArray bundle, QString title) {
+        return notes::exporting::DocumentBundleService::importFromBytes(
+            library, images, std::move(bundle), std::move(title));
+    };
+    services.signedInUserId = [client]() -> std::optional<QString> {
+        if (client && client->currentSession())
+            return client->currentSession()->user.id;
+        return std::nullopt;
+    };
+    services.unpublish = [&sync](QString id) { return sync.unpublishArtifactById(std::move(id)); };
+    return services;
+}
+
+} // namespace tavora::search
