@@ -373,6 +373,8 @@ QWidget* PublicArtifactPreviewPage::buildStudySite()
     inputs.assets = site.assets;
     inputs.updatedAt = site.date;
     inputs.revisionId = site.revisionId;
+    if (m_services.siteServices)
+        m_services.siteServices(inputs, m_siteView);
     m_siteView->setInputs(std::move(inputs));
     return m_siteView;
 }

@@ -18,7 +18,8 @@ class QVBoxLayout;
 
 namespace tavora::sites {
 class StudySiteView;
-}
+struct StudySiteViewInputs;
+} // namespace tavora::sites
 
 namespace tavora::search {
 
@@ -42,6 +43,9 @@ public:
         std::function<QCoro::Task<>(QString id)> unpublish;
         // Whether the user confirms making a room private; the confirm dialog by default.
         std::function<QCoro::Task<bool>(QWidget* anchor)> confirmMakePrivate;
+        // The visitor's library, network access and link launcher for a study site shown in
+        // `owner`; none: decks show the site's own cards, web pictures stay empty.
+        std::function<void(sites::StudySiteViewInputs& inputs, QWidget* owner)> siteServices;
     };
 
     PublicArtifactPreviewPage(QString id, QString titleHint, std::function<void()> onClose,

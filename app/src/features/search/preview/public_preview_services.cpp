@@ -8,6 +8,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_feature.h"
+#include "src/features/sites/viewer/study_site_view_services.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/supabase_sync.h"
 
@@ -39,6 +40,9 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
         return std::nullopt;
     };
     services.unpublish = [&sync](QString id) { return sync.unpublishArtifactById(std::move(id)); };
+    services.siteServices = [&engine](sites::StudySiteViewInputs& inputs, QWidget* owner) {
+        sites::addStudySiteViewServices(inputs, engine, owner);
+    };
     return services;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "quiz_check.h"
+#include "src/features/sites/picker/public_deck_snapshot.h"
 
 namespace tavora::sites {
 
@@ -10,6 +11,9 @@ namespace {
 
 std::optional<FlashSet> readSnapshot(const Json& snapshot)
 {
+    // A published site carries the public form, which names no set.
+    if (snapshot.is_object() && !snapshot.contains("id") && snapshot.contains("name"))
+        return readPublicDeckSnapshot(snapshot);
     FlashSet read;
     try {
         read = FlashSet::fromJson(snapshot);

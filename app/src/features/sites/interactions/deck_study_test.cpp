@@ -1,4 +1,5 @@
 #include "deck_study.h"
+#include "src/features/sites/picker/public_deck_snapshot.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -163,6 +164,20 @@ TEST(DeckSources, SnapshotCardsAreCapped)
     ASSERT_TRUE(deck);
     EXPECT_EQ(deck->set.cards.size(), kMaxSnapshotCards);
     EXPECT_EQ(deck->set.cards[0].options.size(), kMaxSnapshotOptions);
+}
+
+TEST(DeckSources, APublishedSnapshotShowsExactlyItsCards)
+{
+    const FlashSet set = deckSet(5);
+    const Json published = publicDeckSnapshot(
+        set, LinkedFlashcardSelection{set.id, {QStringLiteral("4"), QStringLiteral("2")}});
+    const auto deck = resolveDeck(deckWidget(std::nullopt, published), OwnSetLookup());
+    ASSERT_TRUE(deck);
+    EXPECT_EQ(deck->source, ResolvedDeck::Source::siteSnapshot);
+    ASSERT_EQ(deck->set.cards.size(), 2);
+    EXPECT_EQ(deck->set.cards[0].question, QStringLiteral("Q 4"));
+    EXPECT_EQ(deck->set.name, QStringLiteral("Capitals"));
+    EXPECT_FALSE(deck->canOpen());
 }
 
 TEST(DeckStudy, ChoicesAndChecking)

@@ -31,7 +31,7 @@ std::optional<FlashSet> setOfSnapshot(const Json& snapshot)
     if (!snapshot.is_object())
         return std::nullopt;
     // A snapshot from an earlier publication (a remixed site) is already public.
-    if (!snapshot.contains("id"))
+    if (!snapshot.contains("id") && snapshot.contains("name"))
         return readPublicDeckSnapshot(snapshot);
     try {
         return FlashSet::fromJson(snapshot);

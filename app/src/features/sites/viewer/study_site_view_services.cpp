@@ -41,8 +41,8 @@ void addStudySiteViewServices(StudySiteViewInputs& inputs, EngineContext& engine
                          [onChange = std::move(onChange)] { onChange(); });
     };
     if (owner) {
-        auto* network = owner->findChild<QNetworkAccessManager*>(
-            QStringLiteral("siteNetwork"), Qt::FindDirectChildrenOnly);
+        auto* network = owner->findChild<QNetworkAccessManager*>(QStringLiteral("siteNetwork"),
+                                                                 Qt::FindDirectChildrenOnly);
         if (!network) {
             network = new QNetworkAccessManager(owner);
             network->setObjectName(QStringLiteral("siteNetwork"));
