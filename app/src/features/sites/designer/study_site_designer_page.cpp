@@ -1,7 +1,9 @@
 #include "src/features/sites/designer/study_site_designer_page.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,9 +113,37 @@ QLabel* designerText(const QString& text, TextRole role, QWidget* parent,
     return label;
 }
 
+// A wheel turned over the panel scrolls it: it changes a drop-down or the slider only once the
+// control has been clicked.
+class DesignerWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !control || control->hasFocus())
+            return false;
+        for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                break;
+            }
+        return true;
+    }
+};
+
+void guardDesignerWheel(QWidget* control)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new DesignerWheelGuard(control));
+}
+
 QComboBox* designerCombo(const QList<QPair<QString, QVariant>>& entries, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
+    guardDesignerWheel(box);
     for (const auto& [text, value] : entries)
         box->addItem(text, value);
     return box;
@@ -447,6 +477,7 @@ QWidget* StudySiteDesignerPage::buildControls()
     column->addWidget(caption(QStringLiteral("Spacing")));
     auto* spacingRow = new QHBoxLayout;
     m_spacing = new QSlider(Qt::Horizontal, content);
+    guardDesignerWheel(m_spacing);
     m_spacing->setRange(0, kDesignerSpacingSteps);
     m_spacing->setPageStep(1);
     m_spacing->setAccessibleName(QStringLiteral("Spacing"));

@@ -1,10 +1,12 @@
 #include "src/features/sites/designer/study_site_designer_page.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -469,6 +471,22 @@ TEST_F(StudySiteDesignerPageTest, BlockEditsGiveTheirFieldsAndKeepStyling)
            u"edit divider"_s);
     EXPECT_EQ(page->snackBar()->textLabel()->text(), u"Edit this visual block in Mirel Notes."_s);
     EXPECT_EQ(host.savedBlocks.size(), 2);
+}
+
+TEST_F(StudySiteDesignerPageTest, TheWheelScrollsThePanelInsteadOfTurningItsDropDowns)
+{
+    DesignerHost host;
+    StudySiteDesignerPage* page = open(host);
+    const QList<QComboBox*> boxes = page->sidePanel()->findChildren<QComboBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    QComboBox* box = boxes.first();
+    const int before = box->currentIndex();
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box, &wheel);
+    EXPECT_EQ(box->currentIndex(), before);
+    EXPECT_EQ(page->model().config().font, StudySiteConfig().font);
 }
 
 TEST_F(StudySiteDesignerPageTest, TheActionsAndTheBodyFollowTheWidth)

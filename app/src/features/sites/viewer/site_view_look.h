@@ -23,6 +23,7 @@ enum class SiteEdge { none, top, bottom, right };
 void lookSiteText(QLabel* label, std::uint32_t argb, int pixelSize, int weight = 400,
                   double letterSpacing = 0);
 // A filled panel; the widget needs its object name first, so children keep their own looks.
+// Every text inside `root` in `family`; call after the root's own panel look.
 void lookSitePanel(QWidget* widget, std::uint32_t fill, int radius = 0,
                    SiteEdge edge = SiteEdge::none, std::uint32_t outline = 0);
 // Left to right, or top left to bottom right when `diagonal`.

@@ -35,6 +35,25 @@ QLabel* siteViewLabel(const QString& text, QWidget* parent, std::uint32_t argb, 
     return label;
 }
 
+// Texts were sized while their parents were still unattached, which pins the window's family:
+// the site's family is set on each of them, except code and formulas.
+void applySiteFontFamily(QWidget* root, const QString& family)
+{
+    const auto keepsItsFace = [root](QWidget* widget) {
+        for (QWidget* w = widget; w && w != root; w = w->parentWidget())
+            if (w->objectName() == u"siteCode" || w->objectName() == u"siteMath")
+                return true;
+        return false;
+    };
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (keepsItsFace(widget))
+            continue;
+        QFont font = widget->font();
+        font.setFamily(family);
+        widget->setFont(font);
+    }
+}
+
 } // namespace
 
 SiteBlockFactory defaultSiteBlockFactory()
@@ -154,6 +173,8 @@ void StudySiteView::rebuild()
     columnLayout->addWidget(buildFooter(scale));
     scroll->setWidget(column);
     rootLayout->addWidget(scroll, 1);
+    if (const auto family = studySiteFontFamily(m_inputs.config.font))
+        applySiteFontFamily(m_root, *family);
     m_root->show();
 }
 

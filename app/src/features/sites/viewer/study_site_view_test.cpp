@@ -186,6 +186,41 @@ TEST(StudySiteView, CutsOverlongTexts)
     EXPECT_EQ(viewTestLabel(view, u"siteText"_s).size(), kMaxSiteTextLength);
 }
 
+TEST(StudySiteView, TheSiteFontReachesEveryTextButCode)
+{
+    auto pages = std::make_shared<notes::DocumentPages>();
+    std::vector<notes::BlockNode> blocks;
+    blocks.emplace_back(u"t"_s, std::make_unique<notes::TextContent>(u"c"_s, u"Body text"_s));
+    blocks.emplace_back(u"k"_s, std::make_unique<notes::CodeContent>(u"k"_s, u"int x;"_s, u"c"_s));
+    pages->emplace_back(u"a"_s, u"Home"_s, std::move(blocks));
+    StudySiteView view;
+    view.resize(900, 700);
+    for (const auto font : {studysite::StudySiteFontId::mono, studysite::StudySiteFontId::serif}) {
+        StudySiteViewInputs inputs;
+        inputs.title = u"Fonts"_s;
+        inputs.pages = pages;
+        inputs.config.font = font;
+        view.setInputs(std::move(inputs));
+        view.show();
+        test::drainEvents();
+        const QString expected = *studySiteFontFamily(font);
+        const auto familyOf = [&](const QString& name) {
+            for (auto* label : view.findChildren<QLabel*>(name))
+                if (label->isVisible())
+                    return label->font().family();
+            return QString();
+        };
+        EXPECT_EQ(familyOf(u"siteText"_s), expected);
+        EXPECT_EQ(familyOf(u"siteHeroTitle"_s), expected);
+        QLabel* code = nullptr;
+        for (auto* panel : view.findChildren<QWidget*>(u"siteCode"_s))
+            if (panel->isVisible())
+                code = panel->findChild<QLabel*>();
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->font().family(), u"monospace"_s);
+    }
+}
+
 TEST(StudySiteView, NoPagesShowsTheEmptyMessage)
 {
     StudySiteView view;
