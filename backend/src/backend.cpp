@@ -148,6 +148,7 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
     std::unique_ptr<Database> control = Database::connect(connectionInfo);
     backend->m_appliedMigrations = applyMigrations(*control, bundledMigrations());
+    storeBlockedPhrases(*control);
     backend->m_pool =
         std::make_unique<DatabasePool>(std::move(control), connectionInfo,
                                        settings.databaseConnections, settings.statementTimeoutMs);

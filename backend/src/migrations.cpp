@@ -1,6 +1,7 @@
 #include "migrations.h"
 
 #include "database.h"
+#include "tavora/blocked_phrases.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,18 @@ QStringList applyMigrations(Database& database, const QList<Migration>& migratio
         applied.append(migration.name);
     }
     return applied;
+}
+
+void storeBlockedPhrases(Database& database)
+{
+    Transaction transaction(database);
+    database.exec(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kMigrationLockKey));
+    database.exec(QStringLiteral("delete from publishing.blocked_phrases"));
+    for (const std::u16string_view phrase : kBlockedPhrases) {
+        database.exec(QStringLiteral("insert into publishing.blocked_phrases (phrase) values ($1)"),
+                      {QString::fromUtf16(phrase.data(), qsizetype(phrase.size()))});
+    }
+    transaction.commit();
 }
 
 } // namespace tavora::backend

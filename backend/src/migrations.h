@@ -20,4 +20,8 @@ QList<Migration> bundledMigrations();
 // and returns the names applied. Servers starting at once on one database take turns.
 QStringList applyMigrations(Database& database, const QList<Migration>& migrations);
 
+// Writes the blocked phrases this program was built with into the table that the moderation
+// triggers read, replacing whatever an older build wrote there.
+void storeBlockedPhrases(Database& database);
+
 } // namespace tavora::backend

@@ -426,6 +426,50 @@ TEST_F(SetSharingTest, TheShareFlowAsksHowThenShowsAndCopiesTheLink)
     EXPECT_EQ(a->repo().getSetById(deck)->sharedMode, QStringLiteral("View"));
 }
 
+TEST_F(SetSharingTest, PublishingASetWithABlockedPhraseIsRefusedWithTheReason)
+{
+    auto a = device(kAlice);
+    const QString deck = aliceSet(*a, {QStringLiteral("Cell")});
+    const QString cardId = a->repo().getSetById(deck)->cards.first().id;
+    QWidget window;
+    window.resize(900, 700);
+    new SnackBarHost(&window, a->clock());
+    window.show();
+    ShareFlow flow(&window, a->repo(), a->sync(), settings.siteUrl,
+                   a->engine.context.preferences());
+    std::vector<QCoro::Task<>> runs;
+    bool ended = false;
+    const auto titleOfPublishDialog = [&] {
+        ended = false;
+        runs.push_back(startShare(flow, deck, &ended));
+        pickMode(window, QStringLiteral("Publish"));
+        auto* told = openOverlay<DialogCard>(window, QStringLiteral("infoDialog"));
+        EXPECT_TRUE(told);
+        if (!told)
+            return std::pair{QString(), QString()};
+        const std::pair texts{told->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                              told->findChild<QLabel*>(QStringLiteral("dialogMessage"))->text()};
+        buttonOf(told, QStringLiteral("OK"))->click();
+        EXPECT_TRUE(runUntil([&] { return ended; }));
+        return texts;
+    };
+
+    a->repo().updateCard(deck, cardId, QStringLiteral("Cell"), QStringLiteral("answer"),
+                         std::nullopt, QStringList{QStringLiteral("kill-yourself")});
+    const auto [title, message] = titleOfPublishDialog();
+    EXPECT_EQ(title, QStringLiteral("This deck cannot be published"));
+    EXPECT_EQ(message, QStringLiteral("One or more cards conflict with the Community Guidelines."
+                                      "\n\nYou can keep using it privately, or edit the "
+                                      "content before publishing."));
+    EXPECT_FALSE(a->repo().getSetById(deck)->isPublic);
+
+    // A clean set passes the check.
+    a->repo().updateCard(deck, cardId, QStringLiteral("Cell"), QStringLiteral("answer"),
+                         std::nullopt, QStringList{QStringLiteral("skill yourself")});
+    EXPECT_EQ(titleOfPublishDialog().first, QStringLiteral("Publishing is not available yet"));
+    EXPECT_FALSE(a->repo().getSetById(deck)->isPublic);
+}
+
 TEST_F(SetSharingTest, AReceivedCollaborateCopyIsSyncedBeforeItIsSharedAgain)
 {
     auto a = device(kAlice);

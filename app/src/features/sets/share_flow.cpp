@@ -15,6 +15,7 @@
 #include "src/core/log.h"
 #include "src/features/ai/ai_feature.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -399,11 +400,17 @@ QCoro::Task<> ShareFlow::togglePublish(QString setId)
         co_return;
     const QString name = set->name;
     if (!set->isPublic) {
-        // Publishing first asks the public-content check, which this App does not have yet.
+        if (const auto issue = PublicContentModerationService::issueIn(*set)) {
+            auto refusing = info(m_anchor, QStringLiteral("This deck cannot be published"),
+                                 *issue + QStringLiteral("\n\nYou can keep using it privately, "
+                                                         "or edit the content before publishing."));
+            co_await refusing;
+            co_return;
+        }
+        // The publish dialog with its rights confirmation is not built yet.
         auto telling = info(m_anchor, QStringLiteral("Publishing is not available yet"),
-                            QStringLiteral("Tavora cannot check public content yet, so sets "
-                                           "cannot be published for now. \"") +
-                                name + QStringLiteral("\" stays private."));
+                            QStringLiteral("Tavora cannot publish sets yet. \"") + name +
+                                QStringLiteral("\" stays private."));
         co_await telling;
         co_return;
     }

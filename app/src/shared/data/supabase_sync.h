@@ -114,7 +114,9 @@ public:
 
     // Stores the file in the public bucket, records the publication and a new revision, and
     // answers the share URL, which stays the same when the item is published again. Throws
-    // "Sign in to publish this export." signed out, and a refused upload or row write.
+    // "This export conflicts with the Community Guidelines." when the title, description, file
+    // name or search text holds a blocked phrase, "Sign in to publish this export." signed
+    // out, and a refused upload or row write.
     QCoro::Task<QString> publishArtifact(ArtifactPublication publication);
     // Takes the item's publication down: its files first, then the row. Nothing published is
     // no error. Throws "Sign in to unpublish this export." signed out, and any refusal; a

@@ -7,6 +7,7 @@
 
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/supabase_library_backend.h"
 
 namespace tavora::test {
@@ -367,6 +368,38 @@ TEST_F(PublishingTest, RefusedWritesLeaveNoFileBehindAndAFailedRemovalKeepsThePu
     EXPECT_TRUE(await(s.fetchPublicArtifact(url.section(u'/', -1))));
     EXPECT_TRUE(fileIsStored(lena, goodPath));
     EXPECT_EQ(await(s.loadMyPublishedArtifactKeys()), QSet<QString>{QStringLiteral("note:d2")});
+}
+
+TEST_F(PublishingTest, BlockedPhrasesStopAPublicationBeforeAnyRequestAndTheBackendToo)
+{
+    ClientEngine& lena = user(QStringLiteral("lena@example.com"));
+    SupabaseSync& s = sync(lena);
+    const QString exportMessage = kExportConflictMessage.toString();
+    const QString phrase = QStringLiteral("Buy-Followers now");
+    QSignalSpy requests(&lena.client->network(), &QNetworkAccessManager::finished);
+    for (QString ArtifactPublication::*field :
+         {&ArtifactPublication::title, &ArtifactPublication::description,
+          &ArtifactPublication::fileName, &ArtifactPublication::searchText}) {
+        ArtifactPublication publication = note(QStringLiteral("d1"));
+        publication.*field = phrase;
+        EXPECT_EQ(await(errorOf(s.publishArtifact(publication))), exportMessage);
+    }
+    EXPECT_EQ(requests.count(), 0);
+
+    // A client that skips the check meets the backend's, with the same message.
+    insertDeck(lena, QStringLiteral("deck"), false);
+    Json card = Json::object();
+    card["id"] = "card";
+    card["deck_id"] = "deck";
+    card["options"] = Json::array({"a cell", toJson(phrase)});
+    insert(lena, QStringLiteral("cards"), card);
+    auto& library = lena.context.service<LibraryBackend>();
+    EXPECT_EQ(await(errorOf(library.setPublished(QStringLiteral("deck"), true))),
+              kSetCardsConflictMessage.toString());
+    const QList<Json> decks =
+        select(lena, QStringLiteral("decks"), QStringLiteral("select=is_public&id=eq.deck"));
+    ASSERT_EQ(decks.size(), 1);
+    EXPECT_EQ(decks.first().at("is_public"), Json(false));
 }
 
 TEST_F(PublishingTest, SignedOutWritesFailWithTheirTextsAndReadsAreEmpty)

@@ -9,6 +9,7 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/sync_context.h"
 
@@ -175,6 +176,12 @@ QCoro::Task<> ArtifactPublishing::_removeArtifactRevisionFiles(std::optional<QSt
 
 QCoro::Task<QString> ArtifactPublishing::publishArtifact(ArtifactPublication publication)
 {
+    // Every caller gets the check on the texts the search shows; the caller checks the
+    // content of the file itself, which only it can read.
+    if (const auto issue = PublicContentModerationService::issueInExport(
+            {publication.title, publication.description, publication.fileName,
+             publication.searchText}))
+        throw std::runtime_error(issue->toStdString());
     const auto uid = m_context.userId();
     if (!uid)
         throw std::runtime_error("Sign in to publish this export.");

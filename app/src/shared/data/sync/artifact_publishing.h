@@ -28,7 +28,9 @@ public:
     // Throws when the storage refuses or the path leaves the bucket.
     QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath);
 
-    // The share URL. Throws signed out and on a refused upload or row write.
+    // The share URL. Throws, before any request, the moderation message when the title,
+    // description, file name or search text holds a blocked phrase; throws signed out and on a
+    // refused upload or row write.
     QCoro::Task<QString> publishArtifact(ArtifactPublication publication);
     // Never fail (empty).
     QCoro::Task<QSet<QString>> loadMyPublishedArtifactKeys();
