@@ -11,6 +11,7 @@
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/export/markdown_export.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -97,6 +98,12 @@ QCoro::Task<std::optional<QString>> publishStudySite(StudySitePublishing publish
     const StudySitePublicPack pack =
         studySitePublicPack(*pages, config, librarySets(publishing.repository));
 
+    const QString markdown =
+        notes::exporting::MarkdownExportService::buildDocument(pack.pages, title);
+    if (const std::optional<QString> issue = PublicContentModerationService::issueInExport(
+            QStringList{title, markdown} + studySiteInteractionTexts(pack)))
+        throw std::runtime_error(issue->toStdString());
+
     // Only the pictures the site shows are read: attached files lost their paths in the pack.
     const auto read = publishing.host->readAsset;
     const notes::exporting::DocumentBundleService::AssetReader reader =
@@ -111,8 +118,7 @@ QCoro::Task<std::optional<QString>> publishStudySite(StudySitePublishing publish
     publication.itemCounts.insert(QStringLiteral("notes"), 1);
     publication.itemCounts.insert(QStringLiteral("study_sites"), 1);
     publication.mimeType = QStringLiteral("application/zip");
-    publication.searchText =
-        title + u' ' + notes::exporting::MarkdownExportService::buildDocument(pack.pages, title);
+    publication.searchText = title + u' ' + markdown;
     publication.sourceId = documentId;
     publication.sourceType = QStringLiteral("note");
     publication.title = title;

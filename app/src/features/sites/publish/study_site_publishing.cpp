@@ -156,6 +156,27 @@ StudySitePublicPack studySitePublicPack(const notes::DocumentPages& pages,
     return pack;
 }
 
+QStringList studySiteInteractionTexts(const StudySitePublicPack& pack)
+{
+    QStringList texts;
+    if (pack.pages.empty() || !pack.pages.front().studySite)
+        return texts;
+    const studysite::StudySiteConfig& config = *pack.pages.front().studySite;
+    texts << config.heroEyebrow << config.tagline;
+    for (const studysite::StudySiteWidget& widget : config.widgets) {
+        texts << widget.title << widget.body << widget.items;
+        for (const studysite::StudySiteWidgetOption& option : widget.options)
+            texts << option.label;
+        if (widget.deckSnapshot)
+            if (std::optional<FlashSet> set = readPublicDeckSnapshot(*widget.deckSnapshot)) {
+                texts << set->name;
+                for (const FlashCard& card : set->cards)
+                    texts << card.question << card.answer << card.options;
+            }
+    }
+    return texts;
+}
+
 QString studySitePublicSummary(const StudySitePublicPack& pack)
 {
     QStringList lines;

@@ -45,6 +45,10 @@ StudySitePublicPack studySitePublicPack(const notes::DocumentPages& pages,
                                         const studysite::StudySiteConfig& config,
                                         const StudySiteSetLookup& setOf);
 
+// Every text a visitor can read besides the pages themselves: the interactions' titles, prompts,
+// items and options and the published cards.
+QStringList studySiteInteractionTexts(const StudySitePublicPack& pack);
+
 // The lines of the confirmation before publishing.
 QString studySitePublicSummary(const StudySitePublicPack& pack);
 

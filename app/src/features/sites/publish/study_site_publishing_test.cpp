@@ -128,6 +128,11 @@ TEST(StudySitePublishing, PublicCopyCarriesOnlyWhatTheSiteShows)
     // The author's note is untouched.
     const auto* original = dynamic_cast<notes::FileContent*>(pages[0].nodes[0].content.get());
     EXPECT_EQ(original->filePath, u"/home/me/lecture.m4a"_s);
+    // What moderation reads of the site besides its pages.
+    const QStringList texts = studySiteInteractionTexts(pack);
+    EXPECT_TRUE(texts.contains(u"Quiz"_s));
+    EXPECT_TRUE(texts.contains(u"Q5"_s));
+    EXPECT_FALSE(texts.contains(u"Q1"_s));
     const QString summary = studySitePublicSummary(pack);
     EXPECT_TRUE(summary.contains(u"cell.png"_s));
     EXPECT_TRUE(summary.contains(u"lecture.m4a"_s));
