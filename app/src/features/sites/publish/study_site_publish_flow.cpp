@@ -196,7 +196,7 @@ QCoro::Task<> showStudySiteRevisions(StudySitePublishing publishing, QPointer<QW
         }
         column->addStretch(1);
         scroll->setWidget(list);
-        scroll->setMinimumHeight(std::min<int>(360, int(revisions.size()) * 58 + 8));
+        scroll->setMinimumHeight(std::min<int>(360, int(revisions.size()) * 68 + 8));
         dialog->body()->addWidget(scroll);
     }
     dialog->addButton(QStringLiteral("Done"), true, true);
