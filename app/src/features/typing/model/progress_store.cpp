@@ -89,8 +89,8 @@ ExerciseProgress ExerciseProgress::fromJson(const Json& json)
     out.stars = static_cast<int>(std::min<qint64>(count(number(json, "s")), 5));
     out.bestWpm = std::max(0.0, number(json, "w"));
     out.bestAccuracy = std::clamp(number(json, "a"), 0.0, 1.0);
-    out.attempts = static_cast<int>(std::min<qint64>(count(number(json, "n")),
-                                                     std::numeric_limits<int>::max()));
+    out.attempts = static_cast<int>(
+        std::min<qint64>(count(number(json, "n")), std::numeric_limits<int>::max()));
     return out;
 }
 
@@ -251,9 +251,9 @@ void ProgressStore::keepBackup(const QString& text)
 {
     // Never over an earlier backup of other text: it may hold the only copy of older entries.
     for (int slot = 1; slot <= kBackupSlots; ++slot) {
-        const QString key = slot == 1 ? QLatin1String(kBackupKey)
-                                      : QLatin1String(kBackupKey) + QLatin1Char('_')
-                                            + QString::number(slot);
+        const QString key =
+            slot == 1 ? QLatin1String(kBackupKey)
+                      : QLatin1String(kBackupKey) + QLatin1Char('_') + QString::number(slot);
         const std::optional<QString> existing = m_preferences.getString(key);
         if (existing && *existing != text && slot < kBackupSlots)
             continue;

@@ -32,8 +32,14 @@ class ProgressStoreTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("prefs.ini")); }
     Preferences& prefs() { return m_prefs; }
-    QString stored() { return m_prefs.getString(QLatin1String(ProgressStore::kKey)).value_or(QString()); }
-    void store(const char* text) { m_prefs.setString(QLatin1String(ProgressStore::kKey), QString::fromUtf8(text)); }
+    QString stored()
+    {
+        return m_prefs.getString(QLatin1String(ProgressStore::kKey)).value_or(QString());
+    }
+    void store(const char* text)
+    {
+        m_prefs.setString(QLatin1String(ProgressStore::kKey), QString::fromUtf8(text));
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -56,7 +62,8 @@ TEST_F(ProgressStoreTest, RecordsBestsAndTotalsAndReadsThemBack)
         EXPECT_EQ(changes.count(), 2);
         const ExerciseProgress& best = *progress.exercises().find(QStringLiteral("u1l1-e1"));
         EXPECT_EQ(best, (ExerciseProgress{3, 40.0, 0.96, 2}));
-        EXPECT_TRUE(stored().contains(QStringLiteral(R"("u1l1-e1":{"s":3,"w":40.0,"a":0.96,"n":2})")));
+        EXPECT_TRUE(
+            stored().contains(QStringLiteral(R"("u1l1-e1":{"s":3,"w":40.0,"a":0.96,"n":2})")));
         // One curriculum, one set of stars; the statistics stay per course.
         EXPECT_EQ(progress.aggregateFor(QStringLiteral("en")).totalPresses(), 14);
         EXPECT_EQ(progress.aggregateFor(QStringLiteral("en-uk")).totalPresses(), 2);
@@ -75,7 +82,8 @@ TEST_F(ProgressStoreTest, ReadsNumbersLeniently)
     store(R"({"ex":{"a-e1":{"s":4.0,"w":45,"a":1,"n":2.7}},)"
           R"("agg":{"de":{"kp":{"ü":3.9},"tc":7.5,"wh":[30,31.5]}}})");
     ProgressStore progress(prefs());
-    EXPECT_EQ(*progress.exercises().find(QStringLiteral("a-e1")), (ExerciseProgress{4, 45.0, 1.0, 2}));
+    EXPECT_EQ(*progress.exercises().find(QStringLiteral("a-e1")),
+              (ExerciseProgress{4, 45.0, 1.0, 2}));
     const AggregateStats& de = progress.aggregateFor(QStringLiteral("de"));
     EXPECT_EQ(de.keyPresses.value(QStringLiteral("ü")), 3);
     EXPECT_EQ(de.totalChars, 7);
@@ -88,16 +96,19 @@ TEST_F(ProgressStoreTest, ReadsNumbersLeniently)
 
 TEST_F(ProgressStoreTest, MalformedEntryIsSkippedAndLaterStarsSurvive)
 {
-    const char* text = R"({"ex":{"a":{"s":1,"w":2.0,"a":0.5,"n":1},"b":{"s":"x"},"c":{"s":5,"w":50.0,)"
-                       R"("a":1.0,"n":3},"d":[1]},"agg":{"en":"bad","de":{"tc":5,"wh":[1,"x"]},)"
-                       R"("fr":{"tc":9}}})";
+    const char* text =
+        R"({"ex":{"a":{"s":1,"w":2.0,"a":0.5,"n":1},"b":{"s":"x"},"c":{"s":5,"w":50.0,)"
+        R"("a":1.0,"n":3},"d":[1]},"agg":{"en":"bad","de":{"tc":5,"wh":[1,"x"]},)"
+        R"("fr":{"tc":9}}})";
     store(text);
     {
         ProgressStore progress(prefs());
-        EXPECT_EQ(progress.exercises().keys(), (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+        EXPECT_EQ(progress.exercises().keys(),
+                  (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
         EXPECT_EQ(progress.aggregates().keys(), QList<QString>{QStringLiteral("fr")});
         EXPECT_EQ(progress.backupKey(), QLatin1String(ProgressStore::kBackupKey));
-        EXPECT_EQ(prefs().getString(QLatin1String(ProgressStore::kBackupKey)), QString::fromUtf8(text));
+        EXPECT_EQ(prefs().getString(QLatin1String(ProgressStore::kBackupKey)),
+                  QString::fromUtf8(text));
         progress.record(QStringLiteral("en"), QStringLiteral("e"), result(2, 20, 0.9));
     }
     ProgressStore reread(prefs());
@@ -120,7 +131,8 @@ TEST_F(ProgressStoreTest, TextThatIsNotAnObjectLoadsEmptyAndIsKept)
         store(text);
         ProgressStore progress(prefs());
         EXPECT_TRUE(progress.exercises().isEmpty());
-        EXPECT_EQ(prefs().getString(QLatin1String(ProgressStore::kBackupKey)), QString::fromUtf8(text));
+        EXPECT_EQ(prefs().getString(QLatin1String(ProgressStore::kBackupKey)),
+                  QString::fromUtf8(text));
         progress.record(QStringLiteral("en"), QStringLiteral("u1l1-e1"), result(1, 5, 0.5));
         EXPECT_TRUE(tryParseJson(stored().toUtf8()).has_value());
     }

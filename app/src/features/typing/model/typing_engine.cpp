@@ -9,18 +9,15 @@ using std::chrono::milliseconds;
 
 TypingEngine::TypingEngine(Exercise exercise, int targetWpm, std::optional<milliseconds> timeLimit,
                            Clock& clock, QObject* parent)
-    : QObject(parent),
-      m_exercise(std::move(exercise)),
-      m_targetWpm(targetWpm),
-      m_timeLimit(timeLimit),
-      m_clock(clock)
+    : QObject(parent), m_exercise(std::move(exercise)), m_targetWpm(targetWpm),
+      m_timeLimit(timeLimit), m_clock(clock)
 {
     m_segments = m_exercise.segments ? *m_exercise.segments : charSegments(m_exercise.text);
     // A segment that accepts nothing could never be completed: it takes its display text.
     for (TypeSegment& segment : m_segments)
         if (segment.accepts.isEmpty() || segment.accepts.first().isEmpty())
-            segment.accepts = QStringList{segment.display.isEmpty() ? QStringLiteral(" ")
-                                                                    : segment.display};
+            segment.accepts =
+                QStringList{segment.display.isEmpty() ? QStringLiteral(" ") : segment.display};
     m_missed = QList<bool>(m_segments.size(), false);
     for (const TypeSegment& segment : std::as_const(m_segments))
         m_totalInputChars += static_cast<int>(segment.accepts.first().size());
@@ -73,8 +70,8 @@ bool TypingEngine::handleChar(const QString& text)
     bool accepted = false;
     bool complete = false;
     for (const QString& input : accepts) {
-        if (input.size() < typed || !input.startsWith(m_pending)
-            || !QStringView(input).mid(m_pending.size()).startsWith(text))
+        if (input.size() < typed || !input.startsWith(m_pending) ||
+            !QStringView(input).mid(m_pending.size()).startsWith(text))
             continue;
         accepted = true;
         if (input.size() == typed) {
@@ -110,7 +107,8 @@ milliseconds TypingEngine::elapsed() const
     if (!m_startedAt)
         return milliseconds(0);
     const Timestamp end = m_finishedAt ? *m_finishedAt : m_clock.now();
-    const std::int64_t micros = end.microsecondsSinceEpoch() - m_startedAt->microsecondsSinceEpoch();
+    const std::int64_t micros =
+        end.microsecondsSinceEpoch() - m_startedAt->microsecondsSinceEpoch();
     // A wall clock set back during the exercise must not make the time negative.
     return milliseconds(std::max<std::int64_t>(0, micros / 1000));
 }

@@ -48,8 +48,9 @@ class TypingEngine : public QObject {
 public:
     static constexpr std::chrono::milliseconds kTick{250};
 
-    TypingEngine(Exercise exercise, int targetWpm, std::optional<std::chrono::milliseconds> timeLimit,
-                 Clock& clock, QObject* parent = nullptr);
+    TypingEngine(Exercise exercise, int targetWpm,
+                 std::optional<std::chrono::milliseconds> timeLimit, Clock& clock,
+                 QObject* parent = nullptr);
     ~TypingEngine() override;
 
     // One keystroke's text; true when accepted. A finished engine takes nothing.
