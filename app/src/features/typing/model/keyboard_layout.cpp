@@ -13,11 +13,16 @@ QString toString(Hand value)
 QString toString(Finger value)
 {
     switch (value) {
-    case Finger::pinky: return QStringLiteral("Finger.pinky");
-    case Finger::ring: return QStringLiteral("Finger.ring");
-    case Finger::middle: return QStringLiteral("Finger.middle");
-    case Finger::indexFinger: return QStringLiteral("Finger.indexFinger");
-    case Finger::thumb: return QStringLiteral("Finger.thumb");
+    case Finger::pinky:
+        return QStringLiteral("Finger.pinky");
+    case Finger::ring:
+        return QStringLiteral("Finger.ring");
+    case Finger::middle:
+        return QStringLiteral("Finger.middle");
+    case Finger::indexFinger:
+        return QStringLiteral("Finger.indexFinger");
+    case Finger::thumb:
+        return QStringLiteral("Finger.thumb");
     }
     return {};
 }
@@ -31,8 +36,8 @@ QString toString(OsVariant value)
 QString toString(LayoutId value)
 {
     static constexpr const char* kNames[kLayoutIdCount] = {
-        "qwerty",   "qwertyUk", "azerty",   "qwertz",      "qwertzCh", "qwertyEs", "qwertyLatam",
-        "qwertyIt", "qwertyPl", "qwertyPt", "qwertyBr",    "korean",   "arabic",   "hebrew"};
+        "qwerty",   "qwertyUk", "azerty",   "qwertz",   "qwertzCh", "qwertyEs", "qwertyLatam",
+        "qwertyIt", "qwertyPl", "qwertyPt", "qwertyBr", "korean",   "arabic",   "hebrew"};
     const int at = static_cast<int>(value);
     if (at < 0 || at >= kLayoutIdCount)
         return {};

@@ -52,8 +52,8 @@ size_t qHash(const FingerId& id, size_t seed = 0) noexcept;
 struct KeyCap {
     QString id;
     QString label;
-    QString shift;    // empty: none (a letter's capital is not written here)
-    QString alt;      // AltGr on Windows, Option on Mac
+    QString shift; // empty: none (a letter's capital is not written here)
+    QString alt;   // AltGr on Windows, Option on Mac
     QString altShift;
     Hand hand = Hand::left;
     Finger finger = Finger::pinky;

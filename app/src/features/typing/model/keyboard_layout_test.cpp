@@ -92,7 +92,8 @@ TEST(KeyboardLayoutTest, ResolvesCharactersToKeyAndLevel)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.layout) + " " + row.character);
-        const auto target = named(QString::fromUtf8(row.layout)).resolve(QString::fromUtf8(row.character));
+        const auto target =
+            named(QString::fromUtf8(row.layout)).resolve(QString::fromUtf8(row.character));
         if (!row.key) {
             EXPECT_FALSE(target.has_value());
             continue;
@@ -211,8 +212,9 @@ TEST(KeyboardLayoutTest, PrintableAsciiWithoutAKey)
 TEST(KeyboardLayoutTest, DeadKeysComposeSmallAccentedLetters)
 {
     const KeyboardLayout& es = named(QStringLiteral("spanishWindows"));
-    EXPECT_EQ(es.composeFor(QStringLiteral("é")),
-              (ComposeSeq{QStringLiteral("acute"), false, QStringLiteral("´"), QStringLiteral("e")}));
+    EXPECT_EQ(
+        es.composeFor(QStringLiteral("é")),
+        (ComposeSeq{QStringLiteral("acute"), false, QStringLiteral("´"), QStringLiteral("e")}));
     EXPECT_EQ(es.compose(QStringLiteral("´"), QStringLiteral("e")), QStringLiteral("é"));
     EXPECT_EQ(es.compose(QStringLiteral("¨"), QStringLiteral("u")), QStringLiteral("ü"));
     EXPECT_FALSE(es.compose(QStringLiteral("´"), QStringLiteral("x")));
@@ -220,8 +222,9 @@ TEST(KeyboardLayoutTest, DeadKeysComposeSmallAccentedLetters)
     EXPECT_EQ(es.deadKeyIds(), QSet<QString>{QStringLiteral("acute")});
 
     const KeyboardLayout& pt = named(QStringLiteral("brazilMac"));
-    EXPECT_EQ(pt.composeFor(QStringLiteral("à")),
-              (ComposeSeq{QStringLiteral("acute"), true, QStringLiteral("`"), QStringLiteral("a")}));
+    EXPECT_EQ(
+        pt.composeFor(QStringLiteral("à")),
+        (ComposeSeq{QStringLiteral("acute"), true, QStringLiteral("`"), QStringLiteral("a")}));
     EXPECT_EQ(pt.compose(QStringLiteral("^"), QStringLiteral("o")), QStringLiteral("ô"));
     EXPECT_EQ(pt.deadKeyIds(), (QSet<QString>{QStringLiteral("acute"), QStringLiteral("tilde")}));
 

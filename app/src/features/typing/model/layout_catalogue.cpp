@@ -74,16 +74,24 @@ FingerId rowFinger(int row, int position)
         return {Hand::right, Finger::pinky};
     }
     switch (position) {
-    case 1: return {Hand::left, Finger::pinky};
-    case 2: return {Hand::left, Finger::ring};
-    case 3: return {Hand::left, Finger::middle};
+    case 1:
+        return {Hand::left, Finger::pinky};
+    case 2:
+        return {Hand::left, Finger::ring};
+    case 3:
+        return {Hand::left, Finger::middle};
     case 4:
-    case 5: return {Hand::left, Finger::indexFinger};
+    case 5:
+        return {Hand::left, Finger::indexFinger};
     case 6:
-    case 7: return {Hand::right, Finger::indexFinger};
-    case 8: return {Hand::right, Finger::middle};
-    case 9: return {Hand::right, Finger::ring};
-    default: return {Hand::right, Finger::pinky};
+    case 7:
+        return {Hand::right, Finger::indexFinger};
+    case 8:
+        return {Hand::right, Finger::middle};
+    case 9:
+        return {Hand::right, Finger::ring};
+    default:
+        return {Hand::right, Finger::pinky};
     }
 }
 
@@ -245,7 +253,7 @@ Compose portugueseCompose()
                            {"ô", "tilde", true, "^", "o"}});
 }
 
-constexpr Spec kUsRow1{"=backtick ` ~", "1 !", "2 @", "3 #", "4 $",      "5 %",     "6 ^",
+constexpr Spec kUsRow1{"=backtick ` ~", "1 !", "2 @", "3 #", "4 $",        "5 %",       "6 ^",
                        "7 &",           "8 *", "9 (", "0 )", "=minus - _", "=equal = +"};
 
 QList<KeyRow> qwertyRows()
@@ -260,29 +268,28 @@ QList<KeyRow> qwertyRows()
 
 QList<KeyRow> qwertyUkRows()
 {
-    return frame({{"=backtick ` ¬ a:¦", "1 !", "2 \"", "3 £", "4 $ a:€", "5 %", "6 ^", "7 &",
-                   "8 *", "9 (", "0 )", "=minus - _", "=equal = +"},
-                  {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "=lbracket [ {",
-                   "=rbracket ] } w:1.5"},
-                  {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=semicolon ; :", "=quote ' @",
-                   "=numbersign # ~"},
-                  {"=backslash \\ |", "Z", "X", "C", "V", "B", "N", "M", "=comma , <",
-                   "=period . >", "=slash / ?"}},
-                 Shape::iso, std::nullopt);
+    return frame(
+        {{"=backtick ` ¬ a:¦", "1 !", "2 \"", "3 £", "4 $ a:€", "5 %", "6 ^", "7 &", "8 *", "9 (",
+          "0 )", "=minus - _", "=equal = +"},
+         {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "=lbracket [ {", "=rbracket ] } w:1.5"},
+         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=semicolon ; :", "=quote ' @",
+          "=numbersign # ~"},
+         {"=backslash \\ |", "Z", "X", "C", "V", "B", "N", "M", "=comma , <", "=period . >",
+          "=slash / ?"}},
+        Shape::iso, std::nullopt);
 }
 
 QList<KeyRow> azertyRows(bool mac)
 {
-    QList<KeyRow> rows = frame(
-        {{"=sup2 ² ³", "=1 & 1", "=2 é 2 a:~", "=3 \" 3 a:#", "=4 ' 4 a:{", "=5 ( 5 a:[",
-          "=6 - 6 a:|", "=7 è 7 a:`", "=8 _ 8 a:\\", "=9 ç 9 a:^", "=0 à 0 a:@", "=rparen ) ° a:]",
-          "=equal = + a:}"},
-         {"A", "Z", "E a:€", "R", "T", "Y", "U", "I", "O", "P", "=caret ^ ¨", "=dollar $ £ a:¤",
-          "=star * µ w:1.5"},
-         {"Q", "S", "D", "F", "G", "H", "J", "K", "L", "M", "=ugrave ù %"},
-         {"=angle < >", "W", "X", "C", "V", "B", "N", "=comma , ?", "=semicolon ; .",
-          "=colon : /", "=bang ! §"}},
-        Shape::azerty, mac ? OsVariant::mac : OsVariant::windows);
+    QList<KeyRow> rows = frame({{"=sup2 ² ³", "=1 & 1", "=2 é 2 a:~", "=3 \" 3 a:#", "=4 ' 4 a:{",
+                                 "=5 ( 5 a:[", "=6 - 6 a:|", "=7 è 7 a:`", "=8 _ 8 a:\\",
+                                 "=9 ç 9 a:^", "=0 à 0 a:@", "=rparen ) ° a:]", "=equal = + a:}"},
+                                {"A", "Z", "E a:€", "R", "T", "Y", "U", "I", "O", "P", "=caret ^ ¨",
+                                 "=dollar $ £ a:¤", "=star * µ w:1.5"},
+                                {"Q", "S", "D", "F", "G", "H", "J", "K", "L", "M", "=ugrave ù %"},
+                                {"=angle < >", "W", "X", "C", "V", "B", "N", "=comma , ?",
+                                 "=semicolon ; .", "=colon : /", "=bang ! §"}},
+                               Shape::azerty, mac ? OsVariant::mac : OsVariant::windows);
     if (mac)
         rows = withOptionLevel(rows, {{"5", "{", "["},
                                       {"0", "@", "#"},
@@ -300,8 +307,8 @@ QList<KeyRow> qwertzRows(bool mac)
           "9 ) a:]", "0 = a:}", "=ssharp ß ? a:\\", "=acute ´ `"},
          {"Q a:@", "W", "E a:€", "R", "T", "Z", "U", "I", "O", "P", "=ue Ü", "=plus + * a:~ w:1.5"},
          {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=oe Ö", "=ae Ä", "=numbersign # '"},
-         {"=angle < > a:|", "Y", "X", "C", "V", "B", "N", "M a:µ", "=comma , ;", "=period . :",
-          "=minus - _"}},
+         {"=angle < > a:|", "Y", "X", "C", "V", "B", "N", "M a:µ", "=comma , ;",
+          "=period . :", "=minus - _"}},
         Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
     if (mac)
         rows = withOptionLevel(rows, {{"5", "[", ""},
@@ -320,10 +327,9 @@ QList<KeyRow> swissRows(bool mac)
         {{"=section § °", "1 + a:|", "2 \" a:@", "3 * a:#", "4 ç", "5 %", "6 & a:¬", "7 /", "8 (",
           "9 )", "0 =", "=apostrophe ' ?", "=caret ^ `"},
          {"Q", "W", "E a:€", "R", "T", "Z", "U", "I", "O", "P", "=udia ü è a:[", "=dia ¨ ! a:]"},
-         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=odia ö é", "=adia ä à",
-          "=dollar $ £ a:}"},
-         {"=angle < > a:\\", "Y", "X", "C", "V", "B", "N", "M", "=comma , ;", "=period . :",
-          "=minus - _"}},
+         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=odia ö é", "=adia ä à", "=dollar $ £ a:}"},
+         {"=angle < > a:\\", "Y", "X", "C", "V", "B", "N", "M", "=comma , ;",
+          "=period . :", "=minus - _"}},
         Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
     if (mac)
         rows = withOptionLevel(rows, {{"2", "@", ""},
@@ -337,38 +343,39 @@ QList<KeyRow> swissRows(bool mac)
 
 QList<KeyRow> spanishRows(bool mac, bool latam)
 {
-    QList<KeyRow> rows = frame(
-        {{latam ? "=ordm º ¬ a:\\" : "=ordm º ª a:\\", "1 ! a:|", latam ? "2 \"" : "2 \" a:@",
-          "3 · a:#", "4 $ a:~", "5 %", "6 & a:¬", "7 /", "8 (", "9 )", "0 =", "=apostrophe ' ?",
-          "=iexcl ¡ ¿"},
-         {latam ? "Q a:@" : "Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P",
-          "=grave ` ^ a:[", "=plus + * a:] w:1.5"},
-         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=enye Ñ", "=acute ´ ¨ a:{",
-          "=ccedilla ç Ç a:}"},
-         {"=angle < > a:|", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;", "=period . :",
-          "=minus - _"}},
-        Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
+    QList<KeyRow> rows =
+        frame({{latam ? "=ordm º ¬ a:\\" : "=ordm º ª a:\\", "1 ! a:|", latam ? "2 \"" : "2 \" a:@",
+                "3 · a:#", "4 $ a:~", "5 %", "6 & a:¬", "7 /", "8 (", "9 )",
+                "0 =", "=apostrophe ' ?", "=iexcl ¡ ¿"},
+               {latam ? "Q a:@" : "Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P",
+                "=grave ` ^ a:[", "=plus + * a:] w:1.5"},
+               {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=enye Ñ", "=acute ´ ¨ a:{",
+                "=ccedilla ç Ç a:}"},
+               {"=angle < > a:|", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;",
+                "=period . :", "=minus - _"}},
+              Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
     if (mac && latam)
         rows = withOptionLevel(
-            rows, {{"1", "|", ""}, {"8", "[", "{"}, {"9", "]", "}"}, {"q", "@", ""}, {"e", "€", ""}});
+            rows,
+            {{"1", "|", ""}, {"8", "[", "{"}, {"9", "]", "}"}, {"q", "@", ""}, {"e", "€", ""}});
     else if (mac)
         rows = withOptionLevel(
-            rows, {{"1", "|", ""}, {"2", "@", ""}, {"8", "[", "{"}, {"9", "]", "}"}, {"e", "€", ""}});
+            rows,
+            {{"1", "|", ""}, {"2", "@", ""}, {"8", "[", "{"}, {"9", "]", "}"}, {"e", "€", ""}});
     return rows;
 }
 
 QList<KeyRow> italianRows(bool mac)
 {
-    QList<KeyRow> rows = frame(
-        {{"=backslash \\ |", "1 !", "2 \"", "3 £", "4 $", "5 %", "6 &", "7 /", "8 (", "9 )", "0 =",
-          "=apostrophe ' ?", "=igrave ì ^"},
-         {"Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P", "=egrave è é a:[ A:{",
-          "=plus + * a:] A:} w:1.5"},
-         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=ograve ò ç a:@", "=agrave à ° a:#",
-          "=ugrave ù §"},
-         {"=angle < >", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;", "=period . :",
-          "=minus - _"}},
-        Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
+    QList<KeyRow> rows = frame({{"=backslash \\ |", "1 !", "2 \"", "3 £", "4 $", "5 %", "6 &",
+                                 "7 /", "8 (", "9 )", "0 =", "=apostrophe ' ?", "=igrave ì ^"},
+                                {"Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P",
+                                 "=egrave è é a:[ A:{", "=plus + * a:] A:} w:1.5"},
+                                {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=ograve ò ç a:@",
+                                 "=agrave à ° a:#", "=ugrave ù §"},
+                                {"=angle < >", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;",
+                                 "=period . :", "=minus - _"}},
+                               Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
     if (mac)
         rows = withoutAlt(rows, "agrave");
     return rows;
@@ -381,22 +388,22 @@ QList<KeyRow> polishRows(bool mac)
                    "=lbracket [ {", "=rbracket ] }", "=backslash \\ | w:1.5"},
                   {"A a:ą A:Ą", "S a:ś A:Ś", "D", "F", "G", "H", "J", "K", "L a:ł A:Ł",
                    "=semicolon ; :", "=quote ' \""},
-                  {"Z a:ż A:Ż", "X a:ź A:Ź", "C a:ć A:Ć", "V", "B", "N a:ń A:Ń", "M",
-                   "=comma , <", "=period . >", "=slash / ?"}},
+                  {"Z a:ż A:Ż", "X a:ź A:Ź", "C a:ć A:Ć", "V", "B", "N a:ń A:Ń", "M", "=comma , <",
+                   "=period . >", "=slash / ?"}},
                  Shape::us, mac ? OsVariant::mac : OsVariant::windows);
 }
 
 QList<KeyRow> portugueseRows(bool mac)
 {
-    QList<KeyRow> rows = frame(
-        {{"=backslash \\ |", "1 !", "2 \" a:@", "3 # a:£", "4 $ a:§", "5 %", "6 &", "7 / a:{",
-          "8 ( a:[", "9 ) a:]", "0 = a:}", "=apostrophe ' ?", "=guillemet « »"},
-         {"Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P", "=plus + *", "=acute ´ `"},
-         {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=ccedilla ç Ç", "=masculine º ª",
-          "=tilde ~ ^"},
-         {"=angle < >", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;", "=period . :",
-          "=minus - _"}},
-        Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
+    QList<KeyRow> rows =
+        frame({{"=backslash \\ |", "1 !", "2 \" a:@", "3 # a:£", "4 $ a:§", "5 %", "6 &", "7 / a:{",
+                "8 ( a:[", "9 ) a:]", "0 = a:}", "=apostrophe ' ?", "=guillemet « »"},
+               {"Q", "W", "E a:€", "R", "T", "Y", "U", "I", "O", "P", "=plus + *", "=acute ´ `"},
+               {"A", "S", "D", "F", "G", "H", "J", "K", "L", "=ccedilla ç Ç", "=masculine º ª",
+                "=tilde ~ ^"},
+               {"=angle < >", "Z", "X", "C", "V", "B", "N", "M", "=comma , ;",
+                "=period . :", "=minus - _"}},
+              Shape::iso, mac ? OsVariant::mac : OsVariant::windows);
     if (mac)
         rows = withOptionLevel(rows, {{"2", "@", ""}, {"e", "€", ""}});
     return rows;
@@ -417,15 +424,15 @@ QList<KeyRow> brazilRows(bool mac)
 
 QList<KeyRow> koreanRows()
 {
-    return frame({kUsRow1,
-                  {"=q ㅂ ㅃ", "=w ㅈ ㅉ", "=e ㄷ ㄸ", "=r ㄱ ㄲ", "=t ㅅ ㅆ", "=y ㅛ", "=u ㅕ",
-                   "=i ㅑ", "=o ㅐ ㅒ", "=p ㅔ ㅖ", "=lbracket [ {", "=rbracket ] }",
-                   "=backslash \\ | w:1.5"},
-                  {"=a ㅁ", "=s ㄴ", "=d ㅇ", "=f ㄹ", "=g ㅎ", "=h ㅗ", "=j ㅓ", "=k ㅏ", "=l ㅣ",
-                   "=semicolon ; :", "=quote ' \""},
-                  {"=z ㅋ", "=x ㅌ", "=c ㅊ", "=v ㅍ", "=b ㅠ", "=n ㅜ", "=m ㅡ", "=comma , <",
-                   "=period . >", "=slash / ?"}},
-                 Shape::us, std::nullopt);
+    return frame(
+        {kUsRow1,
+         {"=q ㅂ ㅃ", "=w ㅈ ㅉ", "=e ㄷ ㄸ", "=r ㄱ ㄲ", "=t ㅅ ㅆ", "=y ㅛ", "=u ㅕ", "=i ㅑ",
+          "=o ㅐ ㅒ", "=p ㅔ ㅖ", "=lbracket [ {", "=rbracket ] }", "=backslash \\ | w:1.5"},
+         {"=a ㅁ", "=s ㄴ", "=d ㅇ", "=f ㄹ", "=g ㅎ", "=h ㅗ", "=j ㅓ", "=k ㅏ", "=l ㅣ",
+          "=semicolon ; :", "=quote ' \""},
+         {"=z ㅋ", "=x ㅌ", "=c ㅊ", "=v ㅍ", "=b ㅠ", "=n ㅜ", "=m ㅡ", "=comma , <",
+          "=period . >", "=slash / ?"}},
+        Shape::us, std::nullopt);
 }
 
 QList<KeyRow> arabicRows()
@@ -435,8 +442,8 @@ QList<KeyRow> arabicRows()
                    "=lbracket ج", "=rbracket د", "=backslash \\ | w:1.5"},
                   {"=a ش", "=s س", "=d ي", "=f ب", "=g ل", "=h ا", "=j ت", "=k ن", "=l م",
                    "=semicolon ك", "=quote ط"},
-                  {"=z ئ", "=x ء", "=c ؤ", "=v ر", "=b لا", "=n ى", "=m ة", "=comma و",
-                   "=period ز", "=slash ظ"}},
+                  {"=z ئ", "=x ء", "=c ؤ", "=v ر", "=b لا", "=n ى", "=m ة", "=comma و", "=period ز",
+                   "=slash ظ"}},
                  Shape::us, std::nullopt);
 }
 
@@ -447,17 +454,17 @@ QList<KeyRow> hebrewRows()
                    "=lbracket [ {", "=rbracket ] }", "=backslash \\ | w:1.5"},
                   {"=a ש", "=s ד", "=d ג", "=f כ", "=g ע", "=h י", "=j ח", "=k ל", "=l ך",
                    "=semicolon ף", "=quote ,"},
-                  {"=z ז", "=x ס", "=c ב", "=v ה", "=b נ", "=n מ", "=m צ", "=comma ת",
-                   "=period ץ", "=slash ."}},
+                  {"=z ז", "=x ס", "=c ב", "=v ה", "=b נ", "=n מ", "=m צ", "=comma ת", "=period ץ",
+                   "=slash ."}},
                  Shape::us, std::nullopt);
 }
 
 // Built on first use and never changed: shared read-only data, safe across windows.
-#define TAVORA_LAYOUT(NAME, ...)                                                                  \
-    const KeyboardLayout& NAME()                                                                 \
-    {                                                                                            \
-        static const KeyboardLayout instance(QStringLiteral(#NAME), __VA_ARGS__);                \
-        return instance;                                                                         \
+#define TAVORA_LAYOUT(NAME, ...)                                                                   \
+    const KeyboardLayout& NAME()                                                                   \
+    {                                                                                              \
+        static const KeyboardLayout instance(QStringLiteral(#NAME), __VA_ARGS__);                  \
+        return instance;                                                                           \
     }
 
 TAVORA_LAYOUT(qwerty, qwertyRows())
@@ -492,20 +499,34 @@ const KeyboardLayout& KeyboardLayout::forCourse(LayoutId id, OsVariant variant)
 {
     const bool mac = variant == OsVariant::mac;
     switch (id) {
-    case LayoutId::qwerty: return qwerty();
-    case LayoutId::qwertyUk: return qwertyUk();
-    case LayoutId::azerty: return mac ? azertyMac() : azertyWindows();
-    case LayoutId::qwertz: return mac ? qwertzMac() : qwertzWindows();
-    case LayoutId::qwertzCh: return mac ? swissMac() : swissWindows();
-    case LayoutId::qwertyEs: return mac ? spanishMac() : spanishWindows();
-    case LayoutId::qwertyLatam: return mac ? latamMac() : latamWindows();
-    case LayoutId::qwertyIt: return mac ? italianMac() : italianWindows();
-    case LayoutId::qwertyPl: return mac ? polishMac() : polishWindows();
-    case LayoutId::qwertyPt: return mac ? portugueseMac() : portugueseWindows();
-    case LayoutId::qwertyBr: return mac ? brazilMac() : brazilWindows();
-    case LayoutId::korean: return korean();
-    case LayoutId::arabic: return arabic();
-    case LayoutId::hebrew: return hebrew();
+    case LayoutId::qwerty:
+        return qwerty();
+    case LayoutId::qwertyUk:
+        return qwertyUk();
+    case LayoutId::azerty:
+        return mac ? azertyMac() : azertyWindows();
+    case LayoutId::qwertz:
+        return mac ? qwertzMac() : qwertzWindows();
+    case LayoutId::qwertzCh:
+        return mac ? swissMac() : swissWindows();
+    case LayoutId::qwertyEs:
+        return mac ? spanishMac() : spanishWindows();
+    case LayoutId::qwertyLatam:
+        return mac ? latamMac() : latamWindows();
+    case LayoutId::qwertyIt:
+        return mac ? italianMac() : italianWindows();
+    case LayoutId::qwertyPl:
+        return mac ? polishMac() : polishWindows();
+    case LayoutId::qwertyPt:
+        return mac ? portugueseMac() : portugueseWindows();
+    case LayoutId::qwertyBr:
+        return mac ? brazilMac() : brazilWindows();
+    case LayoutId::korean:
+        return korean();
+    case LayoutId::arabic:
+        return arabic();
+    case LayoutId::hebrew:
+        return hebrew();
     }
     return qwerty();
 }

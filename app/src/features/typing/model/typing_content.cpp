@@ -14,13 +14,20 @@ QList<TypeSegment> charSegments(const QString& text)
 QString toString(LessonType value)
 {
     switch (value) {
-    case LessonType::newKeys: return QStringLiteral("LessonType.newKeys");
-    case LessonType::drill: return QStringLiteral("LessonType.drill");
-    case LessonType::words: return QStringLiteral("LessonType.words");
-    case LessonType::numbers: return QStringLiteral("LessonType.numbers");
-    case LessonType::symbols: return QStringLiteral("LessonType.symbols");
-    case LessonType::test: return QStringLiteral("LessonType.test");
-    case LessonType::speed: return QStringLiteral("LessonType.speed");
+    case LessonType::newKeys:
+        return QStringLiteral("LessonType.newKeys");
+    case LessonType::drill:
+        return QStringLiteral("LessonType.drill");
+    case LessonType::words:
+        return QStringLiteral("LessonType.words");
+    case LessonType::numbers:
+        return QStringLiteral("LessonType.numbers");
+    case LessonType::symbols:
+        return QStringLiteral("LessonType.symbols");
+    case LessonType::test:
+        return QStringLiteral("LessonType.test");
+    case LessonType::speed:
+        return QStringLiteral("LessonType.speed");
     }
     return {};
 }
@@ -28,10 +35,14 @@ QString toString(LessonType value)
 QString toString(CharStatus value)
 {
     switch (value) {
-    case CharStatus::pending: return QStringLiteral("CharStatus.pending");
-    case CharStatus::current: return QStringLiteral("CharStatus.current");
-    case CharStatus::correct: return QStringLiteral("CharStatus.correct");
-    case CharStatus::corrected: return QStringLiteral("CharStatus.corrected");
+    case CharStatus::pending:
+        return QStringLiteral("CharStatus.pending");
+    case CharStatus::current:
+        return QStringLiteral("CharStatus.current");
+    case CharStatus::correct:
+        return QStringLiteral("CharStatus.correct");
+    case CharStatus::corrected:
+        return QStringLiteral("CharStatus.corrected");
     }
     return {};
 }
