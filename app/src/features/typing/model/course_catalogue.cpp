@@ -1,6 +1,6 @@
 #include "course_catalogue.h"
 
-#include "courses/curricula.h"
+#include "../courses/curricula.h"
 
 namespace tavora::typing {
 
