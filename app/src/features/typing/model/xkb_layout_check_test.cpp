@@ -226,6 +226,7 @@ std::array<QString, 4> ourLevels(const KeyCap& key)
 
 struct Described {
     LayoutId id;
+    OsVariant variant;
     const char* xkb;
 };
 
@@ -265,6 +266,19 @@ const QSet<QString>& expectedDifferences()
             "hebrew 0 shift",
             "hebrew lbracket",
             "hebrew rbracket",
+            // The Mac variants' Option levels are the trainer's own short lists, which depart
+            // from the Macintosh layouts here.
+            "azertyMac 0",
+            "swissMac 2",
+            "swissMac 8",
+            "swissMac 9",
+            "swissMac udia",
+            "swissMac dia",
+            "spanishMac 8 altShift",
+            "spanishMac 9 altShift",
+            "italianMac egrave",
+            "italianMac plus",
+            "italianMac ograve alt",
         };
         QSet<QString> out;
         for (const char* row : rows)
@@ -288,20 +302,28 @@ TEST(XkbLayoutCheckTest, KeysAndLevelsAgreeWithTheDesktopLayouts)
     ASSERT_TRUE(QFile::exists(kSymbolsDir + QStringLiteral("de")))
         << "install xkb-data (scripts/setup)";
 
+    // Linux keyboards reach the third level with AltGr, as the Windows variants do: those are
+    // checked on every level. The Mac variants share their plain and shifted characters, so
+    // only their Option levels are checked, against XKB's Macintosh layouts where it has one.
+    constexpr auto win = OsVariant::windows;
+    constexpr auto mac = OsVariant::mac;
     const Described described[] = {
-        {LayoutId::qwerty, "us(basic)"},         {LayoutId::qwertyUk, "gb(basic)"},
-        {LayoutId::azerty, "fr(basic)"},         {LayoutId::qwertz, "de(basic)"},
-        {LayoutId::qwertzCh, "ch(basic)"},       {LayoutId::qwertyEs, "es(basic)"},
-        {LayoutId::qwertyLatam, "latam(basic)"}, {LayoutId::qwertyIt, "it(basic)"},
-        {LayoutId::qwertyPl, "pl(basic)"},       {LayoutId::qwertyPt, "pt(basic)"},
-        {LayoutId::qwertyBr, "br(abnt2)"},       {LayoutId::korean, "kr"},
-        {LayoutId::arabic, "ara(basic)"},        {LayoutId::hebrew, "il(basic)"},
+        {LayoutId::qwerty, win, "us(basic)"},         {LayoutId::qwertyUk, win, "gb(basic)"},
+        {LayoutId::azerty, win, "fr(basic)"},         {LayoutId::qwertz, win, "de(basic)"},
+        {LayoutId::qwertzCh, win, "ch(basic)"},       {LayoutId::qwertyEs, win, "es(basic)"},
+        {LayoutId::qwertyLatam, win, "latam(basic)"}, {LayoutId::qwertyIt, win, "it(basic)"},
+        {LayoutId::qwertyPl, win, "pl(basic)"},       {LayoutId::qwertyPt, win, "pt(basic)"},
+        {LayoutId::qwertyBr, win, "br(abnt2)"},       {LayoutId::korean, win, "kr"},
+        {LayoutId::arabic, win, "ara(basic)"},        {LayoutId::hebrew, win, "il(basic)"},
+        {LayoutId::azerty, mac, "fr(mac)"},           {LayoutId::qwertz, mac, "de(mac)"},
+        {LayoutId::qwertzCh, mac, "ch(de_mac)"},      {LayoutId::qwertyEs, mac, "es(mac)"},
+        {LayoutId::qwertyIt, mac, "it(mac)"},         {LayoutId::qwertyPt, mac, "pt(mac)"},
     };
     QStringList differences;
     QStringList typedDirectly;
     for (const Described& d : described) {
-        // Linux keyboards reach the third level with AltGr: the Windows variants.
-        const KeyboardLayout& layout = KeyboardLayout::byId(d.id);
+        const KeyboardLayout& layout = KeyboardLayout::forCourse(d.id, d.variant);
+        const int firstLevel = d.variant == mac ? 2 : 0;
         // The keymap starts from the PC keyboard (the key left of Z comes from there).
         XkbKeys xkb = reader.section(QStringLiteral("pc(pc105)"));
         xkb.insert(reader.section(QString::fromLatin1(d.xkb)));
@@ -317,7 +339,7 @@ TEST(XkbLayoutCheckTest, KeysAndLevelsAgreeWithTheDesktopLayouts)
                 const KeyCap& key = *keys[k];
                 const XkbKey theirs = xkb.value(names[k]);
                 const auto ours = ourLevels(key);
-                for (int level = 0; level < 4; ++level) {
+                for (int level = firstLevel; level < 4; ++level) {
                     // The Korean letter keys carry jamo, which the input method types, not XKB;
                     // the two-character lam-alef is no single keysym.
                     if (ours[level].isEmpty() || ours[level].size() > 1 ||
@@ -344,7 +366,8 @@ TEST(XkbLayoutCheckTest, KeysAndLevelsAgreeWithTheDesktopLayouts)
             }
         }
         // Every dead key of a compose map is a dead key on the desktop too.
-        for (const auto& entry : layout.composeMap()) {
+        for (const auto& entry :
+             firstLevel == 0 ? layout.composeMap() : QList<KeyboardLayout::ComposeEntry>{}) {
             const KeyCap* dead = layout.keyById(entry.seq.deadKeyId);
             for (int r = 0; r < 4; ++r) {
                 QList<const KeyCap*> keys;
