@@ -19,8 +19,9 @@ LessonInput::Outcome LessonInput::onKey(const KeyEvent& event)
 {
     if (m_blocked || event.kind == KeyEvent::Kind::up)
         return Outcome::ignored;
-    // Enter, Tab and Backspace carry control characters: they neither type nor count.
-    if (event.text.size() == 1 && event.text.front().unicode() > 31)
+    // Enter, Tab, Backspace, Escape and Delete carry control characters: they neither type
+    // nor count (Delete's is above 31, so the test is the character's category).
+    if (event.text.size() == 1 && event.text.front().category() != QChar::Other_Control)
         return type(event.text);
     if (event.kind == KeyEvent::Kind::down && !m_armed && m_engine) {
         const std::optional<QChar> expected = m_engine->expectedChar();

@@ -11,8 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // One step of a key sequence: a character the desktop typed, or a key named in angle
-// brackets: <dead> and <shift> (a key-down without text), <bs>, <enter>, <tab> (control
-// characters), <up:x> (a key-up), <rep:x> (a key-repeat).
+// brackets: <dead> and <shift> (a key-down without text), <bs>, <enter>, <tab>, <esc>,
+// <del> (control characters), <up:x> (a key-up), <rep:x> (a key-repeat).
 KeyEvent eventFor(const QString& step)
 {
     if (step == QLatin1String("<dead>") || step == QLatin1String("<shift>"))
@@ -23,6 +23,10 @@ KeyEvent eventFor(const QString& step)
         return {KeyEvent::Kind::down, QStringLiteral("\r")};
     if (step == QLatin1String("<tab>"))
         return {KeyEvent::Kind::down, QStringLiteral("\t")};
+    if (step == QLatin1String("<esc>"))
+        return {KeyEvent::Kind::down, QStringLiteral("\x1b")};
+    if (step == QLatin1String("<del>"))
+        return {KeyEvent::Kind::down, QStringLiteral("\x7f")};
     if (step.startsWith(QLatin1String("<up:")))
         return {KeyEvent::Kind::up, step.mid(4, 1)};
     if (step.startsWith(QLatin1String("<rep:")))
@@ -112,23 +116,23 @@ TEST(TypingEngineTest, KeySequencesAndTheirScores)
          1,
          "a×1 b×1",
          ""},
-        {"backspace, enter, tab and key-ups neither type nor count",
+        {"backspace, enter, tab, escape, delete and key-ups neither type nor count",
          LayoutId::qwerty,
          OsVariant::windows,
          "ab",
          {},
-         "a <bs> <enter> <tab> <up:x> b",
+         "a <bs> <enter> <tab> <esc> <del> <up:x> b",
          100,
          30,
          2,
          0,
          2,
          true,
-         48.0,
+         2 / 5.0 / (700 / 60000.0),
          1.0,
-         5,
+         4,
          "",
-         "a b b b b b -"},
+         "a b b b b b b b -"},
         {"a key-repeat types",
          LayoutId::qwerty,
          OsVariant::windows,
