@@ -86,6 +86,74 @@ Lesson EuroBuilder::deadKey(const QString& id, const QString& title, const QStri
                   chars, std::nullopt, m_member.deadKeyTitles);
 }
 
+QList<Lesson> EuroBuilder::homeRowUnit(UnitIds ids, const QStringList& titles,
+                                       const QStringList& firstWords)
+{
+    const QStringList home{u"a"_s, u"s"_s, u"d"_s, u"f"_s, u"g"_s, u"h"_s, u"j"_s, u"k"_s, u"l"_s};
+    QList<Lesson> lessons;
+    lessons << newKey(ids.next(), titles[0], {u"f"_s, u"j"_s});
+    lessons << lesson(ids.next(), 12,
+                      {u"fj jf ffj jjf fjf jfj fj jf"_s, m_gen.cluster({u"f"_s, u"j"_s}, 14)},
+                      titles[1], LessonType::drill);
+    lessons << newKey(ids.next(), titles[2], {u"d"_s, u"k"_s});
+    lessons << newKey(ids.next(), titles[3], {u"s"_s, u"l"_s});
+    lessons << newKey(ids.next(), titles[4], {u"a"_s, u"g"_s});
+    lessons << newKey(ids.next(), titles[5], {u"g"_s, u"h"_s});
+    lessons << lesson(ids.next(), 12, {u"asdfg hjkl asdfg hjkl"_s, m_gen.cluster(home, 16)},
+                      titles[6], LessonType::drill);
+    lessons << lesson(ids.next(), 12, firstWords, titles[7], LessonType::words);
+    lessons << lesson(ids.next(), 12, {m_gen.cluster(home, 18)}, titles[8], LessonType::test);
+    return lessons;
+}
+
+QList<Lesson> EuroBuilder::topRowUnit(UnitIds ids, const QStringList& titles,
+                                      const QString& pAnchor, const QStringList& topWords)
+{
+    const QStringList top{u"q"_s, u"w"_s, u"e"_s, u"r"_s, u"t"_s,
+                          u"y"_s, u"u"_s, u"i"_s, u"o"_s, u"p"_s};
+    QList<Lesson> lessons;
+    lessons << pairAnchored(ids.next(), titles[0], u"e"_s, u"i"_s, u"d"_s, u"k"_s);
+    lessons << pairAnchored(ids.next(), titles[1], u"r"_s, u"u"_s, u"f"_s, u"j"_s);
+    lessons << pairAnchored(ids.next(), titles[2], u"t"_s, u"y"_s, u"f"_s, u"j"_s);
+    lessons << pairAnchored(ids.next(), titles[3], u"w"_s, u"o"_s, u"s"_s, u"l"_s);
+    lessons << pairAnchored(ids.next(), titles[4], u"q"_s, u"p"_s, u"a"_s, pAnchor);
+    lessons << lesson(ids.next(), 16, {u"qwert yuiop qwert yuiop"_s, m_gen.cluster(top, 16)},
+                      titles[5], LessonType::drill);
+    const QString a = m_gen.sample(topWords, 8);
+    const QString b = m_gen.sample(topWords, 9);
+    const QString c = m_gen.sample(topWords, 8);
+    lessons << lesson(ids.next(), 16, {a, b, c}, titles[6], LessonType::words);
+    lessons << lesson(ids.next(), 18, {m_gen.draw(topWords, 30)}, titles[7], LessonType::speed);
+    lessons << lesson(ids.next(), 18, {m_gen.sample(topWords, 10)}, titles[8], LessonType::test);
+    return lessons;
+}
+
+QList<Lesson> EuroBuilder::bottomRowUnit(UnitIds ids, const QStringList& titles,
+                                         const QStringList& xTexts, const QStringList& bottomWords,
+                                         const QStringList& topWords, const QStringList& testTitles)
+{
+    QList<Lesson> lessons;
+    lessons << pairFixed(ids.next(), titles[0], {u"v"_s, u"n"_s}, u"fvf jnj vv nn vn nv vnv nvn"_s);
+    lessons << pairFixed(ids.next(), titles[1], {u"b"_s, u"m"_s}, u"fbf jmj bb mm bm mb bmb mbm"_s);
+    lessons << pairFixed(ids.next(), titles[2], {u"c"_s, u"z"_s}, u"dcd aza cc zz cz zc czc zcz"_s);
+    lessons << lesson(ids.next(), 16, xTexts, titles[3], LessonType::newKeys, {u"x"_s});
+    lessons << lesson(
+        ids.next(), 18,
+        {u"zxcvb nm zxcvb nm"_s,
+         m_gen.cluster({u"z"_s, u"x"_s, u"c"_s, u"v"_s, u"b"_s, u"n"_s, u"m"_s}, 16)},
+        titles[4], LessonType::drill);
+    const QString a = m_gen.sample(bottomWords, 7);
+    const QString b = m_gen.sample(bottomWords, 8);
+    const QString c = m_gen.sample(bottomWords, 7);
+    lessons << lesson(ids.next(), 18, {a, b, c}, titles[5], LessonType::words);
+    lessons << lesson(ids.next(), 20, {m_gen.draw(bottomWords, 28)}, titles[6], LessonType::speed);
+    const QString hard = m_gen.sample(bottomWords, 9);
+    const QString review = m_gen.sample(topWords, 8);
+    lessons << lesson(ids.next(), 20, {hard, review}, titles[7], LessonType::test, {},
+                      std::nullopt, testTitles);
+    return lessons;
+}
+
 QList<Lesson> EuroBuilder::digitsUnit(UnitIds ids, const QStringList& titles,
                                       const QList<std::optional<QString>>& patterns)
 {

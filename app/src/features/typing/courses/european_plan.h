@@ -68,6 +68,18 @@ public:
     Lesson deadKey(const QString& id, const QString& title, const QStringList& chars,
                    const QStringList& words);
 
+    // The home row a s d f g h j k l: pairs f j, d k, s l, a g, g h around a drill, then a
+    // review, first words (fixed) and the test; titles in that order (nine).
+    QList<Lesson> homeRowUnit(UnitIds ids, const QStringList& titles, const QStringList& firstWords);
+    // The top row with pairs e i, r u, t y, w o and q p (right anchor given), a review, words,
+    // speed and the test; titles in that order (nine).
+    QList<Lesson> topRowUnit(UnitIds ids, const QStringList& titles, const QString& pAnchor,
+                             const QStringList& topWords);
+    // The bottom row with pairs v n, b m, c z, a lesson for x (fixed texts), a review, words,
+    // speed and the test; titles in that order (eight), then the test's two exercise titles.
+    QList<Lesson> bottomRowUnit(UnitIds ids, const QStringList& titles, const QStringList& xTexts,
+                                const QStringList& bottomWords, const QStringList& topWords,
+                                const QStringList& testTitles);
     // Five digit pairs, numbers, speed and the unit test; titles in that order (eight).
     QList<Lesson> digitsUnit(UnitIds ids, const QStringList& titles,
                              const QList<std::optional<QString>>& patterns = {});

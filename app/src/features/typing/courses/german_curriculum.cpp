@@ -68,27 +68,16 @@ Curriculum buildGermanCurriculum()
     EuroBuilder b(german());
     Gen& gen = b.gen();
     using T = LessonType;
-    const QStringList home{u"a"_s, u"s"_s, u"d"_s, u"f"_s, u"g"_s, u"h"_s, u"j"_s, u"k"_s, u"l"_s};
     const QStringList top{u"q"_s, u"w"_s, u"e"_s, u"r"_s, u"t"_s,
                           u"z"_s, u"u"_s, u"i"_s, u"o"_s, u"p"_s};
     Curriculum c;
-    {
-        UnitIds id = b.unit(1);
-        QList<Lesson> l;
-        l << b.newKey(id.next(), u"Grundstellung: F und J"_s, {u"f"_s, u"j"_s});
-        l << b.lesson(id.next(), 12, {u"fj jf ffj jjf fjf jfj fj jf"_s, gen.cluster({u"f"_s, u"j"_s}, 14)},
-                      u"Übung F J"_s, T::drill);
-        l << b.newKey(id.next(), u"D und K"_s, {u"d"_s, u"k"_s});
-        l << b.newKey(id.next(), u"S und L"_s, {u"s"_s, u"l"_s});
-        l << b.newKey(id.next(), u"A und G"_s, {u"a"_s, u"g"_s});
-        l << b.newKey(id.next(), u"G und H"_s, {u"g"_s, u"h"_s});
-        l << b.lesson(id.next(), 12, {u"asdfg hjkl asdfg hjkl"_s, gen.cluster(home, 16)},
-                      u"Wiederholung Grundreihe"_s, T::drill);
-        l << b.lesson(id.next(), 12, {u"als das lag gas"_s, u"das als lag dass"_s}, u"Erste Wörter"_s,
-                      T::words);
-        l << b.lesson(id.next(), 12, {gen.cluster(home, 18)}, u"Test Einheit 1"_s, T::test);
-        c.units << Unit{1, u"Grundreihe"_s, u"Die Basis: a s d f g h j k l"_s, l};
-    }
+    c.units << Unit{1, u"Grundreihe"_s, u"Die Basis: a s d f g h j k l"_s,
+                    b.homeRowUnit(b.unit(1),
+                                  {u"Grundstellung: F und J"_s, u"Übung F J"_s, u"D und K"_s,
+                                   u"S und L"_s, u"A und G"_s, u"G und H"_s,
+                                   u"Wiederholung Grundreihe"_s, u"Erste Wörter"_s,
+                                   u"Test Einheit 1"_s},
+                                  {u"als das lag gas"_s, u"das als lag dass"_s})};
     {
         UnitIds id = b.unit(2);
         QList<Lesson> l;

@@ -71,75 +71,26 @@ Curriculum buildItalianCurriculum()
     EuroBuilder b(italian());
     Gen& gen = b.gen();
     using T = LessonType;
-    const QStringList home{u"a"_s, u"s"_s, u"d"_s, u"f"_s, u"g"_s, u"h"_s, u"j"_s, u"k"_s, u"l"_s};
-    const QStringList top{u"q"_s, u"w"_s, u"e"_s, u"r"_s, u"t"_s,
-                          u"y"_s, u"u"_s, u"i"_s, u"o"_s, u"p"_s};
     Curriculum c;
-    {
-        UnitIds id = b.unit(1);
-        QList<Lesson> l;
-        l << b.newKey(id.next(), u"Posizione: F e J"_s, {u"f"_s, u"j"_s});
-        l << b.lesson(id.next(), 12, {u"fj jf ffj jjf fjf jfj fj jf"_s, gen.cluster({u"f"_s, u"j"_s}, 14)},
-                      u"Esercizio F J"_s, T::drill);
-        l << b.newKey(id.next(), u"D e K"_s, {u"d"_s, u"k"_s});
-        l << b.newKey(id.next(), u"S e L"_s, {u"s"_s, u"l"_s});
-        l << b.newKey(id.next(), u"A e G"_s, {u"a"_s, u"g"_s});
-        l << b.newKey(id.next(), u"G e H"_s, {u"g"_s, u"h"_s});
-        l << b.lesson(id.next(), 12, {u"asdfg hjkl asdfg hjkl"_s, gen.cluster(home, 16)},
-                      u"Ripasso riga di riposo"_s, T::drill);
-        l << b.lesson(id.next(), 12, {u"la sala ala gas"_s, u"alla dalla salda"_s}, u"Prime parole"_s,
-                      T::words);
-        l << b.lesson(id.next(), 12, {gen.cluster(home, 18)}, u"Test Unità 1"_s, T::test);
-        c.units << Unit{1, u"Riga di riposo"_s, u"La base: a s d f g h j k l"_s, l};
-    }
-    {
-        UnitIds id = b.unit(2);
-        QList<Lesson> l;
-        l << b.pairAnchored(id.next(), u"E e I"_s, u"e"_s, u"i"_s, u"d"_s, u"k"_s);
-        l << b.pairAnchored(id.next(), u"R e U"_s, u"r"_s, u"u"_s, u"f"_s, u"j"_s);
-        l << b.pairAnchored(id.next(), u"T e Y"_s, u"t"_s, u"y"_s, u"f"_s, u"j"_s);
-        l << b.pairAnchored(id.next(), u"W e O"_s, u"w"_s, u"o"_s, u"s"_s, u"l"_s);
-        l << b.pairAnchored(id.next(), u"Q e P"_s, u"q"_s, u"p"_s, u"a"_s, u"ò"_s);
-        l << b.lesson(id.next(), 16, {u"qwert yuiop qwert yuiop"_s, gen.cluster(top, 16)},
-                      u"Ripasso riga superiore"_s, T::drill);
-        {
-            const QString a = gen.sample(kTop, 8);
-            const QString bb = gen.sample(kTop, 9);
-            const QString cc = gen.sample(kTop, 8);
-            l << b.lesson(id.next(), 16, {a, bb, cc}, u"Parole (superiore + base)"_s, T::words);
-        }
-        l << b.lesson(id.next(), 18, {gen.draw(kTop, 30)}, u"Velocità riga superiore"_s, T::speed);
-        l << b.lesson(id.next(), 18, {gen.sample(kTop, 10)}, u"Test Unità 2"_s, T::test);
-        c.units << Unit{2, u"Riga superiore"_s, u"Verso l'alto: q w e r t y u i o p"_s, l};
-    }
-    {
-        UnitIds id = b.unit(3);
-        QList<Lesson> l;
-        l << b.pairFixed(id.next(), u"V e N"_s, {u"v"_s, u"n"_s}, u"fvf jnj vv nn vn nv vnv nvn"_s);
-        l << b.pairFixed(id.next(), u"B e M"_s, {u"b"_s, u"m"_s}, u"fbf jmj bb mm bm mb bmb mbm"_s);
-        l << b.pairFixed(id.next(), u"C e Z"_s, {u"c"_s, u"z"_s}, u"dcd aza cc zz cz zc czc zcz"_s);
-        l << b.lesson(id.next(), 16, {u"sxs xx x sx xs xax"_s, u"taxi text relax box"_s}, u"X"_s,
-                      T::newKeys, {u"x"_s});
-        l << b.lesson(id.next(), 18,
-                      {u"zxcvb nm zxcvb nm"_s,
-                       gen.cluster({u"z"_s, u"x"_s, u"c"_s, u"v"_s, u"b"_s, u"n"_s, u"m"_s}, 16)},
-                      u"Ripasso riga inferiore"_s, T::drill);
-        {
-            const QString a = gen.sample(kBottom, 7);
-            const QString bb = gen.sample(kBottom, 8);
-            const QString cc = gen.sample(kBottom, 7);
-            l << b.lesson(id.next(), 18, {a, bb, cc}, u"Parole (alfabeto completo)"_s, T::words);
-        }
-        l << b.lesson(id.next(), 20, {gen.draw(kBottom, 28)}, u"Velocità riga inferiore"_s, T::speed);
-        {
-            const QString hard = gen.sample(kBottom, 9);
-            const QString review = gen.sample(kTop, 8);
-            l << b.lesson(id.next(), 20, {hard, review}, u"Test Unità 3 — Alfabeto"_s, T::test, {},
-                          std::nullopt, {u"Parole difficili"_s, u"Ripasso"_s});
-        }
-        c.units << Unit{3, u"Riga inferiore"_s, u"Verso il basso: z x c v b n m  (alfabeto completo!)"_s,
-                        l};
-    }
+    c.units << Unit{1, u"Riga di riposo"_s, u"La base: a s d f g h j k l"_s,
+                    b.homeRowUnit(b.unit(1),
+                                  {u"Posizione: F e J"_s, u"Esercizio F J"_s, u"D e K"_s, u"S e L"_s,
+                                   u"A e G"_s, u"G e H"_s, u"Ripasso riga di riposo"_s,
+                                   u"Prime parole"_s, u"Test Unità 1"_s},
+                                  {u"la sala ala gas"_s, u"alla dalla salda"_s})};
+    c.units << Unit{2, u"Riga superiore"_s, u"Verso l'alto: q w e r t y u i o p"_s,
+                    b.topRowUnit(b.unit(2),
+                                 {u"E e I"_s, u"R e U"_s, u"T e Y"_s, u"W e O"_s, u"Q e P"_s,
+                                  u"Ripasso riga superiore"_s, u"Parole (superiore + base)"_s,
+                                  u"Velocità riga superiore"_s, u"Test Unità 2"_s},
+                                 u"ò"_s, kTop)};
+    c.units << Unit{3, u"Riga inferiore"_s, u"Verso il basso: z x c v b n m  (alfabeto completo!)"_s,
+                    b.bottomRowUnit(b.unit(3),
+                                    {u"V e N"_s, u"B e M"_s, u"C e Z"_s, u"X"_s,
+                                     u"Ripasso riga inferiore"_s, u"Parole (alfabeto completo)"_s,
+                                     u"Velocità riga inferiore"_s, u"Test Unità 3 — Alfabeto"_s},
+                                    {u"sxs xx x sx xs xax"_s, u"taxi text relax box"_s}, kBottom, kTop,
+                                    {u"Parole difficili"_s, u"Ripasso"_s})};
     {
         UnitIds id = b.unit(4);
         QList<Lesson> l;
