@@ -61,13 +61,13 @@ GameShell::GameShell(GameContext context, const QString& title, QWidget* body,
 
     auto* column = new QHBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch(0);
+    column->addStretch(1);
     if (m_body) {
         m_body->setParent(this);
         m_body->setMaximumWidth(kMaxBodyWidth);
-        column->addWidget(m_body, 1);
+        column->addWidget(m_body, 100);
     }
-    column->addStretch(0);
+    column->addStretch(1);
     layout->addLayout(column, 1);
     m_backdrop->lower();
 }

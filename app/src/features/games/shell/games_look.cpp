@@ -244,6 +244,10 @@ QString sheet(Sheet part, const AppPalette& p)
                               "QLabel { color: %2; font-size: 13px; font-weight: 600; "
                               "background: transparent; }")
             .arg(rgba(withAlpha(p.accent, 0.14)), accent);
+    case Sheet::doneText:
+        return QStringLiteral("color: %1; font-size: 13px; font-weight: 700; background: "
+                              "transparent;")
+            .arg(rgba(done()));
     case Sheet::scoreBox:
         return QStringLiteral("QFrame { background: %1; border-radius: 12px; } QLabel { color: "
                               "%2; background: transparent; }")
@@ -256,6 +260,33 @@ void style(QWidget* widget, Sheet part, const AppPalette& palette)
 {
     if (widget)
         widget->setStyleSheet(sheet(part, palette));
+}
+
+void tintSquare(QWidget* widget, const QColor& colour, bool glyph)
+{
+    if (!widget)
+        return;
+    QString sheet =
+        QStringLiteral("background: %1; border-radius: 16px;").arg(rgba(withAlpha(colour, 0.18)));
+    if (glyph)
+        sheet += QStringLiteral(" color: %1;").arg(rgba(colour));
+    widget->setStyleSheet(sheet);
+}
+
+void transparent(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->setAutoFillBackground(false);
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    widget->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+void tintText(QWidget* widget, const QColor& colour)
+{
+    if (widget)
+        widget->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(rgba(colour)));
 }
 
 } // namespace gameslook

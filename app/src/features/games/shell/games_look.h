@@ -69,10 +69,17 @@ enum class Sheet {
     currentTrackTile,
     banner, // the add-mode banner, tinted with the accent
     scoreBox,
+    doneText, // the "Done" pill's mark and word
 };
 QString sheet(Sheet part, const AppPalette& palette);
 // Gives `widget` the style sheet of `part`.
 void style(QWidget* widget, Sheet part, const AppPalette& palette);
+// A rounded square tinted with `colour`; with `glyph`, its text in the colour itself.
+void tintSquare(QWidget* widget, const QColor& colour, bool glyph = false);
+// No background of its own (a scroll area over the backdrop).
+void transparent(QWidget* widget);
+// Text in `colour`.
+void tintText(QWidget* widget, const QColor& colour);
 
 } // namespace gameslook
 
