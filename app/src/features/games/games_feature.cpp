@@ -2,7 +2,9 @@
 
 #include <QPointer>
 
+#include "g2048/g2048_page.h"
 #include "hub/games_hub_page.h"
+#include "memory_match/memory_match_page.h"
 #include "model/daily_play.h"
 #include "shell/game_services.h"
 #include "src/core/engine_context.h"
@@ -45,6 +47,11 @@ void registerFeature(FeatureRegistry& registry)
 {
     defineGameServices(registry.engine());
     registry.addOpener(QString::fromLatin1(account::kMindGamesScreen), openHub);
+    // ---- The memory and number games
+    addGamePage(registry, QString::fromLatin1(MemoryMatchPage::kGameId),
+                [](GameContext context) { return new MemoryMatchPage(std::move(context)); });
+    addGamePage(registry, QString::fromLatin1(G2048Page::kGameId),
+                [](GameContext context) { return new G2048Page(std::move(context)); });
     registry.addSearchableScreen(
         {QStringLiteral("Mind Games"),
          QStringLiteral("psychology"),
