@@ -204,5 +204,24 @@ TEST_F(MemoryMatchPageTest, PlayedToTheEndRecordsTheDayAndShowsTheResult)
     EXPECT_EQ(again->game().flips(), 0);
 }
 
+TEST_F(MemoryMatchPageTest, TheNextDayBringsANewDeck)
+{
+    MemoryMatchPage* today = open(500);
+    for (const QList<int>& pair : pairsOf(today->game())) {
+        today->tapTile(pair[0]);
+        today->tapTile(pair[1]);
+        clock.advance(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(today->game().isFinished());
+    const QString todaysDeck = today->game().deckTitle();
+    delete today;
+    clock.advance(std::chrono::hours(24));
+    MemoryMatchPage* tomorrow = open(500);
+    test::drainEvents();
+    EXPECT_FALSE(sheetNamed("solvedTodaySheet"));
+    EXPECT_NE(tomorrow->game().deckTitle(), todaysDeck);
+    EXPECT_FALSE(play.playedToday(QStringLiteral("memory_match")));
+}
+
 } // namespace
 } // namespace tavora::games
