@@ -74,7 +74,7 @@ void styleSiteBox(QWidget* box, std::uint32_t fill, int radius,
 void styleSiteFilledButton(QPushButton* button, std::uint32_t fill, int radius, int across,
                            int high);
 void styleSiteOutlinedButton(QPushButton* button, std::uint32_t color, std::uint32_t border,
-                             int radius);
+                             int radius, bool alignLeft = false);
 void styleSiteTextButton(QPushButton* button, std::uint32_t color);
 void styleSiteCheckBox(QCheckBox* box, std::uint32_t text, std::uint32_t accent,
                        std::uint32_t outline);
