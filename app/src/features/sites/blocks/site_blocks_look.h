@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kSiteWrongFill = 0xFFFFE1E1;
 inline constexpr std::uint32_t kSiteRightIcon = 0xFF4CAF50;
 inline constexpr std::uint32_t kSiteWrongIcon = 0xFFF44336;
 inline constexpr std::uint32_t kSiteRightText = 0xFF388E3C;
+// Text on the light right and wrong fills, whatever the theme.
+inline constexpr std::uint32_t kSiteOnFeedbackFill = 0xFF1B2333;
 inline constexpr std::uint32_t kSiteWrongText = 0xFFD32F2F;
 inline constexpr std::uint32_t kSiteOnAccent = 0xFFFFFFFF;
 // The full-screen picture viewer.

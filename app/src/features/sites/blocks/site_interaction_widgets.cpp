@@ -33,6 +33,31 @@ QIcon siteInteractionIcon(const QString& name, std::uint32_t color, int size)
     return icon;
 }
 
+// An answered row is disabled, and a disabled label greys its picture: the mark paints its own,
+// so a right or wrong answer keeps its green or red.
+class SiteMarkView : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPixmap(const QPixmap& pixmap)
+    {
+        m_pixmap = pixmap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_pixmap.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
 // An empty radio circle: the look of an option not yet answered.
 QIcon siteRingIcon(std::uint32_t color, int size)
 {
@@ -123,8 +148,7 @@ SiteChoiceButton::SiteChoiceButton(const QString& label, std::uint32_t textColor
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    m_mark = new QLabel(this);
-    m_mark->setTextFormat(Qt::PlainText);
+    m_mark = new SiteMarkView(this);
     m_mark->setFixedSize(kSiteOptionIconSize, kSiteOptionIconSize);
     m_mark->hide();
     row->addWidget(m_mark, 0, Qt::AlignTop);
@@ -141,9 +165,13 @@ QString SiteChoiceButton::label() const
 void SiteChoiceButton::setMark(const QIcon& icon)
 {
     m_mark->setVisible(!icon.isNull());
-    m_mark->setPixmap(icon.isNull() ? QPixmap()
-                                    : icon.pixmap(kSiteOptionIconSize, kSiteOptionIconSize,
-                                                  isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    static_cast<SiteMarkView*>(m_mark)->setPixmap(
+        icon.isNull() ? QPixmap() : icon.pixmap(kSiteOptionIconSize, kSiteOptionIconSize));
+}
+
+void SiteChoiceButton::setTextColor(std::uint32_t color)
+{
+    setSiteTextColor(m_text, color);
 }
 
 QSize SiteChoiceButton::sizeHint() const
@@ -206,18 +234,21 @@ void SiteQuizBlock::refresh()
             button->setProperty("look", QStringLiteral("right"));
             button->setMark(siteInteractionIcon(QStringLiteral("check_circle"), kSiteRightIcon,
                                                 kSiteOptionIconSize));
-            styleSiteChoice(button, kSiteRightFill, m_theme.text, m_rowRadius);
+            styleSiteChoice(button, kSiteRightFill, kSiteOnFeedbackFill, m_rowRadius);
+            button->setTextColor(kSiteOnFeedbackFill);
             break;
         case QuizCheck::Look::wrong:
             button->setProperty("look", QStringLiteral("wrong"));
             button->setMark(
                 siteInteractionIcon(QStringLiteral("cancel"), kSiteWrongIcon, kSiteOptionIconSize));
-            styleSiteChoice(button, kSiteWrongFill, m_theme.text, m_rowRadius);
+            styleSiteChoice(button, kSiteWrongFill, kSiteOnFeedbackFill, m_rowRadius);
+            button->setTextColor(kSiteOnFeedbackFill);
             break;
         case QuizCheck::Look::unanswered:
             button->setProperty("look", QStringLiteral("unanswered"));
             button->setMark(siteRingIcon(m_theme.mutedText, kSiteOptionIconSize));
             styleSiteChoice(button, m_theme.surfaceTint, m_theme.text, m_rowRadius);
+            button->setTextColor(m_theme.text);
             break;
         }
     }
@@ -447,7 +478,11 @@ void SiteDeckBlock::refresh()
         const std::uint32_t fill = look == DeckStudy::ChoiceLook::right   ? kSiteRightFill
                                    : look == DeckStudy::ChoiceLook::wrong ? kSiteWrongFill
                                                                           : theme.surface;
-        styleSiteChoice(m_choices[i], fill, theme.text, radius);
+        // The light answer fills keep a dark text on every theme, the dark ones included.
+        const std::uint32_t ink =
+            look == DeckStudy::ChoiceLook::untouched ? theme.text : kSiteOnFeedbackFill;
+        styleSiteChoice(m_choices[i], fill, ink, radius);
+        m_choices[i]->setTextColor(ink);
         m_choices[i]->setEnabled(!m_study.selectedChoice().has_value());
     }
 }
