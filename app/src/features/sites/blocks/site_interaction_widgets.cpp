@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -56,6 +58,39 @@ protected:
 
 private:
     QPixmap m_pixmap;
+};
+
+// The styled box is only a filled square when ticked; a tick drawn over it, in the site's surface
+// colour so it shows on light and dark accents alike, says so plainly.
+class SiteCheckBox : public QCheckBox {
+public:
+    SiteCheckBox(std::uint32_t tick, QWidget* parent) : QCheckBox(parent), m_tick(tick) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCheckBox::paintEvent(event);
+        if (!isChecked())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRectF box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        if (box.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromRgba(m_tick), 2, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        const QPointF at = box.topLeft();
+        const qreal w = box.width();
+        const qreal h = box.height();
+        painter.drawPolyline(QPolygonF{at + QPointF(w * 0.25, h * 0.52),
+                                       at + QPointF(w * 0.43, h * 0.7),
+                                       at + QPointF(w * 0.76, h * 0.32)});
+    }
+
+private:
+    std::uint32_t m_tick;
 };
 
 // An empty radio circle: the look of an option not yet answered.
@@ -587,7 +622,7 @@ SiteChecklistBlock::SiteChecklistBlock(const studysite::StudySiteWidget& widget,
         // The box carries no text: a label wraps long items and shows "&" as itself.
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* box = new QCheckBox(this);
+        auto* box = new SiteCheckBox(context.theme.surface, this);
         box->setObjectName(QStringLiteral("siteChecklistItem"));
         box->setCursor(Qt::PointingHandCursor);
         styleSiteCheckBox(box, context.theme.text, context.theme.accent, context.theme.mutedText);
