@@ -1,6 +1,7 @@
 #include "src/shared/widgets/dialogs.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -85,6 +86,19 @@ DialogCard::DialogCard(QWidget* anchor, const QString& title, const QString& mes
     row->setSpacing(theme.spacing.s);
     row->addStretch();
     layout->addWidget(m_buttons);
+    // Contents that settle later (styles applied when shown, fields added after the buttons)
+    // size the card again, so the buttons never cover the last field.
+    m_card->installEventFilter(this);
+}
+
+bool DialogCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+        const bool handled = ModalOverlay::eventFilter(watched, event);
+        layoutContent();
+        return handled;
+    }
+    return ModalOverlay::eventFilter(watched, event);
 }
 
 QPushButton* DialogCard::addButton(const QString& label, QVariant result, bool primary,

@@ -57,6 +57,7 @@ public:
 protected:
     QRect contentRect() const override;
     void layoutContent() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_card;

@@ -91,7 +91,7 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
             makeIcon(QStringLiteral("arrow_forward"), QColor::fromRgba(context.theme.accent), 18));
         styleSiteOutlinedButton(
             button, context.theme.accent, context.theme.outline,
-            int(std::lround(14 * cardStyleRadiusFactor(context.config.cardStyle))));
+            int(std::lround(14 * cardStyleRadiusFactor(context.config.cardStyle))), true);
         const QString pageId = target->id;
         QObject::connect(button, &QPushButton::clicked, button,
                          [select = context.onSelectPage, pageId] {

@@ -167,13 +167,14 @@ void styleSiteFilledButton(QPushButton* button, std::uint32_t fill, int radius, 
 }
 
 void styleSiteOutlinedButton(QPushButton* button, std::uint32_t color, std::uint32_t border,
-                             int radius)
+                             int radius, bool alignLeft)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
                                          "border: 1px solid %2; border-radius: %3px; "
-                                         "padding: 8px 14px; font-weight: 600; }")
+                                         "padding: 8px 14px; font-weight: 600; %4}")
                               .arg(siteLookColor(color), siteLookColor(border))
-                              .arg(radius));
+                              .arg(radius)
+                              .arg(alignLeft ? QStringLiteral("text-align: left; ") : QString()));
 }
 
 void styleSiteTextButton(QPushButton* button, std::uint32_t color)

@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kSiteWrongFill = 0xFFFFE1E1;
 inline constexpr std::uint32_t kSiteRightIcon = 0xFF4CAF50;
 inline constexpr std::uint32_t kSiteWrongIcon = 0xFFF44336;
 inline constexpr std::uint32_t kSiteRightText = 0xFF388E3C;
+// Text on the light right and wrong fills, whatever the theme.
+inline constexpr std::uint32_t kSiteOnFeedbackFill = 0xFF1B2333;
 inline constexpr std::uint32_t kSiteWrongText = 0xFFD32F2F;
 inline constexpr std::uint32_t kSiteOnAccent = 0xFFFFFFFF;
 // The full-screen picture viewer.
@@ -74,7 +76,7 @@ void styleSiteBox(QWidget* box, std::uint32_t fill, int radius,
 void styleSiteFilledButton(QPushButton* button, std::uint32_t fill, int radius, int across,
                            int high);
 void styleSiteOutlinedButton(QPushButton* button, std::uint32_t color, std::uint32_t border,
-                             int radius);
+                             int radius, bool alignLeft = false);
 void styleSiteTextButton(QPushButton* button, std::uint32_t color);
 void styleSiteCheckBox(QCheckBox* box, std::uint32_t text, std::uint32_t accent,
                        std::uint32_t outline);

@@ -409,6 +409,37 @@ TEST(SiteBlocks, QuizClicksAreFinalAndShowFeedback)
     EXPECT_FALSE(buttons[0]->isEnabled());
 }
 
+// An answered row on a dark theme: its mark keeps its red and its text stays readable on the
+// light fill.
+TEST(SiteBlocks, AnsweredQuizRowStaysLegibleOnDarkThemes)
+{
+    SiteBlockContext context = blockTestContext();
+    context.theme = studySiteTheme(studysite::StudySiteThemeId::midnight);
+    std::unique_ptr<QWidget> widget(makeSiteInteraction(quizWidget(), context));
+    auto* quiz = qobject_cast<SiteQuizBlock*>(widget.get());
+    ASSERT_NE(quiz, nullptr);
+    widget->resize(600, widget->heightForWidth(600) > 0 ? widget->heightForWidth(600) : 300);
+    const auto buttons = quiz->findChildren<SiteChoiceButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[1]->click();
+    widget->layout()->activate();
+    const QImage row = buttons[1]->grab().toImage();
+    ASSERT_FALSE(row.isNull());
+    int reddish = 0;
+    int dark = 0;
+    for (int y = 0; y < row.height(); ++y) {
+        for (int x = 0; x < row.width(); ++x) {
+            const QColor c = row.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 110 && c.blue() < 110)
+                ++reddish;
+            if (c.lightness() < 90)
+                ++dark;
+        }
+    }
+    EXPECT_GT(reddish, 10) << "the wrong answer's cross is greyed out";
+    EXPECT_GT(dark, 10) << "the option's text is light on the light fill";
+}
+
 TEST(SiteBlocks, DeckStudiesTheVisitorsOwnSet)
 {
     FlashSet set;

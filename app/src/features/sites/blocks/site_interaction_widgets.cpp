@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -32,6 +34,64 @@ QIcon siteInteractionIcon(const QString& name, std::uint32_t color, int size)
     icon.addPixmap(pixmap, QIcon::Disabled);
     return icon;
 }
+
+// An answered row is disabled, and a disabled label greys its picture: the mark paints its own,
+// so a right or wrong answer keeps its green or red.
+class SiteMarkView : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPixmap(const QPixmap& pixmap)
+    {
+        m_pixmap = pixmap;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_pixmap.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+// The styled box is only a filled square when ticked; a tick drawn over it, in the site's surface
+// colour so it shows on light and dark accents alike, says so plainly.
+class SiteCheckBox : public QCheckBox {
+public:
+    SiteCheckBox(std::uint32_t tick, QWidget* parent) : QCheckBox(parent), m_tick(tick) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QCheckBox::paintEvent(event);
+        if (!isChecked())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRectF box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        if (box.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromRgba(m_tick), 2, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        const QPointF at = box.topLeft();
+        const qreal w = box.width();
+        const qreal h = box.height();
+        painter.drawPolyline(QPolygonF{at + QPointF(w * 0.25, h * 0.52),
+                                       at + QPointF(w * 0.43, h * 0.7),
+                                       at + QPointF(w * 0.76, h * 0.32)});
+    }
+
+private:
+    std::uint32_t m_tick;
+};
 
 // An empty radio circle: the look of an option not yet answered.
 QIcon siteRingIcon(std::uint32_t color, int size)
@@ -123,8 +183,7 @@ SiteChoiceButton::SiteChoiceButton(const QString& label, std::uint32_t textColor
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    m_mark = new QLabel(this);
-    m_mark->setTextFormat(Qt::PlainText);
+    m_mark = new SiteMarkView(this);
     m_mark->setFixedSize(kSiteOptionIconSize, kSiteOptionIconSize);
     m_mark->hide();
     row->addWidget(m_mark, 0, Qt::AlignTop);
@@ -141,9 +200,13 @@ QString SiteChoiceButton::label() const
 void SiteChoiceButton::setMark(const QIcon& icon)
 {
     m_mark->setVisible(!icon.isNull());
-    m_mark->setPixmap(icon.isNull() ? QPixmap()
-                                    : icon.pixmap(kSiteOptionIconSize, kSiteOptionIconSize,
-                                                  isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    static_cast<SiteMarkView*>(m_mark)->setPixmap(
+        icon.isNull() ? QPixmap() : icon.pixmap(kSiteOptionIconSize, kSiteOptionIconSize));
+}
+
+void SiteChoiceButton::setTextColor(std::uint32_t color)
+{
+    setSiteTextColor(m_text, color);
 }
 
 QSize SiteChoiceButton::sizeHint() const
@@ -206,18 +269,21 @@ void SiteQuizBlock::refresh()
             button->setProperty("look", QStringLiteral("right"));
             button->setMark(siteInteractionIcon(QStringLiteral("check_circle"), kSiteRightIcon,
                                                 kSiteOptionIconSize));
-            styleSiteChoice(button, kSiteRightFill, m_theme.text, m_rowRadius);
+            styleSiteChoice(button, kSiteRightFill, kSiteOnFeedbackFill, m_rowRadius);
+            button->setTextColor(kSiteOnFeedbackFill);
             break;
         case QuizCheck::Look::wrong:
             button->setProperty("look", QStringLiteral("wrong"));
             button->setMark(
                 siteInteractionIcon(QStringLiteral("cancel"), kSiteWrongIcon, kSiteOptionIconSize));
-            styleSiteChoice(button, kSiteWrongFill, m_theme.text, m_rowRadius);
+            styleSiteChoice(button, kSiteWrongFill, kSiteOnFeedbackFill, m_rowRadius);
+            button->setTextColor(kSiteOnFeedbackFill);
             break;
         case QuizCheck::Look::unanswered:
             button->setProperty("look", QStringLiteral("unanswered"));
             button->setMark(siteRingIcon(m_theme.mutedText, kSiteOptionIconSize));
             styleSiteChoice(button, m_theme.surfaceTint, m_theme.text, m_rowRadius);
+            button->setTextColor(m_theme.text);
             break;
         }
     }
@@ -447,7 +513,11 @@ void SiteDeckBlock::refresh()
         const std::uint32_t fill = look == DeckStudy::ChoiceLook::right   ? kSiteRightFill
                                    : look == DeckStudy::ChoiceLook::wrong ? kSiteWrongFill
                                                                           : theme.surface;
-        styleSiteChoice(m_choices[i], fill, theme.text, radius);
+        // The light answer fills keep a dark text on every theme, the dark ones included.
+        const std::uint32_t ink =
+            look == DeckStudy::ChoiceLook::untouched ? theme.text : kSiteOnFeedbackFill;
+        styleSiteChoice(m_choices[i], fill, ink, radius);
+        m_choices[i]->setTextColor(ink);
         m_choices[i]->setEnabled(!m_study.selectedChoice().has_value());
     }
 }
@@ -552,7 +622,7 @@ SiteChecklistBlock::SiteChecklistBlock(const studysite::StudySiteWidget& widget,
         // The box carries no text: a label wraps long items and shows "&" as itself.
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* box = new QCheckBox(this);
+        auto* box = new SiteCheckBox(context.theme.surface, this);
         box->setObjectName(QStringLiteral("siteChecklistItem"));
         box->setCursor(Qt::PointingHandCursor);
         styleSiteCheckBox(box, context.theme.text, context.theme.accent, context.theme.mutedText);

@@ -40,6 +40,7 @@ public:
     QString label() const;
     // A null icon hides the mark.
     void setMark(const QIcon& icon);
+    void setTextColor(std::uint32_t color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,7 +48,7 @@ public:
     int heightForWidth(int width) const override;
 
 private:
-    QLabel* m_mark = nullptr;
+    QWidget* m_mark = nullptr;
     QLabel* m_text = nullptr;
 };
 

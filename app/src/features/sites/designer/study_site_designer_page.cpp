@@ -222,6 +222,14 @@ StudySiteDesignerPage::StudySiteDesignerPage(StudySiteDesignerInputs inputs,
     cardLayout->setContentsMargins(1, 1, 1, 1);
     m_preview = new StudySiteView(m_previewCard);
     cardLayout->addWidget(m_preview);
+    // The card's rounded mask breaks the site's scrolling by copied pixels: its cut corners
+    // were dragged along the page. A widget above the card (painting nothing, letting every
+    // event through) makes those scrolls repaint instead of copy.
+    m_previewScrollGuard = new QWidget(m_previewArea);
+    m_previewScrollGuard->setObjectName(QStringLiteral("studySiteDesignerScrollGuard"));
+    m_previewScrollGuard->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_previewScrollGuard->setAttribute(Qt::WA_NoSystemBackground);
+    m_previewScrollGuard->setFocusPolicy(Qt::NoFocus);
 
     m_snackBar = new SnackBarHost(this, m_clock);
     redraw();
@@ -620,7 +628,7 @@ void StudySiteDesignerPage::resizeEvent(QResizeEvent* event)
 
 void StudySiteDesignerPage::placeBody()
 {
-    if (!m_body || !m_previewArea || !m_previewCard)
+    if (!m_body || !m_previewArea || !m_previewCard || !m_previewScrollGuard)
         return;
     const int w = m_body->width();
     const int h = m_body->height();
@@ -641,6 +649,8 @@ void StudySiteDesignerPage::placeBody()
         card.setWidth(kMobilePreviewWidth);
     }
     m_previewCard->setGeometry(card);
+    m_previewScrollGuard->setGeometry(card);
+    m_previewScrollGuard->raise();
     if (card.isValid())
         m_previewCard->setMask(designerRoundedRegion(card.size(), kDesignerCardRadius));
     m_previewArea->update();

@@ -120,6 +120,7 @@ private:
     QScrollArea* m_panel = nullptr;
     QWidget* m_previewArea = nullptr;
     QWidget* m_previewCard = nullptr;
+    QWidget* m_previewScrollGuard = nullptr;
     StudySiteView* m_preview = nullptr;
     SnackBarHost* m_snackBar = nullptr;
 

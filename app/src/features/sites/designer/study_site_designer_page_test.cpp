@@ -462,6 +462,18 @@ TEST_F(StudySiteDesignerPageTest, BlockEditsGiveTheirFieldsAndKeepStyling)
     detach(page->editNoteBlock(block), u"edit text"_s);
     ASSERT_TRUE(test::runUntil(
         [&] { return (dialog = findNamed<DialogCard>(u"studySiteBlockDialog"_s)); }, kWait));
+    {
+        // The field sits whole above the buttons once the dialog has settled.
+        auto* field = dialog->findChild<QPlainTextEdit*>();
+        auto* save = dialog->findChild<QPushButton*>(u"confirm"_s);
+        ASSERT_TRUE(field && save);
+        EXPECT_TRUE(test::runUntil(
+            [&] {
+                return field->mapTo(dialog, QPoint(0, field->height())).y() <=
+                       save->mapTo(dialog, QPoint(0, 0)).y();
+            },
+            kWait));
+    }
     dialog->findChild<QPushButton*>(u"confirm"_s)->click();
     ASSERT_TRUE(test::runUntil([&] { return host.savedBlocks.size() == 2; }, kWait));
     EXPECT_EQ(host.savedBlocks[1]->text()->paragraphNode().text, styled);

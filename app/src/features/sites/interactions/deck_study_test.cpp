@@ -175,7 +175,9 @@ TEST(DeckSources, APublishedSnapshotShowsExactlyItsCards)
     ASSERT_TRUE(deck);
     EXPECT_EQ(deck->source, ResolvedDeck::Source::siteSnapshot);
     ASSERT_EQ(deck->set.cards.size(), 2);
-    EXPECT_EQ(deck->set.cards[0].question, QStringLiteral("Q 4"));
+    // The set's order, whatever the order of the ticks.
+    EXPECT_EQ(deck->set.cards[0].question, QStringLiteral("Q 2"));
+    EXPECT_EQ(deck->set.cards[1].question, QStringLiteral("Q 4"));
     EXPECT_EQ(deck->set.name, QStringLiteral("Capitals"));
     EXPECT_FALSE(deck->canOpen());
 }

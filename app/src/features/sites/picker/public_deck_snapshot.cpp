@@ -44,13 +44,11 @@ Json publicDeckSnapshot(const FlashSet& set, const LinkedFlashcardSelection& sel
         for (const FlashCard& card : set.cards)
             cards.push_back(publicCardJson(card));
     } else {
-        QSet<QString> taken;
-        for (const QString& id : selection.cardIds) {
-            const FlashCard* card = set.findCard(id);
-            if (!card || taken.contains(id))
-                continue;
-            taken.insert(id);
-            cards.push_back(publicCardJson(*card));
+        // The set's order, as the owner's own view of the deck shows it; ticks only choose.
+        const QSet<QString> chosen(selection.cardIds.cbegin(), selection.cardIds.cend());
+        for (const FlashCard& card : set.cards) {
+            if (chosen.contains(card.id))
+                cards.push_back(publicCardJson(card));
         }
     }
     return Json{{"name", set.name.toStdString()},

@@ -10,7 +10,7 @@ namespace tavora::sites {
 
 // What a published site may carry of a linked set: its name and emoji and, of each chosen
 // card (all cards for a whole-set selection), only the question, the answer and the options,
-// in the order of the selection. Review data, flags, hints, attachments and storage keys stay
+// in the set's order. Review data, flags, hints, attachments and storage keys stay
 // private. Ids the set does not hold and repeated ids are skipped.
 //   {"name": ..., "emoji": ..., "cards": [{"question": ..., "answer": ..., "options": [...]}]}
 // Publish the deck with empty card ids: the snapshot holds exactly the cards to show.

@@ -67,7 +67,7 @@ TEST(PublicDeckSnapshot, HoldsOnlyTheChosenCardsAndTheirPublicFields)
         QStringList questions;
     };
     const QList<Case> cases = {
-        {"two chosen cards, in tick order", {u"PRIVATE-c3"_s, u"PRIVATE-c2"_s}, {u"Q3"_s, u"Q2"_s}},
+        {"two chosen cards, in the set's order", {u"PRIVATE-c3"_s, u"PRIVATE-c1"_s}, {u"Q1"_s, u"Q3"_s}},
         {"whole set", {}, {u"Q1"_s, u"Q2"_s, u"Q3"_s}},
         {"unknown and repeated ids skipped",
          {u"nope"_s, u"PRIVATE-c1"_s, u"PRIVATE-c1"_s},
@@ -113,10 +113,10 @@ TEST(PublicDeckSnapshot, ReadsBackWhatWasPublished)
     EXPECT_EQ(read->emoji, u"🧬"_s);
     ASSERT_EQ(read->cards.size(), 2);
     EXPECT_EQ(read->cards[0].id, u"card-1"_s);
-    EXPECT_EQ(read->cards[0].question, u"Q2"_s);
-    EXPECT_EQ(read->cards[0].options, (QStringList{u"B"_s, u"C"_s}));
-    EXPECT_EQ(read->cards[1].answer, u"A1"_s);
-    EXPECT_TRUE(read->cards[1].attachments.isEmpty());
+    EXPECT_EQ(read->cards[0].answer, u"A1"_s);
+    EXPECT_TRUE(read->cards[0].attachments.isEmpty());
+    EXPECT_EQ(read->cards[1].question, u"Q2"_s);
+    EXPECT_EQ(read->cards[1].options, (QStringList{u"B"_s, u"C"_s}));
 }
 
 TEST(PublicDeckSnapshot, ReadingOtherUsersContentIsCapped)
