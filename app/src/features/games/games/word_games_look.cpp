@@ -150,6 +150,12 @@ QString feedbackBar(bool correct)
         .arg(rgba(withAlpha(correct ? right() : wrong(), 0.18)));
 }
 
+QString feedbackMark(bool correct)
+{
+    return QStringLiteral("QLabel { color: %1; font-size: 18px; font-weight: 800; }")
+        .arg(rgba(correct ? right() : wrong()));
+}
+
 QString textField(const AppPalette& palette)
 {
     return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"

@@ -40,6 +40,7 @@ QString clueBanner(const AppPalette& palette);
 // Find the country: an answer option and the feedback bar.
 QString option(const AppPalette& palette);
 QString feedbackBar(bool correct);
+QString feedbackMark(bool correct);
 QString textField(const AppPalette& palette);
 
 } // namespace tavora::games::wordlook

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "games/word_games_look.h"
 #include "model/daily_play.h"
@@ -161,6 +162,21 @@ void CategorySortPage::showEvent(QShowEvent* event)
         detach(showSolvedTodaySheet(this, [this] { startPractice(); }, sortTitle(), m_context.close),
                QStringLiteral("solved-today sheet"));
     });
+}
+
+void CategorySortPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    sizeTiles();
+}
+
+// Tiles slightly wider than tall, as far as a desktop window leaves room for four rows.
+void CategorySortPage::sizeTiles()
+{
+    const int tileWidth = (m_gridBox->width() - 3 * m_grid->horizontalSpacing()) / 4;
+    const int height = std::clamp(static_cast<int>(tileWidth / 1.05), 38, 96);
+    for (QPushButton* tile : m_tiles)
+        tile->setFixedHeight(height);
 }
 
 void CategorySortPage::startPractice()
@@ -337,6 +353,7 @@ void CategorySortPage::refresh()
         m_grid->addWidget(tile, i / 4, i % 4);
         tile->show();
     }
+    sizeTiles();
     m_dots->setRemaining(game.mistakesRemaining());
     m_buttons->setVisible(!game.finished());
     m_deselect->setEnabled(!game.selection().isEmpty());

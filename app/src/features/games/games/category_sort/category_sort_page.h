@@ -44,12 +44,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void load(const SortPuzzle& puzzle, std::int64_t seed);
     void end();
     void refresh();
     void refreshClock();
+    void sizeTiles();
 
     GameContext m_context;
     int m_dayNumber;

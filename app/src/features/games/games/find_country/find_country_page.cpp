@@ -254,8 +254,8 @@ FindCountryPage::FindCountryPage(GameContext context, std::shared_ptr<const GeoD
     m_shape = new CountryShapeView(m_card);
     card->addWidget(m_shape);
     m_map = new WorldMapView(m_data, m_card);
-    card->addWidget(m_map, 1);
-    column->addWidget(m_card, 1);
+    card->addWidget(m_map);
+    column->addWidget(m_card);
 
     m_options = new QWidget(this);
     m_optionGrid = new QGridLayout(m_options);
@@ -307,6 +307,7 @@ FindCountryPage::FindCountryPage(GameContext context, std::shared_ptr<const GeoD
     connect(m_next, &QPushButton::clicked, this, &FindCountryPage::nextQuestion);
     feedbackColumn->addWidget(m_next);
     column->addWidget(m_feedback);
+    column->addStretch(1);
 
     m_map->setTapHandler([this](const GeoCountry* hit) { tapMap(hit); });
     connect(m_timer, &QTimer::timeout, this, &FindCountryPage::refreshClock);
@@ -505,6 +506,7 @@ void FindCountryPage::refresh()
     if (answered) {
         wordlook::apply(m_feedback, wordlook::feedbackBar(r.lastCorrect()));
         m_feedbackMark->setText(r.lastCorrect() ? QStringLiteral("✔") : QStringLiteral("✘"));
+        wordlook::apply(m_feedbackMark, wordlook::feedbackMark(r.lastCorrect()));
         m_feedbackText->setText(r.answerText());
         m_next->setText(r.questionIndex() + 1 >= r.total() ? QStringLiteral("Finish")
                                                            : QStringLiteral("Next"));
