@@ -2,11 +2,13 @@
 
 #include <QPointer>
 
+#include "g2048/g2048_page.h"
 #include "games/category_sort/category_sort_page.h"
 #include "games/find_country/find_country_page.h"
 #include "games/word_game_assets.h"
 #include "games/word_ladder/word_ladder_page.h"
 #include "hub/games_hub_page.h"
+#include "memory_match/memory_match_page.h"
 #include "model/daily_play.h"
 #include "shell/game_services.h"
 #include "shell/game_shell.h"
@@ -75,6 +77,11 @@ void registerFeature(FeatureRegistry& registry)
     defineGameServices(registry.engine());
     registerWordGames(registry);
     registry.addOpener(QString::fromLatin1(account::kMindGamesScreen), openHub);
+    // ---- The memory and number games
+    addGamePage(registry, QString::fromLatin1(MemoryMatchPage::kGameId),
+                [](GameContext context) { return new MemoryMatchPage(std::move(context)); });
+    addGamePage(registry, QString::fromLatin1(G2048Page::kGameId),
+                [](GameContext context) { return new G2048Page(std::move(context)); });
     registry.addSearchableScreen(
         {QStringLiteral("Mind Games"),
          QStringLiteral("psychology"),

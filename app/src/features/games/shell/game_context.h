@@ -34,7 +34,7 @@ struct GameContext {
     DailyPlay& play;
     GameFeedback& feedback;
     AmbientAudioController& ambient;
-    const Clock& clock;
+    Clock& clock;
     // Leaves the game page, back to the hub.
     std::function<void()> close;
     // The quick-capture sheet for the word games; empty where none is offered.

@@ -129,6 +129,26 @@ GlassLook glassCard(bool dark, qreal radius)
     return look;
 }
 
+QColor memoryBackTop()
+{
+    return QColor(0xFF34D399);
+}
+
+QColor memoryBackBottom()
+{
+    return QColor(0xFF1EB980);
+}
+
+QColor memoryFace(bool dark)
+{
+    return dark ? QColor(0xFF1F2A44) : QColor(0xFFFFFFFF);
+}
+
+QColor memoryEdge(bool dark)
+{
+    return dark ? QColor(255, 255, 255, 40) : QColor(31, 41, 55, 30);
+}
+
 QColor tile2048(int value)
 {
     switch (value) {
@@ -271,6 +291,18 @@ void tintSquare(QWidget* widget, const QColor& colour, bool glyph)
     if (glyph)
         sheet += QStringLiteral(" color: %1;").arg(rgba(colour));
     widget->setStyleSheet(sheet);
+}
+
+void banner2048(QWidget* frame, const QColor& colour)
+{
+    if (!frame)
+        return;
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; } QLabel { color: white; "
+                       "font-size: 16px; font-weight: 800; background: transparent; } "
+                       "QPushButton { color: %2; background: white; border: none; "
+                       "border-radius: 10px; padding: 8px 14px; font-weight: 700; }")
+            .arg(frame->objectName(), rgba(colour)));
 }
 
 void transparent(QWidget* widget)

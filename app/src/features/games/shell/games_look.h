@@ -42,6 +42,12 @@ QColor backdropCircle(int index, bool dark); // 0 … 2
 // A glass card over the backdrop.
 GlassLook glassCard(bool dark, qreal radius);
 
+// Memory match
+QColor memoryBackTop();
+QColor memoryBackBottom();
+QColor memoryFace(bool dark);
+QColor memoryEdge(bool dark);
+
 // 2048
 QColor tile2048(int value);
 QColor tile2048Ink(int value);
@@ -49,6 +55,8 @@ QColor empty2048();
 QColor board2048();
 QColor wonBanner();
 QColor overBanner();
+// A 2048 banner on `colour`, white text and a white button.
+void banner2048(QWidget* frame, const QColor& colour);
 
 // Style sheets by the part they give a look to.
 enum class Sheet {
