@@ -1,5 +1,6 @@
 #include "category_sort_page.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,8 +176,16 @@ void CategorySortPage::sizeTiles()
 {
     const int tileWidth = (m_gridBox->width() - 3 * m_grid->horizontalSpacing()) / 4;
     const int height = std::clamp(static_cast<int>(tileWidth / 1.05), 38, 96);
-    for (QPushButton* tile : m_tiles)
+    for (QPushButton* tile : m_tiles) {
         tile->setFixedHeight(height);
+        // Long words shrink to fit their tile rather than being cut.
+        QFont font = tile->font();
+        int pixels = 15;
+        font.setPixelSize(pixels);
+        while (pixels > 8 && QFontMetrics(font).horizontalAdvance(tile->text()) > tileWidth - 12)
+            font.setPixelSize(--pixels);
+        tile->setFont(font);
+    }
 }
 
 void CategorySortPage::startPractice()

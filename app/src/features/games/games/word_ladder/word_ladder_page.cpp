@@ -19,6 +19,7 @@
 #include "shell/game_sheets.h"
 #include "shell/games_look.h"
 #include "src/core/async.h"
+#include "src/shared/widgets/cross_fade.h"
 #include "src/shared/widgets/icon_button.h"
 
 namespace tavora::games {
@@ -349,8 +350,16 @@ void WordLadderPage::refresh()
     m_hintButton->setVisible(!finished);
     const auto clue = finished ? std::nullopt
                                : m_data->clueFor(game.puzzle().solution.value(game.activeRow()));
-    m_clue->setVisible(clue && !clue->isEmpty());
-    m_clue->setText(QStringLiteral("💡 ") + clue.value_or(QString()));
+    const QString clueText = QStringLiteral("💡 ") + clue.value_or(QString());
+    const bool showClue = clue && !clue->isEmpty();
+    // A new clue cross-fades in over the old one.
+    if (showClue && m_clue->isVisible() && m_clue->text() != clueText && m_clue->width() > 0) {
+        QPixmap from = m_clue->grab();
+        m_clue->setText(clueText);
+        new SnapshotTransition(m_clue, std::move(from), m_clue->grab(), TransitionKind::Fade, 200);
+    }
+    m_clue->setText(clueText);
+    m_clue->setVisible(showClue);
     m_banner->setVisible(m_addMode);
     for (int i = 0; i < m_rowWidgets.size(); ++i)
         m_rowWidgets[i]->display(game.row(i), game.status(i), i == 0 || i == game.rowCount() - 1,
