@@ -2,9 +2,9 @@
 #include "g2048_game.h"
 #include "g2048_page.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QAbstractButton>
 #include <QLabel>
 #include <gtest/gtest.h>
 
