@@ -22,8 +22,8 @@ TEST(DailySeedTest, DayNumberIsTheLocalCivilDate)
     FakeClock lateEvening(Timestamp::fromParts(2026, 12, 15, 23, 59));
     EXPECT_EQ(DailySeed::dayNumber(lateEvening), 20802);
     // A daylight-saving change day is one day like any other.
-    EXPECT_EQ(DailySeed::dayNumberOf(QDate(2026, 3, 30)) - DailySeed::dayNumberOf(QDate(2026, 3, 29)),
-              1);
+    EXPECT_EQ(
+        DailySeed::dayNumberOf(QDate(2026, 3, 30)) - DailySeed::dayNumberOf(QDate(2026, 3, 29)), 1);
 }
 
 TEST(DailySeedTest, SeedsOfTheGameKeys)
@@ -33,8 +33,8 @@ TEST(DailySeedTest, SeedsOfTheGameKeys)
         int seed;
     };
     const Case cases[] = {
-        {"tango", 800755783},        {"sudoku", 1190660185},       {"mini_sudoku", 95386365},
-        {"zip_easy", 1493860770},    {"queens_easy", 252620150},   {"category_sort", 2083236413},
+        {"tango", 800755783},        {"sudoku", 1190660185},      {"mini_sudoku", 95386365},
+        {"zip_easy", 1493860770},    {"queens_easy", 252620150},  {"category_sort", 2083236413},
         {"memory_match", 805827401}, {"country_map", 1495409329}, {"", 20802},
     };
     for (const Case& c : cases)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "game_context.h"
+
+class QWidget;
+
+namespace tavora {
+class EngineContext;
+class FeatureRegistry;
+class WindowTree;
+struct ScreenRequest;
+} // namespace tavora
+
+namespace tavora::games {
+
+// The screen id of a game's page: "mindGame_" + the game id ("mindGame_2048").
+QString gameScreenId(const QString& gameId);
+
+// Defines the engine's DailyPlay, GameFeedback and AmbientAudioController (once).
+void defineGameServices(EngineContext& engine);
+
+// The context of a game page opened by `request` in `window`: its close is the request's
+// way back.
+GameContext gameContextFor(WindowTree& window, const ScreenRequest& request);
+
+// Registers a game's page under gameScreenId(id); `make` builds it from its context.
+using GamePageFactory = std::function<QWidget*(GameContext context)>;
+bool addGamePage(FeatureRegistry& registry, const QString& gameId, GamePageFactory make);
+
+} // namespace tavora::games

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "model/ambient_audio_controller.h"
+#include "model/daily_play.h"
+#include "model/game_feedback.h"
+#include "shell/game_context.h"
+#include "src/core/clock.h"
+#include "src/core/preferences.h"
+#include "src/shared/widgets/snack_bar.h"
+
+namespace tavora::games {
+
+// A window with a snack bar host and the frame's services, silent, on a fake clock.
+struct GamesFixture {
+    GamesFixture()
+    {
+        window.resize(900, 800);
+        snacks = new SnackBarHost(&window, clock);
+        window.show();
+    }
+
+    GameContext context()
+    {
+        return GameContext{.play = play,
+                           .feedback = feedback,
+                           .ambient = ambient,
+                           .clock = clock,
+                           .close = [this] { ++closes; },
+                           .capture = {}};
+    }
+
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("prefs.ini"))};
+    FakeClock clock{Timestamp::fromParts(2026, 12, 15, 10, 0)};
+    DailyPlay play{prefs, clock};
+    GameFeedback feedback{prefs, std::make_unique<NoHaptics>()};
+    AmbientAudioController ambient;
+    QWidget window;
+    SnackBarHost* snacks = nullptr;
+    int closes = 0;
+};
+
+} // namespace tavora::games
