@@ -24,6 +24,12 @@ public:
     static constexpr int kRepairPasses = 300;
 
     static QueensPuzzle daily(int size, int seed);
+    // A square region map as given.
+    static QueensPuzzle fromRegions(Grid regions)
+    {
+        const int size = static_cast<int>(regions.size());
+        return QueensPuzzle(size, std::move(regions));
+    }
 
     // Solutions of a region map: 0, 1, or 2 for two or more.
     static int countSolutions(int size, const Grid& regions);

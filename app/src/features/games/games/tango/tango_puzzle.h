@@ -27,6 +27,11 @@ public:
     using Givens = std::vector<std::optional<int>>;
 
     static TangoPuzzle daily(int seed);
+    static TangoPuzzle fromParts(Givens givens, std::vector<TangoConstraint> constraints)
+    {
+        givens.resize(static_cast<size_t>(kCells));
+        return TangoPuzzle(std::move(givens), std::move(constraints));
+    }
 
     // A complete grid obeying the rules. The value order of each cell comes from a high bit
     // of the generator: its lowest bit only alternates, which would give every seed one grid.

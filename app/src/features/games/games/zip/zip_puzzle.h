@@ -19,6 +19,12 @@ public:
     static constexpr int kMaxSize = 7;
 
     static ZipPuzzle daily(int size, int seed);
+    // A board as given, for boards made elsewhere; the highest number is the count of numbers.
+    static ZipPuzzle fromParts(int size, std::map<int, int> numbers, std::set<int> walls)
+    {
+        const int count = static_cast<int>(numbers.size());
+        return ZipPuzzle(size, std::move(numbers), count, std::move(walls));
+    }
 
     // Solution paths: 0, 1, or 2 for two or more.
     static int countSolutions(int size, const std::map<int, int>& numbers, int maxNumber,
