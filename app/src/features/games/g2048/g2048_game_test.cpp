@@ -2,6 +2,7 @@
 #include "g2048_game.h"
 #include "g2048_page.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,6 +179,30 @@ TEST_F(G2048PageTest, OddSizesAndKeyFloodsAreSafe)
     EXPECT_EQ(play.bestScore(QStringLiteral("2048")).value_or(0), page->game().best());
     EXPECT_GT(page->game().best(), 0);
     EXPECT_FALSE(play.playedToday(QStringLiteral("2048")));
+}
+
+TEST_F(G2048PageTest, TheWinningMoveShowsTheBannerUntilKeepGoing)
+{
+    prefs.setBool(DailyPlay::rulesSeenKey(QStringLiteral("2048")), true);
+    prefs.setInt(DailyPlay::bestScoreKey(QStringLiteral("2048")), 5000);
+    auto* page = new G2048Page(context(), firstCell(), &window);
+    page->show();
+    EXPECT_EQ(page->bestLabel()->text(), QStringLiteral("5000"));
+    page->game().setGrid(
+        G2048Game::Grid{{{1024, 1024, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}});
+    page->handleDirection(0, -1);
+    EXPECT_FALSE(page->wonBanner()->isHidden());
+    EXPECT_TRUE(page->overBanner()->isHidden());
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("comboStamp")));
+    const G2048Game::Grid held = page->game().grid();
+    page->handleDirection(0, 1);
+    EXPECT_EQ(page->game().grid(), held);
+    page->wonBanner()->findChild<QAbstractButton*>()->click();
+    EXPECT_TRUE(page->wonBanner()->isHidden());
+    page->handleDirection(0, 1);
+    EXPECT_NE(page->game().grid(), held);
+    // The stored best is not lowered by a smaller score.
+    EXPECT_EQ(play.bestScore(QStringLiteral("2048")), 5000);
 }
 
 } // namespace

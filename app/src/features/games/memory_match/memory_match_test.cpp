@@ -204,5 +204,43 @@ TEST_F(MemoryMatchPageTest, PlayedToTheEndRecordsTheDayAndShowsTheResult)
     EXPECT_EQ(again->game().flips(), 0);
 }
 
+TEST_F(MemoryMatchPageTest, IgnoredTapsAreSilentAndAMismatchTurnsBack)
+{
+    MemoryMatchPage* page = open(500);
+    const auto pairs = pairsOf(page->game());
+    page->tapTile(pairs[0][0]);
+    page->tapTile(pairs[0][0]);
+    EXPECT_EQ(sounds.size(), 1);
+    page->tapTile(pairs[1][0]);
+    EXPECT_EQ(sounds.size(), 3); // the tap and the wrong cue
+    EXPECT_TRUE(sounds.last().endsWith(QStringLiteral("mg_wrong.wav")));
+    page->tapTile(pairs[2][0]); // locked while judged
+    EXPECT_EQ(sounds.size(), 3);
+    EXPECT_EQ(page->game().flips(), 2);
+    clock.advance(std::chrono::milliseconds(MemoryMatchPage::kMismatchPauseMs));
+    EXPECT_FALSE(page->game().isFaceUp(pairs[0][0]));
+    EXPECT_FALSE(page->game().isLocked());
+    EXPECT_EQ(page->statusLabel()->text(), QStringLiteral("0:00 · 2 flips"));
+}
+
+TEST_F(MemoryMatchPageTest, TheNextDayBringsANewDeck)
+{
+    MemoryMatchPage* today = open(500);
+    for (const QList<int>& pair : pairsOf(today->game())) {
+        today->tapTile(pair[0]);
+        today->tapTile(pair[1]);
+        clock.advance(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(today->game().isFinished());
+    const QString todaysDeck = today->game().deckTitle();
+    delete today;
+    clock.advance(std::chrono::hours(24));
+    MemoryMatchPage* tomorrow = open(500);
+    test::drainEvents();
+    EXPECT_FALSE(sheetNamed("solvedTodaySheet"));
+    EXPECT_NE(tomorrow->game().deckTitle(), todaysDeck);
+    EXPECT_FALSE(play.playedToday(QStringLiteral("memory_match")));
+}
+
 } // namespace
 } // namespace tavora::games

@@ -47,7 +47,7 @@ QList<GameMeta> makeCatalog()
              {brain, productivity}),
         meta("zip", "Zip", "Connect 1→last, fill every cell", "timeline", {},
              {brain, productivity}),
-        meta("mini_sudoku", "Mini Sudoku", "6×6 · a quicker daily fill", "grid_4x4", {},
+        meta("mini_sudoku", "Mini Sudoku", "6×6 · a quicker daily fill", "border_all", {},
              {brain, student}),
         meta("2048", "2048", "Swipe to merge tiles up to 2048", "apps", {},
              {productivity, student}),

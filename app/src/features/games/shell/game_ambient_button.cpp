@@ -67,7 +67,9 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, AmbientAudioController&
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    gameslook::transparent(scroll);
     auto* grid = new QWidget;
+    gameslook::transparent(grid);
     auto* tiles = new QGridLayout(grid);
     tiles->setSpacing(8);
     const QStringList ids = AmbientAudioController::trackIds();

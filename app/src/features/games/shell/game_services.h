@@ -26,7 +26,11 @@ void defineGameServices(EngineContext& engine);
 // way back.
 GameContext gameContextFor(WindowTree& window, const ScreenRequest& request);
 
-// Registers a game's page under gameScreenId(id); `make` builds it from its context.
+// Registers a game's page under gameScreenId(id); `make` builds it from its context. A page
+// puts its board in a GameShell (title, body, actions, rules id), records a win through
+// context.play (markCompleted, recordBestTime, then bestTime and streak for the result),
+// shows showGameResult with onDone = context.close, and on its first frame offers
+// showSolvedTodaySheet when context.play.playedToday(id) (see memory_match_page.cpp).
 using GamePageFactory = std::function<QWidget*(GameContext context)>;
 bool addGamePage(FeatureRegistry& registry, const QString& gameId, GamePageFactory make);
 

@@ -111,6 +111,18 @@ Frame frame(QWidget* context)
     return {content, card};
 }
 
+// Holds the content at the height its wrapped texts need at the sheet's width.
+QWidget* fitted(QWidget* content, QWidget* context)
+{
+    QWidget* host = ModalOverlay::overlayHost(context);
+    const int width = std::min(tavora::Sheet::kMaxWidth, host ? host->width() : 640);
+    QLayout* layout = content->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    content->setMinimumHeight(std::max(height, content->sizeHint().height()));
+    return content;
+}
+
 } // namespace
 
 QCoro::Task<> showHowToPlay(QWidget* context, QString id)
@@ -124,7 +136,7 @@ QCoro::Task<> showHowToPlay(QWidget* context, QString id)
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(iconText(QStringLiteral("help_outline")));
     icon->setFont(iconFont(22));
-    gameslook::style(icon, Sheet::secondary, palette);
+    gameslook::tintText(icon, palette.textSecondary);
     head->addWidget(icon);
     head->addWidget(label(QStringLiteral("How to play"), Sheet::title, palette), 1);
     layout->addLayout(head);
@@ -145,7 +157,7 @@ QCoro::Task<> showHowToPlay(QWidget* context, QString id)
     auto* gotIt = button(QStringLiteral("Got it"), Sheet::filledButton, palette,
                          QStringLiteral("howToPlayGotIt"));
     layout->addWidget(gotIt);
-    auto* sheet = new tavora::Sheet(context, f.content);
+    auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("howToPlaySheet"));
     QObject::connect(gotIt, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
     sheet->open();
@@ -180,12 +192,19 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     auto* detail = label(result.detail, Sheet::secondary, palette, Qt::AlignCenter);
     detail->setObjectName(QStringLiteral("resultDetail"));
     layout->addWidget(detail);
-    auto* sheet = new tavora::Sheet(context, f.content);
+    QPushButton* copy = nullptr;
+    if (result.shareText) {
+        copy = button(QStringLiteral("⤴  Copy result"), Sheet::outlinedButton, palette,
+                      QStringLiteral("resultCopy"));
+        layout->addWidget(copy);
+    }
+    auto* done =
+        button(QStringLiteral("Done"), Sheet::filledButton, palette, QStringLiteral("resultDone"));
+    layout->addWidget(done);
+    auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("gameResultSheet"));
     sheet->setDismissible(false);
-    if (result.shareText) {
-        auto* copy = button(QStringLiteral("⤴  Copy result"), Sheet::outlinedButton, palette,
-                            QStringLiteral("resultCopy"));
+    if (copy) {
         const QString text = *result.shareText;
         const QPointer<QWidget> anchor(context);
         QObject::connect(copy, &QPushButton::clicked, sheet, [text, anchor] {
@@ -195,12 +214,8 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
                     snacks->showMessage({.text = QStringLiteral("Copied to clipboard"),
                                          .duration = std::chrono::milliseconds(2000)});
         });
-        layout->addWidget(copy);
     }
-    auto* done =
-        button(QStringLiteral("Done"), Sheet::filledButton, palette, QStringLiteral("resultDone"));
     QObject::connect(done, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
-    layout->addWidget(done);
     if (result.celebrate) {
         // Over the whole sheet, following its size.
         auto* confetti = new ConfettiBurst(44, sheet);
@@ -240,7 +255,7 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
     layout->addWidget(practiceButton);
     layout->addWidget(replay);
     layout->addWidget(back);
-    auto* sheet = new tavora::Sheet(context, f.content);
+    auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("solvedTodaySheet"));
     sheet->setDismissible(false);
     QObject::connect(practiceButton, &QPushButton::clicked, sheet,

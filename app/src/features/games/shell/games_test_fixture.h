@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -14,7 +15,20 @@
 
 namespace tavora::games {
 
-// A window with a snack bar host and the frame's services, silent, on a fake clock.
+// Counts the effects a game plays, without any audio.
+class CountingSoundPlayer final : public GameSoundPlayer {
+public:
+    explicit CountingSoundPlayer(QStringList& played) : m_played(played) {}
+    void stop() override {}
+    void setVolume(double) override {}
+    void play(const QString& path) override { m_played.append(path); }
+
+private:
+    QStringList& m_played;
+};
+
+// A window with a snack bar host and the frame's services, on a fake clock; the effects
+// played are listed in `sounds`.
 struct GamesFixture {
     GamesFixture()
     {
@@ -37,7 +51,9 @@ struct GamesFixture {
     Preferences prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     FakeClock clock{Timestamp::fromParts(2026, 12, 15, 10, 0)};
     DailyPlay play{prefs, clock};
-    GameFeedback feedback{prefs, std::make_unique<NoHaptics>()};
+    QStringList sounds;
+    GameFeedback feedback{prefs, std::make_unique<NoHaptics>(),
+                          [this](int) { return std::make_unique<CountingSoundPlayer>(sounds); }};
     AmbientAudioController ambient;
     QWidget window;
     SnackBarHost* snacks = nullptr;
