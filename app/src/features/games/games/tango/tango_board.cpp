@@ -70,6 +70,8 @@ void TangoBoard::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipPath(frame);
     QFont glyphs = painter.font();
+    // The text fonts carry a plain sun of their own; the emoji font first gives the coloured one.
+    glyphs.setFamilies({QStringLiteral("Noto Color Emoji"), glyphs.family()});
     glyphs.setPixelSize(26);
     painter.setFont(glyphs);
     for (int i = 0; i < TangoPuzzle::kCells; ++i) {
