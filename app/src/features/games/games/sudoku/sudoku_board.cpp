@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <cmath>
 
 #include "../grid_puzzles_look.h"
@@ -11,8 +12,15 @@
 
 namespace tavora::games {
 
-SudokuBoard::SudokuBoard(QWidget* parent) : QWidget(parent)
+SudokuBoard::SudokuBoard(QWidget* parent) : QWidget(parent), m_fade(new QVariantAnimation(this))
 {
+    m_fade->setDuration(200);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toReal();
+        update();
+    });
     setObjectName(QStringLiteral("sudokuBoard"));
     setMinimumSize(220, 220);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -21,7 +29,79 @@ SudokuBoard::SudokuBoard(QWidget* parent) : QWidget(parent)
 void SudokuBoard::setGame(const SudokuGame* game)
 {
     m_game = game;
+    m_fade->stop();
+    m_progress = 1.0;
+    m_from.clear();
+    m_to.clear();
+    if (m_game) {
+        for (int i = 0; i < m_game->n() * m_game->n(); ++i)
+            m_to.push_back(targetBackground(i));
+    }
+    m_from = m_to;
     update();
+}
+
+void SudokuBoard::refresh()
+{
+    if (!m_game)
+        return;
+    const int cells = m_game->n() * m_game->n();
+    std::vector<QColor> shown;
+    std::vector<QColor> target;
+    bool changed = false;
+    for (int i = 0; i < cells; ++i) {
+        shown.push_back(shownBackground(i));
+        target.push_back(targetBackground(i));
+        changed = changed || target.back() != m_to[static_cast<size_t>(i)];
+    }
+    if (changed) {
+        m_from = std::move(shown);
+        m_to = std::move(target);
+        m_progress = 0.0;
+        m_fade->stop();
+        m_fade->start();
+    }
+    update();
+}
+
+QColor SudokuBoard::targetBackground(int i) const
+{
+    const AppPalette palette = AppPalette::of(this);
+    const SudokuGame& game = *m_game;
+    const int n = game.n();
+    const int selectedDigit = game.selected() >= 0 ? game.value(game.selected()) : 0;
+    if (i == game.selected())
+        return gridlook::withAlpha(palette.accent, 35);
+    if (selectedDigit != 0 && game.value(i) == selectedDigit)
+        return gridlook::withAlpha(palette.accent, 18);
+    if (game.isConflict(i / n, i % n))
+        return gridlook::clash(22);
+    if (game.isRelated(i))
+        return gridlook::shade(palette.dark, 18, 6);
+    return gridlook::withAlpha(palette.accent, 0);
+}
+
+QColor SudokuBoard::shownBackground(int i) const
+{
+    const auto index = static_cast<size_t>(i);
+    if (index >= m_to.size())
+        return targetBackground(i);
+    const QColor from = m_from[index];
+    const QColor to = m_to[index];
+    const qreal t = m_progress;
+    const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    // Premultiplied, so a fade from nothing keeps the target's hue.
+    const float alpha = mix(from.alphaF(), to.alphaF());
+    if (alpha <= 0.0F)
+        return QColor(0, 0, 0, 0);
+    const auto channel = [&](float fa, float fc, float ta, float tc) {
+        return mix(fa * fc, ta * tc) / alpha;
+    };
+    QColor result;
+    result.setRgbF(channel(from.alphaF(), from.redF(), to.alphaF(), to.redF()),
+                   channel(from.alphaF(), from.greenF(), to.alphaF(), to.greenF()),
+                   channel(from.alphaF(), from.blueF(), to.alphaF(), to.blueF()), alpha);
+    return result;
 }
 
 QRectF SudokuBoard::square() const
@@ -65,7 +145,6 @@ void SudokuBoard::paintEvent(QPaintEvent*)
     const int n = game.n();
     const QRectF area = square();
     const qreal cell = area.width() / n;
-    const int selectedDigit = game.selected() >= 0 ? game.value(game.selected()) : 0;
 
     QPainterPath frame;
     frame.addRoundedRect(area, 14, 14);
@@ -75,16 +154,8 @@ void SudokuBoard::paintEvent(QPaintEvent*)
         const QRectF rect = cellRect(i);
         const int digit = game.value(i);
         const bool clash = game.isConflict(i / n, i % n);
-        QColor background;
-        if (i == game.selected())
-            background = gridlook::withAlpha(palette.accent, 35);
-        else if (selectedDigit != 0 && digit == selectedDigit)
-            background = gridlook::withAlpha(palette.accent, 18);
-        else if (clash)
-            background = gridlook::clash(22);
-        else if (game.isRelated(i))
-            background = gridlook::shade(dark, 18, 6);
-        if (background.isValid())
+        const QColor background = shownBackground(i);
+        if (background.alpha() > 0)
             painter.fillRect(rect, background);
 
         if (digit != 0) {

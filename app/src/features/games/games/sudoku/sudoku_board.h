@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+#include <vector>
+
+class QVariantAnimation;
 
 namespace tavora::games {
 
@@ -14,6 +18,8 @@ public:
     explicit SudokuBoard(QWidget* parent = nullptr);
 
     void setGame(const SudokuGame* game);
+    // Repaints after a change of the game; cell backgrounds move to their new colour over 200 ms.
+    void refresh();
     QRectF cellRect(int index) const;
     QSize sizeHint() const override { return {360, 360}; }
     bool hasHeightForWidth() const override { return true; }
@@ -28,8 +34,14 @@ protected:
 
 private:
     QRectF square() const;
+    QColor targetBackground(int index) const;
+    QColor shownBackground(int index) const;
 
     const SudokuGame* m_game = nullptr;
+    std::vector<QColor> m_from;
+    std::vector<QColor> m_to;
+    qreal m_progress = 1.0;
+    QVariantAnimation* m_fade;
 };
 
 } // namespace tavora::games

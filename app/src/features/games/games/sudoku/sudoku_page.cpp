@@ -144,14 +144,14 @@ void SudokuPage::sync()
     else
         gameslook::style(m_notes, gameslook::Sheet::outlinedButton, palette);
     m_hint->setVisible(!m_game->won());
-    m_board->update();
+    m_board->refresh();
 }
 
 void SudokuPage::select(int index)
 {
     m_context.feedback.tap();
     m_game->select(index);
-    m_board->update();
+    m_board->refresh();
 }
 
 void SudokuPage::toggleNotes()
@@ -209,7 +209,7 @@ void SudokuPage::keyPressEvent(QKeyEvent* event)
                               key == Qt::Key_Left    ? -1
                               : key == Qt::Key_Right ? 1
                                                      : 0);
-        m_board->update();
+        m_board->refresh();
     } else {
         event->ignore();
         return;
