@@ -7,6 +7,7 @@
 #include "games/find_country/find_country_page.h"
 #include "games/word_game_assets.h"
 #include "games/word_ladder/word_ladder_page.h"
+#include "games/grid_puzzles.h"
 #include "hub/games_hub_page.h"
 #include "memory_match/memory_match_page.h"
 #include "model/daily_play.h"
@@ -82,6 +83,7 @@ void registerFeature(FeatureRegistry& registry)
                 [](GameContext context) { return new MemoryMatchPage(std::move(context)); });
     addGamePage(registry, QString::fromLatin1(G2048Page::kGameId),
                 [](GameContext context) { return new G2048Page(std::move(context)); });
+    registerGridPuzzles(registry);
     registry.addSearchableScreen(
         {QStringLiteral("Mind Games"),
          QStringLiteral("psychology"),
