@@ -479,7 +479,11 @@ bool GameFlow::showsSelfGrade() const
 
 QList<RankedPlayer> GameFlow::rankings() const
 {
-    QList<GamePlayer> sorted = m_players;
+    // A host who does not play has no score to rank.
+    QList<GamePlayer> sorted;
+    for (const GamePlayer& p : m_players)
+        if (!p.isHost || m_session.hostPlays)
+            sorted.append(p);
     std::stable_sort(sorted.begin(), sorted.end(), [](const GamePlayer& a, const GamePlayer& b) {
         return a.totalPoints > b.totalPoints;
     });

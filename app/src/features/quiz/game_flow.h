@@ -83,6 +83,7 @@ public:
     bool showsAnswerInput() const;
     // A player's result shows the self-grade card rather than the automatic result.
     bool showsSelfGrade() const;
+    // The players by points, ties in list order; the host only when he plays.
     QList<RankedPlayer> rankings() const;
     QList<ChoiceBar> choiceBars() const;
     // Points of the own answer, else of the last submission, else 0.

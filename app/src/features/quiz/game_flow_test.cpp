@@ -245,6 +245,7 @@ TEST_F(GameFlowTest, APlayerFollowsTheSessionFromLobbyToTheEnd)
     EXPECT_EQ(flow->view(), GameFlow::View::ranking);
     EXPECT_EQ(flow->rankingTitle(), QStringLiteral("Leaderboard"));
     EXPECT_EQ(flow->rankingSubtitle(), QStringLiteral("Question 1 of 3"));
+    ASSERT_EQ(flow->rankings().size(), 3) << "the host does not play";
     EXPECT_EQ(flow->rankings()[1].player.id, QStringLiteral("me"));
     EXPECT_TRUE(flow->rankings()[1].isMe);
     EXPECT_EQ(flow->me().totalPoints, 70);

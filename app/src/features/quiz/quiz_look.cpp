@@ -50,12 +50,12 @@ void styleQuizPage(QWidget* page, bool dark)
             "#quizPage QLabel { color: %3; background: transparent; }"
             "#quizPage QLabel[muted=\"true\"] { color: %4; }"
             "#quizCard { background: %2; border-radius: 18px; }"
-            "#quizTitle { font-size: 20px; font-weight: 700; }"
-            "#quizHeading { font-size: 15px; font-weight: 700; }"
-            "#quizCode { font-size: 40px; font-weight: 800; letter-spacing: 8px; color: %6; }"
-            "#quizQuestion { font-size: 24px; font-weight: 700; }"
-            "#quizBig { font-size: 44px; font-weight: 800; color: %6; }"
-            "#quizError { color: #D32F2F; background: rgba(211,47,47,0.08); border-radius: 10px;"
+            "#quizPage QLabel#quizTitle { font-size: 20px; font-weight: 700; }"
+            "#quizPage QLabel#quizHeading { font-size: 15px; font-weight: 700; }"
+            "#quizPage QLabel#quizCode { font-size: 40px; font-weight: 800; letter-spacing: 8px; color: %6; }"
+            "#quizPage QLabel#quizQuestion { font-size: 24px; font-weight: 700; }"
+            "#quizPage QLabel#quizBig { font-size: 44px; font-weight: 800; color: %6; }"
+            "#quizPage QLabel#quizError { color: #D32F2F; background: rgba(211,47,47,0.08); border-radius: 10px;"
             " padding: 8px; }"
             "#quizPage QLineEdit { background: %5; color: %3; border: 1px solid rgba(75,111,228,0.35);"
             " border-radius: 12px; padding: 10px; font-size: 16px; }"
@@ -72,11 +72,11 @@ void styleQuizPage(QWidget* page, bool dark)
             "#quizPage QProgressBar { background: rgba(75,111,228,0.15); border: none;"
             " border-radius: 4px; max-height: 8px; }"
             "#quizPage QProgressBar::chunk { background: %6; border-radius: 4px; }"
-            "#quizBadge { background: %6; color: white; border-radius: 10px; padding: 2px 8px; }"
-            "#quizAvatar { background: rgba(75,111,228,0.18); color: %6; border-radius: 16px;"
+            "#quizPage QLabel#quizBadge { background: %6; color: white; border-radius: 10px; padding: 2px 8px; }"
+            "#quizPage QLabel#quizAvatar { background: rgba(75,111,228,0.18); color: %6; border-radius: 16px;"
             " font-weight: 700; }"
-            "#quizCheck { color: #27A96C; font-size: 28px; }"
-            "#quizPoints { color: %6; font-weight: 700; }")
+            "#quizPage QLabel#quizCheck { color: #27A96C; font-size: 28px; }"
+            "#quizPage QLabel#quizPoints { color: %6; font-weight: 700; }")
             .arg(background, card, ink, muted, field, kAccent.name()));
 }
 

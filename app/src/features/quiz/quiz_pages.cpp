@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -130,7 +131,8 @@ QString normaliseCode(const QString& typed)
     return code;
 }
 
-QList<QuestionDraft> questionsOf(const QList<FlashCard>& cards, bool reversed)
+QList<QuestionDraft> questionsOf(const QList<FlashCard>& cards, bool reversed,
+                                 const std::function<void(QStringList&)>& shuffle)
 {
     QList<QuestionDraft> out;
     for (const FlashCard& card : cards) {
@@ -139,8 +141,12 @@ QList<QuestionDraft> questionsOf(const QList<FlashCard>& cards, bool reversed)
             continue;
         }
         QuestionDraft q{card.question, card.answer, std::nullopt};
-        if (!card.options.isEmpty())
-            q.options = card.buildChoiceList();
+        if (!card.options.isEmpty()) {
+            QStringList choices = card.buildChoiceList();
+            if (shuffle)
+                shuffle(choices);
+            q.options = choices;
+        }
         out.append(q);
     }
     return out;
@@ -589,8 +595,12 @@ QCoro::Task<> HostLobbyPage::startGame()
     m_error.clear();
     rebuild();
     try {
-        auto starting = m_services.service.startGame(questionsOf(m_set.cards, m_reversed),
-                                                     m_session->id);
+        const auto shuffle = [](QStringList& choices) {
+            for (qsizetype i = choices.size() - 1; i > 0; --i)
+                choices.swapItemsAt(i, qsizetype(QRandomGenerator::system()->bounded(int(i) + 1)));
+        };
+        auto starting = m_services.service.startGame(
+            questionsOf(m_set.cards, m_reversed, shuffle), m_session->id);
         co_await starting;
         if (!alive)
             co_return;

@@ -35,7 +35,10 @@ QString defaultDisplayName(const Json& metadata, const QString& email);
 // Keeps the letters A to Z (in either case, upper-cased) and digits, at most six.
 QString normaliseCode(const QString& typed);
 // The questions of a set's cards, in order; reversed asks the answer and expects the question.
-QList<QuestionDraft> questionsOf(const QList<FlashCard>& cards, bool reversed);
+// `shuffle` puts each question's choices in the order they are shown (the card's list has the
+// answer first); none keeps that order.
+QList<QuestionDraft> questionsOf(const QList<FlashCard>& cards, bool reversed,
+                                 const std::function<void(QStringList&)>& shuffle = {});
 // The join link: the site's address, "/join/" and the code.
 QString joinLink(const QUrl& site, const QString& code);
 

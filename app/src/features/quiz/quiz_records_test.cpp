@@ -76,6 +76,9 @@ TEST(QuizRecordsTest, CodesNamesQuestionsAndLinks)
     EXPECT_FALSE(asked[0].options);
     ASSERT_TRUE(asked[1].options);
     EXPECT_EQ(asked[1].options->first(), QStringLiteral("b"));
+    const QList<QuestionDraft> shuffled =
+        questionsOf({choice}, false, [](QStringList& list) { std::reverse(list.begin(), list.end()); });
+    EXPECT_EQ(*shuffled[0].options, (QStringList{"c", "a", "b"}));
     const QList<QuestionDraft> reversed = questionsOf({choice}, true);
     EXPECT_EQ(reversed[0].questionText, QStringLiteral("b"));
     EXPECT_EQ(reversed[0].answerText, QStringLiteral("Pick"));
