@@ -147,17 +147,25 @@ create function quiz.same_answer(a text, b text) returns boolean
     $$;
 
 -- Rewrites the totals of one player (or all players of the session) from their points of
--- questions whose results are out.
+-- questions whose results are out. Rows whose total stays are not written: each write goes to
+-- every member's channel.
 create function quiz.refresh_totals(p_session_id text, p_player_id text) returns void
     language sql security definer
     set search_path = pg_catalog, public
     as $$
-        update public.game_players p
-           set total_points = least(99999, coalesce((
-                   select sum(coalesce(a.points_earned, 0)) from public.game_answers a
-                    where a.player_id = p.id and a.session_id = p.session_id
-                      and quiz.is_revealed(a.session_id, a.question_index)), 0))
-         where p.session_id = p_session_id and (p_player_id is null or p.id = p_player_id)
+        with totals as (
+            select p.id,
+                   least(99999, coalesce(sum(coalesce(a.points_earned, 0))
+                       filter (where quiz.is_revealed(a.session_id, a.question_index)), 0))::integer
+                       as total
+              from public.game_players p
+              left join public.game_answers a
+                on a.player_id = p.id and a.session_id = p.session_id
+             where p.session_id = p_session_id and (p_player_id is null or p.id = p_player_id)
+             group by p.id)
+        update public.game_players p set total_points = t.total
+          from totals t
+         where p.id = t.id and p.total_points <> t.total
     $$;
 
 create function quiz.expire_sessions() returns void

@@ -1,5 +1,9 @@
 #include "game_flow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -11,6 +15,8 @@ namespace tavora::quiz {
 namespace {
 
 constexpr auto kSecond = std::chrono::seconds(1);
+// How long a quitting program waits for the game's end to reach the backend.
+constexpr qint64 kQuitWaitMs = 2000;
 
 QString folded(const QString& text)
 {
@@ -24,13 +30,50 @@ GameFlow::GameFlow(MultiplayerService& service, Clock& clock, GameSession sessio
     : QObject(parent), m_service(service), m_clock(clock), m_session(std::move(session)),
       m_me(std::move(me)), m_isHost(isHost), m_totalQuestions(totalQuestions)
 {
+    // When the program quits, the game's end must leave before the event loop stops.
+    if (m_isHost && QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { endBeforeQuit(); });
+}
+
+bool GameFlow::isRunning() const
+{
+    return m_isHost && !m_sessionGone && m_session.status != GameStatus::ended;
+}
+
+void GameFlow::endBeforeQuit()
+{
+    if (!isRunning())
+        return;
+    m_session.status = GameStatus::ended;
+    auto done = std::make_shared<bool>(false);
+    auto ending = [](MultiplayerService& service, QString id,
+                     std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        try {
+            auto sent = service.endGame(id);
+            co_await sent;
+        } catch (...) {
+        }
+        *finished = true;
+    };
+    detach(ending(m_service, m_session.id, done), QStringLiteral("ending the quiz at quit"));
+    QEventLoop wait;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (*done || waited.elapsed() > kQuitWaitMs)
+            wait.quit();
+    });
+    poll.start(10);
+    wait.exec();
 }
 
 GameFlow::~GameFlow()
 {
     stopCountdown();
     m_service.unsubscribe();
-    if (m_isHost && !m_sessionGone && m_session.status != GameStatus::ended)
+    if (isRunning())
         detach(m_service.endGame(m_session.id), QStringLiteral("ending the quiz its host left"));
 }
 
@@ -406,7 +449,9 @@ std::optional<bool> GameFlow::hostGrade(const QString& answerId) const
 
 GameFlow::View GameFlow::view() const
 {
-    if (m_sessionGone)
+    // Ended before its first question: the host closed the lobby.
+    if (m_sessionGone ||
+        (m_session.status == GameStatus::ended && m_session.currentQuestionIndex < 0))
         return View::closed;
     switch (m_session.status) {
     case GameStatus::lobby:

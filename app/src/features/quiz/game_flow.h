@@ -123,6 +123,9 @@ signals:
     void changed();
 
 private:
+    // The host's game has not ended yet.
+    bool isRunning() const;
+    void endBeforeQuit();
     QCoro::Task<> subscribe();
     QCoro::Task<> loadInitialState();
     QCoro::Task<> loadQuestion(int index);

@@ -401,9 +401,11 @@ TEST_F(GameFlowTest, AClosedLobbyLetsThePlayersLeave)
 {
     auto flow = open(sessionAt(GameStatus::lobby, -1));
     EXPECT_FALSE(flow->canLeave());
-    flow->handleSessionDeleted();
+    await(flow->handleSessionUpdated(sessionAt(GameStatus::ended, -1)));
     EXPECT_EQ(flow->view(), GameFlow::View::closed);
     EXPECT_TRUE(flow->canLeave());
+    flow->handleSessionDeleted();
+    EXPECT_EQ(flow->view(), GameFlow::View::closed);
 }
 
 } // namespace

@@ -432,9 +432,21 @@ HostLobbyPage::~HostLobbyPage()
     if (m_started)
         return;
     m_services.service.unsubscribe();
-    if (m_session && m_session->status == GameStatus::lobby)
-        detach(m_services.service.deleteSession(m_session->id),
-               QStringLiteral("deleting a quiz closed in its lobby"));
+    if (!m_session || m_session->status != GameStatus::lobby)
+        return;
+    // The players learn of the end from the session's change: once the session is deleted,
+    // nothing tells them they were in it.
+    auto closing = [](MultiplayerService& service, QString id) -> QCoro::Task<> {
+        try {
+            auto ending = service.endGame(id);
+            co_await ending;
+        } catch (...) {
+        }
+        auto deleting = service.deleteSession(id);
+        co_await deleting;
+    };
+    detach(closing(m_services.service, m_session->id),
+           QStringLiteral("closing a quiz in its lobby"));
 }
 
 int HostLobbyPage::nonHostPlayerCount() const
