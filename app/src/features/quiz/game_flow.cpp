@@ -90,7 +90,6 @@ QCoro::Task<> GameFlow::open()
 
 QCoro::Task<> GameFlow::subscribe()
 {
-    const ObjectGuard alive(this);
     SessionListeners listeners;
     QPointer<GameFlow> self(this);
     listeners.onSessionUpdated = [self](const GameSession& session) {
@@ -123,7 +122,6 @@ QCoro::Task<> GameFlow::subscribe()
     } catch (...) {
         // Without the channel the page still shows what it loads.
     }
-    (void)alive;
 }
 
 QCoro::Task<> GameFlow::loadInitialState()

@@ -73,7 +73,6 @@ BackendMultiplayerService::BackendMultiplayerService(BackendClient& client,
 
 BackendMultiplayerService::~BackendMultiplayerService()
 {
-    *m_alive = false;
     unsubscribe();
 }
 
@@ -316,11 +315,10 @@ QCoro::Task<> BackendMultiplayerService::subscribeToSession(QString session,
     on("game_questions", RowChangeEvent::update, bySession,
        reading<GameQuestion>(listeners.onQuestionUpdated,
                              QStringLiteral("game_questions update error: ")));
+    // Held before the join completes, so that a newer subscription replaces this one.
     m_channel = channel;
-    const std::shared_ptr<bool> alive = m_alive;
     auto join = channel->subscribe();
     co_await join;
-    (void)alive;
 }
 
 void BackendMultiplayerService::unsubscribe()

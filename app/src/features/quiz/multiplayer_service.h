@@ -118,7 +118,6 @@ private:
     BackendClient& m_client;
     RealtimeClient* m_realtime;
     std::shared_ptr<RealtimeChannel> m_channel;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace tavora::quiz
