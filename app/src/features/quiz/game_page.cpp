@@ -14,6 +14,7 @@
 #include "quiz_look.h"
 #include "quiz_navigation.h"
 #include "src/core/async.h"
+#include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/theme.h"
 
@@ -171,6 +172,7 @@ void GamePage::refresh()
 
 void GamePage::rebuildBody()
 {
+    m_texts = l10n(this);
     const bool hadFocus = m_answerEdit && m_answerEdit->hasFocus();
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
         if (QWidget* w = item->widget())
@@ -213,7 +215,7 @@ QWidget* GamePage::waitingView()
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     layout->addWidget(spinner);
-    layout->addWidget(centred(label(QStringLiteral("Waiting for the host to start…"), "quizTitle")));
+    layout->addWidget(centred(label(m_texts->waitingForHostToStart(), "quizTitle")));
     layout->addWidget(centred(label(QString::number(m_flow->nonHostPlayers().size()) +
                                         QStringLiteral(" players joined"),
                                     nullptr, true)));
@@ -276,9 +278,9 @@ QWidget* GamePage::answerInput()
     layout->setSpacing(10);
     if (m_flow->isSubmitted()) {
         layout->addWidget(centred(label(QStringLiteral("✔"), "quizCheck")));
-        layout->addWidget(centred(label(QStringLiteral("Answer submitted!"), "quizHeading")));
-        layout->addWidget(centred(label(QStringLiteral("Waiting for host…"), nullptr, true)));
-        auto* change = new QPushButton(QStringLiteral("Change answer"));
+        layout->addWidget(centred(label(m_texts->answerSubmitted(), "quizHeading")));
+        layout->addWidget(centred(label(m_texts->waitingForHost(), nullptr, true)));
+        auto* change = new QPushButton(m_texts->changeAnswer());
         change->setObjectName(QStringLiteral("quizOutlineButton"));
         change->setEnabled(!m_flow->isInFlight());
         connect(change, &QPushButton::clicked, this, [this] { m_flow->changeAnswer(); });
@@ -319,7 +321,7 @@ QWidget* GamePage::answerInput()
     };
     connect(m_answerEdit, &QLineEdit::returnPressed, this, send);
     layout->addWidget(m_answerEdit);
-    auto* submit = new QPushButton(QStringLiteral("Submit"));
+    auto* submit = new QPushButton(m_texts->submit());
     submit->setObjectName(QStringLiteral("quizAccentButton"));
     submit->setEnabled(!m_flow->isInFlight());
     connect(submit, &QPushButton::clicked, this, send);
@@ -393,7 +395,7 @@ QWidget* GamePage::resultView()
         layout->addWidget(hostButton(QStringLiteral("Show leaderboard"),
                                      [this] { return m_flow->hostShowLeaderboard(); }));
     else
-        layout->addWidget(centred(label(QStringLiteral("Waiting for host…"), nullptr, true)));
+        layout->addWidget(centred(label(m_texts->waitingForHost(), nullptr, true)));
     return w;
 }
 
@@ -412,10 +414,10 @@ QWidget* GamePage::selfGradeCard()
         return card(layout);
     }
     if (own && !own->answerText.isEmpty()) {
-        layout->addWidget(centred(label(QStringLiteral("Your answer"), nullptr, true)));
+        layout->addWidget(centred(label(m_texts->yourAnswer(), nullptr, true)));
         layout->addWidget(centred(label(own->answerText, "quizHeading")));
     }
-    layout->addWidget(centred(label(QStringLiteral("Did you get it right?"), "quizHeading")));
+    layout->addWidget(centred(label(m_texts->didYouGetItRight(), "quizHeading")));
     if (m_flow->isSelfGrading()) {
         auto* spinner = new QProgressBar;
         spinner->setRange(0, 0);
@@ -424,11 +426,11 @@ QWidget* GamePage::selfGradeCard()
         return card(layout);
     }
     auto* buttons = new QHBoxLayout;
-    auto* yes = new QPushButton(QStringLiteral("✔  Yes"));
+    auto* yes = new QPushButton(QStringLiteral("✔  ") + m_texts->yes());
     yes->setObjectName(QStringLiteral("quizYes"));
     styleGradeButton(yes, true, true);
     yes->setMinimumHeight(40);
-    auto* no = new QPushButton(QStringLiteral("✖  No"));
+    auto* no = new QPushButton(QStringLiteral("✖  ") + m_texts->no());
     no->setObjectName(QStringLiteral("quizNo"));
     styleGradeButton(no, false, false);
     no->setMinimumHeight(40);
@@ -445,9 +447,9 @@ QWidget* GamePage::selfGradeCard()
 QWidget* GamePage::answerList()
 {
     auto* layout = new QVBoxLayout;
-    layout->addWidget(label(QStringLiteral("Answers"), "quizHeading"));
+    layout->addWidget(label(m_texts->answers(), "quizHeading"));
     if (m_flow->isHost())
-        layout->addWidget(label(QStringLiteral("Tap ✓ / ✗ to grade each answer"), nullptr, true));
+        layout->addWidget(label(m_texts->tapToGradeAnswers(), nullptr, true));
     for (const GameAnswer& a : m_flow->answers()) {
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
@@ -545,7 +547,7 @@ QWidget* GamePage::rankingView()
             return last ? m_flow->hostEndGame() : m_flow->hostNextQuestion();
         }));
     } else {
-        layout->addWidget(centred(label(QStringLiteral("Waiting for host…"), nullptr, true)));
+        layout->addWidget(centred(label(m_texts->waitingForHost(), nullptr, true)));
     }
     return w;
 }
@@ -560,7 +562,7 @@ QWidget* GamePage::closedView()
 
 QWidget* GamePage::doneButton()
 {
-    auto* done = new QPushButton(QStringLiteral("Done"));
+    auto* done = new QPushButton(m_texts->done());
     done->setObjectName(QStringLiteral("quizAccentButton"));
     connect(done, &QPushButton::clicked, this, [this] { returnToFirstPage(this); });
     return done;

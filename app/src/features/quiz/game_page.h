@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "game_flow.h"
 
@@ -9,6 +10,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QVBoxLayout;
+
+namespace tavora {
+class AppLocalizations;
+}
 
 namespace tavora::quiz {
 
@@ -54,6 +59,7 @@ private:
     QPointer<QLabel> m_progressText;
     QPointer<QLineEdit> m_answerEdit;
     bool m_styledDark = false;
+    std::shared_ptr<const AppLocalizations> m_texts;
 };
 
 } // namespace tavora::quiz

@@ -6,16 +6,16 @@
 namespace tavora::quiz {
 namespace {
 
-using test::AccountDataTest;
-using test::await;
-using test::errorOf;
-using test::kAda;
-using test::kBob;
-using test::runUntil;
+using tavora::test::AccountDataTest;
+using tavora::test::await;
+using tavora::test::errorOf;
+using tavora::test::kAda;
+using tavora::test::kBob;
+using tavora::test::runUntil;
 
 class MultiplayerServiceTest : public AccountDataTest {
 protected:
-    std::unique_ptr<BackendMultiplayerService> serviceFor(test::Account& account)
+    std::unique_ptr<BackendMultiplayerService> serviceFor(tavora::test::Account& account)
     {
         return std::make_unique<BackendMultiplayerService>(
             account.client(), account.context().optionalService<RealtimeClient>());
