@@ -1,11 +1,11 @@
 #include "rest_test_fixture.h"
 
+#include <QRegularExpression>
+
 namespace tavora::backend::test {
 namespace {
 
-constexpr auto kCode = "QZ7K2M";
-
-// A host (Ada) with a session in its lobby, a player (Bob) who joins it, and Cy, who never does.
+// A host (Ada) who makes a session, a player (Bob) who joins it, and Cy, who never does.
 class QuizTablesTest : public RestTest {
 protected:
     void SetUp() override
@@ -18,70 +18,100 @@ protected:
 
     QString session(const char* query = "") const
     {
-        return QStringLiteral("session_id=eq.%1%2").arg(QLatin1String(kCode), QLatin1String(query));
+        return QStringLiteral("session_id=eq.%1%2").arg(m_code, QLatin1String(query));
+    }
+    QString sessionRow() const { return QStringLiteral("game_sessions?id=eq.") + m_code; }
+
+    Reply call(const char* name, const QJsonObject& arguments, const RestUser& caller)
+    {
+        return rpc(QLatin1String(name), arguments, caller);
     }
 
-    QJsonObject insertOne(const RestUser& caller, const QString& table, const QByteArray& body)
+    QJsonObject createSession(int seconds = 30, const char* mode = "automatic",
+                              bool hostPlays = false)
     {
-        const Reply reply = rest("POST", table, caller, body, {m_representation, m_object});
-        EXPECT_EQ(reply.status, 201) << table.toStdString() << ' ' << reply.body.toStdString();
+        const Reply reply = call("create_game_session",
+                                 {{"p_deck_id", "d1"},
+                                  {"p_timer_seconds", seconds},
+                                  {"p_host_plays", hostPlays},
+                                  {"p_correction_mode", mode},
+                                  {"p_display_name", "Ada"}},
+                                 m_host);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        m_code = reply.json.value(QStringLiteral("id")).toString();
         return reply.json;
     }
 
-    // The host's creation: the session row, then his own player row.
-    QJsonObject createSession()
+    QJsonObject join(const RestUser& caller, const QString& name, const QString& code = {})
     {
-        const QJsonObject created = insertOne(
-            m_host, QStringLiteral("game_sessions"),
-            QStringLiteral(R"({"id":"%1","host_id":"%2","deck_id":"d1","status":"lobby",)"
-                           R"("current_question_index":-1,"timer_seconds":30,"host_plays":true,)"
-                           R"("correction_mode":"manual"})")
-                .arg(QLatin1String(kCode), m_host.id)
-                .toUtf8());
-        m_hostPlayer = insertOne(m_host, QStringLiteral("game_players"),
-                                 QStringLiteral(R"({"session_id":"%1","user_id":"%2",)"
-                                                R"("display_name":"Host","is_host":true})")
-                                     .arg(QLatin1String(kCode), m_host.id)
-                                     .toUtf8())
-                           .value(QStringLiteral("id"))
-                           .toString();
-        return created;
+        const Reply reply = call("join_game_session",
+                                 {{"p_code", code.isEmpty() ? m_code : code},
+                                  {"p_display_name", name}},
+                                 caller);
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return reply.json;
+    }
+    QString joinedId(const RestUser& caller, const QString& name)
+    {
+        return join(caller, name)
+            .value(QStringLiteral("player"))
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
     }
 
-    // The player's join: look the code up, look for his row under that name, else insert it.
-    QJsonObject join(const RestUser& caller, const QString& name)
+    void start(const QJsonArray& questions)
     {
-        const QJsonArray found = rows(
-            QStringLiteral("game_sessions?id=eq.%1&limit=1").arg(QLatin1String(kCode)), caller);
-        EXPECT_EQ(found.size(), 1);
-        const QJsonArray mine =
-            rows(QStringLiteral("game_players?") + session() + QStringLiteral("&display_name=eq.") +
-                     name + QStringLiteral("&is_host=eq.false&limit=1"),
-                 caller);
-        if (!mine.isEmpty()) {
-            return mine[0].toObject();
-        }
-        return insertOne(caller, QStringLiteral("game_players"),
-                         QStringLiteral(R"({"session_id":"%1","user_id":"%2","display_name":"%3",)"
-                                        R"("is_host":false})")
-                             .arg(QLatin1String(kCode), caller.id, name)
-                             .toUtf8());
+        const Reply reply =
+            call("start_game", {{"p_session_id", m_code}, {"p_questions", questions}}, m_host);
+        ASSERT_EQ(reply.status, 204) << reply.body.toStdString();
+    }
+    QJsonArray twoQuestions() const
+    {
+        return {QJsonObject{{"question_text", "Capital?"}, {"answer_text", "Paris"}},
+                QJsonObject{{"question_text", "Pick"},
+                            {"answer_text", "b"},
+                            {"options", QJsonArray{"a", "b"}}}};
     }
 
-    QJsonObject answer(const RestUser& caller, const QString& playerId, int question,
-                       const QString& text, int points, bool correct)
+    Reply phase(const char* status, int index = -1, const RestUser* caller = nullptr)
     {
-        return insertOne(
-            caller, QStringLiteral("game_answers"),
-            QJsonDocument(QJsonObject{{QStringLiteral("session_id"), QLatin1String(kCode)},
-                                      {QStringLiteral("player_id"), playerId},
-                                      {QStringLiteral("question_index"), question},
-                                      {QStringLiteral("answer_text"), text},
-                                      {QStringLiteral("answered_at"),
-                                       QStringLiteral("2026-03-01T10:00:05.000Z")},
-                                      {QStringLiteral("points_earned"), points},
-                                      {QStringLiteral("is_correct"), correct}})
-                .toJson(QJsonDocument::Compact));
+        QJsonObject arguments{{"p_session_id", m_code}, {"p_status", status}};
+        if (index >= 0)
+            arguments.insert(QStringLiteral("p_question_index"), index);
+        return call("set_game_phase", arguments, caller ? *caller : m_host);
+    }
+
+    Reply submit(const RestUser& caller, int index, const QString& text)
+    {
+        return call("submit_game_answer",
+                    {{"p_session_id", m_code}, {"p_question_index", index}, {"p_answer_text", text}},
+                    caller);
+    }
+
+    Reply grade(const RestUser& caller, const QString& answerId, bool right)
+    {
+        return call("grade_game_answer", {{"p_answer_id", answerId}, {"p_correct", right}},
+                    caller);
+    }
+
+    // Moves the open question's start back, as if it had started `ms` ago.
+    void startedAgo(int index, int ms)
+    {
+        database()->exec(
+            QStringLiteral("update public.game_questions set started_at = now() - $3 * "
+                           "interval '1 millisecond' where session_id = $1 and "
+                           "question_index = $2::int"),
+            {m_code, QString::number(index), QString::number(ms)});
+    }
+
+    int total(const QString& playerId)
+    {
+        return int(database()
+                       ->exec(QStringLiteral("select total_points as n from public.game_players "
+                                             "where id = $1"),
+                              {playerId})
+                       .integer(0, u"n"));
     }
 
     int count(const char* table)
@@ -96,164 +126,133 @@ protected:
     RestUser m_host;
     RestUser m_player;
     RestUser m_outsider;
-    QString m_hostPlayer;
+    QString m_code;
 };
 
-TEST_F(QuizTablesTest, AGameRunsFromLobbyToDeletion)
+TEST_F(QuizTablesTest, AGameRunsFromLobbyToTheEndWithTheServerKeepingTheScore)
 {
-    const QJsonObject created = createSession();
+    const QJsonObject created = createSession(30, "manual");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$")).match(m_code).hasMatch())
+        << m_code.toStdString();
     EXPECT_EQ(created.value(QStringLiteral("host_id")).toString(), m_host.id);
-    EXPECT_TRUE(timeOf(created.value(QStringLiteral("created_at"))).isValid());
-    EXPECT_TRUE(created.value(QStringLiteral("question_started_at")).isNull());
-    ASSERT_FALSE(m_hostPlayer.isEmpty());
-    // A taken code fails, so that the host tries another.
-    EXPECT_EQ(rest("POST", QStringLiteral("game_sessions"), m_host,
-                   QStringLiteral(R"({"id":"%1","host_id":"%2"})")
-                       .arg(QLatin1String(kCode), m_host.id)
-                       .toUtf8())
-                  .status,
-              409);
-    EXPECT_EQ(rest("PATCH", QStringLiteral("game_players?") + session("&is_host=eq.true"), m_host,
-                   R"({"display_name":"Ada"})")
-                  .status,
-              204);
+    EXPECT_EQ(created.value(QStringLiteral("status")).toString(), QStringLiteral("lobby"));
+    const QJsonArray hostRows = rows(QStringLiteral("game_players?") + session(), m_host);
+    ASSERT_EQ(hostRows.size(), 1);
+    EXPECT_TRUE(hostRows[0].toObject().value(QStringLiteral("is_host")).toBool());
+    EXPECT_EQ(hostRows[0].toObject().value(QStringLiteral("display_name")).toString(), "Ada");
 
-    const QJsonObject bob = join(m_player, QStringLiteral("Bob"));
-    const QString bobId = bob.value(QStringLiteral("id")).toString();
-    EXPECT_FALSE(bobId.isEmpty());
-    EXPECT_EQ(bob.value(QStringLiteral("total_points")).toInt(-1), 0);
-    EXPECT_TRUE(timeOf(bob.value(QStringLiteral("joined_at"))).isValid());
-    EXPECT_EQ(join(m_player, QStringLiteral("Bob")).value(QStringLiteral("id")).toString(), bobId);
-    const QJsonArray players = rows(
-        QStringLiteral("game_players?") + session("&order=joined_at.desc.nullslast"), m_player);
-    ASSERT_EQ(players.size(), 2);
-    EXPECT_EQ(players[1].toObject().value(QStringLiteral("display_name")).toString(),
-              QStringLiteral("Ada"));
-
-    // Another user under the same name gets a row of his own, not Bob's.
+    // Joining by the code in small letters; again under another name, the same row.
+    const QString bobId = joinedId(m_player, QStringLiteral("Bob"));
+    ASSERT_FALSE(bobId.isEmpty());
+    const QJsonObject again = join(m_player, QStringLiteral("Bobby"), m_code.toLower());
+    EXPECT_EQ(again.value(QStringLiteral("player")).toObject().value(QStringLiteral("id")).toString(),
+              bobId);
+    // Another user under Bob's name gets a row of his own.
     const RestUser namesake = user(QStringLiteral("dan@example.org"));
-    const QString namesakeId =
-        join(namesake, QStringLiteral("Bob")).value(QStringLiteral("id")).toString();
-    EXPECT_FALSE(namesakeId.isEmpty());
-    EXPECT_NE(namesakeId, bobId);
+    const QString danId = joinedId(namesake, QStringLiteral("Bobby"));
+    EXPECT_FALSE(danId.isEmpty());
+    EXPECT_NE(danId, bobId);
+    EXPECT_EQ(join(m_outsider, QStringLiteral("Cy"), QStringLiteral("ZZZZZZ")),
+              (QJsonObject{{"error", "not_found"}}));
+    EXPECT_EQ(join(m_host, QStringLiteral("Ada")), (QJsonObject{{"error", "hosting"}}));
 
-    // The host starts: every question in one request, then question 0.
-    Reply reply =
-        rest("POST", QStringLiteral("game_questions"), m_host,
-             QStringLiteral(R"([{"session_id":"%1","question_index":0,"question_text":"Capital?",)"
-                            R"("answer_text":"Paris","options":null},)"
-                            R"({"session_id":"%1","question_index":1,"question_text":"Pick",)"
-                            R"("answer_text":"b","options":["a","b"]}])")
-                 .arg(QLatin1String(kCode))
-                 .toUtf8());
-    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
-    reply =
-        rest("PATCH", QStringLiteral("game_sessions?id=eq.%1").arg(QLatin1String(kCode)), m_host,
-             R"({"status":"question","current_question_index":0,)"
-             R"("question_started_at":"2026-03-01T10:00:00.000Z"})");
-    ASSERT_EQ(reply.status, 204) << reply.body.toStdString();
-    const QJsonObject started =
-        rows(QStringLiteral("game_sessions?id=eq.%1&limit=1").arg(QLatin1String(kCode)),
-             m_player)[0]
+    start(twoQuestions());
+    const QJsonObject question =
+        rows(QStringLiteral("game_questions?") + session("&question_index=eq.0"), m_player)[0]
             .toObject();
+    EXPECT_EQ(question.value(QStringLiteral("question_text")).toString(), "Capital?");
+    EXPECT_TRUE(question.value(QStringLiteral("answer_text")).isNull()) << "answer shown early";
+    const QJsonObject started = rows(sessionRow(), m_player)[0].toObject();
     EXPECT_EQ(started.value(QStringLiteral("status")).toString(), QStringLiteral("question"));
-    EXPECT_EQ(timeOf(started.value(QStringLiteral("question_started_at"))),
-              QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
-    const QJsonArray question =
-        rows(QStringLiteral("game_questions?") + session("&question_index=eq.1&limit=1"), m_player);
-    ASSERT_EQ(question.size(), 1);
-    EXPECT_EQ(question[0].toObject().value(QStringLiteral("options")).toArray(),
-              (QJsonArray{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(
-        rows(QStringLiteral("game_questions?select=question_index&") + session(), m_player).size(),
-        2);
+    EXPECT_EQ(started.value(QStringLiteral("current_question_index")).toInt(), 0);
+    EXPECT_TRUE(timeOf(started.value(QStringLiteral("question_started_at"))).isValid());
 
-    // Bob answers and keeps his total; the host, who plays too, answers as well.
-    const QString bobAnswer = answer(m_player, bobId, 0, QStringLiteral(" paris "), 90, true)
-                                  .value(QStringLiteral("id"))
-                                  .toString();
-    ASSERT_FALSE(bobAnswer.isEmpty());
-    EXPECT_EQ(rest("PATCH", QStringLiteral("game_players?id=eq.") + bobId, m_player,
-                   R"({"total_points":90})")
-                  .status,
-              204);
-    answer(m_host, m_hostPlayer, 0, QString(), 0, false);
-    const QJsonArray answers =
-        rows(QStringLiteral("game_answers?") +
-                 session("&question_index=eq.0&order=answered_at.desc.nullslast"),
-             m_host);
-    EXPECT_EQ(answers.size(), 2);
+    // Bob answers wrongly, changes to the right answer 15 s in: one row, 75 points.
+    startedAgo(0, 6000);
+    Reply reply = submit(m_player, 0, QStringLiteral("Lyon"));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_TRUE(reply.json.value(QStringLiteral("points_earned")).isNull());
+    EXPECT_TRUE(reply.json.value(QStringLiteral("is_correct")).isNull());
+    startedAgo(0, 15000);
+    reply = submit(m_player, 0, QStringLiteral("  pARIS "));
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    const QString bobAnswer = reply.json.value(QStringLiteral("id")).toString();
+    ASSERT_EQ(submit(namesake, 0, QString()).status, 200);
+    EXPECT_EQ(count("game_answers"), 2);
+    // While the question is open the host sees the answers and players none, their own neither.
+    const QJsonArray hostView =
+        rows(QStringLiteral("game_answers?") + session("&order=answered_at.desc"), m_host);
+    ASSERT_EQ(hostView.size(), 2);
+    EXPECT_EQ(hostView[1].toObject().value(QStringLiteral("points_earned")).toInt(), 75);
+    EXPECT_TRUE(rows(QStringLiteral("game_answers?") + session(), m_player).isEmpty());
+    EXPECT_EQ(total(bobId), 0);
 
-    // The host grades Bob's answer and his total; Bob grades his own in the manual mode.
-    reply = rest("PATCH", QStringLiteral("game_answers?id=eq.") + bobAnswer, m_host,
-                 R"({"is_correct":false,"points_earned":0})");
+    ASSERT_EQ(phase("result").status, 204);
+    EXPECT_EQ(rows(QStringLiteral("game_questions?") + session("&question_index=eq.0"), m_player)[0]
+                  .toObject()
+                  .value(QStringLiteral("answer_text"))
+                  .toString(),
+              "Paris");
+    EXPECT_EQ(rows(QStringLiteral("game_answers?") + session(), m_player).size(), 2);
+    EXPECT_EQ(total(bobId), 75);
+    EXPECT_EQ(total(danId), 0);
+    EXPECT_EQ(submit(m_player, 0, QStringLiteral("Paris")).status, 400) << "answered after close";
+
+    // The host marks Bob wrong, then right again: the speed of the answer stays.
+    ASSERT_EQ(grade(m_host, bobAnswer, false).status, 200);
+    EXPECT_EQ(total(bobId), 0);
+    reply = grade(m_host, bobAnswer, true);
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json.value(QStringLiteral("points_earned")).toInt(), 75);
+    EXPECT_EQ(total(bobId), 75);
+    // In manual correction Dan marks his own free-text answer, not Bob's.
+    const QString danAnswer =
+        rows(QStringLiteral("game_answers?") + session("&player_id=eq.") + danId, namesake)[0]
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    EXPECT_EQ(grade(namesake, danAnswer, true).status, 200);
+    EXPECT_EQ(grade(namesake, bobAnswer, false).status, 403);
+    EXPECT_EQ(total(bobId), 75);
+
+    ASSERT_EQ(phase("leaderboard").status, 204);
+    ASSERT_EQ(phase("question", 1).status, 204);
+    EXPECT_EQ(submit(m_player, 0, QStringLiteral("Paris")).status, 400) << "earlier question";
+    ASSERT_EQ(submit(m_player, 1, QStringLiteral("b")).status, 200);
+    ASSERT_EQ(phase("result").status, 204);
+    EXPECT_GE(total(bobId), 75 + 99);
+    ASSERT_EQ(phase("ended").status, 204);
+    EXPECT_EQ(join(m_outsider, QStringLiteral("Cy")), (QJsonObject{{"error", "ended"}}));
+
+    reply = rest("DELETE", sessionRow(), m_host);
     EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
-    reply = rest("PATCH", QStringLiteral("game_players?id=eq.") + bobId, m_host,
-                 R"({"total_points":0})");
-    EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
-    reply = rest("PATCH", QStringLiteral("game_answers?id=eq.") + bobAnswer, m_player,
-                 R"({"is_correct":true,"points_earned":50})", {m_representation});
-    EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
-    EXPECT_EQ(written(reply)[0].toObject().value(QStringLiteral("points_earned")).toInt(), 50);
-
-    // The host moves the game on and changes its settings.
-    const char* moves[] = {R"({"status":"result"})",
-                           R"({"status":"leaderboard"})",
-                           R"({"correction_mode":"automatic"})",
-                           R"({"timer_seconds":20})",
-                           R"({"host_plays":false})",
-                           R"({"status":"ended"})"};
-    for (const char* move : moves) {
-        reply = rest("PATCH", QStringLiteral("game_sessions?id=eq.%1").arg(QLatin1String(kCode)),
-                     m_host, move);
-        EXPECT_EQ(reply.status, 204) << move << ' ' << reply.body.toStdString();
-    }
-    // A latecomer sees that the game has ended, and cannot join it.
-    const QJsonArray ended = rows(
-        QStringLiteral("game_sessions?id=eq.%1&limit=1").arg(QLatin1String(kCode)), m_outsider);
-    ASSERT_EQ(ended.size(), 1);
-    EXPECT_EQ(ended[0].toObject().value(QStringLiteral("status")).toString(),
-              QStringLiteral("ended"));
-    reply = rest("POST", QStringLiteral("game_players"), m_outsider,
-                 QStringLiteral(R"({"session_id":"%1","user_id":"%2","display_name":"Cy"})")
-                     .arg(QLatin1String(kCode), m_outsider.id)
-                     .toUtf8());
-    EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
-
-    reply =
-        rest("DELETE", QStringLiteral("game_sessions?id=eq.%1").arg(QLatin1String(kCode)), m_host);
-    EXPECT_EQ(reply.status, 204) << reply.body.toStdString();
-    for (const char* table : {"game_sessions", "game_players", "game_questions", "game_answers"}) {
+    for (const char* table : {"game_sessions", "game_players", "game_questions", "game_answers"})
         EXPECT_EQ(count(table), 0) << table;
-    }
 }
 
 // What a player or an outsider must not do, each refused without changing a thing.
-TEST_F(QuizTablesTest, NobodyActsForAnotherOrReadsAGameHeHasNotJoined)
+TEST_F(QuizTablesTest, PlayersCannotForgeScoresPeekOrMoveTheGame)
 {
-    createSession();
-    const QString bobId =
-        join(m_player, QStringLiteral("Bob")).value(QStringLiteral("id")).toString();
-    ASSERT_EQ(rest("POST", QStringLiteral("game_questions"), m_host,
-                   QStringLiteral(R"({"session_id":"%1","question_index":0,"question_text":"Q",)"
-                                  R"("answer_text":"A"})")
-                       .arg(QLatin1String(kCode))
-                       .toUtf8())
-                  .status,
-              201);
-    const QString hostAnswer = answer(m_host, m_hostPlayer, 0, QStringLiteral("A"), 100, true)
-                                   .value(QStringLiteral("id"))
-                                   .toString();
-    const QString bobAnswer = answer(m_player, bobId, 0, QStringLiteral("B"), 0, false)
+    createSession(30, "automatic");
+    const QString bobId = joinedId(m_player, QStringLiteral("Bob"));
+    const RestUser eve = user(QStringLiteral("eve@example.org"));
+    const QString eveId = joinedId(eve, QStringLiteral("Eve"));
+    start(twoQuestions());
+    ASSERT_EQ(submit(m_player, 0, QStringLiteral("Lyon")).status, 200);
+    ASSERT_EQ(submit(eve, 0, QStringLiteral("Paris")).status, 200);
+    const QString eveAnswer = rows(QStringLiteral("game_answers?") + session("&player_id=eq.") +
+                                       eveId,
+                                   m_host)[0]
+                                  .toObject()
                                   .value(QStringLiteral("id"))
                                   .toString();
-    const QString sessionRow = QStringLiteral("game_sessions?id=eq.%1").arg(QLatin1String(kCode));
+    const QString bobAnswer = rows(QStringLiteral("game_answers?") + session("&player_id=eq.") +
+                                       bobId,
+                                   m_host)[0]
+                                  .toObject()
+                                  .value(QStringLiteral("id"))
+                                  .toString();
 
-    const auto body = [&](const char* json, const QString& a = {}, const QString& b = {}) {
-        QString text =
-            QString::fromUtf8(json).replace(QStringLiteral("$CODE"), QLatin1String(kCode));
-        return text.replace(QStringLiteral("$A"), a).replace(QStringLiteral("$B"), b).toUtf8();
-    };
     struct Refused {
         const char* what;
         const RestUser& caller;
@@ -263,43 +262,36 @@ TEST_F(QuizTablesTest, NobodyActsForAnotherOrReadsAGameHeHasNotJoined)
         int status; // 200: accepted but touches no row
     };
     const Refused refused[] = {
-        {"grade another's answer", m_player, "PATCH",
-         QStringLiteral("game_answers?id=eq.") + hostAnswer,
-         R"({"is_correct":false,"points_earned":0})", 200},
-        {"change another's total", m_player, "PATCH",
-         QStringLiteral("game_players?id=eq.") + m_hostPlayer, R"({"total_points":0})", 200},
-        {"answer as another", m_player, "POST", QStringLiteral("game_answers"),
-         body(R"({"session_id":"$CODE","player_id":"$A","question_index":0,"answer_text":"x"})",
-              m_hostPlayer),
+        {"write his points", m_player, "PATCH", QStringLiteral("game_answers?id=eq.") + bobAnswer,
+         R"({"is_correct":true,"points_earned":100})", 403},
+        {"write his total", m_player, "PATCH", QStringLiteral("game_players?id=eq.") + bobId,
+         R"({"total_points":900})", 403},
+        {"insert an answer", m_player, "POST", QStringLiteral("game_answers"),
+         QStringLiteral(R"({"session_id":"%1","player_id":"%2","question_index":0,)"
+                        R"("answer_text":"Paris","points_earned":100,"is_correct":true})")
+             .arg(m_code, bobId)
+             .toUtf8(),
          403},
-        {"join as another", m_player, "POST", QStringLiteral("game_players"),
-         body(R"({"session_id":"$CODE","user_id":"$A","display_name":"Ada2"})", m_host.id), 403},
-        {"join as host", m_player, "POST", QStringLiteral("game_players"),
-         body(R"({"session_id":"$CODE","user_id":"$A","display_name":"B2","is_host":true})",
-              m_player.id),
+        {"change the phase", m_player, "PATCH", sessionRow(), R"({"status":"result"})", 403},
+        {"change the index", m_player, "PATCH", sessionRow(), R"({"current_question_index":1})",
          403},
-        {"join with points", m_player, "POST", QStringLiteral("game_players"),
-         body(R"({"session_id":"$CODE","user_id":"$A","display_name":"B3","total_points":500})",
-              m_player.id),
+        {"host moves the phase by hand", m_host, "PATCH", sessionRow(), R"({"status":"result"})",
          403},
-        {"make himself host", m_player, "PATCH", QStringLiteral("game_players?id=eq.") + bobId,
-         R"({"is_host":true})", 403},
-        {"move his answer", m_player, "PATCH", QStringLiteral("game_answers?id=eq.") + bobAnswer,
-         body(R"({"player_id":"$A"})", m_hostPlayer), 403},
-        {"move the game", m_player, "PATCH", sessionRow, R"({"status":"ended"})", 200},
-        {"delete the game", m_player, "DELETE", sessionRow, {}, 200},
+        {"make a session by hand", m_player, "POST", QStringLiteral("game_sessions"),
+         QStringLiteral(R"({"id":"AAAAAA","host_id":"%1"})").arg(m_player.id).toUtf8(), 403},
+        {"join by hand", m_outsider, "POST", QStringLiteral("game_players"),
+         QStringLiteral(R"({"session_id":"%1","user_id":"%2","display_name":"Cy"})")
+             .arg(m_code, m_outsider.id)
+             .toUtf8(),
+         403},
         {"add a question", m_player, "POST", QStringLiteral("game_questions"),
-         body(R"({"session_id":"$CODE","question_index":5,"question_text":"Q","answer_text":"A"})"),
+         QStringLiteral(R"({"session_id":"%1","question_index":5,"question_text":"Q"})")
+             .arg(m_code)
+             .toUtf8(),
          403},
-        {"host in another's name", m_player, "POST", QStringLiteral("game_sessions"),
-         body(R"({"id":"ZZZ999","host_id":"$A"})", m_host.id), 403},
-        {"take over the code", m_host, "PATCH", sessionRow, R"({"id":"NEW111"})", 403},
-        {"answer for a player", m_outsider, "POST", QStringLiteral("game_answers"),
-         body(R"({"session_id":"$CODE","player_id":"$A","question_index":0,"answer_text":"x"})",
-              bobId),
-         403},
-        {"grade from outside", m_outsider, "PATCH", QStringLiteral("game_answers?") + session(),
-         R"({"is_correct":true,"points_earned":100})", 200},
+        {"delete the game", m_player, "DELETE", sessionRow(), {}, 200},
+        {"timer of a running game", m_host, "PATCH", sessionRow(), R"({"timer_seconds":600})",
+         400},
     };
     for (const Refused& r : refused) {
         const Reply reply = rest(r.method, r.path, r.caller, r.body, {m_representation});
@@ -308,47 +300,152 @@ TEST_F(QuizTablesTest, NobodyActsForAnotherOrReadsAGameHeHasNotJoined)
             EXPECT_TRUE(written(reply).isEmpty()) << r.what << ' ' << reply.body.toStdString();
         }
     }
+    const struct {
+        const char* what;
+        Reply reply;
+        int status;
+    } procedures[] = {
+        {"player shows the result", phase("result", -1, &m_player), 403},
+        {"player starts a question", phase("question", 1, &m_player), 403},
+        {"player grades himself in automatic mode", grade(m_player, bobAnswer, true), 403},
+        {"outsider answers", submit(m_outsider, 0, QStringLiteral("Paris")), 403},
+        {"answer to a later question", submit(m_player, 1, QStringLiteral("b")), 400},
+        {"host skips a question", phase("question", 1), 400},
+        {"a 0-second timer", call("create_game_session",
+                                  {{"p_deck_id", ""},
+                                   {"p_timer_seconds", 0},
+                                   {"p_host_plays", false},
+                                   {"p_correction_mode", "automatic"},
+                                   {"p_display_name", "Ada"}},
+                                  m_host),
+         400},
+    };
+    for (const auto& p : procedures)
+        EXPECT_EQ(p.reply.status, p.status) << p.what << ' ' << p.reply.body.toStdString();
 
-    // Cy may look the code up, but sees nothing inside the game.
-    EXPECT_EQ(rows(sessionRow, m_outsider).size(), 1);
-    for (const char* table : {"game_players", "game_questions", "game_answers"}) {
-        EXPECT_TRUE(
-            rows(QLatin1String(table) + QStringLiteral("?") + session(), m_outsider).isEmpty())
-            << table;
+    // Nobody reads another player's answer or the right one while the question is open.
+    EXPECT_TRUE(rows(QStringLiteral("game_answers?id=eq.") + eveAnswer, m_player).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("game_answers?") + session(), m_player).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("game_questions?select=answer_text&") + session(), m_player)[0]
+                    .toObject()
+                    .value(QStringLiteral("answer_text"))
+                    .isNull());
+    // Sessions are listed to their host and players only.
+    EXPECT_TRUE(rows(QStringLiteral("game_sessions"), m_outsider).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("game_sessions"), m_player).size(), 1);
+    EXPECT_TRUE(rows(QStringLiteral("game_players?") + session(), m_outsider).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("game_questions?") + session(), m_outsider).isEmpty());
+
+    // Everything is as it was: no totals, the question open.
+    EXPECT_EQ(total(bobId), 0);
+    EXPECT_EQ(rows(sessionRow(), m_host)[0].toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("question"));
+    EXPECT_EQ(rows(sessionRow(), m_host)[0].toObject().value(QStringLiteral("timer_seconds")).toInt(),
+              30);
+}
+
+TEST_F(QuizTablesTest, PointsFollowTheServerTimeOfTheAnswer)
+{
+    // 100 - round(50 * elapsed / time), elapsed clamped to the time; halves round up.
+    const struct {
+        qint64 elapsedMs;
+        int seconds;
+        int points;
+    } formula[] = {
+        {0, 30, 100},     {-5000, 30, 100}, {200, 30, 100},   {300, 30, 99},
+        {15000, 30, 75},  {29400, 30, 51},  {30000, 30, 50},  {31000, 30, 50},
+        {600000, 30, 50}, {5000, 20, 87},   {1, 5, 100},      {599999, 600, 50},
+    };
+    auto admin = database();
+    for (const auto& f : formula) {
+        EXPECT_EQ(admin
+                      ->exec(QStringLiteral("select quiz.speed_points($1::bigint, $2::int) as n"),
+                             {QString::number(f.elapsedMs), QString::number(f.seconds)})
+                      .integer(0, u"n"),
+                  f.points)
+            << f.elapsedMs << " ms of " << f.seconds << " s";
     }
-    EXPECT_EQ(rest("GET", QStringLiteral("game_sessions"), RestUser{}).status, 403);
 
-    // Everything is as the host and Bob left it.
-    const QJsonArray answers = rows(
-        QStringLiteral(
-            "game_answers?select=id,points_earned,is_correct,player_id&order=points_earned.desc&") +
-            session(),
-        m_player);
-    ASSERT_EQ(answers.size(), 2);
-    EXPECT_EQ(answers[0].toObject().value(QStringLiteral("id")).toString(), hostAnswer);
-    EXPECT_EQ(answers[0].toObject().value(QStringLiteral("points_earned")).toInt(), 100);
-    EXPECT_EQ(answers[1].toObject().value(QStringLiteral("player_id")).toString(), bobId);
-    EXPECT_EQ(rows(QStringLiteral("game_players?") + session(), m_host).size(), 2);
-    EXPECT_EQ(rows(sessionRow, m_host)[0].toObject().value(QStringLiteral("status")).toString(),
-              QStringLiteral("lobby"));
+    // Answers timed by the server: each answer's start is moved back, the times lie in the
+    // middle of a point's step (600 ms at 30 s) so that the test's own delay does not count.
+    createSession(30);
+    const QString bobId = joinedId(m_player, QStringLiteral("Bob"));
+    start(twoQuestions());
+    const struct {
+        int agoMs;
+        int status;
+        int points;
+    } answers[] = {{0, 200, 100},  {9000, 200, 85},   {15000, 200, 75},
+                   {29400, 200, 51}, {31000, 200, 50}, {32500, 400, 0}};
+    for (const auto& a : answers) {
+        startedAgo(0, a.agoMs);
+        const Reply reply = submit(m_player, 0, QStringLiteral("Paris"));
+        EXPECT_EQ(reply.status, a.status) << a.agoMs << ' ' << reply.body.toStdString();
+        if (a.status != 200)
+            continue;
+        EXPECT_EQ(rows(QStringLiteral("game_answers?select=points_earned&") + session(), m_host)[0]
+                      .toObject()
+                      .value(QStringLiteral("points_earned"))
+                      .toInt(),
+                  a.points)
+            << a.agoMs;
+    }
+    // The late answer left the last one standing.
+    ASSERT_EQ(phase("result").status, 204);
+    EXPECT_EQ(total(bobId), 50);
+}
+
+TEST_F(QuizTablesTest, JoinsAreLimitedAndOldSessionsExpire)
+{
+    createSession();
+    const QString first = m_code;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(join(m_outsider, QStringLiteral("Cy"), QStringLiteral("AAAAA%1").arg(i % 10)),
+                  (QJsonObject{{"error", "not_found"}}));
+    EXPECT_EQ(join(m_outsider, QStringLiteral("Cy")), (QJsonObject{{"error", "rate_limited"}}));
+    EXPECT_TRUE(join(m_player, QStringLiteral("Bob")).contains(QStringLiteral("player")));
+
+    // An ended game lasts an hour, an idle one six.
+    createSession();
+    const QString second = m_code;
+    createSession();
+    const QString third = m_code;
+    auto admin = database();
+    admin->exec(QStringLiteral("update public.game_sessions set last_activity_at = now() - "
+                               "interval '7 hours' where id = $1"),
+                {first});
+    admin->exec(QStringLiteral("update public.game_sessions set status = 'ended', "
+                               "last_activity_at = now() - interval '61 minutes' where id = $1"),
+                {second});
+    admin->exec(QStringLiteral("update public.game_sessions set last_activity_at = now() - "
+                               "interval '2 hours' where id = $1"),
+                {third});
+    createSession();
+    QStringList left;
+    const SqlResult ids = admin->exec(QStringLiteral("select id from public.game_sessions"));
+    for (int i = 0; i < ids.rowCount(); ++i)
+        left << ids.text(i, u"id");
+    EXPECT_FALSE(left.contains(first));
+    EXPECT_FALSE(left.contains(second));
+    EXPECT_TRUE(left.contains(third));
+    EXPECT_TRUE(left.contains(m_code));
 }
 
 TEST_F(QuizTablesTest, DeletingAnAccountRemovesWhatHeHeldInGames)
 {
-    createSession();
-    const QString bobId =
-        join(m_player, QStringLiteral("Bob")).value(QStringLiteral("id")).toString();
-    answer(m_player, bobId, 0, QStringLiteral("B"), 0, false);
-    answer(m_host, m_hostPlayer, 0, QStringLiteral("A"), 0, false);
+    createSession(30, "automatic", true);
+    joinedId(m_player, QStringLiteral("Bob"));
+    start(twoQuestions());
+    ASSERT_EQ(submit(m_player, 0, QStringLiteral("B")).status, 200);
+    ASSERT_EQ(submit(m_host, 0, QStringLiteral("A")).status, 200);
 
     database()->exec(QStringLiteral("delete from auth.users where id = $1"), {m_player.id});
     EXPECT_EQ(count("game_players"), 1);
     EXPECT_EQ(count("game_answers"), 1);
     EXPECT_EQ(count("game_sessions"), 1);
     database()->exec(QStringLiteral("delete from auth.users where id = $1"), {m_host.id});
-    for (const char* table : {"game_sessions", "game_players", "game_answers"}) {
+    for (const char* table : {"game_sessions", "game_players", "game_answers"})
         EXPECT_EQ(count(table), 0) << table;
-    }
 }
 
 } // namespace

@@ -45,7 +45,7 @@ void AuthService::onLinkCall(const MethodCall& call, MethodReply reply)
     const QVariantMap arguments = call.arguments.toMap();
     const QUrl url(arguments.value(QStringLiteral("url")).toString());
     const bool fallback = arguments.value(QStringLiteral("fallback")).toBool();
-    if (isInvitationLink(url) || isPublicItemLink(url)) {
+    if (isInvitationLink(url) || isPublicItemLink(url) || isJoinLink(url)) {
         reply(MethodResult::success(m_invitationLinks && m_invitationLinks(url)));
         return;
     }
@@ -83,6 +83,16 @@ bool AuthService::isPublicItemLink(const QUrl& url)
     const QString fragment = url.fragment();
     return ((path.isEmpty() || path == u"/") && fragment.startsWith(u"/public/")) ||
            path.startsWith(u"/public/");
+}
+
+bool AuthService::isJoinLink(const QUrl& url)
+{
+    if (url.scheme() != u"https" && url.scheme() != u"http")
+        return false;
+    const QString path = url.path();
+    const QString fragment = url.fragment();
+    const auto joins = [](const QString& p) { return p == u"/join" || p.startsWith(u"/join/"); };
+    return ((path.isEmpty() || path == u"/") && joins(fragment)) || joins(path);
 }
 
 QCoro::Task<> AuthService::initialize()

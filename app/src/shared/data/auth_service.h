@@ -72,6 +72,8 @@ public:
     static bool isInvitationLink(const QUrl& url);
     // A share link of a published item: "https://<site>/#/public/<id>".
     static bool isPublicItemLink(const QUrl& url);
+    // A live quiz's join link: "https://<site>/join/<code>" (or "/#/join/<code>").
+    static bool isJoinLink(const QUrl& url);
 
 signals:
     void changed();

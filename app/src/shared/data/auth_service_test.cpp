@@ -223,5 +223,22 @@ TEST(AuthServiceLinks, OnlyShareLinksOfPublishedItemsAreRoutedAsSuch)
             << c.url;
 }
 
+TEST(AuthServiceLinks, JoinLinksOfLiveQuizzesAreRoutedToTheWindow)
+{
+    const struct {
+        const char* url;
+        bool join;
+    } cases[] = {
+        {"https://tavora.app/join/ABC234", true},
+        {"https://tavora.app/join", true},
+        {"https://tavora.app/#/join/ABC234", true},
+        {"https://tavora.app/joinery", false},
+        {"tavora://join/ABC234", false},
+        {"https://tavora.app/docs/#/join/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AuthService::isJoinLink(QUrl(QString::fromLatin1(c.url))), c.join) << c.url;
+}
+
 } // namespace
 } // namespace tavora
