@@ -98,8 +98,11 @@ void AmbientAudioController::play(const QString& id)
     }
     m_player = m_factory();
     AmbientPlayer* player = m_player.get();
+    // Each start has its own number: a failure reported late for an earlier player (whose
+    // address a new one may even share) changes nothing.
+    const quint64 generation = ++m_generation;
     connect(player, &AmbientPlayer::failed, this,
-            [this, player](const QString& reason) { _onFailed(player, reason); },
+            [this, generation](const QString& reason) { _onFailed(generation, reason); },
             Qt::QueuedConnection);
     m_playing = true;
     m_currentTrack = id;
@@ -120,15 +123,15 @@ void AmbientAudioController::_release()
 {
     if (!m_player)
         return;
+    ++m_generation;
     std::unique_ptr<AmbientPlayer> old = std::move(m_player);
     old->disconnect(this);
     old->stop();
 }
 
-void AmbientAudioController::_onFailed(AmbientPlayer* player, const QString& reason)
+void AmbientAudioController::_onFailed(quint64 generation, const QString& reason)
 {
-    // A failure of a player already replaced changes nothing.
-    if (player != m_player.get())
+    if (generation != m_generation || !m_player)
         return;
     logTagged(u"Focus", QStringLiteral("ambient sound %1 could not play: %2").arg(m_currentTrack, reason));
     _release();

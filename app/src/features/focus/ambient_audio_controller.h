@@ -52,12 +52,13 @@ signals:
 
 private:
     void _release();
-    void _onFailed(AmbientPlayer* player, const QString& reason);
+    void _onFailed(quint64 generation, const QString& reason);
 
     PlayerFactory m_factory;
     std::unique_ptr<AmbientPlayer> m_player;
     bool m_playing = false;
     QString m_currentTrack;
+    quint64 m_generation = 0;
 };
 
 } // namespace tavora::focus
