@@ -1,11 +1,13 @@
 #include "focus_painters.h"
 
 #include <QConicalGradient>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "focus_look.h"
@@ -462,35 +464,62 @@ QString breakStyleLabel(BreakStyle style)
     return QStringLiteral("Rings");
 }
 
-void paintRing(QPainter& p, const QRectF& box, double progress, const QColor& start,
-               const QColor& end, double pulse, double strokeWidth)
+void paintRingBase(QPainter& p, const QRectF& box, double progress, const QColor& start,
+                   const QColor& end, double strokeWidth)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     const QPointF c = box.center();
     const double r = (std::min(box.width(), box.height()) - strokeWidth) / 2;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withOpacity(start, 0.1), strokeWidth));
-    p.drawEllipse(c, r, r);
+    const double half = strokeWidth / 2;
+    QPainterPath track;
+    track.addEllipse(c, r + half, r + half);
+    track.addEllipse(c, r - half, r - half);
+    p.setBrush(withOpacity(start, 0.1));
+    p.drawPath(track);
     if (!(progress > 0)) {
         p.restore();
         return;
     }
     progress = std::min(progress, 1.0);
-    // A conical gradient runs counter-clockwise from its angle; drawn mirrored it runs the
-    // ring's way, from twelve o'clock.
-    QConicalGradient sweep(c, 90);
-    sweep.setColorAt(0, start);
-    sweep.setColorAt(1, end);
-    QPen arc(QBrush(sweep), strokeWidth, Qt::SolidLine, Qt::RoundCap);
-    const QRectF circle(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    p.save();
-    p.translate(c);
-    p.scale(-1, 1);
-    p.translate(-c);
-    p.setPen(arc);
-    p.drawArc(circle, 90 * 16, int(std::round(progress * 360 * 16)));
+    const double sweep = progress * 360;
+    const QRectF outer(c.x() - r - half, c.y() - r - half, 2 * (r + half), 2 * (r + half));
+    const QRectF inner(c.x() - r + half, c.y() - r + half, 2 * (r - half), 2 * (r - half));
+    // Clockwise from twelve o'clock: Qt's angles run counter-clockwise, so the sweep is
+    // negative.
+    QPainterPath arc;
+    arc.arcMoveTo(outer, 90);
+    arc.arcTo(outer, 90, -sweep);
+    arc.arcTo(inner, 90 - sweep, sweep);
+    arc.closeSubpath();
+    // A conical gradient runs counter-clockwise from its angle; the ring runs the other way,
+    // so its colours are laid in reverse from twelve o'clock.
+    QConicalGradient colours(c, 90);
+    colours.setColorAt(0, start);
+    colours.setColorAt(0.0001, end);
+    colours.setColorAt(1, start);
+    p.setBrush(colours);
+    p.drawPath(arc);
+    // Round caps: a disc at each end of the arc.
+    const double theta = progress * 2 * kPi - kPi / 2;
+    p.setBrush(start);
+    p.drawEllipse(QPointF(c.x(), c.y() - r), half, half);
+    p.setBrush(end);
+    p.drawEllipse(c + QPointF(r * std::cos(theta), r * std::sin(theta)), half, half);
     p.restore();
+}
+
+void paintRingHead(QPainter& p, const QRectF& box, double progress, const QColor& end,
+                   double pulse, double strokeWidth)
+{
+    if (!(progress > 0))
+        return;
+    progress = std::min(progress, 1.0);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = box.center();
+    const double r = (std::min(box.width(), box.height()) - strokeWidth) / 2;
     const double theta = progress * 2 * kPi - kPi / 2;
     const QPointF head = c + QPointF(r * std::cos(theta), r * std::sin(theta));
     const double glow = 10 * pulse + 12;
@@ -499,6 +528,13 @@ void paintRing(QPainter& p, const QRectF& box, double progress, const QColor& st
     p.setBrush(withOpacity(QColor::fromRgba(kWhite), 0.92));
     p.drawEllipse(head, 9, 9);
     p.restore();
+}
+
+void paintRing(QPainter& p, const QRectF& box, double progress, const QColor& start,
+               const QColor& end, double pulse, double strokeWidth)
+{
+    paintRingBase(p, box, progress, start, end, strokeWidth);
+    paintRingHead(p, box, progress, end, pulse, strokeWidth);
 }
 
 void paintBreakScene(QPainter& p, const QRectF& box, BreakStyle style, const QColor& colour,
@@ -517,35 +553,69 @@ void paintBreakScene(QPainter& p, const QRectF& box, BreakStyle style, const QCo
         p.fillRect(box, ground);
         const double b = easeInOut(backAndForth(seconds, 4.6));
         const double rotation = fractionalPart(seconds / 26.0) * 2 * kPi;
-        const double petal = (0.17 + 0.02 * b) * s;
-        const double distance = (0.015 + 0.135 * b) * s;
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        for (int i = 0; i < 6; ++i) {
-            const double a = i * kPi / 3 + rotation;
-            softDisc(p, c + QPointF(distance * std::cos(a), distance * std::sin(a)), petal, 7,
-                     withOpacity(colour, 0.22));
+        // The petals are soft all over: drawn at half size into a picture and laid over the
+        // scene smoothed, a quarter of the pixels to fill.
+        const int side = std::max(1, int(std::ceil(s / 2)));
+        QImage petals(side, side, QImage::Format_ARGB32_Premultiplied);
+        petals.fill(Qt::transparent);
+        {
+            QPainter q(&petals);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.scale(0.5, 0.5);
+            const QPointF mid(s / 2, s / 2);
+            const double petal = (0.17 + 0.02 * b) * s;
+            const double distance = (0.015 + 0.135 * b) * s;
+            q.setCompositionMode(QPainter::CompositionMode_Plus);
+            for (int i = 0; i < 6; ++i) {
+                const double a = i * kPi / 3 + rotation;
+                softDisc(q, mid + QPointF(distance * std::cos(a), distance * std::sin(a)), petal,
+                         7, withOpacity(colour, 0.22));
+            }
+            q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            softDisc(q, mid, petal * (0.55 + 0.25 * b), 14, withOpacity(colour, 0.1));
         }
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        softDisc(p, c, petal * (0.55 + 0.25 * b), 14, withOpacity(colour, 0.1));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(c.x() - s / 2, c.y() - s / 2, s, s), petals);
         break;
     }
     case BreakStyle::rings: {
+        // The ground, the four rings and their soft edges in one radial fill.
+        const double t = fractionalPart(seconds / 6.0);
+        struct Band {
+            double radius;
+            double opacity;
+        };
+        std::array<Band, 4> bands{};
+        for (int i = 0; i < 4; ++i) {
+            const double m = fractionalPart(i / 4.0 + t);
+            bands[std::size_t(i)] = {0.46 * s * (0.12 + 0.88 * m), 0.6 * (1 - m)};
+        }
+        std::sort(bands.begin(), bands.end(),
+                  [](const Band& a, const Band& b) { return a.radius < b.radius; });
         QRadialGradient ground(c, radius);
         ground.setColorAt(0, QColor::fromRgba(kRingsInner));
         ground.setColorAt(1, QColor::fromRgba(kSceneOuter));
         p.fillRect(box, ground);
-        const double t = fractionalPart(seconds / 6.0);
-        p.setBrush(Qt::NoBrush);
-        for (int i = 0; i < 4; ++i) {
-            const double m = fractionalPart(i / 4.0 + t);
-            const double r = 0.46 * s * (0.12 + 0.88 * m);
-            const QColor ring = withOpacity(colour, 0.6 * (1 - m));
-            p.setPen(QPen(withOpacity(ring, 0.35), 5.6));
-            p.drawEllipse(c, r, r);
-            p.setPen(QPen(ring, 2.6));
-            p.drawEllipse(c, r, r);
+        const double outer = 0.5 * s;
+        QRadialGradient rings(c, outer);
+        const QColor clear = withOpacity(colour, 0);
+        rings.setColorAt(0, clear);
+        double last = 0;
+        for (const Band& band : bands) {
+            const double from = std::max(last + 1e-4, (band.radius - 3.2) / outer);
+            const double at = std::max(from + 1e-4, band.radius / outer);
+            const double to = std::max(at + 1e-4, (band.radius + 3.2) / outer);
+            if (to >= 1)
+                break;
+            rings.setColorAt(from, clear);
+            rings.setColorAt(at, withOpacity(colour, band.opacity));
+            rings.setColorAt(to, clear);
+            last = to;
         }
+        rings.setColorAt(1, clear);
         p.setPen(Qt::NoPen);
+        p.setBrush(rings);
+        p.drawEllipse(c, outer, outer);
         p.setBrush(withOpacity(colour, 0.6));
         p.drawEllipse(c, 6.0, 6.0);
         break;

@@ -37,6 +37,12 @@ QString breakStyleLabel(BreakStyle style);
 // head whose glow swells with `pulse` (0..1).
 void paintRing(QPainter& painter, const QRectF& box, double progress, const QColor& start,
                const QColor& end, double pulse, double strokeWidth = 16);
+// Its two layers: the track and the arc change once a second and are kept as a picture by
+// the page; only the head pulses from frame to frame.
+void paintRingBase(QPainter& painter, const QRectF& box, double progress, const QColor& start,
+                   const QColor& end, double strokeWidth = 16);
+void paintRingHead(QPainter& painter, const QRectF& box, double progress, const QColor& end,
+                   double pulse, double strokeWidth = 16);
 
 // One frame of a break scene `seconds` after it began. Sizes follow the smaller side; the
 // figure stays centred.

@@ -226,6 +226,7 @@ FocusSessionPage::FocusSessionPage(Services services, QWidget* parent)
       m_onBack(std::move(services.onBack))
 {
     setObjectName(QStringLiteral("focusSessionPage"));
+    setAccessibleName(QStringLiteral("Focus"));
     setFocusPolicy(Qt::StrongFocus);
     m_blobs = new FloatingBlobs(false, this);
     m_blobs->lower();

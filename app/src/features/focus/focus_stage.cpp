@@ -262,9 +262,34 @@ void FocusStage::paintEvent(QPaintEvent*)
     const PhaseColours colours = phaseColours(m_state.phase);
     const double seconds = double(m_clock.elapsed()) / 1000.0;
     if (!showsScene()) {
+        // The track, the arc and the texts change once a second; each frame adds the head.
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                .arg(m_state.phase)
+                                .arg(m_state.progress, 0, 'g', 9)
+                                .arg(m_state.remaining.count())
+                                .arg(m_state.completedFocusCount)
+                                .arg(square.width())
+                                .arg(m_colours.text.rgba())
+                                .arg(devicePixelRatioF());
+        if (key != m_ringKey) {
+            const qreal dpr = devicePixelRatioF();
+            QPixmap layer(square.size() * dpr);
+            layer.setDevicePixelRatio(dpr);
+            layer.fill(Qt::transparent);
+            QPainter lp(&layer);
+            lp.setRenderHint(QPainter::Antialiasing);
+            lp.setRenderHint(QPainter::TextAntialiasing);
+            const QRectF local(QPointF(0, 0), QSizeF(square.size()));
+            paintRingBase(lp, local, m_state.progress, colours.first, colours.second, 16);
+            lp.setFont(font());
+            paintCountdown(lp, local, true);
+            lp.end();
+            m_ringLayer = layer;
+            m_ringKey = key;
+        }
+        p.drawPixmap(square.topLeft(), m_ringLayer);
         const double pulse = easeInOut(backAndForth(seconds, 1.8));
-        paintRing(p, square, m_state.progress, colours.first, colours.second, pulse, 16);
-        paintCountdown(p, square, true);
+        paintRingHead(p, square, m_state.progress, colours.second, pulse, 16);
         return;
     }
     QPainterPath rounded;

@@ -79,6 +79,8 @@ private:
     qint64 m_sceneStartMs = 0;
     QPixmap m_frame;
     int m_frameKey = -1;
+    QPixmap m_ringLayer;
+    QString m_ringKey;
 };
 
 } // namespace tavora::focus
