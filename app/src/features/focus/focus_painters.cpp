@@ -144,8 +144,11 @@ void sapling(QPainter& p, const QRectF& b, double g)
     // The seed, then the stem with its leaves, then a crown and at last its fruit.
     const double seed = 1 - growthStage(g, 0.05, 0.2);
     if (seed > 0) {
-        p.setBrush(pal.trunk);
-        p.drawEllipse(base, s * 0.035 * (0.5 + seed / 2), s * 0.025 * (0.5 + seed / 2));
+        // A seed on the ground with the first green tip showing.
+        p.setBrush(pal.trunkDark);
+        p.drawEllipse(base - QPointF(0, s * 0.03), s * 0.04 * (0.6 + seed / 2),
+                      s * 0.028 * (0.6 + seed / 2));
+        leafPair(p, base - QPointF(0, s * 0.055), s * 0.035, 0, pal.leaves[1]);
     }
     const double height = s * 0.5 * growthStage(g, 0.05, 0.85);
     trunk(p, base, height, s * (0.015 + 0.05 * growthStage(g, 0.3, 1.0)), s * 0.02 * std::sin(g * 3),

@@ -178,7 +178,9 @@ int FocusStage::contentHeight(int side) const
 
 QRect FocusStage::squareRect() const
 {
-    const int side = focusStageSide(size());
+    // Below a scene the countdown needs its own room.
+    const int below = showsScene() ? 20 + kTimerBlock : 0;
+    const int side = focusStageSide(QSize(width(), height() - below));
     const int top = std::max(0, (height() - contentHeight(side)) / 3);
     return {(width() - side) / 2, top, side, side};
 }
