@@ -128,7 +128,8 @@ void leafPair(QPainter& p, QPointF at, double size, double turn, const QColor& c
     for (const int side : {-1, 1}) {
         p.save();
         p.translate(at);
-        p.rotate(side * (55 + turn));
+        // One leaf up to the right, one up to the left.
+        p.rotate(side > 0 ? -35 - turn : -145 + turn);
         p.drawEllipse(QRectF(0, -size * 0.22, size, size * 0.44));
         p.restore();
     }

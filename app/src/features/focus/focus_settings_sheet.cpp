@@ -420,11 +420,16 @@ Sheet* openFocusSettingsSheet(QWidget* anchor, FocusSessionProvider& provider)
     // most of the window.
     const auto fit = [scroll, panel, sheet] {
         const int most = int(sheet->height() * 0.85) - Sheet::kHandleHeight;
+        panel->layout()->invalidate();
         scroll->setMinimumHeight(std::max(120, std::min(panel->sizeHint().height(), most)));
+        if (QLayout* layout = sheet->panel()->layout())
+            layout->invalidate();
         QResizeEvent resize(sheet->size(), sheet->size());
         QCoreApplication::sendEvent(sheet, &resize);
     };
-    QObject::connect(panel, &FocusSettingsPanel::contentChanged, sheet, fit);
+    // Once the panel's own layouts have followed what was shown or hidden.
+    QObject::connect(panel, &FocusSettingsPanel::contentChanged, sheet, fit,
+                     Qt::QueuedConnection);
     sheet->setObjectName(QStringLiteral("focusSettingsSheet"));
     QObject::connect(panel, &FocusSettingsPanel::applied, sheet, [sheet] { sheet->done(true); });
     sheet->open();

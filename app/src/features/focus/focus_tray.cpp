@@ -192,9 +192,8 @@ void FocusTrayManager::refresh()
     m_pause->setText(state.pauseText);
     for (QAction* action : {m_sessionSeparator, m_pause, m_skip, m_end})
         action->setVisible(active);
-    if (!m_icon)
-        return;
-    m_icon->setToolTip(state.tooltip);
+    if (m_icon)
+        m_icon->setToolTip(state.tooltip);
     // The picture changes once a minute, not with every second.
     const QString key = QStringLiteral("%1|%2|%3|%4")
                             .arg(active)
@@ -203,7 +202,8 @@ void FocusTrayManager::refresh()
     if (key != m_iconKey) {
         m_iconKey = key;
         ++m_iconUpdates;
-        m_icon->setIcon(QIcon(QPixmap::fromImage(focusTrayImage(state))));
+        if (m_icon)
+            m_icon->setIcon(QIcon(QPixmap::fromImage(focusTrayImage(state))));
     }
 }
 

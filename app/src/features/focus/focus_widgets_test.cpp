@@ -238,8 +238,15 @@ TEST_F(FocusWidgetsTest, TheTrayMenuFollowsTheSessionWithItsTextsChangedInPlace)
                            "—", "⚡  Quick Capture", "📝  Quick Note", "—", "Quit Tavora"}));
     EXPECT_EQ(tray.state().tooltip, "🍅 Focus — 60:00");
     EXPECT_EQ(tray.state().iconText, "60");
+    const int pictures = tray.iconUpdates();
     clock.advance(1s);
     EXPECT_EQ(tray.headerAction()->text(), "Focus — 59:59");
+    // The picture shows whole minutes: it is drawn again only when they change.
+    clock.advance(58s);
+    EXPECT_EQ(tray.iconUpdates(), pictures);
+    clock.advance(1s);
+    EXPECT_EQ(tray.state().iconText, "59");
+    EXPECT_EQ(tray.iconUpdates(), pictures + 1);
     // Same actions, new texts: an open menu stays open.
     EXPECT_EQ(tray.menu()->actions(), actions);
 
