@@ -509,7 +509,11 @@ void paintRingBase(QPainter& p, const QRectF& box, double progress, const QColor
     const double theta = progress * 2 * kPi - kPi / 2;
     p.setBrush(start);
     p.drawEllipse(QPointF(c.x(), c.y() - r), half, half);
-    p.setBrush(end);
+    // The end's cap in the arc's colour there.
+    const auto mixed = [&](double a, double b) { return a + (b - a) * progress; };
+    p.setBrush(QColor::fromRgbF(float(mixed(start.redF(), end.redF())),
+                                float(mixed(start.greenF(), end.greenF())),
+                                float(mixed(start.blueF(), end.blueF()))));
     p.drawEllipse(c + QPointF(r * std::cos(theta), r * std::sin(theta)), half, half);
     p.restore();
 }
