@@ -70,10 +70,11 @@ void ringBase(benchmark::State& state)
 void breakScene(benchmark::State& state, BreakStyle style)
 {
     QImage image = frame();
+    SceneGround ground; // kept from frame to frame, as the page keeps it
     double t = 0;
     for (auto _ : state) {
         QPainter p(&image);
-        paintBreakScene(p, image.rect(), style, QColor(0x11, 0xc9, 0xa3), t);
+        paintBreakScene(p, image.rect(), style, QColor(0x11, 0xc9, 0xa3), t, &ground);
         p.end();
         t += 1.0 / 60;
         benchmark::DoNotOptimize(image.constBits());

@@ -545,8 +545,36 @@ void paintRing(QPainter& p, const QRectF& box, double progress, const QColor& st
     paintRingHead(p, box, progress, end, pulse, strokeWidth);
 }
 
+namespace {
+
+// The dark radial ground of a scene: the same every frame, so drawn once into `kept`.
+void paintSceneGround(QPainter& p, const QRectF& box, const QColor& inner, double radius,
+                      SceneGround* kept)
+{
+    const auto paint = [&](QPainter& into, const QRectF& area) {
+        QRadialGradient ground(area.center(), radius);
+        ground.setColorAt(0, inner);
+        ground.setColorAt(1, QColor::fromRgba(kSceneOuter));
+        into.fillRect(area, ground);
+    };
+    if (!kept) {
+        paint(p, box);
+        return;
+    }
+    const QSize size = box.size().toSize();
+    if (kept->image.size() != size || kept->inner != inner.rgba()) {
+        kept->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter q(&kept->image);
+        paint(q, QRectF(QPointF(0, 0), QSizeF(size)));
+        kept->inner = inner.rgba();
+    }
+    p.drawImage(box.topLeft(), kept->image);
+}
+
+} // namespace
+
 void paintBreakScene(QPainter& p, const QRectF& box, BreakStyle style, const QColor& colour,
-                     double seconds)
+                     double seconds, SceneGround* ground)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -555,10 +583,7 @@ void paintBreakScene(QPainter& p, const QRectF& box, BreakStyle style, const QCo
     const double radius = 0.95 * std::max(box.width(), box.height()) / 2 * 1.414;
     switch (style) {
     case BreakStyle::flower: {
-        QRadialGradient ground(c, radius);
-        ground.setColorAt(0, QColor::fromRgba(kFlowerInner));
-        ground.setColorAt(1, QColor::fromRgba(kSceneOuter));
-        p.fillRect(box, ground);
+        paintSceneGround(p, box, QColor::fromRgba(kFlowerInner), radius, ground);
         const double b = easeInOut(backAndForth(seconds, 4.6));
         const double rotation = fractionalPart(seconds / 26.0) * 2 * kPi;
         // The petals are soft all over: drawn at half size into a picture and laid over the
@@ -600,10 +625,7 @@ void paintBreakScene(QPainter& p, const QRectF& box, BreakStyle style, const QCo
         }
         std::sort(bands.begin(), bands.end(),
                   [](const Band& a, const Band& b) { return a.radius < b.radius; });
-        QRadialGradient ground(c, radius);
-        ground.setColorAt(0, QColor::fromRgba(kRingsInner));
-        ground.setColorAt(1, QColor::fromRgba(kSceneOuter));
-        p.fillRect(box, ground);
+        paintSceneGround(p, box, QColor::fromRgba(kRingsInner), radius, ground);
         const double outer = 0.5 * s;
         QRadialGradient rings(c, outer);
         const QColor clear = withOpacity(colour, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -44,10 +45,16 @@ void paintRingBase(QPainter& painter, const QRectF& box, double progress, const 
 void paintRingHead(QPainter& painter, const QRectF& box, double progress, const QColor& end,
                    double pulse, double strokeWidth = 16);
 
+// A scene's ground as drawn for its last size, kept by whoever paints it frame after frame.
+struct SceneGround {
+    QImage image;
+    QRgb inner = 0;
+};
+
 // One frame of a break scene `seconds` after it began. Sizes follow the smaller side; the
-// figure stays centred.
+// figure stays centred. With `ground`, the unchanging dark ground is drawn once and kept.
 void paintBreakScene(QPainter& painter, const QRectF& box, BreakStyle style, const QColor& colour,
-                     double seconds);
+                     double seconds, SceneGround* ground = nullptr);
 
 // Frame `frame` (from 0) of a focus animation, covering `box`.
 void paintGrowthFrame(QPainter& painter, const QRectF& box, FocusAnim anim, int frame);

@@ -233,7 +233,7 @@ void ScenePreview::paintEvent(QPaintEvent*)
     p.setClipPath(rounded);
     const double seconds = m_clock.isValid() ? double(m_clock.elapsed()) / 1000.0 : 0.0;
     if (m_break) {
-        paintBreakScene(p, rect(), m_style, QColor::fromRgba(kShortFirst), seconds);
+        paintBreakScene(p, rect(), m_style, QColor::fromRgba(kShortFirst), seconds, &m_ground);
         return;
     }
     if (const auto spec = focusAnimSpec(m_anim))

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "focus_anim.h"
+#include "focus_painters.h"
 
 class QAbstractButton;
 class QLabel;
@@ -60,6 +61,7 @@ private:
     BreakStyle m_style = BreakStyle::rings;
     QElapsedTimer m_clock;
     QTimer m_ticks;
+    SceneGround m_ground;
 };
 
 // The sheet's content: animation tiles, break scenes with their previews, the three lengths

@@ -317,7 +317,7 @@ void FocusStage::paintEvent(QPaintEvent*)
         p.drawPixmap(square.topLeft(), m_frame);
     } else {
         paintBreakScene(p, square, m_state.breakStyle, colours.first,
-                        seconds - double(m_sceneStartMs) / 1000.0);
+                        seconds - double(m_sceneStartMs) / 1000.0, &m_ground);
     }
     p.restore();
     const QRectF timer(0, square.bottom() + 1 + 20, width(), kTimerBlock);

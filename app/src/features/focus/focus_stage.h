@@ -9,6 +9,7 @@
 
 #include "focus_anim.h"
 #include "focus_look.h"
+#include "focus_painters.h"
 
 namespace tavora::focus {
 
@@ -80,6 +81,7 @@ private:
     QPixmap m_frame;
     int m_frameKey = -1;
     QPixmap m_ringLayer;
+    SceneGround m_ground;
     QString m_ringKey;
 };
 
