@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -394,13 +395,9 @@ void FocusSessionPage::openSet(const QString& setId)
     QWidget* opened = m_openSet(setId);
     if (!opened)
         return;
-    // Covered by the learning space: no longer open, until that page goes again.
+    // Covered by the learning space: no longer open, until the page shows again.
+    m_covered = true;
     m_provider.setPageOpen(false);
-    const QPointer<FocusSessionPage> self(this);
-    connect(opened, &QObject::destroyed, this, [self] {
-        if (self)
-            self->m_provider.setPageOpen(true);
-    });
 }
 
 void FocusSessionPage::close()
@@ -454,6 +451,10 @@ void FocusSessionPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_blobs->setGeometry(rect());
     setFocus(Qt::OtherFocusReason);
+    if (m_covered && !event->spontaneous()) {
+        m_covered = false;
+        m_provider.setPageOpen(true);
+    }
 }
 
 void FocusSessionPage::keyPressEvent(QKeyEvent* event)

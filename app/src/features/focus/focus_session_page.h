@@ -86,6 +86,7 @@ private:
     QList<QAbstractButton*> m_chips;
     QString m_chipKey;
     bool m_marked = false;
+    bool m_covered = false;
 };
 
 } // namespace tavora::focus

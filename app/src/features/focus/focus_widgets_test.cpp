@@ -119,7 +119,11 @@ TEST_F(FocusWidgetsTest, ChipsOpenTheirSetAndMarkThePageCoveredUntilItReturns)
 
     QTest::mouseClick(page->dueChips()[0], Qt::LeftButton);
     EXPECT_FALSE(provider.pageOpen());
+    // The learning space covers the page, then goes.
+    page->hide();
     delete learning.data();
+    EXPECT_FALSE(provider.pageOpen());
+    page->show();
     EXPECT_TRUE(provider.pageOpen());
 
     delete page;
