@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "src/core/engine_context.h"
+#include "src/features/focus/focus_feature.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_service.h"
 #include "src/shared/data/data_services.h"
@@ -43,10 +44,11 @@ void prepareEngine(EngineContext& engine)
 
 QCoro::Task<> main(EngineContext& engine)
 {
-    // The menu-bar item that mirrors the main window's focus session has no counterpart on
-    // this desktop yet; the session itself runs in the window.
     auto run = runRoot(engine);
     co_await run;
+    // The tray item mirrors the main window's session. The window is already up: a desktop
+    // without a tray only loses the item.
+    focus::startFocusTray(engine);
 }
 
 QCoro::Task<> secondaryWindowMain(EngineContext& engine)

@@ -1,6 +1,7 @@
 #include "src/core/clock.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "src/core/async.h"
 
@@ -86,7 +87,10 @@ void FakeClock::advance(std::chrono::microseconds span)
     const std::int64_t target = m_now.microsecondsSinceEpoch() + span.count();
     while (!m_pending.empty() && m_pending.begin()->first.first <= target) {
         auto node = m_pending.extract(m_pending.begin());
-        m_now = Timestamp::fromMicrosecondsSinceEpoch(node.key().first, m_now.isUtc());
+        // A callback that fell due before a jump of setNow fires late, at the present time,
+        // as a real timer does after a suspended machine wakes: time never runs back.
+        m_now = Timestamp::fromMicrosecondsSinceEpoch(
+            std::max(node.key().first, m_now.microsecondsSinceEpoch()), m_now.isUtc());
         Pending& p = node.mapped();
         if (p.hasContext && p.context.isNull())
             continue;

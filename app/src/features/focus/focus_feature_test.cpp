@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "focus_session_provider.h"
+#include "focus_tray.h"
 #include "src/core/engine_context.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/window_states.h"
@@ -50,6 +51,23 @@ TEST(FocusFeature, TheEngineViewUsesTheEnginesSessionAndOtherWindowsTheirOwn)
     EXPECT_EQ(shared->remaining(), 1496s);
     EXPECT_EQ(own->remaining(), 1497s);
     shared->dispose();
+}
+
+TEST(FocusFeature, WithoutATrayOnTheDesktopTheAppGoesOnAndSaysSoOnce)
+{
+    QTemporaryDir dir;
+    EngineContext engine("main", AppPaths::under(dir.path()));
+    engine.setClock(std::make_unique<FakeClock>());
+    FeatureRegistry registry(engine);
+    registerFeature(registry);
+    ASSERT_FALSE(FocusTrayManager::desktopHasTray()); // the offscreen platform has none
+    test::LogCapture log;
+    EXPECT_EQ(startFocusTray(engine), nullptr);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("no tray")).size(), 1);
+    // The session itself is there all the same.
+    engine.service<FocusSessionProvider>().startSession({});
+    EXPECT_TRUE(engine.service<FocusSessionProvider>().active());
+    engine.service<FocusSessionProvider>().dispose();
 }
 
 } // namespace

@@ -93,6 +93,8 @@ void FocusSessionProvider::configure(Duration focus, Duration shortBreak, Durati
     m_longBreakLength = longBreak;
     // The plan card configures right before starting, so the focus length is what counts.
     m_remaining = m_focusLength;
+    // A running countdown keeps its rhythm and goes on from the new length.
+    m_runRemaining = m_remaining + std::chrono::seconds(m_countedSeconds);
     _notify();
 }
 
@@ -113,6 +115,10 @@ void FocusSessionProvider::startSession(const QList<SrsPlanEntry>& entries)
 void FocusSessionProvider::togglePause()
 {
     if (m_running) {
+        // Only whole seconds count: the part of a second under way is not spent.
+        if (m_ticker)
+            m_remaining = std::min(m_remaining, Duration(m_runRemaining - std::chrono::seconds(
+                                                                            _elapsedUs() / 1'000'000)));
         _cancelTick();
         m_running = false;
     } else {
@@ -148,12 +154,15 @@ void FocusSessionProvider::setPageOpen(bool open)
 
 void FocusSessionProvider::updateDurations(Duration focus, Duration shortBreak, Duration longBreak)
 {
+    const Duration before = _phaseDuration();
     m_focusLength = focus;
     m_shortBreakLength = shortBreak;
     m_longBreakLength = longBreak;
-    m_remaining = _phaseDuration();
-    if (m_running)
-        _startTick();
+    if (_phaseDuration() != before) {
+        m_remaining = _phaseDuration();
+        if (m_running)
+            _startTick();
+    }
     _notify();
 }
 
@@ -242,7 +251,16 @@ void FocusSessionProvider::_startTick()
     _cancelTick();
     if (m_disposed)
         return;
-    m_ticker = m_clock.schedule(kTickInterval, this, [this]() { _onTicker(); });
+    m_runStart = m_clock.now();
+    m_runRemaining = m_remaining;
+    m_lastElapsedUs = 0;
+    m_countedSeconds = 0;
+    _schedule(kTickInterval);
+}
+
+void FocusSessionProvider::_schedule(std::chrono::microseconds delay)
+{
+    m_ticker = m_clock.schedule(delay, this, [this]() { _onTicker(); });
 }
 
 void FocusSessionProvider::_cancelTick()
@@ -251,24 +269,38 @@ void FocusSessionProvider::_cancelTick()
         m_clock.cancel(*std::exchange(m_ticker, std::nullopt));
 }
 
-void FocusSessionProvider::_onTicker()
+std::int64_t FocusSessionProvider::_elapsedUs()
 {
-    // Periodic: the next beat is due one interval after this one, whatever the tick does.
-    m_ticker = m_clock.schedule(kTickInterval, this, [this]() { _onTicker(); });
-    _tick();
+    const std::int64_t now = m_clock.now().microsecondsSinceEpoch();
+    std::int64_t elapsed = now - m_runStart.microsecondsSinceEpoch();
+    // A clock set back gives no time back: the count holds where it was.
+    if (elapsed < m_lastElapsedUs) {
+        m_runStart = m_runStart.addMicroseconds(elapsed - m_lastElapsedUs);
+        elapsed = m_lastElapsedUs;
+    }
+    m_lastElapsedUs = elapsed;
+    return elapsed;
 }
 
-void FocusSessionProvider::_tick()
+void FocusSessionProvider::_onTicker()
 {
-    if (m_remaining > Duration::zero()) {
-        m_remaining -= kTickInterval;
-        if (m_remaining > Duration::zero()) {
-            _notify();
-            return;
-        }
+    m_ticker.reset();
+    // Seconds since the run began, to the nearest: a timer a few milliseconds late still
+    // lands on its own second, one that fired a minute late (a suspended machine) counts
+    // the whole minute.
+    const std::int64_t elapsed = _elapsedUs();
+    const std::int64_t seconds = (elapsed + 500'000) / 1'000'000;
+    const Duration before = m_remaining;
+    m_countedSeconds = seconds;
+    m_remaining = m_runRemaining - std::chrono::seconds(seconds);
+    if (m_remaining <= Duration::zero()) {
+        // Listeners never see the zero: they see the next phase at its full length.
+        _advancePhase();
+        return;
     }
-    // Listeners never see the zero: they see the next phase at its full length.
-    _advancePhase();
+    _schedule(std::chrono::microseconds((seconds + 1) * 1'000'000 - elapsed));
+    if (m_remaining != before)
+        _notify();
 }
 
 void FocusSessionProvider::_advancePhase()

@@ -101,7 +101,8 @@ public:
     // Phase, remaining time, count and entries keep their values.
     void endSession();
     void setPageOpen(bool open);
-    // Restarts the current phase from its new full length, even when nothing changed.
+    // Restarts the current phase from its new full length when that length changed; the
+    // other lengths apply from their next phase on.
     void updateDurations(Duration focus, Duration shortBreak, Duration longBreak);
     QCoro::Task<> setAnimStyle(FocusAnim style);
     QCoro::Task<> setBreakStyle(BreakStyle style);
@@ -120,7 +121,8 @@ private:
     void _startTick();
     void _cancelTick();
     void _onTicker();
-    void _tick();
+    void _schedule(std::chrono::microseconds delay);
+    std::int64_t _elapsedUs();
     void _advancePhase();
     QCoro::Task<> _loadPrefs();
     void _startShield();
@@ -148,6 +150,12 @@ private:
     int m_completedFocusCount = 0;
     Duration m_remaining = kDefaultFocusLength;
     std::optional<Clock::TimerId> m_ticker;
+    // While running, the countdown follows the clock from the moment it (re)started, so a
+    // late timer (a busy window, a suspended machine) never stretches a phase.
+    Timestamp m_runStart;
+    Duration m_runRemaining{0};
+    std::int64_t m_lastElapsedUs = 0;
+    std::int64_t m_countedSeconds = 0;
     bool m_disposed = false;
 };
 

@@ -1,5 +1,7 @@
 #include "focus_session_provider.h"
 
+#include "focus_time.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -372,7 +374,7 @@ TEST_F(FocusSessionProviderTest, ConfigureSetsTheFocusLengthAsRemainingWhateverT
     }
 }
 
-TEST_F(FocusSessionProviderTest, UpdateDurationsRestartsTheCurrentPhaseAtItsNewLength)
+TEST_F(FocusSessionProviderTest, UpdateDurationsRestartsTheCurrentPhaseOnlyWhenItsLengthChanged)
 {
     struct Case {
         const char* name;
@@ -380,13 +382,15 @@ TEST_F(FocusSessionProviderTest, UpdateDurationsRestartsTheCurrentPhaseAtItsNewL
         bool paused;
         Duration focus, shortBreak, longBreak;
         Duration remaining;
+        bool restarted;
     };
     const std::vector<Case> cases = {
-        {"focus, unchanged", 0, false, 1500s, 300s, 900s, 1500s},
-        {"focus, paused", 0, true, 10min, 2min, 20min, 10min},
-        {"short break, unchanged", 1, false, 1500s, 300s, 900s, 300s},
-        {"short break, changed", 1, false, 10min, 2min, 20min, 2min},
-        {"long break, changed", 7, true, 10min, 2min, 20min, 20min},
+        {"focus, unchanged", 0, false, 1500s, 300s, 900s, 1495s, false},
+        {"focus, only the breaks changed", 0, false, 1500s, 2min, 20min, 1495s, false},
+        {"focus, paused", 0, true, 10min, 2min, 20min, 10min, true},
+        {"short break, unchanged", 1, false, 1500s, 300s, 900s, 295s, false},
+        {"short break, changed", 1, false, 10min, 2min, 20min, 2min, true},
+        {"long break, changed", 7, true, 10min, 2min, 20min, 20min, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,14 +404,64 @@ TEST_F(FocusSessionProviderTest, UpdateDurationsRestartsTheCurrentPhaseAtItsNewL
         const QString phase = p->phase();
         EXPECT_EQ(notesOf([&] { p->updateDurations(c.focus, c.shortBreak, c.longBreak); }), 1);
         EXPECT_EQ(p->phase(), phase);
+        EXPECT_EQ(p->focusLength(), c.focus);
+        EXPECT_EQ(p->shortBreakLength(), c.shortBreak);
+        EXPECT_EQ(p->longBreakLength(), c.longBreak);
         EXPECT_EQ(p->remaining(), c.remaining);
         EXPECT_EQ(p->running(), !c.paused);
         EXPECT_EQ(p->hasTicker(), !c.paused);
-        // A running ticker starts afresh: a whole second until the next beat.
-        EXPECT_EQ(notesOf([&] { clock.advance(999ms); }), 0);
-        EXPECT_EQ(notesOf([&] { clock.advance(1ms); }), c.paused ? 0 : 1);
+        // A restarted ticker begins a new whole second; an untouched one keeps its rhythm.
+        const bool beatSoon = !c.paused && !c.restarted;
+        EXPECT_EQ(notesOf([&] { clock.advance(999ms); }), beatSoon ? 1 : 0);
+        EXPECT_EQ(notesOf([&] { clock.advance(1ms); }), c.paused || beatSoon ? 0 : 1);
         p->dispose();
     }
+}
+
+TEST_F(FocusSessionProviderTest, TheCountdownFollowsTheClockAcrossJumpsAndLateTimers)
+{
+    auto p = make();
+    p->startSession({});
+    clock.advance(10s);
+    EXPECT_EQ(p->remaining(), 1490s);
+
+    // The machine sleeps for ten minutes: the timer fires late, the time is spent all the same.
+    clock.setNow(clock.now().addMicroseconds(std::chrono::microseconds(10min).count()));
+    EXPECT_EQ(notesOf([&] { clock.advance(0s); }), 1);
+    EXPECT_EQ(p->remaining(), 1490s - 10min);
+    clock.advance(1s);
+    EXPECT_EQ(p->remaining(), 1490s - 10min - 1s);
+
+    // A busy window: one beat comes 1.7 s late and counts to the nearest second.
+    clock.setNow(clock.now().addMicroseconds(std::chrono::microseconds(2700ms).count()));
+    clock.advance(0s);
+    EXPECT_EQ(p->remaining(), 1490s - 10min - 4s);
+
+    // The clock set back an hour gives nothing back: pausing keeps what was left.
+    const Duration held = p->remaining();
+    clock.setNow(clock.now().addMicroseconds(-std::chrono::microseconds(1h).count()));
+    p->togglePause();
+    EXPECT_EQ(p->remaining(), held);
+    p->togglePause();
+
+    // Asleep past the end of the phase: the break comes at its full length, once.
+    clock.setNow(clock.now().addMicroseconds(std::chrono::microseconds(2h).count()));
+    EXPECT_EQ(notesOf([&] { clock.advance(0s); }), 1);
+    EXPECT_EQ(p->phase(), "shortBreak");
+    EXPECT_EQ(p->remaining(), 300s);
+    EXPECT_EQ(p->completedFocusCount(), 1);
+    p->dispose();
+}
+
+TEST_F(FocusSessionProviderTest, ASixtyMinuteFocusReadsSixtyMinutes)
+{
+    auto p = make();
+    p->configure(60min, 5min, 15min);
+    p->startSession({});
+    EXPECT_EQ(formatTime(p->remaining()), "60:00");
+    clock.advance(1s);
+    EXPECT_EQ(formatTime(p->remaining()), "59:59");
+    p->dispose();
 }
 
 TEST_F(FocusSessionProviderTest, TogglePauseOnAnIdleProviderCountsDownTheShownPhase)

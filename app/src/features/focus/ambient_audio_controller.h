@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace tavora::focus {
+
+// One looping sound as the platform plays it. It reports a failure at most once, either at
+// once from start() or later (a file that cannot be decoded, no audio device).
+class AmbientPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AmbientPlayer() override;
+
+    // Starts looping `source` without end.
+    virtual void start(const QString& source) = 0;
+    virtual void stop() = 0;
+
+signals:
+    void failed(const QString& reason);
+};
+
+// Qt Multimedia's player, mixed with the other sounds of the desktop.
+std::unique_ptr<AmbientPlayer> makeMediaAmbientPlayer();
+
+// The window's one player of ambient loops: at most one sound loops at a time, starting
+// another replaces it, and a sound that cannot play shows as not playing.
+class AmbientAudioController : public QObject {
+    Q_OBJECT
+public:
+    using PlayerFactory = std::function<std::unique_ptr<AmbientPlayer>()>;
+
+    // Without a factory, Qt Multimedia plays.
+    explicit AmbientAudioController(PlayerFactory factory = {}, QObject* parent = nullptr);
+    ~AmbientAudioController() override;
+
+    bool playing() const { return m_playing; }
+    const QString& currentTrack() const { return m_currentTrack; }
+    // For tests: the player of the looping sound, if any.
+    AmbientPlayer* player() const { return m_player.get(); }
+
+    // Replaces whatever loops by the sound of that id, from its beginning (also when it is
+    // the sound already playing). An id outside the catalogue plays nothing.
+    void play(const QString& id);
+    void stop();
+
+signals:
+    void changed();
+
+private:
+    void _release();
+    void _onFailed(quint64 generation, const QString& reason);
+
+    PlayerFactory m_factory;
+    std::unique_ptr<AmbientPlayer> m_player;
+    bool m_playing = false;
+    QString m_currentTrack;
+    quint64 m_generation = 0;
+};
+
+} // namespace tavora::focus
