@@ -382,7 +382,7 @@ void HomeScreen::rebuild()
 {
     const Course& course = m_session.course();
     const TrainerColors colors = m_session.colors();
-    m_picker->setText(course.flag + QStringLiteral(" ▾"));
+    m_picker->setText(course.flag + QStringLiteral("   "));
     m_stars->setText(QString::number(m_session.state.totalStars(course)) + QStringLiteral(" / ") +
                      QString::number(AppState::totalMaxStars(course)));
     m_bar->leading()->setColor(colors.ink);

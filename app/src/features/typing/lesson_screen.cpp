@@ -277,10 +277,7 @@ void LessonScreen::showResultsCard()
     connect(m_card, &ResultsCard::nextRequested, this, [this] { m_runner->next(); });
     connect(m_card, &ResultsCard::backRequested, this, &LessonScreen::close);
     m_resultsVeil->setGeometry(rect());
-    m_card->adjustSize();
-    const QSize size = m_card->sizeHint().boundedTo(QSize(420, height()));
-    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
-                              size));
+    placeResultsCard();
     m_card->show();
     m_resultsVeil->show();
     m_resultsVeil->raise();
@@ -301,11 +298,18 @@ void LessonScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_countdownVeil->setGeometry(rect());
     m_resultsVeil->setGeometry(rect());
-    if (m_card) {
-        const QSize size = m_card->sizeHint().boundedTo(QSize(420, height()));
-        m_card->setGeometry(
-            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-    }
+    if (m_card)
+        placeResultsCard();
+}
+
+void LessonScreen::placeResultsCard()
+{
+    // As wide as 420 allows, centred; a narrow window keeps a margin of 16.
+    const int w = std::max(0, std::min(420, width() - 32));
+    const int h = std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
+                                                         : m_card->sizeHint().height(),
+                           height());
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 void LessonScreen::close()

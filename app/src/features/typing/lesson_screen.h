@@ -43,6 +43,8 @@ public:
     bool physicalMode() const;
     // A key as the desktop delivers it (the tests send synthetic scan codes through here too).
     void handleKey(QKeyEvent* event);
+    // Tells the desktop's input method there is nothing to compose into.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -50,13 +52,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void refresh();
     void applyColors();
     void showResultsCard();
     void hideResultsCard();
+    void placeResultsCard();
     void close();
     void playOutcome(LessonInput::Outcome outcome);
     void focusChanged(QWidget* old, QWidget* now);

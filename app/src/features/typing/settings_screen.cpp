@@ -84,21 +84,21 @@ SettingsScreen::SettingsScreen(TrainerSession& session, QWidget* parent)
     f->setContentsMargins(0, 4, 0, 4);
     m_dark = new QCheckBox(first);
     m_dark->setObjectName(QStringLiteral("typingDarkSwitch"));
-    f->addWidget(titled(QStringLiteral("visibility_off"), colors.ink, QStringLiteral("Dark mode"),
+    f->addWidget(titled(QStringLiteral("visibility_off"), QColor(trainerlook::kBrand), QStringLiteral("Dark mode"),
                         QStringLiteral("Easier on the eyes at night"), m_dark, first));
     auto* divider = new QFrame(first);
     divider->setFrameShape(QFrame::HLine);
     f->addWidget(divider);
     m_sound = new QCheckBox(first);
     m_sound->setObjectName(QStringLiteral("typingSoundSwitch"));
-    f->addWidget(titled(QStringLiteral("volume_up"), colors.ink, QStringLiteral("Sound & haptics"),
+    f->addWidget(titled(QStringLiteral("volume_up"), QColor(trainerlook::kBrand), QStringLiteral("Sound & haptics"),
                         QStringLiteral("Key clicks and error feedback"), m_sound, first));
     list->addWidget(first);
 
     auto* second = cardFrame(content);
     auto* s = new QVBoxLayout(second);
     s->setContentsMargins(0, 4, 0, 14);
-    s->addWidget(titled(QStringLiteral("keyboard"), colors.ink, QStringLiteral("Keyboard layout"),
+    s->addWidget(titled(QStringLiteral("keyboard"), QColor(trainerlook::kBrand), QStringLiteral("Keyboard layout"),
                         QStringLiteral("Match your physical keyboard. Only affects AZERTY (French) "
                                        "symbols; QWERTY is identical on both."),
                         nullptr, second));

@@ -112,7 +112,7 @@ class HeatLegend : public QWidget {
 public:
     explicit HeatLegend(QWidget* parent = nullptr);
     void setColors(const trainerlook::TrainerColors& colors);
-    QSize sizeHint() const override { return {150, 16}; }
+    QSize sizeHint() const override { return {170, 16}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,6 +95,8 @@ void applyTrainerTheme(QWidget* root, bool dark)
             " { background: %1; }"
             "#typingAppBar { background: %2; border-bottom: 1px solid %4; }"
             "#typingAppBar QLabel { color: %3; background: transparent; }"
+            "#typingAppBar QLabel[typingRole=\"accent\"] { color: #2D6CDF; }"
+            "#typingAppBar QLabel[typingRole=\"star\"] { color: #FFB300; }"
             "#typingCard { background: %5; border: 1px solid %4; border-radius: 16px; }"
             "QLabel { color: %6; background: transparent; }"
             "QLabel[typingRole=\"subtle\"] { color: %7; }"
@@ -121,7 +123,9 @@ void applyTrainerTheme(QWidget* root, bool dark)
             "QPushButton#typingSegment:checked { background: rgba(45,108,223,0.16);"
             " color: #2D6CDF; border: 1px solid #2D6CDF; font-weight: 600; }"
             "QPushButton#typingPill { background: rgba(45,108,223,0.10); color: %6; border: none;"
-            " border-radius: 14px; padding: 4px 10px; }"
+            " border-radius: 14px; padding: 4px 12px; font-size: 18px; }"
+            "QPushButton#typingPill::menu-indicator { subcontrol-position: right center;"
+            " subcontrol-origin: padding; left: -2px; }"
             "QCheckBox { color: %6; }"
             "QScrollArea { border: none; background: %1; }")
             .arg(c.background.name(), appBar, appBarText, c.cardBorder.name(QColor::HexArgb),
