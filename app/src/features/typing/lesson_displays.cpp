@@ -82,6 +82,7 @@ void ExerciseView::setEngine(const TypingEngine* engine, bool rtl)
 {
     m_engine = engine;
     m_rtl = rtl;
+    m_heightWidth = -1;
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     updateGeometry();
     update();
@@ -113,12 +114,16 @@ int ExerciseView::heightForWidth(int width) const
 {
     if (!m_engine)
         return 80;
-    if (showsSegments()) {
-        int height = 0;
+    if (width == m_heightWidth)
+        return m_height;
+    int height = 0;
+    if (showsSegments())
         layoutChips(width, &height);
-        return height;
-    }
-    return layoutText(nullptr, width);
+    else
+        height = layoutText(nullptr, width);
+    m_heightWidth = width;
+    m_height = height;
+    return height;
 }
 
 int ExerciseView::layoutText(QPainter* painter, int width) const

@@ -48,6 +48,9 @@ private:
     const TypingEngine* m_engine = nullptr;
     bool m_rtl = false;
     trainerlook::TrainerColors m_colors = trainerlook::trainerColors(false);
+    // The height for the last width asked: layouts ask often, the text changes per exercise.
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };
 
 // WPM, Accuracy, Time (or Time left) and Errors, with the progress bar below.

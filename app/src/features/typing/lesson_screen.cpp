@@ -233,15 +233,24 @@ void LessonScreen::refresh()
     if (m_closing)
         return;
     const LessonRunner& r = *m_runner;
-    m_strip->setText(r.unit().title + QStringLiteral("  ·  Exercise ") +
-                     QString::number(r.index() + 1) + QLatin1Char('/') +
-                     QString::number(r.exerciseCount()));
+    // Only what changed is touched: a new text or a shown/hidden row relays out the page.
+    auto setText = [](QLabel* label, const QString& text) {
+        if (label->text() != text)
+            label->setText(text);
+    };
+    auto setShown = [](QWidget* widget, bool shown) {
+        if (widget->isVisibleTo(widget->parentWidget()) != shown)
+            widget->setVisible(shown);
+    };
+    setText(m_strip, r.unit().title + QStringLiteral("  ·  Exercise ") +
+                         QString::number(r.index() + 1) + QLatin1Char('/') +
+                         QString::number(r.exerciseCount()));
     const Exercise& exercise = r.engine().exercise();
-    m_exerciseTitle->setVisible(exercise.title.has_value());
-    m_exerciseTitle->setText(exercise.title.value_or(QString()));
-    if (m_text->property("engine").value<const void*>() != &r.engine()) {
+    setShown(m_exerciseTitle, exercise.title.has_value());
+    setText(m_exerciseTitle, exercise.title.value_or(QString()));
+    if (m_shownEngine != &r.engine()) {
+        m_shownEngine = &r.engine();
         m_text->setEngine(&r.engine(), r.course().rtl);
-        m_text->setProperty("engine", QVariant::fromValue<const void*>(&r.engine()));
         m_stats->setEngine(&r.engine());
     }
     m_text->update();
@@ -251,8 +260,8 @@ void LessonScreen::refresh()
     m_hands->setFinger(lit && lit->key ? std::optional<FingerId>(lit->key->fingerId())
                                        : std::nullopt);
     const std::optional<ComposeSeq> seq = r.pendingCompose();
-    m_typeHint->setVisible(!seq);
-    m_accent->setVisible(seq.has_value());
+    setShown(m_typeHint, !seq);
+    setShown(m_accent, seq.has_value());
     if (seq)
         m_accent->setHint(seq->deadChar, seq->base, r.composeArmed());
 
@@ -276,7 +285,7 @@ void LessonScreen::showResultsCard()
     connect(m_card, &ResultsCard::retryRequested, this, [this] { m_runner->retry(); });
     connect(m_card, &ResultsCard::nextRequested, this, [this] { m_runner->next(); });
     connect(m_card, &ResultsCard::backRequested, this, &LessonScreen::close);
-    m_resultsVeil->setGeometry(rect());
+    m_resultsVeil->setGeometry(rect().adjusted(0, m_bar->height(), 0, 0));
     placeResultsCard();
     m_card->show();
     m_resultsVeil->show();
@@ -296,8 +305,10 @@ void LessonScreen::hideResultsCard()
 void LessonScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_countdownVeil->setGeometry(rect());
-    m_resultsVeil->setGeometry(rect());
+    // The veils cover the body: the app bar's way back stays reachable.
+    const QRect body = rect().adjusted(0, m_bar->height(), 0, 0);
+    m_countdownVeil->setGeometry(body);
+    m_resultsVeil->setGeometry(body);
     if (m_card)
         placeResultsCard();
 }
@@ -305,11 +316,12 @@ void LessonScreen::resizeEvent(QResizeEvent* event)
 void LessonScreen::placeResultsCard()
 {
     // As wide as 420 allows, centred; a narrow window keeps a margin of 16.
-    const int w = std::max(0, std::min(420, width() - 32));
+    const QSize area = m_resultsVeil->size();
+    const int w = std::max(0, std::min(420, area.width() - 32));
     const int h = std::min(m_card->heightForWidth(w) > 0 ? m_card->heightForWidth(w)
                                                          : m_card->sizeHint().height(),
-                           height());
-    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+                           area.height());
+    m_card->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
 void LessonScreen::close()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "lesson_displays.h"
 #include "model/lesson_runner.h"
 #include "model/physical_keys.h"
 
@@ -80,6 +81,7 @@ private:
     QWidget* m_countdownVeil = nullptr;
     QWidget* m_resultsVeil = nullptr;
     QPointer<ResultsCard> m_card;
+    const TypingEngine* m_shownEngine = nullptr;
     bool m_altGrDown = false;
     bool m_closing = false;
 };

@@ -117,9 +117,17 @@ void VirtualKeyboard::setTarget(std::optional<KeyTarget> target)
                       (!target || (target->key == m_target->key &&
                                    target->shift == m_target->shift &&
                                    target->alt == m_target->alt));
+    if (same)
+        return;
+    // Only the keys that go dark or light up are painted again.
+    QStringList changed = litKeyIds();
     m_target = target;
-    if (!same)
-        update();
+    changed.append(litKeyIds());
+    QRegion dirty;
+    for (const Placed& placed : place(width()))
+        if (changed.contains(placed.key->id))
+            dirty += placed.rect.adjusted(-4, -4, 4, 4).toAlignedRect();
+    update(dirty);
 }
 
 void VirtualKeyboard::setColors(const TrainerColors& colors)
