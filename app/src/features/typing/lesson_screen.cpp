@@ -127,6 +127,8 @@ LessonScreen::LessonScreen(TrainerSession& session, const Course& course, int un
     auto* stripRow = new QHBoxLayout;
     stripRow->setContentsMargins(16, 4, 16, 4);
     m_strip = trainerLabel(QString(), 13, QFont::Normal, this, "subtle");
+    // A right-to-left unit title must not push the line against the toggle.
+    m_strip->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     stripRow->addWidget(m_strip, 1);
     m_physicalToggle = new QCheckBox(QStringLiteral("Keys by position"), this);
     m_physicalToggle->setObjectName(QStringLiteral("typingPhysicalKeys"));

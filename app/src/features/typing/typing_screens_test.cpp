@@ -294,6 +294,26 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_FALSE(practice->sound()->enabled());
 }
 
+TEST(SoundServiceTest, KeyPlayersTakeTurnsAndTheSwitchSilencesThem)
+{
+    SoundService sound(QUrl::fromLocalFile(QStringLiteral("/nonexistent/key.wav")),
+                       QUrl::fromLocalFile(QStringLiteral("/nonexistent/error.wav")));
+    sound.init();
+    EXPECT_EQ(sound.playerCount(), 5);
+    QList<int> order;
+    for (int i = 0; i < 5; ++i) {
+        sound.key();
+        order.append(sound.nextKey());
+    }
+    EXPECT_EQ(order, (QList<int>{1, 2, 3, 0, 1}));
+    sound.error(); // an unreadable sound plays nothing and fails nothing
+    sound.setEnabled(false);
+    sound.key();
+    EXPECT_EQ(sound.nextKey(), 1);
+    sound.dispose();
+    EXPECT_EQ(sound.playerCount(), 0);
+}
+
 TEST(StatsFigures, TimesAndWeakestKeys)
 {
     using namespace std::chrono_literals;
