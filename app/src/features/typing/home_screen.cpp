@@ -114,6 +114,8 @@ void LessonPath::rebuild()
         m_pulse->start();
     else if (!m_current)
         m_pulse->stop();
+    // The scroll area sizes its page by the minimum: the whole path must fit in it.
+    setMinimumHeight(sizeHint().height());
     updateGeometry();
     update();
 }

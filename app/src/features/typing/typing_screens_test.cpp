@@ -138,6 +138,8 @@ TEST_F(TrainerScreens, FirstLessonTypedWithMistakesRecordsOnceAndUnlocksTheNext)
     EXPECT_TRUE(home->path()->rows()[2].unlocked);
     EXPECT_TRUE(home->path()->rows()[1].complete);
     EXPECT_NE(home->starCount()->text(), QStringLiteral("0 / ") + home->starCount()->text().section(' ', 2));
+    // The path is taller than the window and scrolls.
+    EXPECT_GT(home->path()->height(), 2000);
 }
 
 TEST_F(TrainerScreens, RetryStartsTheExerciseAgainAndLosingTheWindowStopsTheClock)
