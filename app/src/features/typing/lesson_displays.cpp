@@ -128,8 +128,9 @@ int ExerciseView::heightForWidth(int width) const
 
 int ExerciseView::layoutText(QPainter* painter, int width) const
 {
-    QString text = m_engine->exercise().text;
-    text.replace(QLatin1Char(' '), QChar(0x00A0));
+    // Plain spaces, so that long texts wrap between words; a current space still shows its
+    // highlight mid-line.
+    const QString text = m_engine->exercise().text;
     QFont font = monoFont(kTextSize, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     QTextLayout layout(text, font);

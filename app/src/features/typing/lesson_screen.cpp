@@ -83,11 +83,6 @@ QFrame* card(QWidget* child, QWidget* parent, int margin = 0)
     return frame;
 }
 
-bool isDeadKey(int key)
-{
-    return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
-}
-
 // Keyboards whose letters no Latin desktop layout types: read by position from the start.
 bool positionByDefault(LayoutId id)
 {
@@ -201,7 +196,10 @@ LessonScreen::LessonScreen(TrainerSession& session, const Course& course, int un
     connect(m_runner.get(), &LessonRunner::closeRequested, this, &LessonScreen::close);
     connect(&session.settings, &SettingsStore::changed, this, &LessonScreen::applyColors);
     connect(qApp, &QApplication::focusChanged, this, &LessonScreen::focusChanged);
-    connect(m_physicalToggle, &QCheckBox::toggled, this, [this] { m_physical->reset(); });
+    connect(m_physicalToggle, &QCheckBox::toggled, this, [this] {
+        m_physical->reset();
+        m_desktopDead.reset();
+    });
     applyColors();
     m_runner->start();
     refresh();
@@ -356,7 +354,13 @@ void LessonScreen::handleKey(QKeyEvent* event)
                : event->isAutoRepeat() ? KeyEvent::Kind::repeat
                                        : KeyEvent::Kind::down;
     key.text = event->text();
-    key.dead = isDeadKey(event->key());
+    key.dead = DesktopDeadKeys::isDeadKey(event->key());
+    if (down && !physicalMode()) {
+        if (m_desktopDead.press(event->key()))
+            key.text.clear();
+        else if (!key.text.isEmpty())
+            key.text = m_desktopDead.compose(key.text);
+    }
     if (physicalMode() && down) {
         // Mod5 is the desktop's third level (AltGr).
         const bool alt = m_altGrDown || (event->nativeModifiers() & 0x80) != 0 ||

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lesson_displays.h"
+#include "model/desktop_dead_keys.h"
 #include "model/lesson_runner.h"
 #include "model/physical_keys.h"
 
@@ -67,6 +68,7 @@ private:
     TrainerSession& m_session;
     std::unique_ptr<LessonRunner> m_runner;
     std::unique_ptr<PhysicalKeys> m_physical;
+    DesktopDeadKeys m_desktopDead;
     TrainerAppBar* m_bar = nullptr;
     QLabel* m_strip = nullptr;
     QLabel* m_exerciseTitle = nullptr;

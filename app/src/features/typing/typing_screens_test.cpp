@@ -10,6 +10,7 @@
 #include "lesson_displays.h"
 #include "lesson_screen.h"
 #include "model/course_catalogue.h"
+#include "model/desktop_dead_keys.h"
 #include "settings_screen.h"
 #include "src/core/clock.h"
 #include "src/core/preferences.h"
@@ -217,9 +218,11 @@ TEST_F(TrainerScreens, TheDesktopsDeadKeysKeepWorkingWithoutKeysByPosition)
             press(screen, Qt::Key_Dead_Acute, QString());
             EXPECT_TRUE(screen->runner().composeArmed());
             EXPECT_EQ(screen->keyboard()->litKeyIds(), QStringList{QStringLiteral("e")});
-            press(screen, Qt::Key_Eacute, QStringLiteral("é"));
+            // The input method is off, so the lesson composes the desktop's dead key itself.
+            press(screen, Qt::Key_E, QStringLiteral("e"));
             EXPECT_FALSE(screen->runner().composeArmed());
             EXPECT_EQ(screen->runner().engine().correctChars(), 1);
+            EXPECT_EQ(screen->runner().engine().errors(), 0);
             return;
         }
     GTEST_SKIP() << "no Spanish exercise starts with é";
@@ -294,6 +297,31 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_TRUE(session.colors().dark);
     settings->soundSwitch()->click();
     EXPECT_FALSE(practice->sound()->enabled());
+}
+
+TEST(DesktopDeadKeysTest, ADeadKeyAccentsTheNextLetter)
+{
+    struct {
+        int dead;
+        const char* text;
+        const char* typed;
+    } const cases[] = {
+        {Qt::Key_Dead_Acute, "e", "é"},      {Qt::Key_Dead_Acute, "E", "É"},
+        {Qt::Key_Dead_Grave, "a", "à"},      {Qt::Key_Dead_Circumflex, "o", "ô"},
+        {Qt::Key_Dead_Diaeresis, "u", "ü"},  {Qt::Key_Dead_Tilde, "n", "ñ"},
+        {Qt::Key_Dead_Cedilla, "c", "ç"},    {Qt::Key_Dead_Acute, "x", "x"},
+        {Qt::Key_Dead_Acute, " ", "´"},      {Qt::Key_Dead_Circumflex, " ", "^"},
+    };
+    for (const auto& c : cases) {
+        DesktopDeadKeys keys;
+        EXPECT_TRUE(keys.press(c.dead));
+        EXPECT_EQ(keys.compose(QString::fromUtf8(c.text)), QString::fromUtf8(c.typed)) << c.typed;
+        EXPECT_FALSE(keys.waiting());
+        EXPECT_EQ(keys.compose(QStringLiteral("e")), QStringLiteral("e"));
+    }
+    DesktopDeadKeys keys;
+    EXPECT_FALSE(keys.press(Qt::Key_Shift));
+    EXPECT_FALSE(keys.waiting());
 }
 
 TEST(SoundServiceTest, KeyPlayersTakeTurnsAndTheSwitchSilencesThem)
