@@ -299,6 +299,39 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_FALSE(practice->sound()->enabled());
 }
 
+TEST_F(TrainerScreens, ResetAsksFirstAndClearsProgressButNotSettings)
+{
+    std::unique_ptr<TypingPractice> practice(booted());
+    TrainerSession& session = *practice->session();
+    ExerciseResult result;
+    result.stars = 4;
+    result.keyStats.insert(QStringLiteral("f"), KeyStat{3, 0});
+    const Lesson& first = session.course().curriculum->units[0].lessons[0];
+    session.progress.record(QStringLiteral("en"), first.exercises[0].id, result);
+    session.settings.setDarkMode(true);
+    practice->home()->openSettings();
+    auto* settings = qobject_cast<SettingsScreen*>(practice->navigator()->top());
+    ASSERT_NE(settings, nullptr);
+    auto answer = [&](const QString& label) {
+        QTest::mouseClick(settings->resetButton(), Qt::LeftButton);
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            for (QPushButton* b : practice->findChildren<QPushButton*>())
+                if (b != settings->resetButton() && b->text() == label && b->isVisible())
+                    button = b;
+            return button != nullptr;
+        }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::drainEvents();
+    };
+    answer(QStringLiteral("Cancel"));
+    EXPECT_EQ(session.state.lessonStars(first), 4);
+    answer(QStringLiteral("Reset"));
+    EXPECT_TRUE(runUntil([&] { return session.state.lessonStars(first) == 0; }));
+    EXPECT_TRUE(session.settings.darkMode());
+    EXPECT_FALSE(m_prefs.contains(QLatin1String(ProgressStore::kKey)));
+}
+
 TEST(DesktopDeadKeysTest, ADeadKeyAccentsTheNextLetter)
 {
     struct {
