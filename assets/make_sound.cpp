@@ -1,6 +1,8 @@
 // Synthesises the assistant's sound effects as 16-bit mono WAV files:
 //   make_sound chime <out.wav>   a bright three-note chime that rings out (a perfect answer)
 //   make_sound turn <out.wav>    the soft swish and tap of a card being turned
+//   make_sound key <out.wav>     a short dry key click (the typing trainer's keystroke)
+//   make_sound error <out.wav>   a short low buzz (the typing trainer's wrong key)
 // Everything is computed here from sine waves and seeded noise, so a build always makes the
 // same bytes.
 
@@ -63,6 +65,36 @@ std::vector<double> turn()
     return out;
 }
 
+std::vector<double> keyClick()
+{
+    // A burst of seeded noise with a fast decay over a damped 2.2 kHz body: 35 ms.
+    std::vector<double> out(std::size_t(kRate * 0.035), 0.0);
+    std::uint32_t seed = 0x51c3u;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = double(seed >> 8) / double(1u << 24) * 2 - 1;
+        out[i] = 0.35 * noise * std::exp(-t * 420) +
+                 0.3 * std::sin(2 * kPi * 2200 * t) * std::exp(-t * 160);
+    }
+    return out;
+}
+
+std::vector<double> errorTone()
+{
+    // Two detuned low square-ish tones, 120 ms, soft attack.
+    std::vector<double> out(std::size_t(kRate * 0.12), 0.0);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double attack = std::min(1.0, t / 0.006);
+        const double a = std::sin(2 * kPi * 196 * t);
+        const double b = std::sin(2 * kPi * 207 * t);
+        const double shaped = std::tanh(2.5 * (a + b));
+        out[i] = 0.22 * attack * shaped * std::exp(-t * 14);
+    }
+    return out;
+}
+
 void put16(std::ofstream& file, std::uint16_t value)
 {
     const char bytes[] = {char(value & 0xff), char(value >> 8)};
@@ -110,15 +142,19 @@ bool writeWav(const std::string& path, const std::vector<double>& samples)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_sound chime|turn <out.wav>\n");
+        std::fprintf(stderr, "usage: make_sound chime|turn|key|error <out.wav>\n");
         return 2;
     }
     const std::string kind = argv[1];
-    if (kind != "chime" && kind != "turn") {
+    if (kind != "chime" && kind != "turn" && kind != "key" && kind != "error") {
         std::fprintf(stderr, "make_sound: unknown sound %s\n", argv[1]);
         return 2;
     }
-    if (!writeWav(argv[2], kind == "chime" ? chime() : turn())) {
+    const std::vector<double> samples = kind == "chime" ? chime()
+                                        : kind == "turn"  ? turn()
+                                        : kind == "key"   ? keyClick()
+                                                          : errorTone();
+    if (!writeWav(argv[2], samples)) {
         std::fprintf(stderr, "make_sound: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -61,16 +61,6 @@ QCoro::Task<> showIfDue(QPointer<QWidget> context, QPointer<TypingObserver> obse
 
 } // namespace
 
-QWidget* makeTypingPracticePage(TypingPracticeOptions options, PageStack* navigator)
-{
-    Q_UNUSED(options);
-    const QPointer<PageStack> stack = navigator;
-    return makePlaceholderPage(QStringLiteral("Typing trainer"), [stack] {
-        if (stack)
-            stack->pop();
-    });
-}
-
 TypingNudgeDialog::TypingNudgeDialog(QWidget* anchor, double observedWpm)
     : DialogCard(anchor, QString::fromLatin1(kTitle), message(observedWpm)),
       m_observedWpm(observedWpm)

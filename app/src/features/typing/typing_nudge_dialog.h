@@ -26,8 +26,7 @@ struct TypingPracticeOptions {
 // Makes the trainer's entry page for `navigator`.
 using TypingPracticeFactory =
     std::function<QWidget*(TypingPracticeOptions options, PageStack* navigator)>;
-// The trainer's entry page. The trainer is not part of the program yet: its page says so
-// and leads back.
+// The trainer's entry page for `navigator`, booted from the navigator's engine; "Back" pops it.
 QWidget* makeTypingPracticePage(TypingPracticeOptions options, PageStack* navigator);
 
 // The suggestion to train typing, quoting the observed speed. "Not now" just closes it;

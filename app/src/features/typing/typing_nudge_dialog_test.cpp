@@ -1,5 +1,8 @@
 #include "typing_nudge_dialog.h"
 
+#include "home_screen.h"
+#include "typing_practice.h"
+
 #include "src/shell/feature_registry.h"
 #include "typing_feature.h"
 
@@ -153,9 +156,14 @@ TEST_F(TypingNudgeTest, StartTrainingOpensTheTrainerOnThePagesNavigator)
     QTest::mouseClick(openNudge()->startButton(), Qt::LeftButton);
     await(std::move(showing));
     ASSERT_EQ(navigator->depth(), 2);
-    EXPECT_EQ(navigator->top()->accessibleName(), "Typing trainer");
+    auto* trainer = qobject_cast<TypingPractice*>(navigator->top());
+    ASSERT_NE(trainer, nullptr);
+    EXPECT_EQ(trainer->accessibleName(), "Typing trainer");
+    ASSERT_TRUE(runUntil([&] { return trainer->booted(); }));
+    // Lessons unlock in sequence from the nudge.
+    EXPECT_FALSE(trainer->session()->hooks.unlockAll);
     // Its way back returns to the study page.
-    auto* back = navigator->top()->findChild<QPushButton*>("placeholderBack");
+    auto* back = trainer->home()->findChild<QAbstractButton*>("typingBack");
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);
     drainEvents();

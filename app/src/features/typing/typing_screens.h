@@ -2,7 +2,8 @@
 
 #include "src/shell/screen_request.h"
 
-// The typing trainer's page; not built yet, so it shows its placeholder.
+// The typing trainer as a page of the App: the palette and any screen open it by this id; its
+// "Back" leaves through the request's way back.
 namespace tavora::typing {
 
 inline constexpr char kTypingTrainerScreen[] = "typingTrainer";

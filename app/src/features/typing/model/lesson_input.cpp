@@ -23,7 +23,9 @@ LessonInput::Outcome LessonInput::onKey(const KeyEvent& event)
     // nor count (Delete's is above 31, so the test is the character's category).
     if (event.text.size() == 1 && event.text.front().category() != QChar::Other_Control)
         return type(event.text);
-    if (event.kind == KeyEvent::Kind::down && !m_armed && m_engine) {
+    // Only a dead key arms the hint: a modifier or Backspace pressed before an accented
+    // letter must not tell the learner the first step is done.
+    if (event.kind == KeyEvent::Kind::down && event.dead && !m_armed && m_engine) {
         const std::optional<QChar> expected = m_engine->expectedChar();
         if (expected && m_courseLayout.composeFor(QString(*expected))) {
             armCompose();

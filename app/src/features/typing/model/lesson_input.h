@@ -15,6 +15,9 @@ struct KeyEvent {
     enum class Kind { down, repeat, up };
     Kind kind = Kind::down;
     QString text;
+    // A dead key of the desktop's layout (it types nothing yet); Shift, Backspace and the
+    // like are not.
+    bool dead = false;
 };
 
 // The lesson runner's keyboard rules without widgets: which key events type, when a dead key

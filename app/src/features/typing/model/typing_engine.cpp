@@ -55,6 +55,8 @@ bool TypingEngine::handleChar(const QString& text)
     const std::optional<QChar> expected = expectedChar();
     if (!expected || text.isEmpty())
         return false;
+    if (m_pausedAt)
+        resume();
     if (!m_startedAt) {
         m_startedAt = m_clock.now();
         startTicker();
@@ -106,7 +108,7 @@ milliseconds TypingEngine::elapsed() const
 {
     if (!m_startedAt)
         return milliseconds(0);
-    const Timestamp end = m_finishedAt ? *m_finishedAt : m_clock.now();
+    const Timestamp end = m_finishedAt ? *m_finishedAt : m_pausedAt ? *m_pausedAt : m_clock.now();
     const std::int64_t micros =
         end.microsecondsSinceEpoch() - m_startedAt->microsecondsSinceEpoch();
     // A wall clock set back during the exercise must not make the time negative.
@@ -214,6 +216,29 @@ void TypingEngine::restart()
     m_correctChars = 0;
     m_startedAt.reset();
     m_finishedAt.reset();
+    m_pausedAt.reset();
+    emit changed();
+}
+
+void TypingEngine::pause()
+{
+    if (!m_startedAt || m_finishedAt || m_pausedAt)
+        return;
+    m_pausedAt = m_clock.now();
+    stopTicker();
+    emit changed();
+}
+
+void TypingEngine::resume()
+{
+    if (!m_pausedAt)
+        return;
+    const std::int64_t away =
+        std::max<std::int64_t>(0, m_clock.now().microsecondsSinceEpoch() -
+                                      m_pausedAt->microsecondsSinceEpoch());
+    m_startedAt = m_startedAt->addMicroseconds(away);
+    m_pausedAt.reset();
+    startTicker();
     emit changed();
 }
 

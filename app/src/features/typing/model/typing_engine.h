@@ -67,6 +67,11 @@ public:
     QList<KeyMiss> problemKeys() const;
     void restart();
     void dispose();
+    // Stops the clock while the learner is away (the window lost focus); resume() takes up
+    // where it stopped, so the time away counts for nothing. Both are no-ops when not needed.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pausedAt.has_value(); }
 
     // Stars for an accuracy (0..1) and a speed against the lesson's target; always 1 to 5.
     static int starsFor(double accuracy, double wpm, int targetWpm);
@@ -114,6 +119,7 @@ private:
     int m_correctChars = 0;
     std::optional<Timestamp> m_startedAt;
     std::optional<Timestamp> m_finishedAt;
+    std::optional<Timestamp> m_pausedAt;
     std::optional<Clock::TimerId> m_ticker;
 };
 

@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 // <del> (control characters), <up:x> (a key-up), <rep:x> (a key-repeat).
 KeyEvent eventFor(const QString& step)
 {
-    if (step == QLatin1String("<dead>") || step == QLatin1String("<shift>"))
+    if (step == QLatin1String("<dead>"))
+        return {KeyEvent::Kind::down, {}, true};
+    if (step == QLatin1String("<shift>"))
         return {KeyEvent::Kind::down, {}};
     if (step == QLatin1String("<bs>"))
         return {KeyEvent::Kind::down, QStringLiteral("\b")};
@@ -167,23 +169,23 @@ TEST(TypingEngineTest, KeySequencesAndTheirScores)
          3,
          "",
          "acute e -"},
-        {"Shift alone arms a shifted dead key; a wrong key keeps it armed",
+        {"Shift alone arms nothing; a shifted dead key does and a wrong key keeps it armed",
          LayoutId::qwertyEs,
          OsVariant::windows,
          "qü",
          {},
-         "q <shift> u ü",
+         "q <shift> <dead> u ü",
          1000,
          12,
          3,
          1,
          2,
          true,
-         8.0,
+         6.0,
          2.0 / 3,
          1,
          "ü×1",
-         "q acute+shift u u -"},
+         "q acute+shift acute+shift u u -"},
         {"a key-down without text arms nothing for a letter without dead key",
          LayoutId::qwerty,
          OsVariant::windows,
@@ -471,7 +473,9 @@ TEST(TypingEngineTest, EmptyExerciseAndBlockedInput)
               LessonInput::Outcome::ignored);
     EXPECT_FALSE(engine.isStarted());
     input.setBlocked(false);
-    EXPECT_EQ(input.onKey({KeyEvent::Kind::down, {}}), LessonInput::Outcome::armed);
+    EXPECT_EQ(input.onKey({KeyEvent::Kind::down, {}}), LessonInput::Outcome::ignored); // Shift
+    EXPECT_FALSE(input.composeArmed());
+    EXPECT_EQ(input.onKey({KeyEvent::Kind::down, {}, true}), LessonInput::Outcome::armed);
     EXPECT_TRUE(input.composeArmed());
     input.setEngine(&engine); // the next exercise disarms
     EXPECT_FALSE(input.composeArmed());

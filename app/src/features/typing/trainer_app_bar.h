@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace tavora {
+class IconButton;
+}
+
+namespace tavora::typing {
+
+// The flat bar at the top of every trainer page: a leading button, the title, then whatever
+// the page adds.
+class TrainerAppBar : public QWidget {
+    Q_OBJECT
+public:
+    TrainerAppBar(const QString& leadingIcon, const QString& leadingTip, const QString& title,
+                  std::function<void()> onLeading, QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return m_row; }
+    QLabel* title() const { return m_title; }
+    IconButton* leading() const { return m_leading; }
+
+private:
+    QHBoxLayout* m_row;
+    QLabel* m_title;
+    IconButton* m_leading;
+};
+
+// A label in the trainer's look: pixel size, weight and role ("subtle", "accent"...).
+QLabel* trainerLabel(const QString& text, int pixelSize, int weight, QWidget* parent,
+                     const char* role = nullptr);
+
+} // namespace tavora::typing
