@@ -194,14 +194,14 @@ QUrl SupabaseSync::publicArtifactUrl(const QString& objectPath) const
     return m_parts->publishing.publicArtifactUrl(objectPath);
 }
 
-QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(std::optional<QString> contentType,
-                                                                int page,
-                                                                std::optional<QString> query,
-                                                                std::optional<QString> schoolId,
-                                                                std::optional<QString> subject)
+QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(
+    std::optional<QString> contentType, int page, std::optional<QString> query,
+    std::optional<QString> schoolId, std::optional<QString> subject,
+    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     return m_parts->publicContent.fetchPublicContent(std::move(contentType), page, std::move(query),
-                                                     std::move(schoolId), std::move(subject));
+                                                     std::move(schoolId), std::move(subject),
+                                                     std::move(after), shownBefore);
 }
 
 QCoro::Task<QList<Json>> SupabaseSync::fetchPublicDeckCards(QString deckId)

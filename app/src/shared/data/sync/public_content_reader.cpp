@@ -48,7 +48,8 @@ PublicContentReader::PublicContentReader(SyncContext& context) : m_context(conte
 
 QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
     std::optional<QString> contentType, int page, std::optional<QString> query,
-    std::optional<QString> schoolId, std::optional<QString> subject)
+    std::optional<QString> schoolId, std::optional<QString> subject,
+    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     PublicContentPage result;
     try {
@@ -59,6 +60,11 @@ QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
         arguments["p_school_id"] = nullOr(schoolId);
         arguments["p_page"] = page;
         arguments["p_page_size"] = kPublicContentPageSize;
+        if (after) {
+            arguments["p_after_updated_at"] = toJson(after->updatedAt);
+            arguments["p_after_content_type"] = toJson(after->contentType);
+            arguments["p_after_id"] = toJson(after->id);
+        }
         auto calling = callRpc(m_context.client(), QStringLiteral("search_public_content"),
                                std::move(arguments));
         const std::optional<Json> answer = co_await calling;
@@ -72,16 +78,26 @@ QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
                 throw std::runtime_error("a search row is not an object");
             rows.append(row);
         }
-        if (rows.isEmpty())
+        if (rows.isEmpty()) {
+            result.totalCount = after ? shownBefore : 0;
             co_return result;
+        }
+        // After a cursor the backend counts the matches from there on.
         const std::int64_t total = totalCountOf(rows);
+        const Json& last = rows.last();
+        const auto updatedAt = looseString(last, "updated_at");
+        const auto kind = looseString(last, "content_type");
+        const auto id = looseString(last, "id");
+        if (updatedAt && kind && id)
+            result.next = PublicContentCursor{*updatedAt, *kind, *id};
         result.decks = std::move(rows);
-        result.totalCount = total;
+        result.totalCount = after ? shownBefore + total : total;
         result.hasMore = publicContentHasMore(page, total);
     } catch (...) {
         logLine(LogKind::Failure,
                 QStringLiteral("fetchPublicContent failed: ") + caughtErrorText());
         result = PublicContentPage{};
+        result.failed = true;
     }
     co_return result;
 }

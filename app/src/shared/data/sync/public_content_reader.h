@@ -27,10 +27,10 @@ public:
     // Throws when a read fails.
     QCoro::Task<QList<Json>> fetchPublicDeckCards(QString deckId);
     // Never fails: an error reads as no rows.
-    QCoro::Task<PublicContentPage> fetchPublicContent(std::optional<QString> contentType, int page,
-                                                      std::optional<QString> query,
-                                                      std::optional<QString> schoolId,
-                                                      std::optional<QString> subject);
+    QCoro::Task<PublicContentPage> fetchPublicContent(
+        std::optional<QString> contentType, int page, std::optional<QString> query,
+        std::optional<QString> schoolId, std::optional<QString> subject,
+        std::optional<PublicContentCursor> after, std::int64_t shownBefore);
 
 private:
     SyncContext& m_context;
