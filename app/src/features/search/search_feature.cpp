@@ -12,7 +12,15 @@
 #include "src/shared/data/supabase_sync.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/screen_request.h"
+#include "search_screens.h"
+#include "set_preview/set_preview_page.h"
+#include "src/core/async.h"
+#include "src/shared/data/analytics_service.h"
+#include "src/shared/data/backend_client/backend_client.h"
+#include "src/shared/widgets/theme.h"
 #include "tab/search_tab_page.h"
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace tavora::search {
 
@@ -73,6 +81,97 @@ QWidget* makeSearchTab(WindowTree& window)
     return new SearchTabPage(std::move(fetch), home, std::move(actions));
 }
 
+std::optional<QString> optionalArg(const ScreenRequest& request, const QString& key)
+{
+    if (!request.has(key))
+        return std::nullopt;
+    return request.text(key);
+}
+
+QWidget* makeSetPreview(WindowTree& window, const ScreenRequest& request)
+{
+    EngineContext& engine = window.engine();
+    SupabaseSync& sync = engine.service<SupabaseSync>();
+    FlashRepository& repository = engine.service<FlashRepository>();
+    AnalyticsService& analytics = engine.service<AnalyticsService>();
+    BackendClient* client = engine.findService<BackendClient>();
+    const QPointer<HomeState> home(&window.homeState());
+
+    SetPreviewModel::Input input;
+    input.name = request.text(QStringLiteral("name"));
+    input.description = optionalArg(request, QStringLiteral("description"));
+    input.emoji = optionalArg(request, QStringLiteral("emoji"));
+    input.publicDeckId = optionalArg(request, QStringLiteral("deckId"));
+    input.publisherUserId = optionalArg(request, QStringLiteral("publisherId"));
+    if (const auto shared = optionalArg(request, QStringLiteral("sharedSetId")))
+        for (const auto& set : repository.sharedSets())
+            if (set->id == *shared)
+                input.sharedSet = set;
+
+    SetPreviewModel::Services services;
+    services.fetchCards = [&sync](QString deckId) {
+        return sync.fetchPublicDeckCards(std::move(deckId));
+    };
+    services.copyObject = [&sync](QString bucket, QString source, QString destination,
+                                  QString deckId) {
+        return sync.copyDeckAttachmentObject(std::move(bucket), std::move(source),
+                                             std::move(destination), std::move(deckId));
+    };
+    services.pushDeck = [&sync](FlashSet set) { return sync.upsertDeck(std::move(set)); };
+    services.report = [&sync](QString deckId, QString details, QString reason) {
+        return sync.reportPublicDeck(std::move(deckId), std::move(details), std::move(reason));
+    };
+    services.block = [&sync](QString ownerId) {
+        return sync.blockPublicDeckOwner(std::move(ownerId));
+    };
+    services.updateCopy = [home](QString copyId, QString mode,
+                                 QString originId) -> QCoro::Task<int> {
+        if (!home)
+            co_return 0;
+        co_return co_await home->updateSharedCopy(std::move(copyId), std::move(mode),
+                                                  std::move(originId));
+    };
+    services.countView = [&analytics](QString deckId) {
+        detach(analytics.incrementView(std::move(deckId)), QStringLiteral("count a view"));
+    };
+    services.countCopy = [&analytics](QString deckId) {
+        detach(analytics.incrementCopy(std::move(deckId)), QStringLiteral("count a copy"));
+    };
+    services.signedInUserId = [client]() -> std::optional<QString> {
+        if (client && client->currentSession())
+            return client->currentSession()->user.id;
+        return std::nullopt;
+    };
+    auto* model = new SetPreviewModel(std::move(input), repository, std::move(services));
+    SetPreviewPage::Hooks hooks;
+    hooks.onBack = request.onBack;
+    hooks.showLibrary = [home] {
+        if (home)
+            home->selectTab(1);
+    };
+    return new SetPreviewPage(model, std::move(hooks));
+}
+
+// A folder result without a published file: its name and what the search said of it.
+QWidget* makeFolderPreview(WindowTree&, const ScreenRequest& request)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("folderPreviewPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    for (const auto& [key, role] : {std::pair{QStringLiteral("name"), TextRole::Headline},
+                                    std::pair{QStringLiteral("subtitle"), TextRole::Body}}) {
+        auto* label = new QLabel(request.text(key), page);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(Theme::of(page).font(role));
+        column->addWidget(label);
+    }
+    column->addSpacing(24);
+    column->addStretch(1);
+    return page;
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -80,6 +179,8 @@ void registerFeature(FeatureRegistry& registry)
     registry.addPage(QString::fromLatin1(screens::kPublicPreview), makePreview);
     registry.addPage(QString::fromLatin1(home::kSearchTabScreen),
                      [](WindowTree& window, const ScreenRequest&) { return makeSearchTab(window); });
+    registry.addPage(QString::fromLatin1(kPublicSetPreviewScreen), makeSetPreview);
+    registry.addPage(QString::fromLatin1(kPublicFolderPreviewScreen), makeFolderPreview);
 }
 
 } // namespace tavora::search

@@ -219,6 +219,14 @@ QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath)
     return m_parts->publishing.downloadPublicArtifact(std::move(objectPath));
 }
 
+QCoro::Task<> SupabaseSync::copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                                     QString destinationKey, QString sourceDeckId)
+{
+    return m_parts->publicContent.copyDeckAttachmentObject(
+        std::move(bucket), std::move(sourceKey), std::move(destinationKey),
+        std::move(sourceDeckId));
+}
+
 QCoro::Task<> SupabaseSync::reportPublicDeck(QString deckId, QString details, QString reason)
 {
     return m_parts->publicContent.reportPublicDeck(std::move(deckId), std::move(details),

@@ -148,6 +148,10 @@ public:
     // not public, also for its owner, or when the signed-in user blocked its owner. Throws
     // when a read fails.
     QCoro::Task<QList<Json>> fetchPublicDeckCards(QString deckId);
+    // Copies the file of an attachment of a card of `sourceDeckId` inside `bucket` to a key
+    // of the user's; the storage refuses any other file. Throws signed out and on a refusal.
+    QCoro::Task<> copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                           QString destinationKey, QString sourceDeckId);
     // The publication as its preview reads it; none once it is taken down or on any error.
     QCoro::Task<std::optional<Json>> fetchPublicArtifact(QString artifactId);
     // The bytes of a published file; throws when the storage refuses.

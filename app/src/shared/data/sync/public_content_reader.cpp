@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "src/core/log.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/sync_context.h"
 
@@ -102,6 +103,24 @@ QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
     co_return result;
 }
 
+QCoro::Task<> PublicContentReader::copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                                            QString destinationKey,
+                                                            QString sourceDeckId)
+{
+    if (!m_context.userId())
+        throw std::runtime_error("Sign in to copy this set.");
+    Json body = Json::object();
+    body["bucketId"] = toJson(bucket);
+    body["sourceKey"] = toJson(sourceKey);
+    body["destinationKey"] = toJson(destinationKey);
+    body["sourceDeckId"] = toJson(sourceDeckId);
+    auto pending = m_context.client().sendChecked(
+        "POST", QStringLiteral("/storage/v1/object/copy"), {},
+        QByteArray::fromStdString(dumpJson(body)),
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}});
+    co_await pending;
+}
+
 QCoro::Task<QList<Json>> PublicContentReader::fetchPublicDeckCards(QString deckId)
 {
     const auto uid = m_context.userId();
@@ -140,7 +159,9 @@ QCoro::Task<QList<Json>> PublicContentReader::fetchPublicDeckCards(QString deckI
                             "card_attachments(storage_key,mime_type,side,label)"));
     addParam(cardQuery, QStringLiteral("deck_id"), eq(deckId));
     addParam(cardQuery, QStringLiteral("deleted"), QStringLiteral("eq.false"));
-    addParam(cardQuery, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+    // The order the set's owner sees: newest first, as the App keeps a set's cards.
+    addParam(cardQuery, QStringLiteral("order"),
+             QStringLiteral("sort_order.asc.nullslast,updated_at.desc,id.asc"));
     auto readingCards = selectRows(m_context.client(), QStringLiteral("cards"), cardQuery);
     co_return co_await readingCards;
 }

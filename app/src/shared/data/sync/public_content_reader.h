@@ -18,6 +18,11 @@ class PublicContentReader {
 public:
     explicit PublicContentReader(SyncContext& context);
 
+    // Copies, inside the storage, the file of an attachment of a card of the deck to a key of
+    // the user's. Throws "Sign in to copy this set." signed out and on a refusal.
+    QCoro::Task<> copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                           QString destinationKey, QString sourceDeckId);
+
     // Moderation. Throw signed out and on a refusal.
     QCoro::Task<> blockPublicDeckOwner(QString ownerId);
     QCoro::Task<> reportPublicDeck(QString deckId, QString details, QString reason);
