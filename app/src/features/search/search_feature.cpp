@@ -19,6 +19,16 @@
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/widgets/theme.h"
 #include "tab/search_tab_page.h"
+#include "publishing/public_export_flow.h"
+#include "src/features/library/library_screens.h"
+#include "src/features/mindmaps/mindmap_index.h"
+#include "src/features/mindmaps/mindmaps_feature.h"
+#include "src/features/mindmaps/mindmaps_screens.h"
+#include "src/features/notes/library/document_library.h"
+#include "src/features/notes/library/image_store.h"
+#include "src/features/notes/notes_feature.h"
+#include "src/shared/widgets/page_stack.h"
+#include <QDesktopServices>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -172,6 +182,42 @@ QWidget* makeFolderPreview(WindowTree&, const ScreenRequest& request)
     return page;
 }
 
+PublicExportFlow* exportFlow(WindowTree& window, QWidget* anchor)
+{
+    EngineContext& engine = window.engine();
+    notes::defineServices(engine);
+    mindmaps::defineServices(engine);
+    return new PublicExportFlow(
+        anchor, PublicExportFlow::Services{
+                    .sync = engine.service<SupabaseSync>(),
+                    .repository = engine.service<FlashRepository>(),
+                    .preferences = engine.preferences(),
+                    .clock = engine.clock(),
+                    .documents = &engine.service<notes::DocumentLibrary>(),
+                    .images = &engine.service<notes::ImageStore>(),
+                    .mindmaps = &engine.service<mindmaps::MindmapIndex>(),
+                    .openLink = [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); },
+                });
+}
+
+// Runs one toggle of the flow on the navigator's top page, then lets the flow go.
+void runExport(WindowTree& window, PageStack& navigator,
+               std::function<QCoro::Task<>(PublicExportFlow&)> run)
+{
+    QWidget* anchor = navigator.top() ? navigator.top() : &navigator;
+    PublicExportFlow* flow = exportFlow(window, anchor);
+    detach(
+        [](QPointer<PublicExportFlow> guarded,
+           std::function<QCoro::Task<>(PublicExportFlow&)> job) -> QCoro::Task<> {
+            if (!guarded)
+                co_return;
+            co_await job(*guarded);
+            if (guarded)
+                guarded->deleteLater();
+        }(flow, std::move(run)),
+        QStringLiteral("public export"));
+}
+
 } // namespace
 
 void registerFeature(FeatureRegistry& registry)
@@ -181,6 +227,28 @@ void registerFeature(FeatureRegistry& registry)
                      [](WindowTree& window, const ScreenRequest&) { return makeSearchTab(window); });
     registry.addPage(QString::fromLatin1(kPublicSetPreviewScreen), makeSetPreview);
     registry.addPage(QString::fromLatin1(kPublicFolderPreviewScreen), makeFolderPreview);
+    registry.addOpener(QString::fromLatin1(library::kPublishFolderScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           const QString id = request.text(QStringLiteral("folderId"));
+                           runExport(window, navigator, [id](PublicExportFlow& flow) {
+                               return flow.toggleFolder(id);
+                           });
+                       });
+    registry.addOpener(QString::fromLatin1(mindmaps::kPublishMindmapScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           const QString id = request.text(QStringLiteral("mindmapId"));
+                           runExport(window, navigator, [id](PublicExportFlow& flow) {
+                               return flow.toggleMindmap(id);
+                           });
+                       });
+    registry.addOpener(QString::fromLatin1(kPublishNoteScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           const QString id = request.text(QStringLiteral("documentId"));
+                           const std::optional<QString> folder = optionalArg(request, QStringLiteral("folderId"));
+                           runExport(window, navigator, [id, folder](PublicExportFlow& flow) {
+                               return flow.toggleNote(id, folder);
+                           });
+                       });
 }
 
 } // namespace tavora::search

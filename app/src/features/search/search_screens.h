@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "src/shell/screen_request.h"
 
 // The search feature's own screens, which the Search tab opens.
@@ -10,5 +12,18 @@ namespace tavora::search {
 inline constexpr char kPublicSetPreviewScreen[] = "publicSetPreview";
 // args: name, subtitle.
 inline constexpr char kPublicFolderPreviewScreen[] = "publicFolderPreview";
+
+// args: documentId, folderId (optional): publishes or unpublishes the note.
+inline constexpr char kPublishNoteScreen[] = "publishNote";
+
+inline ScreenRequest publishNoteRequest(const QString& documentId,
+                                        const std::optional<QString>& folderId)
+{
+    QVariantMap args{{QStringLiteral("documentId"), documentId}};
+    if (folderId && !folderId->isEmpty())
+        args.insert(QStringLiteral("folderId"), *folderId);
+    return screenRequest(QString::fromLatin1(kPublishNoteScreen), QStringLiteral("Publish note"),
+                         std::move(args));
+}
 
 } // namespace tavora::search
