@@ -24,11 +24,16 @@ create function publishing.artifact_haystack(p_title text, p_description text,
                                 || ' ' || coalesce(p_search_text, ''))
     $$;
 
+-- Kept with the row: working the texts out again for each candidate row would cost more than
+-- the rest of a search.
+alter table public.decks add column search_words text
+    generated always as (publishing.deck_haystack(name, description, subject, tags)) stored;
 create index decks_public_order_idx on public.decks (updated_at desc, id) include (user_id)
     where is_public;
+create index decks_public_subject_idx on public.decks (lower(subject), updated_at desc, id)
+    include (user_id) where is_public;
 create index decks_public_words_idx on public.decks using gin (
-    publishing.deck_haystack(name, description, subject, tags) publishing.gin_trgm_ops)
-    where is_public;
+    search_words publishing.gin_trgm_ops) where is_public;
 create index public_artifacts_order_idx
     on public.public_artifacts (updated_at desc, source_type, id) include (user_id);
 create index public_artifacts_words_idx on public.public_artifacts using gin (
@@ -54,7 +59,10 @@ create function public.search_public_content(
     p_after_content_type text default null,
     p_after_id text default null)
     returns setof publishing.public_item
-    language plpgsql stable security invoker
+    -- As the owner: under row-level security a word's LIKE (not leakproof) could not use its
+    -- index. What anybody may read of these tables is what this reads: public decks, and every
+    -- publication.
+    language plpgsql stable security definer
     set search_path = pg_catalog
     as $$
 declare
@@ -68,6 +76,8 @@ declare
     v_deck_words text := '';
     v_artifact_words text := '';
     v_branches text[] := '{}';
+    v_page_sql text;
+    v_count_sql text;
     v_sql text;
 begin
     if length(coalesce(p_query, '')) > 200 then
@@ -99,46 +109,52 @@ begin
         into v_patterns from unnest(v_words) as w;
     for i in 1 .. cardinality(v_patterns) loop
         v_deck_words := v_deck_words || format(
-            ' and publishing.deck_haystack(d.name, d.description, d.subject, d.tags) like $1[%s]',
+            ' and d.search_words like $1[%s]',
             i);
         v_artifact_words := v_artifact_words || format(
             ' and publishing.artifact_haystack(a.title, a.description, a.search_text) like $1[%s]',
             i);
     end loop;
 
+    -- Each kind is read newest first through its own index, at most one page deep, and only
+    -- then merged; the count adds the kinds' counts.
     if v_kind is null or v_kind = 'deck' then
         v_branches := v_branches || (
             'select d.id, ''deck''::text as content_type, d.updated_at, d.user_id'
             ' from public.decks d where d.is_public'
-            ' and ($2::text is null or lower(d.subject) = lower($2))' || v_deck_words);
+            ' and ($2::text is null or lower(d.subject) = lower($2))' || v_deck_words ||
+            ' and ($4::text is null or d.user_id in (select publishing.school_members($4)))'
+            ' and d.user_id not in (select publishing.blocked_by_caller())'
+            ' and ($5::timestamptz is null or (d.updated_at <= $5 and (d.updated_at < $5'
+            '      or (''deck''::text, d.id) > ($6, $7))))');
     end if;
     -- Publications carry no subject, so a subject filter leaves them out.
     if v_subject is null and (v_kind is null or v_kind <> 'deck') then
         v_branches := v_branches || (
             'select a.id, a.source_type as content_type, a.updated_at, a.user_id'
             ' from public.public_artifacts a where ($3::text is null or a.source_type = $3)'
-            || v_artifact_words);
+            || v_artifact_words ||
+            ' and ($4::text is null or a.user_id in (select publishing.school_members($4)))'
+            ' and a.user_id not in (select publishing.blocked_by_caller())'
+            ' and ($5::timestamptz is null or (a.updated_at <= $5 and (a.updated_at < $5'
+            '      or (a.source_type, a.id) > ($6, $7))))');
     end if;
     if cardinality(v_branches) = 0 then
         return;
     end if;
 
-    v_sql := 'with matches as (' || array_to_string(v_branches, ' union all ') || '),'
-        ' visible as ('
-        '   select m.* from matches m'
-        '   where ($4::text is null or m.user_id in (select publishing.school_members($4)))'
-        '     and m.user_id not in (select publishing.blocked_by_caller())'
-        '     and ($5::timestamptz is null or m.updated_at < $5'
-        '          or (m.updated_at = $5 and (m.content_type, m.id) > ($6, $7)))),'
-        ' counted as (select count(*) as n from visible),'
-        ' page as (select * from visible order by updated_at desc, content_type, id'
-        '          limit $8 offset $9)'
+    select string_agg('(' || b || ' order by 3 desc, 2, 1 limit $8 + $9)', ' union all '),
+           string_agg('(select count(*) from (' || b || ') k)', ' + ')
+        into v_page_sql, v_count_sql
+        from unnest(v_branches) as b;
+    v_sql := 'with page as (select * from (' || v_page_sql || ') m'
+        '              order by updated_at desc, content_type, id limit $8 offset $9)'
         ' select p.id, p.content_type, coalesce(d.name, a.title), coalesce(d.description,'
         '        a.description), d.subject, coalesce(d.tags, ''{}''::text[]), d.emoji,'
         '        case when d.id is not null then (select count(*)::integer from public.cards c'
         '             where c.deck_id = d.id and not c.deleted) end,'
         '        (a.item_counts ->> ''total'')::numeric::integer, p.user_id, a.storage_path,'
-        '        a.file_name, p.updated_at, (select n from counted)'
+        '        a.file_name, p.updated_at, (' || v_count_sql || ')::bigint'
         ' from page p'
         ' left join public.decks d on p.content_type = ''deck'' and d.id = p.id'
         ' left join public.public_artifacts a on p.content_type <> ''deck'' and a.id = p.id'

@@ -150,6 +150,8 @@ DialogCard* openConsentConfirm(QWidget* anchor, const ConsentOptions& options)
         note->setWordWrap(true);
         note->setFont(theme.font(TextRole::Caption));
         setTextTone(note, TextTone::Muted);
+        // Wrapped text gets the height its lines need in the card's width.
+        note->setMinimumHeight(note->heightForWidth(DialogCard::kWidth - 48));
         dialog->body()->addWidget(note);
     }
     QCheckBox* box = nullptr;
@@ -157,9 +159,18 @@ DialogCard* openConsentConfirm(QWidget* anchor, const ConsentOptions& options)
         auto* divider = new QFrame(dialog->card());
         divider->setFrameShape(QFrame::HLine);
         dialog->body()->addWidget(divider);
-        box = new QCheckBox(options.consent, dialog->card());
+        auto* row = new QHBoxLayout;
+        box = new QCheckBox(dialog->card());
         box->setObjectName(QStringLiteral("consentBox"));
-        dialog->body()->addWidget(box);
+        box->setAccessibleName(options.consent);
+        row->addWidget(box, 0, Qt::AlignTop);
+        auto* text = new QLabel(options.consent, dialog->card());
+        text->setObjectName(QStringLiteral("consentText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setMinimumHeight(text->heightForWidth(DialogCard::kWidth - 80));
+        row->addWidget(text, 1);
+        dialog->body()->addLayout(row);
     }
     dialog->addButton(dialogCancelText(std::nullopt, dialog), false, false);
     auto* ok = dialog->addButton(options.confirmLabel, true, true);
