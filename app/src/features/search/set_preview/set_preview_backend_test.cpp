@@ -88,8 +88,12 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
     EXPECT_TRUE(preview->showsAdd());
 
     EXPECT_EQ(await(preview->add()), QStringLiteral("Rome added to your files."));
-    const auto copy = library.getSetByOrigin(QStringLiteral("rome"));
+    std::shared_ptr<FlashSet> copy;
+    for (const auto& set : library.sets())
+        if (set->origin == publicCopyOrigin(QStringLiteral("rome")))
+            copy = set;
     ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->originSharedId);
     ASSERT_EQ(copy->cards.size(), 2);
     EXPECT_EQ(copy->cards[0].question, QStringLiteral("First"));
     EXPECT_EQ(copy->cards[1].question, QStringLiteral("Second"));
@@ -102,6 +106,12 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
     const HttpReply stored = await(bob->client().sendChecked(
         "GET", QStringLiteral("/storage/v1/object/flashcard-images/") + *picture.storageKey));
     EXPECT_EQ(stored.body, kPicture);
+    // The copy's own attachment rows sync like any set's.
+    await(bob->context().service<SupabaseSync>().syncCardAttachments({*copy}));
+    EXPECT_EQ(bob->rows(QStringLiteral("card_attachments"),
+                        QStringLiteral("deck_id=eq.") + copy->id)
+                  .size(),
+              1);
 
     // A second preview of the same set finds the copy instead of making another.
     auto again = previewOf(*bob, ada->id());
@@ -111,7 +121,7 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
     EXPECT_EQ(await(again->add()), std::nullopt);
     qsizetype copies = 0;
     for (const auto& set : library.sets())
-        copies += set->originSharedId == QStringLiteral("rome");
+        copies += set->origin == publicCopyOrigin(QStringLiteral("rome"));
     EXPECT_EQ(copies, 1);
 
     // Only files of the set's cards are copied, and only into the caller's own sets.

@@ -100,13 +100,25 @@ QString SetPreviewModel::originId() const
     return m_input.publicDeckId.value_or(QString());
 }
 
+QString publicCopyOrigin(const QString& deckId)
+{
+    return QStringLiteral("public:") + deckId;
+}
+
 std::shared_ptr<FlashSet> SetPreviewModel::findCopy() const
 {
     const QString origin = originId();
     if (origin.isEmpty())
         return nullptr;
-    if (auto copy = m_repository.getSetByOrigin(origin))
+    if (!m_input.sharedSet) {
+        // A public set's copy names it as its origin; it is no received copy, so its own
+        // files and rows sync like any set's.
+        for (const auto& set : m_repository.sets())
+            if (set->origin == publicCopyOrigin(origin))
+                return set;
+    } else if (auto copy = m_repository.getSetByOrigin(origin)) {
         return copy;
+    }
     return m_repository.getSetById(origin);
 }
 
@@ -305,7 +317,10 @@ QCoro::Task<std::optional<QString>> SetPreviewModel::add()
                 set->sharedAt = shared->sharedAt;
             }
         }
-        set->originSharedId = origin;
+        if (shared)
+            set->originSharedId = origin;
+        else
+            set->origin = publicCopyOrigin(origin);
 
         // The cards first, in the set's own order; their files follow once the set's row,
         // and so its storage folder, is the user's.

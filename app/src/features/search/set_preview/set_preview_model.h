@@ -42,6 +42,9 @@ QString attachmentBucketFor(AttachmentType type);
 
 inline constexpr qsizetype kReportDetailsMaxLength = 500;
 
+// The origin a copy of a public set carries: "public:" and the set's id.
+QString publicCopyOrigin(const QString& deckId);
+
 struct PreviewReason {
     QString label;
     QString value;
