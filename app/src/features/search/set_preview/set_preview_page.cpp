@@ -177,7 +177,7 @@ void SetPreviewPage::sync()
     m_add->setVisible(m_model->showsAdd());
     m_add->setEnabled(!m_model->adding() && !m_model->added());
     m_add->setText(m_model->added() ? QStringLiteral("Added") : QStringLiteral("Add to my files"));
-    m_add->setIcon(makeIcon(m_model->added() ? u"check" : u"add", searchAccentColour(), 18));
+    m_add->setIcon(makeIcon(m_model->added() ? u"check" : u"add", QColor(Qt::white), 18));
     m_loadingRing->setVisible(m_model->loading());
     m_count->setVisible(!m_model->loading());
     const qsizetype n = m_model->cards().size();

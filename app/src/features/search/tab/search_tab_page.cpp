@@ -179,7 +179,7 @@ SearchTabPage::SearchTabPage(SearchTabState::Fetch fetch, HomeState& home, Actio
     emptyColumn->addWidget(emptyText);
     auto* kindButtons = new QHBoxLayout;
     for (const PublicKind& kind : publicKinds()) {
-        auto* button = new QPushButton(makeIcon(kind.icon, searchAccentColour(), 28), kind.label,
+        auto* button = new QPushButton(makeIcon(kind.icon, QColor(Qt::white), 28), kind.label,
                                        m_emptyPicker);
         button->setFixedHeight(92);
         button->setIconSize(QSize(28, 28));
@@ -404,8 +404,16 @@ void SearchTabPage::openItem(const SearchItem& item)
             args.insert(QStringLiteral("emoji"), *item.emoji);
         if (item.sharedSet)
             args.insert(QStringLiteral("sharedSetId"), item.sharedSet->id);
-        m_actions.openScreen(
+        QWidget* page = m_actions.openScreen(
             screenRequest(QString::fromLatin1(kPublicSetPreviewScreen), item.name, std::move(args)));
+        // Its publisher may have been blocked meanwhile.
+        if (page && item.publicDeckId) {
+            const QPointer<SearchTabPage> self(this);
+            connect(page, &QObject::destroyed, this, [self] {
+                if (self && self->m_state->segment() == kSegmentPublic)
+                    detach(self->m_state->freshSearch(), QStringLiteral("public search"));
+            });
+        }
         return;
     }
     }
