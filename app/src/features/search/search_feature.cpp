@@ -241,6 +241,13 @@ void registerFeature(FeatureRegistry& registry)
                                return flow.toggleMindmap(id);
                            });
                        });
+    registry.addOpener(QString::fromLatin1(kFolderLinkScreen),
+                       [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
+                           const QString id = request.text(QStringLiteral("folderId"));
+                           runExport(window, navigator, [id](PublicExportFlow& flow) {
+                               return flow.showFolderLink(id);
+                           });
+                       });
     registry.addOpener(QString::fromLatin1(kPublishNoteScreen),
                        [](WindowTree& window, PageStack& navigator, const ScreenRequest& request) {
                            const QString id = request.text(QStringLiteral("documentId"));

@@ -26,4 +26,13 @@ inline ScreenRequest publishNoteRequest(const QString& documentId,
                          std::move(args));
 }
 
+// args: folderId: the "Published" dialog with the folder's public link.
+inline constexpr char kFolderLinkScreen[] = "publicFolderLink";
+
+inline ScreenRequest folderLinkRequest(const QString& folderId)
+{
+    return screenRequest(QString::fromLatin1(kFolderLinkScreen), QStringLiteral("Public link"),
+                         {{QStringLiteral("folderId"), folderId}});
+}
+
 } // namespace tavora::search

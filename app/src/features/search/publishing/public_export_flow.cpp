@@ -58,6 +58,18 @@ PublicExportFlow::PublicExportFlow(QWidget* anchor, Services services)
 {
 }
 
+void PublicExportFlow::tellAnchor()
+{
+    // The folder page shows which items are published; other anchors have nothing to follow.
+    if (!m_anchor)
+        return;
+    QList<QWidget*> candidates{m_anchor.data()};
+    candidates += m_anchor->findChildren<QWidget*>();
+    for (QWidget* widget : candidates)
+        if (widget->metaObject()->indexOfMethod("reloadPublished()") >= 0)
+            QMetaObject::invokeMethod(widget, "reloadPublished", Qt::QueuedConnection);
+}
+
 void PublicExportFlow::showMessage(const QString& text)
 {
     if (!m_anchor)
@@ -79,8 +91,10 @@ QCoro::Task<> PublicExportFlow::toggle(
         if (published.contains(publishedArtifactKey(kind, sourceId))) {
             auto unpublishing = m_services.sync.unpublishArtifact(sourceId, kind);
             co_await unpublishing;
-            if (self)
+            if (self) {
+                tellAnchor();
                 showMessage(QStringLiteral("\"") + name + QStringLiteral("\" is no longer public."));
+            }
             co_return;
         }
         auto building = build();
@@ -95,6 +109,7 @@ QCoro::Task<> PublicExportFlow::toggle(
         const QString link = co_await publishing;
         if (!self)
             co_return;
+        tellAnchor();
         co_await showPublishedLink(name, link);
     } catch (...) {
         if (self)

@@ -64,6 +64,7 @@ private:
     QCoro::Task<bool> confirmExport(QString kind, QStringList texts, QString name);
     QCoro::Task<> showPublishedLink(QString name, QString link);
     void showMessage(const QString& text);
+    void tellAnchor();
 
     QPointer<QWidget> m_anchor;
     Services m_services;
