@@ -27,6 +27,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/notes_feature.h"
+#include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/page_stack.h"
 #include <QDesktopServices>
 #include <QLabel>
@@ -81,6 +82,18 @@ QWidget* makeSearchTab(WindowTree& window)
             co_await guardedHome->loadSharedSets();
     };
     actions.activeSharerIds = [&repository] { return repository.activeSharerDeckIds(); };
+    if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
+        engine.define<FileChooser>(
+            [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
+    FileChooser& chooser = engine.service<FileChooser>();
+    actions.pickRoomFile = [&chooser](QWidget* anchor) {
+        return chooser.chooseFile(anchor, QStringLiteral("Publish a room"),
+                                  QStringLiteral("Mirel rooms (*.mirelroom)"));
+    };
+    actions.publish = [&sync](ArtifactPublication publication) -> QCoro::Task<> {
+        auto publishing = sync.publishArtifact(std::move(publication));
+        co_await publishing;
+    };
     SearchTabState::Fetch fetch = [&sync](PublicQuery query,
                                           std::optional<PublicContentCursor> after,
                                           qint64 shownBefore) {

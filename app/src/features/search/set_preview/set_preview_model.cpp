@@ -195,9 +195,8 @@ bool SetPreviewModel::showsUpdate() const
 {
     if (!m_existingCopy)
         return false;
-    if (m_input.sharedSet)
-        return lowerMode(m_input.sharedSet->sharedMode) == QLatin1String("share");
-    return m_input.publicDeckId.has_value();
+    // A public set's copy has cards of its own ids, so it cannot be matched card by card.
+    return m_input.sharedSet && lowerMode(m_input.sharedSet->sharedMode) == QLatin1String("share");
 }
 
 QCoro::Task<QList<CardAttachment>> SetPreviewModel::copyRows(QList<Json> rows, QString setId,

@@ -10,6 +10,11 @@
 #include <QVBoxLayout>
 
 #include "search_result_tile.h"
+#include "src/features/search/bundles/public_artifact_bundle.h"
+#include "src/shared/data/rest_requests.h"
+#include "src/shared/widgets/dialogs.h"
+#include <QFile>
+#include <QFileInfo>
 #include "src/core/async.h"
 #include "src/features/search/search_look.h"
 #include "src/providers/home_state.h"
@@ -90,6 +95,10 @@ SearchTabPage::SearchTabPage(SearchTabState::Fetch fetch, HomeState& home, Actio
     column->addLayout(segments);
 
     auto* actionsRow = new QHBoxLayout;
+    m_publishRoom = new QPushButton(makeIcon(u"travel_explore", QColor(Qt::white), 18),
+                                    QStringLiteral("Publish a room"), content);
+    connect(m_publishRoom, &QPushButton::clicked, this,
+            [this] { detach(publishRoomBundle(), QStringLiteral("publish a room")); });
     m_schoolChip = new Chip(QStringLiteral("From my school"), ChipMode::Filter, content);
     m_schoolChip->setIconName(QStringLiteral("school"));
     m_schoolChip->setCheckable(true);
@@ -97,7 +106,8 @@ SearchTabPage::SearchTabPage(SearchTabState::Fetch fetch, HomeState& home, Actio
             [this](bool on) { m_state->setFromMySchool(on); });
     actionsRow->addWidget(m_schoolChip);
     actionsRow->addStretch(1);
-    m_refresh = new QPushButton(makeIcon(u"refresh", searchLabelColour(), 18),
+    actionsRow->addWidget(m_publishRoom);
+    m_refresh = new QPushButton(makeIcon(u"refresh", QColor(Qt::white), 18),
                                 QStringLiteral("Refresh"), content);
     connect(m_refresh, &QPushButton::clicked, this,
             [this] { detach(refresh(), QStringLiteral("refresh shared sets")); });
@@ -293,6 +303,10 @@ void SearchTabPage::sync()
     m_refresh->setEnabled(!m_refreshing);
     m_refresh->setText(m_refreshing ? QStringLiteral("Refreshing…") : QStringLiteral("Refresh"));
     m_publicFilters->setVisible(isPublic);
+    m_publishRoom->setVisible(isPublic && m_actions.publish && m_actions.pickRoomFile);
+    m_publishRoom->setEnabled(!m_publishingRoom);
+    m_publishRoom->setText(m_publishingRoom ? QStringLiteral("Publishing room…")
+                                            : QStringLiteral("Publish a room"));
 
     int kindIndex = 0;
     for (qsizetype i = 0; i < publicKinds().size(); ++i)
@@ -417,6 +431,87 @@ void SearchTabPage::openItem(const SearchItem& item)
         return;
     }
     }
+}
+
+QCoro::Task<> SearchTabPage::publishRoomBundle()
+{
+    if (m_publishingRoom || !m_actions.pickRoomFile || !m_actions.publish)
+        co_return;
+    const QPointer<SearchTabPage> self(this);
+    auto picking = m_actions.pickRoomFile(this);
+    const std::optional<QString> path = co_await picking;
+    if (!self || !path)
+        co_return;
+    // The size is known before a byte is read: a huge file is refused, not loaded.
+    QFile file(*path);
+    if (file.size() > kRoomBundleMaxBytes) {
+        showSnack(QStringLiteral("This room cannot be published: This room exceeds the 100 MB "
+                                 "limit."));
+        co_return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        co_return;
+    const QByteArray bytes = file.read(kRoomBundleMaxBytes + 1);
+    if (bytes.isEmpty())
+        co_return;
+    PublicRoomBundlePreview room;
+    try {
+        room = parseRoomBundle(bytes);
+    } catch (const std::exception& error) {
+        showSnack(QStringLiteral("This room cannot be published: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    const auto plural = [](qint64 n, const QString& noun) {
+        return QString::number(n) + noun + (n == 1 ? QString() : QStringLiteral("s"));
+    };
+    auto asking = confirm(
+        this, ConfirmOptions{
+                  .title = QStringLiteral("Publish “") + room.title + QStringLiteral("”?"),
+                  .message = QStringLiteral("This will make ") + plural(room.roomCount, QStringLiteral(" room")) +
+                             QStringLiteral(", ") + plural(room.exhibitCount, QStringLiteral(" exhibit")) +
+                             QStringLiteral(", and every packaged asset publicly viewable and "
+                                            "downloadable. Continue only if you are allowed to "
+                                            "share all included material."),
+                  .confirmLabel = QStringLiteral("Publish room"),
+              });
+    const bool yes = co_await asking;
+    if (!self || !yes)
+        co_return;
+    m_publishingRoom = true;
+    sync();
+    try {
+        QString fileName = QFileInfo(*path).fileName();
+        if (!fileName.toLower().endsWith(QLatin1String(".mirelroom")))
+            fileName += QStringLiteral(".mirelroom");
+        ArtifactPublication publication;
+        publication.bytes = bytes;
+        publication.fileName = fileName;
+        publication.itemCounts.insert(QStringLiteral("total"), room.exhibitCount);
+        publication.itemCounts.insert(QStringLiteral("rooms"), room.roomCount);
+        publication.itemCounts.insert(QStringLiteral("exhibits"), room.exhibitCount);
+        publication.mimeType = QStringLiteral("application/vnd.mirel.room+zip");
+        publication.searchText = (QStringList{room.title, room.description} + room.exhibitTitles)
+                                     .join(u' ');
+        publication.sourceId = room.id;
+        publication.sourceType = QStringLiteral("room");
+        publication.title = room.title;
+        publication.description = room.description;
+        auto publishing = m_actions.publish(std::move(publication));
+        co_await publishing;
+        if (self) {
+            auto searching = m_state->freshSearch();
+            co_await searching;
+        }
+        if (self)
+            showSnack(QStringLiteral("Published ") + room.title + QStringLiteral("."));
+    } catch (...) {
+        if (self)
+            showSnack(QStringLiteral("Room publishing failed: ") + rest_requests::caughtErrorText());
+    }
+    if (!self)
+        co_return;
+    m_publishingRoom = false;
+    sync();
 }
 
 void SearchTabPage::showSnack(const QString& text)

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "search_tab_state.h"
+#include "src/shared/data/public_content.h"
 #include "src/shell/screen_request.h"
 
 class QLabel;
@@ -45,6 +46,10 @@ public:
         std::function<QCoro::Task<>()> refreshShared;
         // The ids of the user's sets that he shares with others.
         std::function<QSet<QString>()> activeSharerIds;
+        // A room bundle file the user picks; none when cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget* anchor)> pickRoomFile;
+        // Publishes a room bundle; throws with a message for the user.
+        std::function<QCoro::Task<>(ArtifactPublication publication)> publish;
     };
 
     SearchTabPage(SearchTabState::Fetch fetch, HomeState& home, Actions actions,
@@ -60,6 +65,8 @@ public:
     QWidget* emptyKindPicker() const { return m_emptyPicker; }
     // Opens the tile's preview.
     void openItem(const SearchItem& item);
+    // Picks a room bundle, checks it, asks, and publishes it.
+    QCoro::Task<> publishRoomBundle();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +85,8 @@ private:
     SearchTabState* m_state = nullptr;
     QList<QPushButton*> m_segmentPills;
     QPushButton* m_refresh = nullptr;
+    QPushButton* m_publishRoom = nullptr;
+    bool m_publishingRoom = false;
     Chip* m_schoolChip = nullptr;
     QWidget* m_field = nullptr;
     QLineEdit* m_fieldEdit = nullptr;
