@@ -247,6 +247,9 @@ void StorageApi::addRoutes(Router& router)
             if (rest.startsWith(QLatin1String("sign/"))) {
                 return sign(request, rest.mid(5));
             }
+            if (rest == QLatin1String("copy")) {
+                return copy(request);
+            }
             return upload(request, false);
         },
         storageErrorResponse);
@@ -400,6 +403,54 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
     return HttpResponse::json(
         200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
               {QStringLiteral("Id"), id}});
+}
+
+HttpResponse StorageApi::copy(const HttpRequest& request)
+{
+    const AuthApi::Caller caller = m_auth.requireUser(request);
+    const QJsonObject body = request.jsonBody();
+    const QString bucket = body.value(QStringLiteral("bucketId")).toString();
+    const Target from =
+        parseTarget(bucket + QLatin1Char('/') + body.value(QStringLiteral("sourceKey")).toString());
+    const Target to = parseTarget(bucket + QLatin1Char('/') +
+                                  body.value(QStringLiteral("destinationKey")).toString());
+    requireRead(caller, from);
+    if (isDeckBucket(bucket)) {
+        // Only a file of a card attachment of the named deck, which the caller may read: a row
+        // naming another user's key gives no right to that key.
+        const QString deckId = body.value(QStringLiteral("sourceDeckId")).toString();
+        Transaction check(m_pool.connection());
+        m_pool.connection().exec(
+            QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
+            {caller.userId});
+        m_pool.connection().exec(QStringLiteral("set local role authenticated"));
+        const bool allowed =
+            !deckId.isEmpty() &&
+            m_pool.connection()
+                .exec(QStringLiteral("select publishing.may_copy_attachment($1, $2) as allowed"),
+                      {deckId, from.key})
+                .boolean(0, u"allowed");
+        if (!allowed) {
+            throw HttpError(403, QStringLiteral("unauthorized"),
+                            QStringLiteral("This object belongs to no attachment of that deck"));
+        }
+    } else if (bucket == kPublicArtifacts || firstSegment(from.key) != caller.userId) {
+        throw HttpError(403, QStringLiteral("unauthorized"),
+                        QStringLiteral("You may not copy this object"));
+    }
+    if (!mayWrite(caller.userId, to)) {
+        throw HttpError(403, QStringLiteral("unauthorized"),
+                        QStringLiteral("You may not write to this key"));
+    }
+    const std::optional<StoredObject> source = readObject(from.bucket, from.key);
+    if (!source) {
+        throw notFound();
+    }
+    Transaction transaction(m_pool.connection());
+    write(to, caller.userId, source->contentType, maxAgeOf("max-age=31536000"), source->bytes);
+    transaction.commit();
+    return HttpResponse::json(
+        200, {{QStringLiteral("Key"), to.bucket + QLatin1Char('/') + to.key}});
 }
 
 QString StorageApi::write(const Target& target, const QString& ownerId, const QString& contentType,

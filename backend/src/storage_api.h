@@ -46,6 +46,10 @@ private:
     HttpResponse upload(const HttpRequest& request, bool update);
     HttpResponse download(const HttpRequest& request);
     HttpResponse remove(const HttpRequest& request);
+    // POST object/copy ({bucketId, sourceKey, destinationKey, sourceDeckId}): a server-side
+    // copy. In the card buckets the source must be a file of an attachment of a card of that
+    // deck, which the caller may read.
+    HttpResponse copy(const HttpRequest& request);
     // POST object/list/<bucket>: one folder level below a prefix, folders and objects.
     HttpResponse list(const HttpRequest& request, const QString& bucket);
     // POST object/sign/<bucket>/<key> ({expiresIn}) or object/sign/<bucket> ({expiresIn,

@@ -34,6 +34,41 @@ ZipArchive::ZipArchive(const QString& path, ZipLimits limits) : m_limits(limits)
     }
 }
 
+ZipArchive::ZipArchive(ZipBytes archive, ZipLimits limits)
+    : m_limits(limits), m_bytes(std::move(archive.bytes))
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (source != nullptr) {
+        m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (m_archive == nullptr)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    if (m_archive == nullptr)
+        throw ZipError("The file is not a valid ZIP archive.");
+    if (zip_get_num_entries(m_archive, 0) > m_limits.maxEntries) {
+        zip_discard(m_archive);
+        m_archive = nullptr;
+        throw ZipLimitError(
+            QStringLiteral("The archive holds more than %1 files and was not opened.")
+                .arg(m_limits.maxEntries)
+                .toStdString());
+    }
+}
+
+qint64 ZipArchive::declaredSize(const QString& name) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(m_archive, name.toUtf8().constData(), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(stat.size);
+}
+
 ZipArchive::~ZipArchive()
 {
     if (m_archive != nullptr)

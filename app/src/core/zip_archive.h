@@ -29,17 +29,28 @@ public:
     using ZipError::ZipError;
 };
 
+// An archive held in memory, as downloaded.
+struct ZipBytes {
+    QByteArray bytes;
+};
+
 // A ZIP file opened read-only. Entries are only ever read into memory or written to a path the
 // caller chooses; entry names never become paths.
 class ZipArchive {
 public:
     // Throws ZipError when the file cannot be opened, is not a ZIP, or has too many entries.
     ZipArchive(const QString& path, ZipLimits limits = {});
+    // The same over bytes in memory; nothing is written anywhere.
+    ZipArchive(ZipBytes archive, ZipLimits limits = {});
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     QStringList names() const;
+    // The size the entry declares for itself (it can lie); -1 when unknown.
+    qint64 declaredSize(const QString& name) const;
+    // Whether the entry is a directory (its name ends with "/").
+    static bool isDirectoryName(const QString& name) { return name.endsWith(u'/'); }
     bool contains(const QString& name) const;
     // An entry stored as a symbolic link (Unix attributes); false for a missing one.
     bool isLink(const QString& name) const;
@@ -59,6 +70,7 @@ private:
     ZipLimits m_limits;
     qint64 m_inflated = 0;
     ::zip* m_archive = nullptr;
+    QByteArray m_bytes; // what an archive in memory reads from
 };
 
 } // namespace tavora

@@ -24,6 +24,7 @@
 #include "src/core/log.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content.h"
 #include "src/shared/models/attachment_kinds.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
@@ -114,6 +115,7 @@ FolderDetailPage::FolderDetailPage(QString folderId, bool isDark, Services servi
             m_actions.openScreen(mirelChatRequest(QStringLiteral("folder:") + m_folderId));
     });
     detach(init(), QStringLiteral("FolderDetailPage._init"));
+    reloadPublished();
 }
 
 FolderDetailPage::~FolderDetailPage()
@@ -220,9 +222,12 @@ void FolderDetailPage::runAction(FolderAction action)
         openOrganizer();
         break;
     case FolderAction::publish:
-    case FolderAction::publicLink:
         if (m_actions.publish)
             m_actions.publish(m_folderId);
+        break;
+    case FolderAction::publicLink:
+        if (m_actions.showPublicLink)
+            m_actions.showPublicLink(m_folderId);
         break;
     case FolderAction::newNote:
         createItem(QStringLiteral("note"));
@@ -293,6 +298,28 @@ void FolderDetailPage::showMessage(const QString& text)
 {
     if (SnackBarHost* snacks = SnackBarHost::of(this))
         snacks->showMessage(text);
+}
+
+bool FolderDetailPage::isPublished(const QString& kind, const QString& id) const
+{
+    return m_publishedKeys.contains(publishedArtifactKey(kind, id));
+}
+
+void FolderDetailPage::reloadPublished()
+{
+    if (!m_actions.loadPublishedKeys)
+        return;
+    detach(
+        [](QPointer<FolderDetailPage> self,
+           std::function<QCoro::Task<QSet<QString>>()> load) -> QCoro::Task<> {
+            auto loading = load();
+            QSet<QString> keys = co_await loading;
+            if (!self || keys == self->m_publishedKeys)
+                co_return;
+            self->m_publishedKeys = std::move(keys);
+            self->rebuild();
+        }(this, m_actions.loadPublishedKeys),
+        QStringLiteral("published items"));
 }
 
 void FolderDetailPage::rebuild()
@@ -449,7 +476,8 @@ QWidget* FolderDetailPage::buildActions(QWidget* parent)
     auto* row = new WrapGrid(parent, 0, 12);
     row->setObjectName(QStringLiteral("folderActions"));
     for (const FolderActionButton& spec :
-         folderActionButtons(isNarrowWidth(window() ? window()->width() : width()), false)) {
+         folderActionButtons(isNarrowWidth(window() ? window()->width() : width()),
+                             isPublished(QStringLiteral("folder"), m_folderId))) {
         auto* button = new QPushButton(
             iconText(spec.icon) + (spec.iconOnly ? QString() : QStringLiteral("  ") + spec.label),
             row);
@@ -717,7 +745,7 @@ QWidget* FolderDetailPage::makeDocumentTile(int kindIndex, const LibraryItem& it
             detach(page.moveItem(k, it), QStringLiteral("move item"));
         })
                             : std::function<void()>(),
-        .isPublished = false,
+        .isPublished = isPublished(kind.kind, item.id),
         .isPublishing = false,
     };
     const FolderContentKind look = kind.itemWord == QLatin1String("note")

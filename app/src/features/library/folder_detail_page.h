@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -55,6 +56,11 @@ public:
     struct Actions {
         LibraryCallbacks library;
         std::function<void(const QString& folderId)> publish;
+        // The "Published" dialog of the published folder.
+        std::function<void(const QString& folderId)> showPublicLink;
+        // "note:<id>" and its siblings of every item the user has published; none: nothing
+        // shows as published.
+        std::function<QCoro::Task<QSet<QString>>()> loadPublishedKeys;
         std::function<void()> back;
         // The help button's folder tour.
         std::function<void()> startFolderTour;
@@ -80,6 +86,10 @@ public:
     const QList<FolderGridEntry>& gridEntries() const { return m_entries; }
     QWidget* itemGrid() const { return m_grid; }
     QWidget* actionsRow() const { return m_actionsRow; }
+    // Reads again which of the user's items are published (a publish flow calls it when it
+    // has changed one) and shows it.
+    Q_INVOKABLE void reloadPublished();
+    bool isPublished(const QString& kind, const QString& id) const;
     QWidget* tourButton() const { return m_tourButton; }
     QList<PaletteCommand> paletteCommands();
     QString paletteTitle() const;
@@ -142,6 +152,7 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_grid;
     QPointer<QWidget> m_actionsRow;
+    QSet<QString> m_publishedKeys;
     QPointer<QWidget> m_tourButton;
     QLabel* m_title = nullptr;
     int m_builtWidth = -1;

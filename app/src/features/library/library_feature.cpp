@@ -12,6 +12,8 @@
 #include "folders_view.h"
 #include "library_commands.h"
 #include "library_screens.h"
+#include "src/features/search/search_screens.h"
+#include "src/shared/data/supabase_sync.h"
 #include "set_editor.h"
 #include "src/app.h"
 #include "src/core/async.h"
@@ -139,6 +141,10 @@ QWidget* makeFolderPage(WindowTree& window, const ScreenRequest& request)
     FolderDetailPage::Actions actions{
         .library = commands->callbacks(),
         .publish = [open](const QString& folderId) { open(publishFolderRequest(folderId)); },
+        .showPublicLink =
+            [open](const QString& folderId) { open(search::folderLinkRequest(folderId)); },
+        .loadPublishedKeys =
+            [&engine]() { return engine.service<SupabaseSync>().loadMyPublishedArtifactKeys(); },
         .back = request.onBack,
         .startFolderTour = {},
         .openScreen = [open](ScreenRequest request) { open(std::move(request)); },

@@ -2,6 +2,7 @@
 
 #include "folder_notes.h"
 #include "library/document_library.h"
+#include "src/features/search/search_screens.h"
 #include "notes_look.h"
 #include "notes_screens.h"
 #include "src/core/async.h"
@@ -80,7 +81,10 @@ void addLibraryKind(FeatureRegistry& registry)
                         detach(notes().move(id, folderId), QStringLiteral("[Library] move"));
                     },
                 .exportItem = {},
-                .togglePublish = {},
+                .togglePublish =
+                    [notes](const QString& id) {
+                        return search::publishNoteRequest(id, notes().folderOf(id));
+                    },
                 .remove =
                     [notes](const QString& id) {
                         detach(notes().remove(id), QStringLiteral("[Library] delete"));

@@ -1,6 +1,7 @@
 // Sharing a set with a second user of the local backend, working on it together and taking
 // the share back from the set's analytics.
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -466,7 +467,40 @@ TEST_F(SetSharingTest, PublishingASetWithABlockedPhraseIsRefusedWithTheReason)
     // A clean set passes the check.
     a->repo().updateCard(deck, cardId, QStringLiteral("Cell"), QStringLiteral("answer"),
                          std::nullopt, QStringList{QStringLiteral("skill yourself")});
-    EXPECT_EQ(titleOfPublishDialog().first, QStringLiteral("Publishing is not available yet"));
+    // A clean set asks to publish; the rights must be confirmed once.
+    const auto publishDialog = [&] {
+        ended = false;
+        runs.push_back(startShare(flow, deck, &ended));
+        pickMode(window, QStringLiteral("Publish"));
+        return openOverlay<DialogCard>(window, QStringLiteral("consentDialog"));
+    };
+    auto* asked = publishDialog();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+              QStringLiteral("Publish to everyone?"));
+    auto* rights = asked->findChild<QCheckBox*>(QStringLiteral("consentBox"));
+    ASSERT_TRUE(rights);
+    QPushButton* publish = buttonOf(asked, QStringLiteral("Publish"));
+    EXPECT_FALSE(publish->isEnabled());
+    rights->click();
+    EXPECT_TRUE(publish->isEnabled());
+    publish->click();
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_TRUE(a->repo().getSetById(deck)->isPublic);
+    EXPECT_EQ(a->engine.context.preferences().getBool(QStringLiteral("publish_rights_accepted")),
+              true);
+
+    // Unpublished at once; published again without the checkbox.
+    ended = false;
+    runs.push_back(startShare(flow, deck, &ended));
+    pickMode(window, QStringLiteral("Publish"));
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_FALSE(a->repo().getSetById(deck)->isPublic);
+    asked = publishDialog();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(asked->findChild<QCheckBox*>(QStringLiteral("consentBox")));
+    buttonOf(asked, QStringLiteral("Cancel"))->click();
+    EXPECT_TRUE(runUntil([&] { return ended; }));
     EXPECT_FALSE(a->repo().getSetById(deck)->isPublic);
 }
 

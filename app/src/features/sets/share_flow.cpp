@@ -18,6 +18,7 @@
 #include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/l10n_ext.h"
+#include "src/core/preferences.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
@@ -407,11 +408,40 @@ QCoro::Task<> ShareFlow::togglePublish(QString setId)
             co_await refusing;
             co_return;
         }
-        // The publish dialog with its rights confirmation is not built yet.
-        auto telling = info(m_anchor, QStringLiteral("Publishing is not available yet"),
-                            QStringLiteral("Tavora cannot publish sets yet. \"") + name +
-                                QStringLiteral("\" stays private."));
-        co_await telling;
+        const QString rightsKey = QStringLiteral("publish_rights_accepted");
+        const bool accepted = m_preferences.getBool(rightsKey).value_or(false);
+        auto asking = confirmWithConsent(
+            m_anchor,
+            ConsentOptions{
+                .title = QStringLiteral("Publish to everyone?"),
+                .message = QStringLiteral("\"") + name +
+                           QStringLiteral("\" will be visible to all Tavora users and appear in "
+                                          "search results."),
+                .note = QStringLiteral(
+                    "Public decks must not contain sexual exploitation, harassment, hate, threats, "
+                    "scams, or content you do not have the right to share. Users can report public "
+                    "decks, and violations may be removed."),
+                .consent = accepted ? QString()
+                                    : QStringLiteral("I confirm I have the right to share this "
+                                                     "content and that it follows the Community "
+                                                     "Guidelines."),
+                .confirmLabel = QStringLiteral("Publish"),
+            });
+        const bool yes = co_await asking;
+        if (!yes || !self)
+            co_return;
+        if (!accepted)
+            m_preferences.setBool(rightsKey, true);
+        try {
+            auto publishing = m_repository.publishSet(setId, true);
+            co_await publishing;
+            if (self)
+                showMessage(QStringLiteral("\"") + name + QStringLiteral("\" is now public."));
+        } catch (...) {
+            if (self)
+                showMessage(QStringLiteral("Failed to update: ") +
+                            rest_requests::caughtErrorText());
+        }
         co_return;
     }
     try {

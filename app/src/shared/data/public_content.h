@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QUrl>
 #include <cstdint>
+#include <optional>
 
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
@@ -26,11 +27,25 @@ struct ArtifactPublication {
     QString description;
 };
 
+// The last row a page showed: the next page starts after it, so items published meanwhile
+// (which sort first) neither repeat nor push others onto a page already read.
+struct PublicContentCursor {
+    QString updatedAt; // as the backend wrote it, microseconds included
+    QString contentType;
+    QString id;
+    bool operator==(const PublicContentCursor&) const = default;
+};
+
 // One page of the public search. `decks` holds every kind of item, not only sets.
 struct PublicContentPage {
     QList<Json> decks;
     bool hasMore = false;
+    // Every match of the search: those of earlier pages too.
     std::int64_t totalCount = 0;
+    // The request failed (the rows are empty then); an empty answer is no failure.
+    bool failed = false;
+    // After the last row; none without rows.
+    std::optional<PublicContentCursor> next;
 };
 
 // The bucket of published files.

@@ -194,14 +194,14 @@ QUrl SupabaseSync::publicArtifactUrl(const QString& objectPath) const
     return m_parts->publishing.publicArtifactUrl(objectPath);
 }
 
-QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(std::optional<QString> contentType,
-                                                                int page,
-                                                                std::optional<QString> query,
-                                                                std::optional<QString> schoolId,
-                                                                std::optional<QString> subject)
+QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(
+    std::optional<QString> contentType, int page, std::optional<QString> query,
+    std::optional<QString> schoolId, std::optional<QString> subject,
+    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     return m_parts->publicContent.fetchPublicContent(std::move(contentType), page, std::move(query),
-                                                     std::move(schoolId), std::move(subject));
+                                                     std::move(schoolId), std::move(subject),
+                                                     std::move(after), shownBefore);
 }
 
 QCoro::Task<QList<Json>> SupabaseSync::fetchPublicDeckCards(QString deckId)
@@ -217,6 +217,14 @@ QCoro::Task<std::optional<Json>> SupabaseSync::fetchPublicArtifact(QString artif
 QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath)
 {
     return m_parts->publishing.downloadPublicArtifact(std::move(objectPath));
+}
+
+QCoro::Task<> SupabaseSync::copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                                     QString destinationKey, QString sourceDeckId)
+{
+    return m_parts->publicContent.copyDeckAttachmentObject(
+        std::move(bucket), std::move(sourceKey), std::move(destinationKey),
+        std::move(sourceDeckId));
 }
 
 QCoro::Task<> SupabaseSync::reportPublicDeck(QString deckId, QString details, QString reason)

@@ -137,15 +137,21 @@ public:
     QString publicArtifactShareUrl(const QString& artifactId) const;
     QUrl publicArtifactUrl(const QString& objectPath) const;
 
-    // One page of public sets and publications. Never fails: an error reads as no rows.
-    QCoro::Task<PublicContentPage> fetchPublicContent(std::optional<QString> contentType, int page,
-                                                      std::optional<QString> query,
-                                                      std::optional<QString> schoolId,
-                                                      std::optional<QString> subject);
+    // One page of public sets and publications. Never fails: an error reads as no rows, with
+    // `failed` set. With `after` (the `next` of the page before, `shownBefore` its rows and
+    // those before them) the page starts after that row and `page` counts from there.
+    QCoro::Task<PublicContentPage> fetchPublicContent(
+        std::optional<QString> contentType, int page, std::optional<QString> query,
+        std::optional<QString> schoolId, std::optional<QString> subject,
+        std::optional<PublicContentCursor> after = std::nullopt, std::int64_t shownBefore = 0);
     // The cards (with card_attachments) of a public set, newest first; none when the set is
     // not public, also for its owner, or when the signed-in user blocked its owner. Throws
     // when a read fails.
     QCoro::Task<QList<Json>> fetchPublicDeckCards(QString deckId);
+    // Copies the file of an attachment of a card of `sourceDeckId` inside `bucket` to a key
+    // of the user's; the storage refuses any other file. Throws signed out and on a refusal.
+    QCoro::Task<> copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                           QString destinationKey, QString sourceDeckId);
     // The publication as its preview reads it; none once it is taken down or on any error.
     QCoro::Task<std::optional<Json>> fetchPublicArtifact(QString artifactId);
     // The bytes of a published file; throws when the storage refuses.

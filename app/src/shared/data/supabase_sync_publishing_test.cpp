@@ -467,6 +467,25 @@ TEST_F(PublishingTest, PublicSearchPagesAndFilters)
     EXPECT_EQ(all.removeDuplicates(), 0);
     EXPECT_FALSE(all.contains(QStringLiteral("private")));
 
+    // Sets published while the user pages on sort first: the page after the last row shown
+    // neither repeats a row nor skips one, and counts only what was there to page through.
+    Json later = Json::array();
+    for (int i = 0; i < 3; ++i)
+        later.push_back(Json{{"id", QStringLiteral("later-%1").arg(i).toStdString()},
+                             {"name", "Vocabulary"},
+                             {"is_public", true}});
+    insert(lena, QStringLiteral("decks"), later);
+    ASSERT_TRUE(first.next);
+    const PublicContentPage after = await(s.fetchPublicContent(
+        QStringLiteral("deck"), 0, std::nullopt, std::nullopt, std::nullopt, first.next, 30));
+    EXPECT_EQ(textsOf(after.decks, "id"), textsOf(second.decks, "id"));
+    EXPECT_EQ(after.totalCount, 31);
+    EXPECT_FALSE(after.hasMore);
+    EXPECT_FALSE(after.failed);
+    const PublicContentPage fresh = await(
+        s.fetchPublicContent(QStringLiteral("deck"), 0, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(fresh.totalCount, 34);
+
     const PublicContentPage biology = await(s.fetchPublicContent(
         std::nullopt, 0, QStringLiteral("vocab"), std::nullopt, QStringLiteral("biology")));
     EXPECT_EQ(biology.totalCount, 5);
@@ -491,6 +510,8 @@ TEST_F(PublishingTest, PublicSearchPagesAndFilters)
     EXPECT_TRUE(refused.decks.isEmpty());
     EXPECT_FALSE(refused.hasMore);
     EXPECT_EQ(refused.totalCount, 0);
+    EXPECT_TRUE(refused.failed);
+    EXPECT_FALSE(none.failed);
     EXPECT_TRUE(log.hasStart(QStringLiteral("❌ fetchPublicContent failed: ")));
 
     // Blocked owners are gone from the blocker's search only.
@@ -502,7 +523,7 @@ TEST_F(PublishingTest, PublicSearchPagesAndFilters)
         await(sync(signedOut())
                   .fetchPublicContent(std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt))
             .totalCount,
-        32);
+        35);
 }
 
 TEST_F(PublishingTest, PublicCardsOnlyOfPublicSetsWhoseOwnerIsNotBlocked)

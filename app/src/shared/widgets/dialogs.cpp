@@ -1,5 +1,7 @@
 #include "src/shared/widgets/dialogs.h"
 
+#include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -147,6 +149,56 @@ DialogCard* openConfirm(QWidget* anchor, const ConfirmOptions& options)
 QCoro::Task<bool> confirm(QWidget* anchor, ConfirmOptions options)
 {
     const QVariant result = co_await openConfirm(anchor, options)->result();
+    co_return result.toBool();
+}
+
+DialogCard* openConsentConfirm(QWidget* anchor, const ConsentOptions& options)
+{
+    auto* dialog = new DialogCard(anchor, options.title, options.message);
+    dialog->setObjectName(QStringLiteral("consentDialog"));
+    const auto& theme = Theme::of(anchor);
+    if (!options.note.isEmpty()) {
+        auto* note = new QLabel(options.note, dialog->card());
+        note->setObjectName(QStringLiteral("consentNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setFont(theme.font(TextRole::Caption));
+        setTextTone(note, TextTone::Muted);
+        // Wrapped text gets the height its lines need in the card's width.
+        note->setMinimumHeight(note->heightForWidth(DialogCard::kWidth - 48));
+        dialog->body()->addWidget(note);
+    }
+    QCheckBox* box = nullptr;
+    if (!options.consent.isEmpty()) {
+        auto* divider = new QFrame(dialog->card());
+        divider->setFrameShape(QFrame::HLine);
+        dialog->body()->addWidget(divider);
+        auto* row = new QHBoxLayout;
+        box = new QCheckBox(dialog->card());
+        box->setObjectName(QStringLiteral("consentBox"));
+        box->setAccessibleName(options.consent);
+        row->addWidget(box, 0, Qt::AlignTop);
+        auto* text = new QLabel(options.consent, dialog->card());
+        text->setObjectName(QStringLiteral("consentText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setMinimumHeight(text->heightForWidth(DialogCard::kWidth - 80));
+        row->addWidget(text, 1);
+        dialog->body()->addLayout(row);
+    }
+    dialog->addButton(dialogCancelText(std::nullopt, dialog), false, false);
+    auto* ok = dialog->addButton(options.confirmLabel, true, true);
+    if (box) {
+        ok->setEnabled(false);
+        QObject::connect(box, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
+    }
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<bool> confirmWithConsent(QWidget* anchor, ConsentOptions options)
+{
+    const QVariant result = co_await openConsentConfirm(anchor, options)->result();
     co_return result.toBool();
 }
 

@@ -79,6 +79,18 @@ DialogCard* openConfirm(QWidget* anchor, const ConfirmOptions& options);
 // True only for the confirm button; Cancel, Escape, the scrim and a closed window give false.
 QCoro::Task<bool> confirm(QWidget* anchor, ConfirmOptions options);
 
+// A confirm dialog with a smaller note under its message and, when `consent` is not empty, a
+// checkbox with that text that must be ticked before the confirm button works.
+struct ConsentOptions {
+    QString title;
+    QString message;
+    QString note;
+    QString consent;
+    QString confirmLabel = QStringLiteral("OK");
+};
+DialogCard* openConsentConfirm(QWidget* anchor, const ConsentOptions& options);
+QCoro::Task<bool> confirmWithConsent(QWidget* anchor, ConsentOptions options);
+
 struct PromptOptions {
     QString title;
     QString message;

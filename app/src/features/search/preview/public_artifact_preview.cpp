@@ -212,8 +212,16 @@ QCoro::Task<> PublicArtifactPreview::load()
                 const QByteArray bytes = co_await downloading;
                 if (!alive)
                     co_return;
-                if (contentType() != u"note") {
-                    m_awaitsKindPreview = true;
+                const QString type = contentType();
+                if (type == u"room") {
+                    m_room = parseRoomBundle(bytes);
+                } else if (type == u"folder") {
+                    m_folder = parseFolderBundle(bytes);
+                } else if (type != u"note") {
+                    const PublicFolderPreviewItem single = previewSingleArtifact(
+                        bytes, looseString(*m_record, "name"), type);
+                    m_item = PublicationItem{single.type, single.title, single.count,
+                                             single.previewLines};
                 } else {
                     // A large bundle takes a while to unpack: not on the window's thread.
                     auto reading = readPublishedNoteInBackground(
@@ -241,7 +249,8 @@ QCoro::Task<> PublicArtifactPreview::load()
         m_site.reset();
         m_bundleBytes.clear();
         m_item.reset();
-        m_awaitsKindPreview = false;
+        m_folder.reset();
+        m_room.reset();
         logLine(LogKind::Failure, QStringLiteral("[Public preview] ") + *failureText);
     }
     m_loading = false;

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/json.h"
+#include "src/features/search/bundles/public_artifact_bundle.h"
 #include "src/shared/models/notes/document_model.h"
 
 namespace tavora::search {
@@ -111,10 +112,12 @@ public:
     // A note with a study site, with its file kept for remixing.
     const std::optional<PublishedStudySite>& studySite() const { return m_site; }
     const QByteArray& bundleBytes() const { return m_bundleBytes; }
-    // A note without a study site.
+    // A note without a study site, or a mind map.
     const std::optional<PublicationItem>& item() const { return m_item; }
-    // Folders, rooms and mind maps: loaded, but their bodies are not previewed here yet.
-    bool awaitsKindPreview() const { return m_awaitsKindPreview; }
+    // A folder export, item by item.
+    const std::optional<PublicFolderBundlePreview>& folder() const { return m_folder; }
+    // A learning room.
+    const std::optional<PublicRoomBundlePreview>& room() const { return m_room; }
 
     PreviewActions actions(const std::optional<QString>& signedInUserId) const;
 
@@ -132,7 +135,8 @@ private:
     std::optional<PublishedStudySite> m_site;
     QByteArray m_bundleBytes;
     std::optional<PublicationItem> m_item;
-    bool m_awaitsKindPreview = false;
+    std::optional<PublicFolderBundlePreview> m_folder;
+    std::optional<PublicRoomBundlePreview> m_room;
 };
 
 } // namespace tavora::search

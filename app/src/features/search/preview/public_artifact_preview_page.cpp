@@ -399,11 +399,24 @@ QWidget* PublicArtifactPreviewPage::buildItems()
     column->addWidget(buildHeader());
     column->addWidget(
         previewText(QStringLiteral("Preview"), TextRole::Title, columnWidget, QFont::Bold));
-    if (m_preview->awaitsKindPreview()) {
-        auto* later = previewText(QStringLiteral("Previews of this kind are not available yet."),
-                                  TextRole::Body, columnWidget);
-        setTextTone(later, TextTone::Muted);
-        column->addWidget(later);
+    if (const auto& room = m_preview->room()) {
+        column->addWidget(buildRoomCard(*room));
+    } else if (const auto& folder = m_preview->folder()) {
+        if (folder->items.isEmpty()) {
+            column->addWidget(previewText(
+                QStringLiteral("No previewable items were found in this publication."),
+                TextRole::Body, columnWidget));
+        } else {
+            auto* grid = new QWidget(columnWidget);
+            grid->setObjectName(QStringLiteral("publicationGrid"));
+            auto* flow = new WrapLayout(grid, 20, 20);
+            flow->setContentsMargins(0, 0, 0, 0);
+            for (const PublicFolderPreviewItem& entry : folder->items)
+                flow->addWidget(buildNoteTile(
+                    PublicationItem{entry.type, entry.title, entry.count, entry.previewLines},
+                    entry.context));
+            column->addWidget(grid);
+        }
     } else if (const auto& item = m_preview->item()) {
         column->addWidget(buildNoteTile(*item), 0, Qt::AlignLeft);
     }
@@ -471,7 +484,40 @@ QWidget* PublicArtifactPreviewPage::buildHeader()
     return card;
 }
 
-QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item)
+QWidget* PublicArtifactPreviewPage::buildRoomCard(const PublicRoomBundlePreview& room)
+{
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("publicationRoomCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    stylePreviewCard(card);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(8);
+    column->addWidget(previewText(room.title, TextRole::Headline, card, QFont::Black));
+    if (!room.description.trimmed().isEmpty())
+        column->addWidget(previewText(room.description, TextRole::Body, card));
+    column->addWidget(previewText(
+        countedNoun(room.roomCount, QStringLiteral(" room")) + QStringLiteral(" · ") +
+            countedNoun(room.exhibitCount, QStringLiteral(" exhibit")) + QStringLiteral(" · ") +
+            (room.contentKind == QLatin1String("room-set") ? QStringLiteral("Room set")
+                                                           : QStringLiteral("Independent room")),
+        TextRole::Caption, card, QFont::DemiBold));
+    if (!room.exhibitTitles.isEmpty()) {
+        column->addWidget(previewText(QStringLiteral("Inside this publication"), TextRole::Label,
+                                      card, QFont::Bold));
+        for (const QString& title : room.exhibitTitles.mid(0, 8))
+            column->addWidget(previewText(QStringLiteral("• ") + title, TextRole::Body, card));
+        if (room.exhibitTitles.size() > 8)
+            column->addWidget(previewText(QStringLiteral("+ ") +
+                                              QString::number(room.exhibitTitles.size() - 8) +
+                                              QStringLiteral(" more"),
+                                          TextRole::Caption, card));
+    }
+    return card;
+}
+
+QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item,
+                                                  const std::optional<QString>& context)
 {
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("publicationNoteTile"));
@@ -482,14 +528,27 @@ QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* glyph = previewGlyph(QStringLiteral("article"), 22, card);
+    const bool isSet = item.type == QLatin1String("set");
+    const bool isMap = item.type == QLatin1String("mindmap");
+    auto* glyph = previewGlyph(isSet   ? QStringLiteral("style")
+                               : isMap ? QStringLiteral("account_tree")
+                                       : QStringLiteral("article"),
+                               22, card);
     setTextTone(glyph, TextTone::Accent);
     top->addWidget(glyph);
     top->addWidget(previewText(item.title, TextRole::Body, card, QFont::Bold), 1);
     column->addLayout(top);
-    if (item.count) {
-        auto* subtitle =
-            previewText(countedNoun(*item.count, QStringLiteral(" page")), TextRole::Caption, card);
+    QString subtitleText;
+    if (isSet)
+        subtitleText = context && !context->trimmed().isEmpty() ? *context
+                                                                : QStringLiteral("Public deck");
+    if (item.count)
+        subtitleText += (subtitleText.isEmpty() ? QString() : QStringLiteral(" · ")) +
+                        countedNoun(*item.count, isSet   ? QStringLiteral(" card")
+                                                 : isMap ? QStringLiteral(" node")
+                                                         : QStringLiteral(" page"));
+    if (!subtitleText.isEmpty()) {
+        auto* subtitle = previewText(subtitleText, TextRole::Caption, card);
         setTextTone(subtitle, TextTone::Muted);
         column->addWidget(subtitle);
     }

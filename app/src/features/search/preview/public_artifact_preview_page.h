@@ -87,7 +87,9 @@ private:
     QWidget* buildStudySite();
     QWidget* buildItems();
     QWidget* buildHeader();
-    QWidget* buildNoteTile(const PublicationItem& item);
+    QWidget* buildNoteTile(const PublicationItem& item,
+                           const std::optional<QString>& context = std::nullopt);
+    QWidget* buildRoomCard(const PublicRoomBundlePreview& room);
     QWidget* buildNotice();
     void showSnack(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "public_artifact_preview.h"
+#include "src/core/zip_writer.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -83,6 +84,21 @@ PublicationSource fakeSource(std::optional<Json> record, QByteArray file,
     return source;
 }
 
+// A room of nine exhibits.
+QByteArray roomBundle()
+{
+    ZipWriter writer;
+    writer.add(QStringLiteral("manifest.json"),
+               R"({"format":"mirelroom","version":1,"id":"r1","title":"Museum",
+                   "contentKind":"room","entrypoints":{"room":"room.json"}})");
+    QByteArray exhibits = R"({"title":"Vase"})";
+    for (int i = 0; i < 8; ++i)
+        exhibits += QByteArrayLiteral(",{\"title\":\"Piece ") + QByteArray::number(i) + "\"}";
+    writer.add(QStringLiteral("room.json"),
+               QByteArrayLiteral(R"({"rooms":[{"exhibits":[)") + exhibits + "]}]}");
+    return writer.finish();
+}
+
 void loadFully(PublicArtifactPreview& preview)
 {
     QCoro::waitFor(preview.load());
@@ -100,7 +116,10 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
     folder.erase("content_type");
     Json room = noteRecord();
     room["content_type"] = "room";
-    enum class Outcome { Error, Site, Item, KindLater };
+    Json mindmap = noteRecord();
+    mindmap["content_type"] = "mindmap";
+    mindmap["name"] = "Map";
+    enum class Outcome { Error, Site, Item, Folder, Room };
     struct Case {
         const char* name;
         std::optional<Json> record;
@@ -147,8 +166,22 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
          "Cells",
          2},
         {"unreadable note", unnamed, "not a zip", {}, {}, Outcome::Item, {}, "Untitled", {}},
-        {"folder when the type is missing", folder, "PK", {}, {}, Outcome::KindLater, {}, {}, {}},
-        {"room", room, "PK", {}, {}, Outcome::KindLater, {}, {}, {}},
+        {"folder when the type is missing",
+         folder,
+         buildFolderBundle({}, QStringLiteral("Empty")),
+         {},
+         {},
+         Outcome::Folder,
+         {},
+         {},
+         {}},
+        {"damaged folder", folder, "PK", {}, {}, Outcome::Error, "The file is not a valid ZIP archive.",
+         {}, {}},
+        {"room", room, roomBundle(), {}, {}, Outcome::Room, {}, {}, {}},
+        {"a folder bundle as a room", room, buildFolderBundle({}, QStringLiteral("x")), {}, {},
+         Outcome::Error, "This is not a supported Mirel room.", {}, {}},
+        {"mind map", mindmap, "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n", {}, {},
+         Outcome::Item, {}, "Map", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,13 +193,16 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
         EXPECT_EQ(preview.error().has_value(), c.outcome == Outcome::Error);
         EXPECT_EQ(preview.studySite().has_value(), c.outcome == Outcome::Site);
         EXPECT_EQ(preview.item().has_value(), c.outcome == Outcome::Item);
-        EXPECT_EQ(preview.awaitsKindPreview(), c.outcome == Outcome::KindLater);
+        EXPECT_EQ(preview.folder().has_value(), c.outcome == Outcome::Folder);
+        EXPECT_EQ(preview.room().has_value(), c.outcome == Outcome::Room);
         EXPECT_EQ(preview.bundleBytes().isEmpty(), c.outcome != Outcome::Site);
         if (c.outcome == Outcome::Error) {
             EXPECT_EQ(preview.error().value_or(QString()), c.error);
         }
         if (c.outcome == Outcome::Item) {
-            EXPECT_EQ(preview.item()->type, QStringLiteral("note"));
+            EXPECT_EQ(preview.item()->type, QString::fromUtf8(looseString(*c.record, "content_type")
+                                                                  .value_or(QStringLiteral("note"))
+                                                                  .toUtf8()));
             EXPECT_EQ(preview.item()->title, c.itemTitle);
             EXPECT_EQ(preview.item()->count, c.itemCount);
         }
@@ -426,10 +462,16 @@ TEST_F(PreviewPageTest, UnavailableAndKindsNotYetPreviewed)
 
     Json room = noteRecord();
     room["content_type"] = "room";
-    auto* later = open(room, "PK");
-    EXPECT_TRUE(later->bodyTexts().contains(
-        QStringLiteral("Previews of this kind are not available yet.")));
-    EXPECT_TRUE(later->bodyTexts().contains(QStringLiteral("Public learning room")));
+    auto* shown = open(room, roomBundle());
+    EXPECT_TRUE(shown->bodyTexts().contains(QStringLiteral("Public learning room")));
+    EXPECT_TRUE(shown->bodyTexts().contains(QStringLiteral("• Vase")));
+    EXPECT_TRUE(shown->bodyTexts().contains(QStringLiteral("+ 1 more")));
+
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    auto* empty = open(folder, buildFolderBundle({}, QStringLiteral("Empty")));
+    EXPECT_TRUE(empty->bodyTexts().contains(
+        QStringLiteral("No previewable items were found in this publication.")));
 }
 
 TEST_F(PreviewPageTest, BackDownloadAndCompactActions)

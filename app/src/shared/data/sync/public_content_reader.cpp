@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "src/core/log.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/sync_context.h"
 
@@ -48,7 +49,8 @@ PublicContentReader::PublicContentReader(SyncContext& context) : m_context(conte
 
 QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
     std::optional<QString> contentType, int page, std::optional<QString> query,
-    std::optional<QString> schoolId, std::optional<QString> subject)
+    std::optional<QString> schoolId, std::optional<QString> subject,
+    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     PublicContentPage result;
     try {
@@ -59,6 +61,11 @@ QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
         arguments["p_school_id"] = nullOr(schoolId);
         arguments["p_page"] = page;
         arguments["p_page_size"] = kPublicContentPageSize;
+        if (after) {
+            arguments["p_after_updated_at"] = toJson(after->updatedAt);
+            arguments["p_after_content_type"] = toJson(after->contentType);
+            arguments["p_after_id"] = toJson(after->id);
+        }
         auto calling = callRpc(m_context.client(), QStringLiteral("search_public_content"),
                                std::move(arguments));
         const std::optional<Json> answer = co_await calling;
@@ -72,18 +79,46 @@ QCoro::Task<PublicContentPage> PublicContentReader::fetchPublicContent(
                 throw std::runtime_error("a search row is not an object");
             rows.append(row);
         }
-        if (rows.isEmpty())
+        if (rows.isEmpty()) {
+            result.totalCount = after ? shownBefore : 0;
             co_return result;
+        }
+        // After a cursor the backend counts the matches from there on.
         const std::int64_t total = totalCountOf(rows);
+        const Json& last = rows.last();
+        const auto updatedAt = looseString(last, "updated_at");
+        const auto kind = looseString(last, "content_type");
+        const auto id = looseString(last, "id");
+        if (updatedAt && kind && id)
+            result.next = PublicContentCursor{*updatedAt, *kind, *id};
         result.decks = std::move(rows);
-        result.totalCount = total;
+        result.totalCount = after ? shownBefore + total : total;
         result.hasMore = publicContentHasMore(page, total);
     } catch (...) {
         logLine(LogKind::Failure,
                 QStringLiteral("fetchPublicContent failed: ") + caughtErrorText());
         result = PublicContentPage{};
+        result.failed = true;
     }
     co_return result;
+}
+
+QCoro::Task<> PublicContentReader::copyDeckAttachmentObject(QString bucket, QString sourceKey,
+                                                            QString destinationKey,
+                                                            QString sourceDeckId)
+{
+    if (!m_context.userId())
+        throw std::runtime_error("Sign in to copy this set.");
+    Json body = Json::object();
+    body["bucketId"] = toJson(bucket);
+    body["sourceKey"] = toJson(sourceKey);
+    body["destinationKey"] = toJson(destinationKey);
+    body["sourceDeckId"] = toJson(sourceDeckId);
+    auto pending = m_context.client().sendChecked(
+        "POST", QStringLiteral("/storage/v1/object/copy"), {},
+        QByteArray::fromStdString(dumpJson(body)),
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}});
+    co_await pending;
 }
 
 QCoro::Task<QList<Json>> PublicContentReader::fetchPublicDeckCards(QString deckId)
@@ -124,7 +159,9 @@ QCoro::Task<QList<Json>> PublicContentReader::fetchPublicDeckCards(QString deckI
                             "card_attachments(storage_key,mime_type,side,label)"));
     addParam(cardQuery, QStringLiteral("deck_id"), eq(deckId));
     addParam(cardQuery, QStringLiteral("deleted"), QStringLiteral("eq.false"));
-    addParam(cardQuery, QStringLiteral("order"), QStringLiteral("updated_at.desc"));
+    // The order the set's owner sees: newest first, as the App keeps a set's cards.
+    addParam(cardQuery, QStringLiteral("order"),
+             QStringLiteral("sort_order.asc.nullslast,updated_at.desc,id.asc"));
     auto readingCards = selectRows(m_context.client(), QStringLiteral("cards"), cardQuery);
     co_return co_await readingCards;
 }
