@@ -30,6 +30,7 @@
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/page_stack.h"
+#include "src/shared/widgets/snack_bar.h"
 #include "whole_window_fixture.h"
 
 namespace tavora::test {
@@ -270,7 +271,8 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     ASSERT_TRUE(runUntil(
         [&] { return maps.mindmapsForFolder(folderId)[0].icon == QStringLiteral("🧠"); }));
 
-    // Export and publishing lead to their screens, which are not built yet.
+    // Export leads to its screen; publishing opens no page but asks over this one (or tells
+    // why it cannot), and the page stays.
     const int depth = navigator(*window)->depth();
     tile()->chooseMenuValue(QStringLiteral("export"));
     drainEvents();
@@ -278,9 +280,15 @@ TEST_F(LibraryFlowTest, AMindMapsTileMenuRenamesChangesTheIconExportsPublishesAn
     navigator(*window)->pop();
     drainEvents();
     tile()->chooseMenuValue(QStringLiteral("publish"));
-    drainEvents();
-    EXPECT_EQ(topTitle(*window), QStringLiteral("Publish mindmap"));
-    navigator(*window)->pop();
+    DialogCard* asked = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        asked = window->view.findChild<DialogCard*>();
+        const SnackBarHost* snacks = window->view.findChild<SnackBarHost*>();
+        return (asked && !asked->isDone()) || (snacks && snacks->queue().current());
+    }));
+    EXPECT_EQ(navigator(*window)->depth(), depth);
+    if (asked && !asked->isDone())
+        asked->dismiss();
     drainEvents();
     ASSERT_EQ(navigator(*window)->depth(), depth);
 
@@ -339,8 +347,9 @@ TEST_F(LibraryFlowTest, ANotesTileOpensRenamesChangesTheIconMovesAndDeletes)
     ASSERT_TRUE(runUntil([&] { return tile() != nullptr; }));
     EXPECT_EQ(tile()->shownTitle(), QStringLiteral("Lecture"));
     EXPECT_EQ(tile()->coverText(), QStringLiteral("Cells divide"));
-    // Notes have no exporters nor publishing yet: their rows are left out.
-    EXPECT_EQ(tile()->menuLabels(), (QStringList{"Change icon", "Rename", "Move", "Delete"}));
+    // Notes have no exporters: that row is left out.
+    EXPECT_EQ(tile()->menuLabels(),
+              (QStringList{"Change icon", "Rename", "Move", "Publish", "Delete"}));
 
     // A tap opens the notes editor's screen over the page.
     const int depth = navigator(*window)->depth();
