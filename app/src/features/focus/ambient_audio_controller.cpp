@@ -87,15 +87,11 @@ AmbientAudioController::~AmbientAudioController()
 
 void AmbientAudioController::play(const QString& id)
 {
+    const QString source = ambientSoundSource(id);
+    if (source.isEmpty())
+        return;
     // The old player goes before the new one starts: never two loops at once.
     _release();
-    const QString source = ambientSoundSource(id);
-    if (source.isEmpty()) {
-        m_playing = false;
-        m_currentTrack.clear();
-        emit changed();
-        return;
-    }
     m_player = m_factory();
     AmbientPlayer* player = m_player.get();
     // Each start has its own number: a failure reported late for an earlier player (whose

@@ -26,8 +26,9 @@ signals:
 // Qt Multimedia's player, mixed with the other sounds of the desktop.
 std::unique_ptr<AmbientPlayer> makeMediaAmbientPlayer();
 
-// The window's one player of ambient loops: at most one sound loops at a time, starting
-// another replaces it, and a sound that cannot play shows as not playing.
+// The window's one player of ambient loops, shared by the focus page and the mind games: at
+// most one sound loops at a time, starting another replaces it, and a sound that cannot play
+// shows as not playing.
 class AmbientAudioController : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +44,7 @@ public:
     AmbientPlayer* player() const { return m_player.get(); }
 
     // Replaces whatever loops by the sound of that id, from its beginning (also when it is
-    // the sound already playing). An id outside the catalogue plays nothing.
+    // the sound already playing). An id outside the catalogue is refused: nothing changes.
     void play(const QString& id);
     void stop();
 

@@ -67,6 +67,11 @@ void defineServices(EngineContext& engine)
             [](EngineContext& e) { return std::make_unique<EngineShield>(e); });
     if (!engine.isDefined<FocusSessionProvider>() && !engine.findService<FocusSessionProvider>())
         engine.define<FocusSessionProvider>(makeProvider);
+    defineAmbientSound(engine);
+}
+
+void defineAmbientSound(EngineContext& engine)
+{
     if (!engine.isDefined<AmbientAudioController>() &&
         !engine.findService<AmbientAudioController>())
         engine.define<AmbientAudioController>(

@@ -18,6 +18,9 @@ class FocusTrayManager;
 void registerFeature(FeatureRegistry& registry);
 // The engine's session, shield client and ambient player, for engines without features.
 void defineServices(EngineContext& engine);
+// The engine's one ambient player (AmbientAudioController), shared with the mind games; a
+// player defined or made already is kept.
+void defineAmbientSound(EngineContext& engine);
 
 // The window's focus session; none when the feature was not registered for its engine.
 FocusSessionProvider* focusSessionOf(const WindowTree& window);

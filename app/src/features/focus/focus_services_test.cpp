@@ -108,10 +108,18 @@ TEST_F(AmbientTest, AFailedStartShowsTheSoundAsStoppedAndAStaleFailureChangesNot
     EXPECT_EQ(controller.currentTrack(), "");
     EXPECT_TRUE(players.empty());
 
-    // An id outside the catalogue never becomes a path.
+    // An id outside the catalogue never becomes a path, and is refused without touching what
+    // plays.
     controller.play(QStringLiteral("../../etc/passwd"));
     EXPECT_FALSE(controller.playing());
     EXPECT_TRUE(players.empty());
+    controller.play(QStringLiteral("wind"));
+    const int seen = notes;
+    controller.play(QStringLiteral("../../etc/passwd"));
+    EXPECT_EQ(controller.currentTrack(), "wind");
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_TRUE(current()->looping);
+    EXPECT_EQ(notes, seen);
 }
 
 TEST(AmbientCatalogue, TwentySixSoundsWithLabelsAndDescriptions)

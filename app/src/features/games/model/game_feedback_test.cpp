@@ -1,4 +1,3 @@
-#include "ambient_audio_controller.h"
 #include "game_feedback.h"
 
 #include <QSignalSpy>
@@ -112,38 +111,6 @@ TEST_F(GameFeedbackTest, SwitchedOffSoundsStillPulse)
     feedback->load();
     feedback->tap();
     EXPECT_TRUE(played.empty());
-}
-
-TEST(AmbientAudioControllerTest, OneTrackAtATime)
-{
-    struct Loop final : AmbientLoopPlayer {
-        explicit Loop(QStringList& log) : m_log(log) {}
-        void playLooped(const QString& path) override { m_log << QStringLiteral("play ") + path; }
-        void stop() override { m_log << QStringLiteral("stop"); }
-        QStringList& m_log;
-    };
-    QStringList log;
-    AmbientAudioController ambient([&log] { return std::make_unique<Loop>(log); });
-    QSignalSpy changed(&ambient, &AmbientAudioController::changed);
-    EXPECT_FALSE(ambient.isPlaying());
-    ambient.play(QStringLiteral("river"));
-    ambient.play(QStringLiteral("wind"));
-    ambient.play(QStringLiteral("../secret")); // not a track
-    EXPECT_EQ(ambient.currentTrack(), QStringLiteral("wind"));
-    ambient.stop();
-    ambient.stop();
-    EXPECT_FALSE(ambient.isPlaying());
-    EXPECT_TRUE(ambient.currentTrack().isEmpty());
-    EXPECT_EQ(changed.count(), 3);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("play ") +
-                                    AmbientAudioController::assetPath(QStringLiteral("river")),
-                                QStringLiteral("stop"),
-                                QStringLiteral("play ") +
-                                    AmbientAudioController::assetPath(QStringLiteral("wind")),
-                                QStringLiteral("stop")}));
-    EXPECT_EQ(AmbientAudioController::trackIds().size(), 26);
-    EXPECT_EQ(AmbientAudioController::labelFor(QStringLiteral("forest_wind_birds")),
-              QStringLiteral("Forest Wind Birds"));
 }
 
 } // namespace

@@ -11,20 +11,21 @@
 #include <QVBoxLayout>
 
 #include "games_look.h"
-#include "model/ambient_audio_controller.h"
 #include "src/core/async.h"
+#include "src/features/focus/ambient_audio_controller.h"
+#include "src/features/focus/ambient_catalogue.h"
 #include "src/shared/widgets/icon_font.h"
 #include "src/shared/widgets/sheet.h"
 
 namespace tavora::games {
 
-GameAmbientButton::GameAmbientButton(AmbientAudioController& ambient, QWidget* parent)
+GameAmbientButton::GameAmbientButton(focus::AmbientAudioController& ambient, QWidget* parent)
     : IconButton(QStringLiteral("music_note"), QStringLiteral("Background sound"), parent),
       m_ambient(ambient)
 {
     setObjectName(QStringLiteral("backgroundSoundButton"));
     // The connection ends with this button.
-    connect(&m_ambient, &AmbientAudioController::changed, this, [this] { refresh(); });
+    connect(&m_ambient, &focus::AmbientAudioController::changed, this, [this] { refresh(); });
     connect(this, &IconButton::clicked, this, [this] {
         detach(showBackgroundSoundSheet(this, m_ambient), QStringLiteral("background sound"));
     });
@@ -34,12 +35,12 @@ GameAmbientButton::GameAmbientButton(AmbientAudioController& ambient, QWidget* p
 void GameAmbientButton::refresh()
 {
     const AppPalette palette = AppPalette::of(this);
-    const bool playing = m_ambient.isPlaying();
+    const bool playing = m_ambient.playing();
     setIconName(playing ? QStringLiteral("music_note") : QStringLiteral("music_off"));
     setColor(playing ? palette.accent : palette.textSecondary);
 }
 
-QCoro::Task<> showBackgroundSoundSheet(QWidget* context, AmbientAudioController& ambient)
+QCoro::Task<> showBackgroundSoundSheet(QWidget* context, focus::AmbientAudioController& ambient)
 {
     if (!context)
         co_return;
@@ -72,13 +73,13 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, AmbientAudioController&
     gameslook::transparent(grid);
     auto* tiles = new QGridLayout(grid);
     tiles->setSpacing(8);
-    const QStringList ids = AmbientAudioController::trackIds();
+    const QStringList& ids = focus::ambientSoundIds();
     for (int i = 0; i < ids.size(); ++i) {
         const QString id = ids[i];
         auto* tile = new QToolButton;
         tile->setObjectName(QStringLiteral("track_") + id);
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        tile->setText(AmbientAudioController::labelFor(id));
+        tile->setText(focus::ambientSoundLabel(id));
         const QPixmap picture(QStringLiteral(":/lib/assets/ambient_sounds/icons/") + id +
                               QStringLiteral(".png"));
         if (!picture.isNull()) {

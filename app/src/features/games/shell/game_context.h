@@ -11,9 +11,12 @@ namespace tavora {
 class Clock;
 } // namespace tavora
 
+namespace tavora::focus {
+class AmbientAudioController;
+} // namespace tavora::focus
+
 namespace tavora::games {
 
-class AmbientAudioController;
 class DailyPlay;
 class GameFeedback;
 
@@ -28,12 +31,12 @@ struct CaptureWord {
 using CaptureOpener =
     std::function<QCoro::Task<std::optional<QString>>(QWidget* anchor, CaptureWord word)>;
 
-// What every game page is made with: the window's progress, feedback and background sound,
-// its clock, and the ways out of the page.
+// What every game page is made with: the window's progress, feedback and background sound
+// (the engine's one ambient player, the focus page's), its clock, and the ways out of the page.
 struct GameContext {
     DailyPlay& play;
     GameFeedback& feedback;
-    AmbientAudioController& ambient;
+    focus::AmbientAudioController& ambient;
     Clock& clock;
     // Leaves the game page, back to the hub.
     std::function<void()> close;

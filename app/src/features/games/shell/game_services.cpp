@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-#include "model/ambient_audio_controller.h"
 #include "model/daily_play.h"
 #include "model/game_feedback.h"
-#include "qt_ambient_loop_player.h"
 #include "qt_game_sound_player.h"
 #include "src/core/engine_context.h"
+#include "src/features/focus/ambient_audio_controller.h"
+#include "src/features/focus/focus_feature.h"
 #include "src/features/import/capture_inbox_service.h"
 #include "src/features/import/capture_sheet.h"
 #include "src/multi_view_app.h"
@@ -34,12 +34,7 @@ void defineGameServices(EngineContext& engine)
                 e.preferences(), std::make_unique<NoHaptics>(),
                 [](int) { return std::make_unique<QtGameSoundPlayer>(); });
         });
-    if (!engine.isDefined<AmbientAudioController>() &&
-        !engine.findService<AmbientAudioController>())
-        engine.define<AmbientAudioController>([](EngineContext&) {
-            return std::make_unique<AmbientAudioController>(
-                [] { return std::make_unique<QtAmbientLoopPlayer>(); });
-        });
+    focus::defineAmbientSound(engine);
 }
 
 namespace {
@@ -74,12 +69,16 @@ CaptureOpener captureOpener(EngineContext& engine)
 
 GameContext gameContextFor(WindowTree& window, const ScreenRequest& request)
 {
-    EngineContext& engine = window.engine();
+    return gameContextFor(window.engine(), request.onBack);
+}
+
+GameContext gameContextFor(EngineContext& engine, std::function<void()> close)
+{
     return GameContext{.play = engine.service<DailyPlay>(),
                        .feedback = engine.service<GameFeedback>(),
-                       .ambient = engine.service<AmbientAudioController>(),
+                       .ambient = engine.service<focus::AmbientAudioController>(),
                        .clock = engine.clock(),
-                       .close = request.onBack,
+                       .close = std::move(close),
                        .capture = captureOpener(engine)};
 }
 

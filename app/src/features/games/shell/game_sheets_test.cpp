@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "add_to_flashcards.h"
+#include "game_ambient_button.h"
+#include "game_services.h"
 #include "game_shell.h"
 #include "games_test_fixture.h"
 #include "src/core/async.h"
+#include "src/core/engine_context.h"
+#include "src/features/focus/ambient_catalogue.h"
+#include "src/features/focus/focus_feature.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "tests/support/test_support.h"
@@ -191,6 +196,111 @@ TEST_F(GameSheetsTest, AddToFlashcardsConfirmsOnlyASavedCardOnAShownPage)
     };
     test::await(showAddToFlashcards(page, closing, {}, QStringLiteral("WARM"), {}));
     EXPECT_FALSE(snacks->queue().current());
+}
+
+// ---- The background sound, the focus page's player
+
+QString loopOf(const char* id)
+{
+    return focus::ambientSoundSource(QString::fromLatin1(id));
+}
+
+// Opens the button's sheet and taps `name` in it; the sheet closes.
+void tapInSoundSheet(QWidget& window, GameAmbientButton& button, const char* name)
+{
+    button.click();
+    ASSERT_TRUE(runUntil([&] { return openSheet(window, "backgroundSoundSheet") != nullptr; }));
+    Sheet* sheet = openSheet(window, "backgroundSoundSheet");
+    click(sheet, name);
+    EXPECT_TRUE(sheet->isDone());
+}
+
+TEST_F(GameSheetsTest, TheSoundSheetPlaysOneTrackAtATimeAndStopsIt)
+{
+    auto* button = new GameAmbientButton(ambient, &window);
+    button->show();
+    EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Background sound"));
+
+    button->click();
+    ASSERT_TRUE(runUntil([&] { return openSheet(window, "backgroundSoundSheet") != nullptr; }));
+    Sheet* sheet = openSheet(window, "backgroundSoundSheet");
+    // Nothing current: the title and the 26 tiles, no "Stop".
+    EXPECT_FALSE(sheet->findChild<QAbstractButton*>(QStringLiteral("backgroundSoundStop")));
+    bool titled = false;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        titled = titled || label->text() == QStringLiteral("Background sound");
+    EXPECT_TRUE(titled);
+    for (const QString& id : focus::ambientSoundIds())
+        EXPECT_TRUE(sheet->findChild<QAbstractButton*>(QStringLiteral("track_") + id))
+            << id.toStdString();
+    auto* tile = sheet->findChild<QAbstractButton*>(QStringLiteral("track_forest_wind_birds"));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->text(), QStringLiteral("Forest Wind Birds"));
+    click(sheet, "track_river");
+    EXPECT_TRUE(sheet->isDone());
+    EXPECT_EQ(ambient.currentTrack(), QStringLiteral("river"));
+    EXPECT_EQ(button->iconName(), QStringLiteral("music_note"));
+
+    // Another track replaces the first: its player is stopped and gone before the new starts.
+    tapInSoundSheet(window, *button, "track_wind");
+    EXPECT_EQ(ambient.currentTrack(), QStringLiteral("wind"));
+    EXPECT_EQ(loops, (QStringList{loopOf("river"), loopOf("wind")}));
+    ASSERT_EQ(loopPlayers.size(), 1u);
+    EXPECT_TRUE(loopPlayers.front()->looping);
+
+    tapInSoundSheet(window, *button, "backgroundSoundStop");
+    EXPECT_FALSE(ambient.playing());
+    EXPECT_TRUE(ambient.currentTrack().isEmpty());
+    EXPECT_TRUE(loopPlayers.empty());
+    EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+}
+
+TEST_F(GameSheetsTest, TheGamesButtonAndTheFocusPageShareTheEnginesPlayer)
+{
+    // The games may be set up before the focus feature or after it: either way the engine
+    // has one player, the one the focus page is made with.
+    for (const bool gamesFirst : {true, false}) {
+        SCOPED_TRACE(gamesFirst ? "games first" : "focus first");
+        QStringList started;
+        std::vector<ListingAmbientPlayer*> alive;
+        QTemporaryDir engineDir;
+        EngineContext engine(QStringLiteral("main"), AppPaths::under(engineDir.path()));
+        engine.setClock(std::make_unique<FakeClock>(clock.now()));
+        if (gamesFirst)
+            defineGameServices(engine);
+        focus::defineServices(engine);
+        defineGameServices(engine);
+        ASSERT_TRUE(engine.isDefined<focus::AmbientAudioController>());
+        // Silent players in place of the sound card's; the definition is the one both use.
+        engine.define<focus::AmbientAudioController>([&](EngineContext&) {
+            return std::make_unique<focus::AmbientAudioController>(
+                [&] { return std::make_unique<ListingAmbientPlayer>(started, alive); });
+        });
+
+        GameContext game = gameContextFor(engine, [] {});
+        auto* focusPlayer = &engine.service<focus::AmbientAudioController>();
+        EXPECT_EQ(&game.ambient, focusPlayer);
+        auto* button = new GameAmbientButton(game.ambient, &window);
+        button->show();
+        tapInSoundSheet(window, *button, "track_thunder");
+        EXPECT_TRUE(focusPlayer->playing());
+        EXPECT_EQ(focusPlayer->currentTrack(), QStringLiteral("thunder"));
+
+        // Started on the focus page: the game's button follows, the thunder stops.
+        focusPlayer->play(QStringLiteral("calming_rain"));
+        EXPECT_EQ(started, (QStringList{loopOf("thunder"), loopOf("calming_rain")}));
+        ASSERT_EQ(alive.size(), 1u);
+        EXPECT_TRUE(alive.front()->looping);
+        EXPECT_EQ(button->iconName(), QStringLiteral("music_note"));
+        // And the game's sheet shows it as current: "Stop" is there and stops it.
+        tapInSoundSheet(window, *button, "backgroundSoundStop");
+        EXPECT_FALSE(focusPlayer->playing());
+        EXPECT_TRUE(alive.empty());
+        EXPECT_EQ(button->iconName(), QStringLiteral("music_off"));
+        delete button;
+        engine.shutDown();
+    }
 }
 
 } // namespace

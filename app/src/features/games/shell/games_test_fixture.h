@@ -4,13 +4,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
-#include "model/ambient_audio_controller.h"
 #include "model/daily_play.h"
 #include "model/game_feedback.h"
 #include "shell/game_context.h"
 #include "src/core/clock.h"
 #include "src/core/preferences.h"
+#include "src/features/focus/ambient_audio_controller.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::games {
@@ -25,6 +26,30 @@ public:
 
 private:
     QStringList& m_played;
+};
+
+// Lists the loops it is asked to start, without any audio; `alive` holds the players that
+// exist.
+class ListingAmbientPlayer final : public focus::AmbientPlayer {
+public:
+    ListingAmbientPlayer(QStringList& started, std::vector<ListingAmbientPlayer*>& alive)
+        : m_started(started), m_alive(alive)
+    {
+        m_alive.push_back(this);
+    }
+    ~ListingAmbientPlayer() override { std::erase(m_alive, this); }
+    void start(const QString& source) override
+    {
+        m_started.append(source);
+        looping = true;
+    }
+    void stop() override { looping = false; }
+
+    bool looping = false;
+
+private:
+    QStringList& m_started;
+    std::vector<ListingAmbientPlayer*>& m_alive;
 };
 
 // A window with a snack bar host and the frame's services, on a fake clock; the effects
@@ -54,7 +79,10 @@ struct GamesFixture {
     QStringList sounds;
     GameFeedback feedback{prefs, std::make_unique<NoHaptics>(),
                           [this](int) { return std::make_unique<CountingSoundPlayer>(sounds); }};
-    AmbientAudioController ambient;
+    QStringList loops;
+    std::vector<ListingAmbientPlayer*> loopPlayers;
+    focus::AmbientAudioController ambient{
+        [this] { return std::make_unique<ListingAmbientPlayer>(loops, loopPlayers); }};
     QWidget window;
     SnackBarHost* snacks = nullptr;
     int closes = 0;
