@@ -455,6 +455,8 @@ TEST_F(SetSharingTest, PublishingASetWithABlockedPhraseIsRefusedWithTheReason)
         return texts;
     };
 
+    // The edits carry later times than the pushed card, so a sync in between keeps them.
+    tick();
     a->repo().updateCard(deck, cardId, QStringLiteral("Cell"), QStringLiteral("answer"),
                          std::nullopt, QStringList{QStringLiteral("kill-yourself")});
     const auto [title, message] = titleOfPublishDialog();
@@ -465,6 +467,7 @@ TEST_F(SetSharingTest, PublishingASetWithABlockedPhraseIsRefusedWithTheReason)
     EXPECT_FALSE(a->repo().getSetById(deck)->isPublic);
 
     // A clean set passes the check.
+    tick();
     a->repo().updateCard(deck, cardId, QStringLiteral("Cell"), QStringLiteral("answer"),
                          std::nullopt, QStringList{QStringLiteral("skill yourself")});
     // A clean set asks to publish; the rights must be confirmed once.
