@@ -81,6 +81,7 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, AmbientAudioController&
         tile->setText(AmbientAudioController::labelFor(id));
         const QPixmap picture(QStringLiteral(":/lib/assets/ambient_sounds/icons/") + id +
                               QStringLiteral(".png"));
+        tile->setProperty("picture", !picture.isNull());
         if (!picture.isNull()) {
             tile->setIcon(QIcon(picture));
         } else {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "add_to_flashcards.h"
+#include "game_ambient_button.h"
 #include "game_shell.h"
 #include "games_test_fixture.h"
 #include "src/core/async.h"
@@ -111,6 +112,22 @@ TEST_F(GameSheetsTest, ResultSheetStreakCopyAndDone)
     ASSERT_TRUE(runUntil([&] { return finished; }));
     EXPECT_TRUE(doneCalled);
     EXPECT_TRUE(sheetClosedFirst);
+}
+
+TEST_F(GameSheetsTest, BackgroundSoundTilesShowTheirOwnIcons)
+{
+    auto sheetShown = showBackgroundSoundSheet(&window, ambient);
+    Sheet* sheet = openSheet(window, "backgroundSoundSheet");
+    ASSERT_TRUE(sheet);
+    const QStringList ids = AmbientAudioController::trackIds();
+    ASSERT_EQ(ids.size(), 26);
+    for (const QString& id : ids) {
+        auto* tile = sheet->findChild<QAbstractButton*>(QStringLiteral("track_") + id);
+        ASSERT_TRUE(tile) << qPrintable(id);
+        EXPECT_TRUE(tile->property("picture").toBool()) << qPrintable(id);
+    }
+    sheet->dismiss();
+    test::await(std::move(sheetShown));
 }
 
 TEST_F(GameSheetsTest, ResultWithoutShareTextHasNoCopy)
