@@ -10,6 +10,7 @@
 #include "add_to_flashcards.h"
 #include "game_ambient_button.h"
 #include "game_shell.h"
+#include "games_look.h"
 #include "games_test_fixture.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/icon_button.h"
@@ -128,6 +129,21 @@ TEST_F(GameSheetsTest, BackgroundSoundTilesShowTheirOwnIcons)
     }
     sheet->dismiss();
     test::await(std::move(sheetShown));
+}
+
+TEST_F(GameSheetsTest, DisabledButtonsLookDisabled)
+{
+    for (gameslook::Sheet part : {gameslook::Sheet::filledButton, gameslook::Sheet::outlinedButton,
+                                  gameslook::Sheet::textButton}) {
+        QPushButton button(QStringLiteral("Submit"), &window);
+        gameslook::style(&button, part, AppPalette::of(&window));
+        button.resize(160, 44);
+        button.show();
+        const QImage enabled = button.grab().toImage();
+        button.setEnabled(false);
+        const QImage disabled = button.grab().toImage();
+        EXPECT_NE(enabled, disabled) << int(part);
+    }
 }
 
 TEST_F(GameSheetsTest, ResultWithoutShareTextHasNoCopy)
