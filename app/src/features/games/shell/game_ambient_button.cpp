@@ -1,5 +1,7 @@
 #include "game_ambient_button.h"
 
+#include "game_sheets.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "game_sheets.h"
 #include "games_look.h"
 #include "model/ambient_audio_controller.h"
 #include "src/core/async.h"
@@ -53,6 +56,7 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, AmbientAudioController&
     head->addWidget(title, 1);
     auto* sheet = new Sheet(context, content);
     sheet->setObjectName(QStringLiteral("backgroundSoundSheet"));
+    closeWithPage(sheet, context);
     if (!ambient.currentTrack().isEmpty()) {
         auto* stop = new QPushButton(QStringLiteral("Stop"));
         stop->setObjectName(QStringLiteral("backgroundSoundStop"));

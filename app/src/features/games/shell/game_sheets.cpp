@@ -125,6 +125,12 @@ QWidget* fitted(QWidget* content, QWidget* context)
 
 } // namespace
 
+void closeWithPage(tavora::Sheet* sheet, QWidget* page)
+{
+    if (sheet && page)
+        QObject::connect(page, &QObject::destroyed, sheet, [sheet] { sheet->dismiss(); });
+}
+
 QCoro::Task<> showHowToPlay(QWidget* context, QString id)
 {
     const std::optional<GameRules> rules = localizedRules(id);
@@ -159,6 +165,7 @@ QCoro::Task<> showHowToPlay(QWidget* context, QString id)
     layout->addWidget(gotIt);
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("howToPlaySheet"));
+    closeWithPage(sheet, context);
     QObject::connect(gotIt, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
     sheet->open();
     co_await sheet->result();
@@ -204,6 +211,8 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("gameResultSheet"));
     sheet->setDismissible(false);
+    closeWithPage(sheet, context);
+    const QPointer<QWidget> page(context);
     if (copy) {
         const QString text = *result.shareText;
         const QPointer<QWidget> anchor(context);
@@ -226,7 +235,7 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     if (auto* confetti = sheet->findChild<ConfettiBurst*>(QStringLiteral("resultConfetti")))
         confetti->raise();
     const QVariant closed = co_await sheet->result();
-    if (closed.isValid() && result.onDone)
+    if (closed.isValid() && page && result.onDone)
         result.onDone();
 }
 
@@ -258,6 +267,8 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("solvedTodaySheet"));
     sheet->setDismissible(false);
+    closeWithPage(sheet, context);
+    const QPointer<QWidget> page(context);
     QObject::connect(practiceButton, &QPushButton::clicked, sheet,
                      [sheet] { sheet->done(QStringLiteral("practice")); });
     QObject::connect(replay, &QPushButton::clicked, sheet,
@@ -266,6 +277,8 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
                      [sheet] { sheet->done(QStringLiteral("back")); });
     sheet->open();
     const QString choice = (co_await sheet->result()).toString();
+    if (!page)
+        co_return;
     if (choice == QLatin1String("practice") && practice)
         practice();
     else if (choice == QLatin1String("back") && backToGames)

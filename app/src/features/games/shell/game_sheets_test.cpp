@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -129,6 +130,53 @@ TEST_F(GameSheetsTest, BackgroundSoundTilesShowTheirOwnIcons)
     }
     sheet->dismiss();
     test::await(std::move(sheetShown));
+}
+
+// The palette can open another screen over a sheet: the page under it goes, and so must the
+// sheet, without calling the gone page back.
+TEST_F(GameSheetsTest, SheetsCloseWithThePageTheyWereOpenedFrom)
+{
+    struct Case {
+        const char* sheet;
+        const char* button;
+    };
+    for (const Case c : {Case{"solvedTodaySheet", "solvedPractice"},
+                         Case{"gameResultSheet", "resultDone"},
+                         Case{"howToPlaySheet", "howToPlayGotIt"},
+                         Case{"backgroundSoundSheet", nullptr}}) {
+        SCOPED_TRACE(c.sheet);
+        auto* page = new QWidget(&window);
+        page->show();
+        int calls = 0;
+        const QString name = QString::fromLatin1(c.sheet);
+        QCoro::Task<> shown = name == QLatin1String("solvedTodaySheet")
+            ? showSolvedTodaySheet(page, [&calls] { ++calls; }, QStringLiteral("Zip"),
+                                   [&calls] { ++calls; })
+            : name == QLatin1String("gameResultSheet")
+            ? showGameResult(page, GameResult{.emoji = QStringLiteral("🧩"),
+                                              .title = QStringLiteral("Solved!"),
+                                              .onDone = [&calls] { ++calls; },
+                                              .celebrate = false})
+            : name == QLatin1String("howToPlaySheet")
+            ? showHowToPlay(page, QStringLiteral("zip"))
+            : showBackgroundSoundSheet(page, ambient);
+        Sheet* sheet = openSheet(window, c.sheet);
+        ASSERT_TRUE(sheet);
+        QPointer<QAbstractButton> button =
+            c.button ? sheet->findChild<QAbstractButton*>(QString::fromLatin1(c.button)) : nullptr;
+        bool ended = false;
+        auto watched = [](QCoro::Task<> task, bool& end) -> QCoro::Task<> {
+            co_await std::move(task);
+            end = true;
+        }(std::move(shown), ended);
+        delete page;
+        EXPECT_TRUE(sheet->isDone());
+        if (button)
+            button->click(); // still there until the sheet's deferred deletion
+        EXPECT_TRUE(runUntil([&] { return ended; }));
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(ambient.isPlaying());
+    }
 }
 
 TEST_F(GameSheetsTest, DisabledButtonsLookDisabled)
