@@ -214,14 +214,17 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     closeWithPage(sheet, context);
     const QPointer<QWidget> page(context);
     if (copy) {
+        // The window's snack bar lies under the sheet: the sheet shows its own, on the same
+        // clock, over the card.
+        SnackBarHost* snacks = nullptr;
+        if (SnackBarHost* windowSnacks = SnackBarHost::of(context))
+            snacks = new SnackBarHost(sheet, windowSnacks->clock());
         const QString text = *result.shareText;
-        const QPointer<QWidget> anchor(context);
-        QObject::connect(copy, &QPushButton::clicked, sheet, [text, anchor] {
+        QObject::connect(copy, &QPushButton::clicked, sheet, [text, snacks] {
             QGuiApplication::clipboard()->setText(text);
-            if (anchor)
-                if (SnackBarHost* snacks = SnackBarHost::of(anchor))
-                    snacks->showMessage({.text = QStringLiteral("Copied to clipboard"),
-                                         .duration = std::chrono::milliseconds(2000)});
+            if (snacks)
+                snacks->showMessage({.text = QStringLiteral("Copied to clipboard"),
+                                     .duration = std::chrono::milliseconds(2000)});
         });
     }
     QObject::connect(done, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });

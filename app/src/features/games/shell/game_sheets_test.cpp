@@ -105,8 +105,17 @@ TEST_F(GameSheetsTest, ResultSheetStreakCopyAndDone)
     click(sheet, "resultCopy");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Memory Match 0:42"));
     EXPECT_FALSE(sheet->isDone());
-    ASSERT_TRUE(snacks->queue().current());
-    EXPECT_EQ(snacks->queue().current()->message.text, QStringLiteral("Copied to clipboard"));
+    // Shown over the sheet, not under it by the window's own snack bar.
+    auto* own = sheet->findChild<SnackBarHost*>();
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->isVisible());
+    ASSERT_TRUE(own->queue().current());
+    EXPECT_EQ(own->queue().current()->message.text, QStringLiteral("Copied to clipboard"));
+    EXPECT_FALSE(snacks->queue().current());
+    EXPECT_TRUE(own->geometry().intersects(sheet->rect()));
+    // Both copies' messages run out, one after the other.
+    clock.advance(std::chrono::milliseconds(4200));
+    EXPECT_FALSE(own->queue().current());
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isDone());
     EXPECT_FALSE(doneCalled);
