@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "confetti_burst.h"
 #include "games_look.h"
@@ -92,6 +94,36 @@ private:
     QString m_emoji;
     QVariantAnimation* m_animation;
     qreal m_scale = 0;
+};
+
+// The strip of a sheet above its panel: a snack bar shown in it rests just over the card
+// and covers none of its buttons.
+class AbovePanel final : public QWidget {
+public:
+    explicit AbovePanel(tavora::Sheet* sheet) : QWidget(sheet), m_sheet(sheet)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        sheet->installEventFilter(this);
+        sheet->panel()->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+            event->type() == QEvent::Show)
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(0, 0, m_sheet->width(), std::max(0, m_sheet->panel()->y()));
+        raise();
+    }
+    tavora::Sheet* m_sheet;
 };
 
 struct Frame {
@@ -215,10 +247,10 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     const QPointer<QWidget> page(context);
     if (copy) {
         // The window's snack bar lies under the sheet: the sheet shows its own, on the same
-        // clock, over the card.
+        // clock, just above the card.
         SnackBarHost* snacks = nullptr;
         if (SnackBarHost* windowSnacks = SnackBarHost::of(context))
-            snacks = new SnackBarHost(sheet, windowSnacks->clock());
+            snacks = new SnackBarHost(new AbovePanel(sheet), windowSnacks->clock());
         const QString text = *result.shareText;
         QObject::connect(copy, &QPushButton::clicked, sheet, [text, snacks] {
             QGuiApplication::clipboard()->setText(text);

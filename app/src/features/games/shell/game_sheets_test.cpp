@@ -112,7 +112,10 @@ TEST_F(GameSheetsTest, ResultSheetStreakCopyAndDone)
     ASSERT_TRUE(own->queue().current());
     EXPECT_EQ(own->queue().current()->message.text, QStringLiteral("Copied to clipboard"));
     EXPECT_FALSE(snacks->queue().current());
-    EXPECT_TRUE(own->geometry().intersects(sheet->rect()));
+    // Just above the card: none of its buttons is covered.
+    const QRect snackArea(own->mapTo(sheet, QPoint()), own->size());
+    EXPECT_LE(snackArea.bottom(), sheet->panel()->geometry().top());
+    EXPECT_GE(snackArea.top(), 0);
     // Both copies' messages run out, one after the other.
     clock.advance(std::chrono::milliseconds(4200));
     EXPECT_FALSE(own->queue().current());
