@@ -147,7 +147,7 @@ void SnackBarHost::place()
     auto* window = parentWidget();
     const auto& theme = Theme::of(this);
     const int w = std::min(560, window->width() - 2 * theme.spacing.l);
-    const int h = std::max(48, layout()->heightForWidth(w));
+    const int h = std::max(kMinHeight, layout()->heightForWidth(w));
     setGeometry((window->width() - w) / 2, window->height() - h - theme.spacing.l, w, h);
 }
 

@@ -59,6 +59,9 @@ class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
     SnackBarHost(QWidget* window, Clock& clock);
+    // Its height with one line of text; it sits this high plus one large spacing above the
+    // window's bottom edge.
+    static constexpr int kMinHeight = 48;
     // The clock its messages time out on; a layer over the window that needs a host of its
     // own takes the same.
     Clock& clock() const { return m_clock; }

@@ -137,6 +137,14 @@ TEST_F(WordGamesPagesTest, CategorySortIsLostOnTheFourthMistakeAndWonOtherwise)
             if (!page->game().isSelected(w))
                 QTest::mouseClick(page->wordButton(w), Qt::LeftButton);
         QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        if (i == 0) {
+            // "One away!" shows without covering the buttons.
+            ASSERT_TRUE(snacks->isVisible());
+            const QRect snack(snacks->mapTo(&window, QPoint()), snacks->size());
+            const QRect submit(page->submitButton()->mapTo(&window, QPoint()),
+                               page->submitButton()->size());
+            EXPECT_FALSE(snack.intersects(submit));
+        }
     }
     EXPECT_TRUE(page->game().finished());
     EXPECT_FALSE(page->game().won());

@@ -29,7 +29,8 @@ GameTile::GameTile(const GameMeta& game, const DailyPlay& play, std::function<vo
     badge->setAlignment(Qt::AlignCenter);
     gameslook::tintSquare(badge, game.accent);
     const QPixmap picture = game.image.isEmpty() ? QPixmap() : QPixmap(game.image);
-    if (!picture.isNull()) {
+    m_picture = !picture.isNull();
+    if (m_picture) {
         badge->setPixmap(picture.scaled(46, 46, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
         badge->setFont(iconFont(28));

@@ -22,12 +22,15 @@ public:
 
     const QString& gameId() const { return m_id; }
     bool showsDone() const { return m_done; }
+    // False when the tile fell back to the game's icon.
+    bool showsPicture() const { return m_picture; }
     // Empty when the streak is not shown.
     QString streakText() const;
 
 private:
     QString m_id;
     bool m_done = false;
+    bool m_picture = false;
     QLabel* m_streak = nullptr;
 };
 

@@ -8,6 +8,7 @@
 
 #include "game_tile.h"
 #include "model/daily_play.h"
+#include "shell/game_sheets.h"
 #include "shell/games_backdrop.h"
 #include "shell/games_look.h"
 #include "shell/glass_card.h"
@@ -200,6 +201,7 @@ QCoro::Task<bool> showWarmUpGate(QWidget* context, DailyPlay& play)
     layout->addWidget(later);
     auto* sheet = new Sheet(context, content);
     sheet->setObjectName(QStringLiteral("warmUpSheet"));
+    closeWithPage(sheet, context);
     QObject::connect(yes, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
     QObject::connect(later, &QPushButton::clicked, sheet, [sheet] { sheet->done(false); });
     sheet->open();

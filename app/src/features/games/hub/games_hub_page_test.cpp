@@ -96,6 +96,20 @@ TEST_F(GamesHubTest, NoIntentOpensAtOnceInCatalogueOrder)
     EXPECT_FALSE(gate());
 }
 
+TEST_F(GamesHubTest, TilesShowTheirPicturesAndTheOthersTheirIcons)
+{
+    GamesHubPage* hub = makeHub();
+    for (const char* id : {"memory_match", "category_sort", "queens", "word_ladder", "country_map"})
+        EXPECT_TRUE(tile(hub, QString::fromLatin1(id))->showsPicture()) << id;
+    for (const char* id : {"sudoku", "tango", "zip", "mini_sudoku", "2048"})
+        EXPECT_FALSE(tile(hub, QString::fromLatin1(id))->showsPicture()) << id;
+    // A picture that cannot be loaded falls back to the icon.
+    GameMeta broken = *GameCatalog::find(QStringLiteral("word_ladder"));
+    broken.image = QStringLiteral(":/lib/assets/mindgames/img/games/missing.png");
+    GameTile fallback(broken, play, {}, &window);
+    EXPECT_FALSE(fallback.showsPicture());
+}
+
 TEST_F(GamesHubTest, StudentsWarmUpOnceADay)
 {
     prefs.setString(QString::fromLatin1(auth::kUserIntentKey), QStringLiteral("student"));

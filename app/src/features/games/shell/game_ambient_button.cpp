@@ -1,5 +1,7 @@
 #include "game_ambient_button.h"
 
+#include "game_sheets.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "game_sheets.h"
 #include "games_look.h"
 #include "src/core/async.h"
 #include "src/features/focus/ambient_audio_controller.h"
@@ -54,6 +57,7 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, focus::AmbientAudioCont
     head->addWidget(title, 1);
     auto* sheet = new Sheet(context, content);
     sheet->setObjectName(QStringLiteral("backgroundSoundSheet"));
+    closeWithPage(sheet, context);
     if (!ambient.currentTrack().isEmpty()) {
         auto* stop = new QPushButton(QStringLiteral("Stop"));
         stop->setObjectName(QStringLiteral("backgroundSoundStop"));
@@ -82,6 +86,7 @@ QCoro::Task<> showBackgroundSoundSheet(QWidget* context, focus::AmbientAudioCont
         tile->setText(focus::ambientSoundLabel(id));
         const QPixmap picture(QStringLiteral(":/lib/assets/ambient_sounds/icons/") + id +
                               QStringLiteral(".png"));
+        tile->setProperty("picture", !picture.isNull());
         if (!picture.isNull()) {
             tile->setIcon(QIcon(picture));
         } else {

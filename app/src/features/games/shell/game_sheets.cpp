@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "confetti_burst.h"
 #include "games_look.h"
@@ -94,6 +96,36 @@ private:
     qreal m_scale = 0;
 };
 
+// The strip of a sheet above its panel: a snack bar shown in it rests just over the card
+// and covers none of its buttons.
+class AbovePanel final : public QWidget {
+public:
+    explicit AbovePanel(tavora::Sheet* sheet) : QWidget(sheet), m_sheet(sheet)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        sheet->installEventFilter(this);
+        sheet->panel()->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+            event->type() == QEvent::Show)
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(0, 0, m_sheet->width(), std::max(0, m_sheet->panel()->y()));
+        raise();
+    }
+    tavora::Sheet* m_sheet;
+};
+
 struct Frame {
     QWidget* content;
     GlassCard* card;
@@ -124,6 +156,12 @@ QWidget* fitted(QWidget* content, QWidget* context)
 }
 
 } // namespace
+
+void closeWithPage(tavora::Sheet* sheet, QWidget* page)
+{
+    if (sheet && page)
+        QObject::connect(page, &QObject::destroyed, sheet, [sheet] { sheet->dismiss(); });
+}
 
 QCoro::Task<> showHowToPlay(QWidget* context, QString id)
 {
@@ -159,6 +197,7 @@ QCoro::Task<> showHowToPlay(QWidget* context, QString id)
     layout->addWidget(gotIt);
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("howToPlaySheet"));
+    closeWithPage(sheet, context);
     QObject::connect(gotIt, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
     sheet->open();
     co_await sheet->result();
@@ -204,15 +243,20 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("gameResultSheet"));
     sheet->setDismissible(false);
+    closeWithPage(sheet, context);
+    const QPointer<QWidget> page(context);
     if (copy) {
+        // The window's snack bar lies under the sheet: the sheet shows its own, on the same
+        // clock, just above the card.
+        SnackBarHost* snacks = nullptr;
+        if (SnackBarHost* windowSnacks = SnackBarHost::of(context))
+            snacks = new SnackBarHost(new AbovePanel(sheet), windowSnacks->clock());
         const QString text = *result.shareText;
-        const QPointer<QWidget> anchor(context);
-        QObject::connect(copy, &QPushButton::clicked, sheet, [text, anchor] {
+        QObject::connect(copy, &QPushButton::clicked, sheet, [text, snacks] {
             QGuiApplication::clipboard()->setText(text);
-            if (anchor)
-                if (SnackBarHost* snacks = SnackBarHost::of(anchor))
-                    snacks->showMessage({.text = QStringLiteral("Copied to clipboard"),
-                                         .duration = std::chrono::milliseconds(2000)});
+            if (snacks)
+                snacks->showMessage({.text = QStringLiteral("Copied to clipboard"),
+                                     .duration = std::chrono::milliseconds(2000)});
         });
     }
     QObject::connect(done, &QPushButton::clicked, sheet, [sheet] { sheet->done(true); });
@@ -226,7 +270,7 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     if (auto* confetti = sheet->findChild<ConfettiBurst*>(QStringLiteral("resultConfetti")))
         confetti->raise();
     const QVariant closed = co_await sheet->result();
-    if (closed.isValid() && result.onDone)
+    if (closed.isValid() && page && result.onDone)
         result.onDone();
 }
 
@@ -258,6 +302,8 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
     auto* sheet = new tavora::Sheet(context, fitted(f.content, context));
     sheet->setObjectName(QStringLiteral("solvedTodaySheet"));
     sheet->setDismissible(false);
+    closeWithPage(sheet, context);
+    const QPointer<QWidget> page(context);
     QObject::connect(practiceButton, &QPushButton::clicked, sheet,
                      [sheet] { sheet->done(QStringLiteral("practice")); });
     QObject::connect(replay, &QPushButton::clicked, sheet,
@@ -266,6 +312,8 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
                      [sheet] { sheet->done(QStringLiteral("back")); });
     sheet->open();
     const QString choice = (co_await sheet->result()).toString();
+    if (!page)
+        co_return;
     if (choice == QLatin1String("practice") && practice)
         practice();
     else if (choice == QLatin1String("back") && backToGames)

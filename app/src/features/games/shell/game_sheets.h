@@ -7,10 +7,19 @@
 
 class QWidget;
 
+namespace tavora {
+class Sheet;
+} // namespace tavora
+
 namespace tavora::games {
 
 // The rules sheet of a game; completes when closed, at once for an id without rules.
 QCoro::Task<> showHowToPlay(QWidget* context, QString id);
+
+// A sheet lies over the whole window, so the page it was opened from can go while it shows
+// (the palette or the tray open another screen): it then closes too, and the sheet functions
+// call nothing of the page back.
+void closeWithPage(tavora::Sheet* sheet, QWidget* page);
 
 struct GameResult {
     QString emoji;

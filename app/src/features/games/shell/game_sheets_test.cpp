@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "game_ambient_button.h"
 #include "game_services.h"
 #include "game_shell.h"
+#include "games_look.h"
 #include "games_test_fixture.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
@@ -107,8 +109,20 @@ TEST_F(GameSheetsTest, ResultSheetStreakCopyAndDone)
     click(sheet, "resultCopy");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Memory Match 0:42"));
     EXPECT_FALSE(sheet->isDone());
-    ASSERT_TRUE(snacks->queue().current());
-    EXPECT_EQ(snacks->queue().current()->message.text, QStringLiteral("Copied to clipboard"));
+    // Shown over the sheet, not under it by the window's own snack bar.
+    auto* own = sheet->findChild<SnackBarHost*>();
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->isVisible());
+    ASSERT_TRUE(own->queue().current());
+    EXPECT_EQ(own->queue().current()->message.text, QStringLiteral("Copied to clipboard"));
+    EXPECT_FALSE(snacks->queue().current());
+    // Just above the card: none of its buttons is covered.
+    const QRect snackArea(own->mapTo(sheet, QPoint()), own->size());
+    EXPECT_LE(snackArea.bottom(), sheet->panel()->geometry().top());
+    EXPECT_GE(snackArea.top(), 0);
+    // Both copies' messages run out, one after the other.
+    clock.advance(std::chrono::milliseconds(4200));
+    EXPECT_FALSE(own->queue().current());
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isDone());
     EXPECT_FALSE(doneCalled);
@@ -116,6 +130,84 @@ TEST_F(GameSheetsTest, ResultSheetStreakCopyAndDone)
     ASSERT_TRUE(runUntil([&] { return finished; }));
     EXPECT_TRUE(doneCalled);
     EXPECT_TRUE(sheetClosedFirst);
+}
+
+TEST_F(GameSheetsTest, BackgroundSoundTilesShowTheirOwnIcons)
+{
+    auto sheetShown = showBackgroundSoundSheet(&window, ambient);
+    Sheet* sheet = openSheet(window, "backgroundSoundSheet");
+    ASSERT_TRUE(sheet);
+    const QStringList ids = AmbientAudioController::trackIds();
+    ASSERT_EQ(ids.size(), 26);
+    for (const QString& id : ids) {
+        auto* tile = sheet->findChild<QAbstractButton*>(QStringLiteral("track_") + id);
+        ASSERT_TRUE(tile) << qPrintable(id);
+        EXPECT_TRUE(tile->property("picture").toBool()) << qPrintable(id);
+    }
+    sheet->dismiss();
+    test::await(std::move(sheetShown));
+}
+
+// The palette can open another screen over a sheet: the page under it goes, and so must the
+// sheet, without calling the gone page back.
+TEST_F(GameSheetsTest, SheetsCloseWithThePageTheyWereOpenedFrom)
+{
+    struct Case {
+        const char* sheet;
+        const char* button;
+    };
+    for (const Case c : {Case{"solvedTodaySheet", "solvedPractice"},
+                         Case{"gameResultSheet", "resultDone"},
+                         Case{"howToPlaySheet", "howToPlayGotIt"},
+                         Case{"backgroundSoundSheet", nullptr}}) {
+        SCOPED_TRACE(c.sheet);
+        auto* page = new QWidget(&window);
+        page->show();
+        int calls = 0;
+        const QString name = QString::fromLatin1(c.sheet);
+        QCoro::Task<> shown = name == QLatin1String("solvedTodaySheet")
+            ? showSolvedTodaySheet(page, [&calls] { ++calls; }, QStringLiteral("Zip"),
+                                   [&calls] { ++calls; })
+            : name == QLatin1String("gameResultSheet")
+            ? showGameResult(page, GameResult{.emoji = QStringLiteral("🧩"),
+                                              .title = QStringLiteral("Solved!"),
+                                              .onDone = [&calls] { ++calls; },
+                                              .celebrate = false})
+            : name == QLatin1String("howToPlaySheet")
+            ? showHowToPlay(page, QStringLiteral("zip"))
+            : showBackgroundSoundSheet(page, ambient);
+        Sheet* sheet = openSheet(window, c.sheet);
+        ASSERT_TRUE(sheet);
+        QPointer<QAbstractButton> button =
+            c.button ? sheet->findChild<QAbstractButton*>(QString::fromLatin1(c.button)) : nullptr;
+        bool ended = false;
+        auto watched = [](QCoro::Task<> task, bool& end) -> QCoro::Task<> {
+            co_await std::move(task);
+            end = true;
+        }(std::move(shown), ended);
+        delete page;
+        EXPECT_TRUE(sheet->isDone());
+        if (button)
+            button->click(); // still there until the sheet's deferred deletion
+        EXPECT_TRUE(runUntil([&] { return ended; }));
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(ambient.isPlaying());
+    }
+}
+
+TEST_F(GameSheetsTest, DisabledButtonsLookDisabled)
+{
+    for (gameslook::Sheet part : {gameslook::Sheet::filledButton, gameslook::Sheet::outlinedButton,
+                                  gameslook::Sheet::textButton}) {
+        QPushButton button(QStringLiteral("Submit"), &window);
+        gameslook::style(&button, part, AppPalette::of(&window));
+        button.resize(160, 44);
+        button.show();
+        const QImage enabled = button.grab().toImage();
+        button.setEnabled(false);
+        const QImage disabled = button.grab().toImage();
+        EXPECT_NE(enabled, disabled) << int(part);
+    }
 }
 
 TEST_F(GameSheetsTest, ResultWithoutShareTextHasNoCopy)

@@ -227,17 +227,22 @@ QString sheet(Sheet part, const AppPalette& p)
     case Sheet::filledButton:
         return QStringLiteral("QPushButton { color: white; background: %1; border: none; "
                               "border-radius: 14px; padding: 12px; font-size: 15px; "
-                              "font-weight: 700; } QPushButton:pressed { background: %2; }")
-            .arg(accent, rgba(p.accent.darker(120)));
+                              "font-weight: 700; } QPushButton:pressed { background: %2; } "
+                              "QPushButton:disabled { color: %3; background: %4; }")
+            .arg(accent, rgba(p.accent.darker(120)), rgba(withAlpha(p.text, 0.38)),
+                 rgba(withAlpha(p.text, 0.12)));
     case Sheet::outlinedButton:
         return QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px "
                               "solid %1; border-radius: 14px; padding: 11px; font-size: 15px; "
-                              "font-weight: 600; } QPushButton:pressed { background: %2; }")
-            .arg(accent, rgba(withAlpha(p.accent, 0.12)));
+                              "font-weight: 600; } QPushButton:pressed { background: %2; } "
+                              "QPushButton:disabled { color: %3; border-color: %4; }")
+            .arg(accent, rgba(withAlpha(p.accent, 0.12)), rgba(withAlpha(p.text, 0.38)),
+                 rgba(withAlpha(p.text, 0.16)));
     case Sheet::textButton:
         return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
-                              "padding: 8px; font-size: 14px; font-weight: 600; }")
-            .arg(secondary);
+                              "padding: 8px; font-size: 14px; font-weight: 600; } "
+                              "QPushButton:disabled { color: %2; }")
+            .arg(secondary, rgba(withAlpha(p.text, 0.3)));
     case Sheet::stopButton:
         return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                               "padding: 6px; font-size: 14px; font-weight: 700; }")

@@ -23,6 +23,7 @@
 #include "shell/games_look.h"
 #include "src/core/async.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::games {
 
@@ -75,7 +76,10 @@ CategorySortPage::CategorySortPage(GameContext context, QWidget* parent)
     m_actions.append(m_modeButton);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
+    // The window's snack bar rises from the bottom edge: the buttons stay above it, so
+    // "One away!" never hides Submit.
+    const Spacing spacing = Theme::of(this).spacing;
+    column->setContentsMargins(16, 8, 16, SnackBarHost::kMinHeight + 2 * spacing.l);
     column->setSpacing(10);
     m_clock = new QLabel(this);
     m_clock->setTextFormat(Qt::PlainText);

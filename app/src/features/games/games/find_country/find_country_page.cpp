@@ -140,7 +140,9 @@ void WorldMapView::mousePressEvent(QMouseEvent* event)
     const QPointF local = event->position() - area.topLeft();
     if (local.x() < 0 || local.y() < 0 || local.x() > area.width() || local.y() > area.height())
         return;
-    m_onTap(countryAtTap(*m_data, local, area.size()));
+    // The handler may replace itself (the page redraws on the answer): call a copy.
+    const auto onTap = m_onTap;
+    onTap(countryAtTap(*m_data, local, area.size()));
 }
 
 // ---- Country shape
