@@ -137,7 +137,7 @@ TEST_F(GameSheetsTest, BackgroundSoundTilesShowTheirOwnIcons)
     auto sheetShown = showBackgroundSoundSheet(&window, ambient);
     Sheet* sheet = openSheet(window, "backgroundSoundSheet");
     ASSERT_TRUE(sheet);
-    const QStringList ids = AmbientAudioController::trackIds();
+    const QStringList ids = focus::ambientSoundIds();
     ASSERT_EQ(ids.size(), 26);
     for (const QString& id : ids) {
         auto* tile = sheet->findChild<QAbstractButton*>(QStringLiteral("track_") + id);
@@ -191,7 +191,7 @@ TEST_F(GameSheetsTest, SheetsCloseWithThePageTheyWereOpenedFrom)
             button->click(); // still there until the sheet's deferred deletion
         EXPECT_TRUE(runUntil([&] { return ended; }));
         EXPECT_EQ(calls, 0);
-        EXPECT_FALSE(ambient.isPlaying());
+        EXPECT_FALSE(ambient.playing());
     }
 }
 
