@@ -225,8 +225,10 @@ QCoro::Task<> showGameResult(QWidget* context, GameResult result)
     sheet->open();
     if (auto* confetti = sheet->findChild<ConfettiBurst*>(QStringLiteral("resultConfetti")))
         confetti->raise();
+    // The callbacks act on the game page: a page closed meanwhile is not to be touched.
+    const QPointer<QWidget> page(context);
     const QVariant closed = co_await sheet->result();
-    if (closed.isValid() && result.onDone)
+    if (page && closed.isValid() && result.onDone)
         result.onDone();
 }
 
@@ -265,7 +267,10 @@ QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> pract
     QObject::connect(back, &QPushButton::clicked, sheet,
                      [sheet] { sheet->done(QStringLiteral("back")); });
     sheet->open();
+    const QPointer<QWidget> page(context);
     const QString choice = (co_await sheet->result()).toString();
+    if (!page)
+        co_return;
     if (choice == QLatin1String("practice") && practice)
         practice();
     else if (choice == QLatin1String("back") && backToGames)
