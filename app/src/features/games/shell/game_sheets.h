@@ -34,7 +34,8 @@ struct GameResult {
 };
 
 // The sheet after a finished game: emoji, title, streak, summary, "Copy result", "Done". Taps
-// outside it and Escape do not close it. Completes when it is closed.
+// outside it and Escape do not close it. Completes when it is closed; `onDone` is not called
+// once `context` is gone.
 QCoro::Task<> showGameResult(QWidget* context, GameResult result);
 
 // "🔥 N days in a row" above 1, else "Streak started!".
@@ -42,6 +43,7 @@ QString streakText(int streak);
 
 // The sheet for a player who already solved today's puzzle: practice (calls `practice`),
 // replay (keeps today's puzzle) or back to the games (calls `backToGames` after closing).
+// Neither is called once `context` is gone.
 QCoro::Task<> showSolvedTodaySheet(QWidget* context, std::function<void()> practice, QString title,
                                    std::function<void()> backToGames);
 

@@ -256,6 +256,41 @@ TEST_F(GameSheetsTest, SolvedTodayChoices)
     }
 }
 
+// The sheets lie over the window, not the game page: a page closed under an open sheet (its
+// callbacks hold the page) must not be called back when the sheet is answered.
+TEST_F(GameSheetsTest, SheetsLeaveAClosedPageAlone)
+{
+    for (const char* answer : {"solvedPractice", "solvedBack", "resultDone"}) {
+        SCOPED_TRACE(answer);
+        auto* page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        page->show();
+        int calls = 0;
+        bool ended = false;
+        auto task = [](QWidget* p, const char* answer, int& calls, bool& end) -> QCoro::Task<> {
+            const auto count = [&calls] { ++calls; };
+            if (QLatin1String(answer) == QLatin1String("resultDone")) {
+                GameResult result{.title = QStringLiteral("Solved!")};
+                result.onDone = count;
+                auto showing = showGameResult(p, std::move(result));
+                co_await std::move(showing);
+            } else {
+                auto showing = showSolvedTodaySheet(p, count, QStringLiteral("Word Ladder"), count);
+                co_await std::move(showing);
+            }
+            end = true;
+        }(page, answer, calls, ended);
+        Sheet* sheet = openSheet(window, answer == QLatin1String("resultDone") ? "gameResultSheet"
+                                                                              : "solvedTodaySheet");
+        ASSERT_TRUE(sheet);
+        delete page;
+        click(sheet, answer);
+        ASSERT_TRUE(runUntil([&] { return ended; }));
+        EXPECT_EQ(calls, 0);
+        test::drainEvents();
+    }
+}
+
 TEST_F(GameSheetsTest, AddToFlashcardsConfirmsOnlyASavedCardOnAShownPage)
 {
     CaptureWord asked;
