@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -107,13 +108,24 @@ void AppDelegate::clearSavedWindowState()
 
 void AppDelegate::ensureFileMenus()
 {
-    const auto install = [this](EngineWindow* window) {
-        ensureFileMenu(window->menuBar(), this, [this]() { openNewWindow(); });
-    };
+    const auto install = [this](EngineWindow* window) { installFileMenu(*window); };
     if (m_mainWindow)
         install(m_mainWindow.get());
     for (const auto& window : m_extraWindowControllers)
         install(window.get());
+}
+
+void AppDelegate::installFileMenu(EngineWindow& window)
+{
+    ensureFileMenu(window.menuBar(), this, [this]() { openNewWindow(); });
+    const QPointer<EngineWindow> guarded(&window);
+    ensureQuitItems(
+        window.menuBar(), this,
+        [guarded]() {
+            if (guarded)
+                guarded->close();
+        },
+        [this]() { m_options.quit(); });
 }
 
 void AppDelegate::openLink(const QUrl& url)
@@ -195,7 +207,7 @@ bool AppDelegate::openNewWindow()
     window->setWindowTitle(QStringLiteral("Tavora"));
     window->setMinimumSize(kMinWidth, kMinHeight);
     if (m_didRunLaunchSetup)
-        ensureFileMenu(window->menuBar(), this, [this]() { openNewWindow(); });
+        installFileMenu(*window);
     connect(window.get(), &EngineWindow::closing, this, &AppDelegate::onWindowClosing);
 
     EngineWindow* raw = window.get();

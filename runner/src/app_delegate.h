@@ -66,6 +66,7 @@ public:
 private:
     void clearSavedWindowState();
     void ensureFileMenus();
+    void installFileMenu(EngineWindow& window);
     void installWindowChannel();
     void wireEngine(EngineWindow& window);
     void onWindowClosing(EngineWindow* window);

@@ -134,6 +134,39 @@ TEST_F(AppDelegateTest, ExtraWindowsHaveTheirOwnEnginesAndCloseIndependently)
     EXPECT_EQ(m_quits, 1);
 }
 
+// Without an application menu or a tray, the File menu is how a window closes and the program
+// ends.
+TEST_F(AppDelegateTest, FileMenuClosesItsOwnWindowAndQuits)
+{
+    AppDelegate delegate(options());
+    EngineWindow* main = delegate.createMainWindow();
+    main->show();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(call(main->engine(), "tavora/window", "openNewWindow").kind, Kind::Success);
+    ASSERT_EQ(delegate.extraWindowControllers().size(), 1u);
+    QPointer<EngineWindow> extra = delegate.extraWindowControllers()[0].get();
+
+    const auto item = [](EngineWindow* window, const QString& text) -> QAction* {
+        for (QAction* top : window->menuBar()->actions())
+            if (top->menu())
+                for (QAction* action : top->menu()->actions())
+                    if (action->text() == text)
+                        return action;
+        return nullptr;
+    };
+    ASSERT_NE(item(extra, "Close Window"), nullptr);
+    ASSERT_NE(item(main, "Quit Tavora"), nullptr);
+
+    item(extra, "Close Window")->trigger();
+    test::drainEvents();
+    EXPECT_TRUE(extra.isNull());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(m_quits, 0);
+
+    item(main, "Quit Tavora")->trigger();
+    EXPECT_EQ(m_quits, 1);
+}
+
 TEST_F(AppDelegateTest, LinksReachTheWindowThatWaitsForThemElseTheMainOne)
 {
     AppDelegate delegate(options());

@@ -12,6 +12,8 @@ namespace {
 
 const QString kFile = QStringLiteral("File");
 const QString kNewWindow = QStringLiteral("New Window");
+const QString kCloseWindow = QStringLiteral("Close Window");
+const QString kQuit = QStringLiteral("Quit Tavora");
 
 // A "File" item with a menu wins over one without, so that a bar holding a bare "File"
 // item gains one File menu, not one more at every check.
@@ -65,6 +67,25 @@ bool ensureFileMenu(QMenuBar* menuBar, QObject* context, const std::function<voi
         titles.append(action->text());
     logRunner(QStringLiteral("ensureFileMenu installed — menu items now: ") +
               titles.join(QStringLiteral(", ")));
+    return true;
+}
+
+bool ensureQuitItems(QMenuBar* menuBar, QObject* context, const std::function<void()>& onCloseWindow,
+                     const std::function<void()>& onQuit)
+{
+    QMenu* fileMenu = menuBar ? findMenu(menuBar, kFile) : nullptr;
+    if (!fileMenu || hasItem(fileMenu, kQuit))
+        return false;
+    fileMenu->addSeparator();
+    auto* close = fileMenu->addAction(kCloseWindow);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, context, [onCloseWindow]() { onCloseWindow(); });
+    auto* quit = fileMenu->addAction(kQuit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, context, [onQuit]() { onQuit(); });
     return true;
 }
 

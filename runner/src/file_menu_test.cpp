@@ -75,6 +75,34 @@ TEST(FileMenuTest, InstallsNewWindowOnceInTheRightPlace)
     }
 }
 
+// Linux has no application menu: the File menu itself closes the window and quits.
+TEST(FileMenuTest, EndsTheFileMenuWithCloseAndQuitOnce)
+{
+    QMenuBar bar;
+    int closed = 0;
+    int quit = 0;
+    const auto onClose = [&]() { ++closed; };
+    const auto onQuit = [&]() { ++quit; };
+    EXPECT_FALSE(ensureQuitItems(&bar, &bar, onClose, onQuit)) << "no File menu yet";
+    EXPECT_FALSE(ensureQuitItems(nullptr, nullptr, onClose, onQuit));
+
+    ensureFileMenu(&bar, &bar, []() {});
+    EXPECT_TRUE(ensureQuitItems(&bar, &bar, onClose, onQuit));
+    EXPECT_FALSE(ensureQuitItems(&bar, &bar, onClose, onQuit));
+    // The File menu check that runs at every activation leaves them where they are.
+    EXPECT_FALSE(ensureFileMenu(&bar, &bar, []() {}));
+    EXPECT_EQ(fileItems(bar, 0), (QStringList{"New Window", "", "Close Window", "Quit Tavora"}));
+
+    const QList<QAction*> items = bar.actions().at(0)->menu()->actions();
+    EXPECT_EQ(items.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(items.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    items.at(2)->trigger();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(quit, 0);
+    items.at(3)->trigger();
+    EXPECT_EQ(quit, 1);
+}
+
 TEST(FileMenuTest, NoMenuBarInstallsNothing)
 {
     EXPECT_FALSE(ensureFileMenu(nullptr, nullptr, []() {}));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "src/core/async.h"
@@ -115,12 +116,17 @@ public:
     }
 
     const QString& text() const { return m_text; }
-    QStringList visibleLines() const { return linesFor(width()); }
+    // A layout may give less room than asked for: the lines that fit are shown, the last cut.
+    QStringList visibleLines() const
+    {
+        const int fitting = std::max(1, height() / std::max(1, fontMetrics().lineSpacing()));
+        return linesFor(width(), std::min(m_maxLines, fitting));
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        return static_cast<int>(linesFor(w).size()) * fontMetrics().lineSpacing();
+        return static_cast<int>(linesFor(w, m_maxLines).size()) * fontMetrics().lineSpacing();
     }
     QSize sizeHint() const override { return {200, heightForWidth(200)}; }
     QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
@@ -139,7 +145,7 @@ protected:
     }
 
 private:
-    QStringList linesFor(int w) const
+    QStringList linesFor(int w, int maxLines) const
     {
         if (w <= 0)
             return {};
@@ -151,7 +157,7 @@ private:
             if (!line.isValid())
                 break;
             line.setLineWidth(w);
-            if (lines.size() == m_maxLines - 1) {
+            if (lines.size() == maxLines - 1) {
                 // The last line allowed takes the rest, cut to fit.
                 const QString rest = m_text.mid(line.textStart()).simplified();
                 lines << fontMetrics().elidedText(rest, Qt::ElideRight, w);

@@ -136,6 +136,31 @@ TEST_F(TypingTrainerTileTest, ShowsADashUntilTheObservedSpeedArrives)
     EXPECT_EQ(tile->shownWpm(), 41.5);
 }
 
+// The library's grid gives the tile less height than the pitch asks for: a line that does not
+// fit whole is left out, never drawn cut through.
+TEST_F(TypingTrainerTileTest, SqueezedPitchDrawsOnlyTheLinesThatFitWhole)
+{
+    Completer<std::optional<double>> speed;
+    auto* tile = placeTile(linksTo(speed));
+    auto* pitch = tile->findChild<QWidget*>(QStringLiteral("typingTileDescription"));
+    const int line = pitch->fontMetrics().lineSpacing();
+    pitch->resize(200, line + line * 3 / 4);
+    const QImage shot = pitch->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    int inked = 0;
+    for (int y = line + 1; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            inked += shot.pixel(x, y) != background ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 0) << "a second line was drawn into a band too low for it";
+    int firstLine = 0;
+    for (int y = 0; y < line; ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            firstLine += shot.pixel(x, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(firstLine, 0);
+}
+
 TEST_F(TypingTrainerTileTest, ShowsTheSpeedTheEnginesObserverHolds)
 {
     FeatureRegistry registry(engine->context);
