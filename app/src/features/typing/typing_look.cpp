@@ -127,9 +127,21 @@ void applyTrainerTheme(QWidget* root, bool dark)
             "QPushButton#typingPill::menu-indicator { subcontrol-position: right center;"
             " subcontrol-origin: padding; left: -2px; }"
             "QCheckBox { color: %6; }"
-            "QScrollArea { border: none; background: %1; }")
+            "QScrollArea { border: none; background: %1; }"
+            // The course picker's popup is a window of its own: without these it keeps the
+            // App's look.
+            "QMenu#typingCourseMenu { background: %5; color: %6; border: 1px solid %8;"
+            " border-radius: 10px; padding: 6px 0; }"
+            "QMenu#typingCourseMenu::item { background: transparent; color: %6;"
+            " padding: 7px 28px 7px 30px; }"
+            "QMenu#typingCourseMenu::item:selected { background: rgba(45,108,223,0.18);"
+            " color: %6; }"
+            "QMenu#typingCourseMenu::indicator { width: 14px; height: 14px; left: 9px; }"
+            "QMenu#typingCourseMenu::indicator:checked { background: #2D6CDF;"
+            " border-radius: 7px; }"
+            "QMenu#typingCourseMenu::indicator:unchecked { background: transparent; }")
             .arg(c.background.name(), appBar, appBarText, c.cardBorder.name(QColor::HexArgb),
-                 c.card.name(), c.ink.name(), c.subtle.name()));
+                 c.card.name(), c.ink.name(), c.subtle.name(), c.gridLine.name()));
 }
 
 } // namespace tavora::typing::trainerlook
