@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -8,6 +10,10 @@
 #include "typing_look.h"
 
 class QVariantAnimation;
+
+namespace tavora {
+class Clock;
+}
 
 namespace tavora::typing {
 
@@ -28,10 +34,18 @@ public:
     void setLayout(const KeyboardLayout& layout);
     void setTarget(std::optional<KeyTarget> target);
     void setColors(const trainerlook::TrainerColors& colors);
+    // The clock the keys' change of look runs on; without one keys change at once.
+    void setClock(Clock* clock);
     // Clicks the key with the id, as the mouse does.
     void tap(const QString& keyId);
     // The ids drawn lit now.
     QStringList litKeyIds() const;
+
+    static constexpr std::chrono::milliseconds kKeyAnimation{200};
+    // How far the key is on its way to its lit and latched looks now, 0 to 1.
+    double litLevel(const QString& keyId) const;
+    double latchLevel(const QString& keyId) const;
+    bool animating() const { return !m_fades.isEmpty(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -46,9 +60,27 @@ private:
         const KeyCap* key;
         QRectF rect;
     };
+    // A key on its way from one look to another.
+    struct Fade {
+        double litFrom = 0, litTo = 0;
+        double latchFrom = 0, latchTo = 0;
+        qint64 startMicros = 0;
+    };
     QList<Placed> place(double width) const;
+    bool isLatched(const QString& keyId) const;
+    // Starts the fades of the keys whose lit or latched state changed.
+    void restyle();
+    void tick();
+    qint64 nowMicros() const;
+    double progress(const Fade& fade) const;
+    void updateKeys(const QStringList& ids);
 
     const KeyboardLayout* m_layout;
+    Clock* m_clock = nullptr;
+    QHash<QString, Fade> m_fades;
+    QStringList m_shownLit;
+    QStringList m_shownLatched;
+    bool m_ticking = false;
     std::function<void(const QString&)> m_onChar;
     std::function<void()> m_onDeadKey;
     std::optional<KeyTarget> m_target;

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +261,61 @@ TEST_F(TrainerScreens, OnScreenKeyboardLatchesAndDeadKeys)
     EXPECT_EQ(german.litKeyIds(), (QStringList{"a", "shiftRight"}));
 }
 
+TEST_F(TrainerScreens, KeysChangeTheirLookOverTwoHundredMillisecondsOnTheClock)
+{
+    using std::chrono::milliseconds;
+    const KeyboardLayout& layout = KeyboardLayout::byId(LayoutId::qwerty);
+    VirtualKeyboard keys(layout, {}, {});
+    keys.setClock(&m_clock);
+    keys.resize(760, keys.heightForWidth(760));
+    keys.setTarget(layout.resolve(QStringLiteral("a")));
+    EXPECT_DOUBLE_EQ(keys.litLevel(QStringLiteral("a")), 0.0);
+    m_clock.advance(milliseconds(100));
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("a")), 0.5, 0.01);
+    // The next key lights while the last one is still on its way: each starts from where it is.
+    keys.setTarget(layout.resolve(QStringLiteral("P")));
+    m_clock.advance(milliseconds(100));
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("a")), 0.25, 0.01);
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("p")), 0.5, 0.01);
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("shiftLeft")), 0.5, 0.01);
+    // The last frame falls due within one frame of the end.
+    m_clock.advance(milliseconds(120));
+    EXPECT_EQ(keys.litLevel(QStringLiteral("a")), 0.0);
+    EXPECT_EQ(keys.litLevel(QStringLiteral("p")), 1.0);
+    EXPECT_FALSE(keys.animating());
+    EXPECT_EQ(m_clock.pendingCount(), 0) << "no frames are asked for once the keys are still";
+    // At the end the lit key is filled with the accent and the latched shift is tinted.
+    keys.tap(QStringLiteral("shiftRight"));
+    EXPECT_DOUBLE_EQ(keys.latchLevel(QStringLiteral("shiftRight")), 0.0);
+    m_clock.advance(milliseconds(250));
+    EXPECT_EQ(keys.latchLevel(QStringLiteral("shiftRight")), 1.0);
+    const QImage shot = keys.grab().toImage();
+    const auto centreOf = [&](const QString& id) {
+        const double unit = keyboardUnit(keys.width());
+        int row = 0;
+        for (const KeyRow& r : layout.rows()) {
+            double width = 0;
+            for (const KeyCap& k : r)
+                width += keyWidthFor(unit, k.width) + 4;
+            double x = std::max(0.0, (keys.width() - width) / 2);
+            for (const KeyCap& k : r) {
+                const double w = keyWidthFor(unit, k.width);
+                if (k.id == id) {
+                    const double h = std::clamp(1.15 * unit, 34.0, 58.0);
+                    return QPoint(int(x + 2 + 4), int(row * (h + 4) + 2 + h / 2));
+                }
+                x += w + 4;
+            }
+            ++row;
+        }
+        return QPoint();
+    };
+    EXPECT_EQ(shot.pixelColor(centreOf(QStringLiteral("p"))), QColor(trainerlook::kBrand));
+    const QColor tint = shot.pixelColor(centreOf(QStringLiteral("shiftRight")));
+    EXPECT_GT(tint.blue(), tint.red() + 20) << "the latched shift is tinted with the accent";
+    EXPECT_EQ(shot.pixelColor(centreOf(QStringLiteral("a"))), QColor(Qt::white));
+}
+
 TEST_F(TrainerScreens, NarrowWidthsNeverGiveNegativeKeysOrCrashThePath)
 {
     EXPECT_EQ(keyboardUnit(10), 0);
@@ -297,6 +353,27 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_TRUE(session.colors().dark);
     settings->soundSwitch()->click();
     EXPECT_FALSE(practice->sound()->enabled());
+}
+
+TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
+{
+    std::unique_ptr<TypingPractice> practice(booted());
+    TrainerSession& session = *practice->session();
+    QMenu* menu = practice->home()->courseMenu();
+    for (bool dark : {true, false}) {
+        session.settings.setDarkMode(dark);
+        menu->popup(practice->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(runUntil([menu] { return menu->isVisible(); }));
+        ASSERT_FALSE(menu->actions().isEmpty());
+        const QImage shot = menu->grab().toImage();
+        // Inside the frame, left of the first item's text.
+        const QColor back = shot.pixelColor(4, shot.height() / 2);
+        const QColor text = menu->palette().color(QPalette::WindowText);
+        menu->hide();
+        const trainerlook::TrainerColors colors = trainerlook::trainerColors(dark);
+        EXPECT_LT(std::abs(back.lightness() - colors.card.lightness()), 12) << dark;
+        EXPECT_LT(std::abs(text.lightness() - colors.ink.lightness()), 12) << dark;
+    }
 }
 
 TEST_F(TrainerScreens, ResetAsksFirstAndClearsProgressButNotSettings)
