@@ -28,6 +28,8 @@ TrainerAppBar::TrainerAppBar(const QString& leadingIcon, const QString& leadingT
     m_row->addWidget(m_leading);
     m_title = trainerLabel(title, 18, QFont::Bold, this);
     m_title->setMinimumWidth(0);
+    // A right-to-left lesson title stays next to the back button.
+    m_title->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_row->addWidget(m_title, 1);
 }

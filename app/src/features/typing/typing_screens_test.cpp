@@ -18,6 +18,7 @@
 #include "src/shared/widgets/page_stack.h"
 #include "stats_screen.h"
 #include "tests/support/test_support.h"
+#include "trainer_app_bar.h"
 #include "trainer_keyboard.h"
 #include "typing_practice.h"
 
@@ -197,6 +198,63 @@ TEST_F(TrainerScreens, KeysByPositionTypeKoreanArabicAndHebrewOnAnyDesktopLayout
         EXPECT_GT(runner.engine().correctChars(), 0) << id;
         EXPECT_TRUE(runner.course().rtl || QLatin1String(id) == QLatin1String("ko"));
     }
+}
+
+TEST_F(TrainerScreens, RightToLeftWordsReadAsWordsAndTheTitleStaysByTheBackButton)
+{
+    std::unique_ptr<TypingPractice> practice(booted(true));
+    practice->session()->settings.setCourseId(QStringLiteral("he"));
+    LessonScreen* screen = nullptr;
+    // The first lesson of words.
+    const Curriculum& curriculum = *practice->session()->course().curriculum;
+    for (int u = 0; u < curriculum.units.size() && !screen; ++u)
+        for (int l = 0; l < curriculum.units[u].lessons.size() && !screen; ++l)
+            if (curriculum.units[u].lessons[l].type == LessonType::words)
+                screen = lesson(practice.get(), u, l);
+    ASSERT_NE(screen, nullptr);
+    const QString text = screen->runner().engine().exercise().text;
+    const int space = static_cast<int>(text.indexOf(QLatin1Char(' ')));
+    ASSERT_GE(space, 3) << text.toStdString();
+    ExerciseView* view = screen->exerciseView();
+    ASSERT_TRUE(runUntil([&] { return view->width() > 300; }));
+    const QList<QRectF> boxes = view->segmentBoxes();
+    ASSERT_GT(boxes.size(), space + 1);
+    // Right to left: each next letter sits left of the last one.
+    EXPECT_LT(boxes[1].right(), boxes[0].left() + 0.5);
+    // The blank columns of the text line, between the second letter and the next word.
+    const QImage shot = view->grab().toImage();
+    const QColor paper = shot.pixelColor(2, 2);
+    const auto blank = [&](int x) {
+        for (int y = int(boxes[1].top()); y < int(boxes[1].bottom()); ++y)
+            if (std::abs(shot.pixelColor(x, y).lightness() - paper.lightness()) > 60)
+                return false;
+        return true;
+    };
+    const auto gapAround = [&](double at) {
+        int left = int(at);
+        int right = int(at);
+        while (left > 0 && blank(left - 1))
+            --left;
+        while (right < shot.width() - 1 && blank(right + 1))
+            ++right;
+        return blank(int(at)) ? right - left + 1 : 0;
+    };
+    const int letterGap = gapAround((boxes[1].left() + boxes[2].right()) / 2);
+    const int wordGap = gapAround(boxes[space].center().x());
+    EXPECT_GT(wordGap, 3 * std::max(letterGap, 1)) << letterGap << " " << wordGap;
+
+    QLabel* title = screen->appBar()->title();
+    ASSERT_TRUE(title->text().isRightToLeft());
+    const QImage bar = title->grab().toImage();
+    int firstInk = bar.width();
+    const QColor back = bar.pixelColor(bar.width() - 1, 0);
+    for (int x = 0; x < bar.width() && firstInk == bar.width(); ++x)
+        for (int y = 0; y < bar.height(); ++y)
+            if (std::abs(bar.pixelColor(x, y).lightness() - back.lightness()) > 60) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_LT(firstInk, bar.width() / 4) << "of " << bar.width();
 }
 
 TEST_F(TrainerScreens, TheDesktopsDeadKeysKeepWorkingWithoutKeysByPosition)
