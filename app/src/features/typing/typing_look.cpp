@@ -139,9 +139,19 @@ void applyTrainerTheme(QWidget* root, bool dark)
             "QMenu#typingCourseMenu::indicator { width: 14px; height: 14px; left: 9px; }"
             "QMenu#typingCourseMenu::indicator:checked { background: #2D6CDF;"
             " border-radius: 7px; }"
-            "QMenu#typingCourseMenu::indicator:unchecked { background: transparent; }")
+            "QMenu#typingCourseMenu::indicator:unchecked { background: transparent; }"
+            // The pages' scroll bars, thin and in the look's colours.
+            "QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+            "QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: %9; border-radius: 4px; min-height: 32px;"
+            " margin: 2px; }"
+            "QScrollBar::handle:horizontal { background: %9; border-radius: 4px; min-width: 32px;"
+            " margin: 2px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
             .arg(c.background.name(), appBar, appBarText, c.cardBorder.name(QColor::HexArgb),
-                 c.card.name(), c.ink.name(), c.subtle.name(), c.gridLine.name()));
+                 c.card.name(), c.ink.name(), c.subtle.name(), c.gridLine.name(),
+                 c.handEdge.name()));
 }
 
 } // namespace tavora::typing::trainerlook

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -432,6 +433,19 @@ TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
         EXPECT_LT(std::abs(back.lightness() - colors.card.lightness()), 12) << dark;
         EXPECT_LT(std::abs(text.lightness() - colors.ink.lightness()), 12) << dark;
     }
+    // The long path scrolls with a bar in the dark look too.
+    session.settings.setDarkMode(true);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : practice->home()->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible())
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    const QImage shot = bar->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            brightest = std::max(brightest, shot.pixelColor(x, y).lightness());
+    EXPECT_LT(brightest, 110);
 }
 
 TEST_F(TrainerScreens, ResetAsksFirstAndClearsProgressButNotSettings)
