@@ -126,7 +126,10 @@ void applyTrainerTheme(QWidget* root, bool dark)
             " border-radius: 14px; padding: 4px 12px; font-size: 18px; }"
             "QPushButton#typingPill::menu-indicator { subcontrol-position: right center;"
             " subcontrol-origin: padding; left: -2px; }"
-            "QCheckBox { color: %6; }"
+            "QCheckBox { color: %6; spacing: 8px; }"
+            "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px;"
+            " border: 2px solid %7; background: transparent; }"
+            "QCheckBox::indicator:checked { background: #2D6CDF; border: 2px solid #2D6CDF; }"
             "QScrollArea { border: none; background: %1; }"
             // The course picker's popup is a window of its own: without these it keeps the
             // App's look.

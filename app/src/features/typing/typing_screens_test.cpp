@@ -412,6 +412,13 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_TRUE(session.colors().dark);
     settings->soundSwitch()->click();
     EXPECT_FALSE(practice->sound()->enabled());
+    // The switches in the dark look: on is the accent, off is the dark card.
+    const QImage page = settings->grab().toImage();
+    const auto middleOf = [&](QWidget* w) {
+        return page.pixelColor(w->mapTo(settings, w->rect().center()));
+    };
+    EXPECT_EQ(middleOf(settings->darkSwitch()), QColor(trainerlook::kBrand));
+    EXPECT_LT(middleOf(settings->soundSwitch()).lightness(), 80);
 }
 
 TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
