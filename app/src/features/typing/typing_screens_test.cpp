@@ -390,6 +390,18 @@ TEST_F(TrainerScreens, NarrowWidthsNeverGiveNegativeKeysOrCrashThePath)
     }
 }
 
+TEST_F(TrainerScreens, ANarrowWindowShortensTheTitleInsteadOfCuttingIt)
+{
+    std::unique_ptr<TypingPractice> practice(booted());
+    practice->resize(420, 800);
+    QLabel* title = practice->home()->findChild<TrainerAppBar*>()->title();
+    ASSERT_TRUE(runUntil([&] { return title->text() != QStringLiteral("Typing Tutor"); }));
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    practice->resize(1100, 800);
+    EXPECT_TRUE(runUntil([&] { return title->text() == QStringLiteral("Typing Tutor"); }));
+}
+
 TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
 {
     std::unique_ptr<TypingPractice> practice(booted());
