@@ -90,6 +90,14 @@ double keyWidthFor(double unit, double keyWidth)
     return std::max(0.0, unit * keyWidth + (keyWidth - 1) * kGap);
 }
 
+QFont fitCaption(QFont font, const QString& text, double width)
+{
+    constexpr double kSmallest = 6;
+    while (font.pointSizeF() > kSmallest && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+    return font;
+}
+
 QColor fingerColor(Finger finger)
 {
     switch (finger) {
@@ -284,6 +292,8 @@ void VirtualKeyboard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent(kBrand);
+    // Narrow keys show their main character only: the shift and AltGr ones would overlap it.
+    const bool compact = keyboardUnit(width()) < kCompactUnit;
     for (const Placed& placed : place(width())) {
         const KeyCap& key = *placed.key;
         if (placed.rect.width() <= 0)
@@ -306,10 +316,13 @@ void VirtualKeyboard::paintEvent(QPaintEvent*)
         p.drawRoundedRect(placed.rect, 8, 8);
         p.setPen(caption);
         const QRectF r = placed.rect;
-        if (key.isModifier || key.shift.isEmpty()) {
+        if (key.isModifier || key.shift.isEmpty() || compact) {
             const bool small = key.isModifier || key.label.size() > 1;
-            p.setFont(sized(this, small ? 8.5 : 11.5, QFont::DemiBold));
-            p.drawText(r, Qt::AlignCenter, key.label);
+            const QFont font =
+                fitCaption(sized(this, small ? 8.5 : 11.5, QFont::DemiBold), key.label, r.width() - 4);
+            p.setFont(font);
+            p.drawText(r, Qt::AlignCenter,
+                       QFontMetricsF(font).elidedText(key.label, Qt::ElideRight, r.width() - 2));
         } else {
             QColor shiftColor = caption;
             shiftColor.setAlphaF(0.7);

@@ -21,6 +21,10 @@ namespace tavora::typing {
 double keyboardUnit(double width);
 double keyWidthFor(double unit, double keyWidth);
 QColor fingerColor(Finger finger);
+// Below this key unit a key shows its main character only.
+inline constexpr double kCompactUnit = 30;
+// `font` made smaller, down to 6 points, until `text` fits `width`.
+QFont fitCaption(QFont font, const QString& text, double width);
 
 // The on-screen keyboard: lights the key of the next character with the Shift or AltGr it
 // needs, colours keys by finger, and types when clicked, with its own Shift, AltGr and

@@ -377,6 +377,18 @@ TEST_F(TrainerScreens, KeysChangeTheirLookOverTwoHundredMillisecondsOnTheClock)
 
 TEST_F(TrainerScreens, NarrowWidthsNeverGiveNegativeKeysOrCrashThePath)
 {
+    // A 420-pixel window: the captions shrink to fit their keys.
+    const double unit = keyboardUnit(356);
+    EXPECT_LT(unit, kCompactUnit);
+    QFont base;
+    base.setPointSizeF(8.5);
+    for (const KeyRow& row : KeyboardLayout::byId(LayoutId::qwertz).rows())
+        for (const KeyCap& key : row) {
+            const double w = keyWidthFor(unit, key.width) - 4;
+            EXPECT_LE(QFontMetricsF(fitCaption(base, key.label, w)).horizontalAdvance(key.label),
+                      w)
+                << key.id.toStdString();
+        }
     EXPECT_EQ(keyboardUnit(10), 0);
     EXPECT_EQ(keyboardUnit(64), 0);
     EXPECT_GE(keyWidthFor(keyboardUnit(20), 0.5), 0);
