@@ -126,6 +126,7 @@ void applyTrainerTheme(QWidget* root, bool dark)
             " border-radius: 14px; padding: 4px 12px; font-size: 18px; }"
             "QPushButton#typingPill::menu-indicator { subcontrol-position: right center;"
             " subcontrol-origin: padding; left: -2px; }"
+            "#typingDivider { background: %8; border: none; }"
             "QCheckBox { color: %6; spacing: 8px; }"
             "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px;"
             " border: 2px solid %7; background: transparent; }"

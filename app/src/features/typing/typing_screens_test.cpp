@@ -443,6 +443,11 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     };
     EXPECT_EQ(middleOf(settings->darkSwitch()), QColor(trainerlook::kBrand));
     EXPECT_LT(middleOf(settings->soundSwitch()).lightness(), 80);
+    // The line between the two switches is the look's grid line, not the desktop's shadow.
+    auto* divider = settings->findChild<QWidget*>(QStringLiteral("typingDivider"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(page.pixelColor(divider->mapTo(settings, divider->rect().center())),
+              trainerlook::trainerColors(true).gridLine);
 }
 
 TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
