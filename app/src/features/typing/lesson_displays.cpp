@@ -354,7 +354,8 @@ void StatsBar::paintEvent(QPaintEvent*)
     }
     const QRectF track(16, 66, width() - 32, 8);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(kTrack));
+    // The light look's track (kTrack); on the dark look that would read as a full bar.
+    p.setBrush(m_colors.highestSurface);
     p.drawRoundedRect(track, 4, 4);
     QRectF bar = track;
     bar.setWidth(track.width() * std::clamp(m_engine->progress(), 0.0, 1.0));

@@ -448,6 +448,14 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     ASSERT_NE(divider, nullptr);
     EXPECT_EQ(page.pixelColor(divider->mapTo(settings, divider->rect().center())),
               trainerlook::trainerColors(true).gridLine);
+    // The lesson's progress track in the dark look is dark: an empty bar must not read as full.
+    practice->navigator()->pop();
+    LessonScreen* screen = lesson(practice.get(), 0, 0);
+    StatsBar* figures = screen->statsBar();
+    ASSERT_TRUE(runUntil([&] { return figures->width() > 100; }));
+    const QImage bar = figures->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(bar.width() - 40, 70), trainerlook::trainerColors(true).highestSurface);
+    EXPECT_EQ(QColor(trainerlook::kTrack), trainerlook::trainerColors(false).highestSurface);
 }
 
 TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
