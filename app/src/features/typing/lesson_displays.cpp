@@ -185,7 +185,11 @@ QList<ExerciseView::Chip> ExerciseView::layoutChips(int width, int* height) cons
     const QFontMetricsF display(monoFont(m_rtl ? 40 : 34, QFont::Normal));
     const QFontMetricsF displayUi(uiFont(this, m_rtl ? 40 : 34));
     const QFontMetricsF hint(monoFont(13, QFont::Bold));
-    const double spacing = m_rtl ? 6 : 2;
+    // Right-to-left letters are single segments: they sit close and a space is wide, so that
+    // words read as words.
+    const double spacing = m_rtl ? 0 : 2;
+    const double padding = m_rtl ? 6 : 12;
+    const double spaceWidth = m_rtl ? 30 : 18;
     const double usable = std::max(40, width - 40);
     QList<Chip> chips;
     QList<QList<int>> lines{{}};
@@ -195,13 +199,13 @@ QList<ExerciseView::Chip> ExerciseView::layoutChips(int width, int* height) cons
         const TypeSegment& s = segments[i];
         QSizeF size;
         if (s.display.trimmed().isEmpty()) {
-            size = QSizeF(18, displayUi.height() * 1.1 + 8);
+            size = QSizeF(spaceWidth, displayUi.height() * 1.1 + 8);
         } else {
             const QString h = s.hint();
             const bool showHint = !h.isEmpty() && h != s.display;
             const double w = std::max(displayUi.horizontalAdvance(s.display),
                                       showHint ? hint.horizontalAdvance(h) : 0.0);
-            size = QSizeF(w + 12, displayUi.height() * 1.1 + 8 + (showHint ? hint.height() + 2 : 0));
+            size = QSizeF(w + padding, displayUi.height() * 1.1 + 8 + (showHint ? hint.height() + 2 : 0));
         }
         if (lineWidths.last() > 0 && lineWidths.last() + spacing + size.width() > usable) {
             lines.append(QList<int>());
@@ -230,6 +234,15 @@ QList<ExerciseView::Chip> ExerciseView::layoutChips(int width, int* height) cons
     if (height)
         *height = static_cast<int>(std::ceil(y - 12 + 26));
     return chips;
+}
+
+QList<QRectF> ExerciseView::segmentBoxes() const
+{
+    QList<QRectF> boxes;
+    if (showsSegments())
+        for (const Chip& chip : layoutChips(width(), nullptr))
+            boxes.append(chip.box);
+    return boxes;
 }
 
 void ExerciseView::paintEvent(QPaintEvent*)
@@ -341,7 +354,8 @@ void StatsBar::paintEvent(QPaintEvent*)
     }
     const QRectF track(16, 66, width() - 32, 8);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(kTrack));
+    // The light look's track (kTrack); on the dark look that would read as a full bar.
+    p.setBrush(m_colors.highestSurface);
     p.drawRoundedRect(track, 4, 4);
     QRectF bar = track;
     bar.setWidth(track.width() * std::clamp(m_engine->progress(), 0.0, 1.0));

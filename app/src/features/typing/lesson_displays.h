@@ -28,6 +28,8 @@ public:
     void setEngine(const TypingEngine* engine, bool rtl);
     void setColors(const trainerlook::TrainerColors& colors);
     bool showsSegments() const;
+    // Where each segment is drawn, in segment order; empty for plain text.
+    QList<QRectF> segmentBoxes() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

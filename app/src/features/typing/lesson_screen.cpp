@@ -175,6 +175,7 @@ LessonScreen::LessonScreen(TrainerSession& session, const Course& course, int un
         },
         content);
     m_keyboard->setFocusPolicy(Qt::NoFocus);
+    m_keyboard->setClock(&session.clock);
     inner->addWidget(card(m_keyboard, content, 10));
     m_typeHint = trainerLabel(QStringLiteral("Type using your physical keyboard, or tap the keys."),
                               12, QFont::Normal, content, "subtle");

@@ -41,6 +41,8 @@ public:
     HandsView* hands() const { return m_hands; }
     ResultsCard* resultsCard() const { return m_card; }
     StatsBar* statsBar() const { return m_stats; }
+    ExerciseView* exerciseView() const { return m_text; }
+    TrainerAppBar* appBar() const { return m_bar; }
     QCheckBox* physicalToggle() const { return m_physicalToggle; }
     bool physicalMode() const;
     // A key as the desktop delivers it (the tests send synthetic scan codes through here too).

@@ -87,7 +87,9 @@ SettingsScreen::SettingsScreen(TrainerSession& session, QWidget* parent)
     f->addWidget(titled(QStringLiteral("visibility_off"), QColor(trainerlook::kBrand), QStringLiteral("Dark mode"),
                         QStringLiteral("Easier on the eyes at night"), m_dark, first));
     auto* divider = new QFrame(first);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("typingDivider"));
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setFixedHeight(1);
     f->addWidget(divider);
     m_sound = new QCheckBox(first);
     m_sound->setObjectName(QStringLiteral("typingSoundSwitch"));

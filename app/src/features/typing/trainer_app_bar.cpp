@@ -1,5 +1,6 @@
 #include "trainer_app_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -10,7 +11,7 @@ namespace tavora::typing {
 TrainerAppBar::TrainerAppBar(const QString& leadingIcon, const QString& leadingTip,
                              const QString& title, std::function<void()> onLeading,
                              QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_fullTitle(title)
 {
     setObjectName(QStringLiteral("typingAppBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -28,8 +29,24 @@ TrainerAppBar::TrainerAppBar(const QString& leadingIcon, const QString& leadingT
     m_row->addWidget(m_leading);
     m_title = trainerLabel(title, 18, QFont::Bold, this);
     m_title->setMinimumWidth(0);
+    // A right-to-left lesson title stays next to the back button.
+    m_title->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_row->addWidget(m_title, 1);
+    // In a narrow window the title gives way to the bar's buttons with an ellipsis.
+    m_title->setToolTip(title);
+    m_title->installEventFilter(this);
+}
+
+bool TrainerAppBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize) {
+        const QString shown =
+            m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width());
+        if (shown != m_title->text())
+            m_title->setText(shown);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel* trainerLabel(const QString& text, int pixelSize, int weight, QWidget* parent,

@@ -21,9 +21,15 @@ public:
                   std::function<void()> onLeading, QWidget* parent = nullptr);
     QHBoxLayout* row() const { return m_row; }
     QLabel* title() const { return m_title; }
+    // The title before it was shortened to fit.
+    const QString& fullTitle() const { return m_fullTitle; }
     IconButton* leading() const { return m_leading; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QString m_fullTitle;
     QHBoxLayout* m_row;
     QLabel* m_title;
     IconButton* m_leading;

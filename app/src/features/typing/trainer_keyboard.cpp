@@ -6,8 +6,10 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 #include "model/physical_keys.h"
+#include "src/core/clock.h"
 #include "src/shared/widgets/theme.h"
 
 namespace tavora::typing {
@@ -58,6 +60,15 @@ QColor mix(const QColor& a, const QColor& b, double t)
                             a.blueF() + (b.blueF() - a.blueF()) * t, 1.0);
 }
 
+QColor mixAlpha(const QColor& a, const QColor& b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                            a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
 QFont sized(const QWidget* w, double points, QFont::Weight weight = QFont::Normal)
 {
     QFont f = w->font();
@@ -77,6 +88,14 @@ double keyboardUnit(double width)
 double keyWidthFor(double unit, double keyWidth)
 {
     return std::max(0.0, unit * keyWidth + (keyWidth - 1) * kGap);
+}
+
+QFont fitCaption(QFont font, const QString& text, double width)
+{
+    constexpr double kSmallest = 6;
+    while (font.pointSizeF() > kSmallest && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+    return font;
 }
 
 QColor fingerColor(Finger finger)
@@ -107,6 +126,13 @@ VirtualKeyboard::VirtualKeyboard(const KeyboardLayout& layout,
 void VirtualKeyboard::setLayout(const KeyboardLayout& layout)
 {
     m_layout = &layout;
+    // Another layout's keys start in their final look.
+    m_fades.clear();
+    m_shownLit.clear();
+    m_shownLatched.clear();
+    Clock* clock = std::exchange(m_clock, nullptr);
+    restyle();
+    m_clock = clock;
     updateGeometry();
     update();
 }
@@ -119,15 +145,107 @@ void VirtualKeyboard::setTarget(std::optional<KeyTarget> target)
                                    target->alt == m_target->alt));
     if (same)
         return;
-    // Only the keys that go dark or light up are painted again.
-    QStringList changed = litKeyIds();
     m_target = target;
-    changed.append(litKeyIds());
+    restyle();
+}
+
+void VirtualKeyboard::setClock(Clock* clock)
+{
+    m_clock = clock;
+}
+
+bool VirtualKeyboard::isLatched(const QString& id) const
+{
+    return ((id == QLatin1String("shiftLeft") || id == QLatin1String("shiftRight")) &&
+            m_shiftLatched) ||
+           (id == QLatin1String("altgr") && m_altLatched) ||
+           (m_pendingDead && m_layout->deadKeyIds().contains(id));
+}
+
+qint64 VirtualKeyboard::nowMicros() const
+{
+    return m_clock ? m_clock->now().microsecondsSinceEpoch() : 0;
+}
+
+double VirtualKeyboard::progress(const Fade& fade) const
+{
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(kKeyAnimation);
+    return std::clamp(static_cast<double>(nowMicros() - fade.startMicros) /
+                          static_cast<double>(span.count()),
+                      0.0, 1.0);
+}
+
+double VirtualKeyboard::litLevel(const QString& id) const
+{
+    const auto fade = m_fades.constFind(id);
+    if (fade == m_fades.cend())
+        return m_shownLit.contains(id) ? 1.0 : 0.0;
+    return fade->litFrom + (fade->litTo - fade->litFrom) * progress(*fade);
+}
+
+double VirtualKeyboard::latchLevel(const QString& id) const
+{
+    const auto fade = m_fades.constFind(id);
+    if (fade == m_fades.cend())
+        return m_shownLatched.contains(id) ? 1.0 : 0.0;
+    return fade->latchFrom + (fade->latchTo - fade->latchFrom) * progress(*fade);
+}
+
+void VirtualKeyboard::restyle()
+{
+    const QStringList lit = litKeyIds();
+    QStringList latched;
+    for (const KeyRow& row : m_layout->rows())
+        for (const KeyCap& key : row)
+            if (isLatched(key.id))
+                latched.append(key.id);
+    QStringList changed;
+    for (const QStringList* ids :
+         std::initializer_list<const QStringList*>{&lit, &latched, &m_shownLit, &m_shownLatched})
+        for (const QString& id : *ids)
+            if (!changed.contains(id) &&
+                (lit.contains(id) != m_shownLit.contains(id) ||
+                 latched.contains(id) != m_shownLatched.contains(id)))
+                changed.append(id);
+    if (changed.isEmpty())
+        return;
+    if (m_clock) {
+        const qint64 now = nowMicros();
+        for (const QString& id : changed)
+            m_fades.insert(id, Fade{litLevel(id), lit.contains(id) ? 1.0 : 0.0, latchLevel(id),
+                                    latched.contains(id) ? 1.0 : 0.0, now});
+    }
+    m_shownLit = lit;
+    m_shownLatched = latched;
+    updateKeys(changed);
+    if (m_clock && !m_ticking && !m_fades.isEmpty()) {
+        m_ticking = true;
+        m_clock->schedule(std::chrono::milliseconds(16), this, [this] { tick(); });
+    }
+}
+
+void VirtualKeyboard::tick()
+{
+    m_ticking = false;
+    const QStringList ids = m_fades.keys();
+    for (auto it = m_fades.begin(); it != m_fades.end();)
+        it = progress(*it) >= 1.0 ? m_fades.erase(it) : std::next(it);
+    updateKeys(ids);
+    if (!m_fades.isEmpty()) {
+        m_ticking = true;
+        m_clock->schedule(std::chrono::milliseconds(16), this, [this] { tick(); });
+    }
+}
+
+void VirtualKeyboard::updateKeys(const QStringList& ids)
+{
+    // Only the keys that change are painted again.
     QRegion dirty;
     for (const Placed& placed : place(width()))
-        if (changed.contains(placed.key->id))
+        if (ids.contains(placed.key->id))
             dirty += placed.rect.adjusted(-4, -4, 4, 4).toAlignedRect();
-    update(dirty);
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void VirtualKeyboard::setColors(const TrainerColors& colors)
@@ -173,40 +291,38 @@ void VirtualKeyboard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QStringList lit = litKeyIds();
     const QColor accent(kBrand);
+    // Narrow keys show their main character only: the shift and AltGr ones would overlap it.
+    const bool compact = keyboardUnit(width()) < kCompactUnit;
     for (const Placed& placed : place(width())) {
         const KeyCap& key = *placed.key;
         if (placed.rect.width() <= 0)
             continue;
-        const bool isLit = lit.contains(key.id);
-        const bool latched =
-            ((key.id == QLatin1String("shiftLeft") || key.id == QLatin1String("shiftRight")) &&
-             m_shiftLatched) ||
-            (key.id == QLatin1String("altgr") && m_altLatched) ||
-            (m_pendingDead && m_layout->deadKeyIds().contains(key.id));
-        QColor caption = m_colors.ink;
-        if (isLit) {
+        // Each key blends from its plain look to the latched and the lit one as it gets there.
+        const double litness = litLevel(key.id);
+        const double latchness = std::max(latchLevel(key.id), 0.0) * (1.0 - litness);
+        const QColor plainEdge = withAlpha(fingerColor(key.finger), 0.55);
+        const QColor fill =
+            mix(mix(m_colors.surface, accent, 0.18 * latchness), accent, litness);
+        const QColor edge = mixAlpha(plainEdge, accent, std::max(latchness, litness));
+        const QColor caption = mix(m_colors.ink, Qt::white, litness);
+        if (litness > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(accent, 0.4));
+            p.setBrush(withAlpha(accent, 0.4 * litness));
             p.drawRoundedRect(placed.rect.adjusted(-3, -3, 3, 3), 10, 10);
-            p.setPen(QPen(accent, 2));
-            p.setBrush(accent);
-            caption = Qt::white;
-        } else if (latched) {
-            p.setPen(QPen(accent, 1.2));
-            p.setBrush(withAlpha(accent, 0.18));
-        } else {
-            p.setPen(QPen(withAlpha(fingerColor(key.finger), 0.55), 1.2));
-            p.setBrush(m_colors.surface);
         }
+        p.setPen(QPen(edge, 1.2 + 0.8 * litness));
+        p.setBrush(fill);
         p.drawRoundedRect(placed.rect, 8, 8);
         p.setPen(caption);
         const QRectF r = placed.rect;
-        if (key.isModifier || key.shift.isEmpty()) {
+        if (key.isModifier || key.shift.isEmpty() || compact) {
             const bool small = key.isModifier || key.label.size() > 1;
-            p.setFont(sized(this, small ? 8.5 : 11.5, QFont::DemiBold));
-            p.drawText(r, Qt::AlignCenter, key.label);
+            const QFont font =
+                fitCaption(sized(this, small ? 8.5 : 11.5, QFont::DemiBold), key.label, r.width() - 4);
+            p.setFont(font);
+            p.drawText(r, Qt::AlignCenter,
+                       QFontMetricsF(font).elidedText(key.label, Qt::ElideRight, r.width() - 2));
         } else {
             QColor shiftColor = caption;
             shiftColor.setAlphaF(0.7);
@@ -268,7 +384,7 @@ void VirtualKeyboard::tap(const QString& keyId)
                 m_shiftLatched = false;
                 if (m_onChar)
                     m_onChar(*composed);
-                update();
+                restyle();
                 return;
             }
         }
@@ -277,7 +393,7 @@ void VirtualKeyboard::tap(const QString& keyId)
         if (m_onChar)
             m_onChar(c);
     }
-    update();
+    restyle();
 }
 
 // ---- HandsView

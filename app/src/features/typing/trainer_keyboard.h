@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -9,12 +11,20 @@
 
 class QVariantAnimation;
 
+namespace tavora {
+class Clock;
+}
+
 namespace tavora::typing {
 
 // The key unit of a keyboard drawn `width` wide; never negative, however narrow.
 double keyboardUnit(double width);
 double keyWidthFor(double unit, double keyWidth);
 QColor fingerColor(Finger finger);
+// Below this key unit a key shows its main character only.
+inline constexpr double kCompactUnit = 30;
+// `font` made smaller, down to 6 points, until `text` fits `width`.
+QFont fitCaption(QFont font, const QString& text, double width);
 
 // The on-screen keyboard: lights the key of the next character with the Shift or AltGr it
 // needs, colours keys by finger, and types when clicked, with its own Shift, AltGr and
@@ -28,10 +38,18 @@ public:
     void setLayout(const KeyboardLayout& layout);
     void setTarget(std::optional<KeyTarget> target);
     void setColors(const trainerlook::TrainerColors& colors);
+    // The clock the keys' change of look runs on; without one keys change at once.
+    void setClock(Clock* clock);
     // Clicks the key with the id, as the mouse does.
     void tap(const QString& keyId);
     // The ids drawn lit now.
     QStringList litKeyIds() const;
+
+    static constexpr std::chrono::milliseconds kKeyAnimation{200};
+    // How far the key is on its way to its lit and latched looks now, 0 to 1.
+    double litLevel(const QString& keyId) const;
+    double latchLevel(const QString& keyId) const;
+    bool animating() const { return !m_fades.isEmpty(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -46,9 +64,27 @@ private:
         const KeyCap* key;
         QRectF rect;
     };
+    // A key on its way from one look to another.
+    struct Fade {
+        double litFrom = 0, litTo = 0;
+        double latchFrom = 0, latchTo = 0;
+        qint64 startMicros = 0;
+    };
     QList<Placed> place(double width) const;
+    bool isLatched(const QString& keyId) const;
+    // Starts the fades of the keys whose lit or latched state changed.
+    void restyle();
+    void tick();
+    qint64 nowMicros() const;
+    double progress(const Fade& fade) const;
+    void updateKeys(const QStringList& ids);
 
     const KeyboardLayout* m_layout;
+    Clock* m_clock = nullptr;
+    QHash<QString, Fade> m_fades;
+    QStringList m_shownLit;
+    QStringList m_shownLatched;
+    bool m_ticking = false;
     std::function<void(const QString&)> m_onChar;
     std::function<void()> m_onDeadKey;
     std::optional<KeyTarget> m_target;

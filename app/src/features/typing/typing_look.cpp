@@ -126,10 +126,36 @@ void applyTrainerTheme(QWidget* root, bool dark)
             " border-radius: 14px; padding: 4px 12px; font-size: 18px; }"
             "QPushButton#typingPill::menu-indicator { subcontrol-position: right center;"
             " subcontrol-origin: padding; left: -2px; }"
-            "QCheckBox { color: %6; }"
-            "QScrollArea { border: none; background: %1; }")
+            "#typingDivider { background: %8; border: none; }"
+            "QCheckBox { color: %6; spacing: 8px; }"
+            "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px;"
+            " border: 2px solid %7; background: transparent; }"
+            "QCheckBox::indicator:checked { background: #2D6CDF; border: 2px solid #2D6CDF; }"
+            "QScrollArea { border: none; background: %1; }"
+            // The course picker's popup is a window of its own: without these it keeps the
+            // App's look.
+            "QMenu#typingCourseMenu { background: %5; color: %6; border: 1px solid %8;"
+            " border-radius: 10px; padding: 6px 0; }"
+            "QMenu#typingCourseMenu::item { background: transparent; color: %6;"
+            " padding: 7px 28px 7px 30px; }"
+            "QMenu#typingCourseMenu::item:selected { background: rgba(45,108,223,0.18);"
+            " color: %6; }"
+            "QMenu#typingCourseMenu::indicator { width: 14px; height: 14px; left: 9px; }"
+            "QMenu#typingCourseMenu::indicator:checked { background: #2D6CDF;"
+            " border-radius: 7px; }"
+            "QMenu#typingCourseMenu::indicator:unchecked { background: transparent; }"
+            // The pages' scroll bars, thin and in the look's colours.
+            "QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+            "QScrollBar:horizontal { background: %1; height: 10px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: %9; border-radius: 4px; min-height: 32px;"
+            " margin: 2px; }"
+            "QScrollBar::handle:horizontal { background: %9; border-radius: 4px; min-width: 32px;"
+            " margin: 2px; }"
+            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
             .arg(c.background.name(), appBar, appBarText, c.cardBorder.name(QColor::HexArgb),
-                 c.card.name(), c.ink.name(), c.subtle.name()));
+                 c.card.name(), c.ink.name(), c.subtle.name(), c.gridLine.name(),
+                 c.handEdge.name()));
 }
 
 } // namespace tavora::typing::trainerlook

@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "src/shared/widgets/page_stack.h"
 #include "stats_screen.h"
 #include "tests/support/test_support.h"
+#include "trainer_app_bar.h"
 #include "trainer_keyboard.h"
 #include "typing_practice.h"
 
@@ -198,6 +201,63 @@ TEST_F(TrainerScreens, KeysByPositionTypeKoreanArabicAndHebrewOnAnyDesktopLayout
     }
 }
 
+TEST_F(TrainerScreens, RightToLeftWordsReadAsWordsAndTheTitleStaysByTheBackButton)
+{
+    std::unique_ptr<TypingPractice> practice(booted(true));
+    practice->session()->settings.setCourseId(QStringLiteral("he"));
+    LessonScreen* screen = nullptr;
+    // The first lesson of words.
+    const Curriculum& curriculum = *practice->session()->course().curriculum;
+    for (int u = 0; u < curriculum.units.size() && !screen; ++u)
+        for (int l = 0; l < curriculum.units[u].lessons.size() && !screen; ++l)
+            if (curriculum.units[u].lessons[l].type == LessonType::words)
+                screen = lesson(practice.get(), u, l);
+    ASSERT_NE(screen, nullptr);
+    const QString text = screen->runner().engine().exercise().text;
+    const int space = static_cast<int>(text.indexOf(QLatin1Char(' ')));
+    ASSERT_GE(space, 3) << text.toStdString();
+    ExerciseView* view = screen->exerciseView();
+    ASSERT_TRUE(runUntil([&] { return view->width() > 300; }));
+    const QList<QRectF> boxes = view->segmentBoxes();
+    ASSERT_GT(boxes.size(), space + 1);
+    // Right to left: each next letter sits left of the last one.
+    EXPECT_LT(boxes[1].right(), boxes[0].left() + 0.5);
+    // The blank columns of the text line, between the second letter and the next word.
+    const QImage shot = view->grab().toImage();
+    const QColor paper = shot.pixelColor(2, 2);
+    const auto blank = [&](int x) {
+        for (int y = int(boxes[1].top()); y < int(boxes[1].bottom()); ++y)
+            if (std::abs(shot.pixelColor(x, y).lightness() - paper.lightness()) > 60)
+                return false;
+        return true;
+    };
+    const auto gapAround = [&](double at) {
+        int left = int(at);
+        int right = int(at);
+        while (left > 0 && blank(left - 1))
+            --left;
+        while (right < shot.width() - 1 && blank(right + 1))
+            ++right;
+        return blank(int(at)) ? right - left + 1 : 0;
+    };
+    const int letterGap = gapAround((boxes[1].left() + boxes[2].right()) / 2);
+    const int wordGap = gapAround(boxes[space].center().x());
+    EXPECT_GT(wordGap, 3 * std::max(letterGap, 1)) << letterGap << " " << wordGap;
+
+    QLabel* title = screen->appBar()->title();
+    ASSERT_TRUE(title->text().isRightToLeft());
+    const QImage bar = title->grab().toImage();
+    int firstInk = bar.width();
+    const QColor back = bar.pixelColor(bar.width() - 1, 0);
+    for (int x = 0; x < bar.width() && firstInk == bar.width(); ++x)
+        for (int y = 0; y < bar.height(); ++y)
+            if (std::abs(bar.pixelColor(x, y).lightness() - back.lightness()) > 60) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_LT(firstInk, bar.width() / 4) << "of " << bar.width();
+}
+
 TEST_F(TrainerScreens, TheDesktopsDeadKeysKeepWorkingWithoutKeysByPosition)
 {
     std::unique_ptr<TypingPractice> practice(booted(true));
@@ -260,8 +320,75 @@ TEST_F(TrainerScreens, OnScreenKeyboardLatchesAndDeadKeys)
     EXPECT_EQ(german.litKeyIds(), (QStringList{"a", "shiftRight"}));
 }
 
+TEST_F(TrainerScreens, KeysChangeTheirLookOverTwoHundredMillisecondsOnTheClock)
+{
+    using std::chrono::milliseconds;
+    const KeyboardLayout& layout = KeyboardLayout::byId(LayoutId::qwerty);
+    VirtualKeyboard keys(layout, {}, {});
+    keys.setClock(&m_clock);
+    keys.resize(760, keys.heightForWidth(760));
+    keys.setTarget(layout.resolve(QStringLiteral("a")));
+    EXPECT_DOUBLE_EQ(keys.litLevel(QStringLiteral("a")), 0.0);
+    m_clock.advance(milliseconds(100));
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("a")), 0.5, 0.01);
+    // The next key lights while the last one is still on its way: each starts from where it is.
+    keys.setTarget(layout.resolve(QStringLiteral("P")));
+    m_clock.advance(milliseconds(100));
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("a")), 0.25, 0.01);
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("p")), 0.5, 0.01);
+    EXPECT_NEAR(keys.litLevel(QStringLiteral("shiftLeft")), 0.5, 0.01);
+    // The last frame falls due within one frame of the end.
+    m_clock.advance(milliseconds(120));
+    EXPECT_EQ(keys.litLevel(QStringLiteral("a")), 0.0);
+    EXPECT_EQ(keys.litLevel(QStringLiteral("p")), 1.0);
+    EXPECT_FALSE(keys.animating());
+    EXPECT_EQ(m_clock.pendingCount(), 0) << "no frames are asked for once the keys are still";
+    // At the end the lit key is filled with the accent and the latched shift is tinted.
+    keys.tap(QStringLiteral("shiftRight"));
+    EXPECT_DOUBLE_EQ(keys.latchLevel(QStringLiteral("shiftRight")), 0.0);
+    m_clock.advance(milliseconds(250));
+    EXPECT_EQ(keys.latchLevel(QStringLiteral("shiftRight")), 1.0);
+    const QImage shot = keys.grab().toImage();
+    const auto centreOf = [&](const QString& id) {
+        const double unit = keyboardUnit(keys.width());
+        int row = 0;
+        for (const KeyRow& r : layout.rows()) {
+            double width = 0;
+            for (const KeyCap& k : r)
+                width += keyWidthFor(unit, k.width) + 4;
+            double x = std::max(0.0, (keys.width() - width) / 2);
+            for (const KeyCap& k : r) {
+                const double w = keyWidthFor(unit, k.width);
+                if (k.id == id) {
+                    const double h = std::clamp(1.15 * unit, 34.0, 58.0);
+                    return QPoint(int(x + 2 + 4), int(row * (h + 4) + 2 + h / 2));
+                }
+                x += w + 4;
+            }
+            ++row;
+        }
+        return QPoint();
+    };
+    EXPECT_EQ(shot.pixelColor(centreOf(QStringLiteral("p"))), QColor(trainerlook::kBrand));
+    const QColor tint = shot.pixelColor(centreOf(QStringLiteral("shiftRight")));
+    EXPECT_GT(tint.blue(), tint.red() + 20) << "the latched shift is tinted with the accent";
+    EXPECT_EQ(shot.pixelColor(centreOf(QStringLiteral("a"))), QColor(Qt::white));
+}
+
 TEST_F(TrainerScreens, NarrowWidthsNeverGiveNegativeKeysOrCrashThePath)
 {
+    // A 420-pixel window: the captions shrink to fit their keys.
+    const double unit = keyboardUnit(356);
+    EXPECT_LT(unit, kCompactUnit);
+    QFont base;
+    base.setPointSizeF(8.5);
+    for (const KeyRow& row : KeyboardLayout::byId(LayoutId::qwertz).rows())
+        for (const KeyCap& key : row) {
+            const double w = keyWidthFor(unit, key.width) - 4;
+            EXPECT_LE(QFontMetricsF(fitCaption(base, key.label, w)).horizontalAdvance(key.label),
+                      w)
+                << key.id.toStdString();
+        }
     EXPECT_EQ(keyboardUnit(10), 0);
     EXPECT_EQ(keyboardUnit(64), 0);
     EXPECT_GE(keyWidthFor(keyboardUnit(20), 0.5), 0);
@@ -273,6 +400,18 @@ TEST_F(TrainerScreens, NarrowWidthsNeverGiveNegativeKeysOrCrashThePath)
         practice->home()->path()->resize(width, 600);
         EXPECT_FALSE(practice->home()->path()->grab().isNull()) << width;
     }
+}
+
+TEST_F(TrainerScreens, ANarrowWindowShortensTheTitleInsteadOfCuttingIt)
+{
+    std::unique_ptr<TypingPractice> practice(booted());
+    practice->resize(420, 800);
+    QLabel* title = practice->home()->findChild<TrainerAppBar*>()->title();
+    ASSERT_TRUE(runUntil([&] { return title->text() != QStringLiteral("Typing Tutor"); }));
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    practice->resize(1100, 800);
+    EXPECT_TRUE(runUntil([&] { return title->text() == QStringLiteral("Typing Tutor"); }));
 }
 
 TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
@@ -297,6 +436,60 @@ TEST_F(TrainerScreens, SettingsSwitchTheVariantAndTheLookAndStatsStartEmpty)
     EXPECT_TRUE(session.colors().dark);
     settings->soundSwitch()->click();
     EXPECT_FALSE(practice->sound()->enabled());
+    // The switches in the dark look: on is the accent, off is the dark card.
+    const QImage page = settings->grab().toImage();
+    const auto middleOf = [&](QWidget* w) {
+        return page.pixelColor(w->mapTo(settings, w->rect().center()));
+    };
+    EXPECT_EQ(middleOf(settings->darkSwitch()), QColor(trainerlook::kBrand));
+    EXPECT_LT(middleOf(settings->soundSwitch()).lightness(), 80);
+    // The line between the two switches is the look's grid line, not the desktop's shadow.
+    auto* divider = settings->findChild<QWidget*>(QStringLiteral("typingDivider"));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(page.pixelColor(divider->mapTo(settings, divider->rect().center())),
+              trainerlook::trainerColors(true).gridLine);
+    // The lesson's progress track in the dark look is dark: an empty bar must not read as full.
+    practice->navigator()->pop();
+    LessonScreen* screen = lesson(practice.get(), 0, 0);
+    StatsBar* figures = screen->statsBar();
+    ASSERT_TRUE(runUntil([&] { return figures->width() > 100; }));
+    const QImage bar = figures->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(bar.width() - 40, 70), trainerlook::trainerColors(true).highestSurface);
+    EXPECT_EQ(QColor(trainerlook::kTrack), trainerlook::trainerColors(false).highestSurface);
+}
+
+TEST_F(TrainerScreens, TheCoursePickerFollowsTheTrainersLook)
+{
+    std::unique_ptr<TypingPractice> practice(booted());
+    TrainerSession& session = *practice->session();
+    QMenu* menu = practice->home()->courseMenu();
+    for (bool dark : {true, false}) {
+        session.settings.setDarkMode(dark);
+        menu->popup(practice->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(runUntil([menu] { return menu->isVisible(); }));
+        ASSERT_FALSE(menu->actions().isEmpty());
+        const QImage shot = menu->grab().toImage();
+        // Inside the frame, left of the first item's text.
+        const QColor back = shot.pixelColor(4, shot.height() / 2);
+        const QColor text = menu->palette().color(QPalette::WindowText);
+        menu->hide();
+        const trainerlook::TrainerColors colors = trainerlook::trainerColors(dark);
+        EXPECT_LT(std::abs(back.lightness() - colors.card.lightness()), 12) << dark;
+        EXPECT_LT(std::abs(text.lightness() - colors.ink.lightness()), 12) << dark;
+    }
+    // The long path scrolls with a bar in the dark look too.
+    session.settings.setDarkMode(true);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : practice->home()->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible())
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    const QImage shot = bar->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            brightest = std::max(brightest, shot.pixelColor(x, y).lightness());
+    EXPECT_LT(brightest, 110);
 }
 
 TEST_F(TrainerScreens, ResetAsksFirstAndClearsProgressButNotSettings)
