@@ -14,8 +14,10 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
+#include <chrono>
 #include <deque>
 #include <libpq-fe.h>
+#include <qcoro/qcorotimer.h>
 
 namespace tavora::backend {
 
@@ -35,6 +37,8 @@ constexpr size_t kMaxBroadcastBytes = 64 * 1024;
 constexpr size_t kMaxPresenceBytes = 4 * 1024;
 constexpr int kMaxMessagesPerSecond = 100;
 constexpr qsizetype kMaxChannelsPerTopic = 1000;
+// Least time between the starts of two delivery batches.
+constexpr std::chrono::milliseconds kBatchSpacing{20};
 
 std::string utf8(const QString& text)
 {
@@ -1203,6 +1207,20 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
     // One batch at a time, so that changes reach every socket in commit order; what arrives
     // meanwhile makes the next batch.
     while (!self->m_pending.empty()) {
+        // Reading a batch back as each reader costs about the same for one change as for ten:
+        // under a stream of changes, batches start at most every kBatchSpacing and each takes
+        // what came meanwhile. A change after a quiet spell goes at once.
+        if (self->m_lastBatch.isValid()) {
+            const qint64 wait = kBatchSpacing.count() - self->m_lastBatch.elapsed();
+            if (wait > 0) {
+                QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(wait));
+                co_await pause;
+                if (alive.expired()) {
+                    co_return;
+                }
+            }
+        }
+        self->m_lastBatch.start();
         std::vector<QByteArray> notifications = std::move(self->m_pending);
         self->m_pending.clear();
         try {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -186,6 +187,7 @@ private:
     quint64 m_lastChannelSerial = 0;
     std::vector<QByteArray> m_pending;
     bool m_delivering = false;
+    QElapsedTimer m_lastBatch; // since the start of the last delivery batch
     // Gone with the API: a delivery waiting for the database stops there.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
