@@ -172,6 +172,8 @@ private:
                    const std::vector<Change>& changes) const;
     QHash<QString, QSet<int>> readBack(Database& database, const ReadBack& wanted,
                                        const std::vector<Change>& changes) const;
+    // The readers in at most `parts` shares of about equal work, for workers of their own.
+    static std::vector<ReadBack> splitReaders(const ReadBack& wanted, int parts);
     // On the event loop: to the channels that are still there and may read each change.
     void send(const Plan& plan, const Verdicts& verdicts);
 
