@@ -5,7 +5,6 @@
 --  * The helpers are plpgsql, whose statements stay planned for the connection's life (a SQL
 --    function's body is planned anew in every statement that calls it), and they read the
 --    user's id once, so that it is a key for the indexes rather than a setting parsed per row.
---  * An answer's read policy asks one helper rather than three.
 --  * realtime.visible_to keeps one prepared statement per table and role on its connection and
 --    runs it for each reader: its plan holds the policies, and auth.uid() is read when it runs,
 --    so one plan serves every reader. PostgreSQL plans it again when the current role or the
@@ -48,34 +47,6 @@ begin
                               and status in ('result', 'leaderboard', 'ended'))));
 end
 $$;
-
--- game_answers_read in one call instead of three: the host, or a player once the result is out
--- (the host is a member too, so "host or member and revealed" is "host or player and revealed").
-create function quiz.can_read_answer(p_session_id text, p_question_index integer)
-    returns boolean
-    language plpgsql stable security definer
-    set search_path = pg_catalog, public
-    as $$
-declare
-    uid uuid := auth.uid();
-begin
-    return exists (select 1 from public.game_sessions as s
-                   where s.id = p_session_id
-                     and (s.host_id = uid
-                          or ((p_question_index < s.current_question_index
-                               or (p_question_index = s.current_question_index
-                                   and s.status in ('result', 'leaderboard', 'ended')))
-                              and exists (select 1 from public.game_players
-                                          where session_id = p_session_id
-                                            and user_id = uid))));
-end
-$$;
-revoke all on function quiz.can_read_answer(text, integer) from public;
-grant execute on function quiz.can_read_answer(text, integer) to authenticated;
-
-drop policy game_answers_read on public.game_answers;
-create policy game_answers_read on public.game_answers for select to authenticated
-    using (quiz.can_read_answer(session_id, question_index));
 
 create or replace function realtime.visible_to(p_table regclass, p_key_columns text[], p_keys json,
                                                p_role text, p_readers text[])
