@@ -14,8 +14,10 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
+#include <chrono>
 #include <deque>
 #include <libpq-fe.h>
+#include <qcoro/qcorotimer.h>
 
 namespace tavora::backend {
 
@@ -35,6 +37,8 @@ constexpr size_t kMaxBroadcastBytes = 64 * 1024;
 constexpr size_t kMaxPresenceBytes = 4 * 1024;
 constexpr int kMaxMessagesPerSecond = 100;
 constexpr qsizetype kMaxChannelsPerTopic = 1000;
+// Least time between the starts of two delivery batches.
+constexpr std::chrono::milliseconds kBatchSpacing{40};
 
 std::string utf8(const QString& text)
 {
@@ -1203,6 +1207,20 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
     // One batch at a time, so that changes reach every socket in commit order; what arrives
     // meanwhile makes the next batch.
     while (!self->m_pending.empty()) {
+        // Reading a batch back as each reader costs about the same for one change as for ten:
+        // under a stream of changes, batches start at most every kBatchSpacing and each takes
+        // what came meanwhile. A change after a quiet spell goes at once.
+        if (self->m_lastBatch.isValid()) {
+            const qint64 wait = kBatchSpacing.count() - self->m_lastBatch.elapsed();
+            if (wait > 0) {
+                QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(wait));
+                co_await pause;
+                if (alive.expired()) {
+                    co_return;
+                }
+            }
+        }
+        self->m_lastBatch.start();
         std::vector<QByteArray> notifications = std::move(self->m_pending);
         self->m_pending.clear();
         try {
@@ -1221,12 +1239,31 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
             if (plan.targetCount == 0) {
                 continue;
             }
-            const Question question = plan.question;
+            // A large read back is shared among workers by reader; one worker stays free for
+            // requests. The batch is sent once every part has answered.
+            std::vector<ReadBack> parts =
+                splitReaders(plan.question.wanted, self->m_pool.workerCount() - 1);
+            Question question = plan.question;
+            question.wanted = std::move(parts.front());
             QCoro::Task<Verdicts> judging = self->m_pool.run<Verdicts>(
                 [self, question, changes = plan.changes](Database& database) {
                     return self->judge(database, question, changes);
                 });
-            const Verdicts verdicts = co_await judging;
+            std::vector<QCoro::Task<QHash<QString, QSet<int>>>> reading;
+            for (size_t part = 1; part < parts.size(); ++part) {
+                reading.push_back(self->m_pool.run<QHash<QString, QSet<int>>>(
+                    [self, wanted = std::move(parts[part]),
+                     changes = plan.changes](Database& database) {
+                        return self->readBack(database, wanted, changes);
+                    }));
+            }
+            Verdicts verdicts = co_await judging;
+            for (QCoro::Task<QHash<QString, QSet<int>>>& task : reading) {
+                const QHash<QString, QSet<int>> visible = co_await task;
+                for (auto reader = visible.cbegin(); reader != visible.cend(); ++reader) {
+                    verdicts.visible[reader.key()].unite(reader.value());
+                }
+            }
             if (alive.expired()) {
                 co_return;
             }
@@ -1239,6 +1276,29 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
         }
     }
     self->m_delivering = false;
+}
+
+std::vector<RealtimeApi::ReadBack> RealtimeApi::splitReaders(const ReadBack& wanted, int parts)
+{
+    // Each row read back as each reader costs about the same; below this many a second
+    // worker would cost more in its own statements than it saves.
+    constexpr qsizetype kRowReadsPerPart = 1500;
+    qsizetype rowReads = 0;
+    for (const auto& tables : wanted) {
+        for (const std::vector<int>& indexes : tables) {
+            rowReads += qsizetype(indexes.size());
+        }
+    }
+    const qsizetype count =
+        std::clamp<qsizetype>(std::min<qsizetype>(rowReads / kRowReadsPerPart, wanted.size()), 1,
+                              std::max(parts, 1));
+    std::vector<ReadBack> split(static_cast<size_t>(count));
+    size_t next = 0;
+    for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {
+        split[next].insert(reader.key(), reader.value());
+        next = (next + 1) % split.size();
+    }
+    return split;
 }
 
 RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -171,6 +172,8 @@ private:
                    const std::vector<Change>& changes) const;
     QHash<QString, QSet<int>> readBack(Database& database, const ReadBack& wanted,
                                        const std::vector<Change>& changes) const;
+    // The readers in at most `parts` shares of about equal work, for workers of their own.
+    static std::vector<ReadBack> splitReaders(const ReadBack& wanted, int parts);
     // On the event loop: to the channels that are still there and may read each change.
     void send(const Plan& plan, const Verdicts& verdicts);
 
@@ -186,6 +189,7 @@ private:
     quint64 m_lastChannelSerial = 0;
     std::vector<QByteArray> m_pending;
     bool m_delivering = false;
+    QElapsedTimer m_lastBatch; // since the start of the last delivery batch
     // Gone with the API: a delivery waiting for the database stops there.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -456,6 +456,54 @@ TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
               2);
 }
 
+// Enough rows and readers that the read back is shared among workers: each reader still gets
+// exactly the rows he may read.
+TEST_F(RealtimeApiTest, ALargeReadBackSharedAmongWorkersKeepsEachReadersRows)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    const RestUser cy = user(QStringLiteral("cy@example.org"));
+    std::vector<std::unique_ptr<Socket>> sockets;
+    for (const RestUser* reader : {&ada, &bob, &cy}) {
+        sockets.push_back(connectSocket());
+        join(*sockets.back(), QStringLiteral("cards"), reader->token,
+             {listener(QStringLiteral("INSERT"), QStringLiteral("cards"))});
+    }
+    addDeck(ada.token, QStringLiteral("d-private"));
+    addDeck(ada.token, QStringLiteral("d-public"), true);
+    constexpr int kRows = 1200;
+    QJsonArray rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+            {QStringLiteral("deck_id"),
+             i % 2 == 0 ? QStringLiteral("d-public") : QStringLiteral("d-private")},
+            {QStringLiteral("prompt"), QStringLiteral("Q")}});
+    }
+    write("POST", QStringLiteral("cards"), ada.token,
+          QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    addCard(ada.token, QStringLiteral("end"), QStringLiteral("d-public"));
+
+    const auto idsOf = [](Socket& socket) {
+        QSet<QString> ids;
+        for (const QJsonObject& change : socket.changesUntil(aboutRow(QStringLiteral("end")))) {
+            ids.insert(recordOf(change).value(QStringLiteral("id")).toString());
+        }
+        return ids;
+    };
+    QSet<QString> everything{QStringLiteral("end")};
+    QSet<QString> publicOnes{QStringLiteral("end")};
+    for (int i = 0; i < kRows; ++i) {
+        everything.insert(QStringLiteral("c%1").arg(i));
+        if (i % 2 == 0) {
+            publicOnes.insert(QStringLiteral("c%1").arg(i));
+        }
+    }
+    EXPECT_EQ(idsOf(*sockets[0]), everything);
+    EXPECT_EQ(idsOf(*sockets[1]), publicOnes);
+    EXPECT_EQ(idsOf(*sockets[2]), publicOnes);
+}
+
 TEST_F(RealtimeApiTest, FiltersCompareNumbersAsNumbersAndNeverMatchNull)
 {
     const RestUser ada = user(QStringLiteral("ada@example.org"));
