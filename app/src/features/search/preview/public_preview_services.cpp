@@ -25,8 +25,8 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
     services.source.fetchRecord = [&sync](QString id) {
         return sync.fetchPublicArtifact(std::move(id));
     };
-    services.source.download = [&sync](QString path) {
-        return sync.downloadPublicArtifact(std::move(path));
+    services.source.download = [&sync](QString path, qint64 maxBytes) {
+        return sync.downloadPublicArtifact(std::move(path), maxBytes);
     };
     services.fileUrl = [&sync](const QString& path) { return sync.publicArtifactUrl(path); };
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
