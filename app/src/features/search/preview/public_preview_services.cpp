@@ -31,8 +31,10 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
     services.fileUrl = [&sync](const QString& path) { return sync.publicArtifactUrl(path); };
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     services.remix = [library, images](QByteArray bundle, QString title) {
+        // Into the top of the notes library, as the message says: never whichever folder a
+        // window happens to show.
         return notes::exporting::DocumentBundleService::importFromBytes(
-            library, images, std::move(bundle), std::move(title));
+            library, images, std::nullopt, std::move(bundle), std::move(title));
     };
     services.signedInUserId = [client]() -> std::optional<QString> {
         if (client && client->currentSession())
