@@ -142,6 +142,8 @@ Json LibraryRows::deckRow(const FlashSet& set, const QString& userId, const Time
     if (set.subject)
         row["subject"] = toJson(*set.subject);
     row["show_in_language_app"] = set.showInLanguageApp;
+    // Where a copy came from travels with it: another device finds the copy by it.
+    row["origin"] = toJson(set.origin);
     row["updated_at"] = toJson(timeText(set.updatedAt.value_or(now)));
     return row;
 }

@@ -13,6 +13,9 @@
 
 namespace tavora {
 
+// The largest published file any reader downloads: a folder export's cap.
+inline constexpr qint64 kPublicArtifactMaxBytes = 200LL * 1024 * 1024;
+
 // One file to publish for one of the user's items. The screens build the file; its kind and
 // id name the item, so publishing it again replaces it under the same share URL.
 struct ArtifactPublication {

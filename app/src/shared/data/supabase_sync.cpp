@@ -214,9 +214,9 @@ QCoro::Task<std::optional<Json>> SupabaseSync::fetchPublicArtifact(QString artif
     return m_parts->publicContent.fetchPublicArtifact(std::move(artifactId));
 }
 
-QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath)
+QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath, qint64 maxBytes)
 {
-    return m_parts->publishing.downloadPublicArtifact(std::move(objectPath));
+    return m_parts->publishing.downloadPublicArtifact(std::move(objectPath), maxBytes);
 }
 
 QCoro::Task<> SupabaseSync::copyDeckAttachmentObject(QString bucket, QString sourceKey,

@@ -154,8 +154,10 @@ public:
                                            QString destinationKey, QString sourceDeckId);
     // The publication as its preview reads it; none once it is taken down or on any error.
     QCoro::Task<std::optional<Json>> fetchPublicArtifact(QString artifactId);
-    // The bytes of a published file; throws when the storage refuses.
-    QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath);
+    // The bytes of a published file; throws when the storage refuses, and BackendError
+    // "too_large" as soon as more than `maxBytes` arrive.
+    QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath,
+                                                   qint64 maxBytes = kPublicArtifactMaxBytes);
     // One report per user and set; a second one replaces the reason, reopens it and keeps
     // the earlier details unless new ones are given. Throws "Sign in to report public
     // content." signed out, and a refusal.

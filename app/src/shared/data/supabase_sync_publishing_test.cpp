@@ -240,6 +240,10 @@ TEST_F(PublishingTest, PublishingAgainKeepsTheUrlAndAddsARevision)
     EXPECT_NE(secondPath, firstPath);
     EXPECT_EQ(await(s.downloadPublicArtifact(secondPath)), QByteArrayLiteral("second version"));
     EXPECT_EQ(await(s.downloadPublicArtifact(firstPath)), first.bytes);
+    // A file past the reader's cap is refused, not read whole.
+    EXPECT_EQ(await(errorOf(s.downloadPublicArtifact(secondPath, 4))),
+              QStringLiteral("The download is larger than allowed"));
+    EXPECT_EQ(await(s.downloadPublicArtifact(secondPath, 14)), QByteArrayLiteral("second version"));
 
     // Anybody opens it by its id, signed in or not.
     const auto opened = await(sync(signedOut()).fetchPublicArtifact(id));

@@ -159,7 +159,8 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
             {QStringLiteral(".vidazurero"),
              [state = m_state, images = m_options.imageStore](QByteArray bytes, QString name) {
                  return exporting::DocumentBundleService::importFromBytes(
-                     &state->library(), images, std::move(bytes), std::move(name));
+                     &state->library(), images, state->folderId(), std::move(bytes),
+                     std::move(name));
              }});
         exportHooks.importers.append(
             {QStringLiteral(".pages"),

@@ -216,19 +216,19 @@ ZipLimits DocumentBundleService::bundleZipLimits()
 
 QCoro::Task<std::optional<DocumentMeta>>
 DocumentBundleService::importFromBytes(QPointer<DocumentLibrary> library,
-                                       QPointer<ImageStore> images, QByteArray bytes,
-                                       QString fallbackName, ZipLimits limits)
+                                       QPointer<ImageStore> images, std::optional<QString> folder,
+                                       QByteArray bytes, QString fallbackName, ZipLimits limits)
 {
-    auto running = importWithRefusal(std::move(library), std::move(images), std::move(bytes),
-                                     std::move(fallbackName), limits);
+    auto running = importWithRefusal(std::move(library), std::move(images), std::move(folder),
+                                     std::move(bytes), std::move(fallbackName), limits);
     BundleImportResult result = co_await running;
     co_return result.meta;
 }
 
 QCoro::Task<BundleImportResult>
 DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
-                                         QPointer<ImageStore> images, QByteArray bytes,
-                                         QString fallbackName, ZipLimits limits)
+                                         QPointer<ImageStore> images, std::optional<QString> folder,
+                                         QByteArray bytes, QString fallbackName, ZipLimits limits)
 {
     QStringList stored;
     BundleImportResult result;
@@ -288,7 +288,7 @@ DocumentBundleService::importWithRefusal(QPointer<DocumentLibrary> library,
             co_return result;
         }
         bundleDropLocalAttachments(*pages);
-        auto creating = library->create(library->folderContext(), name, *pages);
+        auto creating = library->create(folder, name, *pages);
         DocumentMeta meta = co_await creating;
         for (DocumentPageData& page : *pages)
             page.dispose();

@@ -49,15 +49,18 @@ namespace DocumentBundleService {
 // What one bundle from outside may cost.
 ZipLimits bundleZipLimits();
 
-// Makes a new document in the library's current folder from the bundle, its assets restored
-// into the image store's "imported_assets". Never throws: failures are logged ("[Bundle] ...")
-// and give none; assets restored by a failed import are removed again.
+// Makes a new document in `folder` (named by the caller, never taken from the window) from
+// the bundle, its assets restored into the image store's "imported_assets". Never throws:
+// failures are logged ("[Bundle] ...") and give none; assets restored by a failed import are
+// removed again.
 QCoro::Task<std::optional<DocumentMeta>> importFromBytes(QPointer<DocumentLibrary> library,
                                                          QPointer<ImageStore> images,
+                                                         std::optional<QString> folder,
                                                          QByteArray bytes, QString fallbackName,
                                                          ZipLimits limits = bundleZipLimits());
 QCoro::Task<BundleImportResult> importWithRefusal(QPointer<DocumentLibrary> library,
-                                                  QPointer<ImageStore> images, QByteArray bytes,
+                                                  QPointer<ImageStore> images,
+                                                  std::optional<QString> folder, QByteArray bytes,
                                                   QString fallbackName,
                                                   ZipLimits limits = bundleZipLimits());
 

@@ -90,9 +90,12 @@ protected:
     BundleImportResult import(const QByteArray& bytes, const QString& name = "Fallback",
                               ZipLimits limits = DocumentBundleService::bundleZipLimits())
     {
-        return await(
-            DocumentBundleService::importWithRefusal(&library, &images, bytes, name, limits));
+        return await(DocumentBundleService::importWithRefusal(&library, &images, target, bytes,
+                                                              name, limits));
     }
+
+    // The folder each import names.
+    std::optional<QString> target;
 
     DocumentPages load(const DocumentMeta& meta)
     {
@@ -398,15 +401,34 @@ TEST_F(BundleImportTest, AssetsOfAFailedImportAreRemoved)
                                  R"("image","id":"i","imagePaths":["assets/0_a.png"]}}]}]})"}});
     // The library refuses a folder that could name another place: creating fails after the
     // asset was restored.
-    library.setFolderContext(QStringLiteral("../elsewhere"));
+    target = QStringLiteral("../elsewhere");
     LogCapture log;
     EXPECT_EQ(import(bundle).meta, std::nullopt);
     EXPECT_TRUE(log.hasStart("[Bundle] import error: "));
     EXPECT_TRUE(restoredFiles().isEmpty());
 
-    library.setFolderContext(std::nullopt);
+    target = std::nullopt;
     EXPECT_TRUE(import(bundle).meta.has_value());
     EXPECT_EQ(restoredFiles().size(), 1);
+}
+
+TEST_F(BundleImportTest, TheDocumentGoesToTheNamedFolderNotTheWindowsFolder)
+{
+    const QByteArray bundle = zipOf({{"document.json", R"({"pages":[{"id":"p","nodes":[]}]})"}});
+    // Whatever folder a window shows, the import lands where its caller said.
+    library.setFolderContext(QStringLiteral("shown-folder"));
+    for (const std::optional<QString>& folder :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("chosen"))}) {
+        SCOPED_TRACE(folder.value_or(QStringLiteral("top")).toStdString());
+        target = folder;
+        const auto meta = import(bundle).meta;
+        ASSERT_TRUE(meta.has_value());
+        EXPECT_EQ(meta->folderId, folder);
+        const QList<DocumentMeta> listed = await(library.list(folder));
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&meta](const DocumentMeta& m) { return m.id == meta->id; }));
+    }
+    EXPECT_TRUE(await(library.list(QStringLiteral("shown-folder"))).isEmpty());
 }
 
 } // namespace

@@ -242,7 +242,7 @@ QByteArray buildFolderBundle(const QList<PublicFolderExportItem>& items, const Q
 PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes)
 {
     if (bytes.size() > kFolderBundleMaxBytes)
-        throw BundleError("This folder export is too large to preview.");
+        throw BundleError(kFolderTooLargeText);
     std::optional<CheckedArchive> archive;
     try {
         archive.emplace(bytes, kFolderBundleMaxBytes,
@@ -289,7 +289,7 @@ PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes)
 PublicRoomBundlePreview parseRoomBundle(const QByteArray& bytes)
 {
     if (bytes.size() > kRoomBundleMaxBytes)
-        throw BundleError("This room exceeds the 100 MB limit.");
+        throw BundleError(kRoomTooLargeText);
     std::optional<CheckedArchive> archive;
     try {
         archive.emplace(bytes, kRoomBundleMaxBytes,

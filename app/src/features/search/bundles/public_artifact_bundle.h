@@ -25,6 +25,8 @@ public:
 inline constexpr qint64 kRoomBundleMaxBytes = 104'857'600;
 inline constexpr qint64 kFolderBundleMaxBytes = 200LL * 1024 * 1024;
 inline constexpr qint64 kBundleMaxEntries = 5'000;
+inline constexpr const char* kRoomTooLargeText = "This room exceeds the 100 MB limit.";
+inline constexpr const char* kFolderTooLargeText = "This folder export is too large to preview.";
 
 struct PublicFolderExportItem {
     QString type; // "note", "mindmap", "set" or another kind

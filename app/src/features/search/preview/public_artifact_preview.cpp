@@ -8,6 +8,7 @@
 #include "src/core/log.h"
 #include "src/core/timestamp.h"
 #include "src/features/notes/export/document_bundle_import.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
 
@@ -208,11 +209,20 @@ QCoro::Task<> PublicArtifactPreview::load()
             if (!path) {
                 failureText = kMissingExportText;
             } else {
-                auto downloading = m_source.download(*path);
-                const QByteArray bytes = co_await downloading;
+                const QString type = contentType();
+                // Capped while it arrives: a huge file never sits in memory whole.
+                const qint64 cap = type == u"room" ? kRoomBundleMaxBytes : kFolderBundleMaxBytes;
+                QByteArray bytes;
+                try {
+                    auto downloading = m_source.download(*path, cap);
+                    bytes = co_await downloading;
+                } catch (const BackendError& error) {
+                    if (error.code() != u"too_large")
+                        throw;
+                    throw BundleError(type == u"room" ? kRoomTooLargeText : kFolderTooLargeText);
+                }
                 if (!alive)
                     co_return;
-                const QString type = contentType();
                 if (type == u"room") {
                     m_room = parseRoomBundle(bytes);
                 } else if (type == u"folder") {

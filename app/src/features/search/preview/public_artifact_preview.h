@@ -88,7 +88,8 @@ struct PreviewActions {
 // Where the record and the file come from (the backend in the App, fakes in tests).
 struct PublicationSource {
     std::function<QCoro::Task<std::optional<Json>>(QString id)> fetchRecord;
-    std::function<QCoro::Task<QByteArray>(QString storagePath)> download;
+    // Throws BackendError "too_large" once more than `maxBytes` arrive.
+    std::function<QCoro::Task<QByteArray>(QString storagePath, qint64 maxBytes)> download;
 };
 
 class PublicArtifactPreview : public QObject {

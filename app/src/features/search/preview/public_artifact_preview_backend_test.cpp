@@ -7,6 +7,7 @@
 #include "public_artifact_preview_page.h"
 #include "public_preview_services.h"
 #include "src/features/notes/export/document_bundle.h"
+#include "src/features/notes/library/document_library.h"
 #include "src/features/search/search_feature.h"
 #include "src/features/sites/viewer/study_site_view.h"
 #include "src/shared/data/account_data_fixture.h"
@@ -94,6 +95,9 @@ TEST_F(PublicPreviewBackendTest, AnotherUserSeesThePublishedStudySiteAndRemixesI
     EXPECT_EQ(page->preview().studySite()->config.tagline, QStringLiteral("Ada's cell guide"));
     ASSERT_NE(page->action(QStringLiteral("Download a copy")), nullptr);
 
+    // The remix goes to the top of the notes library, not to whatever folder a window shows.
+    auto& library = bob->context().service<notes::DocumentLibrary>();
+    library.setFolderContext(QStringLiteral("open-folder"));
     QAbstractButton* remix = page->action(QStringLiteral("Remix into Tavora"));
     ASSERT_NE(remix, nullptr);
     remix->click();
@@ -101,6 +105,11 @@ TEST_F(PublicPreviewBackendTest, AnotherUserSeesThePublishedStudySiteAndRemixesI
                          std::chrono::seconds(60)));
     EXPECT_EQ(snacks->queue().current()->message.text,
               QStringLiteral("Remixed into your Mirel Notes library."));
+    const QList<notes::DocumentMeta> top = await(library.list(std::nullopt));
+    EXPECT_TRUE(std::any_of(top.begin(), top.end(), [](const notes::DocumentMeta& meta) {
+        return meta.name == QStringLiteral("Cells");
+    }));
+    EXPECT_TRUE(await(library.list(QStringLiteral("open-folder"))).isEmpty());
 }
 
 TEST_F(PublicPreviewBackendTest, ThePublicLinksScreenHasItsPage)

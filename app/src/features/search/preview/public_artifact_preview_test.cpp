@@ -11,6 +11,7 @@
 
 #include "public_artifact_preview_page.h"
 #include "src/core/clock.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/sites/viewer/study_site_view.h"
 #include "src/shared/widgets/icon_button.h"
@@ -29,10 +30,12 @@ QCoro::Task<std::optional<Json>> fakeRecord(std::optional<Json> record, QString 
     co_return record;
 }
 
-QCoro::Task<QByteArray> fakeFile(QByteArray bytes, QString failure)
+QCoro::Task<QByteArray> fakeFile(QByteArray bytes, QString failure, qint64 maxBytes = -1)
 {
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
+    if (maxBytes >= 0 && bytes.size() > maxBytes)
+        throw BackendError(413, QStringLiteral("too_large"), QStringLiteral("too large"));
     co_return bytes;
 }
 
@@ -80,7 +83,9 @@ PublicationSource fakeSource(std::optional<Json> record, QByteArray file,
     source.fetchRecord = [record, recordFailure](QString) {
         return fakeRecord(record, recordFailure);
     };
-    source.download = [file, fileFailure](QString) { return fakeFile(file, fileFailure); };
+    source.download = [file, fileFailure](QString, qint64 maxBytes) {
+        return fakeFile(file, fileFailure, maxBytes);
+    };
     return source;
 }
 
@@ -206,6 +211,40 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
             EXPECT_EQ(preview.item()->title, c.itemTitle);
             EXPECT_EQ(preview.item()->count, c.itemCount);
         }
+    }
+}
+
+TEST(PublicArtifactPreviewLoad, DownloadIsCappedWhileItArrivesWithTheKindsMessage)
+{
+    Json room = noteRecord();
+    room["content_type"] = "room";
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    struct Case {
+        const char* name;
+        Json record;
+        qint64 cap;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"room", room, kRoomBundleMaxBytes, kRoomTooLargeText},
+        {"folder", folder, kFolderBundleMaxBytes, kFolderTooLargeText},
+        {"note", noteRecord(), kFolderBundleMaxBytes, kFolderTooLargeText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 askedCap = -1;
+        PublicationSource source = fakeSource(c.record, {});
+        // The source refuses past the cap it is given, as the backend client does mid-download.
+        source.download = [&askedCap](QString, qint64 maxBytes) {
+            askedCap = maxBytes;
+            return fakeFile(QByteArray(16, 'x'), {}, 8);
+        };
+        PublicArtifactPreview preview(QStringLiteral("pub-1"), {}, std::move(source));
+        loadFully(preview);
+        EXPECT_EQ(askedCap, c.cap);
+        EXPECT_EQ(preview.error().value_or(QString()), c.message);
+        EXPECT_TRUE(preview.bundleBytes().isEmpty());
     }
 }
 

@@ -25,14 +25,16 @@ PublicArtifactPreviewPage::Services publicPreviewServices(EngineContext& engine)
     services.source.fetchRecord = [&sync](QString id) {
         return sync.fetchPublicArtifact(std::move(id));
     };
-    services.source.download = [&sync](QString path) {
-        return sync.downloadPublicArtifact(std::move(path));
+    services.source.download = [&sync](QString path, qint64 maxBytes) {
+        return sync.downloadPublicArtifact(std::move(path), maxBytes);
     };
     services.fileUrl = [&sync](const QString& path) { return sync.publicArtifactUrl(path); };
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     services.remix = [library, images](QByteArray bundle, QString title) {
+        // Into the top of the notes library, as the message says: never whichever folder a
+        // window happens to show.
         return notes::exporting::DocumentBundleService::importFromBytes(
-            library, images, std::move(bundle), std::move(title));
+            library, images, std::nullopt, std::move(bundle), std::move(title));
     };
     services.signedInUserId = [client]() -> std::optional<QString> {
         if (client && client->currentSession())

@@ -124,6 +124,23 @@ TEST_F(SetPreviewBackendTest, AddingCopiesTheCardsInOrderWithTheirPicturesOnce)
         copies += set->origin == publicCopyOrigin(QStringLiteral("rome"));
     EXPECT_EQ(copies, 1);
 
+    // The backend keeps the origin: Bob's other device, loaded from it, finds the same copy.
+    const QList<Json> copyRows =
+        bob->rows(QStringLiteral("decks"), QStringLiteral("id=eq.") + copy->id);
+    ASSERT_EQ(copyRows.size(), 1);
+    EXPECT_EQ(toQString(copyRows[0]["origin"]), publicCopyOrigin(QStringLiteral("rome")));
+    Account laptop(bob->email, newDevicePaths(), settings);
+    await(laptop.client().initialize());
+    await(laptop.client().signInWithPassword(bob->email, kAccountPassword));
+    FlashRepository& laptopLibrary = laptop.context().service<FlashRepository>();
+    await(laptopLibrary.loadFromCloud());
+    auto onLaptop = previewOf(laptop, ada->id());
+    await(onLaptop->start());
+    EXPECT_TRUE(onLaptop->added());
+    ASSERT_TRUE(onLaptop->existingCopy());
+    EXPECT_EQ(onLaptop->existingCopy()->id, copy->id);
+    EXPECT_EQ(await(onLaptop->add()), std::nullopt);
+
     // Only files of the set's cards are copied, and only into the caller's own sets.
     SupabaseSync& sync = bob->context().service<SupabaseSync>();
     const auto refused = [&](const QString& from, const QString& to, const QString& deck) {

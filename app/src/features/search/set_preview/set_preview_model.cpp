@@ -304,6 +304,8 @@ QCoro::Task<std::optional<QString>> SetPreviewModel::add()
             fields.emoji = m_input.emoji && !m_input.emoji->isEmpty() ? *m_input.emoji
                                                                       : QStringLiteral("📚");
         }
+        if (!shared)
+            fields.origin = publicCopyOrigin(origin);
         const auto set = m_repository.createSet(shared ? shared->name : m_input.name, fields);
         const QString setId = set->id;
         const QString mode = shared ? shared->sharedMode.value_or(QString()) : QString();
@@ -318,8 +320,6 @@ QCoro::Task<std::optional<QString>> SetPreviewModel::add()
         }
         if (shared)
             set->originSharedId = origin;
-        else
-            set->origin = publicCopyOrigin(origin);
 
         // The cards first, in the set's own order; their files follow once the set's row,
         // and so its storage folder, is the user's.

@@ -261,7 +261,7 @@ void BackendClient::scheduleRefresh()
 
 QCoro::Task<HttpReply> BackendClient::rawSend(QByteArray method, QUrl url, QByteArray body,
                                               QList<QPair<QByteArray, QByteArray>> headers,
-                                              QByteArray bearer)
+                                              QByteArray bearer, qint64 maxBodyBytes)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -278,12 +278,27 @@ QCoro::Task<HttpReply> BackendClient::rawSend(QByteArray method, QUrl url, QByte
                           QByteArrayLiteral("application/json"));
     // The manager owns its replies and deletes them when the client goes away.
     const QPointer<QNetworkReply> reply = m_network.sendCustomRequest(request, method, body);
+    // Shared with the slot, which may still be connected when this frame ends.
+    const auto tooLarge = std::make_shared<bool>(false);
+    if (maxBodyBytes >= 0) {
+        QNetworkReply* watched = reply.data();
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                         [watched, tooLarge, maxBodyBytes](qint64 received, qint64 total) {
+                             if (*tooLarge || (received <= maxBodyBytes && total <= maxBodyBytes))
+                                 return;
+                             *tooLarge = true;
+                             watched->abort();
+                         });
+    }
     auto pending = qCoro(reply.data()).waitForFinished();
     co_await pending;
     if (!reply)
         throw BackendError(0, QStringLiteral("cancelled"),
                            QStringLiteral("The request was cancelled"));
     reply->deleteLater();
+    if (*tooLarge)
+        throw BackendError(413, QStringLiteral("too_large"),
+                           QStringLiteral("The download is larger than allowed"));
     HttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (result.status == 0) {
@@ -572,6 +587,17 @@ QCoro::Task<HttpReply> BackendClient::sendChecked(QByteArray method, QString pat
 {
     auto pending = send(std::move(method), std::move(path), std::move(query), std::move(body),
                         std::move(headers));
+    HttpReply reply = co_await pending;
+    if (reply.status < 200 || reply.status > 299)
+        throw backendError(reply);
+    co_return reply;
+}
+
+QCoro::Task<HttpReply> BackendClient::getCapped(QString path, qint64 maxBodyBytes)
+{
+    auto tokenTask = bearerToken();
+    const QByteArray bearer = co_await tokenTask;
+    auto pending = rawSend("GET", m_settings.endpoint(path), {}, {}, bearer, maxBodyBytes);
     HttpReply reply = co_await pending;
     if (reply.status < 200 || reply.status > 299)
         throw backendError(reply);

@@ -127,6 +127,10 @@ public:
     QCoro::Task<HttpReply> sendChecked(QByteArray method, QString path, QUrlQuery query = {},
                                        QByteArray body = {},
                                        QList<QPair<QByteArray, QByteArray>> headers = {});
+    // GET of a body from outside that may be large: refused while it arrives once it
+    // (or its announced length) passes `maxBodyBytes`, with BackendError code "too_large",
+    // so it never sits in memory whole. Other statuses outside 200..299 throw as sendChecked.
+    QCoro::Task<HttpReply> getCapped(QString path, qint64 maxBodyBytes);
     // POST /rest/v1/rpc/<name> with named arguments (an object); the answer as
     // HttpReply::json() reads it.
     QCoro::Task<Json> rpc(QString name, Json arguments);
@@ -140,7 +144,8 @@ signals:
 
 private:
     QCoro::Task<HttpReply> rawSend(QByteArray method, QUrl url, QByteArray body,
-                                   QList<QPair<QByteArray, QByteArray>> headers, QByteArray bearer);
+                                   QList<QPair<QByteArray, QByteArray>> headers, QByteArray bearer,
+                                   qint64 maxBodyBytes = -1);
     QCoro::Task<AuthSession> tokenRequest(QString grantType, Json body);
     QCoro::Task<> refreshSession();
     QCoro::Task<> doRefresh();

@@ -23,6 +23,8 @@ struct NewSetFields {
     std::optional<QString> iconAsset;
     std::optional<QString> subject;
     QStringList tags;
+    // Where a copy came from; part of the set's first row, so no later push has to win over it.
+    QString origin = QStringLiteral("user");
 };
 
 // updateSet's fields: a given value is set, none is cleared. An empty folderId moves the set

@@ -55,6 +55,7 @@ std::shared_ptr<FlashSet> SetOperations::createSet(const QString& name, NewSetFi
     set->folderId = std::move(fields.folderId);
     set->subject = std::move(fields.subject);
     set->tags = std::move(fields.tags);
+    set->origin = std::move(fields.origin);
     set->updatedAt = m_state.now();
     m_state.sets.insert(set->id, set);
     m_state.linkToFolder(set->id, set->folderId);

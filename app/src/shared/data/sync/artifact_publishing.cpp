@@ -432,16 +432,18 @@ QCoro::Task<QSet<QString>> ArtifactPublishing::loadMyPublishedArtifactKeys()
     co_return keys;
 }
 
-QCoro::Task<QByteArray> ArtifactPublishing::downloadPublicArtifact(QString objectPath)
+QCoro::Task<QByteArray> ArtifactPublishing::downloadPublicArtifact(QString objectPath,
+                                                                   qint64 maxBytes)
 {
     // The path comes from somebody else's row: dot segments would lead the request, with the
     // user's token, out of the bucket.
     for (const QString& segment : objectPath.split(u'/'))
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
             throw std::runtime_error("Invalid file path");
-    auto pending = m_context.client().sendChecked(
-        "GET", QStringLiteral("/storage/v1/object/public/") + kPublicArtifactsBucket.toString() +
-                   u'/' + encodeObjectPath(objectPath));
+    auto pending = m_context.client().getCapped(
+        QStringLiteral("/storage/v1/object/public/") + kPublicArtifactsBucket.toString() + u'/' +
+            encodeObjectPath(objectPath),
+        maxBytes);
     const HttpReply reply = co_await pending;
     co_return reply.body;
 }

@@ -25,8 +25,10 @@ public:
     // No request.
     QString publicArtifactShareUrl(const QString& artifactId) const;
     QUrl publicArtifactUrl(const QString& objectPath) const;
-    // Throws when the storage refuses or the path leaves the bucket.
-    QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath);
+    // Throws when the storage refuses or the path leaves the bucket, and BackendError
+    // "too_large" as soon as more than `maxBytes` arrive or are announced.
+    QCoro::Task<QByteArray> downloadPublicArtifact(QString objectPath,
+                                                   qint64 maxBytes = kPublicArtifactMaxBytes);
 
     // The share URL. Throws, before any request, the moderation message when the title,
     // description, file name or search text holds a blocked phrase; throws signed out and on a
