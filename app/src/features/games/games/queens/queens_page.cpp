@@ -8,6 +8,7 @@
 
 #include "../difficulty_picker.h"
 #include "../puzzle_clock.h"
+#include "../puzzle_win.h"
 #include "model/daily_play.h"
 #include "model/daily_seed.h"
 #include "model/game_feedback.h"
@@ -168,29 +169,14 @@ void QueensPage::finish()
     m_finished = true;
     m_clock->stop();
     sync();
-    m_context.feedback.win();
-    const QString id = QString::fromLatin1(kGameId);
-    DailyPlay& play = m_context.play;
-    play.markCompleted(id);
     const qint64 seconds = m_clock->elapsedSeconds();
-    const bool record = play.recordBestTime(id, seconds);
-    QString detail = QLatin1String(kQueensLabels[static_cast<int>(m_difficulty)]) +
-                     QStringLiteral(" · ") + DailyPlay::fmtTime(seconds);
-    if (const auto best = play.bestTime(id))
-        detail += QStringLiteral(" · Best: ") + DailyPlay::fmtTime(*best);
-    const QPointer<QueensPage> guard(this);
-    detach(showGameResult(this, GameResult{.emoji = QStringLiteral("👑"),
-                                           .title = record ? QStringLiteral("New record!")
-                                                           : QStringLiteral("Solved!"),
-                                           .onDone =
-                                               [guard] {
-                                                   if (guard && guard->m_context.close)
-                                                       guard->m_context.close();
-                                               },
-                                           .detail = detail,
-                                           .streak = play.streak(id),
-                                           .shareText = m_game->shareText(m_dayNumber, seconds)}),
-           QStringLiteral("queens result"));
+    recordAndShowWin(this, m_context, seconds,
+                     PuzzleWin{.id = QString::fromLatin1(kGameId),
+                               .emoji = QStringLiteral("👑"),
+                               .solvedTitle = QStringLiteral("Solved!"),
+                               .summary = QLatin1String(kQueensLabels[static_cast<int>(m_difficulty)]) +
+                                          QStringLiteral(" · ") + DailyPlay::fmtTime(seconds),
+                               .shareText = m_game->shareText(m_dayNumber, seconds)});
 }
 
 } // namespace tavora::games

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "../puzzle_clock.h"
+#include "../puzzle_win.h"
 #include "model/daily_play.h"
 #include "model/daily_seed.h"
 #include "model/game_feedback.h"
@@ -238,26 +239,13 @@ void SudokuPage::finish()
     m_finished = true;
     m_clock->stop();
     sync();
-    m_context.feedback.win();
-    const QString id = QString::fromLatin1(m_config.id);
-    DailyPlay& play = m_context.play;
-    play.markCompleted(id);
     const qint64 seconds = m_clock->elapsedSeconds();
-    const bool record = play.recordBestTime(id, seconds);
-    const QPointer<SudokuPage> guard(this);
-    detach(showGameResult(
-               this, GameResult{.emoji = QStringLiteral("🔢"),
-                                .title = record ? QStringLiteral("New record!")
-                                                : QStringLiteral("Solved!"),
-                                .onDone =
-                                    [guard] {
-                                        if (guard && guard->m_context.close)
-                                            guard->m_context.close();
-                                    },
-                                .detail = detailLine(QString::fromLatin1(m_config.label), seconds,
-                                                     m_game->hintsUsed(), play.bestTime(id)),
-                                .streak = play.streak(id)}),
-           QStringLiteral("sudoku result"));
+    recordAndShowWin(this, m_context, seconds,
+                     PuzzleWin{.id = QString::fromLatin1(m_config.id),
+                               .emoji = QStringLiteral("🔢"),
+                               .solvedTitle = QStringLiteral("Solved!"),
+                               .summary = detailLine(QString::fromLatin1(m_config.label), seconds,
+                                                     m_game->hintsUsed(), std::nullopt)});
 }
 
 } // namespace tavora::games

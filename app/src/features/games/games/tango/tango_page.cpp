@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "../puzzle_clock.h"
+#include "../puzzle_win.h"
 #include "model/daily_play.h"
 #include "model/daily_seed.h"
 #include "model/game_feedback.h"
@@ -138,27 +139,12 @@ void TangoPage::finish()
     m_finished = true;
     m_clock->stop();
     sync();
-    m_context.feedback.win();
-    const QString id = QString::fromLatin1(kGameId);
-    DailyPlay& play = m_context.play;
-    play.markCompleted(id);
     const qint64 seconds = m_clock->elapsedSeconds();
-    const bool record = play.recordBestTime(id, seconds);
-    QString detail = DailyPlay::fmtTime(seconds);
-    if (const auto best = play.bestTime(id))
-        detail += QStringLiteral(" · Best: ") + DailyPlay::fmtTime(*best);
-    const QPointer<TangoPage> guard(this);
-    detach(showGameResult(this, GameResult{.emoji = QStringLiteral("☯️"),
-                                           .title = record ? QStringLiteral("New record!")
-                                                           : QStringLiteral("Solved!"),
-                                           .onDone =
-                                               [guard] {
-                                                   if (guard && guard->m_context.close)
-                                                       guard->m_context.close();
-                                               },
-                                           .detail = detail,
-                                           .streak = play.streak(id)}),
-           QStringLiteral("tango result"));
+    recordAndShowWin(this, m_context, seconds,
+                     PuzzleWin{.id = QString::fromLatin1(kGameId),
+                               .emoji = QStringLiteral("☯️"),
+                               .solvedTitle = QStringLiteral("Solved!"),
+                               .summary = DailyPlay::fmtTime(seconds)});
 }
 
 } // namespace tavora::games

@@ -7,6 +7,7 @@
 
 #include "../difficulty_picker.h"
 #include "../puzzle_clock.h"
+#include "../puzzle_win.h"
 #include "model/daily_play.h"
 #include "model/daily_seed.h"
 #include "model/game_feedback.h"
@@ -158,28 +159,13 @@ void ZipPage::finish()
     m_clock->stop();
     sync();
     m_context.feedback.haptics().fire(Haptics::Pulse::mediumImpact);
-    m_context.feedback.win();
-    const QString id = QString::fromLatin1(kGameId);
-    DailyPlay& play = m_context.play;
-    play.markCompleted(id);
     const qint64 seconds = m_clock->elapsedSeconds();
-    const bool record = play.recordBestTime(id, seconds);
-    QString detail = QLatin1String(kZipLabels[static_cast<int>(m_difficulty)]) +
-                     QStringLiteral(" · ") + DailyPlay::fmtTime(seconds);
-    if (const auto best = play.bestTime(id))
-        detail += QStringLiteral(" · Best: ") + DailyPlay::fmtTime(*best);
-    const QPointer<ZipPage> guard(this);
-    detach(showGameResult(this, GameResult{.emoji = QStringLiteral("⚡"),
-                                           .title = record ? QStringLiteral("New record!")
-                                                           : QStringLiteral("Zipped!"),
-                                           .onDone =
-                                               [guard] {
-                                                   if (guard && guard->m_context.close)
-                                                       guard->m_context.close();
-                                               },
-                                           .detail = detail,
-                                           .streak = play.streak(id)}),
-           QStringLiteral("zip result"));
+    recordAndShowWin(this, m_context, seconds,
+                     PuzzleWin{.id = QString::fromLatin1(kGameId),
+                               .emoji = QStringLiteral("⚡"),
+                               .solvedTitle = QStringLiteral("Zipped!"),
+                               .summary = QLatin1String(kZipLabels[static_cast<int>(m_difficulty)]) +
+                                          QStringLiteral(" · ") + DailyPlay::fmtTime(seconds)});
 }
 
 } // namespace tavora::games
