@@ -48,6 +48,13 @@ QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries)
     return writer.finish();
 }
 
+std::optional<DocumentBundlePreview>
+previewOf(const QByteArray& bytes, ReadLimits limits = DocumentBundleService::bundleReadLimits())
+{
+    ReadBudget budget(limits);
+    return DocumentBundleService::decodeForPreview(bytes, budget);
+}
+
 QByteArray manifestNamed(const QString& name)
 {
     return QStringLiteral(R"({"format":"vidazurero","name":"%1"})").arg(name).toUtf8();
@@ -88,10 +95,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     BundleImportResult import(const QByteArray& bytes, const QString& name = "Fallback",
-                              ZipLimits limits = DocumentBundleService::bundleZipLimits())
+                              ReadLimits limits = DocumentBundleService::bundleReadLimits())
     {
         return await(DocumentBundleService::importWithRefusal(&library, &images, target, bytes,
-                                                              name, limits));
+                                                              name, nullptr, limits));
     }
 
     // The folder each import names.
@@ -166,7 +173,7 @@ TEST_F(BundleImportTest, ABuiltBundleComesBackWithItsBlocksAndRestoredAssets)
     EXPECT_EQ(restoredFiles().size(), 3);
 
     // The preview keeps archive names and hands their bytes along.
-    const auto preview = DocumentBundleService::decodeForPreview(bundle);
+    const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     ASSERT_EQ(preview->pages.size(), 2u);
     const QStringList previewPaths = preview->pages[0].nodes[1].image()->imagePaths;
@@ -264,7 +271,7 @@ TEST_F(BundleImportTest, PathsOfTheSendersMachineAreNeverReadOrKept)
 
     // The preview drops the same paths and keeps archive names only for entries it hands
     // along: it never points a view at a file of this machine.
-    const auto preview = DocumentBundleService::decodeForPreview(bundle);
+    const auto preview = previewOf(bundle);
     ASSERT_TRUE(preview.has_value());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const QStringList shown = preview->pages[0].nodes[2 * i].image()->imagePaths;
@@ -281,7 +288,7 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         pages.back().nodes.push_back(textBlock("t"));
         return pages;
     }());
-    ZipLimits small;
+    ReadLimits small = DocumentBundleService::bundleReadLimits();
     small.maxInflatedBytes = 64 * 1024;
     small.maxEntries = 8;
     const QByteArray padding(1024 * 1024, ' ');
@@ -310,8 +317,8 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         {"link",
          rawZipOf({{"assets/0_key", "/home/a/.ssh/id_rsa", true}, {"document.json", document}}),
          "The bundle holds an entry outside itself (assets/0_key) and was not opened."},
-        {"bomb", bomb, "The archive unpacks to more than 1 MB and was not imported."},
-        {"crowd", zipOf(crowd), "The archive holds more than 8 files and was not opened."},
+        {"bomb", bomb, "The file unpacks to more than 1 MB and was not opened."},
+        {"crowd", zipOf(crowd), "The file holds more than 8 files and was not opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,7 +328,11 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
         EXPECT_EQ(result.refusal, c.message);
         EXPECT_TRUE(log.has("[Bundle] import error: " + c.message))
             << log.lines().join('\n').toStdString();
-        EXPECT_EQ(DocumentBundleService::decodeForPreview(c.bytes, small), std::nullopt);
+        // Over its budget the preview stops with the message; an unsafe bundle shows nothing.
+        if (c.message.startsWith("The file "))
+            EXPECT_THROW(previewOf(c.bytes, small), ReadLimitError);
+        else
+            EXPECT_EQ(previewOf(c.bytes, small), std::nullopt);
         EXPECT_TRUE(log.has("[Bundle] preview decode error: " + c.message));
     }
     EXPECT_TRUE(restoredFiles().isEmpty());
@@ -386,7 +397,7 @@ TEST_F(BundleImportTest, ManifestAndMissingPartsDecideNameOrFailure)
             EXPECT_TRUE(log.hasStart(c.logged)) << log.lines().join('\n').toStdString();
         }
         log.clear();
-        EXPECT_EQ(DocumentBundleService::decodeForPreview(c.bytes).has_value(), c.previewed);
+        EXPECT_EQ(previewOf(c.bytes).has_value(), c.previewed);
         if (c.name && !c.previewed) {
             EXPECT_TRUE(log.hasStart(c.logged));
         }

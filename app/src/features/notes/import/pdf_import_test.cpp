@@ -138,7 +138,8 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
         painter.drawText(QPointF(50, 80), QStringLiteral("Second page."));
     }
     QString error;
-    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(buffer.data(), &error);
+    const std::optional<std::vector<PdfFragment>> fragments =
+        pdfFragments(buffer.data(), &error, ReadBudget());
     ASSERT_TRUE(fragments) << error.toStdString();
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Leaf"), 1);
     QStringList got;
@@ -152,7 +153,7 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
     for (const QByteArray& bad :
          {QByteArray(), QByteArray("%PDF-1.7\nbroken"), QByteArray(1000, 'x')}) {
         QString why;
-        EXPECT_FALSE(pdfFragments(bad, &why));
+        EXPECT_FALSE(pdfFragments(bad, &why, ReadBudget()));
         EXPECT_FALSE(why.isEmpty());
     }
 }
@@ -162,7 +163,8 @@ TEST(PdfImport, AWriterMadeByLibreOfficeComesBackAsHeadingsAndParagraphs)
     QFile file(QStringLiteral(TAVORA_NOTES_TESTDATA "/cells_libreoffice.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString error;
-    const std::optional<std::vector<PdfFragment>> fragments = pdfFragments(file.readAll(), &error);
+    const std::optional<std::vector<PdfFragment>> fragments =
+        pdfFragments(file.readAll(), &error, ReadBudget());
     ASSERT_TRUE(fragments) << error.toStdString();
     const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Cells"), 1);
     QStringList headings, body;

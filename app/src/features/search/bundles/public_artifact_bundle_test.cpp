@@ -22,6 +22,18 @@ QByteArray json(const char* text)
     return QByteArray(text);
 }
 
+PublicFolderBundlePreview folderOf(const QByteArray& bytes)
+{
+    ReadBudget budget(folderReadLimits());
+    return parseFolderBundle(bytes, budget);
+}
+
+PublicRoomBundlePreview roomOf(const QByteArray& bytes)
+{
+    ReadBudget budget(roomReadLimits());
+    return parseRoomBundle(bytes, budget);
+}
+
 const char* kRoomManifest =
     R"({"format":"mirelroom","version":1,"id":"r1","title":"Museum","contentKind":"room",
         "entrypoints":{"room":"room.json","cover":"cover.png"}})";
@@ -53,7 +65,7 @@ TEST(PublicArtifactBundle, AFolderBundleReadsBackItemByItem)
     EXPECT_EQ(manifest["name"], "History");
     EXPECT_EQ(manifest["items"][4]["type"], "pdf");
 
-    const PublicFolderBundlePreview preview = parseFolderBundle(bytes);
+    const PublicFolderBundlePreview preview = folderOf(bytes);
     ASSERT_EQ(preview.items.size(), 5);
     const PublicFolderPreviewItem& rome = preview.items[0];
     EXPECT_EQ(rome.title, QStringLiteral("Rome"));
@@ -74,7 +86,7 @@ TEST(PublicArtifactBundle, FolderBundlesFromOutsideAreChecked)
     const QByteArray manifest =
         json(R"({"format":"mirelfolder","version":2,"items":[{"path":"sets/none.json"}]})");
     const PublicFolderBundlePreview lenient =
-        parseFolderBundle(zipOf({{QStringLiteral("manifest.json"), manifest}}));
+        folderOf(zipOf({{QStringLiteral("manifest.json"), manifest}}));
     ASSERT_EQ(lenient.items.size(), 1);
     EXPECT_EQ(lenient.items[0].type, QStringLiteral("file"));
     EXPECT_EQ(lenient.items[0].title, QStringLiteral("Untitled"));
@@ -97,13 +109,13 @@ TEST(PublicArtifactBundle, FolderBundlesFromOutsideAreChecked)
     };
     for (const auto& c : refused) {
         try {
-            parseFolderBundle(zipOf(c.entries));
+            folderOf(zipOf(c.entries));
             ADD_FAILURE() << c.message;
         } catch (const BundleError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    EXPECT_THROW(parseFolderBundle(QByteArrayLiteral("not a zip")), BundleError);
+    EXPECT_THROW(folderOf(QByteArrayLiteral("not a zip")), BundleError);
 }
 
 TEST(PublicArtifactBundle, EntryNames)
@@ -124,9 +136,8 @@ TEST(PublicArtifactBundle, RoomBundles)
 {
     const QByteArray room = json(R"({"description":"Old things","rooms":[{"exhibits":[
         {"title":" Vase "},{"title":""},7]}]})");
-    const PublicRoomBundlePreview preview =
-        parseRoomBundle(zipOf({{QStringLiteral("manifest.json"), kRoomManifest},
-                               {QStringLiteral("room.json"), room}}));
+    const PublicRoomBundlePreview preview = roomOf(zipOf(
+        {{QStringLiteral("manifest.json"), kRoomManifest}, {QStringLiteral("room.json"), room}}));
     EXPECT_EQ(preview.title, QStringLiteral("Museum"));
     EXPECT_EQ(preview.roomCount, 1);
     EXPECT_EQ(preview.exhibitCount, 3);
@@ -136,8 +147,8 @@ TEST(PublicArtifactBundle, RoomBundles)
     const QByteArray twoRooms = json(R"({"rooms":[{},{}]})");
     QByteArray setManifest(kRoomManifest);
     setManifest.replace("\"room\",", "\"room-set\",");
-    EXPECT_EQ(parseRoomBundle(zipOf({{QStringLiteral("manifest.json"), setManifest},
-                                     {QStringLiteral("room.json"), twoRooms}}))
+    EXPECT_EQ(roomOf(zipOf({{QStringLiteral("manifest.json"), setManifest},
+                            {QStringLiteral("room.json"), twoRooms}}))
                   .roomCount,
               2);
 
@@ -165,20 +176,20 @@ TEST(PublicArtifactBundle, RoomBundles)
     };
     for (const auto& c : refused) {
         try {
-            parseRoomBundle(zipOf(c.entries));
+            roomOf(zipOf(c.entries));
             ADD_FAILURE() << c.message;
         } catch (const BundleError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    EXPECT_THROW(parseRoomBundle(QByteArray(kRoomBundleMaxBytes + 1, 'x')), BundleError);
+    EXPECT_THROW(roomOf(QByteArray(kRoomBundleMaxBytes + 1, 'x')), BundleError);
 
     // The writer refuses names that climb out, so the test renames an entry in place.
     QByteArray climbing = zipOf({{QStringLiteral("assets/XX/notes.txt"), "x"},
                                  {QStringLiteral("manifest.json"), kRoomManifest}});
     climbing.replace("assets/XX/", "assets/../");
     try {
-        parseRoomBundle(climbing);
+        roomOf(climbing);
         ADD_FAILURE() << "a name with .. was read";
     } catch (const BundleError& error) {
         EXPECT_STREQ(error.what(), "The room contains an unsafe file path.");

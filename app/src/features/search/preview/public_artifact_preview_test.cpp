@@ -392,7 +392,7 @@ protected:
         };
         services.confirmMakePrivate = [this](QWidget*) { return answer(confirms); };
         services.signedInUserId = [this] { return user; };
-        services.remix = [this](QByteArray bytes, QString title) {
+        services.remix = [this](QByteArray bytes, QString title, std::shared_ptr<ReadControl>) {
             remixed << title;
             return remixResult(bytes.isEmpty() ? QString() : title, remixFailure);
         };

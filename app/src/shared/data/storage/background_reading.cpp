@@ -1,0 +1,45 @@
+#include "src/shared/data/storage/background_reading.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <utility>
+
+#include "src/core/async.h"
+
+namespace tavora::detail {
+
+QCoro::Task<bool> readingSettled(QFuture<void> done, std::shared_ptr<ReadControl> control)
+{
+    if (done.isFinished())
+        co_return true;
+    if (control->isStopped())
+        co_return false;
+    Completer<bool> settled;
+    // Dropped with the frame when nobody waits any more, so no signal resumes a gone frame.
+    struct Owned {
+        QObject* object;
+        ~Owned() { delete object; }
+    } owned{new QObject};
+    QObject* context = owned.object;
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [settled]() mutable { settled.complete(true); });
+    QObject::connect(control.get(), &ReadControl::cancelRequested, context,
+                     [settled]() mutable { settled.complete(false); });
+    if (!control->deadline().isForever()) {
+        auto* timer = new QTimer(context);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(timer, &QTimer::timeout, context,
+                         [settled]() mutable { settled.complete(false); });
+        timer->start(std::chrono::milliseconds(control->deadline().remainingTime()));
+    }
+    watcher->setFuture(done);
+    const bool finished = co_await settled.wait();
+    // Resumed from inside a signal of one of its objects: they go away later, never under
+    // their own emission.
+    std::exchange(owned.object, nullptr)->deleteLater();
+    co_return finished;
+}
+
+} // namespace tavora::detail
