@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,8 +27,10 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {
@@ -344,6 +347,46 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     ASSERT_FALSE(opened[0].nodes.empty());
     EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
               QStringLiteral("Mitosis has four phases."));
+}
+
+// A PDF whose pages take poppler most of a minute each: while it is read the window shows
+// that it is working, and its Cancel stops the reading with the message, importing nothing.
+TEST_F(EditorExportTest, AnImportThatRunsLongShowsItsProgressAndCancelStopsIt)
+{
+    open(QStringLiteral("Biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFile file(out + QStringLiteral("/Piled.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(operatorHeavyPdf(50, 20'000));
+    file.close();
+    importPath = file.fileName();
+    bool finished = false;
+    const auto body = [&]() -> QCoro::Task<> {
+        auto importing = page->exports().importDocument();
+        co_await importing;
+        finished = true;
+    };
+    auto running = body();
+    const auto progress = [&] { return window.findChild<ProgressDialog*>(); };
+    ASSERT_TRUE(runUntil([&] { return progress() != nullptr || finished; }));
+    ASSERT_NE(progress(), nullptr) << "the reading ended before the dialog showed";
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : progress()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return finished; }));
+    QString last;
+    while (!snack().isEmpty()) {
+        last = snack();
+        snacks->dismissCurrent();
+    }
+    EXPECT_EQ(last, kReadCancelledText);
+    EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Biology"));
+    EXPECT_EQ(await(library.list(std::nullopt)).size(), 1);
+    drainEvents();
+    EXPECT_EQ(window.findChild<ProgressDialog*>(), nullptr);
 }
 
 TEST_F(EditorExportTest, TheToolbarSheetListsThePdfEntriesAndEachStartsItsAction)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "bench/peak_memory.h"
 #include "document_bundle.h"
 #include "document_bundle_import.h"
 #include "src/core/clock.h"
@@ -14,6 +15,7 @@
 #include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/models/notes/persistence_service.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes::exporting {
@@ -337,6 +339,63 @@ TEST_F(BundleImportTest, HostileArchivesAreRefusedWithAMessage)
     }
     EXPECT_TRUE(restoredFiles().isEmpty());
     EXPECT_TRUE(await(library.list(std::nullopt)).isEmpty());
+}
+
+// About 1 MB whose document.json inflates to 900 MB of numbers: parsing it would take more
+// than 9 GB. It is refused on the size it declares, or, when that lies, once 32 MB have
+// inflated; off the window's thread, with the budget's message, in little memory.
+TEST_F(BundleImportTest, ADocumentOfHundredsOfMegabytesIsRefusedBeforeItIsParsed)
+{
+    const QString tooLarge = "A document in the file is larger than 32 MB and was not opened.";
+    for (const std::optional<qint64> declared :
+         {std::optional<qint64>(), std::optional<qint64>(1024)}) {
+        SCOPED_TRACE(declared ? "lying about its size" : "honest");
+        const QByteArray bundle = floodNoteBundle(900LL * 1024 * 1024, "0,", declared);
+        ASSERT_LT(bundle.size(), 2 * 1024 * 1024);
+        const long before = statusKilobytes("VmRSS:");
+        resetPeak();
+        LogCapture log;
+        auto importing =
+            DocumentBundleService::importWithRefusal(&library, &images, target, bundle, "Flood");
+        EXPECT_FALSE(importing.isReady()); // the reading went to a worker
+        const BundleImportResult result = await(std::move(importing));
+        EXPECT_EQ(result.meta, std::nullopt);
+        EXPECT_EQ(result.refusal, tooLarge);
+        EXPECT_TRUE(log.has("[Bundle] import error: " + tooLarge));
+        try {
+            previewOf(bundle);
+            ADD_FAILURE() << "the preview read it";
+        } catch (const ReadLimitError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), tooLarge);
+        }
+        EXPECT_LT(statusKilobytes("VmHWM:") - before, 256 * 1024);
+    }
+    EXPECT_TRUE(await(library.list(std::nullopt)).isEmpty());
+}
+
+// A note as large as real ones get (200 pages of 100 blocks, well over 12 MB of document
+// JSON) is no flood: it imports whole.
+TEST_F(BundleImportTest, ANoteAsLargeAsRealOnesGetImportsWhole)
+{
+    const QString sentence = QStringLiteral("The mitochondrion is the powerhouse of the cell. ");
+    DocumentPages pages;
+    for (int p = 0; p < 200; ++p) {
+        pages.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p));
+        for (int b = 0; b < 100; ++b) {
+            const QString id = QStringLiteral("b%1-%2").arg(p).arg(b);
+            pages.back().nodes.emplace_back(
+                id, std::make_unique<TextContent>(id, sentence.repeated(10)));
+        }
+    }
+    ASSERT_GT(PersistenceService::encode(pages).size(), 12 * 1024 * 1024);
+    const QByteArray bundle = DocumentBundleService::buildBundle(
+        pages, "Big", [](const QString&) { return std::optional<QByteArray>(); }, kMade);
+    const BundleImportResult result = import(bundle);
+    EXPECT_TRUE(result.refusal.isEmpty()) << result.refusal.toStdString();
+    ASSERT_TRUE(result.meta.has_value());
+    const DocumentPages back = load(*result.meta);
+    ASSERT_EQ(back.size(), 200u);
+    EXPECT_EQ(back[199].nodes.size(), 100u);
 }
 
 TEST_F(BundleImportTest, ManifestAndMissingPartsDecideNameOrFailure)

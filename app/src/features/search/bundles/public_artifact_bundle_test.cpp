@@ -5,6 +5,7 @@
 #include "src/core/json.h"
 #include "src/core/zip_archive.h"
 #include "src/core/zip_writer.h"
+#include "tests/support/hostile_files.h"
 
 namespace tavora::search {
 namespace {
@@ -116,6 +117,32 @@ TEST(PublicArtifactBundle, FolderBundlesFromOutsideAreChecked)
         }
     }
     EXPECT_THROW(folderOf(QByteArrayLiteral("not a zip")), BundleError);
+}
+
+// No file of a folder is read twice. A note too large for a tile is a plain tile, and the
+// folder still shows. (Hostile folders through the preview: public_artifact_preview_test.)
+TEST(PublicArtifactBundle, NestedNotesAreReadOnceAndWithinATilesSize)
+{
+    const QByteArray repeated =
+        test::nestedNotesFolder(test::floodNoteBundle(150LL * 1024 * 1024, " "), 5'000, true);
+    ASSERT_LT(repeated.size(), 200 * 1024);
+    ReadBudget budget(folderReadLimits());
+    try {
+        parseFolderBundle(repeated, budget);
+        ADD_FAILURE() << "the folder was read";
+    } catch (const BundleError& error) {
+        EXPECT_STREQ(error.what(), "The folder export lists the same file more than once.");
+    }
+    EXPECT_LT(budget.inflatedBytes(), 1024 * 1024); // refused before any note was opened
+
+    const PublicFolderBundlePreview big =
+        folderOf(test::nestedNotesFolder(test::floodNoteBundle(9LL * 1024 * 1024, " "), 2, false));
+    const PublicFolderBundlePreview small =
+        folderOf(test::nestedNotesFolder(test::floodNoteBundle(1024 * 1024, " "), 2, false));
+    ASSERT_EQ(big.items.size(), 2);
+    ASSERT_EQ(small.items.size(), 2);
+    EXPECT_TRUE(big.items[1].previewLines.isEmpty());
+    EXPECT_EQ(small.items[1].previewLines, QStringList{QStringLiteral("Flood")});
 }
 
 TEST(PublicArtifactBundle, EntryNames)

@@ -8,13 +8,14 @@
 
 namespace tavora::detail {
 
-QCoro::Task<bool> readingSettled(QFuture<void> done, std::shared_ptr<ReadControl> control)
+QCoro::Task<std::optional<QString>> readingSettled(QFuture<void> done,
+                                                   std::shared_ptr<ReadControl> control)
 {
     if (done.isFinished())
-        co_return true;
+        co_return std::nullopt;
     if (control->isStopped())
-        co_return false;
-    Completer<bool> settled;
+        co_return control->stopText();
+    Completer<std::optional<QString>> settled;
     // Dropped with the frame when nobody waits any more, so no signal resumes a gone frame.
     struct Owned {
         QObject* object;
@@ -23,23 +24,24 @@ QCoro::Task<bool> readingSettled(QFuture<void> done, std::shared_ptr<ReadControl
     QObject* context = owned.object;
     auto* watcher = new QFutureWatcher<void>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [settled]() mutable { settled.complete(true); });
+                     [settled]() mutable { settled.complete(std::nullopt); });
     QObject::connect(control.get(), &ReadControl::cancelRequested, context,
-                     [settled]() mutable { settled.complete(false); });
+                     [settled]() mutable { settled.complete(kReadCancelledText); });
     if (!control->deadline().isForever()) {
         auto* timer = new QTimer(context);
         timer->setSingleShot(true);
+        // A coarse timer may fire a little early; it still is the deadline's stop.
         timer->setTimerType(Qt::CoarseTimer);
         QObject::connect(timer, &QTimer::timeout, context,
-                         [settled]() mutable { settled.complete(false); });
+                         [settled]() mutable { settled.complete(kReadTimedOutText); });
         timer->start(std::chrono::milliseconds(control->deadline().remainingTime()));
     }
     watcher->setFuture(done);
-    const bool finished = co_await settled.wait();
+    std::optional<QString> stop = co_await settled.wait();
     // Resumed from inside a signal of one of its objects: they go away later, never under
     // their own emission.
     std::exchange(owned.object, nullptr)->deleteLater();
-    co_return finished;
+    co_return stop;
 }
 
 } // namespace tavora::detail

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <type_traits>
 
@@ -17,17 +18,18 @@ namespace tavora {
 
 namespace detail {
 
-// True when `done` finished first; false when `control` stopped first.
-QCoro::Task<bool> readingSettled(QFuture<void> done, std::shared_ptr<ReadControl> control);
+// None when `done` finished first; the stop's text when `control` stopped first.
+QCoro::Task<std::optional<QString>> readingSettled(QFuture<void> done,
+                                                   std::shared_ptr<ReadControl> control);
 
 template <typename T>
 QCoro::Task<T> awaitReading(QFuture<void> done, std::shared_ptr<PoolOutcome<T>> outcome,
                             std::shared_ptr<ReadControl> control)
 {
-    auto settling = readingSettled(std::move(done), control);
-    const bool finished = co_await settling;
-    if (!finished)
-        throw ReadCancelled(control->stopText().toStdString());
+    auto settling = readingSettled(std::move(done), std::move(control));
+    const std::optional<QString> stop = co_await settling;
+    if (stop)
+        throw ReadCancelled(stop->toStdString());
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
