@@ -25,11 +25,14 @@
 #include "src/core/clock.h"
 #include "src/features/notes/export/export_keys.h"
 #include "src/features/notes/library/app_settings.h"
+#include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/library/image_store.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "tests/support/document_fixtures.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 
@@ -90,6 +93,7 @@ protected:
         auto* state = new NotesEditorState(library, settings, clock, std::nullopt, made.id);
         NotesEditorPage::Options options;
         options.onBack = [] {};
+        options.imageStore = withImages ? &images : nullptr;
         options.exports.buildPdf = [this](const DocumentPages& pages, const QString& title,
                                           const exporting::PdfTheme&,
                                           const exporting::PdfRasterSources&) {
@@ -144,6 +148,9 @@ protected:
     LibraryFileHub hub;
     DocumentLibrary library{hub, clock, docs, nullptr};
     AppSettings settings{clock, docs};
+    ImageStore images{clock, docs};
+    // With an image store the editor brings its own importers, as in the App.
+    bool withImages = false;
     QWidget window;
     SnackBarHost* snacks = nullptr;
     NotesEditorPage* page = nullptr;
@@ -347,6 +354,63 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     ASSERT_FALSE(opened[0].nodes.empty());
     EXPECT_EQ(opened[0].nodes[0].text()->paragraphNode().text.text(),
               QStringLiteral("Mitosis has four phases."));
+}
+
+// The editor's own importers, as the App has them: a large real note and a Word file each come
+// in as a new document and open.
+TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
+{
+    withImages = true;
+    open(QStringLiteral("Biology"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    DocumentPages big;
+    for (int p = 0; p < 50; ++p) {
+        big.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Chapter %1").arg(p));
+        for (int b = 0; b < 100; ++b) {
+            const QString id = QStringLiteral("b%1-%2").arg(p).arg(b);
+            big.back().nodes.emplace_back(
+                id, std::make_unique<TextContent>(
+                        id, QStringLiteral("Cells divide by mitosis and meiosis. ").repeated(8)));
+        }
+    }
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(out + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const struct {
+        QString file;
+        QString name;
+        std::size_t pages;
+    } cases[] = {
+        {write("Cells.vidazurero",
+               exporting::DocumentBundleService::buildBundle(
+                   big, "Cells", [](const QString&) { return std::optional<QByteArray>(); },
+                   Timestamp::fromParts(2026, 3, 1, 10, 0))),
+         "Cells", 50},
+        {write("Essay.docx", docx({"Mitosis has four phases."})), "Essay", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        importPath = c.file;
+        bool finished = false;
+        const auto body = [&]() -> QCoro::Task<> {
+            auto importing = page->exports().importDocument();
+            co_await importing;
+            finished = true;
+        };
+        auto running = body();
+        ASSERT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
+        QString last;
+        while (!snack().isEmpty()) {
+            last = snack();
+            snacks->dismissCurrent();
+        }
+        EXPECT_EQ(last, QStringLiteral("Imported “") + c.name + QStringLiteral("”."));
+        EXPECT_EQ(page->state().currentDocName(), c.name);
+        EXPECT_EQ(page->state().pages().size(), c.pages);
+    }
 }
 
 // A PDF whose pages take poppler most of a minute each: while it is read the window shows
