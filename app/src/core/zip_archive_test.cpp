@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "read_budget.h"
+#include "tests/support/document_fixtures.h"
 #include "tests/support/hostile_files.h"
 #include "zip_archive.h"
-#include "zip_writer.h"
 
 namespace tavora {
 namespace {
 
-QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
-{
-    ZipWriter writer;
-    for (const auto& [name, bytes] : entries)
-        EXPECT_TRUE(writer.add(name, bytes)) << name.toStdString();
-    return writer.finish();
-}
+using test::zipOf;
 
 TEST(ZipArchiveBudget, ArchivesNestedInOneFileDrawOnItsOneBudget)
 {

@@ -133,6 +133,43 @@ protected:
         const auto* current = snacks->queue().current();
         return current ? current->message.text : QString();
     }
+    // Drains the snack bar: the last of what was said ("Importing…" may come first).
+    QString lastSnack()
+    {
+        QString last;
+        while (!snack().isEmpty()) {
+            last = snack();
+            snacks->dismissCurrent();
+        }
+        return last;
+    }
+    // A file of `bytes` in `out`.
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        EXPECT_TRUE(QDir().mkpath(out));
+        QFile file(out + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    // Starts the import of the file the open dialog answers; `finished` turns true at its end.
+    QCoro::Task<> startImport(bool& finished)
+    {
+        return [](NotesEditorPage* editor, bool& done) -> QCoro::Task<> {
+            auto importing = editor->exports().importDocument();
+            co_await importing;
+            done = true;
+        }(page, finished);
+    }
+    // What importing `path` said last.
+    QString importOf(std::optional<QString> path)
+    {
+        importPath = std::move(path);
+        bool finished = false;
+        auto running = startImport(finished);
+        EXPECT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
+        return lastSnack();
+    }
     QStringList filesIn(const QString& folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -302,12 +339,8 @@ TEST_F(EditorExportTest, PrintNamesTheJobProposesA4AndDrawsThePdfOnlyWhenAsked)
 TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherwise)
 {
     open(QStringLiteral("Biology"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(out + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        return writeFile(QString::fromUtf8(name), bytes);
     };
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -331,22 +364,7 @@ TEST_F(EditorExportTest, ImportOpensAPdfAsANewDocumentAndSaysWhatWentWrongOtherw
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        importPath = c.path;
-        bool finished = false;
-        const auto body = [&]() -> QCoro::Task<> {
-            auto importing = page->exports().importDocument();
-            co_await importing;
-            finished = true;
-        };
-        auto running = body();
-        ASSERT_TRUE(runUntil([&] { return finished; }));
-        // The last of what was said ("Importing…" may come first).
-        QString last;
-        while (!snack().isEmpty()) {
-            last = snack();
-            snacks->dismissCurrent();
-        }
-        EXPECT_EQ(last, c.expected);
+        EXPECT_EQ(importOf(c.path), c.expected);
     }
     EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Lecture 3"));
     const DocumentPages& opened = page->state().pages();
@@ -362,7 +380,6 @@ TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
 {
     withImages = true;
     open(QStringLiteral("Biology"));
-    ASSERT_TRUE(QDir().mkpath(out));
     DocumentPages big;
     for (int p = 0; p < 50; ++p) {
         big.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Chapter %1").arg(p));
@@ -373,41 +390,21 @@ TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
                         id, QStringLiteral("Cells divide by mitosis and meiosis. ").repeated(8)));
         }
     }
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(out + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
     const struct {
         QString file;
         QString name;
         std::size_t pages;
     } cases[] = {
-        {write("Cells.vidazurero",
-               exporting::DocumentBundleService::buildBundle(
-                   big, "Cells", [](const QString&) { return std::optional<QByteArray>(); },
-                   Timestamp::fromParts(2026, 3, 1, 10, 0))),
+        {writeFile("Cells.vidazurero",
+                   exporting::DocumentBundleService::buildBundle(
+                       big, "Cells", [](const QString&) { return std::optional<QByteArray>(); },
+                       Timestamp::fromParts(2026, 3, 1, 10, 0))),
          "Cells", 50},
-        {write("Essay.docx", docx({"Mitosis has four phases."})), "Essay", 1},
+        {writeFile("Essay.docx", docx({"Mitosis has four phases."})), "Essay", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        importPath = c.file;
-        bool finished = false;
-        const auto body = [&]() -> QCoro::Task<> {
-            auto importing = page->exports().importDocument();
-            co_await importing;
-            finished = true;
-        };
-        auto running = body();
-        ASSERT_TRUE(runUntil([&] { return finished; }, std::chrono::seconds(60)));
-        QString last;
-        while (!snack().isEmpty()) {
-            last = snack();
-            snacks->dismissCurrent();
-        }
-        EXPECT_EQ(last, QStringLiteral("Imported “") + c.name + QStringLiteral("”."));
+        EXPECT_EQ(importOf(c.file), QStringLiteral("Imported “") + c.name + QStringLiteral("”."));
         EXPECT_EQ(page->state().currentDocName(), c.name);
         EXPECT_EQ(page->state().pages().size(), c.pages);
     }
@@ -418,19 +415,9 @@ TEST_F(EditorExportTest, TheEditorsImportersBringInRealFiles)
 TEST_F(EditorExportTest, AnImportThatRunsLongShowsItsProgressAndCancelStopsIt)
 {
     open(QStringLiteral("Biology"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    QFile file(out + QStringLiteral("/Piled.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(operatorHeavyPdf(50, 20'000));
-    file.close();
-    importPath = file.fileName();
+    importPath = writeFile(QStringLiteral("Piled.pdf"), operatorHeavyPdf(50, 20'000));
     bool finished = false;
-    const auto body = [&]() -> QCoro::Task<> {
-        auto importing = page->exports().importDocument();
-        co_await importing;
-        finished = true;
-    };
-    auto running = body();
+    auto running = startImport(finished);
     const auto progress = [&] { return window.findChild<ProgressDialog*>(); };
     ASSERT_TRUE(runUntil([&] { return progress() != nullptr || finished; }));
     ASSERT_NE(progress(), nullptr) << "the reading ended before the dialog showed";
@@ -441,12 +428,7 @@ TEST_F(EditorExportTest, AnImportThatRunsLongShowsItsProgressAndCancelStopsIt)
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return finished; }));
-    QString last;
-    while (!snack().isEmpty()) {
-        last = snack();
-        snacks->dismissCurrent();
-    }
-    EXPECT_EQ(last, kReadCancelledText);
+    EXPECT_EQ(lastSnack(), kReadCancelledText);
     EXPECT_EQ(page->state().currentDocName(), QStringLiteral("Biology"));
     EXPECT_EQ(await(library.list(std::nullopt)).size(), 1);
     drainEvents();

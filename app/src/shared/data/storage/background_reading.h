@@ -26,14 +26,15 @@ template <typename T>
 QCoro::Task<T> awaitReading(QFuture<void> done, std::shared_ptr<PoolOutcome<T>> outcome,
                             std::shared_ptr<ReadControl> control)
 {
-    auto settling = readingSettled(std::move(done), std::move(control));
+    auto settling = readingSettled(done, std::move(control));
     const std::optional<QString> stop = co_await settling;
     if (stop)
         throw ReadCancelled(stop->toStdString());
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*outcome->value);
+    auto finishing = awaitOutcome<T>(std::move(done), std::move(outcome));
+    if constexpr (std::is_void_v<T>)
+        co_await finishing;
+    else
+        co_return co_await finishing;
 }
 
 } // namespace detail
@@ -50,16 +51,7 @@ QCoro::Task<T> runReading(std::shared_ptr<ReadControl> control, std::function<T(
     // Not a coroutine itself, as runOnPool.
     auto outcome = std::make_shared<detail::PoolOutcome<T>>();
     QFuture<void> done =
-        detail::startOnPool(*QThreadPool::globalInstance(), [job = std::move(job), outcome] {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    job();
-                else
-                    outcome->value.emplace(job());
-            } catch (...) {
-                outcome->error = std::current_exception();
-            }
-        });
+        detail::startKeeping<T>(*QThreadPool::globalInstance(), std::move(job), outcome);
     return detail::awaitReading<T>(std::move(done), std::move(outcome), std::move(control));
 }
 
