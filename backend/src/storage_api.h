@@ -67,9 +67,15 @@ private:
     // The file of an object, checked to stay inside its bucket even through symbolic links.
     QString filePath(const Target& target, bool createParents) const;
     HttpResponse serve(const Target& target);
-    // The object's row and file, in the caller's transaction; its id.
-    QString write(const Target& target, const QString& ownerId, const QString& contentType,
-                  int maxAge, const QByteArray& bytes);
+    // Create: a new object only. Replace: an existing one only. Upsert: either.
+    enum class WriteMode { Create, Replace, Upsert };
+    // The object's row and file, or nothing when `mode` finds the key taken (Create) or free
+    // (Replace); its id.
+    std::optional<QString> write(const Target& target, const QString& ownerId,
+                                 const QString& contentType, int maxAge, const QByteArray& bytes,
+                                 WriteMode mode);
+    // Temporary files of uploads that a crash cut short.
+    void removeStrayUploads();
 
     DatabasePool& m_pool;
     AuthApi& m_auth;
