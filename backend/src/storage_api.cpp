@@ -348,14 +348,8 @@ bool StorageApi::mayWrite(const QString& userId, const Target& target)
     if (!isDeckBucket(target.bucket)) {
         return owner == userId;
     }
-    // The deck's owner and its active collaborators, by the same rule as its card rows. Asked
-    // as the caller; the transaction is never committed and only scopes the role.
-    Transaction transaction(m_pool.connection());
-    m_pool.connection().exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-                             {userId});
-    m_pool.connection().exec(QStringLiteral("set local role authenticated"));
-    return m_pool.connection()
-        .exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
+    // The deck's owner and its active collaborators, by the same rule as its card rows.
+    return selectAs(userId, QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
         .boolean(0, u"allowed");
 }
 
@@ -479,21 +473,16 @@ HttpResponse StorageApi::copy(const HttpRequest& request)
         parseTarget(bucket + QLatin1Char('/') + body.value(QStringLiteral("sourceKey")).toString());
     const Target to = parseTarget(bucket + QLatin1Char('/') +
                                   body.value(QStringLiteral("destinationKey")).toString());
-    requireRead(caller, from);
+    // Both rules below are narrower than the read rule, transcriptions' included.
     if (isDeckBucket(bucket)) {
         // Only a file of a card attachment of the named deck, which the caller may read: a row
         // naming another user's key gives no right to that key.
         const QString deckId = body.value(QStringLiteral("sourceDeckId")).toString();
-        Transaction check(m_pool.connection());
-        m_pool.connection().exec(
-            QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-            {caller.userId});
-        m_pool.connection().exec(QStringLiteral("set local role authenticated"));
         const bool allowed =
             !deckId.isEmpty() &&
-            m_pool.connection()
-                .exec(QStringLiteral("select publishing.may_copy_attachment($1, $2) as allowed"),
-                      {deckId, from.key})
+            selectAs(caller.userId,
+                     QStringLiteral("select publishing.may_copy_attachment($1, $2) as allowed"),
+                     {deckId, from.key})
                 .boolean(0, u"allowed");
         if (!allowed) {
             throw HttpError(403, QStringLiteral("unauthorized"),
@@ -591,11 +580,32 @@ HttpResponse StorageApi::download(const HttpRequest& request)
     return serve(target);
 }
 
-void StorageApi::requireRead(const AuthApi::Caller& caller, const Target& target) const
+void StorageApi::requireRead(const AuthApi::Caller& caller, const Target& target)
 {
     if (target.bucket == kLectureTranscriptions && firstSegment(target.key) != caller.userId) {
         throw notFound();
     }
+    if (selectAs(caller.userId,
+                 QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
+                                "name = $2"),
+                 {target.bucket, target.key})
+            .isEmpty()) {
+        throw notFound();
+    }
+}
+
+SqlResult StorageApi::selectAs(const QString& userId, const QString& sql,
+                               const QList<SqlParam>& params)
+{
+    // Never committed: the transaction only scopes the caller's identity and role.
+    Transaction transaction(m_pool.connection(), true);
+    return transaction
+        .run({{QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
+                              "set_config('role', 'authenticated', true)"),
+               {userId}},
+              {sql, params}},
+             false)
+        .last();
 }
 
 HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
@@ -645,7 +655,10 @@ HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
                                : column == QLatin1String("last_accessed_at")
                                    ? QStringLiteral("updated_at")
                                    : column;
-    const SqlResult rows = m_pool.connection().exec(
+    // starts_with is leakproof, so the prefix may be tested before the read policy: listing one
+    // deck does not judge every object of the bucket.
+    const SqlResult rows = selectAs(
+        caller.userId,
         QStringLiteral(
             "select * from (select distinct on (entry) entry, folder, id, size, content_type, "
             "cache_max_age, created_at, updated_at from (select "
@@ -656,8 +669,8 @@ HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
             "created_at, "
             "to_char(updated_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') as "
             "updated_at "
-            "from storage.objects where bucket_id = $1 and left(name, length($2)) = $2 "
-            "and left(name, length($3)) = $3) as _e where entry <> '' "
+            "from storage.objects where bucket_id = $1 and starts_with(name, $2) "
+            "and starts_with(name, $3)) as _e where entry <> '' "
             "and ($4 = '' or strpos(lower(entry), lower($4)) > 0) "
             "order by entry, folder desc) as _l "
             "order by folder desc, %1 %2 nulls last, entry limit $5::integer offset $6::integer")
@@ -714,13 +727,6 @@ HttpResponse StorageApi::sign(const HttpRequest& request, const QString& rest)
     // The address of one object, or an error when the caller may not read it or it is gone.
     const auto signedUrl = [&](const Target& target) -> QString {
         requireRead(caller, target);
-        if (m_pool.connection()
-                .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
-                                     "name = $2"),
-                      {target.bucket, target.key})
-                .isEmpty()) {
-            throw notFound();
-        }
         const QString url = target.bucket + QLatin1Char('/') + target.key;
         const QByteArray token =
             signJwt({{QStringLiteral("url"), url},

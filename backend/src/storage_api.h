@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "backend_options.h"
+#include "database.h"
 #include "http.h"
 
 #include <QString>
@@ -57,8 +58,11 @@ private:
     HttpResponse sign(const HttpRequest& request, const QString& rest);
     // GET object/sign/<bucket>/<key>?token=...
     HttpResponse serveSigned(const HttpRequest& request, const QString& rest);
-    // The caller's right to read an object; throws 404 like a missing one.
-    void requireRead(const AuthApi::Caller& caller, const Target& target) const;
+    // The caller's right to read an object that is there; throws 404 like a missing one.
+    void requireRead(const AuthApi::Caller& caller, const Target& target);
+    // A read as the user, under row-level security: in storage.objects, in the deck media
+    // buckets, only the objects of decks whose row he may read.
+    SqlResult selectAs(const QString& userId, const QString& sql, const QList<SqlParam>& params);
 
     // Bucket and key of a path below /storage/v1/object/; 404 or 400 when unusable.
     static Target parseTarget(const QString& rest);
