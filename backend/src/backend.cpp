@@ -150,10 +150,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     std::unique_ptr<Database> control = Database::connect(connectionInfo);
     backend->m_appliedMigrations = applyMigrations(*control, bundledMigrations());
     storeBlockedPhrases(*control);
-    backend->m_pool =
-        std::make_unique<DatabasePool>(std::move(control), connectionInfo,
-                                       settings.databaseConnections, settings.statementTimeoutMs);
-    backend->m_router.runOn(*backend->m_pool);
+    backend->m_pool = std::make_unique<DatabasePool>(
+        std::move(control), connectionInfo, settings.databaseConnections,
+        settings.statementTimeoutMs, settings.workersPerUser);
 
     if (settings.outboxDir.isEmpty()) {
         settings.outboxDir = QDir::current().filePath(QStringLiteral("outbox"));
@@ -164,6 +163,9 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
 
     backend->m_auth = std::make_unique<AuthApi>(*backend->m_pool, settings, backend->m_outboxDir);
+    AuthApi* auth = backend->m_auth.get();
+    backend->m_router.runOn(*backend->m_pool,
+                            [auth](const HttpRequest& request) { return auth->laneOf(request); });
     backend->m_auth->addRoutes(backend->m_router);
     backend->m_rest =
         std::make_unique<RestApi>(*backend->m_pool, *backend->m_auth, settings.maxRowsPerWrite);
