@@ -552,8 +552,11 @@ TEST_F(ModerationTest, APublishedFileIsCheckedForWhatItShows)
 
     // A file may not arrive after the row that names it: that row was written unread.
     ASSERT_EQ(write("POST", upsert, ada, publication(ada, QStringLiteral("late"))).status, 201);
-    EXPECT_GE(upload(ada, filePath(ada, QStringLiteral("late")), "guaranteed crypto profit").status,
-              400);
+    const auto late =
+        upload(ada, filePath(ada, QStringLiteral("late")), "guaranteed crypto profit");
+    EXPECT_EQ(late.status, 403) << late.body.toStdString();
+    EXPECT_TRUE(late.body.contains("uploaded before the publication names it"))
+        << late.body.toStdString();
     EXPECT_EQ(send("GET", QStringLiteral("/storage/v1/object/public/public-artifacts/") +
                               filePath(ada, QStringLiteral("late")))
                   .status,
