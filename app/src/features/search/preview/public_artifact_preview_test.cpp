@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -438,7 +439,8 @@ TEST(PublicationRules, ActionsFollowTheRecordAndTheUser)
 
 class PreviewPageTest : public ::testing::Test {
 protected:
-    PublicArtifactPreviewPage* open(std::optional<Json> record, QByteArray file)
+    PublicArtifactPreviewPage* open(std::optional<Json> record, QByteArray file,
+                                    bool untilLoaded = true)
     {
         PublicArtifactPreviewPage::Services services;
         services.source = fakeSource(std::move(record), std::move(file));
@@ -465,8 +467,10 @@ protected:
         window.resize(900, 700);
         window.show();
         page->show();
-        EXPECT_TRUE(
-            runUntil([page] { return !page->preview().loading(); }, std::chrono::seconds(60)));
+        if (untilLoaded) {
+            EXPECT_TRUE(
+                runUntil([page] { return !page->preview().loading(); }, std::chrono::seconds(60)));
+        }
         return page;
     }
 
@@ -509,6 +513,20 @@ protected:
     QStringList unpublished;
     QString unpublishFailure;
 };
+
+// The page going away while its file is read stops the reading; nothing calls back into it.
+TEST_F(PreviewPageTest, ClosingThePageWhileItReadsStopsTheReading)
+{
+    Json folder = noteRecord();
+    folder["content_type"] = "folder";
+    PublicArtifactPreviewPage* page =
+        open(folder, test::nestedNotesFolder(test::floodNoteBundle(1024 * 1024, " "), 300, false),
+             false);
+    ASSERT_TRUE(runUntil([&] { return page->preview().reading(); }));
+    delete page;
+    EXPECT_TRUE(runUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    drainEvents();
+}
 
 TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
 {

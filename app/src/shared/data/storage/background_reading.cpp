@@ -25,8 +25,11 @@ QCoro::Task<std::optional<QString>> readingSettled(QFuture<void> done,
     auto* watcher = new QFutureWatcher<void>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context,
                      [settled]() mutable { settled.complete(std::nullopt); });
-    QObject::connect(control.get(), &ReadControl::cancelRequested, context,
-                     [settled]() mutable { settled.complete(kReadCancelledText); });
+    // Queued: a cancel may come from a destructor or from inside a dialog's own signal, and
+    // the waiter resumes from the event loop, never under its caller.
+    QObject::connect(
+        control.get(), &ReadControl::cancelRequested, context,
+        [settled]() mutable { settled.complete(kReadCancelledText); }, Qt::QueuedConnection);
     if (!control->deadline().isForever()) {
         auto* timer = new QTimer(context);
         timer->setSingleShot(true);
