@@ -337,7 +337,11 @@ PublicFolderBundlePreview parseFolderBundle(const QByteArray& bytes, ReadBudget&
         const QString type = textField(entry, "type", "folder item").value_or(QStringLiteral("file"));
         const QString title = textField(entry, "title", "folder item").value_or(QStringLiteral("Untitled"));
         const QString path = textField(entry, "path", "folder item").value_or(QString());
-        const auto file = archive.find(path);
+        // A set or a mind map too large for a tile is not even inflated.
+        const bool text = type == QLatin1String("set") || type == QLatin1String("mindmap");
+        const bool fits = !text || !archive.files.contains(path) ||
+                          archive.archive.declaredSize(path) <= budget.limits().maxJsonBytes;
+        const auto file = fits ? archive.find(path) : std::nullopt;
         if (!file) {
             preview.items.append({type, title, std::nullopt, {}, std::nullopt, std::nullopt,
                                   std::nullopt});

@@ -143,6 +143,19 @@ TEST(PublicArtifactBundle, NestedNotesAreReadOnceAndWithinATilesSize)
     ASSERT_EQ(small.items.size(), 2);
     EXPECT_TRUE(big.items[1].previewLines.isEmpty());
     EXPECT_EQ(small.items[1].previewLines, QStringList{QStringLiteral("Flood")});
+
+    // A set too large for a tile is not even inflated.
+    const QByteArray hugeSet = QByteArray(R"({"cards":[{"question":")") +
+                               QByteArray(9 * 1024 * 1024, 'q') + QByteArray(R"("}]})");
+    ReadBudget sets(folderReadLimits());
+    const PublicFolderBundlePreview shown =
+        parseFolderBundle(buildFolderBundle({{QStringLiteral("set"), QStringLiteral("Huge"),
+                                              QStringLiteral("huge.json"), hugeSet}},
+                                            QStringLiteral("F")),
+                          sets);
+    ASSERT_EQ(shown.items.size(), 1);
+    EXPECT_EQ(shown.items[0].count, std::nullopt);
+    EXPECT_LT(sets.inflatedBytes(), 1024 * 1024);
 }
 
 TEST(PublicArtifactBundle, EntryNames)
