@@ -20,6 +20,7 @@
 #include "src/shared/widgets/menu.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "src/shared/widgets/theme.h"
+#include "src/shared/widgets/working_indicator.h"
 #include "src/shared/widgets/wrap_grid.h"
 
 namespace tavora::search {
@@ -99,6 +100,8 @@ PublicArtifactPreviewPage::PublicArtifactPreviewPage(QString id, QString titleHi
     sync();
 }
 
+PublicArtifactPreviewPage::~PublicArtifactPreviewPage() = default;
+
 void PublicArtifactPreviewPage::startLoading()
 {
     detach(m_preview->load(), QStringLiteral("public preview load"));
@@ -123,6 +126,16 @@ void PublicArtifactPreviewPage::resizeEvent(QResizeEvent* event)
 
 void PublicArtifactPreviewPage::sync()
 {
+    if (m_preview->reading() && !m_working) {
+        const QPointer<PublicArtifactPreview> preview(m_preview);
+        m_working = std::make_unique<WorkingIndicator>(
+            this, QStringLiteral("Reading the publication…"), [preview] {
+                if (preview)
+                    preview->cancelReading();
+            });
+    } else if (!m_preview->reading()) {
+        m_working.reset();
+    }
     rebuildActions();
     if (wantedBody() != m_bodyKind)
         rebuildBody();
@@ -230,7 +243,11 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
     QPointer<PublicArtifactPreviewPage> alive(this);
     QString message;
     try {
-        auto remixing = m_services.remix(bytes, m_preview->title());
+        auto control = std::make_shared<ReadControl>(kImportReadTime);
+        control->stopWith(this);
+        const WorkingIndicator working(this, QStringLiteral("Remixing…"),
+                                       [control] { control->cancel(); });
+        auto remixing = m_services.remix(bytes, m_preview->title(), control);
         const std::optional<notes::DocumentMeta> made = co_await remixing;
         message = made ? QStringLiteral("Remixed into your Mirel Notes library.")
                        : QStringLiteral("This Study Site could not be remixed.");
