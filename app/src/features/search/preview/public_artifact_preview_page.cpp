@@ -420,9 +420,9 @@ QWidget* PublicArtifactPreviewPage::buildItems()
         column->addWidget(buildRoomCard(*room));
     } else if (const auto& folder = m_preview->folder()) {
         if (folder->items.isEmpty()) {
-            column->addWidget(previewText(
-                QStringLiteral("No previewable items were found in this publication."),
-                TextRole::Body, columnWidget));
+            column->addWidget(
+                previewText(QStringLiteral("No previewable items were found in this publication."),
+                            TextRole::Body, columnWidget));
         } else {
             auto* grid = new QWidget(columnWidget);
             grid->setObjectName(QStringLiteral("publicationGrid"));
@@ -557,8 +557,8 @@ QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item,
     column->addLayout(top);
     QString subtitleText;
     if (isSet)
-        subtitleText = context && !context->trimmed().isEmpty() ? *context
-                                                                : QStringLiteral("Public deck");
+        subtitleText =
+            context && !context->trimmed().isEmpty() ? *context : QStringLiteral("Public deck");
     if (item.count)
         subtitleText += (subtitleText.isEmpty() ? QString() : QStringLiteral(" · ")) +
                         countedNoun(*item.count, isSet   ? QStringLiteral(" card")
