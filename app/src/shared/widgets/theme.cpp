@@ -92,9 +92,20 @@ int Theme::pixelSize(TextRole role) const
     return type.body;
 }
 
+void useEmojiFallback(QFont& font)
+{
+    const QStringList families = font.families();
+    const QString primary = families.isEmpty() ? font.family() : families.first();
+    const QString emoji = QString::fromLatin1(kEmojiFontFamily);
+    if (primary == emoji)
+        return;
+    font.setFamilies({primary, emoji});
+}
+
 QFont Theme::font(TextRole role, QFont::Weight weight) const
 {
     QFont f(fontFamily);
+    useEmojiFallback(f);
     f.setPixelSize(pixelSize(role));
     f.setWeight(weight);
     return f;

@@ -120,8 +120,9 @@ QWidget* textSiteBlock(const notes::TextContent& text, const SiteBlockContext& c
     // A little air between paragraphs; headings keep more below than above.
     label->setContentsMargins(0, heading ? 4 : 0, 0, heading ? 8 : 6);
     if (text.background) {
-        styleSiteHighlightedText(label, context.theme.text, *text.background,
-                                 text.accentColor.value_or(context.theme.accent));
+        styleSiteHighlightedText(
+            label, siteTextOnFill(context.theme.text, *text.background, context.theme.background),
+            *text.background, text.accentColor.value_or(context.theme.accent));
     }
     return label;
 }
@@ -268,7 +269,10 @@ QWidget* quoteSiteBlock(const notes::QuoteContent& quote, const SiteBlockContext
     row->setSpacing(12);
     row->addWidget(siteIconLabel(QStringLiteral("format_quote"), context.theme.accent, 26, panel),
                    0, Qt::AlignTop);
-    QLabel* text = siteTextLabel(quote.text, context.theme.text, panel, 16);
+    QLabel* text = siteTextLabel(
+        quote.text,
+        siteTextOnFill(context.theme.text, quote.backgroundColor, context.theme.background), panel,
+        16);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);
     panel->column()->addLayout(row);
