@@ -61,6 +61,9 @@ enum class TextRole { Display, Headline, Title, Body, Label, Caption };
 inline constexpr auto kEmojiFontFamily = "Noto Color Emoji";
 // `font` with the emoji font as its first fallback after its own family.
 void useEmojiFallback(QFont& font);
+// The program's default font (what every widget starts from) gets the emoji font behind it;
+// called once by the program before its first window.
+void useEmojiFallbackEverywhere();
 
 // Colours of plain text. A window's style sheet cuts palette inheritance to its children, so
 // text colours travel as a property that the theme's style sheet matches.

@@ -1,5 +1,6 @@
 #include "src/shared/widgets/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QLabel>
@@ -110,6 +111,24 @@ TEST(ThemeTest, EveryEmojiIsDrawnByTheOneColourEmojiFont)
     useEmojiFallback(serif);
     EXPECT_EQ(drawingFamilies(QStringLiteral("⚡"), serif),
               QStringList{QString::fromLatin1(kEmojiFontFamily)});
+}
+
+TEST(ThemeTest, EveryWidgetStartsFromAFontWithTheEmojiFallback)
+{
+    const QFont before = QApplication::font();
+    // The desktop's default is often a generic name, which is no family of its own.
+    QFont generic(QStringLiteral("Sans Serif"));
+    QApplication::setFont(generic);
+    useEmojiFallbackEverywhere();
+    QLabel label;
+    EXPECT_EQ(label.font().families().value(1), QString::fromLatin1(kEmojiFontFamily));
+    EXPECT_NE(label.font().families().value(0), QStringLiteral("Sans Serif"));
+    EXPECT_EQ(drawingFamilies(QStringLiteral("⚠️"), label.font()),
+              QStringList{QString::fromLatin1(kEmojiFontFamily)});
+    // Letters, digits and spaces stay in the text font.
+    for (const QString& family : drawingFamilies(QStringLiteral("Join 5 cards"), label.font()))
+        EXPECT_NE(family, QString::fromLatin1(kEmojiFontFamily));
+    QApplication::setFont(before);
 }
 
 TEST(IconFontTest, NamesMapToTheFontsCodePoints)

@@ -229,9 +229,11 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
         co_return;
     QPointer<PublicArtifactPreviewPage> alive(this);
     QString message;
+    bool made = false;
     try {
         auto remixing = m_services.remix(bytes, m_preview->title());
-        const std::optional<notes::DocumentMeta> made = co_await remixing;
+        const std::optional<notes::DocumentMeta> copy = co_await remixing;
+        made = copy.has_value();
         message = made ? QStringLiteral("Remixed into your Mirel Notes library.")
                        : QStringLiteral("This Study Site could not be remixed.");
     } catch (const std::exception& error) {
@@ -240,7 +242,12 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
     }
     if (!alive)
         co_return;
-    showSnack(message);
+    // The page itself shows no change: the outcome stays until the user has seen it.
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(SnackBarMessage{.text = message,
+                                            .actionLabel = QStringLiteral("OK"),
+                                            .persistent = true,
+                                            .error = !made});
 }
 
 QCoro::Task<> PublicArtifactPreviewPage::openInMindmap()
@@ -403,9 +410,9 @@ QWidget* PublicArtifactPreviewPage::buildItems()
         column->addWidget(buildRoomCard(*room));
     } else if (const auto& folder = m_preview->folder()) {
         if (folder->items.isEmpty()) {
-            column->addWidget(previewText(
-                QStringLiteral("No previewable items were found in this publication."),
-                TextRole::Body, columnWidget));
+            column->addWidget(
+                previewText(QStringLiteral("No previewable items were found in this publication."),
+                            TextRole::Body, columnWidget));
         } else {
             auto* grid = new QWidget(columnWidget);
             grid->setObjectName(QStringLiteral("publicationGrid"));
@@ -540,8 +547,8 @@ QWidget* PublicArtifactPreviewPage::buildNoteTile(const PublicationItem& item,
     column->addLayout(top);
     QString subtitleText;
     if (isSet)
-        subtitleText = context && !context->trimmed().isEmpty() ? *context
-                                                                : QStringLiteral("Public deck");
+        subtitleText =
+            context && !context->trimmed().isEmpty() ? *context : QStringLiteral("Public deck");
     if (item.count)
         subtitleText += (subtitleText.isEmpty() ? QString() : QStringLiteral(" · ")) +
                         countedNoun(*item.count, isSet   ? QStringLiteral(" card")

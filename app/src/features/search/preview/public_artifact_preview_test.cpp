@@ -11,9 +11,9 @@
 
 #include "public_artifact_preview_page.h"
 #include "src/core/clock.h"
-#include "src/shared/data/backend_client/backend_client.h"
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/sites/viewer/study_site_view.h"
+#include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/test_support.h"
@@ -180,13 +180,34 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
          {},
          {},
          {}},
-        {"damaged folder", folder, "PK", {}, {}, Outcome::Error, "The file is not a valid ZIP archive.",
-         {}, {}},
+        {"damaged folder",
+         folder,
+         "PK",
+         {},
+         {},
+         Outcome::Error,
+         "The file is not a valid ZIP archive.",
+         {},
+         {}},
         {"room", room, roomBundle(), {}, {}, Outcome::Room, {}, {}, {}},
-        {"a folder bundle as a room", room, buildFolderBundle({}, QStringLiteral("x")), {}, {},
-         Outcome::Error, "This is not a supported Mirel room.", {}, {}},
-        {"mind map", mindmap, "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n", {}, {},
-         Outcome::Item, {}, "Map", 2},
+        {"a folder bundle as a room",
+         room,
+         buildFolderBundle({}, QStringLiteral("x")),
+         {},
+         {},
+         Outcome::Error,
+         "This is not a supported Mirel room.",
+         {},
+         {}},
+        {"mind map",
+         mindmap,
+         "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n",
+         {},
+         {},
+         Outcome::Item,
+         {},
+         "Map",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +478,8 @@ TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
     EXPECT_TRUE(runUntil([this] { return !snackText().isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(remixed, QStringList{"Cells"});
     EXPECT_EQ(snackText(), QStringLiteral("Remixed into your Mirel Notes library."));
+    // The page shows no change of its own: the outcome stays until it is dismissed.
+    EXPECT_TRUE(snacks->queue().current()->message.persistent);
 
     snacks->dismissCurrent();
     remixFailure = QStringLiteral("disk full");

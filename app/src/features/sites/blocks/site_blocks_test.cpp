@@ -440,6 +440,37 @@ TEST(SiteBlocks, AnsweredQuizRowStaysLegibleOnDarkThemes)
     EXPECT_GT(dark, 10) << "the option's text is light on the light fill";
 }
 
+TEST(SiteBlocks, TheEditorsHeadingStyleShowsAsAHeading)
+{
+    const SiteBlockContext context = blockTestContext();
+    // The editor's heading style marks the paragraph's text, not the block's level.
+    const auto styled = [](const QString& text, int level, int from, int to) {
+        auto content = std::make_unique<notes::TextContent>(u"t"_s, text);
+        content->document.nodes().front().text.addAttribution(notes::HeadingAttribution{level},
+                                                              from, to);
+        return notes::BlockNode(u"b"_s, std::move(content));
+    };
+    struct Case {
+        const char* what;
+        notes::BlockNode block;
+        QString name;
+        int size;
+    };
+    Case cases[] = {
+        {"level 1 over all", styled(u"Photosynthesis"_s, 1, 0, 13), u"siteHeading"_s, 36},
+        {"level 2 over all", styled(u"Light reactions"_s, 2, 0, 14), u"siteHeading"_s, 27},
+        {"a word of the line", styled(u"Plants make sugar"_s, 1, 0, 5), u"siteText"_s, 17},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> widget(makeSiteBlock(c.block, context));
+        ASSERT_TRUE(widget) << c.what;
+        auto* label = widget->objectName() == c.name ? qobject_cast<QLabel*>(widget.get())
+                                                     : widget->findChild<QLabel*>(c.name);
+        ASSERT_TRUE(label) << c.what;
+        EXPECT_EQ(label->font().pixelSize(), c.size) << c.what;
+    }
+}
+
 TEST(SiteBlocks, TextOnTheNotesOwnFillsReadsInEveryTheme)
 {
     const std::uint32_t paleGreen = 0xFFE3F6E8; // a tip callout of the note
@@ -458,8 +489,9 @@ TEST(SiteBlocks, TextOnTheNotesOwnFillsReadsInEveryTheme)
         const std::uint32_t ink =
             siteTextOnFill(context.theme.text, paleGreen, context.theme.background);
         EXPECT_LT(QColor::fromRgba(ink).lightness(), 100);
-        if (id == studysite::StudySiteThemeId::midnight)
+        if (id == studysite::StudySiteThemeId::midnight) {
             EXPECT_EQ(ink, kSiteDarkInk);
+        }
         const QColor shown = QColor::fromRgba(ink);
         EXPECT_TRUE(widget->styleSheet().contains(QStringLiteral("color: rgba(%1,%2,%3,255)")
                                                       .arg(shown.red())
