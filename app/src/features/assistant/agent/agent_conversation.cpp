@@ -187,9 +187,9 @@ runAgentConversation(AgentConversationDeps deps, std::optional<QString> contextN
     // them, so the outcome lines are all that tells of them.
     if (!reply->toolCalls.isEmpty()) {
         AgentConversationResult result;
+        result.outcomes = std::move(outcomes);
         if (!convHostAlive(deps))
             co_return result;
-        result.outcomes = std::move(outcomes);
         auto running = convConfirm(deps, reply->toolCalls);
         result.outcomes += co_await std::move(running);
         result.text = reply->text;
