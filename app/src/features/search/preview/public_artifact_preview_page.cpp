@@ -242,13 +242,15 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
         co_return;
     QPointer<PublicArtifactPreviewPage> alive(this);
     QString message;
+    bool made = false;
     try {
         auto control = std::make_shared<ReadControl>(kImportReadTime);
         control->stopWith(this);
         const WorkingIndicator working(this, QStringLiteral("Remixing…"),
                                        [control] { control->cancel(); });
         auto remixing = m_services.remix(bytes, m_preview->title(), control);
-        const std::optional<notes::DocumentMeta> made = co_await remixing;
+        const std::optional<notes::DocumentMeta> copy = co_await remixing;
+        made = copy.has_value();
         message = made ? QStringLiteral("Remixed into your Mirel Notes library.")
                        : QStringLiteral("This Study Site could not be remixed.");
     } catch (const std::exception& error) {
@@ -257,7 +259,12 @@ QCoro::Task<> PublicArtifactPreviewPage::remixStudySite()
     }
     if (!alive)
         co_return;
-    showSnack(message);
+    // The page itself shows no change: the outcome stays until the user has seen it.
+    if (SnackBarHost* snacks = SnackBarHost::of(this))
+        snacks->showMessage(SnackBarMessage{.text = message,
+                                            .actionLabel = QStringLiteral("OK"),
+                                            .persistent = true,
+                                            .error = !made});
 }
 
 QCoro::Task<> PublicArtifactPreviewPage::openInMindmap()

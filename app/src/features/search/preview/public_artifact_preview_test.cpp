@@ -564,6 +564,8 @@ TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
     EXPECT_TRUE(runUntil([this] { return !snackText().isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(remixed, QStringList{"Cells"});
     EXPECT_EQ(snackText(), QStringLiteral("Remixed into your Mirel Notes library."));
+    // The page shows no change of its own: the outcome stays until it is dismissed.
+    EXPECT_TRUE(snacks->queue().current()->message.persistent);
 
     snacks->dismissCurrent();
     remixFailure = QStringLiteral("disk full");
