@@ -26,14 +26,16 @@ struct OutboxFile {
 };
 
 // A file that cannot be understood goes aside, so that the next write does not lose it.
-void keepAside(const QString& path, const QString& why)
+void keepAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".unreadable-") +
-                          QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString stem = path + QStringLiteral(".unreadable-") +
+                         QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString aside = stem;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = stem + u'-' + QString::number(n);
     if (!QFile::rename(path, aside))
         throw std::runtime_error("cannot move the unreadable outbox aside");
-    logOutbox(QStringLiteral("unreadable file kept as ") + QFileInfo(aside).fileName() +
-              QStringLiteral(": ") + why);
+    logOutbox(QStringLiteral("unreadable file kept as ") + QFileInfo(aside).fileName());
 }
 
 OutboxFile readFile(const QString& path)
@@ -43,7 +45,7 @@ OutboxFile readFile(const QString& path)
     if (!file.exists())
         return read;
     if (file.size() > OutboxStore::kMaxFileBytes) {
-        keepAside(path, QStringLiteral("too large"));
+        keepAside(path);
         return read;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -67,8 +69,8 @@ OutboxFile readFile(const QString& path)
                 read.nextSeq = std::max(read.nextSeq, entry.seq + 1);
                 read.entries.append(std::move(entry));
             }
-    } catch (const std::exception& e) {
-        keepAside(path, QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        keepAside(path);
         return OutboxFile{};
     }
     return read;
