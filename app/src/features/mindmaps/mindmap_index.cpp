@@ -7,6 +7,7 @@
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/ids.h"
+#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
 
@@ -21,10 +22,13 @@ MindmapIndex::MindmapIndex(MindmapBackend& backend, Clock& clock, QObject* paren
 
 MindmapIndex::~MindmapIndex()
 {
-    if (m_outbox)
-        for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
-            for (int i = 0; i < it.value(); ++i)
+    for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
+        for (int i = 0; i < it.value(); ++i) {
+            if (m_outbox)
                 m_outbox->release(it.key());
+            if (m_writes)
+                m_writes->end();
+        }
 }
 
 QList<FlashMindmap> MindmapIndex::mindmapsForFolder(const QString& folderId) const

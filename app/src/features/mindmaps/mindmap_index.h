@@ -18,6 +18,7 @@ namespace tavora {
 class Clock;
 class OutboxStore;
 class RetryBackoff;
+class WritesInFlight;
 struct OutboxEntry;
 } // namespace tavora
 
@@ -44,6 +45,8 @@ public:
 
     // Where saves are kept until the backend has taken them; null: nowhere (the default).
     void setOutbox(OutboxStore* outbox);
+    // Where the engine counts the saves under way (quitting waits a moment for them).
+    void setWritesInFlight(WritesInFlight* writes);
     // Sends the signed-in user's kept saves (never another user's): at start, on reconnect and
     // sign-in, and after a failed send with a growing wait.
     void sendPending();
@@ -119,6 +122,7 @@ private:
     MindmapBackend& m_backend;
     Clock& m_clock;
     QPointer<OutboxStore> m_outbox;
+    QPointer<WritesInFlight> m_writes;
     RetryBackoff* m_retry = nullptr;
     bool m_flushing = false;
     bool m_flushAgain = false;

@@ -7,6 +7,7 @@
 #include "src/core/clock.h"
 #include "src/core/ids.h"
 #include "src/core/log.h"
+#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
 
@@ -60,12 +61,19 @@ void MindmapIndex::setPending(const QString& mindmapId, bool pending)
     emit pendingChanged();
 }
 
+void MindmapIndex::setWritesInFlight(WritesInFlight* writes)
+{
+    m_writes = writes;
+}
+
 void MindmapIndex::claim(const QString& mindmapId)
 {
     if (!m_outbox)
         return;
     ++m_claims[mindmapId];
     m_outbox->claim(mindmapId);
+    if (m_writes)
+        m_writes->begin();
 }
 
 void MindmapIndex::release(const QString& mindmapId)
@@ -76,6 +84,8 @@ void MindmapIndex::release(const QString& mindmapId)
     if (--found.value() == 0)
         m_claims.erase(found);
     m_outbox->release(mindmapId);
+    if (m_writes)
+        m_writes->end();
 }
 
 QCoro::Task<qint64> MindmapIndex::keep(FlashMindmap record, std::optional<Timestamp> knownAt,

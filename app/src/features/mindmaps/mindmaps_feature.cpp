@@ -12,6 +12,7 @@
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
@@ -50,6 +51,7 @@ void defineServices(EngineContext& engine)
             raw->setOutbox(
                 &OutboxStore::of(e.process().get<LibraryFileHub>(),
                                  e.paths().appSupport + QStringLiteral("/outbox/mindmaps.json")));
+            raw->setWritesInFlight(&e.service<WritesInFlight>());
             // What an earlier run, or a lost connection, left unsent goes now, and whenever
             // the user is back.
             if (ConnectivityMonitor* connectivity = e.optionalService<ConnectivityMonitor>())

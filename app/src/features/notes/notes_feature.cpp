@@ -18,6 +18,7 @@
 #include "notes_screens.h"
 #include "src/app.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/features/onboarding/onboarding_feature.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/backend_client/backend_client.h"
@@ -64,6 +65,7 @@ void defineServices(EngineContext& engine)
                                                              &e.service<NotesDocumentRows>());
             library->setAssets(&e.service<NoteAssets>());
             library->setOutbox(&OutboxStore::of(hub, notesOutboxPath(e.paths())));
+            library->setWritesInFlight(&e.service<WritesInFlight>());
             DocumentLibrary* raw = library.get();
             // What an earlier run, or a lost connection, left unsent goes now, and whenever
             // the user is back.

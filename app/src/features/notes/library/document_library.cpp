@@ -16,6 +16,7 @@
 #include "src/core/json_cursor.h"
 #include "src/core/log.h"
 #include "src/core/text.h"
+#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
@@ -180,6 +181,8 @@ DocumentLibrary::~DocumentLibrary()
 {
     if (m_bulletin)
         m_bulletin->libraries.removeAll(this);
+    if (m_backendRunning && m_writes)
+        m_writes->end();
     // What this window was still sending is left to the next sender.
     if (m_outbox)
         for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
@@ -450,6 +453,8 @@ void DocumentLibrary::toBackendQueue(std::function<QCoro::Task<>()> call)
     if (m_backendRunning)
         return;
     m_backendRunning = true;
+    if (m_writes)
+        m_writes->begin();
     detach(runBackendQueue(), QStringLiteral("[Library] backend writes"));
 }
 
@@ -467,8 +472,11 @@ QCoro::Task<> DocumentLibrary::runBackendQueue()
             logLibrary(QStringLiteral("cloud push error: ") + caughtText());
         }
     }
-    if (alive)
-        m_backendRunning = false;
+    if (!alive)
+        co_return;
+    m_backendRunning = false;
+    if (m_writes)
+        m_writes->end();
 }
 
 QCoro::Task<> DocumentLibrary::pushAdoptingRow(Place place, QString id, QByteArray json,

@@ -21,6 +21,7 @@ class Clock;
 class LibraryFileHub;
 class OutboxStore;
 class RetryBackoff;
+class WritesInFlight;
 struct OutboxEntry;
 } // namespace tavora
 
@@ -78,6 +79,8 @@ public:
     void setAssets(NoteAssets* assets);
     // Where the writes the backend has not taken are kept; null: nowhere (the default).
     void setOutbox(OutboxStore* outbox);
+    // Where the engine counts the backend writes under way (quitting waits a moment for them).
+    void setWritesInFlight(WritesInFlight* writes);
     // Sends what the outbox holds for the signed-in user (never another user's), after the
     // writes queued before. Called at start, on reconnect and sign-in, and again after a failed
     // write with a growing wait.
@@ -244,6 +247,7 @@ private:
     std::deque<std::function<QCoro::Task<>()>> m_backendQueue;
     bool m_backendRunning = false;
     QPointer<OutboxStore> m_outbox;
+    QPointer<WritesInFlight> m_writes;
     RetryBackoff* m_retry = nullptr;
     bool m_flushQueued = false;
     // This library's claims on the outbox, released when it goes.

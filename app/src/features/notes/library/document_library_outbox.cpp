@@ -145,6 +145,11 @@ void DocumentLibrary::setOutbox(OutboxStore* outbox)
     m_outbox = outbox;
 }
 
+void DocumentLibrary::setWritesInFlight(WritesInFlight* writes)
+{
+    m_writes = writes;
+}
+
 std::optional<LibraryOutboxMark> DocumentLibrary::outboxMark() const
 {
     if (!m_outbox || !m_rows)
