@@ -167,6 +167,7 @@ QCoro::Task<> MindmapIndex::flushOutbox()
     const ObjectGuard alive(this);
     m_flushing = true;
     bool reached = true;
+    int failedInARow = 0;
     auto reading = m_outbox->pending(*user);
     const QList<OutboxEntry> entries = co_await reading;
     if (!alive)
@@ -191,10 +192,14 @@ QCoro::Task<> MindmapIndex::flushOutbox()
         if (!alive)
             co_return;
         release(entry.key);
-        if (!sent) {
-            reached = false;
-            break;
+        if (sent) {
+            failedInARow = 0;
+            continue;
         }
+        reached = false;
+        // One entry the backend refuses holds up no other; two in a row: it is away.
+        if (++failedInARow >= 2)
+            break;
     }
     m_flushing = false;
     if (reached)

@@ -251,6 +251,7 @@ QCoro::Task<> DocumentLibrary::flushOutbox()
     if (!alive)
         co_return;
     bool reached = true;
+    int failedInARow = 0;
     for (const OutboxEntry& entry : entries) {
         // Another window sends it now, or a write of this one is queued and settles it.
         if (m_outbox->isClaimed(entry.key))
@@ -269,10 +270,14 @@ QCoro::Task<> DocumentLibrary::flushOutbox()
         if (!alive)
             co_return;
         release(entry.key);
-        if (!sent) {
-            reached = false;
-            break;
+        if (sent) {
+            failedInARow = 0;
+            continue;
         }
+        reached = false;
+        // One entry the backend refuses holds up no other; two in a row: it is away.
+        if (++failedInARow >= 2)
+            break;
     }
     if (reached)
         m_retry->succeeded();
