@@ -166,47 +166,29 @@ QCoro::Task<> MindmapIndex::flushOutbox()
         co_return;
     const ObjectGuard alive(this);
     m_flushing = true;
-    bool reached = true;
-    int failedInARow = 0;
     auto reading = m_outbox->pending(*user);
     const QList<OutboxEntry> entries = co_await reading;
     if (!alive)
         co_return;
     for (const OutboxEntry& entry : entries)
         setPending(entry.key, true);
-    for (const OutboxEntry& entry : entries) {
-        // A save of this window or another is sending it now.
-        if (m_outbox->isClaimed(entry.key))
-            continue;
-        if (m_backend.userId() != user)
-            break;
-        claim(entry.key);
-        bool sent = true;
-        try {
-            auto sending = resend(entry);
-            sent = co_await sending;
-        } catch (...) {
-            logLine(LogKind::Failure, QStringLiteral("Mind-map outbox: ") +
-                                          describeException(std::current_exception()));
-        }
-        if (!alive)
-            co_return;
-        release(entry.key);
-        if (sent) {
-            failedInARow = 0;
-            continue;
-        }
-        reached = false;
-        // One entry the backend refuses holds up no other; two in a row: it is away.
-        if (++failedInARow >= 2)
-            break;
-    }
+    // A save of this window or another sends an entry it has claimed.
+    auto sending = sendOutboxEntries(
+        m_outbox, entries,
+        OutboxSender{.owner = this,
+                     .stillFor = [this, user] { return m_backend.userId() == user; },
+                     .claim = [this](const QString& key) { claim(key); },
+                     .release = [this](const QString& key) { release(key); },
+                     .send = [this](OutboxEntry entry) { return resend(std::move(entry)); }});
+    const std::optional<bool> reached = co_await sending;
+    if (!alive || !reached)
+        co_return;
     m_flushing = false;
-    if (reached)
+    if (*reached)
         m_retry->succeeded();
     else
         m_retry->failed();
-    if (std::exchange(m_flushAgain, false) && reached)
+    if (std::exchange(m_flushAgain, false) && *reached)
         sendPending();
 }
 

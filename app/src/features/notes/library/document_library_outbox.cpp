@@ -250,36 +250,18 @@ QCoro::Task<> DocumentLibrary::flushOutbox()
     const QList<OutboxEntry> entries = co_await reading;
     if (!alive)
         co_return;
-    bool reached = true;
-    int failedInARow = 0;
-    for (const OutboxEntry& entry : entries) {
-        // Another window sends it now, or a write of this one is queued and settles it.
-        if (m_outbox->isClaimed(entry.key))
-            continue;
-        // Signed out, or another account, meanwhile: nothing more of this user is sent.
-        if (m_rows->userId() != user)
-            co_return;
-        claim(entry.key);
-        bool sent = true;
-        try {
-            auto settling = settleEntry(entry);
-            sent = co_await settling;
-        } catch (...) {
-            logLibrary(QStringLiteral("outbox error: ") + caughtText());
-        }
-        if (!alive)
-            co_return;
-        release(entry.key);
-        if (sent) {
-            failedInARow = 0;
-            continue;
-        }
-        reached = false;
-        // One entry the backend refuses holds up no other; two in a row: it is away.
-        if (++failedInARow >= 2)
-            break;
-    }
-    if (reached)
+    // Another window sends an entry it has claimed, or a queued write of this one settles it.
+    auto sending = sendOutboxEntries(
+        m_outbox, entries,
+        OutboxSender{.owner = this,
+                     .stillFor = [this, user] { return signedInAs(*user); },
+                     .claim = [this](const QString& key) { claim(key); },
+                     .release = [this](const QString& key) { release(key); },
+                     .send = [this](OutboxEntry entry) { return settleEntry(std::move(entry)); }});
+    const std::optional<bool> reached = co_await sending;
+    if (!alive || !reached)
+        co_return;
+    if (*reached)
         m_retry->succeeded();
     else
         m_retry->failed();

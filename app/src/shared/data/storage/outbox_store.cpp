@@ -232,6 +232,40 @@ QCoro::Task<std::optional<OutboxEntry>> OutboxStore::find(QString key)
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<bool>> sendOutboxEntries(QPointer<OutboxStore> store,
+                                                   QList<OutboxEntry> entries, OutboxSender sender)
+{
+    bool reached = true;
+    int failedInARow = 0;
+    for (const OutboxEntry& entry : entries) {
+        if (!sender.owner || !store)
+            co_return std::nullopt;
+        if (store->isClaimed(entry.key))
+            continue;
+        if (!sender.stillFor())
+            break;
+        sender.claim(entry.key);
+        bool sent = true;
+        try {
+            auto sending = sender.send(entry);
+            sent = co_await sending;
+        } catch (...) {
+            logOutbox(QStringLiteral("send error: ") + caught());
+        }
+        if (!sender.owner)
+            co_return std::nullopt;
+        sender.release(entry.key);
+        if (sent) {
+            failedInARow = 0;
+            continue;
+        }
+        reached = false;
+        if (++failedInARow >= 2)
+            break;
+    }
+    co_return reached;
+}
+
 void OutboxStore::claim(const QString& key)
 {
     ++m_claims[key];

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -84,5 +85,22 @@ private:
     QString m_path;
     QHash<QString, int> m_claims;
 };
+
+// How one owner sends entries again (see sendOutboxEntries).
+struct OutboxSender {
+    QPointer<QObject> owner;        // the sending stops when it goes
+    std::function<bool()> stillFor; // still signed in as the entries' user
+    std::function<void(const QString& key)> claim;
+    std::function<void(const QString& key)> release;
+    // Sends one entry and settles it; false when the backend did not take it.
+    std::function<QCoro::Task<bool>(OutboxEntry entry)> send;
+};
+
+// Sends the entries one after another, each claimed while it is sent, skipping those someone
+// else has claimed. One the backend does not take holds up no other; two in a row mean the
+// backend is away and end it. Another user signed in meanwhile ends it too. Whether all were
+// reached; none when the owner went.
+QCoro::Task<std::optional<bool>> sendOutboxEntries(QPointer<OutboxStore> store,
+                                                   QList<OutboxEntry> entries, OutboxSender sender);
 
 } // namespace tavora
