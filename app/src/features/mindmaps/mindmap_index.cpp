@@ -7,7 +7,6 @@
 #include "src/core/async.h"
 #include "src/core/clock.h"
 #include "src/core/ids.h"
-#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
 
@@ -20,16 +19,7 @@ MindmapIndex::MindmapIndex(MindmapBackend& backend, Clock& clock, QObject* paren
 {
 }
 
-MindmapIndex::~MindmapIndex()
-{
-    for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
-        for (int i = 0; i < it.value(); ++i) {
-            if (m_outbox)
-                m_outbox->release(it.key());
-            if (m_writes)
-                m_writes->end();
-        }
-}
+MindmapIndex::~MindmapIndex() = default;
 
 QList<FlashMindmap> MindmapIndex::mindmapsForFolder(const QString& folderId) const
 {
@@ -85,7 +75,7 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
     // Kept: the backend takes it later. Not kept (signed out): it failed.
     const EditorSave notTaken{.outcome = seq != 0 ? MindmapSaveOutcome::pending
                                                   : MindmapSaveOutcome::failed};
-    claim(id);
+    m_claims.claim(id);
     if (!overwrite && knownAt) {
         // The check and the write are two requests: a write elsewhere between them can still
         // be overwritten, but an idle or stale editor no longer overwrites newer work.
@@ -100,7 +90,7 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
         if (!alive)
             co_return EditorSave{};
         if (!reached) {
-            release(id);
+            m_claims.release(id);
             auto settling = settleKept(id, seq, false);
             co_await settling;
             co_return notTaken;
@@ -112,7 +102,7 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
             stored && resent != m_resentAt.cend() && stored->isAtSameMomentAs(resent.value());
         if (stored && !ownResend && !stored->isAtSameMomentAs(*knownAt)) {
             // The editor asks what to keep; nothing is left to send of this save.
-            release(id);
+            m_claims.release(id);
             auto dropping = settleKept(id, seq, true);
             co_await dropping;
             co_return EditorSave{.outcome = MindmapSaveOutcome::newerElsewhere};
@@ -130,7 +120,7 @@ MindmapIndex::saveEditedMindmap(FlashMindmap record, std::optional<Timestamp> kn
     co_await settling;
     if (!alive)
         co_return EditorSave{};
-    release(id);
+    m_claims.release(id);
     if (!written)
         co_return notTaken;
     m_resentAt.remove(id);

@@ -12,14 +12,13 @@
 #include "mindmaps_screens.h"
 #include "src/core/json.h"
 #include "src/core/ordered_map.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/models/entities.h"
 
 namespace tavora {
 class Clock;
-class OutboxStore;
 class RetryBackoff;
 class WritesInFlight;
-struct OutboxEntry;
 } // namespace tavora
 
 namespace tavora::mindmaps {
@@ -116,18 +115,15 @@ private:
     QCoro::Task<bool> sendKept(FlashMindmap record);
     QCoro::Task<> flushOutbox();
     void setPending(const QString& mindmapId, bool pending);
-    void claim(const QString& mindmapId);
-    void release(const QString& mindmapId);
 
     MindmapBackend& m_backend;
     Clock& m_clock;
     QPointer<OutboxStore> m_outbox;
-    QPointer<WritesInFlight> m_writes;
     RetryBackoff* m_retry = nullptr;
     bool m_flushing = false;
     bool m_flushAgain = false;
     QSet<QString> m_pending;
-    QHash<QString, int> m_claims;
+    OutboxClaims m_claims;
     QHash<QString, qint64> m_latestSeq; // the last save kept of each map
     // The times the outbox wrote maps at: an editor that last knew the map before that write
     // is not told it was written elsewhere.

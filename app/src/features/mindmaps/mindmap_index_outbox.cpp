@@ -7,7 +7,6 @@
 #include "src/core/clock.h"
 #include "src/core/ids.h"
 #include "src/core/log.h"
-#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
 
@@ -42,6 +41,7 @@ QString conflictedMindmapTitle(const QString& title)
 void MindmapIndex::setOutbox(OutboxStore* outbox)
 {
     m_outbox = outbox;
+    m_claims.setStore(outbox);
 }
 
 bool MindmapIndex::isRetryPending() const
@@ -63,29 +63,7 @@ void MindmapIndex::setPending(const QString& mindmapId, bool pending)
 
 void MindmapIndex::setWritesInFlight(WritesInFlight* writes)
 {
-    m_writes = writes;
-}
-
-void MindmapIndex::claim(const QString& mindmapId)
-{
-    if (!m_outbox)
-        return;
-    ++m_claims[mindmapId];
-    m_outbox->claim(mindmapId);
-    if (m_writes)
-        m_writes->begin();
-}
-
-void MindmapIndex::release(const QString& mindmapId)
-{
-    auto found = m_claims.find(mindmapId);
-    if (!m_outbox || found == m_claims.end())
-        return;
-    if (--found.value() == 0)
-        m_claims.erase(found);
-    m_outbox->release(mindmapId);
-    if (m_writes)
-        m_writes->end();
+    m_claims.setWrites(writes);
 }
 
 QCoro::Task<qint64> MindmapIndex::keep(FlashMindmap record, std::optional<Timestamp> knownAt,
@@ -136,7 +114,7 @@ QCoro::Task<bool> MindmapIndex::sendKept(FlashMindmap record)
     const qint64 seq = co_await keeping;
     if (!alive)
         co_return false;
-    claim(record.id);
+    m_claims.claim(record.id);
     auto saving = m_backend.saveMindmap(record);
     const bool written = co_await std::move(saving);
     if (!alive)
@@ -144,7 +122,7 @@ QCoro::Task<bool> MindmapIndex::sendKept(FlashMindmap record)
     auto settling = settleKept(record.id, seq, written);
     co_await settling;
     if (alive)
-        release(record.id);
+        m_claims.release(record.id);
     co_return written;
 }
 
@@ -177,8 +155,8 @@ QCoro::Task<> MindmapIndex::flushOutbox()
         m_outbox, entries,
         OutboxSender{.owner = this,
                      .stillFor = [this, user] { return m_backend.userId() == user; },
-                     .claim = [this](const QString& key) { claim(key); },
-                     .release = [this](const QString& key) { release(key); },
+                     .claim = [this](const QString& key) { m_claims.claim(key); },
+                     .release = [this](const QString& key) { m_claims.release(key); },
                      .send = [this](OutboxEntry entry) { return resend(std::move(entry)); }});
     const std::optional<bool> reached = co_await sending;
     if (!alive || !reached)

@@ -183,11 +183,6 @@ DocumentLibrary::~DocumentLibrary()
         m_bulletin->libraries.removeAll(this);
     if (m_backendRunning && m_writes)
         m_writes->end();
-    // What this window was still sending is left to the next sender.
-    if (m_outbox)
-        for (auto it = m_claims.cbegin(); it != m_claims.cend(); ++it)
-            for (int i = 0; i < it.value(); ++i)
-                m_outbox->release(it.key());
 }
 
 bool DocumentLibrary::isRemoved(const QString& dir, const QString& id) const
@@ -443,7 +438,7 @@ void DocumentLibrary::toBackend(BackendWrite write)
 {
     write.userId = m_rows ? m_rows->userId().value_or(QString()) : QString();
     // Claimed while queued: nobody else sends its outbox entry meanwhile.
-    claim(write.id);
+    m_claims.claim(write.id);
     toBackendQueue([this, write = std::move(write)] { return sendWrite(write); });
 }
 

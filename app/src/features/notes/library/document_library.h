@@ -14,15 +14,14 @@
 #include <qcoro/qcorotask.h>
 
 #include "document_meta.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/models/notes/document_model.h"
 
 namespace tavora {
 class Clock;
 class LibraryFileHub;
-class OutboxStore;
 class RetryBackoff;
 class WritesInFlight;
-struct OutboxEntry;
 } // namespace tavora
 
 namespace tavora::notes {
@@ -218,8 +217,6 @@ private:
                                         DocumentMeta local, DocumentMeta row);
     QCoro::Task<std::optional<QByteArray>> loadEncodedOnce(Folder folder, QString id,
                                                            bool resolvePending);
-    void claim(const QString& id);
-    void release(const QString& id);
     // Whether the rows are still `userId`'s: checked right before each send, so that nothing
     // asked for under one account goes out under another.
     bool signedInAs(const QString& userId) const;
@@ -250,8 +247,7 @@ private:
     QPointer<WritesInFlight> m_writes;
     RetryBackoff* m_retry = nullptr;
     bool m_flushQueued = false;
-    // This library's claims on the outbox, released when it goes.
-    QHash<QString, int> m_claims;
+    OutboxClaims m_claims;
 };
 
 // Whether a document id or a folder id may name a file or directory; a refusal is logged as

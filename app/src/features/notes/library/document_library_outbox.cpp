@@ -143,6 +143,7 @@ QString DocumentLibrary::conflictedCopyName(const QString& name)
 void DocumentLibrary::setOutbox(OutboxStore* outbox)
 {
     m_outbox = outbox;
+    m_claims.setStore(outbox);
 }
 
 void DocumentLibrary::setWritesInFlight(WritesInFlight* writes)
@@ -160,24 +161,6 @@ std::optional<LibraryOutboxMark> DocumentLibrary::outboxMark() const
     return LibraryOutboxMark{m_outbox->path(), *user};
 }
 
-void DocumentLibrary::claim(const QString& id)
-{
-    if (!m_outbox || id.isEmpty())
-        return;
-    ++m_claims[id];
-    m_outbox->claim(id);
-}
-
-void DocumentLibrary::release(const QString& id)
-{
-    auto found = m_claims.find(id);
-    if (!m_outbox || found == m_claims.end())
-        return;
-    if (--found.value() == 0)
-        m_claims.erase(found);
-    m_outbox->release(id);
-}
-
 bool DocumentLibrary::signedInAs(const QString& userId) const
 {
     return m_rows && !userId.isEmpty() && m_rows->userId() == userId;
@@ -188,7 +171,7 @@ QCoro::Task<> DocumentLibrary::sendWrite(BackendWrite write)
     const ObjectGuard alive(this);
     // Asked for under another account (or signed out): its outbox entry waits for that user.
     if (!signedInAs(write.userId)) {
-        release(write.id);
+        m_claims.release(write.id);
         co_return;
     }
     bool taken = false;
@@ -201,7 +184,7 @@ QCoro::Task<> DocumentLibrary::sendWrite(BackendWrite write)
     if (!alive)
         co_return;
     if (!taken) {
-        release(write.id);
+        m_claims.release(write.id);
         // Kept in the outbox: tried again later. Signed out nothing was kept.
         if (outboxMark())
             m_retry->failed();
@@ -209,7 +192,7 @@ QCoro::Task<> DocumentLibrary::sendWrite(BackendWrite write)
     }
     if (m_outbox) {
         // A later write of the same document, still queued, sends its own changes.
-        const bool last = m_claims.value(write.id) <= 1;
+        const bool last = m_claims.count(write.id) <= 1;
         Covered covered;
         if (write.kind == WriteKind::save)
             covered.savedAt = write.savedAt;
@@ -220,7 +203,7 @@ QCoro::Task<> DocumentLibrary::sendWrite(BackendWrite write)
         if (!alive)
             co_return;
     }
-    release(write.id);
+    m_claims.release(write.id);
     // The backend answers again: what an earlier failure left is sent now, not after the wait.
     if (m_retry->isPending())
         sendPending();
@@ -255,8 +238,8 @@ QCoro::Task<> DocumentLibrary::flushOutbox()
         m_outbox, entries,
         OutboxSender{.owner = this,
                      .stillFor = [this, user] { return signedInAs(*user); },
-                     .claim = [this](const QString& key) { claim(key); },
-                     .release = [this](const QString& key) { release(key); },
+                     .claim = [this](const QString& key) { m_claims.claim(key); },
+                     .release = [this](const QString& key) { m_claims.release(key); },
                      .send = [this](OutboxEntry entry) { return settleEntry(std::move(entry)); }});
     const std::optional<bool> reached = co_await sending;
     if (!alive || !reached)
@@ -475,7 +458,7 @@ QCoro::Task<bool> DocumentLibrary::resolveBeforeLoad(Place place, QString id, QB
         }
         co_return true;
     }
-    claim(id);
+    m_claims.claim(id);
     bool changed = true;
     try {
         auto fetching = m_rows->fetchNotesDocContent(id);
@@ -497,7 +480,7 @@ QCoro::Task<bool> DocumentLibrary::resolveBeforeLoad(Place place, QString id, QB
         logLibrary(QStringLiteral("outbox: backend not reached: ") + caughtText());
     }
     if (alive)
-        release(id);
+        m_claims.release(id);
     co_return changed;
 }
 

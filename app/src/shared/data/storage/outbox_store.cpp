@@ -9,6 +9,7 @@
 
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/core/writes_in_flight.h"
 #include "src/shared/data/storage/library_file_hub.h"
 
 namespace tavora {
@@ -230,6 +231,50 @@ QCoro::Task<std::optional<OutboxEntry>> OutboxStore::find(QString key)
         logOutbox(QStringLiteral("read error: ") + caught());
     }
     co_return std::nullopt;
+}
+
+OutboxClaims::~OutboxClaims()
+{
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        for (int i = 0; i < it.value(); ++i) {
+            if (m_store)
+                m_store->release(it.key());
+            if (m_writes)
+                m_writes->end();
+        }
+}
+
+void OutboxClaims::setStore(OutboxStore* store)
+{
+    m_store = store;
+}
+
+void OutboxClaims::setWrites(WritesInFlight* writes)
+{
+    m_writes = writes;
+}
+
+void OutboxClaims::claim(const QString& key)
+{
+    if (!m_store || key.isEmpty())
+        return;
+    ++m_counts[key];
+    m_store->claim(key);
+    if (m_writes)
+        m_writes->begin();
+}
+
+void OutboxClaims::release(const QString& key)
+{
+    auto found = m_counts.find(key);
+    if (found == m_counts.end())
+        return;
+    if (--found.value() == 0)
+        m_counts.erase(found);
+    if (m_store)
+        m_store->release(key);
+    if (m_writes)
+        m_writes->end();
 }
 
 QCoro::Task<std::optional<bool>> sendOutboxEntries(QPointer<OutboxStore> store,

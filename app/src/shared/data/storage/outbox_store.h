@@ -14,6 +14,7 @@
 namespace tavora {
 
 class LibraryFileHub;
+class WritesInFlight;
 
 // One write that the backend has not confirmed yet.
 struct OutboxEntry {
@@ -84,6 +85,28 @@ private:
     LibraryFileHub& m_hub;
     QString m_path;
     QHash<QString, int> m_claims;
+};
+
+// One sender's claims on a store, counted per key. Those still held when it goes are released
+// (what it was sending is left to the next sender); each claim counts as a write in flight.
+class OutboxClaims {
+public:
+    OutboxClaims() = default;
+    ~OutboxClaims();
+    OutboxClaims(const OutboxClaims&) = delete;
+    OutboxClaims& operator=(const OutboxClaims&) = delete;
+
+    void setStore(OutboxStore* store);
+    void setWrites(WritesInFlight* writes);
+    // Nothing without a store.
+    void claim(const QString& key);
+    void release(const QString& key);
+    int count(const QString& key) const { return m_counts.value(key); }
+
+private:
+    QPointer<OutboxStore> m_store;
+    QPointer<WritesInFlight> m_writes;
+    QHash<QString, int> m_counts;
 };
 
 // How one owner sends entries again (see sendOutboxEntries).
