@@ -98,6 +98,21 @@ void takeRowFields(DocumentMeta& entry, const DocumentMeta& row)
         entry.preview = row.preview;
 }
 
+void adoptRow(LibraryIndex& index, const DocumentMeta& row)
+{
+    bool found = false;
+    for (DocumentMeta& meta : index.documents) {
+        if (meta.id != row.id)
+            continue;
+        found = true;
+        takeRowFields(meta, row);
+        meta.updatedAt = row.updatedAt;
+    }
+    if (!found)
+        index.documents.append(row);
+    sortNewestFirst(index.documents);
+}
+
 namespace {
 
 // Checked by walking the text, not by building a tree: a large note is decoded right after.
@@ -609,17 +624,7 @@ QCoro::Task<std::optional<QByteArray>> DocumentLibrary::loadEncodedOnce(Folder f
                 if (fetched)
                     files::writeAtomically(files::documentPath(dir, id), written);
                 LibraryIndex index = readNoting(dir, folder, now, notes);
-                bool found = false;
-                for (DocumentMeta& meta : index.documents) {
-                    if (meta.id != id)
-                        continue;
-                    found = true;
-                    takeRowFields(meta, known);
-                    meta.updatedAt = known.updatedAt;
-                }
-                if (!found)
-                    index.documents.append(known);
-                sortNewestFirst(index.documents);
+                adoptRow(index, known);
                 writeIndex(dir, index);
                 return true;
             });

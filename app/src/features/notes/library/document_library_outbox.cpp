@@ -408,17 +408,7 @@ QCoro::Task<bool> DocumentLibrary::keepBoth(Place place, QString id, QString use
             writeIndex(dir, index);
             markSaved(mark, copy.id, folder, now);
             files::writeAtomically(path, rowJson);
-            bool found = false;
-            for (DocumentMeta& meta : index.documents) {
-                if (meta.id != id)
-                    continue;
-                found = true;
-                takeRowFields(meta, row);
-                meta.updatedAt = row.updatedAt;
-            }
-            if (!found)
-                index.documents.append(row);
-            sortNewestFirst(index.documents);
+            adoptRow(index, row);
             writeIndex(dir, index);
             if (mark)
                 OutboxStore::settleIn(mark->path, id,

@@ -90,6 +90,9 @@ QString freeDocumentId(const QString& dir, const LibraryIndex& index, const Time
 std::optional<DocumentMeta> findEntry(const LibraryIndex& index, const QString& id);
 // Takes what a backend row knows of a document into a local entry.
 void takeRowFields(DocumentMeta& entry, const DocumentMeta& row);
+// The row's document takes its fields and time in the index (an entry is added when there is
+// none), newest first again.
+void adoptRow(LibraryIndex& index, const DocumentMeta& row);
 
 // Outbox marks of a document's writes, made in the file job of the local change. Without a
 // mark (no outbox, nobody signed in) nothing is kept. A mark that cannot be written is logged
