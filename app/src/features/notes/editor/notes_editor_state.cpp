@@ -9,6 +9,7 @@
 #include "notes_editor_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/core/text.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/shared/models/notes/persistence_service.h"
@@ -17,6 +18,22 @@ namespace tavora::notes {
 namespace {
 
 const QString kUntitled = QStringLiteral("Untitled");
+// The longest name a document takes from its text, in characters as a reader counts them.
+constexpr qsizetype kMaxDerivedName = 80;
+
+// The first line of text on a page, which is what the document's tile shows; empty without.
+QString firstTextLine(const DocumentPageData& page)
+{
+    for (const BlockNode& node : page.nodes) {
+        const TextContent* text = node.text();
+        if (!text || text->linkPageId)
+            continue;
+        const QString line = text->plainText().section(u'\n', 0, 0).trimmed();
+        if (!line.isEmpty())
+            return graphemeLeft(oneLine(line), kMaxDerivedName).trimmed();
+    }
+    return QString();
+}
 const QString kHandlesSetting = QStringLiteral("showBlockHandles");
 constexpr Argb kRed = kNewPlotRed;
 constexpr Argb kBlue = kNewPlotBlue;
@@ -745,7 +762,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             }
 }
 
-void NotesEditorState::autoDeriveDocumentName()
+void NotesEditorState::autoDeriveDocumentName(bool textChanged)
 {
     if (!m_openId || m_pages.empty())
         return;
@@ -753,9 +770,21 @@ void NotesEditorState::autoDeriveDocumentName()
                               [&](const DocumentMeta& meta) { return meta.id == *m_openId; });
     if (entry == m_documents.end() || entry->nameManuallySet)
         return;
-    QString derived = m_pages.front().title.trimmed();
-    if (derived.isEmpty())
-        derived = kUntitled;
+    const QString title = m_pages.front().title.trimmed();
+    const bool titled = !title.isEmpty() && title != kUntitled;
+    // A document without a title of its first page and without a name of its own is named
+    // after its first line of text, as its tile shows it. A name it was given ("Tutorial
+    // practice", an assistant's note) is never taken away by typing.
+    const bool unnamed = entry->name == kUntitled || entry->name == m_nameFromText.value(*m_openId);
+    if (textChanged && (titled || !unnamed))
+        return;
+    QString derived = titled ? title : kUntitled;
+    if (!titled && unnamed) {
+        const QString line = firstTextLine(m_pages.front());
+        if (!line.isEmpty())
+            derived = line;
+        m_nameFromText.insert(*m_openId, derived);
+    }
     if (derived == entry->name)
         return;
     entry->name = derived;
@@ -1781,8 +1810,12 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
     for (const DocumentPageData& p : m_pages)
         for (const BlockNode& node : p.nodes)
             if (node.id == blockId) {
+                // An untitled document takes its name from the first page's text.
+                const bool onFirstPage = &p == &m_pages.front();
                 if (node.type == BlockType::table || node.type == BlockType::image)
                     emitChanged();
+                if (onFirstPage)
+                    autoDeriveDocumentName(true);
                 autoSave();
                 return;
             }

@@ -610,7 +610,8 @@ private:
     void cancelAutosave();
     // Writes unsaved edits without waiting.
     void flushInBackground();
-    void autoDeriveDocumentName();
+    // `textChanged`: called for an edit of the first page's text rather than of its title.
+    void autoDeriveDocumentName(bool textChanged = false);
     void syncLinksForPage(const DocumentPageData& page);
     void setSaving(bool saving);
     void emitChanged() { emit changed(); }
@@ -639,6 +640,8 @@ private:
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;
     std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name
+    // By document: the name last taken from its text, which further typing may replace.
+    QHash<QString, QString> m_nameFromText;
     int m_savesRunning = 0;
     bool m_saving = false;
     bool m_restoring = false;

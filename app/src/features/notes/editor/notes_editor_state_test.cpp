@@ -660,6 +660,44 @@ TEST_F(NotesEditorStateTest, RenamingAndAutomaticNaming)
         }
 }
 
+TEST_F(NotesEditorStateTest, AnUntitledDocumentIsNamedAfterItsFirstLineOfText)
+{
+    const auto nameOf = [this](const QString& id) {
+        for (const DocumentMeta& m : await(library.list(std::nullopt)))
+            if (m.id == id)
+                return m.name;
+        return QString();
+    };
+    DocumentPages pages = pageOf(2, "pu");
+    pages.front().title = QStringLiteral("Untitled");
+    const DocumentMeta note = await(library.create(std::nullopt, "Untitled", std::move(pages)));
+    auto state = openState(std::nullopt, note.id);
+
+    // The heading typed where a title could have gone names the note, as its tile shows it.
+    type(*state, "b0", QStringLiteral("  Photosynthesis\nPlants make sugar"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis"));
+    clock.advance(NotesEditorState::kAutoNameDelay);
+    ASSERT_TRUE(runUntil([&] { return nameOf(note.id) == QStringLiteral("Photosynthesis"); }));
+    // Further typing follows; a title, once given, wins.
+    type(*state, "b0", QStringLiteral("Photosynthesis in leaves"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Photosynthesis in leaves"));
+    state->onTitleChanged(QStringLiteral("Plants"));
+    type(*state, "b0", QStringLiteral("Something else"));
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Plants"));
+
+    // A document that has a name of its own keeps it while its text changes.
+    DocumentPages named = pageOf(1, "pn");
+    named.front().title = QStringLiteral("Untitled");
+    const DocumentMeta practice =
+        await(library.create(std::nullopt, "Tutorial practice", std::move(named)));
+    await(state->switchDocument(practice.id));
+    type(*state, "b0", QStringLiteral("Hi"));
+    clock.advance(1s);
+    drainEvents();
+    EXPECT_EQ(state->currentDocName(), QStringLiteral("Tutorial practice"));
+    EXPECT_EQ(nameOf(practice.id), QStringLiteral("Tutorial practice"));
+}
+
 // ---- Insertion
 
 TEST_F(NotesEditorStateTest, RuleABlocksLandAfterTheActiveBlockElseAtTheEnd)
