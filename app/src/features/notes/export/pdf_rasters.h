@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "pdf_raster_map.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QPainter;
 

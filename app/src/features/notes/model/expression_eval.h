@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "src/shared/models/notes/document_model.h"
-#include "src/shared/models/notes/expression_parser.h"
+#include "src/features/notes/model/document_model.h"
+#include "src/features/notes/model/expression_parser.h"
 
 namespace tavora::notes {
 

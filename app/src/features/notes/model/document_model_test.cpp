@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 #include <QFont>
 #include <QTextBlock>

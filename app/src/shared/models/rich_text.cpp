@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 #include <QBrush>
 #include <QColor>

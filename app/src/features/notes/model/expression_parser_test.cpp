@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/expression_parser.h"
+#include "src/features/notes/model/expression_parser.h"
 
 #include <gtest/gtest.h>
 

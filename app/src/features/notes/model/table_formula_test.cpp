@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/table_formula.h"
+#include "src/features/notes/model/table_formula.h"
 
 #include <gtest/gtest.h>
 

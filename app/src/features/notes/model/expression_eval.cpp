@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/expression_eval.h"
+#include "src/features/notes/model/expression_eval.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "src/shared/models/notes/table_formula.h"
+#include "src/features/notes/model/table_formula.h"
 
-#include "src/shared/models/notes/expression_parser.h"
+#include "src/features/notes/model/expression_parser.h"
 
 #include <QLocale>
 #include <QRegularExpression>

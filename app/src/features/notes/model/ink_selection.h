@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 

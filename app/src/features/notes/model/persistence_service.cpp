@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 #include <QDateTime>
 #include <QDir>

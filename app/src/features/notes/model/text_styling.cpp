@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/text_styling.h"
+#include "src/features/notes/model/text_styling.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 // Styling over character ranges of an attributed text. Ranges are start..end with both ends
 // included and are clamped to the text; a range that holds no character changes nothing.

@@ -13,7 +13,7 @@
 #include "src/core/json.h"
 #include "src/shared/models/flash_entities.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 #include "src/shared/models/smartart/smartart_models.h"
 #include "src/shared/models/study_site/study_site_config.h"
 

@@ -1,4 +1,4 @@
-#include "src/shared/models/notes/ink_selection.h"
+#include "src/features/notes/model/ink_selection.h"
 
 #include <algorithm>
 
