@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "src/core/json.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 #include "src/shared/models/flash_entities.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/models/rich_text.h"
-#include "src/shared/models/smartart/smartart_models.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::notes {

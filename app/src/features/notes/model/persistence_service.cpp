@@ -14,7 +14,7 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/core/timestamp.h"
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 namespace tavora::notes {
 

@@ -1,4 +1,4 @@
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 namespace {
 
@@ -771,4 +771,4 @@ QString smartArtInitials(const QString& name)
     return (firstGraphemes(parts[0], 1) + firstGraphemes(parts[1], 1)).toUpper();
 }
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

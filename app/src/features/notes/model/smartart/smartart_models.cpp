@@ -1,8 +1,8 @@
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 #include <utility>
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::vector<SmartArtNode> SmartArtContent::defaultNodes()
     return nodes;
 }
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

@@ -1,4 +1,4 @@
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 namespace {
 
 Json parse(std::string_view text)
@@ -298,4 +298,4 @@ TEST(SmartArtJson, WriterLeavesOutWhatTheReaderWouldRefuse)
 }
 
 } // namespace
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

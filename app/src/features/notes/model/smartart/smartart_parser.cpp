@@ -1,4 +1,4 @@
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 #include "src/core/log.h"
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 namespace {
 
@@ -168,4 +168,4 @@ SmartArtContent SmartArtParser::fromJson(const Json& map)
     return SmartArtContent(toQString(*id), layout, std::move(theme), std::move(nodes), height);
 }
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

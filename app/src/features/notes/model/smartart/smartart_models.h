@@ -13,7 +13,7 @@
 
 #include "src/core/json.h"
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 // Stored by name (smartArtLayoutName); the order is that of the catalogue and the picker.
 enum class SmartArtLayout {
@@ -128,4 +128,4 @@ public:
     bool operator==(const SmartArtContent& other) const = default;
 };
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

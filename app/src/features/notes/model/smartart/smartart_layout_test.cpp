@@ -1,4 +1,4 @@
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
 #include <QStringList>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 // Readable failure messages for points.
 static void PrintTo(const QPointF& p, std::ostream* os)
@@ -16,7 +16,7 @@ static void PrintTo(const QPointF& p, std::ostream* os)
     *os << "QPointF(" << p.x() << ", " << p.y() << ")";
 }
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 namespace {
 
 using L = SmartArtLayout;
@@ -785,4 +785,4 @@ TEST(SmartArtLayout, TenThousandNodesLayOutInEveryLayout)
 }
 
 } // namespace
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

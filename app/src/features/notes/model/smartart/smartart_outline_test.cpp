@@ -1,10 +1,10 @@
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 namespace {
 
 using Nodes = std::vector<SmartArtNode>;
@@ -222,4 +222,4 @@ TEST(SmartArtOutline, WritesTreesDeeperThanTheCapWithoutRecursion)
 }
 
 } // namespace
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

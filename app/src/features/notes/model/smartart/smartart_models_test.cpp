@@ -1,10 +1,10 @@
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 namespace {
 
 TEST(SmartArtCatalogue, HoldsEveryLayoutOnceInOrderWithFamiliesTogether)
@@ -153,4 +153,4 @@ TEST(SmartArtContentModel, EditingACloneLeavesTheOriginalAlone)
 }
 
 } // namespace
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

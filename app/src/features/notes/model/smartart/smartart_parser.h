@@ -3,9 +3,9 @@
 // The JSON form of a SmartArt block's content, the value of the block's "content" key.
 
 #include "src/core/json.h"
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 class SmartArtParser {
 public:
@@ -29,4 +29,4 @@ public:
     static QString toMarkdown(const std::vector<SmartArtNode>& nodes);
 };
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

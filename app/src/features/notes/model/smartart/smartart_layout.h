@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 enum class SaShapeKind {
     roundedRect,
@@ -78,4 +78,4 @@ double smartArtRenderWidth(const SmartArtContent& content, double width);
 // first letters of the first two words, upper-cased.
 QString smartArtInitials(const QString& name);
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart

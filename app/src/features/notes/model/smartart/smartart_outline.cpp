@@ -1,4 +1,4 @@
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,7 @@
 // Hand-written scanners instead of regular expressions: outline text comes from the user and
 // from pasted documents, so every step is one pass over the line.
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 
 namespace {
 
@@ -188,4 +188,4 @@ QString SmartArtParser::toMarkdown(const std::vector<SmartArtNode>& nodes)
     return out;
 }
 
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart
