@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "src/core/json.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/features/notes/model/smartart/smartart_models.h"
 #include "src/shared/models/flash_entities.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/models/rich_text.h"
 #include "src/shared/models/study_site/study_site_config.h"
 

@@ -1,4 +1,4 @@
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 #include <functional>
 #include <gtest/gtest.h>

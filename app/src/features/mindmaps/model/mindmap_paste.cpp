@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmap {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmap {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "src/core/json.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmap {
 

@@ -1,7 +1,7 @@
 // Escapes: "\\" backslash, "\n", "\r", "\0" NUL, "\e" nothing (guards a leading character that
 // would read as structure), and a backslash before any other character stands for it.
 
-#include "src/shared/models/mindmap/mindmap_text_format.h"
+#include "src/features/mindmaps/model/mindmap_text_format.h"
 
 #include <QList>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "src/shared/models/entity_json.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmap {
 

@@ -6,8 +6,8 @@
 #include <QSet>
 #include <vector>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
-#include "src/shared/models/mindmap/mindmap_text_format.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_text_format.h"
 
 namespace tavora::mindmap {
 

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "src/shared/models/mindmap/mindmap_text_format.h"
+#include "src/features/mindmaps/model/mindmap_text_format.h"
 
 #include <QStringList>
 #include <functional>

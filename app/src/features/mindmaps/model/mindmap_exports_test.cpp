@@ -7,8 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
-#include "src/shared/models/mindmap/mindmap_text_format.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_text_format.h"
 
 using namespace Qt::Literals::StringLiterals;
 
