@@ -31,7 +31,7 @@
 #include "src/features/notes/export/pdf_export.h"
 #include "src/features/notes/export/word_export.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 namespace tavora::notes::exporting {
 namespace {

@@ -13,7 +13,7 @@
 #include "export_look.h"
 #include "export_painters.h"
 #include "src/features/mindmaps/model/mindmap_service.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "widget_raster_service.h"
 
 namespace tavora::notes::exporting {

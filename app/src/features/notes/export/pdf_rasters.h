@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace tavora::math {
+namespace tavora::notes::math {
 class MathTypesetter;
 }
 

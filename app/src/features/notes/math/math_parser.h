@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 
 enum class AtomType { Ord, Op, Bin, Rel, Open, Close, Punct, Inner };
 
@@ -86,4 +86,4 @@ struct ParseLimits {
 // nullopt with *error set when the source is rejected.
 std::optional<AtomList> parseLatex(QStringView source, QString* error, const ParseLimits& limits = {});
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail

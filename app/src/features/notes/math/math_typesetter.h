@@ -27,7 +27,7 @@
 
 class QPainter;
 
-namespace tavora::math {
+namespace tavora::notes::math {
 
 namespace detail {
 class MathFont;
@@ -95,4 +95,4 @@ private:
     QColor m_color;
 };
 
-}   // namespace tavora::math
+}   // namespace tavora::notes::math

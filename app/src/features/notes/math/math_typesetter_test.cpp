@@ -1,6 +1,6 @@
-#include "src/shared/widgets/math/math_font.h"
-#include "src/shared/widgets/math/math_parser.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_font.h"
+#include "src/features/notes/math/math_parser.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "src/shared/widgets/seeded_random.h"
 
 #include <QBuffer>
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavora::math {
+namespace tavora::notes::math {
 namespace {
 
 class MathTypesetterTest : public ::testing::Test {
@@ -695,4 +695,4 @@ TEST_F(MathTypesetterTest, MathViewShowsAFormulaOrNothing)
 }
 
 }   // namespace
-}   // namespace tavora::math
+}   // namespace tavora::notes::math

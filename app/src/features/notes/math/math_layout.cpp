@@ -1,9 +1,9 @@
-#include "src/shared/widgets/math/math_layout.h"
+#include "src/features/notes/math/math_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 namespace {
 
 using Mc = MathConstant;
@@ -1009,4 +1009,4 @@ std::optional<LayoutBox> layoutFormula(const MathFont& font, const AtomList& ato
     return box;
 }
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 
 // The MathConstants of the table, in the table's order.
 enum class MathConstant {
@@ -155,4 +155,4 @@ private:
     mutable QHash<quint64, QRawFont> m_sized;
 };
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail

@@ -1,8 +1,8 @@
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
-#include "src/shared/widgets/math/math_font.h"
-#include "src/shared/widgets/math/math_layout.h"
-#include "src/shared/widgets/math/math_parser.h"
+#include "src/features/notes/math/math_font.h"
+#include "src/features/notes/math/math_layout.h"
+#include "src/features/notes/math/math_parser.h"
 
 #include <QFileInfo>
 #include <QPaintEvent>
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace tavora::math {
+namespace tavora::notes::math {
 
 namespace detail {
 
@@ -188,4 +188,4 @@ void MathView::paintEvent(QPaintEvent*)
     m_box->draw(painter, QPointF(left, top + m_box->ascent()), m_color);
 }
 
-}   // namespace tavora::math
+}   // namespace tavora::notes::math

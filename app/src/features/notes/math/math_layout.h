@@ -2,15 +2,15 @@
 
 // Box layout of parsed math lists after TeX's rules, with the font's MATH constants.
 
-#include "src/shared/widgets/math/math_font.h"
-#include "src/shared/widgets/math/math_parser.h"
+#include "src/features/notes/math/math_font.h"
+#include "src/features/notes/math/math_parser.h"
 
 #include <QRectF>
 
 #include <optional>
 #include <vector>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 
 // One drawn piece, relative to the box's baseline origin; y grows downward.
 struct LayoutItem {
@@ -37,4 +37,4 @@ struct LayoutBox {
 std::optional<LayoutBox> layoutFormula(const MathFont& font, const AtomList& atoms, qreal pixelSize,
                                        bool displayStyle, QString* error);
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail

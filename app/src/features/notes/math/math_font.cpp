@@ -1,4 +1,4 @@
-#include "src/shared/widgets/math/math_font.h"
+#include "src/features/notes/math/math_font.h"
 
 #include <QFile>
 #include <QFont>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 namespace {
 
 // Big-endian reads that stop at the end of the bytes instead of reading past them.
@@ -346,4 +346,4 @@ const GlyphConstruction* MathFont::horizontal(quint32 glyph) const
     return it == m_table.horizontal.cend() ? nullptr : &*it;
 }
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail

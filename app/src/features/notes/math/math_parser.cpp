@@ -1,8 +1,8 @@
-#include "src/shared/widgets/math/math_parser.h"
+#include "src/features/notes/math/math_parser.h"
 
 #include <QHash>
 
-namespace tavora::math::detail {
+namespace tavora::notes::math::detail {
 namespace {
 
 enum class LetterFont { Normal, Roman, Bold, Italic, Blackboard, Calligraphic, Sans, Mono };
@@ -1268,4 +1268,4 @@ std::optional<AtomList> parseLatex(QStringView source, QString* error, const Par
     return list;
 }
 
-}   // namespace tavora::math::detail
+}   // namespace tavora::notes::math::detail
