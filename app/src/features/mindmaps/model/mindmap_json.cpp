@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "src/shared/models/entity_json.h"
 #include "src/features/mindmaps/model/mindmap_model.h"
+#include "src/shared/models/entity_json.h"
 
 namespace tavora::mindmap {
 
