@@ -43,11 +43,13 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -154,7 +156,7 @@ public:
         options.storageDir = m_dir.filePath(QStringLiteral("storage"));
         options.passwordIterations = 1000;
         // Every client of the benchmark comes from the one loopback address.
-        options.connectionsPerAddress = 4 * kSubscribers;
+        options.connectionsPerAddress = 8 * kSubscribers;
         options.maxBodyBytes = 16 * 1024 * 1024;
         options.ai.requestsPerMinute = 100000;
         options.ai.maxBodyBytes = 4 * 1024 * 1024;
@@ -349,22 +351,35 @@ void writes(benchmark::State& state, Fixture& fixture, bool direct)
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 
-// 1,000 sockets of 1,000 users on a thread of their own, following the updates of one deck.
+// Sockets of as many users on a thread of their own, following the updates of one deck. A
+// topic holds at most 1,000 channels, so socket i joins topic "deck-<i / 1000>". `url` is the
+// server's websocket address; the bare reference server takes the same joins and ignores them.
 class Subscribers {
 public:
-    Subscribers(Fixture& fixture, int count)
+    Subscribers(Fixture& fixture, int count, QUrl url = {})
     {
         const auto& users = fixture.users(count);
-        m_thread = std::thread([this, &fixture, &users, count] {
+        if (url.isEmpty()) {
+            QString address = fixture.url();
+            url = QUrl(address.replace(QStringLiteral("http:"), QStringLiteral("ws:")) +
+                       QStringLiteral("/realtime/v1/websocket"));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(fixture.key()));
+            query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+            url.setQuery(query);
+        }
+        m_thread = std::thread([this, &users, count, url] {
             // First: it gives the thread the event dispatcher that the sockets register with.
             QEventLoop loop;
             std::vector<std::unique_ptr<QWebSocket>> sockets;
             for (int i = 0; i < count; ++i) {
                 auto socket = std::make_unique<QWebSocket>();
                 QWebSocket* raw = socket.get();
-                QObject::connect(raw, &QWebSocket::connected, [raw, &users, i] {
+                QObject::connect(raw, &QWebSocket::connected, [this, raw, &users, i] {
+                    ++m_connected;
+                    wakeServer();
                     const QJsonObject join{
-                        {QStringLiteral("topic"), QStringLiteral("realtime:deck")},
+                        {QStringLiteral("topic"), QStringLiteral("realtime:deck-%1").arg(i / 1000)},
                         {QStringLiteral("event"), QStringLiteral("phx_join")},
                         {QStringLiteral("payload"),
                          QJsonObject{
@@ -389,18 +404,15 @@ public:
                             ++m_joined;
                             wakeServer();
                         } else if (text.contains(QLatin1String("\"event\":\"postgres_changes\""))) {
+                            {
+                                const std::lock_guard lock(m_lastLock);
+                                m_last = text;
+                            }
                             if (++m_received == m_wakeAt) {
                                 wakeServer();
                             }
                         }
                     });
-                QString address = fixture.url();
-                QUrl url(address.replace(QStringLiteral("http:"), QStringLiteral("ws:")) +
-                         QStringLiteral("/realtime/v1/websocket"));
-                QUrlQuery query;
-                query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(fixture.key()));
-                query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
-                url.setQuery(query);
                 raw->open(url);
                 sockets.push_back(std::move(socket));
             }
@@ -420,6 +432,14 @@ public:
         m_thread.join();
     }
 
+    // The last change message a socket received, as it came.
+    QString last()
+    {
+        const std::lock_guard lock(m_lastLock);
+        return m_last;
+    }
+
+    std::atomic<int> m_connected = 0;
     std::atomic<int> m_joined = 0;
     std::atomic<qint64> m_received = 0;
     std::atomic<qint64> m_wakeAt = -1; // the count at which the server's thread is woken
@@ -427,6 +447,8 @@ public:
 private:
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
+    std::mutex m_lastLock;
+    QString m_last;
 };
 
 void fanOut(benchmark::State& state, Fixture& fixture)
@@ -466,6 +488,141 @@ void fanOut(benchmark::State& state, Fixture& fixture)
     }
     state.counters["main_thread_ms"] = cpu / double(state.iterations());
     state.counters["wall_ms"] = wall / double(state.iterations());
+}
+
+// The reference for the fan-out: a bare Qt websocket server on a thread of its own that sends
+// one frame to every socket it holds, nothing else.
+class BareServer {
+public:
+    BareServer()
+    {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        m_thread = std::thread([this, &port] {
+            QEventLoop loop;
+            QWebSocketServer server(QStringLiteral("bare"), QWebSocketServer::NonSecureMode);
+            server.listen(QHostAddress::LocalHost, 0);
+            std::vector<QWebSocket*> sockets;
+            QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
+                while (server.hasPendingConnections()) {
+                    sockets.push_back(server.nextPendingConnection());
+                }
+            });
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (m_stop) {
+                    loop.quit();
+                }
+                QString frame;
+                {
+                    const std::lock_guard lock(m_frameLock);
+                    frame = std::exchange(m_frame, QString());
+                }
+                if (!frame.isEmpty()) {
+                    m_sendStart = std::chrono::steady_clock::now();
+                    for (QWebSocket* socket : sockets) {
+                        socket->sendTextMessage(frame);
+                    }
+                }
+            });
+            poll.start(1);
+            port.set_value(server.serverPort());
+            loop.exec();
+            for (QWebSocket* socket : sockets) {
+                delete socket;
+            }
+        });
+        m_port = ready.get();
+    }
+    ~BareServer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(m_port)); }
+    // Sends `frame` to every socket, from the server's thread at its next turn.
+    void broadcast(const QString& frame)
+    {
+        const std::lock_guard lock(m_frameLock);
+        m_frame = frame;
+    }
+    std::atomic<std::chrono::steady_clock::time_point> m_sendStart{};
+
+private:
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_frameLock;
+    QString m_frame;
+};
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
+// Load/FanOut/1500/PairedWithBareServer: one update of a public deck followed by 1,500 sockets
+// of 1,500 users, until the last socket has it, alternating with the bare server sending the
+// same frame to 1,500 sockets of its own. Counters: tavora_ms and bare_ms (medians) and ratio,
+// the median of the per-pair ratios.
+void fanOutPaired(benchmark::State& state, Fixture& fixture, int count)
+{
+    fixture.users(count);
+    fixture.writer().exec(QStringLiteral(
+        "insert into public.decks (id, user_id, is_public) select 'fan', id, true from "
+        "auth.users where email = 'user0@example.org' on conflict (id) do nothing"));
+    Subscribers subscribers(fixture, count);
+    BareServer bare;
+    Subscribers bareSubscribers(fixture, count, bare.url());
+    if (!serveUntil([&] {
+            return subscribers.m_joined.load() == count &&
+                   bareSubscribers.m_connected.load() == count;
+        })) {
+        state.SkipWithError(
+            ("only " + std::to_string(subscribers.m_joined.load()) + " sockets joined").c_str());
+        return;
+    }
+    std::unique_ptr<Database> database = Database::connect(fixture.connectionInfo());
+    std::vector<double> tavora;
+    std::vector<double> reference;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const qint64 expected = subscribers.m_received + count;
+        subscribers.m_wakeAt = expected;
+        std::chrono::steady_clock::time_point started;
+        // Sent from another thread: the server's thread serves meanwhile.
+        std::thread update([&] {
+            started = std::chrono::steady_clock::now();
+            database->exec(QStringLiteral(
+                "update public.decks set view_count = view_count + 1 where id = 'fan'"));
+        });
+        const bool all = serveUntil([&] { return subscribers.m_received.load() >= expected; });
+        const auto arrived = std::chrono::steady_clock::now();
+        update.join();
+        if (!all) {
+            state.SkipWithError("not every subscriber received the change");
+            break;
+        }
+        const double own = std::chrono::duration<double, std::milli>(arrived - started).count();
+
+        const qint64 bareExpected = bareSubscribers.m_received + count;
+        bareSubscribers.m_wakeAt = bareExpected;
+        bare.m_sendStart = std::chrono::steady_clock::time_point{};
+        bare.broadcast(subscribers.last());
+        if (!serveUntil([&] { return bareSubscribers.m_received.load() >= bareExpected; })) {
+            state.SkipWithError("the bare server's frame did not reach every socket");
+            break;
+        }
+        const double plain = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - bare.m_sendStart.load())
+                                 .count();
+        tavora.push_back(own);
+        reference.push_back(plain);
+        ratios.push_back(own / std::max(plain, 1e-3));
+    }
+    state.counters["tavora_ms"] = median(tavora);
+    state.counters["bare_ms"] = median(reference);
+    state.counters["ratio"] = median(ratios);
 }
 
 QByteArray textPng()
@@ -639,6 +796,11 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(20);
+    benchmark::RegisterBenchmark("Load/FanOut/1500/PairedWithBareServer",
+                                 [&](benchmark::State& s) { fanOutPaired(s, fixture, 1500); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(21);
     add("Load/ReadP99/Idle", [&](benchmark::State& s) { readP99(s, fixture, Background::None); });
     add("Load/ReadP99/DuringLargestUpsert",
         [&](benchmark::State& s) { readP99(s, fixture, Background::LargestUpsert); });

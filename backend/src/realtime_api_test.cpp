@@ -108,7 +108,8 @@ public:
     {
         return tavora::test::runUntil([&] {
             return std::count_if(m_messages.cbegin(), m_messages.cend(), [](const QJsonObject& m) {
-                       return m.value(QStringLiteral("event")) == QStringLiteral("postgres_changes");
+                       return m.value(QStringLiteral("event")) ==
+                              QStringLiteral("postgres_changes");
                    }) >= count;
         });
     }
@@ -405,6 +406,83 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
     EXPECT_EQ(removed.value(QStringLiteral("prompt")), QStringLiteral("Nucleus?"));
 }
 
+// A row deleted in the transaction that inserted it is gone before it can be read back: its
+// insert is judged as written, like the hosted service does, and comes before its delete.
+TEST_F(RealtimeApiTest, AnInsertDeletedBeforeItIsReadBackArrivesAsWrittenBeforeItsDelete)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    addDeck(ada.token, QStringLiteral("d-private"));
+    addDeck(ada.token, QStringLiteral("d-public"), true);
+    auto owner = connectSocket();
+    auto other = connectSocket();
+    for (const auto& [socket, reader] :
+         {std::pair{owner.get(), &ada}, std::pair{other.get(), &bob}}) {
+        join(*socket, QStringLiteral("cards"), reader->token,
+             {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    }
+    for (const char* deck : {"d-private", "d-public"}) {
+        database()->exec(QStringLiteral("do $$ begin "
+                                        "insert into public.cards (id, deck_id, user_id, prompt) "
+                                        "values ('c-%1', '%1', '%2', 'Gone soon'); "
+                                        "delete from public.cards where id = 'c-%1'; end $$")
+                             .arg(QLatin1String(deck), ada.id));
+    }
+    addDeck(ada.token, QStringLiteral("d-last"), true);
+    addCard(ada.token, QStringLiteral("c-last"), QStringLiteral("d-last"));
+
+    const struct {
+        Socket* socket;
+        QStringList expected;
+    } cases[] = {
+        // The owner reads both rows as written and owns both deletes.
+        {owner.get(),
+         {QStringLiteral("INSERT c-d-private Gone soon"), QStringLiteral("DELETE c-d-private"),
+          QStringLiteral("INSERT c-d-public Gone soon"), QStringLiteral("DELETE c-d-public"),
+          QStringLiteral("INSERT c-last Q")}},
+        // Another user reads only the public deck's card, and no delete of a row not his.
+        {other.get(),
+         {QStringLiteral("INSERT c-d-public Gone soon"), QStringLiteral("INSERT c-last Q")}},
+    };
+    for (const auto& c : cases) {
+        QStringList seen;
+        for (const QJsonObject& change :
+             c.socket->changesUntil(aboutRow(QStringLiteral("c-last")))) {
+            const QString id = recordOf(change).value(QStringLiteral("id")).toString() +
+                               oldRecordOf(change).value(QStringLiteral("id")).toString();
+            const QString prompt = recordOf(change).value(QStringLiteral("prompt")).toString();
+            seen.append((typeOf(change) + u' ' + id + u' ' + prompt).trimmed());
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+// Stock clients compare the join's answer with their own entries.
+TEST_F(RealtimeApiTest, AJoinIsAnsweredWithTheTablesItNamed)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    QJsonObject withoutTable = listener(QStringLiteral("INSERT"), QString());
+    withoutTable.remove(QStringLiteral("table"));
+    const QJsonArray answered =
+        join(*socket, QStringLiteral("tables"), ada.token,
+             {withoutTable, listener(QStringLiteral("*"), QStringLiteral("*")),
+              listener(QStringLiteral("*"), QStringLiteral("cards"))})
+            .value(QStringLiteral("payload"))
+            .toObject()
+            .value(QStringLiteral("response"))
+            .toObject()
+            .value(QStringLiteral("postgres_changes"))
+            .toArray();
+    ASSERT_EQ(answered.size(), 3);
+    EXPECT_FALSE(answered[0].toObject().contains(QStringLiteral("table")));
+    EXPECT_EQ(answered[1].toObject().value(QStringLiteral("table")), QStringLiteral("*"));
+    EXPECT_EQ(answered[2].toObject().value(QStringLiteral("table")), QStringLiteral("cards"));
+    // Without a table it follows every table.
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    EXPECT_FALSE(socket->changesUntil(aboutRow(QStringLiteral("d-ada"))).isEmpty());
+}
+
 TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
 {
     const RestUser ada = user(QStringLiteral("ada@example.org"));
@@ -474,11 +552,11 @@ TEST_F(RealtimeApiTest, ALargeReadBackSharedAmongWorkersKeepsEachReadersRows)
     constexpr int kRows = 1200;
     QJsonArray rows;
     for (int i = 0; i < kRows; ++i) {
-        rows.append(QJsonObject{
-            {QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
-            {QStringLiteral("deck_id"),
-             i % 2 == 0 ? QStringLiteral("d-public") : QStringLiteral("d-private")},
-            {QStringLiteral("prompt"), QStringLiteral("Q")}});
+        rows.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+                        {QStringLiteral("deck_id"),
+                         i % 2 == 0 ? QStringLiteral("d-public") : QStringLiteral("d-private")},
+                        {QStringLiteral("prompt"), QStringLiteral("Q")}});
     }
     write("POST", QStringLiteral("cards"), ada.token,
           QJsonDocument(rows).toJson(QJsonDocument::Compact));
