@@ -29,6 +29,8 @@ constexpr const char* kPublication = "tavora_realtime";
 constexpr const char* kChangePrefix = "tavora_realtime";
 // Sessions signed out, in the same stream, so that nothing committed after it reaches them.
 constexpr const char* kSessionsEndedPrefix = "tavora_sessions_ended";
+// Broadcasts and presence changes for the channels of other servers over the same database.
+constexpr const char* kRelayPrefix = "tavora_relay";
 // Ended sessions are remembered this long, for joins whose check ran just before the end.
 constexpr qint64 kEndedSessionMemoryMs = 5 * 60 * 1000;
 constexpr auto kWebSocketPath = "/realtime/v1/websocket";
@@ -300,21 +302,33 @@ RealtimeApi::RealtimeApi(DatabasePool& pool, AuthApi& auth, const BackendOptions
     : m_pool(pool), m_auth(auth), m_options(options)
 {
     loadTables();
+    const auto received = [this](const QByteArray& prefix, QByteArray content) {
+        if (prefix == kChangePrefix) {
+            deliver({std::move(content)});
+        } else if (prefix == kSessionsEndedPrefix) {
+            endSessions(content);
+        } else if (prefix == kRelayPrefix) {
+            receiveRelay(content);
+        }
+    };
     m_changes =
-        std::make_unique<ChangeStream>(connectionInfo, QString::fromLatin1(kPublication),
-                                       [this](const QByteArray& prefix, QByteArray content) {
-                                           if (prefix == kChangePrefix) {
-                                               deliver({std::move(content)});
-                                           } else if (prefix == kSessionsEndedPrefix) {
-                                               endSessions(content);
-                                           }
-                                       });
+        std::make_unique<ChangeStream>(connectionInfo, QString::fromLatin1(kPublication), received);
+    // Servers that started before us announce their presences again.
+    relay(Json{{"kind", "hello"}});
     connect(&m_idleTimer, &QTimer::timeout, this, &RealtimeApi::closeIdle);
     m_idleTimer.start(kIdleSweepMilliseconds);
 }
 
 RealtimeApi::~RealtimeApi()
 {
+    // The other servers drop our presences. Sent from here: the workers may be stopped.
+    try {
+        m_pool.control().exec(
+            QStringLiteral("select pg_logical_emit_message(true, 'tavora_relay', $1::text)"),
+            {qtext(Json{{"kind", "bye"}, {"origin", m_origin}}.dump())});
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: could not say goodbye to other servers:" << error.what();
+    }
     for (const auto& client : m_clients) {
         QObject::disconnect(client->socket.get(), nullptr, this, nullptr);
     }
@@ -921,7 +935,98 @@ void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& messag
                 frame(receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
         }
     }
+    relay(Json{{"kind", "broadcast"}, {"topic", channel.topic}, {"text", text}});
     reply(client, message, true, Json::object());
+}
+
+void RealtimeApi::sendBroadcast(const std::string& topic, const std::string& text)
+{
+    const QDateTime now = m_options.clock();
+    for (const auto& receiver : m_clients) {
+        if (receiver->closing) {
+            continue;
+        }
+        for (const Channel& other : receiver->channels) {
+            if (other.topic == topic && other.authorized && other.identity.expiresAt > now) {
+                receiver->socket->sendTextMessage(qtext(frame(
+                    receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
+            }
+        }
+    }
+}
+
+void RealtimeApi::relay(Json message)
+{
+    message["origin"] = m_origin;
+    m_pool.post(WorkLane::server(), [text = qtext(message.dump())](Database& database) {
+        database.exec(
+            QStringLiteral("select pg_logical_emit_message(true, 'tavora_relay', $1::text)"),
+            {text});
+    });
+}
+
+void RealtimeApi::relayPresence(const Channel& channel, const Json& meta)
+{
+    relay(Json{{"kind", "presence"},
+               {"topic", channel.topic},
+               {"ref", std::to_string(channel.serial)},
+               {"key", channel.presenceKey},
+               {"meta", meta}});
+}
+
+void RealtimeApi::receiveRelay(const QByteArray& content)
+{
+    const Json message = Json::parse(content.begin(), content.end(), nullptr, false);
+    if (!message.is_object() || stringField(message, "origin") == m_origin) {
+        return;
+    }
+    const std::string origin = stringField(message, "origin");
+    const std::string kind = stringField(message, "kind");
+    const auto entry = [](const std::string& key, const Json& meta) {
+        return meta.is_null() ? Json::object() : Json{{key, Json{{"metas", Json::array({meta})}}}};
+    };
+    if (kind == "broadcast") {
+        sendBroadcast(stringField(message, "topic"), stringField(message, "text"));
+    } else if (kind == "presence") {
+        const std::string topic = stringField(message, "topic");
+        const std::string ref = origin + '\n' + stringField(message, "ref");
+        const Json meta = message.value("meta", Json());
+        auto& held = m_remotePresence[topic];
+        const auto before = held.find(ref);
+        const Json left =
+            before != held.end() ? entry(before->second.key, before->second.meta) : Json::object();
+        if (meta.is_null()) {
+            held.erase(ref);
+        } else {
+            held[ref] = RemotePresence{stringField(message, "key"), meta};
+        }
+        if (!meta.is_null() || !left.empty()) {
+            sendPresenceDiff(topic, entry(stringField(message, "key"), meta), left);
+        }
+    } else if (kind == "hello") {
+        for (const auto& client : m_clients) {
+            for (const Channel& channel : client->channels) {
+                if (!channel.presenceMeta.is_null()) {
+                    relayPresence(channel, channel.presenceMeta);
+                }
+            }
+        }
+    } else if (kind == "bye") {
+        for (auto& [topic, held] : m_remotePresence) {
+            Json leaves = Json::object();
+            for (auto it = held.begin(); it != held.end();) {
+                if (it->first.starts_with(origin + '\n')) {
+                    leaves.update(entry(it->second.key, it->second.meta));
+                    it = held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (!leaves.empty()) {
+                sendPresenceDiff(topic, Json::object(), leaves);
+            }
+        }
+    }
 }
 
 Json RealtimeApi::presenceState(const std::string& topic) const
@@ -936,6 +1041,15 @@ Json RealtimeApi::presenceState(const std::string& topic) const
                 }
                 entry["metas"].push_back(channel.presenceMeta);
             }
+        }
+    }
+    if (const auto remote = m_remotePresence.find(topic); remote != m_remotePresence.end()) {
+        for (const auto& [ref, held] : remote->second) {
+            Json& entry = state[held.key];
+            if (!entry.is_object()) {
+                entry = Json{{"metas", Json::array()}};
+            }
+            entry["metas"].push_back(held.meta);
         }
     }
     return state;
@@ -965,6 +1079,7 @@ void RealtimeApi::forgetPresence(const Channel& channel)
     sendPresenceDiff(
         channel.topic, Json::object(),
         Json{{channel.presenceKey, Json{{"metas", Json::array({channel.presenceMeta})}}}});
+    relayPresence(channel, nullptr);
 }
 
 void RealtimeApi::presence(Client& client, Channel& channel, const Json& message)
@@ -1005,6 +1120,7 @@ void RealtimeApi::presence(Client& client, Channel& channel, const Json& message
     };
     if (!before.is_null() || !channel.presenceMeta.is_null()) {
         sendPresenceDiff(channel.topic, entry(channel.presenceMeta), entry(before));
+        relayPresence(channel, channel.presenceMeta);
     }
 }
 

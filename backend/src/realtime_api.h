@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUuid>
 #include <coroutine>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -111,6 +113,13 @@ private:
     void sendPresenceDiff(const std::string& topic, const Json& joins, const Json& leaves);
     // Before a channel goes: its presence leaves.
     void forgetPresence(const Channel& channel);
+    // Several servers over one database: broadcasts and presence changes go to the others
+    // through the change stream (prefix "tavora_relay"), and theirs come in.
+    void relay(nlohmann::ordered_json message);
+    void relayPresence(const Channel& channel, const nlohmann::ordered_json& meta);
+    void receiveRelay(const QByteArray& content);
+    // A broadcast of another server to this server's channels of the topic.
+    void sendBroadcast(const std::string& topic, const std::string& text);
     // A socket's own broadcasts and presence changes per second; once over the cap the message
     // is refused and this is false.
     bool admitMessage(Client& client, const Json& message);
@@ -201,6 +210,14 @@ private:
     quint64 m_lastChannelSerial = 0;
     std::vector<QByteArray> m_pending;
     QHash<QString, qint64> m_endedSessions; // session id -> when its end was read
+    // Tells this server's relayed messages from the others'.
+    std::string m_origin = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    struct RemotePresence {
+        std::string key;
+        nlohmann::ordered_json meta;
+    };
+    // Presences of other servers' channels: topic -> "origin\nchannel" -> presence.
+    std::map<std::string, std::map<std::string, RemotePresence>> m_remotePresence;
     bool m_delivering = false;
     QElapsedTimer m_lastBatch; // since the start of the last delivery batch
     // Gone with the API: a delivery waiting for the database stops there.
