@@ -38,6 +38,8 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,6 +85,11 @@ double percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(share * double(values.size())));
     return values[index];
+}
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
 }
 
 // Runs the server's events until `done` holds. The thread sleeps while it has no events (woken
@@ -138,17 +145,19 @@ Answer request(QNetworkAccessManager& network, const QByteArray& method, const Q
 
 class Fixture {
 public:
-    Fixture()
+    // `durable`: fsync and synchronous commits, as tavora-backend runs its own cluster.
+    explicit Fixture(bool durable = false, int databaseConnections = 4)
     {
         if (!m_dir.isValid()) {
             throw std::runtime_error("cannot make a temporary directory");
         }
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
         const QString data = m_dir.filePath(QStringLiteral("postgres"));
-        PgCluster::initialise(data, false);
+        PgCluster::initialise(data, durable);
         m_cluster = std::make_unique<PgCluster>(data, m_dir.filePath(QStringLiteral("run")));
-        m_cluster->start(false);
+        m_cluster->start(durable);
         BackendOptions options;
+        options.databaseConnections = databaseConnections;
         options.databaseUrl = m_cluster->connectionInfo();
         options.port = 0;
         options.jwtSecret = kSecret;
@@ -349,6 +358,166 @@ void writes(benchmark::State& state, Fixture& fixture, bool direct)
     state.counters["rows_per_s"] = double(state.iterations()) * kWriters * kWritesEach *
                                    kRowsPerWrite / std::max(seconds, 1e-9);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
+}
+
+// The 50 writers through the table API, as in Load/Writes50/RestApi; their rows per second.
+double restWriters(Fixture& fixture, int round)
+{
+    const auto& users = fixture.users(kWriters);
+    std::atomic<int> finished = 0;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> clients;
+    QElapsedTimer timer;
+    timer.start();
+    for (int w = 0; w < kWriters; ++w) {
+        clients.emplace_back([&, w] {
+            QNetworkAccessManager network;
+            auto headers = fixture.headersOf(users[size_t(w)]);
+            headers.append(qMakePair(QByteArray("Prefer"),
+                                     QByteArray("resolution=merge-duplicates,return=minimal")));
+            for (int r = 0; r < kWritesEach; ++r) {
+                const Answer answer =
+                    request(network, "POST",
+                            fixture.url() + QStringLiteral("/rest/v1/cards?on_conflict=id"),
+                            QJsonDocument(cardRows(w, round * 100 + r, kRowsPerWrite))
+                                .toJson(QJsonDocument::Compact),
+                            headers);
+                failures += answer.status == 201 ? 0 : 1;
+            }
+            ++finished;
+            wakeServer();
+        });
+    }
+    serveUntil([&] { return finished.load() == kWriters; });
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (failures > 0) {
+        throw std::runtime_error("a write failed");
+    }
+    return double(kWriters) * kWritesEach * kRowsPerWrite / seconds;
+}
+
+// pgbench with 50 clients sending the same statements straight to the database (the caller's
+// claims and role, the upsert of 100 rows of the client's deck, commit), 20 each; its rows per
+// second, connections not counted. The server's thread serves meanwhile (it only reads the
+// changes).
+double pgbenchWriters(Fixture& fixture, const QString& script)
+{
+    QProcess pgbench;
+    pgbench.setProcessChannelMode(QProcess::MergedChannels);
+    pgbench.start(QStringLiteral("/usr/lib/postgresql/15/bin/pgbench"),
+                  {QStringLiteral("-n"), QStringLiteral("-c"), QString::number(kWriters),
+                   QStringLiteral("-j"), QStringLiteral("10"), QStringLiteral("-t"),
+                   QString::number(kWritesEach), QStringLiteral("-f"), script,
+                   fixture.connectionInfo()});
+    serveUntil([&] { return pgbench.state() == QProcess::NotRunning; }, 600);
+    const QString output = QString::fromUtf8(pgbench.readAll());
+    const QRegularExpressionMatch tps =
+        QRegularExpression(QStringLiteral("tps = ([0-9.]+) \\(without initial connection time\\)"))
+            .match(output);
+    if (!tps.hasMatch() || !output.contains(QLatin1String("number of failed transactions: 0"))) {
+        throw std::runtime_error("pgbench failed: " + output.toStdString());
+    }
+    return tps.captured(1).toDouble() * kRowsPerWrite;
+}
+
+// The triggers as they were before row changes became logical decoding messages: one NOTIFY per
+// row, queued under a lock on the whole database from one commit to the next.
+constexpr auto kNotifyingTrigger = R"sql(
+create or replace function realtime.notify_changes() returns trigger
+    language plpgsql security definer set search_path = pg_catalog, pg_temp set timezone = 'UTC'
+    as $$
+declare
+    key_of_new text;
+    key_of_old text;
+    message text;
+begin
+    select '(select row_to_json(_k) from (select ' ||
+           string_agg(format('(_n._r).%I', k), ', ') || ') as _k)',
+           '(select row_to_json(_k) from (select ' ||
+           string_agg(format('(_o._r).%I', k), ', ') || ') as _k)'
+        into key_of_new, key_of_old from unnest(tg_argv) as k;
+    for message in execute format(
+        'select json_build_object(''schema'', $1, ''table'', $2, ''type'', $3, '
+        '''commit_timestamp'', $4, ''key'', %s, ''record'', %s, ''old_record'', %s)::text '
+        'from %s order by _i',
+        case tg_op when 'DELETE' then key_of_old else key_of_new end,
+        case tg_op when 'DELETE' then 'null::json' else 'row_to_json(_n._r)' end,
+        case tg_op when 'DELETE' then 'row_to_json(_o._r)'
+                   when 'UPDATE' then key_of_old else 'null::json' end,
+        case tg_op
+            when 'INSERT' then
+                '(select _r, row_number() over () as _i from new_rows as _r) as _n'
+            when 'DELETE' then
+                '(select _r, row_number() over () as _i from old_rows as _r) as _o'
+            else '(select _r, row_number() over () as _i from new_rows as _r) as _n '
+                 'join (select _r, row_number() over () as _j from old_rows as _r) as _o '
+                 'on _o._j = _n._i'
+        end)
+        using tg_table_schema, tg_table_name, tg_op,
+              to_char(now(), 'YYYY-MM-DD"T"HH24:MI:SS.US"Z"')
+    loop
+        perform pg_notify('tavora_realtime', message);
+    end loop;
+    return null;
+end
+$$)sql";
+
+constexpr auto kPgbenchUpsert = R"sql(\set r random(1, 1000000000)
+begin;
+select set_config('request.jwt.claim.sub', (select id::text from auth.users where email = 'user' || (:client_id) || '@example.org'), true), set_config('request.jwt.claim.role', 'authenticated', true), set_config('role', 'authenticated', true);
+insert into public.cards as _t ("answer", "deck_id", "id", "prompt", "sort_order") select _r."answer", _r."deck_id", _r."id", _r."prompt", _r."sort_order" from json_populate_recordset(null::public.cards, (select json_agg(json_build_object('id', 'w' || (:client_id) || '-c' || i, 'deck_id', 'w' || (:client_id), 'prompt', 'Question ' || i || ' of writer ' || (:client_id), 'answer', 'Answer ' || i || ', round ' || (:r), 'sort_order', i)) from generate_series(0, 99) as i)) as _r on conflict ("id") do update set "answer" = excluded."answer", "deck_id" = excluded."deck_id", "prompt" = excluded."prompt", "sort_order" = excluded."sort_order";
+commit;
+)sql";
+
+// Load/Writes50/PairedWithPgbench: the 50 writers through the table API, alternating with
+// pgbench sending the same statements to the database, with today's triggers and with the
+// NOTIFY triggers of before (and their lock). Counters: the rows per second of each (medians),
+// and ratio_to_notify and ratio_to_same, the medians of the per-round ratios.
+void writesPaired(benchmark::State& state, Fixture& fixture)
+{
+    makeDecks(fixture, kWriters);
+    fixture.users(kWriters);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("upsert.sql"));
+    {
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kPgbenchUpsert) < 0) {
+            state.SkipWithError("cannot write the pgbench script");
+            return;
+        }
+    }
+    const QString today = fixture.writer()
+                              .exec(QStringLiteral("select pg_get_functiondef("
+                                                   "'realtime.notify_changes'::regproc) as d"))
+                              .text(0, u"d");
+    static int round = 1000;
+    std::vector<double> tavora, same, notifying, toNotify, toSame;
+    for (auto _ : state) {
+        try {
+            const double own = restWriters(fixture, ++round);
+            const double plain = pgbenchWriters(fixture, script);
+            fixture.writer().exec(QString::fromUtf8(kNotifyingTrigger));
+            const double locked = pgbenchWriters(fixture, script);
+            fixture.writer().exec(today);
+            tavora.push_back(own);
+            same.push_back(plain);
+            notifying.push_back(locked);
+            toNotify.push_back(own / locked);
+            toSame.push_back(own / plain);
+        } catch (const std::exception& error) {
+            fixture.writer().exec(today);
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.counters["tavora_rows_per_s"] = median(tavora);
+    state.counters["pgbench_rows_per_s"] = median(same);
+    state.counters["pgbench_notify_rows_per_s"] = median(notifying);
+    state.counters["ratio_to_notify"] = median(toNotify);
+    state.counters["ratio_to_same"] = median(toSame);
 }
 
 // Sockets of as many users on a thread of their own, following the updates of one deck. A
@@ -555,11 +724,6 @@ private:
     std::mutex m_frameLock;
     QString m_frame;
 };
-
-double median(std::vector<double> values)
-{
-    return percentile(std::move(values), 0.5);
-}
 
 // Load/FanOut/1500/PairedWithBareServer: one update of a public deck followed by 1,500 sockets
 // of 1,500 users, until the last socket has it, alternating with the bare server sending the
@@ -791,6 +955,16 @@ int main(int argc, char** argv)
     };
     add("Load/Writes50/RestApi", [&](benchmark::State& s) { writes(s, fixture, false); });
     add("Load/Writes50/Direct", [&](benchmark::State& s) { writes(s, fixture, true); });
+    // On a durable cluster, where each commit waits for its flush, with a database connection
+    // for a writer in three.
+    benchmark::RegisterBenchmark("Load/Writes50/PairedWithPgbench/Durable",
+                                 [&](benchmark::State& s) {
+                                     Fixture durable(true, 16);
+                                     writesPaired(s, durable);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("Load/FanOut/1000",
                                  [&](benchmark::State& s) { fanOut(s, fixture); })
         ->Unit(benchmark::kMillisecond)

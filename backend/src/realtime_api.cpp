@@ -255,6 +255,9 @@ struct RealtimeApi::Channel {
     quint64 serial = 0;
     std::string topic;
     Json joinRef;
+    // Both as written in every frame, serialised once.
+    std::string topicJson;
+    std::string joinRefJson;
     Identity identity;
     // False after a refused token refresh or once the session has ended, until a good refresh.
     bool authorized = true;
@@ -718,6 +721,8 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
     if (channel.joinRef.is_null()) {
         channel.joinRef = message.value("ref", Json());
     }
+    channel.topicJson = Json(channel.topic).dump();
+    channel.joinRefJson = channel.joinRef.dump();
     if (!identified.identity) {
         refuse(identified.refusal);
         return;
@@ -1699,11 +1704,25 @@ void RealtimeApi::send(const Plan& plan, const Verdicts& verdicts)
             if (!allowed) {
                 continue;
             }
-            const std::string payload =
-                R"({"ids":)" + target.ids + R"(,"data":)" + change.data + '}';
-            client->socket->sendTextMessage(
-                qtext(frame(client->shape, channel->topic, "postgres_changes", payload, nullptr,
-                            channel->joinRef)));
+            // The frame() of this change, written from parts serialised once.
+            std::string text;
+            text.reserve(change.data.size() + target.ids.size() + channel->topicJson.size() + 96);
+            if (client->shape == FrameShape::Array) {
+                text.append(1, '[').append(channel->joinRefJson).append(",null,");
+                text.append(channel->topicJson).append(R"(,"postgres_changes",{"ids":)");
+                text.append(target.ids).append(R"(,"data":)").append(change.data).append("}]");
+            } else {
+                text.append(R"({"topic":)").append(channel->topicJson);
+                text.append(R"(,"event":"postgres_changes","payload":{"ids":)").append(target.ids);
+                text.append(R"(,"data":)")
+                    .append(change.data)
+                    .append(R"(},"ref":null,"join_ref":)");
+                text.append(channel->joinRefJson).append(1, '}');
+            }
+            client->socket->sendTextMessage(qtext(text));
+            // Written now: left to the event loop, each socket's write waits for a turn that
+            // polls every socket.
+            client->socket->flush();
         }
     }
 }
