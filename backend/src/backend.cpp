@@ -7,6 +7,7 @@
 #include "http_server.h"
 #include "migrations.h"
 #include "pg_cluster.h"
+#include "publication_files.h"
 #include "realtime_api.h"
 #include "rest_api.h"
 #include "secrets.h"
@@ -175,6 +176,12 @@ std::unique_ptr<Backend> Backend::start(BackendOptions options)
     }
     backend->m_storage = std::make_unique<StorageApi>(*backend->m_pool, *backend->m_auth, settings);
     backend->m_storage->addRoutes(backend->m_router);
+    // A publication's row is written only once its file's texts pass the phrase check.
+    backend->m_rest->setWriteCheck(
+        [files = PublicationFileCheck(*backend->m_pool, *backend->m_storage)](
+            const QString& table, const QJsonArray& rows, const std::optional<QString>& user) {
+            files.check(table, rows, user);
+        });
     backend->m_functions = std::make_unique<FunctionsApi>(*backend->m_pool, *backend->m_auth,
                                                           *backend->m_storage, settings);
     backend->m_functions->addRoutes(backend->m_router);

@@ -639,6 +639,9 @@ HttpResponse RestApi::insert(const HttpRequest& request, const User& user)
         throw tooManyRows(QString::number(rows.size()), m_maxRowsPerWrite,
                           QStringLiteral("Send the rows in several requests"));
     }
+    if (m_writeCheck) {
+        m_writeCheck(target.name, rows, user);
+    }
     QList<QPair<QStringList, QJsonArray>> groups;
     for (const QJsonValue& value : rows) {
         QJsonObject row = value.toObject();
@@ -735,6 +738,9 @@ HttpResponse RestApi::update(const HttpRequest& request, const User& user)
         throw HttpError(400, QStringLiteral("PGRST102"), QStringLiteral("Nothing to update"));
     }
     checkColumns(target, body.keys());
+    if (m_writeCheck) {
+        m_writeCheck(target.name, QJsonArray{body}, user);
+    }
     RestParams params;
     QStringList assignments;
     for (const QString& name : body.keys()) {

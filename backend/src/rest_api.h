@@ -4,9 +4,11 @@
 #include "rest_query.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tavora::backend {
@@ -33,6 +35,12 @@ public:
     RestApi(DatabasePool& pool, AuthApi& auth, int maxRowsPerWrite);
 
     void addRoutes(Router& router);
+
+    // Sees the rows of every insert and update before they are written, for rules on what rows
+    // name outside the database; it refuses a write by throwing an HttpError.
+    using WriteCheck = std::function<void(const QString& table, const QJsonArray& rows,
+                                          const std::optional<QString>& user)>;
+    void setWriteCheck(WriteCheck check) { m_writeCheck = std::move(check); }
 
 private:
     struct Function {
@@ -96,6 +104,7 @@ private:
     DatabasePool& m_pool;
     AuthApi& m_auth;
     int m_maxRowsPerWrite;
+    WriteCheck m_writeCheck;
     RestSchema m_tables;
     QHash<QString, Function> m_functions;
 };
