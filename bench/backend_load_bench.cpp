@@ -9,9 +9,14 @@
 // statements (caller's claims and role, the insert from the JSON rows, commit) sent by 50
 // threads straight through libpq as the same users. Counters: rows_per_s, p99_ms (per request).
 //
+// Load/Writes50/PairedWithPgbench/Durable: the same 50 writers on a durable cluster of their
+// own, in turn with pgbench sending the same statements (see writesPaired).
+//
 // Load/FanOut/1000: one update of a public deck followed by 1,000 sockets of 1,000 users, each
 // row read back under its reader's row-level security. Counters: main_thread_ms, the CPU time
 // of the server's thread per change; wall_ms, from the update until the last socket has it.
+// Load/FanOut/1500/PairedWithBareServer: the same for 1,500, in turn with a bare websocket
+// server (see fanOutPaired).
 //
 // Load/ReadP99/...: a client's GET of one row, 200 times in a row, while nothing else runs,
 // while another client upserts the largest batch allowed (10,000 rows) again and again, and

@@ -926,25 +926,14 @@ void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& messag
     if (!admitMessage(client, message)) {
         return;
     }
-    const QDateTime now = m_options.clock();
-    for (const auto& receiver : m_clients) {
-        if (receiver->closing) {
-            continue;
-        }
-        for (const Channel& other : receiver->channels) {
-            if (other.topic != channel.topic || !other.authorized ||
-                other.identity.expiresAt <= now || (&other == &channel && !channel.broadcastSelf)) {
-                continue;
-            }
-            receiver->socket->sendTextMessage(qtext(
-                frame(receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
-        }
-    }
+    // The sender's own channel gets it back only when it asked for that.
+    sendBroadcast(channel.topic, text, channel.broadcastSelf ? nullptr : &channel);
     relay(Json{{"kind", "broadcast"}, {"topic", channel.topic}, {"text", text}});
     reply(client, message, true, Json::object());
 }
 
-void RealtimeApi::sendBroadcast(const std::string& topic, const std::string& text)
+void RealtimeApi::sendBroadcast(const std::string& topic, const std::string& text,
+                                const Channel* except)
 {
     const QDateTime now = m_options.clock();
     for (const auto& receiver : m_clients) {
@@ -952,7 +941,8 @@ void RealtimeApi::sendBroadcast(const std::string& topic, const std::string& tex
             continue;
         }
         for (const Channel& other : receiver->channels) {
-            if (other.topic == topic && other.authorized && other.identity.expiresAt > now) {
+            if (other.topic == topic && &other != except && other.authorized &&
+                other.identity.expiresAt > now) {
                 receiver->socket->sendTextMessage(qtext(frame(
                     receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
             }
@@ -991,7 +981,7 @@ void RealtimeApi::receiveRelay(const QByteArray& content)
         return meta.is_null() ? Json::object() : Json{{key, Json{{"metas", Json::array({meta})}}}};
     };
     if (kind == "broadcast") {
-        sendBroadcast(stringField(message, "topic"), stringField(message, "text"));
+        sendBroadcast(stringField(message, "topic"), stringField(message, "text"), nullptr);
     } else if (kind == "presence") {
         const std::string topic = stringField(message, "topic");
         const std::string ref = origin + '\n' + stringField(message, "ref");

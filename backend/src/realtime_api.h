@@ -118,8 +118,8 @@ private:
     void relay(nlohmann::ordered_json message);
     void relayPresence(const Channel& channel, const nlohmann::ordered_json& meta);
     void receiveRelay(const QByteArray& content);
-    // A broadcast of another server to this server's channels of the topic.
-    void sendBroadcast(const std::string& topic, const std::string& text);
+    // A broadcast to this server's channels of the topic whose token is good, but `except`.
+    void sendBroadcast(const std::string& topic, const std::string& text, const Channel* except);
     // A socket's own broadcasts and presence changes per second; once over the cap the message
     // is refused and this is false.
     bool admitMessage(Client& client, const Json& message);
