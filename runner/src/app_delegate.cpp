@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "src/calendar_plugin.h"
@@ -135,6 +136,22 @@ void AppDelegate::installFileMenu(EngineWindow& window)
 QCoro::Task<> AppDelegate::quitAfterWrites()
 {
     const QPointer<AppDelegate> self(this);
+    // Out of the menu's or the shortcut's own handling first: the screens go next.
+    Completer<bool> nextTurn;
+    QTimer::singleShot(0, this, [nextTurn]() mutable { nextTurn.complete(true); });
+    co_await nextTurn.wait();
+    if (!self)
+        co_return;
+    // Open documents save as their screens go, while the engines can still send them.
+    const auto release = [](EngineWindow& window) {
+        window.hide();
+        window.releaseView();
+    };
+    if (m_mainWindow)
+        release(*m_mainWindow);
+    for (const auto& window : m_extraWindowControllers)
+        if (window)
+            release(*window);
     std::vector<EngineContext*> contexts;
     if (m_mainWindowEngine && m_mainWindowEngine->context())
         contexts.push_back(m_mainWindowEngine->context());

@@ -378,6 +378,8 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
         co_return;
     }
     const ObjectGuard alive(this);
+    // From the file write until its upload is queued: a quit waits for both.
+    const WritesInFlight::Hold holding(m_writes);
     try {
         const Timestamp now = m_clock.now();
         auto running = onFileThread<std::optional<DocumentMeta>>(
