@@ -101,19 +101,22 @@ LineEnds sideEnds(Side side, QPointF p, QSizeF parentBox, QPointF c, QSizeF chil
             {c.x(), c.y() + ch / 2}};
 }
 
-// Whether the curve between the ends runs through the box or along its edge: sampled, as the
-// curve bends once.
+// Whether the curve between the ends runs through the box or along its edge, where the box
+// hides half its stroke; sampled, as the curve bends once. The line may start on the edge.
 bool runsThrough(const LineEnds& ends, QPointF centre, QSizeF box)
 {
-    const QRectF area(centre - QPointF(box.width(), box.height()) / 2, box);
+    const double half = kConnectionStrokeWidth / 2;
+    const QRectF area = QRectF(centre - QPointF(box.width(), box.height()) / 2, box)
+                            .adjusted(-half, -half, half, half);
     const ConnectionPath path = buildConnectionPath(ends.start, ends.end);
-    constexpr int kSamples = 16;
+    constexpr int kSamples = 32;
     for (int i = 1; i < kSamples; ++i) {
         const double t = double(i) / kSamples;
         const double u = 1 - t;
         const QPointF at = u * u * u * path.start + 3 * u * u * t * path.control1 +
                            3 * u * t * t * path.control2 + t * t * t * path.end;
-        if (area.contains(at))
+        const QPointF fromStart = at - path.start;
+        if (area.contains(at) && std::hypot(fromStart.x(), fromStart.y()) > kConnectionStrokeWidth)
             return true;
     }
     return false;
@@ -147,13 +150,16 @@ LineEnds treeLineEnds(Side side, QPointF p, QSizeF parentBox, QPointF c, QSizeF 
     const LineEnds ends = endsFrom(side);
     if (!runsThrough(ends, p, parentBox))
         return ends;
-    // A child moved round to another side of its parent: the line leaves the side that faces
-    // it, instead of running under the parent's box.
+    // A child moved round to another side of its parent: the line leaves a side that faces
+    // it, the one along the larger distance first, instead of running under the parent's box.
     const double dx = c.x() - p.x(), dy = c.y() - p.y();
-    const Side facing = std::abs(dx) >= std::abs(dy) ? (dx >= 0 ? Side::right : Side::left)
-                                                     : (dy >= 0 ? Side::bottom : Side::top);
-    const LineEnds faced = endsFrom(facing);
-    return runsThrough(faced, p, parentBox) ? ends : faced;
+    const Side across = dx >= 0 ? Side::right : Side::left;
+    const Side along = dy >= 0 ? Side::bottom : Side::top;
+    const bool wide = std::abs(dx) >= std::abs(dy);
+    for (const Side facing : {wide ? across : along, wide ? along : across})
+        if (const LineEnds faced = endsFrom(facing); !runsThrough(faced, p, parentBox))
+            return faced;
+    return ends;
 }
 
 FlatCurve::FlatCurve(const ConnectionPath& path)
