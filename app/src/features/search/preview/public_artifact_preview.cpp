@@ -278,7 +278,7 @@ QCoro::Task<> PublicArtifactPreview::load()
                     co_return;
                 // Files from outside are read on a worker, within a deadline, and can be
                 // cancelled: a hostile one never holds the window.
-                m_reading = std::make_shared<ReadControl>(kPreviewReadTime);
+                m_reading = std::make_shared<ReadControl>(m_source.readTime);
                 emit changed();
                 if (!alive)
                     co_return;

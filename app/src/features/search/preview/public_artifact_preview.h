@@ -93,6 +93,8 @@ struct PublicationSource {
     std::function<QCoro::Task<std::optional<Json>>(QString id)> fetchRecord;
     // Throws BackendError "too_large" once more than `maxBytes` arrive.
     std::function<QCoro::Task<QByteArray>(QString storagePath, qint64 maxBytes)> download;
+    // How long the downloaded file may take to read.
+    std::chrono::milliseconds readTime = kPreviewReadTime;
 };
 
 class PublicArtifactPreview : public QObject {
@@ -104,7 +106,7 @@ public:
     ~PublicArtifactPreview() override;
 
     // Runs once; a second call does nothing. Never throws: a failure becomes error(). The
-    // downloaded file is read on a worker within kPreviewReadTime; a stop is an error too.
+    // downloaded file is read on a worker within the source's readTime; a stop is an error too.
     QCoro::Task<> load();
 
     const QString& id() const { return m_id; }

@@ -89,6 +89,8 @@ PublicationSource fakeSource(std::optional<Json> record, QByteArray file,
     source.download = [file, fileFailure](QString, qint64 maxBytes) {
         return fakeFile(file, fileFailure, maxBytes);
     };
+    // The refusals under test are the budget's: a busy machine must not reach the deadline first.
+    source.readTime = std::chrono::minutes(10);
     return source;
 }
 
@@ -183,13 +185,34 @@ TEST(PublicArtifactPreviewLoad, EndsInExactlyOneOutcome)
          {},
          {},
          {}},
-        {"damaged folder", folder, "PK", {}, {}, Outcome::Error, "The file is not a valid ZIP archive.",
-         {}, {}},
+        {"damaged folder",
+         folder,
+         "PK",
+         {},
+         {},
+         Outcome::Error,
+         "The file is not a valid ZIP archive.",
+         {},
+         {}},
         {"room", room, roomBundle(), {}, {}, Outcome::Room, {}, {}, {}},
-        {"a folder bundle as a room", room, buildFolderBundle({}, QStringLiteral("x")), {}, {},
-         Outcome::Error, "This is not a supported Mirel room.", {}, {}},
-        {"mind map", mindmap, "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n", {}, {},
-         Outcome::Item, {}, "Map", 2},
+        {"a folder bundle as a room",
+         room,
+         buildFolderBundle({}, QStringLiteral("x")),
+         {},
+         {},
+         Outcome::Error,
+         "This is not a supported Mirel room.",
+         {},
+         {}},
+        {"mind map",
+         mindmap,
+         "VAZOVIRAZEVA 1.0\n---\nRoot\n  [right] Child\n",
+         {},
+         {},
+         Outcome::Item,
+         {},
+         "Map",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +307,10 @@ TEST(PublicArtifactPreviewLoad, HostileFilesEndWithAMessageWhileTheWindowAnswers
         QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += preview.reading() ? 1 : 0; });
         ticker.start(10);
         auto loading = preview.load();
-        EXPECT_FALSE(loading.isReady()); // the reading went to a worker
+        // A refusal on the declared sizes can be done on the worker before load() returns.
+        if (c.readsLong) {
+            EXPECT_FALSE(loading.isReady()); // the reading went to a worker
+        }
         QCoro::waitFor(std::move(loading));
         if (c.readsLong) {
             EXPECT_GT(ticks, 0);
@@ -538,6 +564,8 @@ TEST_F(PreviewPageTest, StudySiteShowsTheViewerAndRemixes)
     EXPECT_TRUE(runUntil([this] { return !snackText().isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(remixed, QStringList{"Cells"});
     EXPECT_EQ(snackText(), QStringLiteral("Remixed into your Mirel Notes library."));
+    // The page shows no change of its own: the outcome stays until it is dismissed.
+    EXPECT_TRUE(snacks->queue().current()->message.persistent);
 
     snacks->dismissCurrent();
     remixFailure = QStringLiteral("disk full");

@@ -11,10 +11,11 @@ namespace tavora::detail {
 QCoro::Task<std::optional<QString>> readingSettled(QFuture<void> done,
                                                    std::shared_ptr<ReadControl> control)
 {
-    if (done.isFinished())
-        co_return std::nullopt;
+    // A stop asked for wins over a job that happened to finish: the caller asked for no result.
     if (control->isStopped())
         co_return control->stopText();
+    if (done.isFinished())
+        co_return std::nullopt;
     Completer<std::optional<QString>> settled;
     // Dropped with the frame when nobody waits any more, so no signal resumes a gone frame.
     struct Owned {
