@@ -1,7 +1,8 @@
 #pragma once
 
 // A PDF file's text as a new notes document of one page: its positioned text regrouped into
-// headings and paragraphs from where it stands on the pages. Only text is taken.
+// headings, paragraphs and list items from where it stands on the pages. Only text is taken:
+// pictures are left out and a table's rows are text like any other.
 
 #include <QByteArray>
 #include <QPointer>
