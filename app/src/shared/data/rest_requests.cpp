@@ -99,13 +99,21 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
 QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
                          bool ignoreDuplicates)
 {
+    auto pending =
+        upsertRowsText(client, std::move(table), QByteArray::fromStdString(dumpJson(rows)),
+                       std::move(onConflict), ignoreDuplicates);
+    co_await pending;
+}
+
+QCoro::Task<> upsertRowsText(BackendClient& client, QString table, QByteArray rowsJson,
+                             QString onConflict, bool ignoreDuplicates)
+{
     QUrlQuery query;
     addParam(query, QStringLiteral("on_conflict"), onConflict);
     const QByteArray prefer = ignoreDuplicates ? "resolution=ignore-duplicates,return=minimal"
                                                : "resolution=merge-duplicates,return=minimal";
-    auto pending =
-        client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
-                           QByteArray::fromStdString(dumpJson(rows)), {{"Prefer", prefer}});
+    auto pending = client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query, rowsJson,
+                                      {{"Prefer", prefer}});
     co_await pending;
 }
 

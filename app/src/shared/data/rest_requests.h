@@ -54,6 +54,10 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
 // they are.
 QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
                          bool ignoreDuplicates);
+// The same with the rows already written as JSON text (a large document is sent as encoded,
+// never parsed into a tree first).
+QCoro::Task<> upsertRowsText(BackendClient& client, QString table, QByteArray rowsJson,
+                             QString onConflict, bool ignoreDuplicates);
 // DELETE /rest/v1/<table> of the rows the query matches. Throws on a failure.
 QCoro::Task<> deleteRows(BackendClient& client, QString table, QUrlQuery query);
 

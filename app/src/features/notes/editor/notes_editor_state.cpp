@@ -220,9 +220,10 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
         m_activeBlockId = m_pages.front().nodes.empty()
                               ? std::nullopt
                               : std::optional<QString>(m_pages.front().nodes.front().id);
+        m_pageTexts.adopt(m_pages, loaded->pageTexts);
         m_loaded = true;
         m_dirty = false;
-        seedHistory(std::move(loaded->snapshot));
+        seedHistory(std::move(loaded->pageTexts));
     }
     wireCurrentPageCallbacks();
     emitChanged();
@@ -231,22 +232,23 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
 QCoro::Task<std::optional<NotesEditorState::LoadedDocument>>
 NotesEditorState::loadDocument(QString id)
 {
-    // The text as read serves as the history's first snapshot, which spares an encode of
-    // every page before the first paint; only this encoder's own text compares equal to
-    // later snapshots of unchanged pages.
+    // The pages' texts as read serve as the history's first snapshot and as what later saves
+    // keep of unchanged pages, which spares an encode of every page; only this encoder's own
+    // text is what it would write again.
     static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
     const ObjectGuard alive(this);
     auto reading = m_library.loadEncoded(m_folder, id);
     std::optional<QByteArray> text = co_await reading;
     if (!alive || !text)
         co_return std::nullopt;
-    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text)) {
+    QList<QByteArray> pageTexts;
+    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text, &pageTexts)) {
         // Pictures and files made on another device point at this device's copies; the
         // text read then no longer matches the pages.
         const bool moved = m_library.resolveAssets(*pages);
         LoadedDocument loaded{std::move(*pages), {}};
         if (!moved && text->startsWith(kOwnHead))
-            loaded.snapshot = std::move(*text);
+            loaded.pageTexts = std::move(pageTexts);
         co_return loaded;
     }
     // A text that does not decode: the library's load keeps it aside and tries the backend.
@@ -257,11 +259,11 @@ NotesEditorState::loadDocument(QString id)
     co_return LoadedDocument{std::move(*pages), {}};
 }
 
-void NotesEditorState::seedHistory(QByteArray snapshot)
+void NotesEditorState::seedHistory(HistoryManager::Snapshot snapshot)
 {
     if (history().isSeeded())
         return;
-    history().seed(snapshot.isEmpty() ? PersistenceService::encode(m_pages) : std::move(snapshot));
+    history().seed(snapshot.isEmpty() ? currentTexts() : std::move(snapshot));
 }
 
 QCoro::Task<> NotesEditorState::relistDocuments()
@@ -321,7 +323,7 @@ QCoro::Task<> NotesEditorState::reopenReplaced(QString id)
                 name = meta.name;
         try {
             auto keeping = m_library.createEncoded(
-                m_folder, DocumentLibrary::conflictedCopyName(name), recordedSnapshot());
+                m_folder, DocumentLibrary::conflictedCopyName(name), encodedDocument());
             co_await keeping;
         } catch (...) {
             logTagged(u"Library", QStringLiteral("could not keep the unsaved edits: ") +
@@ -393,6 +395,9 @@ void NotesEditorState::dispose()
                    QStringLiteral("[Library] rename on close"));
     }
     flushInBackground();
+    // What an autosave left waiting for its turn goes now.
+    if (m_openId)
+        m_library.uploadWaiting(*m_openId);
     m_disposed = true;
     disposeAll(m_pages);
     for (DocumentPages& pages : m_retired)
@@ -406,8 +411,10 @@ void NotesEditorState::flushInBackground()
     if (!m_dirty || !m_loaded || !m_openId)
         return;
     m_dirty = false;
-    // The pages are encoded before save() returns; the write itself outlives this object.
-    detach(m_library.save(m_folder, *m_openId, m_pages), QStringLiteral("[Library] save"));
+    // The write itself outlives this object.
+    detach(m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
+                                 DocumentLibrary::previewOf(m_pages)),
+           QStringLiteral("[Library] save"));
 }
 
 bool NotesEditorState::editable() const
@@ -424,6 +431,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_retiredBlocks.clear();
     m_retired.push_back(std::move(m_pages));
     m_pages = std::move(pages);
+    m_pageTexts.clear();
     ++m_generation;
     wireAllPages();
     findDocumentChanged();
@@ -562,7 +570,8 @@ QCoro::Task<> NotesEditorState::createDocument(QString name)
     cancelAutosave();
     if (m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        auto saving = m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
+                                            DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -596,7 +605,7 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     cancelAutosave();
     if (saveCurrent && m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.saveEncoded(m_folder, *m_openId, recordedSnapshot(),
+        auto saving = m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
                                             DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
@@ -634,9 +643,10 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
                           : std::optional<QString>(m_pages.front().nodes.front().id);
     m_navigatorShown = false;
     m_galleryShown = false;
+    m_pageTexts.adopt(m_pages, loaded->pageTexts);
     m_loaded = true;
     m_dirty = false;
-    seedHistory(std::move(loaded->snapshot));
+    seedHistory(std::move(loaded->pageTexts));
     emitChanged();
 }
 
@@ -759,6 +769,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
                 modelEdited(*text);
+                pageChanged(p);
             }
 }
 
@@ -835,16 +846,30 @@ void NotesEditorState::recordHistory()
 {
     if (m_restoring || !m_loaded)
         return;
-    history().record(PersistenceService::encode(m_pages));
+    history().record(currentTexts());
 }
 
-QByteArray NotesEditorState::recordedSnapshot()
+HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
 {
-    // One encode serves the history and the file.
-    QByteArray json = PersistenceService::encode(m_pages);
+    // The same texts serve the history and the file.
+    HistoryManager::Snapshot texts = currentTexts();
     if (!m_restoring && m_loaded)
-        history().record(json);
-    return json;
+        history().record(texts);
+    return texts;
+}
+
+QByteArray NotesEditorState::encodedDocument()
+{
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
+    return PersistenceService::assemble(recordedSnapshot());
+}
+
+void NotesEditorState::emitChanged()
+{
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
+    emit changed();
 }
 
 void NotesEditorState::cancelAutosave()
@@ -866,22 +891,23 @@ void NotesEditorState::autoSave()
     cancelAutosave();
     m_autosaveTimer = m_clock.schedule(kAutosaveDelay, this, [this] {
         m_autosaveTimer.reset();
-        detach(saveNow(), QStringLiteral("[Library] autosave"));
+        detach(saveNow(/*whileTyping=*/true), QStringLiteral("[Library] autosave"));
     });
 }
 
-QCoro::Task<> NotesEditorState::saveNow()
+QCoro::Task<> NotesEditorState::saveNow(bool whileTyping)
 {
     if (!editable() || !m_openId)
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
-    const QByteArray json = recordedSnapshot();
+    const QByteArray json = encodedDocument();
     m_dirty = false;
     ++m_savesRunning;
     setSaving(true);
-    auto saving =
-        m_library.saveEncoded(m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages));
+    auto saving = m_library.saveEncoded(
+        m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages),
+        whileTyping ? DocumentLibrary::Upload::soon : DocumentLibrary::Upload::now);
     co_await saving;
     if (!alive)
         co_return;
@@ -904,8 +930,8 @@ void NotesEditorState::triggerUndo()
         return;
     cancelAutosave();
     recordHistory();
-    if (const std::optional<QByteArray> snapshot = history().undo())
-        restoreSnapshot(*snapshot);
+    if (const std::optional<HistoryManager::Snapshot> snapshot = history().undo())
+        restorePages(*snapshot);
 }
 
 void NotesEditorState::triggerRedo()
@@ -913,19 +939,67 @@ void NotesEditorState::triggerRedo()
     if (!editable())
         return;
     cancelAutosave();
-    if (const std::optional<QByteArray> snapshot = history().redo())
-        restoreSnapshot(*snapshot);
+    if (const std::optional<HistoryManager::Snapshot> snapshot = history().redo())
+        restorePages(*snapshot);
 }
 
 void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
 {
     if (!editable())
         return;
-    std::optional<DocumentPages> decoded = PersistenceService::decode(snapshot);
-    if (!decoded || decoded->empty())
+    QList<QByteArray> texts;
+    if (PersistenceService::decode(snapshot, &texts))
+        restorePages(texts);
+}
+
+void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
+{
+    if (!editable() || texts.isEmpty())
         return;
+    // Pages whose text the step shares with what is shown stay as they are.
+    const HistoryManager::Snapshot shown = currentTexts();
+    QHash<const char*, qsizetype> byText;
+    byText.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        byText.insert(shown[i].constData(), i);
+    std::vector<bool> taken(m_pages.size(), false);
+    std::vector<qsizetype> from(std::size_t(texts.size()), -1);
+    std::vector<std::optional<DocumentPageData>> decoded(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        qsizetype same = byText.value(texts[i].constData(), -1);
+        if (same < 0 && i < shown.size())
+            same = i;
+        if (same >= 0 && !taken[std::size_t(same)] &&
+            HistoryManager::samePage(shown[same], texts[i])) {
+            taken[std::size_t(same)] = true;
+            from[std::size_t(i)] = same;
+            continue;
+        }
+        decoded[std::size_t(i)] = PersistenceService::decodePage(texts[i]);
+        if (!decoded[std::size_t(i)])
+            return;
+    }
+    DocumentPages next;
+    next.reserve(std::size_t(texts.size()));
+    for (std::size_t i = 0; i < from.size(); ++i)
+        next.push_back(from[i] >= 0 ? std::move(m_pages[std::size_t(from[i])])
+                                    : std::move(*decoded[i]));
+
     m_restoring = true;
-    replacePages(std::move(*decoded));
+    for (DocumentPages& old : m_retired)
+        disposeAll(old);
+    m_retired.clear();
+    m_retiredBlocks.clear();
+    // What was taken out is left empty; what was not may still have views.
+    m_retired.push_back(std::move(m_pages));
+    m_pages = std::move(next);
+    m_pageTexts.adopt(m_pages, texts);
+    ++m_generation;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (from[i] < 0)
+            for (BlockNode& block : m_pages[i].nodes)
+                wireBlockCallbacks(block);
+    findDocumentChanged();
     m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
     m_activeBlockId.reset();
     m_restoring = false;
@@ -1812,6 +1886,7 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
             if (node.id == blockId) {
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_pages.front();
+                pageChanged(p);
                 if (node.type == BlockType::table || node.type == BlockType::image)
                     emitChanged();
                 if (onFirstPage)

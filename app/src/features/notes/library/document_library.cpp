@@ -198,6 +198,10 @@ DocumentLibrary::~DocumentLibrary()
         m_bulletin->libraries.removeAll(this);
     if (m_backendRunning && m_writes)
         m_writes->end();
+    // Their timers go with this object.
+    for (const PendingUpload& upload : std::as_const(m_uploads))
+        if (upload.timer && m_writes)
+            m_writes->end();
 }
 
 bool DocumentLibrary::isRemoved(const QString& dir, const QString& id) const
@@ -366,7 +370,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
 }
 
 QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray json,
-                                           QString preview)
+                                           QString preview, Upload upload)
 {
     if (!acceptId(id))
         co_return;
@@ -410,35 +414,13 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
             co_return;
         emit documentsChanged(folder);
         if (entry && !m_unnamed.value(place->dir).contains(id))
-            pushToCloud(*entry, json);
+            pushToCloud(*entry, json, upload);
         else
             detach(pushAdoptingRow(*place, id, json, preview, now),
                    QStringLiteral("[Library] cloud push"));
     } catch (...) {
         logLibrary(QStringLiteral("save error: ") + caughtText());
     }
-}
-
-void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& json)
-{
-    if (!m_rows)
-        return;
-    auto content = tryParseJson(json);
-    if (!content) {
-        logLibrary(QStringLiteral("cloud push error: the document is not valid JSON"));
-        return;
-    }
-    // Beside the row, not in its queue: a large file must not hold up the next save.
-    if (m_assets)
-        detach(m_assets->uploadReferenced(*content), QStringLiteral("[Library] asset upload"));
-    toBackend(BackendWrite{.id = meta.id,
-                           .kind = WriteKind::save,
-                           .savedAt = meta.updatedAt.microsecondsSinceEpoch(),
-                           .send = [rows = m_rows, content = std::move(*content), meta] {
-                               return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id,
-                                                         meta.name, meta.nameManuallySet,
-                                                         meta.preview, meta.updatedAt);
-                           }});
 }
 
 void DocumentLibrary::setAssets(NoteAssets* assets)
@@ -453,6 +435,10 @@ bool DocumentLibrary::resolveAssets(DocumentPages& pages)
 
 void DocumentLibrary::toBackend(BackendWrite write)
 {
+    // A rename or deletion must not reach the backend before a save made earlier.
+    if (const auto waiting = m_uploads.constFind(write.id);
+        waiting != m_uploads.constEnd() && waiting->due && !waiting->sending)
+        startUpload(write.id);
     write.userId = m_rows ? m_rows->userId().value_or(QString()) : QString();
     // Claimed while queued: nobody else sends its outbox entry meanwhile.
     m_claims.claim(write.id);
