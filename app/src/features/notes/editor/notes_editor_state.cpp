@@ -412,8 +412,8 @@ void NotesEditorState::flushInBackground()
         return;
     m_dirty = false;
     // The write itself outlives this object.
-    detach(m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
-                                 DocumentLibrary::previewOf(m_pages)),
+    detach(m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                   DocumentLibrary::previewOf(m_pages)),
            QStringLiteral("[Library] save"));
 }
 
@@ -570,8 +570,8 @@ QCoro::Task<> NotesEditorState::createDocument(QString name)
     cancelAutosave();
     if (m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
-                                            DocumentLibrary::previewOf(m_pages));
+        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                              DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -605,8 +605,8 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     cancelAutosave();
     if (saveCurrent && m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.saveEncoded(m_folder, *m_openId, encodedDocument(),
-                                            DocumentLibrary::previewOf(m_pages));
+        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                              DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -858,11 +858,16 @@ HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
     return texts;
 }
 
-QByteArray NotesEditorState::encodedDocument()
+HistoryManager::Snapshot NotesEditorState::textsToSave()
 {
     if (const DocumentPageData* shown = currentPage())
         pageChanged(*shown);
-    return PersistenceService::assemble(recordedSnapshot());
+    return recordedSnapshot();
+}
+
+QByteArray NotesEditorState::encodedDocument()
+{
+    return PersistenceService::assemble(textsToSave());
 }
 
 void NotesEditorState::emitChanged()
@@ -901,27 +906,30 @@ QCoro::Task<> NotesEditorState::saveNow(bool whileTyping)
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
-    const QByteArray json = encodedDocument();
+    HistoryManager::Snapshot texts = textsToSave();
     m_dirty = false;
     ++m_savesRunning;
-    setSaving(true);
-    auto saving = m_library.saveEncoded(
-        m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages),
+    setSaving(true, whileTyping);
+    auto saving = m_library.savePageTexts(
+        m_folder, *m_openId, std::move(texts), DocumentLibrary::previewOf(m_pages),
         whileTyping ? DocumentLibrary::Upload::soon : DocumentLibrary::Upload::now);
     co_await saving;
     if (!alive)
         co_return;
     if (--m_savesRunning == 0)
-        setSaving(false);
+        setSaving(false, whileTyping);
 }
 
-void NotesEditorState::setSaving(bool saving)
+void NotesEditorState::setSaving(bool saving, bool quietly)
 {
     if (m_saving == saving)
         return;
     m_saving = saving;
     emit savingChanged(saving);
-    emitChanged();
+    // An autosave shows only in the bars (with the undo it recorded): a rebuild of the page
+    // would cost the typist a pause at every one.
+    if (!quietly)
+        emitChanged();
 }
 
 void NotesEditorState::triggerUndo()

@@ -556,6 +556,7 @@ signals:
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
+    // Also after a save recorded an undo step: canUndo() may have changed.
     void savingChanged(bool saving);
     // The selection, and with it what the formatting controls show, has changed.
     void selectionStylesChanged();
@@ -597,6 +598,8 @@ private:
     // The pages' texts, as recorded in the history; what a save writes.
     HistoryManager::Snapshot recordedSnapshot();
     HistoryManager::Snapshot currentTexts() { return m_pageTexts.texts(m_pages); }
+    // What a save writes, the page shown encoded again (its views edit it in place).
+    HistoryManager::Snapshot textsToSave();
     // Shows an undo step's pages, decoding only those whose text differs from the pages'.
     void restorePages(const HistoryManager::Snapshot& texts);
     // Marks pages whose text must be encoded again at the next save.
@@ -626,7 +629,7 @@ private:
     // `textChanged`: called for an edit of the first page's text rather than of its title.
     void autoDeriveDocumentName(bool textChanged = false);
     void syncLinksForPage(const DocumentPageData& page);
-    void setSaving(bool saving);
+    void setSaving(bool saving, bool quietly = false);
     // The page shown may have been edited by its views: it is encoded again at the next save.
     void emitChanged();
     QString historyKey() const;

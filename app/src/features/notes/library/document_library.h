@@ -128,6 +128,10 @@ public:
     // made meanwhile goes next, and only the latest of those.
     QCoro::Task<> saveEncoded(Folder folder, QString id, QByteArray json, QString preview,
                               Upload upload = Upload::now);
+    // The same for a document given as its pages' texts (PersistenceService::encodePage),
+    // joined on the file thread: a save of a large note costs the window no copy of it.
+    QCoro::Task<> savePageTexts(Folder folder, QString id, QList<QByteArray> pageTexts,
+                                QString preview, Upload upload = Upload::now);
     // Sends the document's upload that waits for its interval now (its editor closes).
     void uploadWaiting(const QString& id);
     // The document's text: the local file, unless the backend row is newer (then the row's
@@ -217,6 +221,9 @@ private:
     void toBackendQueue(std::function<QCoro::Task<>()> call);
     QCoro::Task<> sendWrite(BackendWrite write);
     QCoro::Task<> sendUpload(BackendWrite write);
+    // A save of the text `text` makes on the file thread.
+    QCoro::Task<> saveText(Folder folder, QString id, std::function<QByteArray()> text,
+                           QString preview, Upload upload);
     void indexLocally(const DocumentMeta& meta);
     QCoro::Task<> runBackendQueue();
     // After a save that found no trustworthy entry: take the name, folder and icon from the
