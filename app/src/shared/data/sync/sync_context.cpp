@@ -10,6 +10,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/library_rows_text.h"
 #include "src/shared/data/rest_requests.h"
 
 namespace tavora {
@@ -107,14 +108,19 @@ QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
 {
     if (rows.isEmpty())
         co_return;
+    const bool hasStatus = rows.first().contains("status");
     Json all = Json::array();
-    for (const Json& row : rows)
-        all.push_back(row);
+    auto& items = all.get_ref<Json::array_t&>();
+    items.reserve(std::size_t(rows.size()));
+    for (Json& row : rows)
+        items.push_back(std::move(row));
+    rows.clear();
     std::exception_ptr failure;
     QString failureText;
     try {
         auto pending =
-            upsertRows(m_client, QStringLiteral("cards"), all, QStringLiteral("id"), false);
+            upsertText(m_client, QStringLiteral("cards"), QByteArray::fromStdString(dumpJson(all)),
+                       QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         failure = std::current_exception();
@@ -122,15 +128,58 @@ QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
     }
     if (!failure)
         co_return;
-    if (!rows.first().contains("status") || !LibraryRows::isMissingStatusColumn(failureText))
+    if (!hasStatus || !LibraryRows::isMissingStatusColumn(failureText))
         std::rethrow_exception(failure);
-    Json withoutStatus = Json::array();
-    for (Json row : rows) {
+    for (Json& row : items)
         row.erase("status");
-        withoutStatus.push_back(std::move(row));
+    auto retry = upsertText(m_client, QStringLiteral("cards"),
+                            QByteArray::fromStdString(dumpJson(all)), QStringLiteral("id"), false);
+    co_await retry;
+}
+
+namespace {
+
+QByteArray cardRowsText(const QString& deckId, const QList<FlashCard>& cards, const QString& userId,
+                        const Timestamp& now, bool withStatus)
+{
+    JsonOutput out;
+    LocalZoneCache zone;
+    out.raw('[');
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (i > 0)
+            out.raw(',');
+        library_rows_text::writeCardRow(out, deckId, cards[i], userId, now, withStatus, zone);
     }
+    out.raw(']');
+    return QByteArray::fromStdString(out.take());
+}
+
+} // namespace
+
+QCoro::Task<> SyncContext::upsertCards(QString deckId, QList<FlashCard> cards)
+{
+    if (cards.isEmpty())
+        co_return;
+    const QString userId = this->userId().value_or(QString());
+    const Timestamp now = m_clock.now();
+    std::exception_ptr failure;
+    QString failureText;
+    try {
+        auto pending =
+            upsertText(m_client, QStringLiteral("cards"),
+                       cardRowsText(deckId, cards, userId, now, true), QStringLiteral("id"), false);
+        co_await pending;
+    } catch (...) {
+        failure = std::current_exception();
+        failureText = caughtErrorText();
+    }
+    if (!failure)
+        co_return;
+    if (!LibraryRows::isMissingStatusColumn(failureText))
+        std::rethrow_exception(failure);
     auto retry =
-        upsertRows(m_client, QStringLiteral("cards"), withoutStatus, QStringLiteral("id"), false);
+        upsertText(m_client, QStringLiteral("cards"),
+                   cardRowsText(deckId, cards, userId, now, false), QStringLiteral("id"), false);
     co_await retry;
 }
 

@@ -52,6 +52,8 @@ public:
     // One upsert of all rows on "id"; resent without "status" when the backend lacks that
     // column. Throws on a refusal.
     QCoro::Task<> batchUpsertCards(QList<Json> rows);
+    // The same for the cards of one set, written as the rows LibraryRows::cardRow makes.
+    QCoro::Task<> upsertCards(QString deckId, QList<FlashCard> cards);
     // Deletes the attachment rows of the given cards of one set, in chunks. Throws on a
     // failure.
     QCoro::Task<> deleteAttachmentRows(QString deckId, QStringList cardIds);
