@@ -36,7 +36,7 @@ public:
     QString string()
     {
         const std::string_view bytes = m_in.string();
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return fromValidUtf8(bytes);
     }
 
     // Consumes a null ahead.
