@@ -194,6 +194,12 @@ bool lessCodeUnits(QStringView a, QStringView b)
     return compareCodeUnits(a, b) < 0;
 }
 
+QString countedNoun(qsizetype count, const QString& singular)
+{
+    return QString::number(count) + u' ' + singular +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString oneLine(QString text)
 {
     for (QChar& c : text)

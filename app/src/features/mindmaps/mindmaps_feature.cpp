@@ -6,16 +6,21 @@
 #include "mindmap_commands.h"
 #include "mindmap_index.h"
 #include "mindmap_preview.h"
+#include "mindmap_preview_store.h"
 #include "mindmap_rows.h"
 #include "mindmaps_look.h"
 #include "mindmaps_screens.h"
 #include "src/app.h"
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
+#include "src/core/writes_in_flight.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/library_backend.h"
+#include "src/shared/data/storage/library_file_hub.h"
+#include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/services/agent_editor_context.h"
@@ -40,18 +45,53 @@ void defineServices(EngineContext& engine)
     if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
         engine.define<FileChooser>(
             [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
-    if (!engine.isDefined<MindmapIndex>() && !engine.findService<MindmapIndex>())
-        engine.define<MindmapIndex>([](EngineContext& e) {
-            auto index = std::make_unique<MindmapIndex>(e.service<MindmapBackend>(), e.clock());
-            MindmapIndex* raw = index.get();
-            QObject::connect(&e.service<FlashRepository>(), &FlashRepository::folderDeleted, raw,
-                             &MindmapIndex::moveFolderToRoot);
+    if (!engine.isDefined<MindmapPreviewStore>() && !engine.findService<MindmapPreviewStore>())
+        engine.define<MindmapPreviewStore>([](EngineContext& e) {
+            auto store = std::make_unique<MindmapPreviewStore>(
+                e.process().get<LibraryFileHub>(),
+                e.paths().appSupport + QStringLiteral("/mindmap_previews"));
+            MindmapPreviewStore* raw = store.get();
             QObject::connect(&e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
                              [raw](AuthEvent event) {
                                  if (event == AuthEvent::signedOut ||
                                      event == AuthEvent::userDeleted)
                                      raw->clear();
                              });
+            detach(raw->load(), QStringLiteral("mind-map previews"));
+            return store;
+        });
+    if (!engine.isDefined<MindmapIndex>() && !engine.findService<MindmapIndex>())
+        engine.define<MindmapIndex>([](EngineContext& e) {
+            auto index = std::make_unique<MindmapIndex>(e.service<MindmapBackend>(), e.clock());
+            MindmapIndex* raw = index.get();
+            // A tile keeps its cover when a list load brings the row without its content.
+            MindmapPreviewStore& previews = e.service<MindmapPreviewStore>();
+            QObject::connect(raw, &MindmapIndex::changed, &previews,
+                             [raw, &previews] { previews.noteMaps(raw->allMindmaps()); });
+            raw->setOutbox(
+                &OutboxStore::of(e.process().get<LibraryFileHub>(),
+                                 e.paths().appSupport + QStringLiteral("/outbox/mindmaps.json")));
+            raw->setWritesInFlight(&e.service<WritesInFlight>());
+            // What an earlier run, or a lost connection, left unsent goes now, and whenever
+            // the user is back.
+            if (ConnectivityMonitor* connectivity = e.optionalService<ConnectivityMonitor>())
+                QObject::connect(connectivity, &ConnectivityMonitor::stateChanged, raw,
+                                 [raw](const QList<ConnectionKind>& kinds) {
+                                     if (isOnlineState(kinds))
+                                         raw->sendPending();
+                                 });
+            QObject::connect(&e.service<FlashRepository>(), &FlashRepository::folderDeleted, raw,
+                             &MindmapIndex::moveFolderToRoot);
+            QObject::connect(
+                &e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
+                [raw](AuthEvent event) {
+                    if (event == AuthEvent::signedOut || event == AuthEvent::userDeleted)
+                        raw->clear();
+                    else if (event == AuthEvent::signedIn || event == AuthEvent::initialSession ||
+                             event == AuthEvent::tokenRefreshed)
+                        raw->sendPending();
+                });
+            raw->sendPending();
             return index;
         });
 }
@@ -86,6 +126,11 @@ void addFolderKind(FeatureRegistry& registry)
                             paintMindmapPreview(painter, area,
                                                 mindmapPreview(*shared, area.size()));
                         };
+                    else if (const MindmapSketch* sketch =
+                                 engine.service<MindmapPreviewStore>().sketch(map.id))
+                        item.cover = [kept = *sketch](QPainter& painter, const QRectF& area) {
+                            paintMindmapPreview(painter, area, mindmapPreview(kept, area.size()));
+                        };
                     out << item;
                 }
                 return out;
@@ -112,6 +157,9 @@ void addFolderKind(FeatureRegistry& registry)
             },
         .watch =
             [&engine](QObject* context, std::function<void()> onChange) {
+                // Covers read back from the disk show as they arrive.
+                QObject::connect(&engine.service<MindmapPreviewStore>(),
+                                 &MindmapPreviewStore::changed, context, onChange);
                 return QObject::connect(&engine.service<MindmapIndex>(), &MindmapIndex::changed,
                                         context, std::move(onChange));
             },
