@@ -50,6 +50,22 @@ QString caughtErrorText()
     }
 }
 
+namespace {
+
+// The query of one chunk of an "in" read.
+QUrlQuery inQuery(const QString& select, const QList<QPair<QString, QString>>& filters,
+                  const QString& column, const QStringList& chunk)
+{
+    QUrlQuery query;
+    addParam(query, QStringLiteral("select"), select);
+    for (const auto& [key, value] : filters)
+        addParam(query, key, value);
+    addParam(query, column, inList(chunk));
+    return query;
+}
+
+} // namespace
+
 QCoro::Task<QByteArray> selectText(BackendClient& client, QString table, QUrlQuery query)
 {
     auto pending = client.sendChecked("GET", QStringLiteral("/rest/v1/") + table, query);
@@ -64,12 +80,7 @@ QCoro::Task<QList<QByteArray>> selectTextsIn(BackendClient& client, QString tabl
     QList<QByteArray> texts;
     const QList<QStringList> chunks = chunked(values);
     for (const QStringList& chunk : chunks) {
-        QUrlQuery query;
-        addParam(query, QStringLiteral("select"), select);
-        for (const auto& [key, value] : filters)
-            addParam(query, key, value);
-        addParam(query, column, inList(chunk));
-        auto pending = selectText(client, table, query);
+        auto pending = selectText(client, table, inQuery(select, filters, column, chunk));
         texts.append(co_await pending);
     }
     co_return texts;
@@ -96,12 +107,7 @@ QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QStr
     QList<Json> rows;
     const QList<QStringList> chunks = chunked(values);
     for (const QStringList& chunk : chunks) {
-        QUrlQuery query;
-        addParam(query, QStringLiteral("select"), select);
-        for (const auto& [key, value] : filters)
-            addParam(query, key, value);
-        addParam(query, column, inList(chunk));
-        auto pending = selectRows(client, table, query);
+        auto pending = selectRows(client, table, inQuery(select, filters, column, chunk));
         rows.append(co_await pending);
     }
     co_return rows;

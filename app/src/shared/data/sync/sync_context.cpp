@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QUrlQuery>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -104,23 +106,14 @@ QCoro::Task<QList<FlashCard>> SyncContext::deckCards(QString deckId, bool withDe
     co_return cards;
 }
 
-QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
+QCoro::Task<> SyncContext::upsertCardRows(std::function<QByteArray(bool withStatus)> rows,
+                                          bool hasStatus)
 {
-    if (rows.isEmpty())
-        co_return;
-    const bool hasStatus = rows.first().contains("status");
-    Json all = Json::array();
-    auto& items = all.get_ref<Json::array_t&>();
-    items.reserve(std::size_t(rows.size()));
-    for (Json& row : rows)
-        items.push_back(std::move(row));
-    rows.clear();
     std::exception_ptr failure;
     QString failureText;
     try {
         auto pending =
-            upsertText(m_client, QStringLiteral("cards"), QByteArray::fromStdString(dumpJson(all)),
-                       QStringLiteral("id"), false);
+            upsertText(m_client, QStringLiteral("cards"), rows(true), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         failure = std::current_exception();
@@ -130,57 +123,54 @@ QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
         co_return;
     if (!hasStatus || !LibraryRows::isMissingStatusColumn(failureText))
         std::rethrow_exception(failure);
-    for (Json& row : items)
-        row.erase("status");
-    auto retry = upsertText(m_client, QStringLiteral("cards"),
-                            QByteArray::fromStdString(dumpJson(all)), QStringLiteral("id"), false);
+    auto retry =
+        upsertText(m_client, QStringLiteral("cards"), rows(false), QStringLiteral("id"), false);
     co_await retry;
 }
 
-namespace {
-
-QByteArray cardRowsText(const QString& deckId, const QList<FlashCard>& cards, const QString& userId,
-                        const Timestamp& now, bool withStatus)
+QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
 {
-    JsonOutput out;
-    LocalZoneCache zone;
-    out.raw('[');
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (i > 0)
-            out.raw(',');
-        library_rows_text::writeCardRow(out, deckId, cards[i], userId, now, withStatus, zone);
-    }
-    out.raw(']');
-    return QByteArray::fromStdString(out.take());
+    if (rows.isEmpty())
+        co_return;
+    const bool hasStatus = rows.first().contains("status");
+    auto all = std::make_shared<Json>(Json::array());
+    auto& items = all->get_ref<Json::array_t&>();
+    items.reserve(std::size_t(rows.size()));
+    for (Json& row : rows)
+        items.push_back(std::move(row));
+    rows.clear();
+    auto upserting = upsertCardRows(
+        [all](bool withStatus) {
+            if (!withStatus)
+                for (Json& row : all->get_ref<Json::array_t&>())
+                    row.erase("status");
+            return QByteArray::fromStdString(dumpJson(*all));
+        },
+        hasStatus);
+    co_await upserting;
 }
-
-} // namespace
 
 QCoro::Task<> SyncContext::upsertCards(QString deckId, QList<FlashCard> cards)
 {
     if (cards.isEmpty())
         co_return;
-    const QString userId = this->userId().value_or(QString());
-    const Timestamp now = m_clock.now();
-    std::exception_ptr failure;
-    QString failureText;
-    try {
-        auto pending =
-            upsertText(m_client, QStringLiteral("cards"),
-                       cardRowsText(deckId, cards, userId, now, true), QStringLiteral("id"), false);
-        co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
-        failureText = caughtErrorText();
-    }
-    if (!failure)
-        co_return;
-    if (!LibraryRows::isMissingStatusColumn(failureText))
-        std::rethrow_exception(failure);
-    auto retry =
-        upsertText(m_client, QStringLiteral("cards"),
-                   cardRowsText(deckId, cards, userId, now, false), QStringLiteral("id"), false);
-    co_await retry;
+    auto upserting = upsertCardRows(
+        [deckId, cards, userId = userId().value_or(QString()),
+         now = m_clock.now()](bool withStatus) {
+            JsonOutput out;
+            LocalZoneCache zone;
+            out.raw('[');
+            for (qsizetype i = 0; i < cards.size(); ++i) {
+                if (i > 0)
+                    out.raw(',');
+                library_rows_text::writeCardRow(out, deckId, cards[i], userId, now, withStatus,
+                                                zone);
+            }
+            out.raw(']');
+            return QByteArray::fromStdString(out.take());
+        },
+        true);
+    co_await upserting;
 }
 
 QCoro::Task<> SyncContext::deleteAttachmentRows(QString deckId, QStringList cardIds)

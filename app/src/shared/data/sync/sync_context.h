@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +60,9 @@ public:
     QCoro::Task<> deleteAttachmentRows(QString deckId, QStringList cardIds);
 
 private:
+    // Sends the rows' text, and on a backend without the status column the text without it.
+    QCoro::Task<> upsertCardRows(std::function<QByteArray(bool withStatus)> rows, bool hasStatus);
+
     const QObject& m_runner;
     Clock& m_clock;
     BackendClient& m_client;
