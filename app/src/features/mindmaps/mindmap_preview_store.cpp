@@ -10,8 +10,8 @@
 #include "src/core/async.h"
 #include "src/core/ids.h"
 #include "src/core/log.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 
 namespace tavora::mindmaps {
 

@@ -16,7 +16,7 @@
 #include "node_box_geometry.h"
 #include "rich_label.h"
 #include "src/core/ordered_map.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

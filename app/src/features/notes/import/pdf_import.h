@@ -16,7 +16,7 @@
 #include "src/core/read_control.h"
 
 #include "src/features/notes/library/document_library.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::importing {
 
