@@ -64,6 +64,17 @@ QUrlQuery inQuery(const QString& select, const QList<QPair<QString, QString>>& f
     return query;
 }
 
+void appendRowsOfText(QList<Json>& rows, const QByteArray& text)
+{
+    Json parsed = parseJson(text);
+    if (!parsed.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
+    if (rows.isEmpty())
+        rows.reserve(qsizetype(parsed.size()));
+    for (Json& row : parsed.get_ref<Json::array_t&>())
+        rows.append(std::move(row));
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> selectText(BackendClient& client, QString table, QUrlQuery query)
@@ -90,26 +101,21 @@ QCoro::Task<QList<Json>> selectRows(BackendClient& client, QString table, QUrlQu
 {
     auto pending = selectText(client, std::move(table), std::move(query));
     const QByteArray text = co_await pending;
-    Json rows = parseJson(text);
-    if (!rows.is_array())
-        throw std::runtime_error("the backend answered no list of rows");
-    QList<Json> out;
-    out.reserve(qsizetype(rows.size()));
-    for (Json& row : rows.get_ref<Json::array_t&>())
-        out.append(std::move(row));
-    co_return out;
+    QList<Json> rows;
+    appendRowsOfText(rows, text);
+    co_return rows;
 }
 
 QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QString select,
                                       QString column, QStringList values,
                                       QList<QPair<QString, QString>> filters)
 {
+    auto pending = selectTextsIn(client, std::move(table), std::move(select), std::move(column),
+                                 std::move(values), std::move(filters));
+    const QList<QByteArray> texts = co_await pending;
     QList<Json> rows;
-    const QList<QStringList> chunks = chunked(values);
-    for (const QStringList& chunk : chunks) {
-        auto pending = selectRows(client, table, inQuery(select, filters, column, chunk));
-        rows.append(co_await pending);
-    }
+    for (const QByteArray& text : texts)
+        appendRowsOfText(rows, text);
     co_return rows;
 }
 
