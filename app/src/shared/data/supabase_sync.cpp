@@ -54,6 +54,11 @@ QCoro::Task<PullResult> SupabaseSync::syncToCloud(QList<FlashFolder> folders, QL
     return m_parts->library.syncToCloud(std::move(folders), std::move(sets));
 }
 
+QCoro::Task<LibraryPush> SupabaseSync::pushLibrary(QList<FlashFolder> folders, QList<FlashSet> sets)
+{
+    return m_parts->library.pushLibrary(std::move(folders), std::move(sets));
+}
+
 QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
 {
     return m_parts->library.loadFromCloud();
@@ -106,7 +111,7 @@ void SupabaseSync::dropSentFlagChanges(OrderedMap<QString, bool>& queue,
     LibraryEdits::dropSentFlagChanges(queue, sent);
 }
 
-QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
+QCoro::Task<QHash<QString, QString>> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
 {
     return m_parts->edits.syncCardAttachments(std::move(sets));
 }
