@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "src/calendar_plugin.h"
@@ -15,6 +16,7 @@
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/core/method_channel.h"
+#include "src/core/writes_in_flight.h"
 #include "src/file_menu.h"
 #include "src/plugin_registrant.h"
 
@@ -31,7 +33,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options))
 {
     if (!m_options.quit)
-        m_options.quit = []() { QCoreApplication::quit(); };
+        m_options.quit = [this]() {
+            if (!std::exchange(m_quitting, true))
+                detach(quitAfterWrites(), QStringLiteral("quit"));
+        };
     if (!m_options.openFile)
         m_options.openFile = [](const QString& path) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -126,6 +131,44 @@ void AppDelegate::installFileMenu(EngineWindow& window)
                 guarded->close();
         },
         [this]() { m_options.quit(); });
+}
+
+QCoro::Task<> AppDelegate::quitAfterWrites()
+{
+    const QPointer<AppDelegate> self(this);
+    // Out of the menu's or the shortcut's own handling first: the screens go next.
+    Completer<bool> nextTurn;
+    QTimer::singleShot(0, this, [nextTurn]() mutable { nextTurn.complete(true); });
+    co_await nextTurn.wait();
+    if (!self)
+        co_return;
+    // Open documents save as their screens go, while the engines can still send them.
+    const auto release = [](EngineWindow& window) {
+        window.hide();
+        window.releaseView();
+    };
+    if (m_mainWindow)
+        release(*m_mainWindow);
+    for (const auto& window : m_extraWindowControllers)
+        if (window)
+            release(*window);
+    std::vector<EngineContext*> contexts;
+    if (m_mainWindowEngine && m_mainWindowEngine->context())
+        contexts.push_back(m_mainWindowEngine->context());
+    for (const auto& window : m_extraWindowControllers)
+        if (window && window->engine() && window->engine()->context())
+            contexts.push_back(window->engine()->context());
+    // Started together, so the windows share one grace.
+    std::vector<QCoro::Task<>> settling;
+    for (EngineContext* context : contexts)
+        if (WritesInFlight* writes = context->findService<WritesInFlight>())
+            settling.push_back(writes->settle(context->clock(), kQuitGrace));
+    for (QCoro::Task<>& each : settling) {
+        co_await std::move(each);
+        if (!self)
+            co_return;
+    }
+    QCoreApplication::quit();
 }
 
 void AppDelegate::openLink(const QUrl& url)

@@ -17,11 +17,16 @@ EngineWindow::~EngineWindow()
     tearDown();
 }
 
-void EngineWindow::tearDown()
+void EngineWindow::releaseView()
 {
     if (QWidget* view = takeCentralWidget())
         delete view;
     m_view = nullptr;
+}
+
+void EngineWindow::tearDown()
+{
+    releaseView();
     if (m_engine)
         m_engine->shutDown();
 }

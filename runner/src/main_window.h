@@ -21,6 +21,8 @@ public:
 
     // Detaches the engine's view (its screens go first) and shuts the engine down.
     void tearDown();
+    // Only the screens go: open documents are saved while the engine still runs.
+    void releaseView();
 
 signals:
     void closing(tavora::runner::EngineWindow* window);

@@ -127,6 +127,13 @@ void CanvasFrame::setCanvas(QWidget* canvas)
     arrange();
 }
 
+void CanvasFrame::deleteCanvas()
+{
+    delete m_canvas;
+    m_canvas = nullptr;
+    release();
+}
+
 void CanvasFrame::setScale(double scale)
 {
     if (!std::isfinite(scale) || scale <= 0)

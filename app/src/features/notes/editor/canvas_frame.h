@@ -26,6 +26,9 @@ public:
 
     // Takes `canvas` (or none) into the frame; a previous one is deleted.
     void setCanvas(QWidget* canvas);
+    // Deletes the canvas where it stands, as its page goes: moving it out of its container
+    // first would walk the focus chain of a window that may itself be going away.
+    void deleteCanvas();
     QWidget* canvas() const { return m_canvas; }
     void setScale(double scale);
     double scale() const { return m_scale; }

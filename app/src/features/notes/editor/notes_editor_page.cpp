@@ -365,7 +365,7 @@ NotesEditorPage::~NotesEditorPage()
     delete m_palette;
     // The canvas's views edit the state's pages: they go first.
     m_frame->followVerticalBar(nullptr);
-    m_frame->setCanvas(nullptr);
+    m_frame->deleteCanvas();
     m_canvas = nullptr;
     m_thumbnails->setCapture({});
     m_state->disconnect(this);

@@ -92,6 +92,40 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
 }
 
+// A window closed (or the App quit) right after typing, a block still holding the focus and
+// the autosave not yet due: the page goes with its window, and the text is on file.
+TEST_F(NotesEditorPageTest, AWindowClosedRightAfterTypingKeepsTheText)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* stack = new QWidget(window.get());
+    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, std::nullopt);
+    auto* page = new NotesEditorPage(state, NotesEditorPage::Options{.onBack = [] {}});
+    page->setParent(stack);
+    window->resize(1000, 700);
+    page->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
+    const QString id = state->openDocumentId().value_or(QString());
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    window->activateWindow();
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Typed before quitting"));
+    ASSERT_TRUE(state->isDirty());
+
+    window.reset();
+    // The save went to the file thread; a job after it runs once it is written.
+    EXPECT_TRUE(await(hub.runInOrder<bool>([] { return true; })));
+    const auto stored = await(library.load(std::nullopt, id));
+    ASSERT_TRUE(stored.has_value());
+    QString all;
+    for (const DocumentPageData& p : *stored)
+        for (const BlockNode& node : p.nodes)
+            if (node.text())
+                all += node.text()->plainText();
+    EXPECT_TRUE(all.contains(QStringLiteral("Typed before quitting"))) << all.toStdString();
+}
+
 TEST_F(NotesEditorPageTest, OpeningAStoredNoteLeavesItUnedited)
 {
     // Building the views must not count as an edit: closing would write the whole note again.

@@ -8,6 +8,7 @@
 #include "editor_commands.h"
 #include "notes_editor_look.h"
 #include "src/core/async.h"
+#include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -117,6 +118,8 @@ NotesEditorState::NotesEditorState(DocumentLibrary& library, AppSettings& settin
             &NotesEditorState::onDocumentRemoved);
     connect(&m_library, &DocumentLibrary::documentRenamed, this,
             &NotesEditorState::onDocumentRenamed);
+    connect(&m_library, &DocumentLibrary::documentReplaced, this,
+            &NotesEditorState::onDocumentReplaced);
     m_pages = seedPages();
     if (!m_pages.empty() && !m_pages.front().nodes.empty())
         m_activeBlockId = m_pages.front().nodes.front().id;
@@ -297,6 +300,42 @@ void NotesEditorState::onDocumentRemoved(const std::optional<QString>& folder, c
     }
     detach(relistDocuments(), QStringLiteral("[Library] list"));
     emitChanged();
+}
+
+void NotesEditorState::onDocumentReplaced(const std::optional<QString>& folder, const QString& id)
+{
+    if (m_disposed || folder != m_folder || m_openId != id)
+        return;
+    detach(reopenReplaced(id), QStringLiteral("[Library] reopen replaced document"));
+}
+
+QCoro::Task<> NotesEditorState::reopenReplaced(QString id)
+{
+    const ObjectGuard alive(this);
+    cancelAutosave();
+    if (m_dirty && m_loaded) {
+        m_dirty = false;
+        QString name;
+        for (const DocumentMeta& meta : m_documents)
+            if (meta.id == id)
+                name = meta.name;
+        try {
+            auto keeping = m_library.createEncoded(
+                m_folder, DocumentLibrary::conflictedCopyName(name), recordedSnapshot());
+            co_await keeping;
+        } catch (...) {
+            logTagged(u"Library", QStringLiteral("could not keep the unsaved edits: ") +
+                                      describeException(std::current_exception()));
+        }
+        if (!alive || m_disposed || m_openId != id)
+            co_return;
+    }
+    // Read afresh, with a history that starts from the text now stored.
+    m_histories.remove(id);
+    m_loaded = false;
+    m_openId.reset();
+    auto switching = switchDocument(id, false);
+    co_await switching;
 }
 
 void NotesEditorState::onDocumentRenamed(const std::optional<QString>& folder, const QString& id,

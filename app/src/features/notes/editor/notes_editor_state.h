@@ -579,6 +579,11 @@ private:
     void onDocumentRemoved(const std::optional<QString>& folder, const QString& id);
     void onDocumentRenamed(const std::optional<QString>& folder, const QString& id,
                            const QString& name);
+    // The open document now holds another device's newer text (this device's went into a
+    // conflicted copy): it is read again, and what was typed since its last save becomes a
+    // copy of its own instead of being written over that text.
+    void onDocumentReplaced(const std::optional<QString>& folder, const QString& id);
+    QCoro::Task<> reopenReplaced(QString id);
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
     void seedHistory(QByteArray snapshot);

@@ -533,6 +533,34 @@ TEST_F(NotesEditorStateTest, SwitchingSavesTheDocumentLeftAndKeepsSeparateHistor
     EXPECT_EQ(state->openDocumentId(), a.id);
 }
 
+// Another device's newer text replaced the open document: it shows, and what was typed here
+// since the last save is kept as a copy rather than written over it.
+TEST_F(NotesEditorStateTest, AReplacedDocumentIsReadAgainAndUnsavedTypingKeptAsACopy)
+{
+    QString id;
+    auto state = openWith(pageOf(1), &id);
+    type(*state, "b0", "typed here");
+    ASSERT_TRUE(state->isDirty());
+    DocumentPages theirs = pageOf(1);
+    theirs.front().nodes.front().text()->setText(QStringLiteral("from the other device"));
+    await(library.save(std::nullopt, id, theirs));
+    emit library.documentReplaced(std::nullopt, id);
+    ASSERT_TRUE(runUntil(
+        [&] { return textOf(state->pages(), "b0") == QStringLiteral("from the other device"); }));
+    EXPECT_FALSE(state->isDirty());
+    EXPECT_FALSE(state->canUndo());
+    EXPECT_EQ(state->openDocumentId(), id);
+    std::optional<QString> copyId;
+    for (const DocumentMeta& meta : await(library.list(std::nullopt)))
+        if (meta.name == QStringLiteral("Doc (conflicted copy)"))
+            copyId = meta.id;
+    ASSERT_TRUE(copyId.has_value());
+    EXPECT_EQ(textOf(stored(*copyId), "b0"), QStringLiteral("typed here"));
+    // The autosave that was pending writes nothing over it.
+    autosave(*state);
+    EXPECT_EQ(textOf(stored(id), "b0"), QStringLiteral("from the other device"));
+}
+
 TEST_F(NotesEditorStateTest, ClosingTabsOpensTheNeighbourOrTheGallery)
 {
     QStringList ids;

@@ -442,7 +442,12 @@ QWidget* PublicArtifactPreviewPage::buildItems()
             column->addWidget(grid);
         }
     } else if (const auto& item = m_preview->item()) {
-        column->addWidget(buildNoteTile(*item), 0, Qt::AlignLeft);
+        // In a row, not aligned in the column: an aligned widget gets no height for its
+        // width, and the tile's wrapped lines were cut.
+        auto* row = new QHBoxLayout;
+        row->addWidget(buildNoteTile(*item));
+        row->addStretch(1);
+        column->addLayout(row);
     }
     column->addWidget(buildNotice());
     column->addStretch(1);
