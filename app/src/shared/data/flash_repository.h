@@ -257,7 +257,8 @@ public:
     std::shared_ptr<FlashSet> duplicateSet(const QString& setId);
     void reorderSets(const QStringList& setIds);
     void updateAverageGood(const QString& setId, std::optional<double> milliseconds);
-    // Saved locally first; signed in, the backend's refusal then fails the returned task.
+    // Saved locally first; signed in, the backend's refusal then fails the returned task. A
+    // set whose last push was refused for its content goes private with its next push.
     QCoro::Task<> publishSet(QString setId, bool isPublic);
     QCoro::Task<> setShowInLanguageApp(QString setId, bool show);
 

@@ -174,5 +174,25 @@ TEST_F(PublicEditsTest, ALoadKeepsTheEditsOfASetWhosePushWasRefused)
     }
 }
 
+// The direct write stamps the row as new as the set, and the push would then skip the edit
+// the backend refused; going private with the push carries it.
+TEST_F(PublicEditsTest, ASetWhosePushWasRefusedGoesPrivateWithItsNextPush)
+{
+    backend().user = u"user-1"_s;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "not refused");
+        await(repo().publishSet(target->id, true));
+        if (refused)
+            repo().markSyncRefused(target->id, kSetTitleConflictMessage.toString(), *target);
+        backend().calls.clear();
+        const int requests = backend().syncRequests;
+        await(repo().publishSet(target->id, false));
+        EXPECT_FALSE(target->isPublic);
+        EXPECT_GT(backend().syncRequests, requests);
+        EXPECT_EQ(backend().calls.contains(u"setPublished:"_s + target->id + u",false"_s),
+                  !refused);
+    }
+}
+
 } // namespace
 } // namespace tavora::test

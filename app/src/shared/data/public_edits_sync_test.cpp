@@ -173,6 +173,10 @@ TEST_F(PublicEditsSyncTest, ARefusedTitleIsMarkedUntilTheSetGoesPrivate)
     a->idle();
     EXPECT_FALSE(a->repo().syncRefusal(pub));
     EXPECT_EQ(deckNames(*a), (QStringList{u"Words"_s, kRefusedPhrase}));
+    EXPECT_EQ(texts(*a, u"decks"_s, u"is_public"_s, u"is_public=eq.true"_s), QStringList());
+    await(a->repo().loadFromCloud());
+    a->idle();
+    EXPECT_EQ(a->repo().getSetById(pub)->name, kRefusedPhrase);
 }
 
 } // namespace

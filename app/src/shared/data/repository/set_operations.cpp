@@ -184,7 +184,12 @@ bool SetOperations::stampFlag(const QString& setId, bool FlashSet::*flag, bool v
 
 QCoro::Task<> SetOperations::publishSet(QString setId, bool isPublic)
 {
-    if (!stampFlag(setId, &FlashSet::isPublic, isPublic) || !m_backend.isAuthenticated())
+    // A set whose last push the backend refused goes private with the push that carries its
+    // held edit: the direct write would stamp the row as new as the edit, which then never
+    // reaches the backend and gives way to the row at the next load.
+    const bool heldEdit = !isPublic && m_state.syncRefusals.contains(setId);
+    if (!stampFlag(setId, &FlashSet::isPublic, isPublic) || !m_backend.isAuthenticated() ||
+        heldEdit)
         co_return;
     auto publishing = m_backend.setPublished(setId, isPublic);
     co_await std::move(publishing);
