@@ -9,9 +9,14 @@
 // statements (caller's claims and role, the insert from the JSON rows, commit) sent by 50
 // threads straight through libpq as the same users. Counters: rows_per_s, p99_ms (per request).
 //
+// Load/Writes50/PairedWithPgbench/Durable: the same 50 writers on a durable cluster of their
+// own, in turn with pgbench sending the same statements (see writesPaired).
+//
 // Load/FanOut/1000: one update of a public deck followed by 1,000 sockets of 1,000 users, each
 // row read back under its reader's row-level security. Counters: main_thread_ms, the CPU time
 // of the server's thread per change; wall_ms, from the update until the last socket has it.
+// Load/FanOut/1500/PairedWithBareServer: the same for 1,500, in turn with a bare websocket
+// server (see fanOutPaired).
 //
 // Load/ReadP99/...: a client's GET of one row, 200 times in a row, while nothing else runs,
 // while another client upserts the largest batch allowed (10,000 rows) again and again, and
@@ -38,16 +43,20 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -81,6 +90,11 @@ double percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(share * double(values.size())));
     return values[index];
+}
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
 }
 
 // Runs the server's events until `done` holds. The thread sleeps while it has no events (woken
@@ -136,17 +150,19 @@ Answer request(QNetworkAccessManager& network, const QByteArray& method, const Q
 
 class Fixture {
 public:
-    Fixture()
+    // `durable`: fsync and synchronous commits, as tavora-backend runs its own cluster.
+    explicit Fixture(bool durable = false, int databaseConnections = 4)
     {
         if (!m_dir.isValid()) {
             throw std::runtime_error("cannot make a temporary directory");
         }
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0711);
         const QString data = m_dir.filePath(QStringLiteral("postgres"));
-        PgCluster::initialise(data, false);
+        PgCluster::initialise(data, durable);
         m_cluster = std::make_unique<PgCluster>(data, m_dir.filePath(QStringLiteral("run")));
-        m_cluster->start(false);
+        m_cluster->start(durable);
         BackendOptions options;
+        options.databaseConnections = databaseConnections;
         options.databaseUrl = m_cluster->connectionInfo();
         options.port = 0;
         options.jwtSecret = kSecret;
@@ -154,7 +170,7 @@ public:
         options.storageDir = m_dir.filePath(QStringLiteral("storage"));
         options.passwordIterations = 1000;
         // Every client of the benchmark comes from the one loopback address.
-        options.connectionsPerAddress = 4 * kSubscribers;
+        options.connectionsPerAddress = 8 * kSubscribers;
         options.maxBodyBytes = 16 * 1024 * 1024;
         options.ai.requestsPerMinute = 100000;
         options.ai.maxBodyBytes = 4 * 1024 * 1024;
@@ -349,22 +365,195 @@ void writes(benchmark::State& state, Fixture& fixture, bool direct)
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 
-// 1,000 sockets of 1,000 users on a thread of their own, following the updates of one deck.
+// The 50 writers through the table API, as in Load/Writes50/RestApi; their rows per second.
+double restWriters(Fixture& fixture, int round)
+{
+    const auto& users = fixture.users(kWriters);
+    std::atomic<int> finished = 0;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> clients;
+    QElapsedTimer timer;
+    timer.start();
+    for (int w = 0; w < kWriters; ++w) {
+        clients.emplace_back([&, w] {
+            QNetworkAccessManager network;
+            auto headers = fixture.headersOf(users[size_t(w)]);
+            headers.append(qMakePair(QByteArray("Prefer"),
+                                     QByteArray("resolution=merge-duplicates,return=minimal")));
+            for (int r = 0; r < kWritesEach; ++r) {
+                const Answer answer =
+                    request(network, "POST",
+                            fixture.url() + QStringLiteral("/rest/v1/cards?on_conflict=id"),
+                            QJsonDocument(cardRows(w, round * 100 + r, kRowsPerWrite))
+                                .toJson(QJsonDocument::Compact),
+                            headers);
+                failures += answer.status == 201 ? 0 : 1;
+            }
+            ++finished;
+            wakeServer();
+        });
+    }
+    serveUntil([&] { return finished.load() == kWriters; });
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (failures > 0) {
+        throw std::runtime_error("a write failed");
+    }
+    return double(kWriters) * kWritesEach * kRowsPerWrite / seconds;
+}
+
+// pgbench with 50 clients sending the same statements straight to the database (the caller's
+// claims and role, the upsert of 100 rows of the client's deck, commit), 20 each; its rows per
+// second, connections not counted. The server's thread serves meanwhile (it only reads the
+// changes).
+double pgbenchWriters(Fixture& fixture, const QString& script)
+{
+    QProcess pgbench;
+    pgbench.setProcessChannelMode(QProcess::MergedChannels);
+    pgbench.start(QStringLiteral("/usr/lib/postgresql/15/bin/pgbench"),
+                  {QStringLiteral("-n"), QStringLiteral("-c"), QString::number(kWriters),
+                   QStringLiteral("-j"), QStringLiteral("10"), QStringLiteral("-t"),
+                   QString::number(kWritesEach), QStringLiteral("-f"), script,
+                   fixture.connectionInfo()});
+    serveUntil([&] { return pgbench.state() == QProcess::NotRunning; }, 600);
+    const QString output = QString::fromUtf8(pgbench.readAll());
+    const QRegularExpressionMatch tps =
+        QRegularExpression(QStringLiteral("tps = ([0-9.]+) \\(without initial connection time\\)"))
+            .match(output);
+    if (!tps.hasMatch() || !output.contains(QLatin1String("number of failed transactions: 0"))) {
+        throw std::runtime_error("pgbench failed: " + output.toStdString());
+    }
+    return tps.captured(1).toDouble() * kRowsPerWrite;
+}
+
+// The triggers as they were before row changes became logical decoding messages: one NOTIFY per
+// row, queued under a lock on the whole database from one commit to the next.
+constexpr auto kNotifyingTrigger = R"sql(
+create or replace function realtime.notify_changes() returns trigger
+    language plpgsql security definer set search_path = pg_catalog, pg_temp set timezone = 'UTC'
+    as $$
+declare
+    key_of_new text;
+    key_of_old text;
+    message text;
+begin
+    select '(select row_to_json(_k) from (select ' ||
+           string_agg(format('(_n._r).%I', k), ', ') || ') as _k)',
+           '(select row_to_json(_k) from (select ' ||
+           string_agg(format('(_o._r).%I', k), ', ') || ') as _k)'
+        into key_of_new, key_of_old from unnest(tg_argv) as k;
+    for message in execute format(
+        'select json_build_object(''schema'', $1, ''table'', $2, ''type'', $3, '
+        '''commit_timestamp'', $4, ''key'', %s, ''record'', %s, ''old_record'', %s)::text '
+        'from %s order by _i',
+        case tg_op when 'DELETE' then key_of_old else key_of_new end,
+        case tg_op when 'DELETE' then 'null::json' else 'row_to_json(_n._r)' end,
+        case tg_op when 'DELETE' then 'row_to_json(_o._r)'
+                   when 'UPDATE' then key_of_old else 'null::json' end,
+        case tg_op
+            when 'INSERT' then
+                '(select _r, row_number() over () as _i from new_rows as _r) as _n'
+            when 'DELETE' then
+                '(select _r, row_number() over () as _i from old_rows as _r) as _o'
+            else '(select _r, row_number() over () as _i from new_rows as _r) as _n '
+                 'join (select _r, row_number() over () as _j from old_rows as _r) as _o '
+                 'on _o._j = _n._i'
+        end)
+        using tg_table_schema, tg_table_name, tg_op,
+              to_char(now(), 'YYYY-MM-DD"T"HH24:MI:SS.US"Z"')
+    loop
+        perform pg_notify('tavora_realtime', message);
+    end loop;
+    return null;
+end
+$$)sql";
+
+constexpr auto kPgbenchUpsert = R"sql(\set r random(1, 1000000000)
+begin;
+select set_config('request.jwt.claim.sub', (select id::text from auth.users where email = 'user' || (:client_id) || '@example.org'), true), set_config('request.jwt.claim.role', 'authenticated', true), set_config('role', 'authenticated', true);
+insert into public.cards as _t ("answer", "deck_id", "id", "prompt", "sort_order") select _r."answer", _r."deck_id", _r."id", _r."prompt", _r."sort_order" from json_populate_recordset(null::public.cards, (select json_agg(json_build_object('id', 'w' || (:client_id) || '-c' || i, 'deck_id', 'w' || (:client_id), 'prompt', 'Question ' || i || ' of writer ' || (:client_id), 'answer', 'Answer ' || i || ', round ' || (:r), 'sort_order', i)) from generate_series(0, 99) as i)) as _r on conflict ("id") do update set "answer" = excluded."answer", "deck_id" = excluded."deck_id", "prompt" = excluded."prompt", "sort_order" = excluded."sort_order";
+commit;
+)sql";
+
+// Load/Writes50/PairedWithPgbench: the 50 writers through the table API, alternating with
+// pgbench sending the same statements to the database, with today's triggers and with the
+// NOTIFY triggers of before (and their lock). Counters: the rows per second of each (medians),
+// and ratio_to_notify and ratio_to_same, the medians of the per-round ratios.
+void writesPaired(benchmark::State& state, Fixture& fixture)
+{
+    makeDecks(fixture, kWriters);
+    fixture.users(kWriters);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("upsert.sql"));
+    {
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kPgbenchUpsert) < 0) {
+            state.SkipWithError("cannot write the pgbench script");
+            return;
+        }
+    }
+    const QString today = fixture.writer()
+                              .exec(QStringLiteral("select pg_get_functiondef("
+                                                   "'realtime.notify_changes'::regproc) as d"))
+                              .text(0, u"d");
+    static int round = 1000;
+    std::vector<double> tavora, same, notifying, toNotify, toSame;
+    for (auto _ : state) {
+        try {
+            const double own = restWriters(fixture, ++round);
+            const double plain = pgbenchWriters(fixture, script);
+            fixture.writer().exec(QString::fromUtf8(kNotifyingTrigger));
+            const double locked = pgbenchWriters(fixture, script);
+            fixture.writer().exec(today);
+            tavora.push_back(own);
+            same.push_back(plain);
+            notifying.push_back(locked);
+            toNotify.push_back(own / locked);
+            toSame.push_back(own / plain);
+        } catch (const std::exception& error) {
+            fixture.writer().exec(today);
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.counters["tavora_rows_per_s"] = median(tavora);
+    state.counters["pgbench_rows_per_s"] = median(same);
+    state.counters["pgbench_notify_rows_per_s"] = median(notifying);
+    state.counters["ratio_to_notify"] = median(toNotify);
+    state.counters["ratio_to_same"] = median(toSame);
+}
+
+// Sockets of as many users on a thread of their own, following the updates of one deck. A
+// topic holds at most 1,000 channels, so socket i joins topic "deck-<i / 1000>". `url` is the
+// server's websocket address; the bare reference server takes the same joins and ignores them.
 class Subscribers {
 public:
-    Subscribers(Fixture& fixture, int count)
+    Subscribers(Fixture& fixture, int count, QUrl url = {})
     {
         const auto& users = fixture.users(count);
-        m_thread = std::thread([this, &fixture, &users, count] {
+        if (url.isEmpty()) {
+            QString address = fixture.url();
+            url = QUrl(address.replace(QStringLiteral("http:"), QStringLiteral("ws:")) +
+                       QStringLiteral("/realtime/v1/websocket"));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(fixture.key()));
+            query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+            url.setQuery(query);
+        }
+        m_thread = std::thread([this, &users, count, url] {
             // First: it gives the thread the event dispatcher that the sockets register with.
             QEventLoop loop;
             std::vector<std::unique_ptr<QWebSocket>> sockets;
             for (int i = 0; i < count; ++i) {
                 auto socket = std::make_unique<QWebSocket>();
                 QWebSocket* raw = socket.get();
-                QObject::connect(raw, &QWebSocket::connected, [raw, &users, i] {
+                QObject::connect(raw, &QWebSocket::connected, [this, raw, &users, i] {
+                    ++m_connected;
+                    wakeServer();
                     const QJsonObject join{
-                        {QStringLiteral("topic"), QStringLiteral("realtime:deck")},
+                        {QStringLiteral("topic"), QStringLiteral("realtime:deck-%1").arg(i / 1000)},
                         {QStringLiteral("event"), QStringLiteral("phx_join")},
                         {QStringLiteral("payload"),
                          QJsonObject{
@@ -389,18 +578,15 @@ public:
                             ++m_joined;
                             wakeServer();
                         } else if (text.contains(QLatin1String("\"event\":\"postgres_changes\""))) {
+                            {
+                                const std::lock_guard lock(m_lastLock);
+                                m_last = text;
+                            }
                             if (++m_received == m_wakeAt) {
                                 wakeServer();
                             }
                         }
                     });
-                QString address = fixture.url();
-                QUrl url(address.replace(QStringLiteral("http:"), QStringLiteral("ws:")) +
-                         QStringLiteral("/realtime/v1/websocket"));
-                QUrlQuery query;
-                query.addQueryItem(QStringLiteral("apikey"), QString::fromUtf8(fixture.key()));
-                query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
-                url.setQuery(query);
                 raw->open(url);
                 sockets.push_back(std::move(socket));
             }
@@ -420,6 +606,14 @@ public:
         m_thread.join();
     }
 
+    // The last change message a socket received, as it came.
+    QString last()
+    {
+        const std::lock_guard lock(m_lastLock);
+        return m_last;
+    }
+
+    std::atomic<int> m_connected = 0;
     std::atomic<int> m_joined = 0;
     std::atomic<qint64> m_received = 0;
     std::atomic<qint64> m_wakeAt = -1; // the count at which the server's thread is woken
@@ -427,6 +621,8 @@ public:
 private:
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
+    std::mutex m_lastLock;
+    QString m_last;
 };
 
 void fanOut(benchmark::State& state, Fixture& fixture)
@@ -466,6 +662,136 @@ void fanOut(benchmark::State& state, Fixture& fixture)
     }
     state.counters["main_thread_ms"] = cpu / double(state.iterations());
     state.counters["wall_ms"] = wall / double(state.iterations());
+}
+
+// The reference for the fan-out: a bare Qt websocket server on a thread of its own that sends
+// one frame to every socket it holds, nothing else.
+class BareServer {
+public:
+    BareServer()
+    {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        m_thread = std::thread([this, &port] {
+            QEventLoop loop;
+            QWebSocketServer server(QStringLiteral("bare"), QWebSocketServer::NonSecureMode);
+            server.listen(QHostAddress::LocalHost, 0);
+            std::vector<QWebSocket*> sockets;
+            QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
+                while (server.hasPendingConnections()) {
+                    sockets.push_back(server.nextPendingConnection());
+                }
+            });
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (m_stop) {
+                    loop.quit();
+                }
+                QString frame;
+                {
+                    const std::lock_guard lock(m_frameLock);
+                    frame = std::exchange(m_frame, QString());
+                }
+                if (!frame.isEmpty()) {
+                    m_sendStart = std::chrono::steady_clock::now();
+                    for (QWebSocket* socket : sockets) {
+                        socket->sendTextMessage(frame);
+                    }
+                }
+            });
+            poll.start(1);
+            port.set_value(server.serverPort());
+            loop.exec();
+            for (QWebSocket* socket : sockets) {
+                delete socket;
+            }
+        });
+        m_port = ready.get();
+    }
+    ~BareServer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(m_port)); }
+    // Sends `frame` to every socket, from the server's thread at its next turn.
+    void broadcast(const QString& frame)
+    {
+        const std::lock_guard lock(m_frameLock);
+        m_frame = frame;
+    }
+    std::atomic<std::chrono::steady_clock::time_point> m_sendStart{};
+
+private:
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_frameLock;
+    QString m_frame;
+};
+
+// Load/FanOut/1500/PairedWithBareServer: one update of a public deck followed by 1,500 sockets
+// of 1,500 users, until the last socket has it, alternating with the bare server sending the
+// same frame to 1,500 sockets of its own. Counters: tavora_ms and bare_ms (medians) and ratio,
+// the median of the per-pair ratios.
+void fanOutPaired(benchmark::State& state, Fixture& fixture, int count)
+{
+    fixture.users(count);
+    fixture.writer().exec(QStringLiteral(
+        "insert into public.decks (id, user_id, is_public) select 'fan', id, true from "
+        "auth.users where email = 'user0@example.org' on conflict (id) do nothing"));
+    Subscribers subscribers(fixture, count);
+    BareServer bare;
+    Subscribers bareSubscribers(fixture, count, bare.url());
+    if (!serveUntil([&] {
+            return subscribers.m_joined.load() == count &&
+                   bareSubscribers.m_connected.load() == count;
+        })) {
+        state.SkipWithError(
+            ("only " + std::to_string(subscribers.m_joined.load()) + " sockets joined").c_str());
+        return;
+    }
+    std::unique_ptr<Database> database = Database::connect(fixture.connectionInfo());
+    std::vector<double> tavora;
+    std::vector<double> reference;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const qint64 expected = subscribers.m_received + count;
+        subscribers.m_wakeAt = expected;
+        std::chrono::steady_clock::time_point started;
+        // Sent from another thread: the server's thread serves meanwhile.
+        std::thread update([&] {
+            started = std::chrono::steady_clock::now();
+            database->exec(QStringLiteral(
+                "update public.decks set view_count = view_count + 1 where id = 'fan'"));
+        });
+        const bool all = serveUntil([&] { return subscribers.m_received.load() >= expected; });
+        const auto arrived = std::chrono::steady_clock::now();
+        update.join();
+        if (!all) {
+            state.SkipWithError("not every subscriber received the change");
+            break;
+        }
+        const double own = std::chrono::duration<double, std::milli>(arrived - started).count();
+
+        const qint64 bareExpected = bareSubscribers.m_received + count;
+        bareSubscribers.m_wakeAt = bareExpected;
+        bare.m_sendStart = std::chrono::steady_clock::time_point{};
+        bare.broadcast(subscribers.last());
+        if (!serveUntil([&] { return bareSubscribers.m_received.load() >= bareExpected; })) {
+            state.SkipWithError("the bare server's frame did not reach every socket");
+            break;
+        }
+        const double plain = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - bare.m_sendStart.load())
+                                 .count();
+        tavora.push_back(own);
+        reference.push_back(plain);
+        ratios.push_back(own / std::max(plain, 1e-3));
+    }
+    state.counters["tavora_ms"] = median(tavora);
+    state.counters["bare_ms"] = median(reference);
+    state.counters["ratio"] = median(ratios);
 }
 
 QByteArray textPng()
@@ -634,11 +960,26 @@ int main(int argc, char** argv)
     };
     add("Load/Writes50/RestApi", [&](benchmark::State& s) { writes(s, fixture, false); });
     add("Load/Writes50/Direct", [&](benchmark::State& s) { writes(s, fixture, true); });
+    // On a durable cluster, where each commit waits for its flush, with a database connection
+    // for a writer in three.
+    benchmark::RegisterBenchmark("Load/Writes50/PairedWithPgbench/Durable",
+                                 [&](benchmark::State& s) {
+                                     Fixture durable(true, 16);
+                                     writesPaired(s, durable);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("Load/FanOut/1000",
                                  [&](benchmark::State& s) { fanOut(s, fixture); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(20);
+    benchmark::RegisterBenchmark("Load/FanOut/1500/PairedWithBareServer",
+                                 [&](benchmark::State& s) { fanOutPaired(s, fixture, 1500); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(21);
     add("Load/ReadP99/Idle", [&](benchmark::State& s) { readP99(s, fixture, Background::None); });
     add("Load/ReadP99/DuringLargestUpsert",
         [&](benchmark::State& s) { readP99(s, fixture, Background::LargestUpsert); });

@@ -1,7 +1,7 @@
 // Renders formulas to PNG for comparing the typesetter by eye with a reference TeX.
 // Usage: tavora_math_render <out-folder> <size> <display 0|1> <latex>...
 
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const qreal size = QString::fromLatin1(argv[2]).toDouble();
     const bool display = QString::fromLatin1(argv[3]) == QLatin1String("1");
-    tavora::math::MathTypesetter typesetter;
+    tavora::notes::math::MathTypesetter typesetter;
     for (int i = 4; i < argc; ++i) {
         const QString latex = QString::fromUtf8(argv[i]);
         QString error;

@@ -2,7 +2,7 @@
 // braces): typeset and draw, beside drawing the same source as plain text. Goal: 1 ms a formula.
 
 #include "src/features/notes/canvas/math_editing.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -34,7 +34,7 @@ QStringList keyboardFormulas()
 void typesetAndDraw(benchmark::State& state)
 {
     const QStringList formulas = keyboardFormulas();
-    tavora::math::MathTypesetter typesetter;
+    tavora::notes::math::MathTypesetter typesetter;
     QImage image(400, 160, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -54,7 +54,7 @@ void typesetAndDraw(benchmark::State& state)
 void typesetOnly(benchmark::State& state)
 {
     const QStringList formulas = keyboardFormulas();
-    tavora::math::MathTypesetter typesetter;
+    tavora::notes::math::MathTypesetter typesetter;
     for (auto _ : state)
         for (const QString& formula : formulas)
             benchmark::DoNotOptimize(typesetter.typeset(formula, 20, true));
@@ -72,7 +72,7 @@ void coldTypesetAndDraw(benchmark::State& state)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (auto _ : state) {
-        tavora::math::MathTypesetter typesetter;
+        tavora::notes::math::MathTypesetter typesetter;
         for (const QString& formula : formulas)
             typesetter.typeset(formula, 20, true)->draw(painter, QPointF(10, 80), Qt::black);
     }

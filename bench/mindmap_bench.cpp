@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "src/core/json.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmap {
 namespace {

@@ -12,7 +12,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmap {
 namespace {

@@ -28,7 +28,7 @@
 
 #include "src/core/json_cursor.h"
 #include "src/core/text.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::notes {
 namespace {

@@ -27,11 +27,11 @@
 
 #include "src/core/clock.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/features/notes/export/pdf_export.h"
 #include "src/features/notes/export/word_export.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 namespace tavora::notes::exporting {
 namespace {

@@ -52,7 +52,7 @@ void importDocument(benchmark::State& state)
     qsizetype blocks = 0;
     for (auto _ : state) {
         QString error;
-        const auto fragments = pdfFragments(bytes, &error);
+        const auto fragments = pdfFragments(bytes, &error, ReadBudget());
         const DocumentPages pages =
             pdfDocumentPages(fragments.value_or(std::vector<PdfFragment>{}), "Long", 1);
         blocks = qsizetype(pages[0].nodes.size());
@@ -64,7 +64,8 @@ void importDocument(benchmark::State& state)
 void reconstruct(benchmark::State& state)
 {
     QString error;
-    const std::vector<PdfFragment> fragments = pdfFragments(longPdf(), &error).value();
+    const std::vector<PdfFragment> fragments =
+        pdfFragments(longPdf(), &error, ReadBudget()).value();
     for (auto _ : state) {
         PdfImportIds ids(1);
         benchmark::DoNotOptimize(reconstructPdfText(fragments, ids));

@@ -14,9 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include "src/features/notes/canvas/smartart_painter.h"
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
-namespace tavora::smartart {
+namespace tavora::notes::smartart {
 namespace {
 
 constexpr double kBlockWidth = 900;
@@ -72,11 +72,11 @@ void layOutAndPaint(benchmark::State& state, SmartArtLayout layout)
 }
 
 } // namespace
-} // namespace tavora::smartart
+} // namespace tavora::notes::smartart
 
 int main(int argc, char** argv)
 {
-    using namespace tavora::smartart;
+    using namespace tavora::notes::smartart;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,16 +11,21 @@ where a file outside the composition code looks services up (`service<T>()`,
 `findService<T>()`, `EngineContext::of`): everything else is handed what it uses. Data classes
 take their peers (repository, backend client, clock, preferences, ...), never the whole
 `EngineContext`: the check fails on a constructor with an `EngineContext` parameter in a data
-class, that is any file of the data layer (app/src/shared/data, services, models) and any
-feature file named as a store (`*_store`, `*_rows`, `*_index`, `*_provider`, `*_service`,
-`*_observer`, `*_backend`); fixtures, fakes and tests are exempt.
+class, that is any file of the data layer (app/src/shared/data, services, models), of a
+feature's model (app/src/features/<name>/model/) and any feature file named as a store
+(`*_store`, `*_rows`, `*_index`, `*_provider`, `*_service`, `*_observer`, `*_backend`);
+fixtures, fakes and tests are exempt.
+
+A feature's model (app/src/features/<name>/model/) is data that lives with its feature: like
+the data layer it includes neither the kit nor the shell.
 
 Colours and style sheets live in the theme (app/src/shared/widgets/theme.*) and in the look
 files (`*_look.h`, `*_look.cpp`, one per feature, and the kit's); the check fails on a
 `setStyleSheet` call or a hex colour anywhere else in the widget layers and the program (the
 kit, the shell, the features, the entry points, runner/). Tests and their fakes and fixtures
-are exempt, and so are core and data, which hold colours only as stored values. A hex number
-counts as a colour by its context, so that hashes, code points and flags pass:
+are exempt, and so are core, data and the features' models, which hold colours only as stored
+values. A hex number counts as a colour by its context, so that hashes, code points and flags
+pass:
 - in a string literal, `#` and 3, 6 or 8 hex digits ending there (`"#1E2742"`, `"#CCC"`); an
   HTML character reference (`"&#169;"`) is not one;
 - a 6- or 8-digit hex literal (`0xRRGGBB`, `0xAARRGGBB`) on a line that builds or names a
@@ -83,6 +88,20 @@ def layer_of(rel):
         # app/src/shell, routing, providers and the root files: the window's shell.
         return ("shell", None)
     return ("app", None)  # app/main.*: the entry points
+
+
+def is_feature_model(rel):
+    """A file of a feature's model folder (app/src/features/<name>/model/...)."""
+    parts = rel.split("/")
+    return len(parts) > 5 and parts[:3] == ["app", "src", "features"] and parts[4] == "model"
+
+
+def model_include_problem(rel, target, dest):
+    """A feature's model stays data: no widget kit, no shell."""
+    if not is_feature_model(rel) or dest[0] not in ("kit", "shell"):
+        return None
+    return (f"the model of {describe(layer_of(rel))} includes {target} ({describe(dest)}); "
+            "a model includes neither the kit nor the shell")
 
 
 KEYWORDS = ("SOURCES", "DEPENDS", "PUBLIC")
@@ -169,7 +188,7 @@ def may_look_up(rel):
 def keeps_looks_apart(rel):
     """Whether `rel` may hold no colour or style sheet of its own."""
     kind = layer_of(rel)
-    if kind is None or kind[0] in ("core", "data"):
+    if kind is None or kind[0] in ("core", "data") or is_feature_model(rel):
         return False
     name = os.path.basename(rel)
     stem = name.rsplit(".", 1)[0]
@@ -219,7 +238,7 @@ def is_data_class_file(rel):
     stem = os.path.basename(rel).rsplit(".", 1)[0]
     if re.search(r"(_test|_fixture)$", stem) or stem.startswith("fake_"):
         return False
-    return kind[0] == "data" or bool(DATA_FEATURE_FILE.search(stem))
+    return kind[0] == "data" or is_feature_model(rel) or bool(DATA_FEATURE_FILE.search(stem))
 
 
 def engine_taking_constructors(rel, text):
@@ -265,6 +284,10 @@ def check(root):
                     screens_problem = screens_header_problem(rel, source, target, dest)
                     if screens_problem:
                         problems.append(f"{rel}:{number}: {screens_problem}")
+                        continue
+                    model_problem = model_include_problem(rel, target, dest)
+                    if model_problem:
+                        problems.append(f"{rel}:{number}: {model_problem}")
                         continue
                     if dest == source or is_screens_header(source, target, dest):
                         continue

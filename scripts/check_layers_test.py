@@ -182,6 +182,46 @@ class SmallTree(unittest.TestCase):
                     write(self.root, path, before)
                 self.assertEqual(code, 1 if fails else 0, out)
 
+    def test_a_feature_model_is_data_that_lives_with_its_feature(self):
+        write(self.root, "app/src/features/sets/CMakeLists.txt",
+              "tavora_add_feature(sets\n  PUBLIC sets_feature.h model/set_model.h\n"
+              "  SOURCES set_rows.h)\n")
+        write(self.root, "app/src/features/sets/model/set_model.h",
+              '#include "src/shared/data/repo.h"\n'
+              "inline constexpr std::uint32_t kDefaultColor = 0xFF5E8BFF;\n")
+        model = "app/src/features/cards/model/card_model.h"
+        write(self.root, model,
+              '#include "src/core/clock.h"\n#include "src/features/sets/model/set_model.h"\n')
+        # The rest of its feature is open to it: the typing trainer's model reads its courses.
+        write(self.root, "app/src/features/cards/model/card_rules.h",
+              '#include "src/features/cards/cards_feature.h"\n')
+        self.assertEqual(run(self.root), (0, "layer check: ok\n"))
+        cases = [
+            ('#include "src/shared/widgets/theme.h"\n',
+             f"{model}:3: the model of feature cards includes app/src/shared/widgets/theme.h "
+             "(kit); a model includes neither the kit nor the shell"),
+            ('#include "src/shell/registry.h"\n',
+             "includes app/src/shell/registry.h (shell); a model includes neither"),
+            ("class CardModel {\n    explicit CardModel(EngineContext& engine);\n};\n",
+             f"{model}:4: data class constructor takes the EngineContext"),
+        ]
+        with open(os.path.join(self.root, model), encoding="utf-8") as f:
+            before = f.read()
+        for line, expected in cases:
+            with self.subTest(line=line):
+                write(self.root, model, before + line)
+                code, out = run(self.root)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, out)
+        # A model is still private to its feature unless listed under PUBLIC.
+        write(self.root, model, before)
+        write(self.root, "app/src/features/sets/CMakeLists.txt",
+              "tavora_add_feature(sets SOURCES sets_feature.h model/set_model.h)\n")
+        code, out = run(self.root)
+        self.assertEqual(code, 1)
+        self.assertIn("includes app/src/features/sets/model/set_model.h, which feature sets "
+                      "keeps private", out)
+
     def test_look_ups_are_allowed_in_composition_code(self):
         for path in ("app/src/shared/data/data_services.cpp", "app/src/shared/data/repo_test.cpp",
                      "app/src/features/sets/sets_feature.cpp", "app/src/shell/registry.cpp"):

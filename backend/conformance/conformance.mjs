@@ -144,6 +144,33 @@ async function main() {
     await new Promise((r) => setTimeout(r, 300));
     check('realtime: the other insert does not', changes.length === 1, changes.length);
 
+    // A listener without a table follows every table, and the join's answer names none, as
+    // the client compares it with its own. An insert deleted at once still arrives, as written,
+    // before its delete.
+    const everything = [];
+    const anyTable = client
+        .channel('conformance-any-table')
+        .on('postgres_changes', { event: '*', schema: 'public' }, (p) => everything.push(p));
+    const anyStatus = await new Promise((resolve) =>
+        anyTable.subscribe((status) => status !== 'CLOSED' && resolve(status)),
+    );
+    check('realtime: a listener without a table is subscribed', anyStatus === 'SUBSCRIBED', anyStatus);
+    const fleeting = `conf-${userId}-fleeting`;
+    await client.from('folders').insert({ id: fleeting, name: 'Fleeting' });
+    await client.from('folders').delete().eq('id', fleeting);
+    const fleetingEvents = await waitFor(() => {
+        const seen = everything.filter((p) => p.new?.id === fleeting || p.old?.id === fleeting);
+        return seen.length >= 2 ? seen : undefined;
+    });
+    check(
+        'realtime: an insert deleted at once arrives as written before its delete',
+        fleetingEvents?.[0]?.eventType === 'INSERT' &&
+            fleetingEvents[0].new?.name === 'Fleeting' &&
+            fleetingEvents[0].table === 'folders' &&
+            fleetingEvents[1]?.eventType === 'DELETE',
+        fleetingEvents ?? everything,
+    );
+
     const other = createClient(url, key, options);
     await other.auth.signUp({ email: `other-${email}`, password: 'conformance-1' });
     const heard = [];

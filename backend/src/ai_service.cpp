@@ -8,6 +8,7 @@
 #include "ai_tools.h"
 #include "auth_api.h"
 #include "database_pool.h"
+#include "rate_limits.h"
 #include "storage_api.h"
 
 #include <QDebug>
@@ -99,27 +100,33 @@ HttpResponse AiService::errorResponse(const HttpError& error)
                                                {QStringLiteral("code"), error.status()}});
 }
 
-bool AiService::admit(const QString& userId)
+bool AiService::admit(Database& database, const QString& userId)
 {
-    const qint64 now = m_options.clock().toMSecsSinceEpoch();
-    QList<qint64>& times = m_recentRequests[userId];
-    times.removeIf([now](qint64 at) { return at <= now - kRateWindowMs; });
-    if (times.size() >= m_options.ai.requestsPerMinute) {
-        return false;
-    }
-    times.append(now);
-    return true;
+    return admitRateEvent(database, QStringLiteral("ai_request"), userId,
+                          m_options.clock().toMSecsSinceEpoch(), kRateWindowMs,
+                          m_options.ai.requestsPerMinute);
 }
 
 QCoro::Task<HttpResponse> AiService::handle(HttpRequest request)
 {
-    QCoro::Task<AuthApi::Caller> identifying = m_pool.call<AuthApi::Caller>(
-        m_auth.laneOf(request), [this, request] { return m_auth.requireUser(request); });
-    const AuthApi::Caller caller = co_await identifying;
-    if (request.body.size() > m_options.ai.maxBodyBytes) {
+    struct Admission {
+        AuthApi::Caller caller;
+        bool admitted = false;
+    };
+    const bool tooLarge = request.body.size() > m_options.ai.maxBodyBytes;
+    QCoro::Task<Admission> identifying = m_pool.run<Admission>(
+        m_auth.laneOf(request), [this, request, tooLarge](Database& database) {
+            Admission admission{m_auth.requireUser(request)};
+            // A refused body is not counted.
+            admission.admitted = !tooLarge && admit(database, admission.caller.userId);
+            return admission;
+        });
+    const Admission admission = co_await identifying;
+    const AuthApi::Caller& caller = admission.caller;
+    if (tooLarge) {
         co_return errorReply(413, QStringLiteral("The request is too large for the AI service"));
     }
-    if (!admit(caller.userId)) {
+    if (!admission.admitted) {
         co_return errorReply(429, QStringLiteral("Rate limit reached: too many AI requests, "
                                                  "try again in a minute"));
     }

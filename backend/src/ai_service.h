@@ -17,6 +17,7 @@
 namespace tavora::backend {
 
 class AuthApi;
+class Database;
 class DatabasePool;
 class StorageApi;
 struct ModelAction;
@@ -40,8 +41,9 @@ public:
     static HttpResponse errorResponse(const HttpError& error);
 
 private:
-    // Counts the request against the user's share of the minute; false when it is used up.
-    bool admit(const QString& userId);
+    // Counts the request against the user's share of the minute (for every server over the
+    // database); false when it is used up.
+    bool admit(Database& database, const QString& userId);
     QCoro::Task<QJsonObject> answer(QString action, QJsonObject request, QString userId);
     // Rule-based actions and document reading, on worker threads of their own.
     QCoro::Task<QJsonObject> answerOffThread(std::function<QJsonObject()> work);
@@ -62,7 +64,6 @@ private:
     StorageApi& m_storage;
     const BackendOptions& m_options;
     AiProvider m_provider;
-    QHash<QString, QList<qint64>> m_recentRequests;
     QString m_publicUrl;
     // Gone with the service: work finishing after the server stopped leaves it alone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

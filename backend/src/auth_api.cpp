@@ -5,6 +5,7 @@
 #include "jwt.h"
 #include "off_thread.h"
 #include "password_hash.h"
+#include "rate_limits.h"
 #include "router.h"
 #include "secrets.h"
 
@@ -33,8 +34,6 @@ constexpr qsizetype kMaxPasswordLength = 1024;
 constexpr qsizetype kMaxEmailLength = 320;
 // Metadata travels in every access token; much more would make tokens too large to send.
 constexpr qsizetype kMaxUserMetadataBytes = 16 * 1024;
-// Keys kept by a rate window before expired ones are swept out.
-constexpr qsizetype kSweepKeys = 10000;
 // Our anon key must be the same at every start for a given secret, so its times are fixed.
 constexpr qint64 kAnonKeyIssuedAt = 1767225600;                             // 2026-01-01
 constexpr qint64 kAnonKeyExpiresAt = kAnonKeyIssuedAt + 20LL * 365 * 86400; // twenty years
@@ -276,69 +275,6 @@ HttpResponse AuthApi::health(const HttpRequest&)
                                     {QStringLiteral("status"), QStringLiteral("ok")}});
 }
 
-bool AuthApi::EventWindow::admit(const QString& key, qint64 nowMs, qint64 windowMs, qsizetype limit)
-{
-    const std::lock_guard lock(m_mutex);
-    if (countLocked(key, nowMs, windowMs) >= limit) {
-        return false;
-    }
-    addLocked(key, nowMs, windowMs);
-    return true;
-}
-
-qsizetype AuthApi::EventWindow::count(const QString& key, qint64 nowMs, qint64 windowMs)
-{
-    const std::lock_guard lock(m_mutex);
-    return countLocked(key, nowMs, windowMs);
-}
-
-void AuthApi::EventWindow::add(const QString& key, qint64 nowMs, qint64 windowMs)
-{
-    const std::lock_guard lock(m_mutex);
-    addLocked(key, nowMs, windowMs);
-}
-
-void AuthApi::EventWindow::clear(const QString& key)
-{
-    const std::lock_guard lock(m_mutex);
-    m_times.remove(key);
-}
-
-qsizetype AuthApi::EventWindow::countLocked(const QString& key, qint64 nowMs, qint64 windowMs)
-{
-    const auto found = m_times.find(key);
-    if (found == m_times.end()) {
-        return 0;
-    }
-    found->removeIf([&](qint64 at) { return at <= nowMs - windowMs; });
-    if (found->isEmpty()) {
-        m_times.erase(found);
-        return 0;
-    }
-    return found->size();
-}
-
-void AuthApi::EventWindow::addLocked(const QString& key, qint64 nowMs, qint64 windowMs)
-{
-    if (m_times.size() >= kSweepKeys) {
-        m_times.removeIf(
-            [&](const auto& entry) { return entry.value().last() <= nowMs - windowMs; });
-    }
-    m_times[key].append(nowMs);
-}
-
-void AuthApi::EventWindow::remove(const QString& key, qint64 atMs)
-{
-    const std::lock_guard lock(m_mutex);
-    const auto found = m_times.find(key);
-    if (found != m_times.end()) {
-        found->removeOne(atMs);
-        if (found->isEmpty()) {
-            m_times.erase(found);
-        }
-    }
-}
-
 QCoro::Task<QString> AuthApi::hashOffThread(const QString& password)
 {
     return runOffThread<QString>(
@@ -362,45 +298,60 @@ QCoro::Task<bool> AuthApi::verifyOffThread(const QString& password, const QStrin
                               });
 }
 
-qint64 AuthApi::startSignIn(const QString& email, const QString& address)
+qint64 AuthApi::startSignIn(Database& database, const QString& email, const QString& address)
 {
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 windowMs = qint64(m_options.signInWindowSeconds) * 1000;
-    const QString account = email.toLower();
-    if (m_failedByAccount.count(account, nowMs, windowMs) >= m_options.signInFailuresPerAccount ||
-        m_failedByAddress.count(address, nowMs, windowMs) >= m_options.signInFailuresPerAddress) {
+    const SqlResult admitted = database.exec(
+        QStringLiteral("select auth.start_sign_in($1, $2, $3::bigint, $4::bigint, $5::bigint, "
+                       "$6::bigint) as admitted"),
+        {email.toLower(), address, QString::number(nowMs), QString::number(windowMs),
+         QString::number(m_options.signInFailuresPerAccount),
+         QString::number(m_options.signInFailuresPerAddress)});
+    if (!admitted.boolean(0, u"admitted")) {
         throw tooManySignIns();
     }
-    // Counted before the password is checked, so that many attempts at once cannot all pass.
-    m_failedByAccount.add(account, nowMs, windowMs);
-    m_failedByAddress.add(address, nowMs, windowMs);
     return nowMs;
 }
 
-void AuthApi::signInSucceeded(const QString& email, const QString& address, qint64 startedMs)
+void AuthApi::signInSucceeded(Database& database, const QString& email, const QString& address,
+                              qint64 startedMs)
 {
-    m_failedByAccount.clear(email.toLower());
-    m_failedByAddress.remove(address, startedMs);
+    database.exec(QStringLiteral("select auth.sign_in_succeeded($1, $2, $3::bigint)"),
+                  {email.toLower(), address, QString::number(startedMs)});
 }
 
 QCoro::Task<QString> AuthApi::checkPassword(QString email, QString password, QString address)
 {
-    const qint64 startedMs = startSignIn(email, address);
-    QCoro::Task<SqlResult> looking =
-        m_pool.run<SqlResult>(WorkLane::accounts(), [email](Database& database) {
-            return database.exec(
-                QStringLiteral("select id::text as id, password_hash from auth.users "
-                               "where lower(email) = lower($1)"),
-                {email});
+    struct Lookup {
+        qint64 startedMs = 0;
+        SqlResult row;
+    };
+    QCoro::Task<Lookup> looking =
+        m_pool.run<Lookup>(WorkLane::accounts(), [this, email, address](Database& database) {
+            Lookup lookup;
+            lookup.startedMs = startSignIn(database, email, address);
+            lookup.row =
+                database.exec(QStringLiteral("select id::text as id, password_hash from auth.users "
+                                             "where lower(email) = lower($1)"),
+                              {email});
+            return lookup;
         });
-    const SqlResult row = co_await looking;
+    const Lookup lookup = co_await looking;
+    const SqlResult& row = lookup.row;
     const QString stored = row.isEmpty() ? m_decoyHash : row.text(0, u"password_hash");
     QCoro::Task<bool> verifying = verifyOffThread(password, stored);
     const bool matches = co_await verifying;
     if (row.isEmpty() || !matches) {
         throw invalidCredentials();
     }
-    signInSucceeded(email, address, startedMs);
+    QCoro::Task<bool> forgetting =
+        m_pool.run<bool>(WorkLane::accounts(),
+                         [this, email, address, startedMs = lookup.startedMs](Database& database) {
+                             signInSucceeded(database, email, address, startedMs);
+                             return true;
+                         });
+    co_await forgetting;
     co_return row.text(0, u"id");
 }
 
@@ -855,7 +806,8 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
     // Counted whether or not the address has an account, so that the limit tells nothing.
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
-    if (!m_recoveryMails.admit(email.toLower(), nowMs, intervalMs, 1)) {
+    if (!admitRateEvent(m_pool.connection(), QStringLiteral("recovery_mail"), email.toLower(),
+                        nowMs, intervalMs, 1)) {
         throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
                         QStringLiteral("For security purposes, you can only request this after "
                                        "%1 seconds.")
@@ -1035,7 +987,8 @@ HttpResponse AuthApi::requestSharingEmail(const HttpRequest& request)
         validatedEmail(stringField(request.jsonBody(), QStringLiteral("email"))).toLower();
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 intervalMs = qint64(m_options.recoveryIntervalSeconds) * 1000;
-    if (!m_sharingMails.admit(email, nowMs, intervalMs, 1)) {
+    if (!admitRateEvent(m_pool.connection(), QStringLiteral("sharing_mail"), email, nowMs,
+                        intervalMs, 1)) {
         throw HttpError(429, QStringLiteral("over_email_send_rate_limit"),
                         QStringLiteral("For security purposes, you can only request this after "
                                        "%1 seconds.")

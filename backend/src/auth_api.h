@@ -52,26 +52,6 @@ public:
     Caller requireUser(const HttpRequest& request);
 
 private:
-    // Times of recent events per key, forgotten once they leave the window.
-    // Used from the workers and the event loop alike.
-    class EventWindow {
-    public:
-        // Adds an event for `key` unless it had `limit` in the window already.
-        bool admit(const QString& key, qint64 nowMs, qint64 windowMs, qsizetype limit);
-        // How many events `key` had in the window before `nowMs`.
-        qsizetype count(const QString& key, qint64 nowMs, qint64 windowMs);
-        void add(const QString& key, qint64 nowMs, qint64 windowMs);
-        void remove(const QString& key, qint64 atMs);
-        void clear(const QString& key);
-
-    private:
-        qsizetype countLocked(const QString& key, qint64 nowMs, qint64 windowMs);
-        void addLocked(const QString& key, qint64 nowMs, qint64 windowMs);
-
-        std::mutex m_mutex;
-        QHash<QString, QList<qint64>> m_times;
-    };
-
     struct Recovery {
         QString userId;
         QString redirectTo;
@@ -106,10 +86,12 @@ private:
     // PBKDF2 takes long by design; it runs on worker threads while the server goes on.
     QCoro::Task<QString> hashOffThread(const QString& password);
     QCoro::Task<bool> verifyOffThread(const QString& password, const QString& stored);
-    // Checks a password sign-in against the failure limits and counts it as failed until
-    // `signInSucceeded`; returns the time it was counted at.
-    qint64 startSignIn(const QString& email, const QString& address);
-    void signInSucceeded(const QString& email, const QString& address, qint64 startedMs);
+    // Checks a password sign-in against the failure limits (kept in the database, for every
+    // server over it) and counts it as failed until `signInSucceeded`; returns the time it was
+    // counted at.
+    qint64 startSignIn(Database& database, const QString& email, const QString& address);
+    void signInSucceeded(Database& database, const QString& email, const QString& address,
+                         qint64 startedMs);
     // Signs in with a password (the user's id) or throws invalid credentials.
     QCoro::Task<QString> checkPassword(QString email, QString password, QString address);
 
@@ -145,10 +127,6 @@ private:
     // Checked against when an e-mail is unknown, so that the answer takes as long as for a
     // wrong password.
     QString m_decoyHash;
-    EventWindow m_failedByAccount;
-    EventWindow m_failedByAddress;
-    EventWindow m_recoveryMails;
-    EventWindow m_sharingMails;
     // Receives the work finished elsewhere; gone with us, so late results are dropped.
     QObject m_context;
     // Declared last: destroyed first, waiting for running hashes while m_context still exists.

@@ -21,14 +21,17 @@ protected:
 };
 
 // The hosted backend's stock JavaScript client, unchanged, through tables, storage and
-// realtime. Node and the client are not part of scripts/setup: scripts/conformance installs the
-// client and runs this test.
+// realtime. scripts/setup installs Node and the client; in CI a missing one fails the test.
 TEST_F(ConformanceTest, TheStockJavaScriptClientPassesItsChecksUnchanged)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     const QString modules = conformanceModulesDir();
     if (node.isEmpty() || modules.isEmpty()) {
-        GTEST_SKIP() << "node or the stock client is missing; scripts/conformance installs it";
+        const char* problem = "node or the stock client is missing; scripts/setup installs them";
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << problem;
+        }
+        GTEST_SKIP() << problem;
     }
     // Beside its modules, where node looks for them.
     const QString script = modules + QStringLiteral("/conformance.mjs");

@@ -141,11 +141,15 @@ void PgCluster::start(bool durable)
         throw std::runtime_error("the socket directory path is too long: " +
                                  m_socketDir.toStdString());
     }
+    // Realtime reads row changes through logical decoding.
     QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' "
-                                     "-c unix_socket_permissions=0700")
+                                     "-c unix_socket_permissions=0700 -c wal_level=logical")
                           .arg(m_socketDir);
+    // Commits still flush (a write without fsync costs little): logical decoding reads only
+    // flushed WAL, so an asynchronous commit would reach subscribers up to the WAL writer's
+    // delay later.
     if (!durable) {
-        options += QStringLiteral(" -c fsync=off -c synchronous_commit=off");
+        options += QStringLiteral(" -c fsync=off");
     }
     // A server left behind by a run that crashed still holds the directory: stop it first.
     QString ignored;

@@ -1,6 +1,7 @@
 #include "realtime_api.h"
 
 #include "auth_api.h"
+#include "change_stream.h"
 #include "database.h"
 #include "database_pool.h"
 #include "http.h"
@@ -10,13 +11,11 @@
 #include <QAbstractHttpServer>
 #include <QDebug>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
 #include <chrono>
 #include <deque>
-#include <libpq-fe.h>
 #include <qcoro/qcorotimer.h>
 
 namespace tavora::backend {
@@ -25,10 +24,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kNotifyChannel = "tavora_realtime";
+// Row changes come as logical decoding messages with this prefix (110_realtime_fanout.sql).
+constexpr const char* kPublication = "tavora_realtime";
+constexpr const char* kChangePrefix = "tavora_realtime";
+// Sessions signed out, in the same stream, so that nothing committed after it reaches them.
+constexpr const char* kSessionsEndedPrefix = "tavora_sessions_ended";
+// Broadcasts and presence changes for the channels of other servers over the same database.
+constexpr const char* kRelayPrefix = "tavora_relay";
+// Ended sessions are remembered this long, for joins whose check ran just before the end.
+constexpr qint64 kEndedSessionMemoryMs = 5 * 60 * 1000;
 constexpr auto kWebSocketPath = "/realtime/v1/websocket";
 constexpr int kIdleSweepMilliseconds = 15000;
-constexpr int kReconnectMilliseconds = 1000;
 // Joins and token refreshes are small; anything near this is not a client of ours.
 constexpr quint64 kMaxIncomingBytes = 1024 * 1024;
 // Broadcast and presence are relayed as they come, so each is bounded: a message's size, a
@@ -101,9 +107,9 @@ int compareValue(const Json& row, const QString& column, const QString& operand)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
-bool filterMatches(const RestFilter& filter, const Json& row)
+// `value` is the row's value of the filter's column as textOf() gives it.
+bool filterMatches(const RestFilter& filter, const Json& row, const std::optional<QString>& value)
 {
-    const std::optional<QString> value = textOf(row, filter.column);
     if (!value) {
         return false; // like SQL: null compares to nothing
     }
@@ -249,6 +255,9 @@ struct RealtimeApi::Channel {
     quint64 serial = 0;
     std::string topic;
     Json joinRef;
+    // Both as written in every frame, serialised once.
+    std::string topicJson;
+    std::string joinRefJson;
     Identity identity;
     // False after a refused token refresh or once the session has ended, until a good refresh.
     bool authorized = true;
@@ -291,102 +300,38 @@ struct RealtimeApi::Change {
     std::string data; // the "data" of the event, serialised once for every receiver
 };
 
-// The LISTEN connection: its socket wakes us when a notification arrives.
-class RealtimeApi::Listener {
-public:
-    using Handler = std::function<void(std::vector<QByteArray>)>;
-
-    Listener(QString connectionInfo, Handler handler)
-        : m_connectionInfo(std::move(connectionInfo)), m_handler(std::move(handler))
-    {
-        m_retry.setSingleShot(true);
-        m_retry.setInterval(kReconnectMilliseconds);
-        QObject::connect(&m_retry, &QTimer::timeout, [this] {
-            if (!open()) {
-                m_retry.start();
-            }
-        });
-        if (!open()) {
-            throw DatabaseError(QStringLiteral("cannot listen for row changes: ") + m_lastError,
-                                {});
-        }
-    }
-
-    ~Listener() { close(); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-private:
-    bool open()
-    {
-        close();
-        m_connection = PQconnectdb(m_connectionInfo.toUtf8().constData());
-        if (PQstatus(m_connection) == CONNECTION_OK) {
-            PGresult* result =
-                PQexec(m_connection, QByteArray("listen ").append(kNotifyChannel).constData());
-            const bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
-            PQclear(result);
-            if (listening) {
-                m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection),
-                                                               QSocketNotifier::Read);
-                QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { read(); });
-                return true;
-            }
-        }
-        m_lastError = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
-        close();
-        return false;
-    }
-
-    void close()
-    {
-        m_notifier.reset();
-        if (m_connection != nullptr) {
-            PQfinish(m_connection);
-            m_connection = nullptr;
-        }
-    }
-
-    void read()
-    {
-        if (PQconsumeInput(m_connection) == 0) {
-            qWarning().noquote() << "realtime: lost the database connection, reconnecting:"
-                                 << QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
-            close();
-            m_retry.start();
-            return;
-        }
-        std::vector<QByteArray> payloads;
-        while (PGnotify* notification = PQnotifies(m_connection)) {
-            payloads.emplace_back(notification->extra);
-            PQfreemem(notification);
-        }
-        if (!payloads.empty()) {
-            m_handler(std::move(payloads));
-        }
-    }
-
-    QString m_connectionInfo;
-    Handler m_handler;
-    PGconn* m_connection = nullptr;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_retry;
-    QString m_lastError;
-};
-
 RealtimeApi::RealtimeApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options,
                          const QString& connectionInfo)
     : m_pool(pool), m_auth(auth), m_options(options)
 {
     loadTables();
-    m_listener = std::make_unique<Listener>(
-        connectionInfo, [this](std::vector<QByteArray> payloads) { deliver(payloads); });
+    const auto received = [this](const QByteArray& prefix, QByteArray content) {
+        if (prefix == kChangePrefix) {
+            deliver({std::move(content)});
+        } else if (prefix == kSessionsEndedPrefix) {
+            endSessions(content);
+        } else if (prefix == kRelayPrefix) {
+            receiveRelay(content);
+        }
+    };
+    m_changes =
+        std::make_unique<ChangeStream>(connectionInfo, QString::fromLatin1(kPublication), received);
+    // Servers that started before us announce their presences again.
+    relay(Json{{"kind", "hello"}});
     connect(&m_idleTimer, &QTimer::timeout, this, &RealtimeApi::closeIdle);
     m_idleTimer.start(kIdleSweepMilliseconds);
 }
 
 RealtimeApi::~RealtimeApi()
 {
+    // The other servers drop our presences. Sent from here: the workers may be stopped.
+    try {
+        m_pool.control().exec(
+            QStringLiteral("select pg_logical_emit_message(true, 'tavora_relay', $1::text)"),
+            {qtext(Json{{"kind", "bye"}, {"origin", m_origin}}.dump())});
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "realtime: could not say goodbye to other servers:" << error.what();
+    }
     for (const auto& client : m_clients) {
         QObject::disconnect(client->socket.get(), nullptr, this, nullptr);
     }
@@ -776,11 +721,18 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
     if (channel.joinRef.is_null()) {
         channel.joinRef = message.value("ref", Json());
     }
+    channel.topicJson = Json(channel.topic).dump();
+    channel.joinRefJson = channel.joinRef.dump();
     if (!identified.identity) {
         refuse(identified.refusal);
         return;
     }
     channel.identity = *identified.identity;
+    // Signed out between the check on the worker and now.
+    if (channel.identity.userId && m_endedSessions.contains(channel.identity.sessionId)) {
+        refuse(QStringLiteral("Session has ended"));
+        return;
+    }
     if (const QString refusal = socketCapRefusal(client, channel.identity, nullptr);
         !refusal.isEmpty()) {
         refuse(refusal);
@@ -839,10 +791,13 @@ void RealtimeApi::join(Client& client, const Json& message, const Identified& id
                 return;
             }
         }
-        Json item{{"id", subscription.id},
-                  {"event", utf8(subscription.event)},
-                  {"schema", "public"},
-                  {"table", subscription.table.isEmpty() ? "*" : utf8(subscription.table)}};
+        // Answered as asked: stock clients match the answer against their own entries, and
+        // an entry without a table has none in the answer either.
+        Json item{
+            {"id", subscription.id}, {"event", utf8(subscription.event)}, {"schema", "public"}};
+        if (entry.contains("table")) {
+            item["table"] = subscription.table.isEmpty() ? "*" : utf8(subscription.table);
+        }
         if (!filter.isEmpty()) {
             item["filter"] = utf8(filter);
         }
@@ -899,7 +854,10 @@ void RealtimeApi::refreshToken(Client& client, const Json& message, const Identi
         return;
     }
     QString refusal = identified.refusal;
-    if (identified.identity) {
+    if (identified.identity && identified.identity->userId &&
+        m_endedSessions.contains(identified.identity->sessionId)) {
+        refusal = QStringLiteral("Session has ended");
+    } else if (identified.identity) {
         // Else moving channels to another user would get round the cap on his sockets.
         refusal = socketCapRefusal(client, *identified.identity, channel);
         if (refusal.isEmpty()) {
@@ -968,21 +926,102 @@ void RealtimeApi::broadcast(Client& client, Channel& channel, const Json& messag
     if (!admitMessage(client, message)) {
         return;
     }
+    // The sender's own channel gets it back only when it asked for that.
+    sendBroadcast(channel.topic, text, channel.broadcastSelf ? nullptr : &channel);
+    relay(Json{{"kind", "broadcast"}, {"topic", channel.topic}, {"text", text}});
+    reply(client, message, true, Json::object());
+}
+
+void RealtimeApi::sendBroadcast(const std::string& topic, const std::string& text,
+                                const Channel* except)
+{
     const QDateTime now = m_options.clock();
     for (const auto& receiver : m_clients) {
         if (receiver->closing) {
             continue;
         }
         for (const Channel& other : receiver->channels) {
-            if (other.topic != channel.topic || !other.authorized ||
-                other.identity.expiresAt <= now || (&other == &channel && !channel.broadcastSelf)) {
-                continue;
+            if (other.topic == topic && &other != except && other.authorized &&
+                other.identity.expiresAt > now) {
+                receiver->socket->sendTextMessage(qtext(frame(
+                    receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
             }
-            receiver->socket->sendTextMessage(qtext(
-                frame(receiver->shape, other.topic, "broadcast", text, nullptr, other.joinRef)));
         }
     }
-    reply(client, message, true, Json::object());
+}
+
+void RealtimeApi::relay(Json message)
+{
+    message["origin"] = m_origin;
+    m_pool.post(WorkLane::server(), [text = qtext(message.dump())](Database& database) {
+        database.exec(
+            QStringLiteral("select pg_logical_emit_message(true, 'tavora_relay', $1::text)"),
+            {text});
+    });
+}
+
+void RealtimeApi::relayPresence(const Channel& channel, const Json& meta)
+{
+    relay(Json{{"kind", "presence"},
+               {"topic", channel.topic},
+               {"ref", std::to_string(channel.serial)},
+               {"key", channel.presenceKey},
+               {"meta", meta}});
+}
+
+void RealtimeApi::receiveRelay(const QByteArray& content)
+{
+    const Json message = Json::parse(content.begin(), content.end(), nullptr, false);
+    if (!message.is_object() || stringField(message, "origin") == m_origin) {
+        return;
+    }
+    const std::string origin = stringField(message, "origin");
+    const std::string kind = stringField(message, "kind");
+    const auto entry = [](const std::string& key, const Json& meta) {
+        return meta.is_null() ? Json::object() : Json{{key, Json{{"metas", Json::array({meta})}}}};
+    };
+    if (kind == "broadcast") {
+        sendBroadcast(stringField(message, "topic"), stringField(message, "text"), nullptr);
+    } else if (kind == "presence") {
+        const std::string topic = stringField(message, "topic");
+        const std::string ref = origin + '\n' + stringField(message, "ref");
+        const Json meta = message.value("meta", Json());
+        auto& held = m_remotePresence[topic];
+        const auto before = held.find(ref);
+        const Json left =
+            before != held.end() ? entry(before->second.key, before->second.meta) : Json::object();
+        if (meta.is_null()) {
+            held.erase(ref);
+        } else {
+            held[ref] = RemotePresence{stringField(message, "key"), meta};
+        }
+        if (!meta.is_null() || !left.empty()) {
+            sendPresenceDiff(topic, entry(stringField(message, "key"), meta), left);
+        }
+    } else if (kind == "hello") {
+        for (const auto& client : m_clients) {
+            for (const Channel& channel : client->channels) {
+                if (!channel.presenceMeta.is_null()) {
+                    relayPresence(channel, channel.presenceMeta);
+                }
+            }
+        }
+    } else if (kind == "bye") {
+        for (auto& [topic, held] : m_remotePresence) {
+            Json leaves = Json::object();
+            for (auto it = held.begin(); it != held.end();) {
+                if (it->first.starts_with(origin + '\n')) {
+                    leaves.update(entry(it->second.key, it->second.meta));
+                    it = held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (!leaves.empty()) {
+                sendPresenceDiff(topic, Json::object(), leaves);
+            }
+        }
+    }
 }
 
 Json RealtimeApi::presenceState(const std::string& topic) const
@@ -997,6 +1036,15 @@ Json RealtimeApi::presenceState(const std::string& topic) const
                 }
                 entry["metas"].push_back(channel.presenceMeta);
             }
+        }
+    }
+    if (const auto remote = m_remotePresence.find(topic); remote != m_remotePresence.end()) {
+        for (const auto& [ref, held] : remote->second) {
+            Json& entry = state[held.key];
+            if (!entry.is_object()) {
+                entry = Json{{"metas", Json::array()}};
+            }
+            entry["metas"].push_back(held.meta);
         }
     }
     return state;
@@ -1026,6 +1074,7 @@ void RealtimeApi::forgetPresence(const Channel& channel)
     sendPresenceDiff(
         channel.topic, Json::object(),
         Json{{channel.presenceKey, Json{{"metas", Json::array({channel.presenceMeta})}}}});
+    relayPresence(channel, nullptr);
 }
 
 void RealtimeApi::presence(Client& client, Channel& channel, const Json& message)
@@ -1066,23 +1115,12 @@ void RealtimeApi::presence(Client& client, Channel& channel, const Json& message
     };
     if (!before.is_null() || !channel.presenceMeta.is_null()) {
         sendPresenceDiff(channel.topic, entry(channel.presenceMeta), entry(before));
+        relayPresence(channel, channel.presenceMeta);
     }
 }
 
-std::optional<RealtimeApi::Change> RealtimeApi::parseChange(Database& database,
-                                                            const QByteArray& notification) const
+std::optional<RealtimeApi::Change> RealtimeApi::parseChange(const Json& parsed) const
 {
-    Json parsed = Json::parse(notification.toStdString(), nullptr, false);
-    if (parsed.is_object() && parsed.contains("large")) {
-        const SqlResult parked = database.exec(
-            QStringLiteral("select payload from realtime.large_changes where id = $1::bigint"),
-            {qtext(parsed.at("large").dump())});
-        if (parked.isEmpty()) {
-            qWarning() << "realtime: a large change was gone before it was read";
-            return std::nullopt;
-        }
-        parsed = Json::parse(utf8(parked.text(0, u"payload")), nullptr, false);
-    }
     if (!parsed.is_object()) {
         return std::nullopt;
     }
@@ -1112,21 +1150,92 @@ std::optional<RealtimeApi::Change> RealtimeApi::parseChange(Database& database,
 }
 
 std::vector<RealtimeApi::Change>
-RealtimeApi::parseChanges(Database& database, const std::vector<QByteArray>& notifications) const
+RealtimeApi::parseChanges(const std::vector<QByteArray>& notifications) const
 {
+    // Each message holds the rows of one statement, in the order they were changed.
     std::vector<Change> changes;
     for (const QByteArray& notification : notifications) {
-        try {
-            if (std::optional<Change> change = parseChange(database, notification)) {
+        const Json parsed = Json::parse(notification.begin(), notification.end(), nullptr, false);
+        if (!parsed.is_array()) {
+            qWarning() << "realtime: a change message could not be read";
+            continue;
+        }
+        for (const Json& row : parsed) {
+            if (std::optional<Change> change = parseChange(row)) {
                 if (change->schema == QLatin1String("public")) {
                     changes.push_back(std::move(*change));
                 }
             }
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "realtime: a change could not be read:" << error.what();
         }
     }
     return changes;
+}
+
+RealtimeApi::ReadBack RealtimeApi::readByEveryone(Database& database, const ReadBack& wanted,
+                                                  const std::vector<Change>& changes,
+                                                  QHash<QString, QSet<int>>& visible) const
+{
+    // The changes each role's readers want, by table.
+    QHash<QString, std::vector<int>> byRead; // "role\ntable"
+    for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {
+        const QString role =
+            reader.key().isEmpty() ? QStringLiteral("anon\n") : QStringLiteral("authenticated\n");
+        for (auto table = reader->cbegin(); table != reader->cend(); ++table) {
+            std::vector<int>& indexes = byRead[role + table.key()];
+            indexes.insert(indexes.end(), table->begin(), table->end());
+        }
+    }
+    QHash<QString, QSet<int>> everyone; // "role\ntable" -> changes every such reader sees
+    for (auto read = byRead.begin(); read != byRead.end(); ++read) {
+        const QString role = read.key().section(QLatin1Char('\n'), 0, 0);
+        const QString table = read.key().section(QLatin1Char('\n'), 1);
+        const TableInfo info = m_tables.value(table);
+        const bool mayRead = role == QLatin1String("anon") ? info.anonReads : info.userReads;
+        if (info.primaryKey.isEmpty() || !mayRead) {
+            continue;
+        }
+        std::vector<int>& indexes = read.value();
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        Json keys = Json::array();
+        for (const int index : indexes) {
+            keys.push_back(changes[size_t(index)].key);
+        }
+        Json keyColumns = Json::array();
+        for (const QString& column : info.primaryKey) {
+            keyColumns.push_back(utf8(column));
+        }
+        try {
+            const SqlResult rows = database.exec(
+                QStringLiteral("select i from realtime.visible_to_all($1::regclass, "
+                               "array(select json_array_elements_text($2::json)), $3::json, $4) "
+                               "as i"),
+                {QStringLiteral("public.") + quoted(table), qtext(keyColumns.dump()),
+                 qtext(keys.dump()), role});
+            QSet<int>& seen = everyone[read.key()];
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                seen.insert(indexes[size_t(rows.integer(row, u"i"))]);
+            }
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
+        }
+    }
+    ReadBack rest;
+    for (auto reader = wanted.cbegin(); reader != wanted.cend(); ++reader) {
+        const QString role =
+            reader.key().isEmpty() ? QStringLiteral("anon\n") : QStringLiteral("authenticated\n");
+        for (auto table = reader->cbegin(); table != reader->cend(); ++table) {
+            const QSet<int> shared = everyone.value(role + table.key());
+            for (const int index : table.value()) {
+                if (shared.contains(index)) {
+                    visible[reader.key()].insert(index);
+                } else {
+                    rest[reader.key()][table.key()].push_back(index);
+                }
+            }
+        }
+    }
+    return rest;
 }
 
 QHash<QString, QSet<int>> RealtimeApi::readBack(Database& database, const ReadBack& wanted,
@@ -1182,6 +1291,7 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(Database& database, const ReadBa
             for (int row = 0; row < rows.rowCount(); ++row) {
                 visible[rows.text(row, u"reader")].insert(indexes[size_t(rows.integer(row, u"i"))]);
             }
+            readGoneInserts(database, table, role, read->readers, wanted, changes, visible);
         } catch (const DatabaseError& error) {
             qWarning().noquote() << "realtime: reading changes back failed:" << error.sqlState();
         }
@@ -1189,10 +1299,107 @@ QHash<QString, QSet<int>> RealtimeApi::readBack(Database& database, const ReadBa
     return visible;
 }
 
+void RealtimeApi::readGoneInserts(Database& database, const QString& table, const QString& role,
+                                  const QStringList& readers, const ReadBack& wanted,
+                                  const std::vector<Change>& changes,
+                                  QHash<QString, QSet<int>>& visible) const
+{
+    // Inserts some reader wanted and did not get: either he may not see them, or the row was
+    // deleted (or moved to another key) before it was read back.
+    std::vector<int> missed;
+    for (const QString& reader : readers) {
+        const std::vector<int> wants = wanted.value(reader).value(table);
+        const QSet<int> seen = visible.value(reader);
+        for (const int index : wants) {
+            if (changes[size_t(index)].type == QLatin1String("INSERT") && !seen.contains(index)) {
+                missed.push_back(index);
+            }
+        }
+    }
+    if (missed.empty()) {
+        return;
+    }
+    std::sort(missed.begin(), missed.end());
+    missed.erase(std::unique(missed.begin(), missed.end()), missed.end());
+    const TableInfo info = m_tables.value(table);
+    const QString target = QStringLiteral("public.") + quoted(table);
+    QStringList matching;
+    for (const QString& column : info.primaryKey) {
+        matching.append(QStringLiteral("_t.%1 = _r.%1").arg(quoted(column)));
+    }
+    Json keys = Json::array();
+    for (const int index : missed) {
+        keys.push_back(changes[size_t(index)].key);
+    }
+    // As the server, which sees every row: which of them are gone.
+    const SqlResult absent = database.exec(
+        QStringLiteral("select (_k.i - 1)::int as i from json_array_elements($1::json) with "
+                       "ordinality as _k(v, i) cross join lateral json_populate_record(null::%1, "
+                       "_k.v) as _r where not exists (select 1 from %1 as _t where %2)")
+            .arg(target, matching.join(QStringLiteral(" and "))),
+        {qtext(keys.dump())});
+    if (absent.isEmpty()) {
+        return;
+    }
+    // Like the hosted service, a row that is gone is judged as written: the reader's select
+    // policies against the inserted row.
+    std::vector<int> gone;
+    Json rows = Json::array();
+    for (int row = 0; row < absent.rowCount(); ++row) {
+        const int index = missed[size_t(absent.integer(row, u"i"))];
+        gone.push_back(index);
+        rows.push_back(changes[size_t(index)].record);
+    }
+    Json readerList = Json::array();
+    for (const QString& reader : readers) {
+        readerList.push_back(utf8(reader));
+    }
+    const SqlResult seen = database.exec(
+        QStringLiteral("select reader, i from realtime.visible_as_written($1::regclass, $2::json, "
+                       "$3, array(select json_array_elements_text($4::json)))"),
+        {target, qtext(rows.dump()), role, qtext(readerList.dump())});
+    for (int row = 0; row < seen.rowCount(); ++row) {
+        visible[seen.text(row, u"reader")].insert(gone[size_t(seen.integer(row, u"i"))]);
+    }
+}
+
+void RealtimeApi::endSessions(const QByteArray& message)
+{
+    const Json ended = Json::parse(message.begin(), message.end(), nullptr, false);
+    if (!ended.is_array()) {
+        return;
+    }
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    m_endedSessions.removeIf(
+        [nowMs](const auto& entry) { return entry.value() < nowMs - kEndedSessionMemoryMs; });
+    for (const Json& id : ended) {
+        if (id.is_string()) {
+            m_endedSessions.insert(qtext(id.get<std::string>()), nowMs);
+        }
+    }
+    for (const auto& client : m_clients) {
+        for (Channel& channel : client->channels) {
+            stopIfSessionEnded(*client, channel);
+        }
+    }
+}
+
+void RealtimeApi::stopIfSessionEnded(Client& client, Channel& channel)
+{
+    if (!channel.identity.userId || !m_endedSessions.contains(channel.identity.sessionId)) {
+        return;
+    }
+    channel.authorized = false;
+    if (!channel.problemReported && !client.closing) {
+        channel.problemReported = true;
+        systemMessage(client, channel, false, QStringLiteral("Session has ended"));
+    }
+}
+
 void RealtimeApi::deliver(const std::vector<QByteArray>& notifications)
 {
     if (m_clients.empty()) {
-        // Nobody listens: the changes are not even read (parked ones expire on their own).
+        // Nobody listens: the changes are not even read.
         return;
     }
     m_pending.insert(m_pending.end(), notifications.begin(), notifications.end());
@@ -1225,9 +1432,8 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
         self->m_pending.clear();
         try {
             QCoro::Task<std::vector<Change>> parsing = self->m_pool.run<std::vector<Change>>(
-                WorkLane::server(), [self, notifications](Database& database) {
-                    return self->parseChanges(database, notifications);
-                });
+                WorkLane::server(),
+                [self, notifications](Database&) { return self->parseChanges(notifications); });
             std::vector<Change> changes = co_await parsing;
             if (alive.expired()) {
                 co_return;
@@ -1239,24 +1445,30 @@ RealtimeApi::Background RealtimeApi::deliverPending(RealtimeApi* self, std::weak
             if (plan.targetCount == 0) {
                 continue;
             }
-            // A large read back is shared by reader among as many workers as the server's
-            // lane may use at once. The batch is sent once every part has answered.
-            std::vector<ReadBack> parts =
-                splitReaders(plan.question.wanted, self->m_pool.perLane());
-            Question question = plan.question;
-            question.wanted = std::move(parts.front());
+            // The judgement reads back what every reader of a role sees in one statement, and
+            // the rest too when it is small. A larger rest is shared by reader among as many
+            // workers as the server's lane may use at once; the batch is sent once every part
+            // has answered.
+            const int parts = self->m_pool.perLane();
             QCoro::Task<Verdicts> judging = self->m_pool.run<Verdicts>(
-                WorkLane::server(), [self, question, changes = plan.changes](Database& database) {
-                    return self->judge(database, question, changes);
+                WorkLane::server(), [self, question = plan.question, changes = plan.changes,
+                                     parts](Database& database) {
+                    return self->judge(database, question, changes, parts);
                 });
-            std::vector<QCoro::Task<QHash<QString, QSet<int>>>> reading;
-            for (size_t part = 1; part < parts.size(); ++part) {
-                reading.push_back(self->m_pool.run<QHash<QString, QSet<int>>>(
-                    WorkLane::server(),
-                    [self, wanted = std::move(parts[part]), changes = plan.changes](
-                        Database& database) { return self->readBack(database, wanted, changes); }));
-            }
             Verdicts verdicts = co_await judging;
+            if (alive.expired()) {
+                co_return;
+            }
+            std::vector<QCoro::Task<QHash<QString, QSet<int>>>> reading;
+            if (!verdicts.rest.isEmpty()) {
+                for (ReadBack& part : splitReaders(verdicts.rest, parts)) {
+                    reading.push_back(self->m_pool.run<QHash<QString, QSet<int>>>(
+                        WorkLane::server(), [self, wanted = std::move(part),
+                                             changes = plan.changes](Database& database) {
+                            return self->readBack(database, wanted, changes);
+                        }));
+                }
+            }
             for (QCoro::Task<QHash<QString, QSet<int>>>& task : reading) {
                 const QHash<QString, QSet<int>> visible = co_await task;
                 for (auto reader = visible.cbegin(); reader != visible.cend(); ++reader) {
@@ -1281,7 +1493,7 @@ std::vector<RealtimeApi::ReadBack> RealtimeApi::splitReaders(const ReadBack& wan
 {
     // Each row read back as each reader costs about the same; below this many a second
     // worker would cost more in its own statements than it saves.
-    constexpr qsizetype kRowReadsPerPart = 1500;
+    constexpr qsizetype kRowReadsPerPart = 500;
     qsizetype rowReads = 0;
     for (const auto& tables : wanted) {
         for (const std::vector<int>& indexes : tables) {
@@ -1310,6 +1522,15 @@ RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)
         const Change& change = all[index];
         const bool deleted = change.type == QLatin1String("DELETE");
         const Json& row = deleted ? change.oldRecord : change.record;
+        // Thousands of channels filter on the same few columns: each is read from the row once.
+        QHash<QString, std::optional<QString>> texts;
+        const auto textFor = [&](const QString& column) -> const std::optional<QString>& {
+            auto found = texts.find(column);
+            if (found == texts.end()) {
+                found = texts.insert(column, textOf(row, column));
+            }
+            return *found;
+        };
         for (const auto& client : m_clients) {
             if (client->closing) {
                 continue;
@@ -1318,29 +1539,29 @@ RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)
                 if (!channel.authorized) {
                     continue;
                 }
-                Json ids = Json::array();
+                std::string ids;
                 for (const Subscription& subscription : channel.subscriptions) {
                     const bool matches =
                         (subscription.event == QLatin1String("*") ||
                          subscription.event == change.type) &&
                         (subscription.table.isEmpty() || subscription.table == change.table) &&
-                        (!subscription.filter || filterMatches(*subscription.filter, row));
+                        (!subscription.filter ||
+                         filterMatches(*subscription.filter, row,
+                                       textFor(subscription.filter->column)));
                     if (matches) {
-                        ids.push_back(subscription.id);
+                        ids += (ids.empty() ? '[' : ',') + std::to_string(subscription.id);
                     }
                 }
                 if (ids.empty()) {
                     continue;
                 }
+                ids += ']';
                 if (channel.identity.expiresAt <= now) {
                     if (!channel.problemReported) {
                         channel.problemReported = true;
                         systemMessage(*client, channel, false, QStringLiteral("Token has expired"));
                     }
                     continue;
-                }
-                if (channel.identity.userId) {
-                    plan.question.sessions.insert(channel.identity.sessionId);
                 }
                 if (!deleted) {
                     std::vector<int>& list =
@@ -1351,7 +1572,7 @@ RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)
                     }
                 }
                 plan.targets[index].push_back(
-                    {client->id, channel.serial, ids.dump(), channel.identity.userId});
+                    {client->id, channel.serial, std::move(ids), channel.identity.userId});
                 ++plan.targetCount;
             }
         }
@@ -1371,21 +1592,18 @@ RealtimeApi::Plan RealtimeApi::plan(std::vector<Change> changes)
 }
 
 RealtimeApi::Verdicts RealtimeApi::judge(Database& database, const Question& question,
-                                         const std::vector<Change>& changes) const
+                                         const std::vector<Change>& changes, int parts) const
 {
     Verdicts verdicts;
-    // A signed-out session ends delivery as it ends the session's access tokens elsewhere.
-    if (!question.sessions.isEmpty()) {
-        const SqlResult live = database.exec(
-            QStringLiteral("select id::text as id from auth.sessions where id in "
-                           "(select value::uuid from json_array_elements_text($1::json))"),
-            {qtext(jsonArrayOf(question.sessions).dump())});
-        for (int row = 0; row < live.rowCount(); ++row) {
-            verdicts.liveSessions.insert(live.text(row, u"id"));
+    // Inserts and updates: what every reader of a role sees, then the rest by key as each
+    // reader, here when it is small enough for one worker.
+    verdicts.rest = readByEveryone(database, question.wanted, changes, verdicts.visible);
+    if (splitReaders(verdicts.rest, parts).size() <= 1) {
+        for (auto [reader, rows] : readBack(database, verdicts.rest, changes).asKeyValueRange()) {
+            verdicts.visible[reader].unite(rows);
         }
+        verdicts.rest.clear();
     }
-    // Inserts and updates: read back by key as each reader.
-    verdicts.visible = readBack(database, question.wanted, changes);
     // Deletes: the row is gone, so ownership of the old row decides.
     if (!question.deletedDecks.isEmpty() && m_tables.contains(QStringLiteral("decks"))) {
         const SqlResult owners = database.exec(
@@ -1467,27 +1685,34 @@ void RealtimeApi::send(const Plan& plan, const Verdicts& verdicts)
                 channel->identity.userId != target.reader) {
                 continue;
             }
-            if (channel->identity.userId &&
-                !verdicts.liveSessions.contains(channel->identity.sessionId)) {
-                channel->authorized = false;
-                if (!channel->problemReported) {
-                    channel->problemReported = true;
-                    systemMessage(*client, *channel, false, QStringLiteral("Session has ended"));
-                }
-                continue;
-            }
+            const auto seen =
+                deleted ? verdicts.visible.cend()
+                        : verdicts.visible.constFind(channel->identity.userId.value_or(QString()));
             const bool allowed =
                 deleted ? ownsDeleted(change, channel->identity.userId)
-                        : verdicts.visible.value(channel->identity.userId.value_or(QString()))
-                              .contains(int(index));
+                        : seen != verdicts.visible.cend() && seen->contains(int(index));
             if (!allowed) {
                 continue;
             }
-            const std::string payload =
-                R"({"ids":)" + target.ids + R"(,"data":)" + change.data + '}';
-            client->socket->sendTextMessage(
-                qtext(frame(client->shape, channel->topic, "postgres_changes", payload, nullptr,
-                            channel->joinRef)));
+            // The frame() of this change, written from parts serialised once.
+            std::string text;
+            text.reserve(change.data.size() + target.ids.size() + channel->topicJson.size() + 96);
+            if (client->shape == FrameShape::Array) {
+                text.append(1, '[').append(channel->joinRefJson).append(",null,");
+                text.append(channel->topicJson).append(R"(,"postgres_changes",{"ids":)");
+                text.append(target.ids).append(R"(,"data":)").append(change.data).append("}]");
+            } else {
+                text.append(R"({"topic":)").append(channel->topicJson);
+                text.append(R"(,"event":"postgres_changes","payload":{"ids":)").append(target.ids);
+                text.append(R"(,"data":)")
+                    .append(change.data)
+                    .append(R"(},"ref":null,"join_ref":)");
+                text.append(channel->joinRefJson).append(1, '}');
+            }
+            client->socket->sendTextMessage(qtext(text));
+            // Written now: left to the event loop, each socket's write waits for a turn that
+            // polls every socket.
+            client->socket->flush();
         }
     }
 }

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUuid>
 #include <coroutine>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +26,7 @@ class QWebSocket;
 namespace tavora::backend {
 
 class AuthApi;
+class ChangeStream;
 class Database;
 class DatabasePool;
 
@@ -38,8 +41,8 @@ public:
     // Sockets that send nothing, heartbeats included, for this long are closed.
     static constexpr int kIdleSeconds = 60;
 
-    // `connectionInfo` opens the second connection that LISTENs; `database` is shared with the
-    // other endpoints and only used between their requests.
+    // `connectionInfo` opens the replication connection that reads row changes; `pool` is shared
+    // with the other endpoints and only used between their requests.
     RealtimeApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& options,
                 const QString& connectionInfo);
     ~RealtimeApi() override;
@@ -67,7 +70,6 @@ private:
         bool anonReads = false;
         bool userReads = false;
     };
-    class Listener;
 
     void loadTables();
     void accept(std::unique_ptr<QWebSocket> socket);
@@ -111,6 +113,13 @@ private:
     void sendPresenceDiff(const std::string& topic, const Json& joins, const Json& leaves);
     // Before a channel goes: its presence leaves.
     void forgetPresence(const Channel& channel);
+    // Several servers over one database: broadcasts and presence changes go to the others
+    // through the change stream (prefix "tavora_relay"), and theirs come in.
+    void relay(nlohmann::ordered_json message);
+    void relayPresence(const Channel& channel, const nlohmann::ordered_json& meta);
+    void receiveRelay(const QByteArray& content);
+    // A broadcast to this server's channels of the topic whose token is good, but `except`.
+    void sendBroadcast(const std::string& topic, const std::string& text, const Channel* except);
     // A socket's own broadcasts and presence changes per second; once over the cap the message
     // is refused and this is false.
     bool admitMessage(Client& client, const Json& message);
@@ -133,17 +142,17 @@ private:
     using ReadBack = QHash<QString, QHash<QString, std::vector<int>>>;
     // What the database must tell before a batch is sent.
     struct Question {
-        QSet<QString> sessions;
         ReadBack wanted;
         QSet<QString> deletedDecks;
         QSet<QString> deletedSessions;
     };
     struct Verdicts {
-        QSet<QString> liveSessions;
         // The changes each reader may read, by index.
         QHash<QString, QSet<int>> visible;
         QHash<QString, QString> deckOwners;
         QSet<QString> sessionMembers; // "session\nuser"
+        // Reads still to do as each reader, too many for the one worker that judged.
+        ReadBack rest;
     };
     struct Target {
         quint64 clientId;
@@ -158,20 +167,32 @@ private:
         Question question;
     };
 
+    // On the event loop: the channels of sessions that were signed out stop at once.
+    void endSessions(const QByteArray& message);
+    void stopIfSessionEnded(Client& client, Channel& channel);
     // On the event loop: queues the notifications and starts a delivery unless one runs.
     void deliver(const std::vector<QByteArray>& notifications);
     static Background deliverPending(RealtimeApi* self, std::weak_ptr<int> alive);
-    // On a worker: the changes of the notifications, large ones read back from their table.
-    std::vector<Change> parseChanges(Database& database,
-                                     const std::vector<QByteArray>& notifications) const;
-    std::optional<Change> parseChange(Database& database, const QByteArray& notification) const;
+    // On a worker: the changes of the messages.
+    std::vector<Change> parseChanges(const std::vector<QByteArray>& notifications) const;
+    std::optional<Change> parseChange(const nlohmann::ordered_json& row) const;
     // On the event loop: the channels each change matches, and what to ask the database.
     Plan plan(std::vector<Change> changes);
     // On a worker: the answers, in one statement per table for all its readers.
-    Verdicts judge(Database& database, const Question& question,
-                   const std::vector<Change>& changes) const;
+    Verdicts judge(Database& database, const Question& question, const std::vector<Change>& changes,
+                   int parts) const;
+    // Adds to `visible` what every reader of a role may see (one statement per table and
+    // role); answers the reads still to do as each reader.
+    ReadBack readByEveryone(Database& database, const ReadBack& wanted,
+                            const std::vector<Change>& changes,
+                            QHash<QString, QSet<int>>& visible) const;
     QHash<QString, QSet<int>> readBack(Database& database, const ReadBack& wanted,
                                        const std::vector<Change>& changes) const;
+    // Inserts that `readers` did not see because the row was already gone, judged as written.
+    void readGoneInserts(Database& database, const QString& table, const QString& role,
+                         const QStringList& readers, const ReadBack& wanted,
+                         const std::vector<Change>& changes,
+                         QHash<QString, QSet<int>>& visible) const;
     // The readers in at most `parts` shares of about equal work, for workers of their own.
     static std::vector<ReadBack> splitReaders(const ReadBack& wanted, int parts);
     // On the event loop: to the channels that are still there and may read each change.
@@ -182,12 +203,21 @@ private:
     const BackendOptions& m_options;
     QHash<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<Client>> m_clients;
-    std::unique_ptr<Listener> m_listener;
+    std::unique_ptr<ChangeStream> m_changes;
     QTimer m_idleTimer;
     int m_nextSubscriptionId = 1;
     quint64 m_lastClientId = 0;
     quint64 m_lastChannelSerial = 0;
     std::vector<QByteArray> m_pending;
+    QHash<QString, qint64> m_endedSessions; // session id -> when its end was read
+    // Tells this server's relayed messages from the others'.
+    std::string m_origin = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    struct RemotePresence {
+        std::string key;
+        nlohmann::ordered_json meta;
+    };
+    // Presences of other servers' channels: topic -> "origin\nchannel" -> presence.
+    std::map<std::string, std::map<std::string, RemotePresence>> m_remotePresence;
     bool m_delivering = false;
     QElapsedTimer m_lastBatch; // since the start of the last delivery batch
     // Gone with the API: a delivery waiting for the database stops there.

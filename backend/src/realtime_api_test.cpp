@@ -406,6 +406,83 @@ TEST_F(RealtimeApiTest, OwnCardsArriveWithWholeRowsAndOtherUsersCardsDoNot)
     EXPECT_EQ(removed.value(QStringLiteral("prompt")), QStringLiteral("Nucleus?"));
 }
 
+// A row deleted in the transaction that inserted it is gone before it can be read back: its
+// insert is judged as written, like the hosted service does, and comes before its delete.
+TEST_F(RealtimeApiTest, AnInsertDeletedBeforeItIsReadBackArrivesAsWrittenBeforeItsDelete)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    addDeck(ada.token, QStringLiteral("d-private"));
+    addDeck(ada.token, QStringLiteral("d-public"), true);
+    auto owner = connectSocket();
+    auto other = connectSocket();
+    for (const auto& [socket, reader] :
+         {std::pair{owner.get(), &ada}, std::pair{other.get(), &bob}}) {
+        join(*socket, QStringLiteral("cards"), reader->token,
+             {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    }
+    for (const char* deck : {"d-private", "d-public"}) {
+        database()->exec(QStringLiteral("do $$ begin "
+                                        "insert into public.cards (id, deck_id, user_id, prompt) "
+                                        "values ('c-%1', '%1', '%2', 'Gone soon'); "
+                                        "delete from public.cards where id = 'c-%1'; end $$")
+                             .arg(QLatin1String(deck), ada.id));
+    }
+    addDeck(ada.token, QStringLiteral("d-last"), true);
+    addCard(ada.token, QStringLiteral("c-last"), QStringLiteral("d-last"));
+
+    const struct {
+        Socket* socket;
+        QStringList expected;
+    } cases[] = {
+        // The owner reads both rows as written and owns both deletes.
+        {owner.get(),
+         {QStringLiteral("INSERT c-d-private Gone soon"), QStringLiteral("DELETE c-d-private"),
+          QStringLiteral("INSERT c-d-public Gone soon"), QStringLiteral("DELETE c-d-public"),
+          QStringLiteral("INSERT c-last Q")}},
+        // Another user reads only the public deck's card, and no delete of a row not his.
+        {other.get(),
+         {QStringLiteral("INSERT c-d-public Gone soon"), QStringLiteral("INSERT c-last Q")}},
+    };
+    for (const auto& c : cases) {
+        QStringList seen;
+        for (const QJsonObject& change :
+             c.socket->changesUntil(aboutRow(QStringLiteral("c-last")))) {
+            const QString id = recordOf(change).value(QStringLiteral("id")).toString() +
+                               oldRecordOf(change).value(QStringLiteral("id")).toString();
+            const QString prompt = recordOf(change).value(QStringLiteral("prompt")).toString();
+            seen.append((typeOf(change) + u' ' + id + u' ' + prompt).trimmed());
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+// Stock clients compare the join's answer with their own entries.
+TEST_F(RealtimeApiTest, AJoinIsAnsweredWithTheTablesItNamed)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    auto socket = connectSocket();
+    QJsonObject withoutTable = listener(QStringLiteral("INSERT"), QString());
+    withoutTable.remove(QStringLiteral("table"));
+    const QJsonArray answered =
+        join(*socket, QStringLiteral("tables"), ada.token,
+             {withoutTable, listener(QStringLiteral("*"), QStringLiteral("*")),
+              listener(QStringLiteral("*"), QStringLiteral("cards"))})
+            .value(QStringLiteral("payload"))
+            .toObject()
+            .value(QStringLiteral("response"))
+            .toObject()
+            .value(QStringLiteral("postgres_changes"))
+            .toArray();
+    ASSERT_EQ(answered.size(), 3);
+    EXPECT_FALSE(answered[0].toObject().contains(QStringLiteral("table")));
+    EXPECT_EQ(answered[1].toObject().value(QStringLiteral("table")), QStringLiteral("*"));
+    EXPECT_EQ(answered[2].toObject().value(QStringLiteral("table")), QStringLiteral("cards"));
+    // Without a table it follows every table.
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    EXPECT_FALSE(socket->changesUntil(aboutRow(QStringLiteral("d-ada"))).isEmpty());
+}
+
 TEST_F(RealtimeApiTest, UnfilteredJoinDeliversOnlyRowsTheReaderMayRead)
 {
     const RestUser ada = user(QStringLiteral("ada@example.org"));
@@ -1380,6 +1457,199 @@ TEST_F(RealtimeApiTest, AQuizPlayerReceivesEachQuestionFromItsStartOnly)
     const QJsonObject second = socket->waitFor(asking("Pick a letter"));
     EXPECT_EQ(recordOf(second).value(QStringLiteral("options")).toArray(),
               (QJsonArray{"alpha", "beta"}));
+}
+
+} // namespace
+} // namespace tavora::backend::test
+
+namespace tavora::backend::test {
+namespace {
+
+// Two servers over one database, as behind a proxy: nothing a request or a channel needs may
+// live in one server alone.
+class TwoServersTest : public RealtimeApiTest {
+protected:
+    void SetUp() override
+    {
+        RealtimeApiTest::SetUp();
+        m_other = startAnother();
+    }
+    void TearDown() override
+    {
+        m_other.reset();
+        RealtimeApiTest::TearDown();
+    }
+    // The helpers talk to m_backend; this turns them to the other server and back.
+    void swapServers() { std::swap(m_backend, m_other); }
+
+    // A channel of the topic that follows presence (and its broadcasts), joined as `token`.
+    void joinRoom(Socket& socket, const QString& token, const QString& key)
+    {
+        const QString ref = QString::number(++m_ref);
+        socket.send(
+            QJsonObject{{QStringLiteral("topic"), QStringLiteral("realtime:room")},
+                        {QStringLiteral("event"), QStringLiteral("phx_join")},
+                        {QStringLiteral("payload"),
+                         QJsonObject{{QStringLiteral("config"),
+                                      QJsonObject{{QStringLiteral("presence"),
+                                                   QJsonObject{{QStringLiteral("key"), key}}}}},
+                                     {QStringLiteral("access_token"), token}}},
+                        {QStringLiteral("ref"), ref}});
+        EXPECT_EQ(statusOf(socket.replyTo(ref)), QStringLiteral("ok"));
+    }
+
+    std::unique_ptr<Backend> m_other;
+};
+
+TEST_F(TwoServersTest, AWriteThroughOneReachesTheSubscribersOfTheOther)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    swapServers();
+    auto onOther = connectSocket();
+    join(*onOther, QStringLiteral("cards"), ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    swapServers();
+    auto onFirst = connectSocket();
+    join(*onFirst, QStringLiteral("cards"), ada.token,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+
+    addDeck(ada.token, QStringLiteral("d-ada"));
+    addCard(ada.token, QStringLiteral("c-first"), QStringLiteral("d-ada"));
+    swapServers();
+    addCard(ada.token, QStringLiteral("c-other"), QStringLiteral("d-ada"));
+    swapServers();
+    // Both servers deliver both writes, in commit order.
+    for (Socket* socket : {onFirst.get(), onOther.get()}) {
+        QStringList seen;
+        for (const QJsonObject& change :
+             socket->changesUntil(aboutRow(QStringLiteral("c-other")))) {
+            seen.append(recordOf(change).value(QStringLiteral("id")).toString());
+        }
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("c-first"), QStringLiteral("c-other")}));
+    }
+
+    // Signed out through one server, the channel on the other stops at once.
+    const QString listening = freshToken(QStringLiteral("ada@example.org"));
+    auto ending = connectSocket(m_other->anonKey(), m_other->port());
+    join(*ending, QStringLiteral("ending"), listening,
+         {listener(QStringLiteral("*"), QStringLiteral("cards"))});
+    ASSERT_EQ(call("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, listening).status,
+              204);
+    EXPECT_FALSE(ending->waitFor(isSystemError).isEmpty());
+}
+
+TEST_F(TwoServersTest, SessionsAndRateLimitsHoldAcrossBothServers)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    // Signed in through one, served by the other.
+    swapServers();
+    const Reply me = call("GET", QStringLiteral("/auth/v1/user"), {}, ada.token);
+    EXPECT_EQ(me.status, 200) << me.body.toStdString();
+    EXPECT_EQ(me.json.value(QStringLiteral("id")).toString(), ada.id);
+    const QJsonObject refreshed = refresh(ada.refreshToken);
+    swapServers();
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/v1/user"), {},
+                   refreshed.value(QStringLiteral("access_token")).toString())
+                  .status,
+              200);
+
+    // Failed sign-ins count on both servers alike: half on each reach the limit.
+    const BackendOptions limits;
+    const auto attempt = [&](const QString& password) {
+        return call("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                    {{QStringLiteral("email"), QStringLiteral("ada@example.org")},
+                     {QStringLiteral("password"), password}});
+    };
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i) {
+        if (i % 2 == 1) {
+            swapServers();
+        }
+        EXPECT_EQ(attempt(QStringLiteral("wrong-password")).status, 400);
+        if (i % 2 == 1) {
+            swapServers();
+        }
+    }
+    for (int server = 0; server < 2; ++server) {
+        const Reply refused = attempt(QStringLiteral("secret12"));
+        EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
+        EXPECT_EQ(refused.errorCode(), QStringLiteral("over_request_rate_limit"));
+        swapServers();
+    }
+}
+
+TEST_F(TwoServersTest, BroadcastAndPresenceReachChannelsOnTheOtherServer)
+{
+    const RestUser ada = user(QStringLiteral("ada@example.org"));
+    const RestUser bob = user(QStringLiteral("bob@example.org"));
+    auto speaker = connectSocket();
+    joinRoom(*speaker, ada.token, QStringLiteral("ada"));
+    auto listenerSocket = connectSocket(m_other->anonKey(), m_other->port());
+    joinRoom(*listenerSocket, bob.token, QStringLiteral("bob"));
+
+    speaker->send(
+        QJsonObject{{QStringLiteral("topic"), QStringLiteral("realtime:room")},
+                    {QStringLiteral("event"), QStringLiteral("presence")},
+                    {QStringLiteral("payload"),
+                     QJsonObject{{QStringLiteral("type"), QStringLiteral("presence")},
+                                 {QStringLiteral("event"), QStringLiteral("track")},
+                                 {QStringLiteral("payload"),
+                                  QJsonObject{{QStringLiteral("role"), QStringLiteral("host")}}}}},
+                    {QStringLiteral("ref"), QStringLiteral("track")}});
+    const QJsonObject joined = listenerSocket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("presence_diff") &&
+               m.value(QStringLiteral("payload"))
+                   .toObject()
+                   .value(QStringLiteral("joins"))
+                   .toObject()
+                   .contains(QStringLiteral("ada"));
+    });
+    EXPECT_FALSE(joined.isEmpty());
+    // A channel joining the other server later gets the presence in its state.
+    auto late = connectSocket(m_other->anonKey(), m_other->port());
+    joinRoom(*late, bob.token, QStringLiteral("bob-late"));
+    const QJsonObject state = late->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("presence_state");
+    });
+    EXPECT_EQ(state.value(QStringLiteral("payload"))
+                  .toObject()
+                  .value(QStringLiteral("ada"))
+                  .toObject()
+                  .value(QStringLiteral("metas"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("role")),
+              QStringLiteral("host"));
+
+    speaker->send(QJsonObject{
+        {QStringLiteral("topic"), QStringLiteral("realtime:room")},
+        {QStringLiteral("event"), QStringLiteral("broadcast")},
+        {QStringLiteral("payload"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("broadcast")},
+                     {QStringLiteral("event"), QStringLiteral("ping")},
+                     {QStringLiteral("payload"), QJsonObject{{QStringLiteral("n"), 1}}}}},
+        {QStringLiteral("ref"), QStringLiteral("ping")}});
+    const QJsonObject ping = listenerSocket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("broadcast");
+    });
+    EXPECT_EQ(ping.value(QStringLiteral("payload"))
+                  .toObject()
+                  .value(QStringLiteral("payload"))
+                  .toObject()
+                  .value(QStringLiteral("n")),
+              1);
+
+    // The speaker's socket goes: its presence leaves on the other server too.
+    speaker->close();
+    const QJsonObject left = listenerSocket->waitFor([](const QJsonObject& m) {
+        return m.value(QStringLiteral("event")) == QStringLiteral("presence_diff") &&
+               m.value(QStringLiteral("payload"))
+                   .toObject()
+                   .value(QStringLiteral("leaves"))
+                   .toObject()
+                   .contains(QStringLiteral("ada"));
+    });
+    EXPECT_FALSE(left.isEmpty());
 }
 
 } // namespace

@@ -107,7 +107,7 @@ private:
 
 QList<QJsonObject> readOutbox(const QString& dir);
 
-// The stock JavaScript client's checks: the script, and the folder where scripts/conformance
+// The stock JavaScript client's checks: the script, and the folder where scripts/setup
 // installs the client (empty when it has not).
 QString conformanceScript();
 QString conformanceModulesDir();

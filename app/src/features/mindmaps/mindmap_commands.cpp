@@ -9,7 +9,7 @@
 #include "mindmaps_screens.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shell/palette_entries.h"
 #include "src/shell/palette_order.h"
 

@@ -9,8 +9,8 @@
 #include "mindmaps_screens.h"
 #include "src/core/json.h"
 #include "src/core/keyboard/palette_context.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/shared/models/entities.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shell/command_environment.h"
 
 namespace tavora::mindmaps {

@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

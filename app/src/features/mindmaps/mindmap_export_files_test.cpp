@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "mindmap_export_files.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -9,10 +9,10 @@
 #include "mindmap_commands.h"
 #include "mindmap_index.h"
 #include "mindmaps_feature.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/account_data_fixture.h"
 #include "src/shared/data/sync_device_fixture.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 

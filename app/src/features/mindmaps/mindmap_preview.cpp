@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "mindmaps_look.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps {
 
@@ -30,32 +30,39 @@ QRgb previewNodeColor(const QString& text)
     return kPreviewNodeFallback;
 }
 
-MindmapPreview mindmapPreview(const mindmap::MindMapData& map, QSizeF cover)
+MindmapSketch mindmapSketch(const mindmap::MindMapData& map)
 {
-    MindmapPreview out;
-    struct Placed {
-        double x, y, w, h;
-        QRgb color;
-    };
-    QList<QString> order;
-    QHash<QString, Placed> placed;
+    MindmapSketch out;
+    QHash<QString, int> placed;
     for (const auto& [key, node] : map.nodesMap()) {
         if (!node.xPosition || !node.yPosition)
             continue;
-        order << key;
-        placed.insert(key, Placed{*node.xPosition, *node.yPosition, node.style.width,
-                                  node.style.height, previewNodeColor(node.style.backgroundColor)});
+        placed.insert(key, int(out.nodes.size()));
+        out.nodes << MindmapSketch::Node{QPointF(*node.xPosition, *node.yPosition),
+                                         QSizeF(node.style.width, node.style.height),
+                                         previewNodeColor(node.style.backgroundColor)};
     }
-    if (order.isEmpty())
+    for (const mindmap::NodeConnection& link : map.connections) {
+        const auto from = placed.constFind(link.sourceNodeId);
+        const auto to = placed.constFind(link.targetNodeId);
+        if (from != placed.cend() && to != placed.cend())
+            out.links << std::pair(*from, *to);
+    }
+    return out;
+}
+
+MindmapPreview mindmapPreview(const MindmapSketch& sketch, QSizeF cover)
+{
+    MindmapPreview out;
+    if (sketch.nodes.isEmpty())
         return out;
-    const Placed& first = placed[order.first()];
-    double left = first.x, right = first.x, top = first.y, bottom = first.y;
-    for (const QString& key : order) {
-        const Placed& p = placed[key];
-        left = std::min(left, p.x - p.w / 2);
-        right = std::max(right, p.x + p.w / 2);
-        top = std::min(top, p.y - p.h / 2);
-        bottom = std::max(bottom, p.y + p.h / 2);
+    const QPointF first = sketch.nodes.first().centre;
+    double left = first.x(), right = first.x(), top = first.y(), bottom = first.y();
+    for (const MindmapSketch::Node& p : sketch.nodes) {
+        left = std::min(left, p.centre.x() - p.box.width() / 2);
+        right = std::max(right, p.centre.x() + p.box.width() / 2);
+        top = std::min(top, p.centre.y() - p.box.height() / 2);
+        bottom = std::max(bottom, p.centre.y() + p.box.height() / 2);
     }
     const double spanW = right - left;
     const double spanH = bottom - top;
@@ -66,22 +73,23 @@ MindmapPreview mindmapPreview(const mindmap::MindMapData& map, QSizeF cover)
     const double s = 0.9 * std::min(innerW / spanW, innerH / spanH);
     const double ox = (innerW - spanW * s) / 2 + 12;
     const double oy = (innerH - spanH * s) / 2 + 12;
-    const auto toCanvas = [&](double x, double y) {
-        return QPointF((x - left) * s + ox, (y - top) * s + oy);
+    const auto toCanvas = [&](QPointF p) {
+        return QPointF((p.x() - left) * s + ox, (p.y() - top) * s + oy);
     };
-    for (const mindmap::NodeConnection& link : map.connections) {
-        const auto from = placed.constFind(link.sourceNodeId);
-        const auto to = placed.constFind(link.targetNodeId);
-        if (from == placed.cend() || to == placed.cend())
-            continue;
-        out.lines << QLineF(toCanvas(from->x, from->y), toCanvas(to->x, to->y));
-    }
-    for (const QString& key : order) {
-        const Placed& p = placed[key];
-        out.dots << MindmapPreview::Dot{toCanvas(p.x, p.y),
-                                        std::clamp(std::min(p.w, p.h) * s / 2, 4.0, 14.0), p.color};
-    }
+    for (const auto& [from, to] : sketch.links)
+        if (from >= 0 && to >= 0 && from < sketch.nodes.size() && to < sketch.nodes.size())
+            out.lines << QLineF(toCanvas(sketch.nodes[from].centre),
+                                toCanvas(sketch.nodes[to].centre));
+    for (const MindmapSketch::Node& p : sketch.nodes)
+        out.dots << MindmapPreview::Dot{
+            toCanvas(p.centre),
+            std::clamp(std::min(p.box.width(), p.box.height()) * s / 2, 4.0, 14.0), p.color};
     return out;
+}
+
+MindmapPreview mindmapPreview(const mindmap::MindMapData& map, QSizeF cover)
+{
+    return mindmapPreview(mindmapSketch(map), cover);
 }
 
 std::optional<mindmap::MindMapData> previewMap(const Json* content)

@@ -6,7 +6,7 @@
 
 #include "mindmap_preview.h"
 #include "mindmaps_look.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 using namespace Qt::Literals::StringLiterals;
 

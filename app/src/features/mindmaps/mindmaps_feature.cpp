@@ -6,6 +6,7 @@
 #include "mindmap_commands.h"
 #include "mindmap_index.h"
 #include "mindmap_preview.h"
+#include "mindmap_preview_store.h"
 #include "mindmap_rows.h"
 #include "mindmaps_look.h"
 #include "mindmaps_screens.h"
@@ -13,6 +14,7 @@
 #include "src/core/async.h"
 #include "src/core/engine_context.h"
 #include "src/core/writes_in_flight.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/auth_event.h"
 #include "src/shared/data/backend_client/backend_client.h"
@@ -21,7 +23,6 @@
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
 #include "src/shared/services/agent_editor_context.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -44,10 +45,29 @@ void defineServices(EngineContext& engine)
     if (!engine.isDefined<FileChooser>() && !engine.findService<FileChooser>())
         engine.define<FileChooser>(
             [](EngineContext&) { return std::make_unique<DialogFileChooser>(); });
+    if (!engine.isDefined<MindmapPreviewStore>() && !engine.findService<MindmapPreviewStore>())
+        engine.define<MindmapPreviewStore>([](EngineContext& e) {
+            auto store = std::make_unique<MindmapPreviewStore>(
+                e.process().get<LibraryFileHub>(),
+                e.paths().appSupport + QStringLiteral("/mindmap_previews"));
+            MindmapPreviewStore* raw = store.get();
+            QObject::connect(&e.service<BackendClient>(), &BackendClient::authStateChanged, raw,
+                             [raw](AuthEvent event) {
+                                 if (event == AuthEvent::signedOut ||
+                                     event == AuthEvent::userDeleted)
+                                     raw->clear();
+                             });
+            detach(raw->load(), QStringLiteral("mind-map previews"));
+            return store;
+        });
     if (!engine.isDefined<MindmapIndex>() && !engine.findService<MindmapIndex>())
         engine.define<MindmapIndex>([](EngineContext& e) {
             auto index = std::make_unique<MindmapIndex>(e.service<MindmapBackend>(), e.clock());
             MindmapIndex* raw = index.get();
+            // A tile keeps its cover when a list load brings the row without its content.
+            MindmapPreviewStore& previews = e.service<MindmapPreviewStore>();
+            QObject::connect(raw, &MindmapIndex::changed, &previews,
+                             [raw, &previews] { previews.noteMaps(raw->allMindmaps()); });
             raw->setOutbox(
                 &OutboxStore::of(e.process().get<LibraryFileHub>(),
                                  e.paths().appSupport + QStringLiteral("/outbox/mindmaps.json")));
@@ -106,6 +126,11 @@ void addFolderKind(FeatureRegistry& registry)
                             paintMindmapPreview(painter, area,
                                                 mindmapPreview(*shared, area.size()));
                         };
+                    else if (const MindmapSketch* sketch =
+                                 engine.service<MindmapPreviewStore>().sketch(map.id))
+                        item.cover = [kept = *sketch](QPainter& painter, const QRectF& area) {
+                            paintMindmapPreview(painter, area, mindmapPreview(kept, area.size()));
+                        };
                     out << item;
                 }
                 return out;
@@ -132,6 +157,9 @@ void addFolderKind(FeatureRegistry& registry)
             },
         .watch =
             [&engine](QObject* context, std::function<void()> onChange) {
+                // Covers read back from the disk show as they arrive.
+                QObject::connect(&engine.service<MindmapPreviewStore>(),
+                                 &MindmapPreviewStore::changed, context, onChange);
                 return QObject::connect(&engine.service<MindmapIndex>(), &MindmapIndex::changed,
                                         context, std::move(onChange));
             },

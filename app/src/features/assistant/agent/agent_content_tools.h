@@ -6,7 +6,7 @@
 
 #include "agent_content_ops.h"
 #include "agent_read_tools.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::assistant {
 

@@ -8,7 +8,7 @@
 
 #include "agent_name_match.h"
 #include "src/core/async.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::assistant {
 

@@ -2,7 +2,7 @@
 
 #include "agent_read_tools.h"
 #include "agent_workspace_fixture.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -9,8 +9,8 @@
 
 #include "agent_read_tools.h"
 #include "src/features/mindmaps/fake_mindmap_backend.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/shared/data/flash_repository_fixture.h"
-#include "src/shared/models/notes/document_model.h"
 
 namespace tavora::assistant::workspace_test {
 

@@ -1,7 +1,7 @@
 #include "mindmap_block_editor.h"
 
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shared/widgets/snack_bar.h"
 
 namespace tavora::mindmaps {

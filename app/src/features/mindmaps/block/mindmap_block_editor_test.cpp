@@ -18,7 +18,7 @@
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
 #include "src/features/mindmaps/editor/mindmap_editor_page.h"
 #include "src/features/mindmaps/mindmap_export_files.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "tests/support/test_support.h"

@@ -8,7 +8,7 @@
 
 #include "mindmap_block_look.h"
 #include "src/core/text.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::mindmaps {

@@ -10,7 +10,7 @@
 #include "mindmap_card_preview.h"
 #include "mindmap_title_field.h"
 #include "mindmap_widget.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "tests/support/test_support.h"
 
 using namespace Qt::Literals::StringLiterals;

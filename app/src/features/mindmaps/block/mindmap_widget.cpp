@@ -10,7 +10,7 @@
 #include "mindmap_block_look.h"
 #include "mindmap_card_preview.h"
 #include "mindmap_title_field.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
 

@@ -366,6 +366,69 @@ void CanvasOperations::setToolbarPanelHeight(double height)
         m_state.toolbarPanelHeight = height;
 }
 
+namespace {
+
+// Beyond this many boxes in view the panel only looks for room beside its own node.
+constexpr size_t kMaxBoxesBesideThePanel = 400;
+
+} // namespace
+
+QPointF CanvasOperations::toolbarOffsetClearOfNodes(const QString& parentId) const
+{
+    const MindMapNode* parent = m_service.getNode(parentId);
+    const QSizeF box = parent ? boxSize(parent->style) : QSizeF(150, 50);
+    // Above the parent, clear of its row where the new child appears.
+    const QPointF lift(0, -(box.height() + 80));
+    const QPointF c = mapToCanvas(m_service.getNodeAbsolutePosition(parentId));
+    const QPointF beside(c.x() + box.width() / 2 + kFormatToolbarGap, c.y() - box.height() / 2);
+    const QSizeF panel(kFormatToolbarWidth, m_state.toolbarPanelHeight > 0
+                                                ? m_state.toolbarPanelHeight
+                                                : kFormatToolbarSnapHeight);
+    // Every drawn box with its "+" buttons and a gap: the panel covers none of the neighbours
+    // the new child joined (its siblings move apart to make room for it).
+    const double margin = kHandleSize / 2 + kFormatToolbarGap;
+    std::vector<QRectF> boxes;
+    for (const VisibleNode& each : walkDrawnTree(m_service.data())) {
+        const QSizeF size = boxSize(each.node->style);
+        boxes.push_back(QRectF(each.centre - QPointF(size.width() / 2, size.height() / 2), size)
+                            .adjusted(-margin, -margin, margin, margin));
+    }
+    QRectF visible;
+    if (m_viewport.isLaidOut())
+        visible = QRectF(m_viewport.toCanvas(QPointF()),
+                         m_viewport.toCanvas(QPointF(m_viewport.viewportSize().width(),
+                                                     m_viewport.viewportSize().height())));
+    // Right of the parent, as the panel opens, or on its left; in a crowded view also beside
+    // any box in it.
+    const QPointF start = beside + lift;
+    std::vector<double> columns = {start.x(),
+                                   c.x() - box.width() / 2 - kFormatToolbarGap - panel.width()};
+    std::vector<QRectF> inView;
+    if (visible.isValid()) {
+        for (const QRectF& each : boxes)
+            if (each.intersects(visible))
+                inView.push_back(each);
+        if (inView.size() <= kMaxBoxesBesideThePanel)
+            for (const QRectF& each : inView)
+                columns.insert(columns.end(), {each.right(), each.left() - panel.width()});
+    }
+    std::optional<QPointF> best;
+    const auto distance = [&](QPointF at) {
+        const QPointF d = at - start;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    for (const QRectF& view : {visible, QRectF()}) {
+        for (const double x : columns)
+            if (const std::optional<QPointF> place = panelPlaceClearOf(
+                    QPointF(x, start.y()), panel, view.isValid() ? inView : boxes, view);
+                place && (!best || distance(*place) < distance(*best)))
+                best = place;
+        if (best)
+            return *best - beside;
+    }
+    return lift;
+}
+
 void CanvasOperations::addNodeInDirection(const QString& parentId, Side side)
 {
     mindmap::MindMapService::AddOptions options;
@@ -380,13 +443,9 @@ void CanvasOperations::addNodeInDirection(const QString& parentId, Side side)
         return;
     }
     if (m_state.toolbarNodeId == parentId && !m_state.toolbarPinned &&
-        m_state.toolbarOffset.isNull()) {
-        const MindMapNode* parent = m_service.getNode(parentId);
-        const double h = parent ? boxSize(parent->style).height() : 50.0;
-        // Far enough up that the panel's lower edge clears the parent's row, where the new
-        // child appears.
-        const double lift = std::max(h + 80, m_state.toolbarPanelHeight + kFormatToolbarGap);
-        m_state.toolbarOffset = QPointF(0, -lift);
+        (m_state.toolbarOffset.isNull() || m_state.toolbarOffset == m_state.toolbarAddedOffset)) {
+        m_state.toolbarOffset = toolbarOffsetClearOfNodes(parentId);
+        m_state.toolbarAddedOffset = m_state.toolbarOffset;
     }
     m_state.selectedNodeId = added->id;
     notify();

@@ -16,7 +16,7 @@
 #include "node_box_geometry.h"
 #include "rich_label.h"
 #include "src/core/ordered_map.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 
@@ -59,6 +59,9 @@ struct MindMapCanvasState {
     std::optional<QPointF> toolbarPinnedPosition;
     // The format panel's height on the canvas as last shown; 0 before it first shows.
     double toolbarPanelHeight = 0;
+    // The offset an added child gave the panel; while it stands there, the next child moves it
+    // again. A drag of the panel makes it the user's place.
+    std::optional<QPointF> toolbarAddedOffset;
     OrderedSet<QString> selectedNodeIds;
     std::optional<QPointF> marqueeStart;
     std::optional<QPointF> marqueeEnd;
@@ -67,7 +70,7 @@ struct MindMapCanvasState {
     std::optional<QPointF> lastPointerPosition;
     QHash<QString, RichLabelEditState> labelEdits;
     std::optional<mindmap::NodeStyle> copiedStyle; // the style clipboard
-    QString foldTargetNodeId; // the tutorial's
+    QString foldTargetNodeId;                      // the tutorial's
 };
 
 class CanvasOperations {
@@ -177,6 +180,8 @@ public:
 private:
     void notify();
     void notifyLook(const QStringList& ids);
+    // The format panel's offset from the parent of a new child: clear of the drawn nodes.
+    QPointF toolbarOffsetClearOfNodes(const QString& parentId) const;
     void reportTutorial(const QString& action, std::optional<QPointF> point);
     void emitSelectionChanged();
     void updateSelectedNodes();

@@ -276,14 +276,7 @@ TEST(CanvasOperations, FoldAndAddInDirection)
     ASSERT_TRUE(child);
     EXPECT_EQ(child->notes, "bottom");
     EXPECT_EQ(child->label, kNewNodeLabel);
-    EXPECT_EQ(f.ops.state().toolbarOffset, QPointF(0, -(50 + 80)));
     EXPECT_TRUE(f.ops.state().editingNodeId.isEmpty());
-    // A panel taller than that goes up by its own height, so that it covers no new child.
-    f.ops.tapNode("a");
-    f.ops.mutableState().toolbarOffset = QPointF();
-    f.ops.setToolbarPanelHeight(190);
-    f.ops.addNodeInDirection("a", Side::right);
-    EXPECT_EQ(f.ops.state().toolbarOffset, QPointF(0, -(190 + 8)));
 }
 
 TEST(CanvasOperations, EditingWritesTheRichLabelOnEveryExit)

@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps::test {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "connection_geometry.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

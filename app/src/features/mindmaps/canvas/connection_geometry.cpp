@@ -78,43 +78,87 @@ QPointF nodeEdgePoint(QPointF centre, QPointF toward, double halfWidth, double h
     return centre + d * std::min(tx, ty);
 }
 
+namespace {
+
+LineEnds sideEnds(Side side, QPointF p, QSizeF parentBox, QPointF c, QSizeF childBox)
+{
+    const double pw = parentBox.width(), ph = parentBox.height();
+    const double cw = childBox.width(), ch = childBox.height();
+    switch (side) {
+    case Side::right:
+        return {{p.x() + pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)},
+                {c.x() - cw / 2, c.y()}};
+    case Side::left:
+        return {{p.x() - pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)},
+                {c.x() + cw / 2, c.y()}};
+    case Side::bottom:
+        return {{std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() + ph / 2},
+                {c.x(), c.y() - ch / 2}};
+    case Side::top:
+        break;
+    }
+    return {{std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() - ph / 2},
+            {c.x(), c.y() + ch / 2}};
+}
+
+// Whether the curve between the ends runs through the box or along its edge, where the box
+// hides half its stroke; sampled, as the curve bends once. The line may start on the edge.
+bool runsThrough(const LineEnds& ends, QPointF centre, QSizeF box)
+{
+    const double half = kConnectionStrokeWidth / 2;
+    const QRectF area = QRectF(centre - QPointF(box.width(), box.height()) / 2, box)
+                            .adjusted(-half, -half, half, half);
+    const ConnectionPath path = buildConnectionPath(ends.start, ends.end);
+    constexpr int kSamples = 32;
+    for (int i = 1; i < kSamples; ++i) {
+        const double t = double(i) / kSamples;
+        const double u = 1 - t;
+        const QPointF at = u * u * u * path.start + 3 * u * u * t * path.control1 +
+                           3 * u * t * t * path.control2 + t * t * t * path.end;
+        const QPointF fromStart = at - path.start;
+        if (area.contains(at) && std::hypot(fromStart.x(), fromStart.y()) > kConnectionStrokeWidth)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 LineEnds treeLineEnds(Side side, QPointF p, QSizeF parentBox, QPointF c, QSizeF childBox,
                       bool clean, bool parentIsRoot)
 {
     const double pw = parentBox.width(), ph = parentBox.height();
     const double cw = childBox.width(), ch = childBox.height();
-    LineEnds ends;
-    switch (side) {
-    case Side::right:
-        ends = {{p.x() + pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)},
-                {c.x() - cw / 2, c.y()}};
-        break;
-    case Side::left:
-        ends = {{p.x() - pw / 2, std::clamp(c.y(), p.y() - ph / 2, p.y() + ph / 2)},
-                {c.x() + cw / 2, c.y()}};
-        break;
-    case Side::bottom:
-        ends = {{std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() + ph / 2},
-                {c.x(), c.y() - ch / 2}};
-        break;
-    case Side::top:
-        ends = {{std::clamp(c.x(), p.x() - pw / 2, p.x() + pw / 2), p.y() - ph / 2},
-                {c.x(), c.y() + ch / 2}};
-        break;
-    }
-    if (!clean)
+    const auto endsFrom = [&](Side from) {
+        LineEnds ends = sideEnds(from, p, parentBox, c, childBox);
+        if (!clean)
+            return ends;
+        // Underlined nodes: the line runs along their bottom edges, just outside the boxes.
+        const bool horizontal = std::abs(c.x() - p.x()) >= std::abs(c.y() - p.y());
+        const bool right = p.x() <= c.x();
+        const bool below = p.y() <= c.y();
+        if (horizontal) {
+            if (!parentIsRoot)
+                ends.start = {right ? p.x() + pw / 2 + 2 : p.x() - pw / 2 - 2,
+                              p.y() + ph / 2 - 1.25};
+            ends.end = {right ? c.x() - cw / 2 - 2 : c.x() + cw / 2 + 2, c.y() + ch / 2 - 1.25};
+        } else {
+            ends.end = {c.x(), below ? c.y() - ch / 2 - 2 : c.y() + ch / 2 + 2};
+        }
         return ends;
-    // Underlined nodes: the line runs along their bottom edges, just outside the boxes.
-    const bool horizontal = std::abs(c.x() - p.x()) >= std::abs(c.y() - p.y());
-    const bool right = p.x() <= c.x();
-    const bool below = p.y() <= c.y();
-    if (horizontal) {
-        if (!parentIsRoot)
-            ends.start = {right ? p.x() + pw / 2 + 2 : p.x() - pw / 2 - 2, p.y() + ph / 2 - 1.25};
-        ends.end = {right ? c.x() - cw / 2 - 2 : c.x() + cw / 2 + 2, c.y() + ch / 2 - 1.25};
-    } else {
-        ends.end = {c.x(), below ? c.y() - ch / 2 - 2 : c.y() + ch / 2 + 2};
-    }
+    };
+    const LineEnds ends = endsFrom(side);
+    if (!runsThrough(ends, p, parentBox))
+        return ends;
+    // A child moved round to another side of its parent: the line leaves a side that faces
+    // it, the one along the larger distance first, instead of running under the parent's box.
+    const double dx = c.x() - p.x(), dy = c.y() - p.y();
+    const Side across = dx >= 0 ? Side::right : Side::left;
+    const Side along = dy >= 0 ? Side::bottom : Side::top;
+    const bool wide = std::abs(dx) >= std::abs(dy);
+    for (const Side facing : {wide ? across : along, wide ? along : across})
+        if (const LineEnds faced = endsFrom(facing); !runsThrough(faced, p, parentBox))
+            return faced;
     return ends;
 }
 

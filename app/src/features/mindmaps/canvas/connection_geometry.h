@@ -16,7 +16,7 @@
 
 #include "mindmap_canvas_look.h"
 #include "node_box_geometry.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps {
 

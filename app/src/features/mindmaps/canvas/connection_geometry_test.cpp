@@ -103,6 +103,19 @@ TEST(ConnectionGeometry, TreeLineEndsBySideAndCleanMode)
          true,
          false,
          {{0, 20}, {0, 188}}},
+        {"right, moved round to the left: from the side that faces it",
+         Side::right,
+         {-300, 10},
+         false,
+         false,
+         {{-50, 10}, {-260, 10}}},
+        {"top, moved below", Side::top, {20, 200}, false, false, {{20, 20}, {20, 190}}},
+        {"right, moved left level with the top edge: not along the edge",
+         Side::right,
+         {-300, -30},
+         false,
+         false,
+         {{-50, -20}, {-260, -30}}},
         {"clean above, grouped right",
          Side::right,
          {10, -300},
@@ -116,6 +129,40 @@ TEST(ConnectionGeometry, TreeLineEndsBySideAndCleanMode)
         expectNear(ends.start, c.expected.start, kNear, c.name);
         expectNear(ends.end, c.expected.end, kNear, c.name);
     }
+}
+
+// Wherever a child was moved, at least 50 from its parent's box (closer, the two boxes nearly
+// touch), and whatever its side, the line to it does not pass under the parent's box.
+TEST(ConnectionGeometry, ATreeLineNeverRunsUnderItsParent)
+{
+    const QSizeF parent(150, 50), child(150, 50);
+    // The box and half the stroke around it: a line along the edge is half hidden.
+    const QRectF box = QRectF(-75, -25, 150, 50).adjusted(-1.25, -1.25, 1.25, 1.25);
+    const QRectF near = QRectF(-200, -100, 400, 200);
+    int lines = 0;
+    for (Side side : kSides)
+        for (bool clean : {false, true})
+            for (double x = -400; x <= 400; x += 25)
+                for (double y = -300; y <= 300; y += 25) {
+                    if (near.contains(QPointF(x, y)))
+                        continue;
+                    const LineEnds ends =
+                        treeLineEnds(side, {0, 0}, parent, {x, y}, child, clean, true);
+                    const FlatCurve curve(buildConnectionPath(ends.start, ends.end));
+                    ++lines;
+                    const QPolygonF& points = curve.points();
+                    // Not through the box, nor along its edge; the line starts on it.
+                    for (qsizetype i = 1; i + 1 < points.size(); ++i)
+                        if (const QPointF point = points[i];
+                            box.contains(point) && QLineF(point, ends.start).length() > 2.5) {
+                            ADD_FAILURE()
+                                << sideWord(side).toStdString() << " child at " << x << ", " << y
+                                << (clean ? " (clean)" : "") << " runs under the parent at "
+                                << point.x() << ", " << point.y();
+                            break;
+                        }
+                }
+    EXPECT_GT(lines, 1000);
 }
 
 TEST(ConnectionGeometry, PatternPiecesFromTheStart)

@@ -10,7 +10,7 @@
 
 #include "connection_geometry.h"
 #include "node_box_geometry.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

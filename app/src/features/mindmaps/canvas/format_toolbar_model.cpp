@@ -15,7 +15,50 @@ bool finite(QPointF p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// Slides the panel from `top` in one direction until it meets no box; each step passes every
+// box it met, so it ends after as many steps as there are boxes at most.
+double slideClear(double left, double top, QSizeF panel, const std::vector<QRectF>& boxes, bool up)
+{
+    for (size_t step = 0; step <= boxes.size(); ++step) {
+        const QRectF at(QPointF(left, top), panel);
+        std::optional<double> next;
+        for (const QRectF& box : boxes) {
+            if (!at.intersects(box))
+                continue;
+            const double past = up ? box.top() - panel.height() : box.bottom();
+            next = next ? (up ? std::min(*next, past) : std::max(*next, past)) : past;
+        }
+        if (!next)
+            return top;
+        top = *next;
+    }
+    return top;
+}
+
 } // namespace
+
+std::optional<QPointF> panelPlaceClearOf(QPointF start, QSizeF panel,
+                                         const std::vector<QRectF>& boxes, const QRectF& visible)
+{
+    if (!finite(start) || !(panel.width() > 0) || !(panel.height() > 0))
+        return std::nullopt;
+    std::vector<QRectF> inColumn;
+    for (const QRectF& box : boxes)
+        if (box.right() > start.x() && box.left() < start.x() + panel.width())
+            inColumn.push_back(box);
+    const auto inView = [&](double top) {
+        return !visible.isValid() || visible.contains(QRectF(QPointF(start.x(), top), panel));
+    };
+    const double up = slideClear(start.x(), start.y(), panel, inColumn, true);
+    const double down = slideClear(start.x(), start.y(), panel, inColumn, false);
+    std::optional<double> best;
+    for (const double top : {up, down})
+        if (inView(top) && (!best || std::abs(top - start.y()) < std::abs(*best - start.y())))
+            best = top;
+    if (!best)
+        return std::nullopt;
+    return QPointF(start.x(), *best);
+}
 
 QString FormatToolbarModel::shownNodeId() const
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "canvas_operations.h"
 #include "mindmap_canvas_look.h"
@@ -29,6 +30,12 @@ inline constexpr double kFormatToolbarWidth = 360.0;
 inline constexpr double kFormatToolbarSnapHeight = 280.0;
 inline constexpr double kFormatToolbarCornerMargin = 12.0;
 inline constexpr double kFormatToolbarGap = 8.0;
+
+// The top-left corner nearest `start` where a panel of `panel` size covers none of `boxes`,
+// moving it only straight up or down (up on a tie), and keeping it inside `visible` when that
+// is valid; none when no such place lies inside it.
+std::optional<QPointF> panelPlaceClearOf(QPointF start, QSizeF panel,
+                                         const std::vector<QRectF>& boxes, const QRectF& visible);
 
 class FormatToolbarModel {
 public:

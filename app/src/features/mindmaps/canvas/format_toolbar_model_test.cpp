@@ -170,6 +170,71 @@ TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
     EXPECT_FALSE(f.toolbar.positionInView("gone", panel, QRectF(0, 0, 10, 10)));
 }
 
+// Each child added from the "+" buttons of a node whose panel is open: the panel moves out of
+// the way of every node, the new child's siblings too, as they spread to make room.
+TEST(FormatToolbarModel, AddedChildrenNeverLieUnderThePanel)
+{
+    mindmap::MindMapData map = mindmap::MindMapData::withTitle(QStringLiteral("Cells"));
+    map.rootNode().xPosition = 0;
+    map.rootNode().yPosition = 0;
+    MindMapService service(std::move(map));
+    CanvasOperations ops(service);
+    FormatToolbarModel toolbar(ops);
+    ops.viewport().setViewportSize(QSizeF(1280, 680));
+    ops.viewport().centerOn(mapToCanvas({0, 0}));
+    const QRectF visible(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
+    const QSizeF panel(kFormatToolbarWidth, 200);
+    ops.setToolbarPanelHeight(panel.height());
+    ops.tapNode(mindmap::kRootId);
+
+    const auto panelCovers = [&]() -> QString {
+        const QRectF at(*toolbar.positionInView(mindmap::kRootId, panel, visible), panel);
+        for (const VisibleNode& each : walkDrawnTree(service.data())) {
+            const QSizeF box = boxSize(each.node->style);
+            if (at.intersects(QRectF(each.centre - QPointF(box.width(), box.height()) / 2, box)))
+                return each.node->id;
+        }
+        return QString();
+    };
+    for (Side side : {Side::right, Side::right, Side::right, Side::top, Side::left, Side::bottom,
+                      Side::right, Side::top}) {
+        ops.addNodeInDirection(mindmap::kRootId, side);
+        SCOPED_TRACE(service.totalNodeCount());
+        EXPECT_EQ(panelCovers(), QString());
+    }
+
+    // Once the user has moved the panel, it stays where it was put.
+    toolbar.drag(QPointF(0, 30));
+    const QPointF placed = ops.state().toolbarOffset;
+    ops.addNodeInDirection(mindmap::kRootId, Side::left);
+    EXPECT_EQ(ops.state().toolbarOffset, placed);
+}
+
+TEST(FormatToolbarModel, APanelSlidesToTheNearestClearPlace)
+{
+    const QSizeF panel(100, 50);
+    const std::vector<QRectF> boxes = {QRectF(0, 0, 100, 40), QRectF(50, -60, 100, 40),
+                                       QRectF(0, 100, 100, 40)};
+    struct Case {
+        const char* name;
+        QPointF start;
+        QRectF visible;
+        std::optional<QPointF> expected;
+    };
+    const std::vector<Case> cases = {
+        {"already clear", {0, 45}, {}, QPointF(0, 45)},
+        {"up past two boxes, nearer than down", {0, -40}, {}, QPointF(0, -110)},
+        {"down when that is nearer", {0, 20}, {}, QPointF(0, 40)},
+        {"a column beside the boxes", {200, 0}, {}, QPointF(200, 0)},
+        {"up would leave the view: down", {0, -40}, QRectF(-50, -80, 300, 400), QPointF(0, 40)},
+        {"no clear place in the view", {0, -40}, QRectF(-50, -80, 300, 150), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(panelPlaceClearOf(c.start, panel, boxes, c.visible), c.expected);
+    }
+}
+
 TEST(FormatToolbarModel, SnapsIntoTheFarthestVisibleCorner)
 {
     ToolbarFixture f;

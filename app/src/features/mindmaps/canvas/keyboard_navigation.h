@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "src/core/ordered_map.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

@@ -10,7 +10,7 @@
 #include <QTextCharFormat>
 
 #include "rich_label.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 class QPainter;
 

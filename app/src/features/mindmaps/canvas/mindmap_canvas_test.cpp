@@ -53,9 +53,15 @@ TEST(MindMapCanvas, PlusButtonAddsAChildOnThatSide)
 {
     CanvasFixture f;
     QSignalSpy selected(&f.canvas, &MindMapCanvas::nodeSelected);
-    // The root always shows its "+" buttons; the bottom one sits on its bottom edge.
+    // The root always shows its "+" buttons; the bottom one, a circle of radius 10, sits on
+    // its bottom edge. A click beside the circle, in the corner of its square, adds nothing.
+    const int nodes = f.service.totalNodeCount();
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({8, 25 + 8}));
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({-8, 25 - 8}));
+    EXPECT_EQ(f.service.totalNodeCount(), nodes);
+    EXPECT_EQ(f.canvas.nodeItemCount(), 2);
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 25}));
-    ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.service.totalNodeCount() == nodes + 1; }));
     const MindMapNode* child = f.service.getNode(selected.last().at(0).toString());
     ASSERT_TRUE(child);
     EXPECT_EQ(child->notes, "bottom");

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

@@ -232,18 +232,30 @@ NodeDecor nodeDecor(const MindMapNode& node, const std::array<bool, 4>& sidesWit
     return decor;
 }
 
+namespace {
+
+// The handles are drawn as circles: a press in the corners of their squares misses them.
+bool withinCircle(const QRectF& square, QPointF point)
+{
+    const QPointF d = point - square.center();
+    const double r = square.width() / 2;
+    return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+} // namespace
+
 NodeHit hitTestNode(const NodeDecor& decor, QPointF c, QSizeF box, QPointF point)
 {
     if (decor.plusButtons)
         for (Side side : kSides)
-            if (sideHandleRect(side, c, box).contains(point))
+            if (withinCircle(sideHandleRect(side, c, box), point))
                 return {HitKind::plusButton, side};
-    if (decor.textBlockMarker && textBlockMarkerRect(c, box).contains(point))
+    if (decor.textBlockMarker && withinCircle(textBlockMarkerRect(c, box), point))
         return {HitKind::textBlockMarker};
     for (Side side : kSides)
-        if (decor.foldHandles[size_t(side)] && sideHandleRect(side, c, box).contains(point))
+        if (decor.foldHandles[size_t(side)] && withinCircle(sideHandleRect(side, c, box), point))
             return {HitKind::foldHandle, side};
-    if (decor.dragHandle && dragHandleRect(c, box).contains(point))
+    if (decor.dragHandle && withinCircle(dragHandleRect(c, box), point))
         return {HitKind::dragHandle};
     const QRectF boxRect(c.x() - box.width() / 2, c.y() - box.height() / 2, box.width(),
                          box.height());
@@ -251,7 +263,7 @@ NodeHit hitTestNode(const NodeDecor& decor, QPointF c, QSizeF box, QPointF point
         return {};
     if (decor.resizeHandles)
         for (Corner corner : kCorners)
-            if (resizeHandleRect(corner, c, box).contains(point))
+            if (withinCircle(resizeHandleRect(corner, c, box), point))
                 return {HitKind::resizeHandle, Side::top, corner};
     return {HitKind::box};
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps {
 

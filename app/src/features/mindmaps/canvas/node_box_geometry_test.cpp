@@ -125,6 +125,19 @@ TEST(NodeBoxGeometry, DecorAndHitOrder)
               (NodeHit{HitKind::plusButton, Side::right}));
     EXPECT_EQ(hitTestNode(decor, c, box, QPointF(2428, 2478)),
               (NodeHit{HitKind::resizeHandle, Side::top, Corner::topLeft}));
+    // Every handle is a circle: a press in the corner of its square misses it, and falls to
+    // the box beneath when the box is there.
+    struct Near {
+        QPointF point;
+        HitKind kind;
+    };
+    for (const Near& near :
+         {Near{{2575 + 7, 2500 + 7}, HitKind::plusButton},
+          Near{{2575 + 8, 2500 + 8}, HitKind::none}, Near{{2575 - 8, 2500 - 8}, HitKind::box},
+          Near{{2500 + 8, 2475 - 8}, HitKind::none}, Near{{2425 + 5, 2475 + 5}, HitKind::box}}) {
+        SCOPED_TRACE(near.point.x());
+        EXPECT_EQ(hitTestNode(decor, c, box, near.point).kind, near.kind);
+    }
     // Handles are hit only where they overlap the box.
     EXPECT_EQ(hitTestNode(decor, c, box, QPointF(2422, 2472)).kind, HitKind::none);
     EXPECT_EQ(hitTestNode(decor, c, box, QPointF(2500, 2500)).kind, HitKind::box);

@@ -7,7 +7,7 @@
 
 #include "node_box_geometry.h"
 #include "rich_label.h"
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps {
 

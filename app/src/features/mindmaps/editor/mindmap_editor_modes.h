@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "src/shared/models/mindmap/mindmap_model.h"
+#include "src/features/mindmaps/model/mindmap_model.h"
 
 namespace tavora::mindmaps {
 

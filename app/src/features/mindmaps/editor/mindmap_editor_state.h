@@ -9,7 +9,7 @@
 
 #include "mindmap_editor_modes.h"
 #include "src/features/mindmaps/mindmaps_screens.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

@@ -10,7 +10,7 @@
 #include <QStringView>
 
 #include "src/features/mindmaps/canvas/rich_label.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::mindmaps {
 

@@ -12,7 +12,7 @@ class ImageStore;
 namespace tavora {
 class FlashRepository;
 }
-namespace tavora::math {
+namespace tavora::notes::math {
 class MathTypesetter;
 }
 

@@ -3,7 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 // The canvas's measures, kept apart from the widgets so that they can be checked directly.
 namespace tavora::notes::canvas {

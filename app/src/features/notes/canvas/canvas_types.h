@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "../notes_look.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::canvas {
 

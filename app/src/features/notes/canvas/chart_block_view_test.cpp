@@ -11,16 +11,16 @@
 
 #include "block_chrome.h"
 #include "block_renderer.h"
-#include "editor_page_fixture.h"
 #include "canvas_area.h"
 #include "chart_block_view.h"
+#include "editor_page_fixture.h"
 #include "src/core/clock.h"
 #include "src/features/notes/editor/notes_editor_page.h"
 #include "src/features/notes/editor/notes_editor_state.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "tests/support/test_support.h"
 

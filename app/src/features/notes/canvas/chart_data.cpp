@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "src/core/csv.h"
-#include "src/shared/models/notes/table_formula.h"
+#include "src/features/notes/model/table_formula.h"
 
 namespace tavora::notes::chart {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart_look.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 // Widget-free numbers behind the chart block: palette, quantiles, histogram bins and box-plot
 // summaries. Shared by the chart painter on screen and in exports.

@@ -7,8 +7,8 @@
 
 #include "block_renderer.h"
 #include "flashcard_block_view.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/flash_repository_fixture.h"
-#include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::notes::canvas {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "graph_look.h"
-#include "src/shared/models/notes/expression_eval.h"
+#include "src/features/notes/model/expression_eval.h"
 
 namespace tavora::notes::canvas {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "graph_painter.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 class CompiledFunction;

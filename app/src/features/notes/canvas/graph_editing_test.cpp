@@ -5,7 +5,7 @@
 
 #include "graph_editing.h"
 #include "graph_look.h"
-#include "src/shared/models/notes/expression_eval.h"
+#include "src/features/notes/model/expression_eval.h"
 
 namespace tavora::notes::canvas {
 namespace {

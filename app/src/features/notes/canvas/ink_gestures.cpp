@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "src/shared/models/notes/ink_selection.h"
+#include "src/features/notes/model/ink_selection.h"
 
 namespace tavora::notes::canvas {
 

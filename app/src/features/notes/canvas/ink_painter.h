@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../notes_look.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QPainter;
 

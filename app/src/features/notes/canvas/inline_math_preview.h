@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 class QTextCharFormat;
 class QTextDocument;

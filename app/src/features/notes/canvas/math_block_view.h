@@ -6,7 +6,7 @@
 
 #include "math_editing.h"
 #include "simple_block_views.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 class QScrollArea;
 

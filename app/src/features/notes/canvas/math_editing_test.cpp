@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "math_editing.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes::canvas {

@@ -15,7 +15,7 @@
 #include "src/features/mindmaps/block/mindmap_title_field.h"
 #include "src/features/mindmaps/block/mindmap_widget.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 #include "src/shared/widgets/icon_button.h"
 
 namespace tavora::notes::canvas {

@@ -13,8 +13,8 @@
 #include "src/features/mindmaps/block/mindmap_title_field.h"
 #include "src/features/mindmaps/block/mindmap_widget.h"
 #include "src/features/mindmaps/canvas/mindmap_canvas.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "tests/support/test_support.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -11,7 +11,7 @@
 #include "simple_block_views.h"
 #include "smartart_editing.h"
 #include "smartart_painter.h"
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
 class QAbstractButton;
 class QLabel;

@@ -20,7 +20,7 @@
 #include "editor_page_fixture.h"
 #include "smartart_block_view.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 namespace tavora::notes::canvas {
 namespace {

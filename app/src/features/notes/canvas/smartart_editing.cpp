@@ -4,7 +4,7 @@
 #include <QList>
 #include <utility>
 
-#include "src/shared/models/smartart/smartart_parser.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 namespace tavora::notes::canvas {
 

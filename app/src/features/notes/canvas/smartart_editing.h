@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::canvas {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
 class QPainter;
 

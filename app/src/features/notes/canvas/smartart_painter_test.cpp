@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "smartart_painter.h"
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 namespace tavora::notes::canvas {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "simple_block_views.h"
-#include "src/shared/models/notes/table_formula.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
+#include "src/features/notes/model/table_formula.h"
 #include "table_editing.h"
 
 class QLineEdit;

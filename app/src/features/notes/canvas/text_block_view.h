@@ -10,7 +10,7 @@
 class QHBoxLayout;
 class QLabel;
 
-namespace tavora::math {
+namespace tavora::notes::math {
 class MathTypesetter;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "notes_editor_look.h"
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 namespace tavora::notes {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 namespace tavora::notes {
 

@@ -21,7 +21,7 @@
 #include "panels/command_palette.h"
 #include "panels/keyboard_shortcuts_sheet.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::notes {
 namespace {

@@ -3,7 +3,7 @@
 #include "notes_editor_look.h"
 #include "notes_editor_state.h"
 #include "src/core/async.h"
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 namespace tavora::notes {
 

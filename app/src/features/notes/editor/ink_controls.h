@@ -5,7 +5,7 @@
 #include <QList>
 #include <functional>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 namespace tavora::notes {
 

@@ -8,7 +8,7 @@
 
 #include "notes_editor_look.h"
 #include "notes_editor_state.h"
-#include "src/shared/models/notes/text_styling.h"
+#include "src/features/notes/model/text_styling.h"
 
 namespace tavora::notes {
 namespace {

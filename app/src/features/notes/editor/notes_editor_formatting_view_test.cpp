@@ -18,8 +18,8 @@
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
+#include "src/features/notes/model/text_styling.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/text_styling.h"
 #include "tests/support/test_support.h"
 #include "text_box_sheet.h"
 

@@ -11,8 +11,8 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "src/shared/services/ai_service_fixture.h"
 #include "tests/support/test_support.h"
 

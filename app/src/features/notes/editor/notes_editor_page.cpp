@@ -44,6 +44,7 @@
 #include "src/features/notes/import/pages_import.h"
 #include "src/features/notes/import/pdf_import.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "src/features/notes/thumbnails/thumbnail_cache.h"
 #include "src/features/onboarding/app_tutorial_overlay.h"
 #include "src/features/onboarding/app_tutorial_service.h"
@@ -51,7 +52,6 @@
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/icon_font.h"
-#include "src/shared/widgets/math/math_typesetter.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "text_box_sheet.h"
 

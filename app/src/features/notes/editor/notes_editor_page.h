@@ -27,7 +27,7 @@ class IconButton;
 class AiService;
 class FlashRepository;
 } // namespace tavora
-namespace tavora::math {
+namespace tavora::notes::math {
 class MathTypesetter;
 }
 namespace tavora::onboarding {

@@ -12,7 +12,7 @@
 #include "src/core/text.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::notes {
 namespace {

@@ -18,8 +18,8 @@
 #include "notes_editor_look.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
-#include "src/shared/models/notes/document_model.h"
-#include "src/shared/models/smartart/smartart_models.h"
+#include "src/features/notes/model/document_model.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 namespace tavora {
 class AiService;

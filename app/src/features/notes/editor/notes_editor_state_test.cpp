@@ -15,9 +15,9 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/library/note_assets.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {

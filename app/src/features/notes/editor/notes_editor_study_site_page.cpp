@@ -2,7 +2,7 @@
 #include "notes_editor_state.h"
 #include "src/features/notes/export/document_bundle.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shell/screen_request.h"
 #include "study_site_host.h"
 

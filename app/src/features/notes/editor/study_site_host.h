@@ -10,7 +10,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::notes {

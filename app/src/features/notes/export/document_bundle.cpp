@@ -11,7 +11,7 @@
 #include "src/core/log.h"
 #include "src/core/zip_writer.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::notes::exporting {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "src/core/timestamp.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 class ImageStore;

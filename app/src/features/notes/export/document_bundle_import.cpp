@@ -14,8 +14,8 @@
 #include "src/features/notes/import/pending_assets.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/background_reading.h"
-#include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::notes::exporting {
 namespace {

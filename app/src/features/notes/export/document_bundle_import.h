@@ -17,7 +17,7 @@
 #include "src/core/read_control.h"
 #include "src/core/timestamp.h"
 #include "src/features/notes/library/document_meta.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 class DocumentLibrary;

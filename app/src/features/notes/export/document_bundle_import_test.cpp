@@ -13,8 +13,8 @@
 #include "src/core/zip_writer.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_support.h"
 

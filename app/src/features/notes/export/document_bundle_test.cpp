@@ -9,7 +9,7 @@
 #include "src/core/json.h"
 #include "src/core/zip_archive.h"
 #include "src/features/notes/library/image_store.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 using namespace tavora;
 using namespace tavora::notes;

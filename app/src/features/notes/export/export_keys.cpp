@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 
 #include "../canvas/inline_math_preview.h"
-#include "src/shared/models/notes/document_model.h"
-#include "src/shared/models/notes/table_formula.h"
+#include "src/features/notes/model/document_model.h"
+#include "src/features/notes/model/table_formula.h"
 
 namespace tavora::notes::exporting {
 

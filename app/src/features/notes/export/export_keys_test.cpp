@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export_keys.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 using namespace tavora::notes;
 using namespace tavora::notes::exporting;

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::exporting {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "markdown_export.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 using namespace tavora::notes;
 using namespace tavora::notes::exporting;

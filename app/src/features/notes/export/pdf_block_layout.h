@@ -7,7 +7,7 @@
 #include "pdf_flow.h"
 #include "pdf_raster_map.h"
 #include "pdf_theme.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 // The PDF element of every kind of notes block, laid out to the flow's width.
 namespace tavora::notes::exporting {

@@ -8,7 +8,7 @@
 
 #include "pdf_look.h"
 #include "pdf_theme.h"
-#include "src/shared/models/notes/expression_eval.h"
+#include "src/features/notes/model/expression_eval.h"
 
 namespace tavora::notes::exporting {
 

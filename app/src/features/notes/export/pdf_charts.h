@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pdf_elements.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 // Chart and function-graph blocks as vector drawings for the PDF.
 namespace tavora::notes::exporting {

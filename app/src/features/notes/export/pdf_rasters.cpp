@@ -12,8 +12,8 @@
 #include "export_keys.h"
 #include "export_look.h"
 #include "export_painters.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "widget_raster_service.h"
 
 namespace tavora::notes::exporting {

@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "pdf_raster_map.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QPainter;
 
-namespace tavora::math {
+namespace tavora::notes::math {
 class MathTypesetter;
 }
 

@@ -8,7 +8,7 @@
 #include "export_keys.h"
 #include "pdf_rasters.h"
 #include "src/core/clock.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 
 using namespace tavora;
 using namespace tavora::notes;

@@ -17,7 +17,7 @@
 #include "export_keys.h"
 #include "src/core/clock.h"
 #include "src/core/zip_archive.h"
-#include "src/shared/widgets/math/math_typesetter.h"
+#include "src/features/notes/math/math_typesetter.h"
 #include "word_export.h"
 
 using namespace tavora;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 namespace tavora::notes::importing {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 namespace tavora::notes {
 

@@ -8,7 +8,7 @@
 
 #include "markdown_import_look.h"
 #include "src/core/ids.h"
-#include "src/shared/models/mindmap/mindmap_service.h"
+#include "src/features/mindmaps/model/mindmap_service.h"
 
 namespace tavora::notes {
 namespace {

@@ -9,7 +9,7 @@
 #include <QStringView>
 #include <vector>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
 

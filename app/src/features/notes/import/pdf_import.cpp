@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <poppler-qt6.h>
+#include <string_view>
 
 #include "src/core/log.h"
 #include "src/shared/data/storage/background_reading.h"
@@ -20,7 +21,50 @@ struct Line {
     QString text;
     double centre = 0;
     double height = 0;
+    double left = 0;
+    double right = 0;
+    // The first fragment's width: what would have fitted at the end of the line above.
+    double firstWidth = 0;
 };
+
+// Poppler's word boxes reach from the font's ascent to its descent, so single-spaced lines touch
+// (1.01 to 1.04 heights apart in files from LibreOffice, pandoc and Qt; paragraphs 1.40 to 1.79).
+// The layout rules measure boxes drawn round the glyphs, where such lines stand 1.2 heights apart.
+constexpr double kPopplerLineBoxToTextBox = 1.0 / 1.2;
+
+// A bullet or a number opening the line ("•", "1.", "12)", "(3)", "b)", "iv."): the line opens
+// a list item. Bullets drawn in symbol fonts arrive in the private use area.
+bool opensListItem(const QString& text)
+{
+    constexpr std::u16string_view bullets =
+        u"\u2022\u25E6\u25AA\u25AB\u2023\u2043\u2219\u25CF\u25CB\u25A0\u25A1\u25BA\u27A2"
+        u"\u2713\u2714\uF0B7\uF0A7\uF0D8\uF0FC";
+    if (text.isEmpty())
+        return false;
+    if (bullets.find(text.front().unicode()) != std::u16string_view::npos)
+        return true;
+    // A number, a Roman number or one letter, closed by "." or ")" and followed by a space.
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 2)
+        return false;
+    const QChar close = text.at(space - 1);
+    if (close != u'.' && close != u')')
+        return false;
+    QStringView inner = QStringView(text).first(space - 1);
+    if (inner.startsWith(u'(')) {
+        if (close != u')')
+            return false;
+        inner = inner.sliced(1);
+    }
+    const auto all = [&](auto accepts) {
+        return !inner.isEmpty() && std::all_of(inner.begin(), inner.end(), accepts);
+    };
+    if (all([](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return inner.size() <= 3;
+    if (inner.size() <= 4 && all([](QChar c) { return c == u'i' || c == u'v' || c == u'x'; }))
+        return true;
+    return inner.size() == 1 && inner.front().isLetter() && close == u')';
+}
 
 double fontSizeOf(int level)
 {
@@ -57,16 +101,19 @@ void closeLine(std::vector<const PdfFragment*> parts, double centre, double refe
                      [](const PdfFragment* a, const PdfFragment* b) { return a->left < b->left; });
     QString text;
     double height = 0;
+    double right = parts.front()->right;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0 && parts[i]->left - parts[i - 1]->right > 0.25 * reference &&
             !text.endsWith(u' '))
             text += u' ';
         text += parts[i]->text;
         height = std::max(height, parts[i]->height());
+        right = std::max(right, parts[i]->right);
     }
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty())
-        lines.push_back({trimmed, centre, height});
+        lines.push_back({trimmed, centre, height, parts.front()->left, right,
+                         parts.front()->right - parts.front()->left});
 }
 
 std::vector<Line> groupLines(const std::vector<const PdfFragment*>& fragments, double reference)
@@ -100,11 +147,20 @@ void emitParagraphs(const std::vector<Line>& lines, std::vector<BlockNode>& bloc
                     PdfImportIds& ids, double reference)
 {
     QStringList pending;
+    double pendingRight = 0;        // the widest line of the paragraph so far
+    std::optional<double> itemLeft; // where the marker of a pending list item stands
     const Line* previous = nullptr;
     const auto flush = [&] {
         if (!pending.isEmpty())
             blocks.push_back(textBlock(joinLines(pending), 0, ids));
         pending.clear();
+    };
+    // A line breaker moves a word down only when it does not fit: when the first word of this
+    // line would have fitted after the line above, that line ended its paragraph.
+    const auto endedEarly = [&](const Line& above, const Line& line) {
+        const double blockRight = std::max(pendingRight, line.right);
+        return !above.text.endsWith(u'-') &&
+               above.right + 0.5 * reference + line.firstWidth < blockRight;
     };
     for (const Line& line : lines) {
         const double gap = previous ? previous->centre - line.centre : 0;
@@ -112,9 +168,18 @@ void emitParagraphs(const std::vector<Line>& lines, std::vector<BlockNode>& bloc
             flush();
             blocks.push_back(textBlock(line.text, line.height >= 1.7 * reference ? 1 : 2, ids));
         } else {
-            if (previous && gap > 1.6 * reference && !pending.isEmpty())
+            const bool opensItem = opensListItem(line.text);
+            // A list item's own lines stand right of its marker.
+            const bool leavesItem = itemLeft && line.left < *itemLeft - 0.5 * reference;
+            if (previous && !pending.isEmpty() &&
+                (gap > 1.6 * reference || opensItem || leavesItem || endedEarly(*previous, line)))
                 flush();
+            if (pending.isEmpty()) {
+                pendingRight = line.right;
+                itemLeft = opensItem ? std::optional(line.left) : std::nullopt;
+            }
             pending.append(line.text);
+            pendingRight = std::max(pendingRight, line.right);
         }
         previous = &line;
     }
@@ -208,7 +273,10 @@ std::optional<std::vector<PdfFragment>> pdfFragments(const QByteArray& bytes, QS
             if (qsizetype(out.size()) >= kPdfImportMaxFragments)
                 break;
             // Poppler measures from the top of the page; the fragments from the bottom.
-            const QRectF r = box->boundingBox();
+            const QRectF line = box->boundingBox();
+            const double textHeight = line.height() * kPopplerLineBoxToTextBox;
+            const QRectF r(line.left(), line.center().y() - textHeight / 2, line.width(),
+                           textHeight);
             // Poppler cuts a line into words and says where a space followed.
             QString text = box->text();
             if (box->hasSpaceAfter())

@@ -1,7 +1,8 @@
 #pragma once
 
 // A PDF file's text as a new notes document of one page: its positioned text regrouped into
-// headings and paragraphs from where it stands on the pages. Only text is taken.
+// headings, paragraphs and list items from where it stands on the pages. Only text is taken:
+// pictures are left out and a table's rows are text like any other.
 
 #include <QByteArray>
 #include <QPointer>
@@ -15,7 +16,7 @@
 #include "src/core/read_control.h"
 
 #include "src/features/notes/library/document_library.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes::importing {
 

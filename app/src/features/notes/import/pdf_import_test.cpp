@@ -81,6 +81,29 @@ TEST(PdfImport, LinesWordsHeadingsAndParagraphsFromPositions)
          {at("exam-", 0, 10, 100, 10), at("ple", 0, 10, 88, 10), at("well-", 0, 10, 76, 10),
           at("known", 0, 10, 64, 10)},
          {"example wellknown"}},
+        // A line breaker only moves a word down that does not fit on the line above.
+        {"the next line's first word would have fitted: a new paragraph",
+         {at("short line", 0, 50, 100, 10), at("Next", 0, 20, 88, 10),
+          at("words go on", 23, 79, 88, 10)},
+         {"short line", "Next words go on"}},
+        {"it would not have fitted: the same paragraph",
+         {at("a full line", 0, 90, 100, 10), at("Next", 0, 20, 88, 10),
+          at("words go on", 23, 79, 88, 10)},
+         {"a full line Next words go on"}},
+        {"after a hyphen the rest of the word stays",
+         {at("a hyphenated exam-", 0, 90, 100, 10), at("ple", 0, 15, 88, 10),
+          at("goes on and on", 18, 84, 88, 10)},
+         {"a hyphenated example goes on and on"}},
+        {"bullets and numbers open list items; a year does not",
+         {at("\u2022 first", 10, 40, 100, 10), at("\u2022 second", 10, 40, 88, 10),
+          at("1. one", 10, 40, 76, 10), at("(2) two", 10, 40, 64, 10),
+          at("b) three", 10, 40, 52, 10), at("iv. four", 10, 40, 40, 10),
+          at("1990. and", 10, 40, 28, 10)},
+         {"\u2022 first", "\u2022 second", "1. one", "(2) two", "b) three", "iv. four 1990. and"}},
+        {"an item's own lines stand right of its marker; a line left of it ends the item",
+         {at("\u2022 an item that goes on", 10, 90, 100, 10), at("over two lines", 18, 82, 88, 10),
+          at("Body text again", 0, 100, 76, 10)},
+         {"\u2022 an item that goes on over two lines", "Body text again"}},
         {"pages never run on",
          {at("end", 0, 10, 100, 10, 1), at("start", 0, 10, 700, 10, 2)},
          {"end", "start"}},
@@ -165,31 +188,121 @@ TEST(PdfImport, ReadsTheTextOfARealPdfAndRefusesOtherBytes)
     }
 }
 
-TEST(PdfImport, AWriterMadeByLibreOfficeComesBackAsHeadingsAndParagraphs)
+// Poppler's boxes reach from the font's ascent to its descent, so lines of single-spaced text
+// touch, and the space LibreOffice puts after a paragraph is under half a box (its paragraphs
+// stand 1.40 to 1.47 boxes apart). The lines are all about as long, so only the gap can tell.
+TEST(PdfImport, AParagraphGapIsMeasuredOnTheBoxesPopplerGives)
 {
-    QFile file(QStringLiteral(TAVORA_NOTES_TESTDATA "/cells_libreoffice.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        const QFont font(QStringLiteral("Liberation Serif"), 12);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &writer);
+        const double box = metrics.ascent() + metrics.descent();
+        const double lines[] = {0, 1.02, 1.02 + 1.42, 1.02 + 1.42 + 1.02};
+        const char* texts[] = {"Leaves take in light", "and carbon dioxide.", "Roots take up water",
+                               "and the salts in it."};
+        for (int i = 0; i < 4; ++i)
+            painter.drawText(QPointF(50, 80 + lines[i] * box), QString::fromUtf8(texts[i]));
+    }
     QString error;
     const std::optional<std::vector<PdfFragment>> fragments =
-        pdfFragments(file.readAll(), &error, ReadBudget());
+        pdfFragments(buffer.data(), &error, ReadBudget());
     ASSERT_TRUE(fragments) << error.toStdString();
-    const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Cells"), 1);
-    QStringList headings, body;
-    for (const BlockNode& block : pages[0].nodes) {
-        const TextContent* text = block.text();
-        (text->headingLevel > 0 ? headings : body)
-            << QString::number(text->headingLevel) + ":" + text->paragraphNode().text.text();
+    EXPECT_EQ(texts(*fragments),
+              (std::vector<QString>{"Leaves take in light and carbon dioxide.",
+                                    "Roots take up water and the salts in it."}));
+}
+
+// "level:text" for each block the import makes of a file in testdata.
+QStringList importedFixture(const char* file)
+{
+    QFile pdf(QStringLiteral(TAVORA_NOTES_TESTDATA "/") + QString::fromUtf8(file));
+    if (!pdf.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot open ") + pdf.fileName()};
+    QString error;
+    const std::optional<std::vector<PdfFragment>> fragments =
+        pdfFragments(pdf.readAll(), &error, ReadBudget());
+    if (!fragments)
+        return {error};
+    const DocumentPages pages = pdfDocumentPages(*fragments, QStringLiteral("Leaf"), 1);
+    QStringList out;
+    for (const BlockNode& block : pages[0].nodes)
+        out << QString::number(block.text()->headingLevel) + ":" +
+                   block.text()->paragraphNode().text.text();
+    return out;
+}
+
+// The note of leaf.md as the import should give it back, as each program drew it.
+QStringList leafNote(int titleLevel, const QString& bullet, bool caption, bool pageNumber)
+{
+    QStringList out = {
+        QString::number(titleLevel) + ":Photosynthesis",
+        "0:Plants, algae and some bacteria turn the energy of light into chemical energy. The "
+        "sugar they make feeds the plant itself and, through food chains, nearly every other "
+        "living thing on land.",
+        "0:The process takes place in the chloroplasts, small green bodies inside the cells of "
+        "leaves. Each chloroplast holds stacks of membranes where the pigment chlorophyll catches "
+        "the light.",
+        "2:The two stages",
+        "0:The light reactions split water, release oxygen and store energy in two carrier "
+        "molecules. They need light and run only during the day.",
+        "0:The Calvin cycle uses that stored energy to fix carbon dioxide from the air into "
+        "sugar. It does not need light directly, but it stops soon after dark.",
+        "0:" + bullet + "Light reactions happen in the thylakoid membranes",
+        "0:" + bullet +
+            "The Calvin cycle happens in the stroma, the fluid that fills the chloroplast around "
+            "the stacks of membranes",
+        "0:" + bullet + "Both stages stop when the leaf closes its pores",
+        "2:What limits the rate",
+        "0:1. The intensity of the light",
+        "0:2. The amount of carbon dioxide in the air",
+        "0:3. The temperature of the leaf",
+        "0:Factor Too little Too much Light slow reactions damaged pigment Water closed pores none",
+    };
+    if (caption)
+        out << "0:A leaf";
+    out << "0:Farmers raise the yield of greenhouse crops by adding carbon dioxide to the air and "
+           "keeping the temperature steady.";
+    if (pageNumber)
+        out << "0:1";
+    return out;
+}
+
+// One note written by three programs (headings, paragraphs, a bulleted and a numbered list, a
+// table, a picture) and a Word file made by pandoc. Only text is taken: the picture is left out,
+// a table's rows are text like any other, and a caption or a page number is a paragraph.
+TEST(PdfImport, FilesFromOtherProgramsComeBackAsTheirHeadingsParagraphsAndListItems)
+{
+    struct Case {
+        const char* file;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        // Heading 1 is only 1.5 times the text there: a heading of level 2, as Heading 2 is.
+        {"leaf_libreoffice.pdf", leafNote(2, QStringLiteral("• "), false, false)},
+        {"leaf_pandoc.pdf", leafNote(1, QStringLiteral("• "), true, false)},
+        // Qt draws its bullets as shapes, not text.
+        {"leaf_qt_print.pdf", leafNote(1, QString(), true, true)},
+        // pandoc's Heading 2 is 14 points on 12: not tall enough for a heading.
+        {"cells_libreoffice.pdf",
+         {"2:Cell biology",
+          "0:Cells are the basic units of life. Every cell is bounded by a membrane that controls "
+          "what enters and leaves.",
+          "0:Organelles", "0:• Nucleus holds the DNA", "0:• Mitochondria make ATP",
+          "0:• Ribosomes build proteins", "0:Organelle Role Nucleus DNA Ribosome Protein",
+          "0:Transport",
+          "0:Pumps move ions against their gradient, while channels let them flow down it."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QStringList got = importedFixture(c.file);
+        EXPECT_EQ(got, c.expected) << got.join(u'\n').toStdString();
     }
-    // The title stands out enough to be a heading; the section titles, only a little larger
-    // than the text, start paragraphs of their own.
-    EXPECT_EQ(headings, (QStringList{"2:Cell biology"}));
-    EXPECT_TRUE(body.contains(QStringLiteral("0:Transport"))) << body.join(u'|').toStdString();
-    EXPECT_EQ(body.last(),
-              "0:Pumps move ions against their gradient, while channels let them flow down it.");
-    ASSERT_FALSE(body.isEmpty());
-    EXPECT_EQ(body.first(), "0:Cells are the basic units of life. Every cell is bounded by a "
-                            "membrane that controls what enters and leaves.");
-    EXPECT_TRUE(body.join(u'|').contains(QStringLiteral("• Mitochondria make ATP")));
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "document_meta.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/shared/data/storage/outbox_store.h"
-#include "src/shared/models/notes/document_model.h"
 
 namespace tavora {
 class Clock;

@@ -3,7 +3,7 @@
 
 #include "src/core/async.h"
 #include "src/core/text.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::notes {
 

@@ -11,8 +11,8 @@
 
 #include "document_library.h"
 #include "src/core/clock.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
-#include "src/shared/models/notes/persistence_service.h"
 #include "tests/support/test_support.h"
 
 namespace tavora::notes {

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "src/core/json.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora {
 class BackendClient;

@@ -9,9 +9,9 @@
 #include "document_library.h"
 #include "image_store.h"
 #include "note_assets.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/features/notes/notes_feature.h"
 #include "src/shared/data/account_data_fixture.h"
-#include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::notes {
 namespace note_assets_test {

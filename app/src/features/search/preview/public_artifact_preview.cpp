@@ -8,9 +8,9 @@
 #include "src/core/log.h"
 #include "src/core/timestamp.h"
 #include "src/features/notes/export/document_bundle_import.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/storage/background_reading.h"
-#include "src/shared/models/notes/persistence_service.h"
 
 namespace tavora::search {
 

@@ -18,8 +18,8 @@
 
 #include "src/core/json.h"
 #include "src/core/read_control.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/features/search/bundles/public_artifact_bundle.h"
-#include "src/shared/models/notes/document_model.h"
 
 namespace tavora::search {
 

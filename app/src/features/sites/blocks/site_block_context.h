@@ -12,7 +12,7 @@
 
 #include "../interactions/deck_study.h"
 #include "../paint/site_theme.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QNetworkAccessManager;
 class QObject;

@@ -25,7 +25,7 @@
 #include "site_picture_source.h"
 #include "site_picture_strip.h"
 #include "src/features/notes/canvas/smartart_painter.h"
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 #include "src/shared/widgets/icon_font.h"
 
 namespace tavora::sites {
@@ -367,7 +367,7 @@ class SiteSmartArtCanvas : public QWidget {
 public:
     explicit SiteSmartArtCanvas(QWidget* parent) : QWidget(parent) {}
 
-    void setResult(smartart::SaLayoutResult result)
+    void setResult(notes::smartart::SaLayoutResult result)
     {
         m_painter.emplace(std::move(result));
         update();
@@ -390,7 +390,7 @@ private:
 
 class SiteSmartArtScroll : public QScrollArea {
 public:
-    SiteSmartArtScroll(smartart::SmartArtContent content, QWidget* parent)
+    SiteSmartArtScroll(notes::smartart::SmartArtContent content, QWidget* parent)
         : QScrollArea(parent), m_content(std::move(content))
     {
         // Its own scroll state, never another block's.
@@ -424,11 +424,11 @@ private:
     {
         m_builtFor = width();
         const double available = std::max(1, width());
-        double w = smartart::smartArtRenderWidth(m_content, available);
+        double w = notes::smartart::smartArtRenderWidth(m_content, available);
         if (!std::isfinite(w))
-            w = std::max(available, smartart::kSmartArtMinWidth);
+            w = std::max(available, notes::smartart::kSmartArtMinWidth);
         m_renderWidth = w;
-        smartart::SaLayoutResult result = smartart::buildSmartArt(m_content, w);
+        notes::smartart::SaLayoutResult result = notes::smartart::buildSmartArt(m_content, w);
         const double resultHeight = result.size.height();
         const int height = std::isfinite(resultHeight)
                                ? int(std::ceil(std::clamp(resultHeight, 1.0, 20000.0)))
@@ -440,7 +440,7 @@ private:
         setFixedHeight(height + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
     }
 
-    smartart::SmartArtContent m_content;
+    notes::smartart::SmartArtContent m_content;
     SiteSmartArtCanvas* m_canvas = nullptr;
     double m_renderWidth = 0;
     int m_builtFor = -1;
@@ -451,7 +451,7 @@ QWidget* smartArtSiteBlock(const notes::SmartArtContent& art, const SiteBlockCon
 {
     SiteCard* panel = makeSitePanel(context, QStringLiteral("siteSmartArt"), parent);
     panel->column()->addLayout(siteBlockHeader(QStringLiteral("account_tree"),
-                                               smartart::smartArtInfo(art.data.layout).title,
+                                               notes::smartart::smartArtInfo(art.data.layout).title,
                                                context, panel));
     panel->column()->addWidget(new SiteSmartArtScroll(art.data, panel));
     return panel;

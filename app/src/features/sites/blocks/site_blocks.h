@@ -11,7 +11,7 @@
 #include "site_block_context.h"
 #include "site_card.h"
 #include "site_interaction_widgets.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 namespace tavora::sites {
 

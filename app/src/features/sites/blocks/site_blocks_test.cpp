@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "site_picture_strip.h"
-#include "src/shared/models/smartart/smartart_layout.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 #include "src/shared/widgets/icon_button.h"
 #include "tests/support/test_support.h"
 
@@ -972,8 +972,8 @@ TEST(SiteBlocks, SmartArtIsPaintedAtItsRenderWidthAndScrollsAlone)
 {
     SiteBlockContext context = blockTestContext();
     auto content = std::make_unique<notes::SmartArtContent>(
-        u"art1"_s, smartart::SmartArtLayout::chevronProcess);
-    const smartart::SmartArtContent data = content->data;
+        u"art1"_s, notes::smartart::SmartArtLayout::chevronProcess);
+    const notes::smartart::SmartArtContent data = content->data;
     const notes::BlockNode block(u"b"_s, std::move(content));
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
@@ -986,13 +986,14 @@ TEST(SiteBlocks, SmartArtIsPaintedAtItsRenderWidthAndScrollsAlone)
         page.show();
         test::drainEvents();
         EXPECT_EQ(widget->objectName(), u"siteSmartArt"_s);
-        EXPECT_TRUE(visibleTexts(widget).contains(smartart::smartArtInfo(data.layout).title));
+        EXPECT_TRUE(
+            visibleTexts(widget).contains(notes::smartart::smartArtInfo(data.layout).title));
         auto* scroll = widget->findChild<QScrollArea*>(u"study-site-smartart-horizontal-art1"_s);
         ASSERT_NE(scroll, nullptr);
-        const double expected = smartart::smartArtRenderWidth(data, scroll->width());
+        const double expected = notes::smartart::smartArtRenderWidth(data, scroll->width());
         EXPECT_EQ(scroll->widget()->width(), int(std::ceil(expected)));
         EXPECT_EQ(scroll->widget()->height(),
-                  int(std::ceil(smartart::buildSmartArt(data, expected).size.height())));
+                  int(std::ceil(notes::smartart::buildSmartArt(data, expected).size.height())));
     }
 }
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "src/shared/models/notes/document_model.h"
-#include "src/shared/models/study_site/study_site_config.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/features/sites/viewer/study_site_view.h"
+#include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::sites {
 

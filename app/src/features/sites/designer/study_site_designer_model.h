@@ -11,8 +11,8 @@
 
 #include "src/core/json.h"
 #include "src/core/timestamp.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/features/sites/picker/linked_flashcard_selection.h"
-#include "src/shared/models/notes/document_model.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora {

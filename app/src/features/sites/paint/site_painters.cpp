@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/shared/models/notes/expression_eval.h"
+#include "src/features/notes/model/expression_eval.h"
 
 namespace tavora::sites {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "site_theme.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QPainter;
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "../picker/public_deck_snapshot.h"
-#include "src/shared/models/notes/persistence_service.h"
+#include "src/features/notes/model/persistence_service.h"
 
 namespace tavora::sites {
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "src/core/json.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/shared/models/flash_entities.h"
-#include "src/shared/models/notes/document_model.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::sites {

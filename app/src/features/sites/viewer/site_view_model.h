@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "src/features/notes/model/document_model.h"
 #include "src/features/sites/interactions/site_progress.h"
-#include "src/shared/models/notes/document_model.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::sites {

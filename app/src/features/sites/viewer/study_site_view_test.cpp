@@ -547,7 +547,7 @@ TEST(StudySiteView, RendersARichSite)
     home.push_back(viewTestText(
         u"h2"_s, u"Every living thing is made of cells. This guide walks through their parts."_s));
     home.emplace_back(u"sa"_s, std::make_unique<notes::SmartArtContent>(
-                                   u"art"_s, smartart::SmartArtLayout::chevronProcess));
+                                   u"art"_s, notes::smartart::SmartArtLayout::chevronProcess));
     std::vector<notes::NoteFlashcard> cards{{u"n1"_s, u"What holds the DNA?"_s, u"Nucleus"_s},
                                             {u"n2"_s, u"Powerhouse?"_s, u"Mitochondria"_s}};
     auto flash = std::make_unique<notes::FlashcardContent>(u"fc"_s, cards);

@@ -8,7 +8,7 @@
 
 #include "src/core/timestamp.h"
 #include "src/features/notes/library/document_meta.h"
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 // What the navigator, the documents gallery and the tab bar show, worked out without widgets.
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 #include "src/shared/widgets/menu.h"
 
 class QLabel;

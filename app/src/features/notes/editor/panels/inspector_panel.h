@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/shared/models/notes/document_model.h"
+#include "src/features/notes/model/document_model.h"
 
 class QAbstractButton;
 class QComboBox;

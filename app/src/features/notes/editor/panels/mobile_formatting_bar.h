@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 class QAbstractButton;
 class QGraphicsOpacityEffect;

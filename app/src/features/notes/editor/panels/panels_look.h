@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "src/shared/models/notes/rich_text.h"
+#include "src/shared/models/rich_text.h"
 
 class QAbstractButton;
 class QFrame;
