@@ -199,10 +199,11 @@ QUrl SupabaseSync::publicArtifactUrl(const QString& objectPath) const
     return m_parts->publishing.publicArtifactUrl(objectPath);
 }
 
-QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(
-    std::optional<QString> contentType, int page, std::optional<QString> query,
-    std::optional<QString> schoolId, std::optional<QString> subject,
-    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
+QCoro::Task<PublicContentPage>
+SupabaseSync::fetchPublicContent(std::optional<QString> contentType, int page,
+                                 std::optional<QString> query, std::optional<QString> schoolId,
+                                 std::optional<QString> subject,
+                                 std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     return m_parts->publicContent.fetchPublicContent(std::move(contentType), page, std::move(query),
                                                      std::move(schoolId), std::move(subject),
@@ -227,9 +228,9 @@ QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath,
 QCoro::Task<> SupabaseSync::copyDeckAttachmentObject(QString bucket, QString sourceKey,
                                                      QString destinationKey, QString sourceDeckId)
 {
-    return m_parts->publicContent.copyDeckAttachmentObject(
-        std::move(bucket), std::move(sourceKey), std::move(destinationKey),
-        std::move(sourceDeckId));
+    return m_parts->publicContent.copyDeckAttachmentObject(std::move(bucket), std::move(sourceKey),
+                                                           std::move(destinationKey),
+                                                           std::move(sourceDeckId));
 }
 
 QCoro::Task<> SupabaseSync::reportPublicDeck(QString deckId, QString details, QString reason)
