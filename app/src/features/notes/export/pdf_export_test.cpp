@@ -444,8 +444,76 @@ TEST_F(PdfExportTest, PdfinfoReadsTheAuthorWithoutRepairingTheFile)
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
     const QRegularExpression author(QStringLiteral("^Author:\\s+Mirel' Notes$"));
     const QRegularExpression title(QStringLiteral("^Title:\\s+Zoë \\(1\\)$"));
+    const QRegularExpression size(QStringLiteral("^Page size:\\s+595.276 x 841.89 pts \\(A4\\)$"));
     EXPECT_FALSE(lines.filter(author).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.filter(title).isEmpty());
+    EXPECT_FALSE(lines.filter(size).isEmpty());
+}
+
+TEST_F(PdfExportTest, EveryPageBoxIsTheExactSizeAndTheMarginsStayForty)
+{
+    DocumentPages pages;
+    pages.push_back(page("p", "Flowpage", blocks(text("a", "Body"))));
+    pages.push_back(page("f", "Freepage", blocks(text("b", "Free")), true));
+    for (const DocumentPages& document : {DocumentPages(), std::move(pages)}) {
+        const PdfExportResult result = buildPdfDocument(document, "Doc", theme, sources);
+        ASSERT_TRUE(result.ok());
+        EXPECT_FALSE(result.bytes.contains("595.000000"));
+        EXPECT_EQ(result.bytes.count("/MediaBox [0 0 595.2756 841.8898"),
+                  std::max<qsizetype>(1, qsizetype(document.size())));
+        const ReadBack read = readBack(result.bytes);
+        ASSERT_EQ(read.pages.size(), std::max(1, int(document.size())));
+        for (int i = 0; i < read.pages.size(); ++i) {
+            const QSizeF size = read.document->page(i)->pageSizeF();
+            EXPECT_NEAR(size.width(), 595.2756, 1e-4);
+            EXPECT_NEAR(size.height(), 841.8898, 1e-4);
+        }
+    }
+
+    // Content is placed from the exact top edge: a divider as thick as its band starts at the
+    // margin, the title and the gap below it, to a fortieth of a point.
+    auto divider = std::make_unique<DividerContent>("d");
+    divider->thickness = 16;
+    DocumentPages one;
+    one.push_back(page("p", "Flowpage", blocks(std::move(divider))));
+    const PdfExportResult result = buildPdfDocument(one, "Doc", theme, sources);
+    const ReadBack read = readBack(result.bytes);
+    ASSERT_EQ(read.pages.size(), 1);
+    const double top = kPageMargin +
+                       pdfLabel("Flowpage", theme.sans(22, true), theme, kContentWidth)->height() +
+                       12;
+    constexpr int kPixelsPerPoint = 20;
+    const int from = int(std::floor((top - 2) * kPixelsPerPoint));
+    const QImage band = read.document->page(0)->renderToImage(
+        72.0 * kPixelsPerPoint, 72.0 * kPixelsPerPoint, (kPageMargin + 100) * kPixelsPerPoint, from,
+        1, 4 * kPixelsPerPoint);
+    ASSERT_EQ(band.height(), 4 * kPixelsPerPoint);
+    double inked = 0;
+    for (int y = 0; y < band.height(); ++y)
+        inked += 1 - qGray(band.pixel(0, y)) / 255.0;
+    const double edge = (from + band.height() - inked) / kPixelsPerPoint;
+    EXPECT_NEAR(edge, top, 0.025);
+}
+
+TEST_F(PdfExportTest, PageBoxesFollowHowTheSizeIsDefined)
+{
+    const struct {
+        QPageSize::PageSizeId id;
+        QSizeF points;
+    } cases[] = {{QPageSize::A4, {595.2756, 841.8898}},
+                 {QPageSize::A5, {419.5276, 595.2756}},
+                 {QPageSize::Letter, {612, 792}},
+                 {QPageSize::Legal, {612, 1008}}};
+    for (const auto& c : cases) {
+        const QSizeF box = pdfPageBox(QPageSize(c.id));
+        EXPECT_NEAR(box.width(), c.points.width(), 1e-9) << QPageSize(c.id).key().toStdString();
+        EXPECT_NEAR(box.height(), c.points.height(), 1e-9) << QPageSize(c.id).key().toStdString();
+    }
+    // Only a box of the writer's is rewritten, and only in the room it had.
+    EXPECT_FALSE(withPageBox(QByteArray("%PDF-1.4\n%%EOF\n"), {595.2756, 841.8898}));
+    EXPECT_FALSE(withPageBox(QByteArray("x\n/MediaBox [0 0 5 8]\n"), {595.2756, 841.8898}));
+    EXPECT_EQ(withPageBox(QByteArray("x\n/MediaBox [0 0 595.000000 842.000000]\n"), {612, 792}),
+              QByteArray("x\n/MediaBox [0 0 612.0000 792.0000    ]\n"));
 }
 
 TEST_F(PdfExportTest, InformationIsOnlyAddedToAFileTheWriterMade)
