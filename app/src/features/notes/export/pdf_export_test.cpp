@@ -572,5 +572,30 @@ TEST_F(PdfExportTest, MissingPicturesAndHostileBlocksNeverFailTheExport)
     EXPECT_LT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12 + 10);
 }
 
+TEST_F(PdfExportTest, TablesPrintTheirTitleAndTheValuesOfTheirFormulas)
+{
+    auto table = std::make_unique<TableContent>("tab", 3, 3);
+    table->title = QStringLiteral("  Scoretable ");
+    table->cells = {
+        {"Left", "Right", "Total"}, {"1", "2", "=SUM(A2:B2)*2"}, {"Broken", "=1/0", "=C2+0.5"}};
+    DocumentPages pages;
+    pages.push_back(page("p", "Page", blocks(std::move(table))));
+    const ReadBack read = exported(pages);
+    ASSERT_EQ(read.pages.size(), 1);
+    const QString& shown = read.pages[0];
+    EXPECT_FALSE(shown.contains(u'=')) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Left Right Total 1 2 6 Broken #ERR 6.5")))
+        << shown.toStdString();
+    // The title stands above the grid at the left, larger than the body cells.
+    const std::optional<QRectF> title = read.boxOf(0, QStringLiteral("Scoretable"));
+    const std::optional<QRectF> header = read.boxOf(0, QStringLiteral("Left"));
+    const std::optional<QRectF> body = read.boxOf(0, QStringLiteral("Broken"));
+    ASSERT_TRUE(title && header && body);
+    EXPECT_NEAR(title->left(), kPageMargin, 2);
+    EXPECT_LT(title->bottom(), header->top());
+    EXPECT_GT(title->height(), 1.2 * body->height());
+    EXPECT_LT(shown.indexOf(QStringLiteral("Scoretable")), shown.indexOf(QStringLiteral("Left")));
+}
+
 } // namespace
 } // namespace tavora::notes::exporting

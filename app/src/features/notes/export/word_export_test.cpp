@@ -574,6 +574,25 @@ TEST_F(WordExportTest, PicturesTakeTheirSizeFromThePixelsOrTheLineHeight)
     EXPECT_EQ(package.paragraphs, QStringList{QStringLiteral("Area  here")});
 }
 
+TEST_F(WordExportTest, TableCellsWriteTheValuesTheEditorShows)
+{
+    auto table = std::make_unique<TableContent>("tab", 3, 3);
+    table->title = QStringLiteral("Scores");
+    table->cells = {
+        {"Left", "Right", "=A2+B2"}, {"1", "2", "=SUM(A2:B2)*2"}, {"Broken", "=1/0", "=C2/4"}};
+    std::vector<BlockNode> nodes;
+    nodes.push_back(blockOf(std::move(table)));
+    const OpenedPackage package = openPackage(
+        WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
+    ASSERT_TRUE(package.xmlError.isEmpty());
+    EXPECT_EQ(package.paragraphs, (QStringList{"Scores", "Left", "Right", "3", "1", "2", "6",
+                                               "Broken", "#ERR", "1.5", ""}));
+    // The header row stays bold with its value.
+    EXPECT_TRUE(
+        QString::fromUtf8(package.parts.value("word/document.xml"))
+            .contains(QStringLiteral(R"(<w:b/></w:rPr><w:t xml:space="preserve">3</w:t>)")));
+}
+
 TEST(WordImageInfoTest, RecognisesPngAndJpegHeadersOnly)
 {
     const auto jpeg = [](const QByteArray& segments) {
