@@ -1,6 +1,7 @@
 #include "markdown_export.h"
 
 #include "export_keys.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
 #include <QSet>
 #include <QStringList>
@@ -290,6 +291,9 @@ QString blockMarkdown(const BlockNode& node, int counter, const WrittenPages& pa
         return QStringLiteral("*[Drawing]*");
     if (dynamic_cast<const DiagramContent*>(&content))
         return QStringLiteral("*[Diagram]*");
+    // No picture files are written beside the text, so a reader gets the diagram's items.
+    if (const auto* art = dynamic_cast<const SmartArtContent*>(&content))
+        return smartart::SmartArtParser::toMarkdown(art->data.nodes);
     if (dynamic_cast<const DividerContent*>(&content) ||
         dynamic_cast<const PageBreakContent*>(&content))
         return QStringLiteral("---");

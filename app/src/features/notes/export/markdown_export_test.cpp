@@ -204,7 +204,7 @@ TEST(MarkdownExport, DocumentsAndBlocksGiveTheirText)
                  of<PageBreakContent>("pb")));
          },
          "*[Mind map: Plan]*\n\n*[Mind map]*\n\n*[Chart]*\n\n*[Graph]*\n\n*[Drawing]*\n\n"
-         "*[Diagram]*\n\n---\n\n---\n"},
+         "*[Diagram]*\n\n- First step\n- Second step\n- Third step\n\n---\n\n---\n"},
         {"tables", "",
          [] {
              return doc(page(table(3, 2, " Marks ", {{"a|b", "two\nlines"}, {"x"}}),
@@ -373,6 +373,21 @@ TEST(MarkdownExport, LinksToSubPagesGoToTheAnchorsTheirPagesStartWith)
         EXPECT_TRUE(targets.html.join(QString()).contains(QStringLiteral("<a id=\"") + link.mid(1) +
                                                           QStringLiteral("\">")))
             << link.toStdString() << " in " << targets.html.join(' ').toStdString();
+}
+
+TEST(MarkdownExport, SmartArtIsItsOutlineAsANestedList)
+{
+    auto art = std::make_unique<SmartArtContent>("sa");
+    art->data.nodes = {smartart::SmartArtNode(QStringLiteral("Plan"),
+                                              {smartart::SmartArtNode("Draft")},
+                                              QStringLiteral("first")),
+                       smartart::SmartArtNode(QStringLiteral("Ship"))};
+    const QString markdown =
+        MarkdownExportService::buildDocument(doc(page(text("Before"), block(std::move(art)))), "");
+    EXPECT_EQ(markdown, QStringLiteral("Before\n\n- Plan \u2014 first\n  - Draft\n- Ship\n"));
+    const Targets read = parseTargets(MarkdownExportService::encodeBytes(markdown));
+    EXPECT_EQ(read.listItems, 3);
+    EXPECT_EQ(read.nestedLists, 1);
 }
 
 TEST(MarkdownExport, ReadsBackAsCommonMarkWithTheSameStructure)

@@ -229,6 +229,8 @@ double estimateBlockHeight(const BlockNode& block, const PdfRasterMap& rasters, 
         return fromRaster(drawingKey(content->id())).value_or(80);
     if (dynamic_cast<const MindmapContent*>(content))
         return fromRaster(mindmapKey(content->id())).value_or(80);
+    if (dynamic_cast<const SmartArtContent*>(content))
+        return fromRaster(smartArtKey(content->id())).value_or(80);
     if (dynamic_cast<const MathContent*>(content))
         return fromRaster(mathKey(content->id())).value_or(48);
     if (const auto* text = dynamic_cast<const TextContent*>(content)) {
@@ -285,7 +287,9 @@ PdfElementPtr PdfBlockLayout::blockElement(const BlockNode& block,
         return rasterElement(drawingKey(content->id()));
     if (dynamic_cast<const DiagramContent*>(content))
         return rasterElement(diagramKey(content->id()));
-    // Page breaks are flow markers; flashcards and SmartArt do not reach the PDF.
+    if (dynamic_cast<const SmartArtContent*>(content))
+        return rasterElement(smartArtKey(content->id()));
+    // Page breaks are flow markers; flashcards do not reach the PDF.
     return nullptr;
 }
 

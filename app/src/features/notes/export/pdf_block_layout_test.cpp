@@ -467,6 +467,7 @@ TEST_F(PdfBlockLayoutTest, HeightEstimates)
                                                 std::vector<ChartSeries>{});
     chart->height = 5000;
     rasters.insert(diagramKey("d"), picture(200, 100));
+    rasters.insert(smartArtKey("sa"), picture(400, 100));
     struct Case {
         std::unique_ptr<BlockContent> content;
         double expected;
@@ -477,6 +478,8 @@ TEST_F(PdfBlockLayoutTest, HeightEstimates)
     cases.push_back({std::move(table), 5 * 28 + 8});
     cases.push_back({std::move(chart), 2000});
     cases.push_back({std::make_unique<DiagramContent>("d"), 170});
+    cases.push_back({std::make_unique<SmartArtContent>("sa"), 85});
+    cases.push_back({std::make_unique<SmartArtContent>("none"), 80});
     cases.push_back({std::make_unique<MathContent>("m", "x"), 48});
     cases.push_back({std::make_unique<DividerContent>("v"), 16});
     cases.push_back({std::make_unique<CodeContent>("k", "x", "c"), 80});

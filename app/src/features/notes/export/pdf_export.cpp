@@ -107,7 +107,8 @@ bool isPictureBlock(const BlockContent* content)
 {
     return dynamic_cast<const DiagramContent*>(content) ||
            dynamic_cast<const DrawingContent*>(content) ||
-           dynamic_cast<const MindmapContent*>(content);
+           dynamic_cast<const MindmapContent*>(content) ||
+           dynamic_cast<const SmartArtContent*>(content);
 }
 
 QString pictureKeyOf(const BlockContent& content)
@@ -116,6 +117,8 @@ QString pictureKeyOf(const BlockContent& content)
         return diagramKey(content.id());
     if (dynamic_cast<const DrawingContent*>(&content))
         return drawingKey(content.id());
+    if (dynamic_cast<const SmartArtContent*>(&content))
+        return smartArtKey(content.id());
     return mindmapKey(content.id());
 }
 

@@ -14,6 +14,7 @@
 #include "pdf_export.h"
 #include "pdf_export_steps.h"
 #include "src/core/clock.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 namespace tavora::notes::exporting {
 namespace {
@@ -570,6 +571,42 @@ TEST_F(PdfExportTest, MissingPicturesAndHostileBlocksNeverFailTheExport)
     ASSERT_TRUE(nanBox);
     EXPECT_GT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12);
     EXPECT_LT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12 + 10);
+}
+
+// Pixels of `page` rendered at 72 dpi within a few steps of `colour`.
+int pixelsNear(const Poppler::Page& page, QColor colour)
+{
+    const QImage image = page.renderToImage(72, 72);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) <
+                     24;
+        }
+    return count;
+}
+
+TEST_F(PdfExportTest, SmartArtIsDrawnAsItsDiagramOnFlowAndFreePages)
+{
+    const auto art = [](const QString& id) {
+        auto content = std::make_unique<SmartArtContent>(id);
+        content->data.nodes = {smartart::SmartArtNode(QStringLiteral("Plan")),
+                               smartart::SmartArtNode(QStringLiteral("Build"))};
+        return content;
+    };
+    DocumentPages pages;
+    pages.push_back(page("p", "Flowpage", blocks(text("a", "Before"), art("sa1"))));
+    pages.push_back(page("f", "Freepage", blocks(art("sa2")), true));
+    pages.push_back(page("e", "Emptypage", blocks(text("b", "Nothingelse"))));
+    const ReadBack read = exported(pages);
+    ASSERT_EQ(read.pages.size(), 3);
+    // The diagram's boxes in the theme's first colour; a page without one has none of it.
+    const QColor accent = QColor::fromRgba(smartart::smartArtTheme(u"blue").accent(0));
+    EXPECT_GT(pixelsNear(*read.document->page(0), accent), 400);
+    EXPECT_GT(pixelsNear(*read.document->page(1), accent), 400);
+    EXPECT_EQ(pixelsNear(*read.document->page(2), accent), 0);
 }
 
 TEST_F(PdfExportTest, TablesPrintTheirTitleAndTheValuesOfTheirFormulas)

@@ -295,6 +295,9 @@ private:
         } else if (const auto* map = dynamic_cast<const MindmapContent*>(&content)) {
             putPng(mindmapKey(map->id()),
                    WidgetRasterService::encodePng(rasterMindMap(*map, m_sources)));
+        } else if (const auto* art = dynamic_cast<const SmartArtContent*>(&content)) {
+            putPng(smartArtKey(art->id()),
+                   WidgetRasterService::encodePng(rasterSmartArt(*art, m_sources)));
         }
     }
 
@@ -536,6 +539,9 @@ private:
         if (const auto* diagram = dynamic_cast<const DiagramContent*>(&content))
             return rasterBlock(diagramKey(diagram->id()))
                 .value_or(placeholder(QStringLiteral("[Diagram]")));
+        if (const auto* art = dynamic_cast<const SmartArtContent*>(&content))
+            return rasterBlock(smartArtKey(art->id()))
+                .value_or(placeholder(QStringLiteral("[SmartArt]")));
         return {};
     }
 
