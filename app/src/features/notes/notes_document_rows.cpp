@@ -95,7 +95,7 @@ QCoro::Task<bool> NotesDocumentRows::saveNotesDocText(
         row.append(R"(,"content":)").append(content).append(',');
         row.append(after.data() + 1, qsizetype(after.size()) - 1);
         auto pending =
-            upsertRowsText(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
+            upsertText(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         logNotesFailure("saveNotesDoc");

@@ -44,6 +44,12 @@ QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QStr
                                       QString column, QStringList values,
                                       QList<QPair<QString, QString>> filters);
 
+// The same two as the answers' JSON texts, for readers that take rows straight from the text.
+QCoro::Task<QByteArray> selectText(BackendClient& client, QString table, QUrlQuery query);
+QCoro::Task<QList<QByteArray>> selectTextsIn(BackendClient& client, QString table, QString select,
+                                             QString column, QStringList values,
+                                             QList<QPair<QString, QString>> filters);
+
 // The texts in one column of the rows, in their order; rows without a text there are left
 // out.
 QStringList columnTexts(const QList<Json>& rows, std::string_view column);
@@ -54,10 +60,9 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
 // they are.
 QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
                          bool ignoreDuplicates);
-// The same with the rows already written as JSON text (a large document is sent as encoded,
-// never parsed into a tree first).
-QCoro::Task<> upsertRowsText(BackendClient& client, QString table, QByteArray rowsJson,
-                             QString onConflict, bool ignoreDuplicates);
+// The same with the rows already written as JSON text.
+QCoro::Task<> upsertText(BackendClient& client, QString table, QByteArray rows, QString onConflict,
+                         bool ignoreDuplicates);
 // DELETE /rest/v1/<table> of the rows the query matches. Throws on a failure.
 QCoro::Task<> deleteRows(BackendClient& client, QString table, QUrlQuery query);
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +37,14 @@ public:
     std::optional<QString> userId() const;
     bool isAuthenticated() const { return userId().has_value(); }
 
+    // The message of a write the backend refused for its content (a blocked phrase in a
+    // public set: HTTP 400 with the Community Guidelines' messages or SQLSTATE P0001); none
+    // for any other failure.
+    static std::optional<QString> contentRefusal(const std::exception_ptr& failure);
+    // Inside a catch handler of a set's row write: notes a content refusal for the set (its
+    // first one counts) and returns; any other failure is thrown on.
+    static void keepContentRefusal(QHash<QString, QString>& refused, const QString& setId);
+
     // Turns false once the runner is destroyed; coroutines take one before they suspend.
     ObjectGuard guard() const { return ObjectGuard(&m_runner); }
     // Throws when the runner is gone: the engine shut down while a request was out.
@@ -52,11 +62,16 @@ public:
     // One upsert of all rows on "id"; resent without "status" when the backend lacks that
     // column. Throws on a refusal.
     QCoro::Task<> batchUpsertCards(QList<Json> rows);
+    // The same for the cards of one set, written as the rows LibraryRows::cardRow makes.
+    QCoro::Task<> upsertCards(QString deckId, QList<FlashCard> cards);
     // Deletes the attachment rows of the given cards of one set, in chunks. Throws on a
     // failure.
     QCoro::Task<> deleteAttachmentRows(QString deckId, QStringList cardIds);
 
 private:
+    // Sends the rows' text, and on a backend without the status column the text without it.
+    QCoro::Task<> upsertCardRows(std::function<QByteArray(bool withStatus)> rows, bool hasStatus);
+
     const QObject& m_runner;
     Clock& m_clock;
     BackendClient& m_client;
