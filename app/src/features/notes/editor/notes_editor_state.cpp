@@ -890,6 +890,9 @@ void NotesEditorState::autoSave()
     if (!editable())
         return;
     m_dirty = true;
+    // Edits come from the page shown; it may be another one by the time the save runs.
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
     findDocumentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);

@@ -383,6 +383,13 @@ TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEn
     state->triggerRedo();
     expectFileIsAFullEncode(*state);
     EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
+
+    // An edit, and another page shown before its autosave runs.
+    state->selectPage(0);
+    state->applyBlockLevel("b1", 1, 22);
+    state->selectPage(2);
+    autosave(*state);
+    EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
 }
 
 TEST_F(NotesEditorStateTest, ClosingTheEditorWritesWhatWasNotSavedYet)
