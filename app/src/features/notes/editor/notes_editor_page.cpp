@@ -717,6 +717,16 @@ void NotesEditorPage::buildMobileBar()
     m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
     m_mobileSaving->setFont(iconFont(20));
     row->addWidget(m_mobileSaving);
+    if (m_state->audioRecorder()) {
+        m_mobileRecord = new QToolButton(m_mobileBar);
+        m_mobileRecord->setObjectName(QStringLiteral("editorMobileRecord"));
+        m_mobileRecord->setIconSize(QSize(20, 20));
+        m_mobileRecord->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
+        m_mobileRecord->setCursor(Qt::PointingHandCursor);
+        connect(m_mobileRecord, &QAbstractButton::clicked, this,
+                [this] { m_state->toggleAudioRecording(); });
+        row->addWidget(m_mobileRecord);
+    }
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
     connect(commands, &QAbstractButton::clicked, this, [this] { m_state->openCommandPalette(); });
@@ -965,6 +975,22 @@ void NotesEditorPage::refreshBars()
                                                    : QStringLiteral("Saved"));
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
+    if (m_mobileRecord) {
+        const bool recording = m_state->isRecording();
+        if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
+            m_mobileRecord->setProperty("recording", int(recording) + 1);
+            styleRecordControl(m_mobileRecord, recording);
+            m_mobileRecord->setIcon(
+                makeIcon(recording ? u"stop" : u"fiber_manual_record",
+                         toolbarIconColor(m_mobileRecord, ToolbarTone::recording), 20));
+            m_mobileRecord->setToolButtonStyle(recording ? Qt::ToolButtonTextBesideIcon
+                                                         : Qt::ToolButtonIconOnly);
+            m_mobileRecord->setToolTip(recording ? QStringLiteral("Stop recording")
+                                                 : QStringLiteral("Record audio"));
+        }
+        m_mobileRecord->setText(recording ? fmtDuration(m_state->recordingSeconds()) : QString());
+        m_mobileRecord->setEnabled(recording || !m_state->isReadOnly());
+    }
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
         if (child->property("hiddenWhileReading").toBool())
             child->setVisible(!m_readingMode);

@@ -244,6 +244,7 @@ private:
     IconButton* m_mobileNavigator = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
+    QToolButton* m_mobileRecord = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
     EditorTour* m_tour = nullptr;
