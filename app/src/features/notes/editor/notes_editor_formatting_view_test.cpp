@@ -113,6 +113,59 @@ TEST_F(FormattingViewTest, BoldOverARangeShowsInTheViewWithTheRangeStillSelected
     EXPECT_FALSE(runs.hasAttributionAt(5, ColorAttribution{0xFFDC2626u}));
 }
 
+bool anyHeading(const AttributedText& text)
+{
+    return std::any_of(text.spans().begin(), text.spans().end(), [](const AttributionSpan& s) {
+        return std::holds_alternative<HeadingAttribution>(s.attribution);
+    });
+}
+
+TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyThatHeading)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    const double blockSize = view->content()->fontSize;
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Chapter one"));
+    state.changeBlockType(QStringLiteral("h1"));
+    const auto typing = [&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && now->editor()->hasFocus() ? now : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    view = typing();
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("First words"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("More words"));
+    {
+        const auto& nodes = view->content()->document.nodes();
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0].text.text(), QStringLiteral("Chapter one"));
+        EXPECT_TRUE(nodes[0].text.hasAttributionAt(10, HeadingAttribution{1}));
+        EXPECT_EQ(nodes[1].text.text(), QStringLiteral("First words"));
+        EXPECT_FALSE(anyHeading(nodes[1].text));
+        EXPECT_FALSE(anyHeading(nodes[2].text));
+    }
+
+    // A second heading lower down; body text at a caret in the first ends the first alone.
+    selectInView(firstText(*page), 26, 26);
+    state.changeBlockType(QStringLiteral("h1"));
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    selectInView(typing(), 3, 3);
+    state.changeBlockType(QStringLiteral("body"));
+    QCoreApplication::processEvents();
+    const TextContent& content = *firstText(*page)->content();
+    const auto& nodes = content.document.nodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_FALSE(anyHeading(nodes[0].text));
+    EXPECT_FALSE(anyHeading(nodes[1].text));
+    EXPECT_TRUE(nodes[2].text.hasAttributionAt(0, HeadingAttribution{1}));
+    EXPECT_EQ(content.fontSize, blockSize); // the block keeps its style
+}
+
 TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
 {
     auto page = open();

@@ -1614,7 +1614,46 @@ void NotesEditorState::changeBlockType(const QString& type)
     }
     if (type != QLatin1String("body"))
         return;
-    for (int i = 0; i < text->document.size(); ++i) {
+    // With the caret in a heading, body text ends that heading alone: the paragraph, or the
+    // range selected in it. The rest of the block keeps its headings and its style.
+    bool pointed = false;
+    if (m_savedSelection && m_savedSelection->blockId == blockId) {
+        const TextSelection selection = *m_savedSelection;
+        const int nodeIndex = text->document.indexOf(selection.baseNodeId);
+        pointed = nodeIndex >= 0;
+        if (pointed) {
+            DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
+            const int length = node.text.length();
+            int from = 0;
+            int to = length;
+            if (selection.baseNodeId == selection.extentNodeId &&
+                selection.baseOffset != selection.extentOffset) {
+                from =
+                    std::clamp(std::min(selection.baseOffset, selection.extentOffset), 0, length);
+                to = std::clamp(std::max(selection.baseOffset, selection.extentOffset), 0, length);
+            }
+            const bool heading =
+                to > from && std::any_of(node.text.spans().begin(), node.text.spans().end(),
+                                         [&](const AttributionSpan& span) {
+                                             return std::holds_alternative<HeadingAttribution>(
+                                                        span.attribution) &&
+                                                    span.start < to && span.end >= from;
+                                         });
+            if (heading) {
+                node.text.removeAttribution(HeadingAttribution{1}, from, to - 1);
+                node.text.removeAttribution(HeadingAttribution{2}, from, to - 1);
+                text->document.replace(nodeIndex, std::move(node));
+                modelEdited(*text);
+                emitChanged();
+                emit selectionRestoreRequested(selection);
+                emit focusRequested(blockId);
+                autoSave();
+                return;
+            }
+        }
+    }
+    // Without a caret in the block the whole block becomes body text.
+    for (int i = 0; !pointed && i < text->document.size(); ++i) {
         DocNode node = text->document.nodes()[std::size_t(i)];
         if (!node.isParagraph() || node.text.text().isEmpty())
             continue;
