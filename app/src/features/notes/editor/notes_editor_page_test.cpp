@@ -92,6 +92,29 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
 }
 
+// Ctrl+Z puts the caret back where the undone letter was: the next key lands there.
+TEST_F(NotesEditorPageTest, TypingGoesOnWhereCtrlZUndidTheLastLetter)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Osmosis"));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    QTest::keyClicks(view->editor(), QStringLiteral("Q"));
+    QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier);
+    const auto typing = [&]() -> canvas::TextBlockView* {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && now->editor()->hasFocus() ? now : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    EXPECT_EQ(typing()->content()->plainText(), QStringLiteral("Osmosis"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("R"));
+    EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("OsmosisR"));
+}
+
 // A window closed (or the App quit) right after typing, a block still holding the focus and
 // the autosave not yet due: the page goes with its window, and the text is on file.
 TEST_F(NotesEditorPageTest, AWindowClosedRightAfterTypingKeepsTheText)

@@ -1,4 +1,5 @@
 #include "notes_editor_state.h"
+#include "undo_caret.h"
 
 #include <QDebug>
 #include <QSet>
@@ -932,7 +933,26 @@ void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
     cancelAutosave();
     m_dirty = true;
     flushInBackground();
+    // The caret goes where the change was undone, so that typing goes on there.
+    std::optional<UndoCaret> caret;
+    if (const DocumentPageData* shown = currentPage()) {
+        const DocumentPageData* was = nullptr;
+        for (const DocumentPageData& old : m_retired.back())
+            if (old.id == shown->id)
+                was = &old;
+        caret = caretAfterRestore(was, *shown);
+    }
+    if (caret)
+        m_activeBlockId = caret->blockId;
     emitChanged();
+    if (caret && caret->offset) {
+        const TextSelection at{caret->blockId, caret->nodeId, *caret->offset, caret->nodeId,
+                               *caret->offset};
+        m_savedSelection = at;
+        emit selectionRestoreRequested(at);
+    } else if (caret) {
+        emit focusRequested(caret->blockId);
+    }
 }
 
 // ============================================================================================
