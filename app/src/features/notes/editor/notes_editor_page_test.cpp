@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -90,6 +91,56 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_TRUE(before.isNull());
     ASSERT_NE(firstText(*page), nullptr);
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
+}
+
+// While a note is read the page shows that it is opening it, never the starter pages, and
+// what is typed meanwhile goes into the note once it shows.
+TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMeanwhile)
+{
+    DocumentPages pages;
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(
+        QStringLiteral("b0"),
+        std::make_unique<TextContent>(QStringLiteral("c0"), QStringLiteral("Stored")),
+        BlockType::text);
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Long note"), std::move(nodes));
+    const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Long"), pages));
+
+    // The file thread is held: nothing can be read until the test lets it go.
+    auto gate = std::make_shared<QSemaphore>();
+    struct Release {
+        std::shared_ptr<QSemaphore> gate;
+        ~Release() { gate->release(); }
+    } release{gate};
+    auto holding = hub.runInOrder<bool>([gate] {
+        gate->acquire();
+        return true;
+    });
+    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, made.id);
+    auto page = std::make_unique<NotesEditorPage>(
+        state, NotesEditorPage::Options{.onBack = [] {}, .createNew = false});
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 60000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isReady());
+    EXPECT_TRUE(page->loadingPanel()->isVisible());
+    EXPECT_EQ(page->canvasArea(), nullptr) << "no starter pages";
+    QTest::keyClicks(page->loadingPanel(), QStringLiteral(" typed early"));
+
+    gate->release();
+    ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
+    EXPECT_FALSE(page->loadingPanel()->isVisible());
+    ASSERT_NE(firstText(*page), nullptr);
+    EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("Stored typed early"));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    const auto stored = await(library.load(std::nullopt, made.id));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().title, QStringLiteral("Long note"));
+    EXPECT_EQ(stored->front().nodes.at(0).text()->plainText(),
+              QStringLiteral("Stored typed early"));
 }
 
 // Ctrl+Z puts the caret back where the undone letter was: the next key lands there.
