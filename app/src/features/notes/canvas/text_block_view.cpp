@@ -454,8 +454,15 @@ bool TextBlockView::callHost(const std::function<void()>& call)
 void TextBlockView::setSelected(bool selected)
 {
     m_inputs.isSelected = selected;
-    if (!selected)
+    if (!selected) {
         m_editing = false;
+        // Another block has the caret now: a range left here would still be drawn.
+        QTextCursor cursor = m_editor->textCursor();
+        if (hasContent() && cursor.hasSelection()) {
+            cursor.clearSelection();
+            m_editor->setTextCursor(cursor);
+        }
+    }
     updateCore();
 }
 

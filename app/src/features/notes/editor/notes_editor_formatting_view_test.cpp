@@ -166,6 +166,32 @@ TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyTh
     EXPECT_EQ(content.fontSize, blockSize); // the block keeps its style
 }
 
+TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* first = firstText(*page);
+    ASSERT_NE(first, nullptr);
+    first->focusAtEnd();
+    QTest::keyClicks(first->editor(), QStringLiteral("First block"));
+    state.insertTextBlock();
+    QCoreApplication::processEvents();
+    std::vector<canvas::TextBlockView*> views;
+    for (canvas::BlockChrome* chrome : page->canvasArea()->chromes())
+        if (auto* view = qobject_cast<canvas::TextBlockView*>(chrome->view()))
+            views.push_back(view);
+    ASSERT_EQ(views.size(), 2u);
+    selectInView(views[0], 0, 5);
+    ASSERT_TRUE(
+        runUntil([&] { return state.activeBlockId() == state.currentPage()->nodes.at(0).id; }));
+    ASSERT_TRUE(views[0]->editor()->textCursor().hasSelection());
+    QTest::mouseClick(views[1]->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    const QString second = state.currentPage()->nodes.at(1).id;
+    ASSERT_TRUE(runUntil([&] { return state.activeBlockId() == second; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(views[0]->editor()->textCursor().hasSelection());
+}
+
 TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
 {
     auto page = open();
