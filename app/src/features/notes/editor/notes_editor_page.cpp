@@ -308,11 +308,13 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(m_state, &NotesEditorState::selectionRestoreRequested, this,
             [this](const TextSelection& selection) {
                 QTimer::singleShot(0, this, [this, selection] {
-                    if (m_canvas)
-                        m_canvas->restoreSelection(
+                    // A selection the block no longer holds still gives it the keyboard.
+                    if (m_canvas &&
+                        !m_canvas->restoreSelection(
                             selection.blockId, canvas::DocumentSelection{
                                                    selection.baseNodeId, selection.baseOffset,
-                                                   selection.extentNodeId, selection.extentOffset});
+                                                   selection.extentNodeId, selection.extentOffset}))
+                        m_canvas->focusBlock(selection.blockId);
                 });
             });
     connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {

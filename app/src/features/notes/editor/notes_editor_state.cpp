@@ -1627,8 +1627,9 @@ void NotesEditorState::changeBlockType(const QString& type)
             modelEdited(*text);
         }
         emitChanged();
+        // The selection comes back with the focus: focusing the block would move the caret
+        // to its end.
         emit selectionRestoreRequested(selection);
-        emit focusRequested(blockId);
         autoSave();
         return;
     }
@@ -1666,7 +1667,6 @@ void NotesEditorState::changeBlockType(const QString& type)
                 modelEdited(*text);
                 emitChanged();
                 emit selectionRestoreRequested(selection);
-                emit focusRequested(blockId);
                 autoSave();
                 return;
             }
