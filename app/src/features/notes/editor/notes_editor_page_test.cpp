@@ -93,6 +93,36 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
 }
 
+// A sub-page opens at its top, whatever the parent page was scrolled to.
+TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("Line %1 of a long page").arg(i);
+    const QString firstId = state.currentPage()->nodes.front().id;
+    state.findBlockById(firstId)->text()->setText(lines.join(u'\n'));
+    state.onBlockTextChanged(firstId, lines.join(u'\n'));
+    QCoreApplication::processEvents();
+    QScrollBar* parentBar = page->canvasArea()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return parentBar->maximum() > 1000; }));
+    parentBar->setValue(parentBar->maximum());
+    state.onBlockFocused(firstId);
+    state.addPage();
+    const QString subId = state.pages().back().id;
+    QCoreApplication::processEvents();
+    state.navigateToPage(subId, subId + QStringLiteral("-text-1"));
+    ASSERT_TRUE(runUntil([&] {
+        canvas::CanvasArea* canvas = page->canvasArea();
+        return canvas && canvas->textViewFor(subId + QStringLiteral("-text-1"));
+    }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(page->canvasArea()->scrollArea()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page->canvasFrame()->verticalBar()->value(), 0);
+}
+
 // While a note is read the page shows that it is opening it, never the starter pages, and
 // what is typed meanwhile goes into the note once it shows.
 TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMeanwhile)
