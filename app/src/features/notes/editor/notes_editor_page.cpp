@@ -1045,7 +1045,8 @@ void NotesEditorPage::placeInk()
 void NotesEditorPage::refreshBars()
 {
     const DocumentPageData* page = m_state->currentPage();
-    const QString title = page ? page->title : QString();
+    // The starter pages' titles are not the note's.
+    const QString title = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     const bool gallery = m_state->galleryShown();
     m_toolbar->setVisible(!m_compact && !gallery);
     m_mobileBar->setVisible(m_compact && !gallery);
@@ -1092,7 +1093,7 @@ void NotesEditorPage::refreshPanels()
     const bool editable = !s.isReadOnly();
 
     EditorToolbarView bar;
-    bar.pageTitle = page ? page->title : QString();
+    bar.pageTitle = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
     bar.recording = s.isRecording();

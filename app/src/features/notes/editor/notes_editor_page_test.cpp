@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -15,6 +16,7 @@
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
 #include "panels/command_palette.h"
+#include "panels/editor_toolbar.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -156,11 +158,13 @@ TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMea
     EXPECT_FALSE(page->isReady());
     EXPECT_TRUE(page->loadingPanel()->isVisible());
     EXPECT_EQ(page->canvasArea(), nullptr) << "no starter pages";
+    EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Opening…"));
     QTest::keyClicks(page->loadingPanel(), QStringLiteral(" typed early"));
 
     gate->release();
     ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
     EXPECT_FALSE(page->loadingPanel()->isVisible());
+    EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Long note"));
     ASSERT_NE(firstText(*page), nullptr);
     EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("Stored typed early"));
     clock.advance(NotesEditorState::kAutosaveDelay);
