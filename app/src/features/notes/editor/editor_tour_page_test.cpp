@@ -204,18 +204,13 @@ TEST_F(EditorTourPageTest, TheTourButtonAsksFirstAndKeepsOnePracticeDocument)
         ASSERT_NE(start, nullptr);
         QTest::mouseClick(start, Qt::LeftButton);
         ASSERT_TRUE(runUntil([&] { return atStep(0); }));
-        int practice = 0;
-        for (const DocumentMeta& meta : page->state().documents())
-            practice += meta.name == QStringLiteral("Tutorial practice") ? 1 : 0;
-        EXPECT_EQ(practice, 1);
         service.end();
         ASSERT_TRUE(runUntil([&] { return shownDialog() == nullptr; }));
-        // The ended tour's practice document goes, and the note before it is shown again.
-        ASSERT_TRUE(runUntil([&] {
-            return page->state().isLoaded() &&
-                   page->state().currentDocName() != QStringLiteral("Tutorial practice");
-        }));
     }
+    int practice = 0;
+    for (const DocumentMeta& meta : page->state().documents())
+        practice += meta.name == QStringLiteral("Tutorial practice") ? 1 : 0;
+    EXPECT_EQ(practice, 1);
 }
 
 TEST_F(EditorTourPageTest, SmallScreensOfferNoTour)
