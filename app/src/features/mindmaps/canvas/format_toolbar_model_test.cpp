@@ -174,21 +174,39 @@ TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
     EXPECT_FALSE(f.toolbar.positionInView("gone", panel, QRectF(0, 0, 10, 10)));
 }
 
+// A map of a root at the origin, on the canvas of a 1280 x 800 window, with a panel 200 high.
+struct WindowFixture {
+    static MindMapData rootAtOrigin()
+    {
+        MindMapData map = MindMapData::withTitle(QStringLiteral("Cells"));
+        map.rootNode().xPosition = 0;
+        map.rootNode().yPosition = 0;
+        return map;
+    }
+    MindMapService service{rootAtOrigin()};
+    CanvasOperations ops{service};
+    FormatToolbarModel toolbar{ops};
+    const QSizeF panel{kFormatToolbarWidth, 200};
+    QRectF visible;
+    WindowFixture()
+    {
+        ops.viewport().setViewportSize(QSizeF(1280, 680));
+        ops.viewport().centerOn(mapToCanvas({0, 0}));
+        visible = QRectF(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
+        ops.setToolbarPanelHeight(panel.height());
+    }
+};
+
 // Each child added from the "+" buttons of a node whose panel is open: the panel moves out of
 // the way of every node, the new child's siblings too, as they spread to make room.
 TEST(FormatToolbarModel, AddedChildrenNeverLieUnderThePanel)
 {
-    mindmap::MindMapData map = mindmap::MindMapData::withTitle(QStringLiteral("Cells"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapService service(std::move(map));
-    CanvasOperations ops(service);
-    FormatToolbarModel toolbar(ops);
-    ops.viewport().setViewportSize(QSizeF(1280, 680));
-    ops.viewport().centerOn(mapToCanvas({0, 0}));
-    const QRectF visible(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
-    const QSizeF panel(kFormatToolbarWidth, 200);
-    ops.setToolbarPanelHeight(panel.height());
+    WindowFixture f;
+    MindMapService& service = f.service;
+    CanvasOperations& ops = f.ops;
+    FormatToolbarModel& toolbar = f.toolbar;
+    const QSizeF panel = f.panel;
+    const QRectF visible = f.visible;
     ops.tapNode(mindmap::kRootId);
 
     const auto panelCovers = [&]() -> QString {
@@ -219,31 +237,20 @@ TEST(FormatToolbarModel, AddedChildrenNeverLieUnderThePanel)
 // buttons.
 TEST(FormatToolbarModel, ThePanelOfAPickedNodeLeavesItsNeighboursFree)
 {
-    mindmap::MindMapData map = mindmap::MindMapData::withTitle(QStringLiteral("Walk"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapService service(std::move(map));
-    CanvasOperations ops(service);
-    FormatToolbarModel toolbar(ops);
+    WindowFixture f;
     for (Side side : {Side::right, Side::right, Side::bottom, Side::left, Side::top, Side::right})
-        ops.addNodeInDirection(mindmap::kRootId, side);
-    // The canvas of a 1280 x 800 window.
-    ops.viewport().setViewportSize(QSizeF(1280, 680));
-    ops.viewport().centerOn(mapToCanvas({0, 0}));
-    const QRectF visible(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
-    const QSizeF panel(kFormatToolbarWidth, 200);
-    ops.setToolbarPanelHeight(panel.height());
+        f.ops.addNodeInDirection(mindmap::kRootId, side);
 
-    for (const VisibleNode& picked : walkDrawnTree(service.data())) {
+    for (const VisibleNode& picked : walkDrawnTree(f.service.data())) {
         const QString id = picked.node->id;
         SCOPED_TRACE(id.toStdString());
-        toolbar.close();
-        ops.tapNode(id);
-        const std::optional<QPointF> at = toolbar.positionInView(id, panel, visible);
+        f.toolbar.close();
+        f.ops.tapNode(id);
+        const std::optional<QPointF> at = f.toolbar.positionInView(id, f.panel, f.visible);
         ASSERT_TRUE(at);
-        const QRectF shown(*at, panel);
-        EXPECT_TRUE(visible.contains(shown));
-        for (const QRectF& box : boxesAroundNodes(service.data(), QRectF(), id))
+        const QRectF shown(*at, f.panel);
+        EXPECT_TRUE(f.visible.contains(shown));
+        for (const QRectF& box : boxesAroundNodes(f.service.data(), QRectF(), id))
             EXPECT_FALSE(shown.intersects(box)) << box.x() << "," << box.y();
     }
 }
