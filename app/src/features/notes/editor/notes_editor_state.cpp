@@ -1,4 +1,5 @@
 #include "notes_editor_state.h"
+#include "undo_caret.h"
 
 #include <QDebug>
 #include <QSet>
@@ -932,7 +933,26 @@ void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
     cancelAutosave();
     m_dirty = true;
     flushInBackground();
+    // The caret goes where the change was undone, so that typing goes on there.
+    std::optional<UndoCaret> caret;
+    if (const DocumentPageData* shown = currentPage()) {
+        const DocumentPageData* was = nullptr;
+        for (const DocumentPageData& old : m_retired.back())
+            if (old.id == shown->id)
+                was = &old;
+        caret = caretAfterRestore(was, *shown);
+    }
+    if (caret)
+        m_activeBlockId = caret->blockId;
     emitChanged();
+    if (caret && caret->offset) {
+        const TextSelection at{caret->blockId, caret->nodeId, *caret->offset, caret->nodeId,
+                               *caret->offset};
+        m_savedSelection = at;
+        emit selectionRestoreRequested(at);
+    } else if (caret) {
+        emit focusRequested(caret->blockId);
+    }
 }
 
 // ============================================================================================
@@ -1580,41 +1600,67 @@ void NotesEditorState::changeBlockType(const QString& type)
     if (!text)
         return;
     const QString blockId = block.id;
-    if (type == QLatin1String("h1") || type == QLatin1String("h2")) {
-        if (!m_savedSelection || m_savedSelection->blockId != blockId)
-            return;
-        const TextSelection selection = *m_savedSelection;
-        const int nodeIndex = text->document.indexOf(selection.baseNodeId);
-        if (nodeIndex < 0)
-            return;
-        DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
-        int from = 0;
-        int to = node.text.length(); // exclusive
-        if (selection.baseOffset != selection.extentOffset ||
-            selection.baseNodeId != selection.extentNodeId) {
-            const int extent = selection.extentNodeId == selection.baseNodeId
-                                   ? selection.extentOffset
-                                   : node.text.length();
-            from = std::clamp(std::min(selection.baseOffset, extent), 0, node.text.length());
-            to = std::clamp(std::max(selection.baseOffset, extent), 0, node.text.length());
+    const bool toHeading = type == QLatin1String("h1") || type == QLatin1String("h2");
+    if (!toHeading && type != QLatin1String("body"))
+        return;
+    // The paragraph of the saved selection and the range in it; a caret takes the paragraph.
+    std::optional<TextSelection> selection;
+    int nodeIndex = -1;
+    int from = 0;
+    int to = 0; // exclusive
+    if (m_savedSelection && m_savedSelection->blockId == blockId) {
+        selection = *m_savedSelection;
+        nodeIndex = text->document.indexOf(selection->baseNodeId);
+    }
+    if (nodeIndex >= 0) {
+        const int length = text->document.nodes()[std::size_t(nodeIndex)].text.length();
+        to = length;
+        if (!selection->isCollapsed()) {
+            const int extent =
+                selection->extentNodeId == selection->baseNodeId ? selection->extentOffset : length;
+            from = std::clamp(std::min(selection->baseOffset, extent), 0, length);
+            to = std::clamp(std::max(selection->baseOffset, extent), 0, length);
         }
+    }
+    // Headings off the range, and `level` on it.
+    const auto restyle = [&](std::optional<int> level) {
         if (to > from) {
+            DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
             node.text.removeAttribution(HeadingAttribution{1}, from, to - 1);
             node.text.removeAttribution(HeadingAttribution{2}, from, to - 1);
-            node.text.addAttribution(HeadingAttribution{type == QLatin1String("h1") ? 1 : 2}, from,
-                                     to - 1);
+            if (level)
+                node.text.addAttribution(HeadingAttribution{*level}, from, to - 1);
             text->document.replace(nodeIndex, std::move(node));
             modelEdited(*text);
         }
         emitChanged();
-        emit selectionRestoreRequested(selection);
-        emit focusRequested(blockId);
+        // The selection comes back with the focus: focusing the block would move the caret
+        // to its end.
+        emit selectionRestoreRequested(*selection);
         autoSave();
+    };
+    if (toHeading) {
+        if (nodeIndex >= 0)
+            restyle(type == QLatin1String("h1") ? 1 : 2);
         return;
     }
-    if (type != QLatin1String("body"))
-        return;
-    for (int i = 0; i < text->document.size(); ++i) {
+    // With the caret in a heading, body text ends that heading alone: the paragraph, or the
+    // range selected in it. The rest of the block keeps its headings and its style.
+    const bool pointed = nodeIndex >= 0;
+    if (pointed) {
+        const AttributedText& runs = text->document.nodes()[std::size_t(nodeIndex)].text;
+        const bool heading =
+            std::any_of(runs.spans().begin(), runs.spans().end(), [&](const AttributionSpan& span) {
+                return std::holds_alternative<HeadingAttribution>(span.attribution) &&
+                       span.start < to && span.end >= from;
+            });
+        if (heading && to > from) {
+            restyle(std::nullopt);
+            return;
+        }
+    }
+    // Without a caret in the block the whole block becomes body text.
+    for (int i = 0; !pointed && i < text->document.size(); ++i) {
         DocNode node = text->document.nodes()[std::size_t(i)];
         if (!node.isParagraph() || node.text.text().isEmpty())
             continue;

@@ -357,7 +357,12 @@ TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
     state->triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
     EXPECT_GT(state->generation(), generation);
-    EXPECT_FALSE(state->activeBlockId());
+    // The caret stays in the block that changed, after the text that is left.
+    EXPECT_EQ(state->activeBlockId().value_or(QString()), QStringLiteral("b0"));
+    ASSERT_TRUE(state->savedSelection().has_value());
+    EXPECT_EQ(state->savedSelection()->blockId, QStringLiteral("b0"));
+    EXPECT_EQ(state->savedSelection()->baseOffset, 3);
+    EXPECT_TRUE(state->savedSelection()->isCollapsed());
     state->triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
     EXPECT_FALSE(state->canUndo());
