@@ -335,15 +335,16 @@ QCoro::Task<> DocumentLibrary::setCurrent(Folder folder, std::optional<QString> 
 }
 
 QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString name,
-                                                         QByteArray json)
+                                                         QByteArray json, QString preview)
 {
     const auto place = placeOf(folder);
     if (!place)
         throw files::FileError(QStringLiteral("refused folder id"));
     const Timestamp now = m_clock.now();
     const ObjectGuard alive(this);
-    auto running = onFileThread<DocumentMeta>(
-        *place, [dir = place->dir, folder, name, json, now, mark = outboxMark()](JobNotes& notes) {
+    auto running =
+        onFileThread<DocumentMeta>(*place, [dir = place->dir, folder, name, json, preview, now,
+                                            mark = outboxMark()](JobNotes& notes) {
             files::ensureDir(dir);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             DocumentMeta meta;
@@ -351,6 +352,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
             meta.name = name;
             meta.updatedAt = now;
             meta.folderId = folder;
+            meta.preview = preview;
             files::writeAtomically(files::documentPath(dir, meta.id), json);
             sortNewestFirst(index.documents);
             index.documents.prepend(meta);

@@ -102,7 +102,7 @@ public:
     // ---- Pages. The pages are encoded before these return: callers may change or drop
     // them at once.
 
-    // Throws on file-system failures and refused folders.
+    // Throws on file-system failures and refused folders. The entry's preview is the pages'.
     QCoro::Task<DocumentMeta> create(Folder folder, QString name, const DocumentPages& pages);
     // Never throws; failures are logged as "[Library] save error: ...".
     QCoro::Task<> save(Folder folder, QString id, const DocumentPages& pages);
@@ -121,8 +121,10 @@ public:
     QCoro::Task<QList<DocumentMeta>> list(Folder folder);
     QCoro::Task<std::optional<QString>> currentId(Folder folder);
     QCoro::Task<> setCurrent(Folder folder, std::optional<QString> id);
-    // Throws on file-system failures and refused folders.
-    QCoro::Task<DocumentMeta> createEncoded(Folder folder, QString name, QByteArray json);
+    // Throws on file-system failures and refused folders. `preview` is the entry's until the
+    // first save.
+    QCoro::Task<DocumentMeta> createEncoded(Folder folder, QString name, QByteArray json,
+                                            QString preview = QString());
     // Writes the document and touches its entry; never throws (failures are logged as
     // "[Library] save error: ..."). At most one upload of a document is under way; a save
     // made meanwhile goes next, and only the latest of those.
