@@ -234,7 +234,7 @@ QString placeholder(const QString& word, const QString& title)
     return QStringLiteral("*[") + word + QStringLiteral(": ") + trimmed + QStringLiteral("]*");
 }
 
-QString blockMarkdown(const BlockNode& node, int counter)
+QString blockText(const BlockNode& node, int counter)
 {
     const BlockContent& content = *node.content;
     if (const auto* text = dynamic_cast<const TextContent*>(&content))
@@ -295,7 +295,7 @@ void writePage(QString& out, const DocumentPageData& page)
         const bool numbered = text && text->blockType == TextBlockType::numberedList;
         const bool listItem = numbered || (text && text->blockType == TextBlockType::bulletList);
         counter = numbered ? counter + 1 : 0;
-        const QString markdown = trimEnd(blockMarkdown(node, counter));
+        const QString markdown = trimEnd(blockText(node, counter));
         if (markdown.isEmpty())
             continue;
         if (!out.isEmpty()) {
@@ -326,6 +326,11 @@ QString MarkdownExportService::buildDocument(const DocumentPages& pages, const Q
         writePage(out, page);
     }
     return trimEnd(out) + u'\n';
+}
+
+QString MarkdownExportService::centralBlock(const BlockNode& node, int counter)
+{
+    return blockText(node, counter);
 }
 
 QByteArray MarkdownExportService::encodeBytes(const QString& text)

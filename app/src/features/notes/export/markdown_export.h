@@ -16,6 +16,10 @@ namespace MarkdownExportService {
 // exactly one "\n".
 QString buildDocument(const DocumentPages& pages, const QString& title);
 
+// One block's Markdown; `counter` numbers a run of numbered items. Each kind's markdown()
+// forwards here until the kind writes its own.
+QString centralBlock(const BlockNode& node, int counter);
+
 // UTF-8 without a byte-order mark.
 QByteArray encodeBytes(const QString& text);
 

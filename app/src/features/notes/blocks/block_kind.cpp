@@ -1,0 +1,17 @@
+#include "src/features/notes/blocks/block_kind.h"
+
+#include "src/features/notes/model/document_model.h"
+
+namespace tavora::notes {
+
+QString BlockKind::storedType(BlockType type) const
+{
+    return blockTypeName(type);
+}
+
+QWidget* BlockKind::makeInspector(BlockNode&, QWidget*) const
+{
+    return nullptr;
+}
+
+} // namespace tavora::notes

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+class QWidget;
+
+namespace tavora::notes {
+
+class BlockContent;
+class BlockReader;
+class BlockWriter;
+struct BlockNode;
+struct DocumentPageData;
+enum class BlockType;
+
+namespace canvas {
+struct BlockViewInputs;
+}
+namespace exporting {
+class PdfBlockLayout;
+class PdfElement;
+class WordBlockWriter;
+} // namespace exporting
+
+// One kind of block of a notes document: everything the document, the editor, the exports and
+// the search do with a block goes through its kind, so that a new kind is its folder under
+// blocks/ and one line in the set. A kind holds no state: one object serves every window.
+class BlockKind {
+public:
+    BlockKind() = default;
+    virtual ~BlockKind() = default;
+    BlockKind(const BlockKind&) = delete;
+    BlockKind& operator=(const BlockKind&) = delete;
+
+    // ---- identity
+
+    // The content's stored "kind" ("text", "table", "pagebreak", ...): how a stored block finds
+    // the kind that reads it. Never changes once documents hold it.
+    virtual std::string_view storedKind() const = 0;
+    // As the insert menu lists it.
+    virtual QString title() const = 0;
+    // The type a block with this content gets when none is given.
+    virtual BlockType blockType(const BlockContent& content) const = 0;
+    // The block's stored "type"; the built-in kinds store the name of their BlockType.
+    virtual QString storedType(BlockType type) const;
+
+    // ---- editor
+
+    virtual QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
+                              QWidget* parent) const = 0;
+    // The kind's own inspector section; none: the inspector's common sections alone.
+    virtual QWidget* makeInspector(BlockNode& block, QWidget* parent) const;
+
+    // ---- exports
+
+    // The block's PDF element laid out by `layout`; none for blocks that leave no trace.
+    virtual std::unique_ptr<exporting::PdfElement>
+    pdfElement(const BlockNode& block, const DocumentPageData& page,
+               const exporting::PdfBlockLayout& layout) const = 0;
+    // WordprocessingML: one or more <w:p>/<w:tbl>; `listNumber` counts numbered items in a row.
+    virtual QString wordXml(const BlockNode& block, int listNumber,
+                            exporting::WordBlockWriter& word) const = 0;
+    virtual QString markdown(const BlockNode& block, int listNumber) const = 0;
+};
+
+} // namespace tavora::notes
