@@ -9,6 +9,11 @@ QString BlockKind::storedType(BlockType type) const
     return blockTypeName(type);
 }
 
+std::size_t BlockKind::encodedSizeHint(const BlockContent&) const
+{
+    return 0;
+}
+
 QWidget* BlockKind::makeInspector(BlockNode&, QWidget*) const
 {
     return nullptr;

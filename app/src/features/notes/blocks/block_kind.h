@@ -47,6 +47,19 @@ public:
     // The block's stored "type"; the built-in kinds store the name of their BlockType.
     virtual QString storedType(BlockType type) const;
 
+    // ---- model and codec
+
+    // Writes the content object, "kind" first.
+    virtual void encode(const BlockContent& content, BlockWriter& out) const = 0;
+    // Reads the rest of a content object whose "kind" named this kind; `blockId` stands in for a
+    // missing content id where the kind allows one.
+    virtual std::unique_ptr<BlockContent> decode(BlockReader& in, const QString& blockId) const = 0;
+    // About how many bytes encode() writes, so that the writer reserves once.
+    virtual std::size_t encodedSizeHint(const BlockContent& content) const;
+    // An independent copy under `newId` (nested ids made anew where the kind has them).
+    virtual std::unique_ptr<BlockContent> duplicate(const BlockContent& content,
+                                                    const QString& newId) const = 0;
+
     // ---- editor
 
     virtual QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,

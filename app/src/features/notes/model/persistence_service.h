@@ -5,18 +5,11 @@
 #include <QString>
 #include <optional>
 
+#include "src/features/notes/blocks/block_codec.h"
+#include "src/features/notes/blocks/block_kinds.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
-
-// Limits on what a stored document may make the reader build; beyond them the whole decode
-// fails (tables are clamped instead, see TableContent).
-struct DecodeLimits {
-    static constexpr int kMaxPages = 10'000;
-    static constexpr int kMaxBlocksPerPage = 100'000;
-    static constexpr int kMaxListEntries = 1'000'000; // nodes, spans, points, cells, ...
-    static constexpr int kMaxEmbeddedDepth = 64;      // nesting of SmartArt / mind-map / study-site JSON
-};
 
 // Document JSON version 5: the one text of document files, backend rows, bundles and undo
 // snapshots.
@@ -26,8 +19,9 @@ namespace PersistenceService {
 // fails.
 QByteArray encode(const DocumentPages& pages);
 // New pages, or none (after one "[Persistence] Decode error: " log line) when the text cannot be
-// read.
-std::optional<DocumentPages> decode(QByteArrayView utf8);
+// read. A content whose kind is not in `kinds` is left out with its block.
+std::optional<DocumentPages> decode(QByteArrayView utf8,
+                                    const BlockKinds& kinds = BlockKinds::builtIn());
 
 // The legacy single-file workspace "pages_studio_workspace.json" in `documentsDir`.
 QString legacyWorkspacePath(const QString& documentsDir);

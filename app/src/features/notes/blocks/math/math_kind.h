@@ -11,6 +11,11 @@ public:
     std::string_view storedKind() const override { return "math"; }
     QString title() const override { return QStringLiteral("Math"); }
     BlockType blockType(const BlockContent& content) const override;
+    void encode(const BlockContent& content, BlockWriter& out) const override;
+    std::unique_ptr<BlockContent> decode(BlockReader& in, const QString& blockId) const override;
+    std::size_t encodedSizeHint(const BlockContent& content) const override;
+    std::unique_ptr<BlockContent> duplicate(const BlockContent& content,
+                                            const QString& newId) const override;
     // CODEC
     QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                       QWidget* parent) const override;
