@@ -14,6 +14,11 @@ std::size_t BlockKind::encodedSizeHint(const BlockContent&) const
     return 0;
 }
 
+QString BlockKind::previewText(const BlockContent&) const
+{
+    return {};
+}
+
 QWidget* BlockKind::makeInspector(BlockNode&, QWidget*) const
 {
     return nullptr;

@@ -60,6 +60,13 @@ public:
     virtual std::unique_ptr<BlockContent> duplicate(const BlockContent& content,
                                                     const QString& newId) const = 0;
 
+    // ---- search
+
+    // What search, find and the assistant read of the block; empty for none.
+    virtual QString plainText(const BlockContent& content) const = 0;
+    // What a note's preview takes from the block; empty (the default) for none.
+    virtual QString previewText(const BlockContent& content) const;
+
     // ---- editor
 
     virtual QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,

@@ -105,6 +105,18 @@ BlockNode::BlockNode(QString id, std::unique_ptr<BlockContent> content, BlockTyp
 {
 }
 
+QString blockPlainText(const BlockNode& block)
+{
+    const BlockKind* kind = block.content ? block.content->kind() : nullptr;
+    return kind ? kind->plainText(*block.content) : QString();
+}
+
+QString blockPreviewText(const BlockNode& block)
+{
+    const BlockKind* kind = block.content ? block.content->kind() : nullptr;
+    return kind ? kind->previewText(*block.content) : QString();
+}
+
 void DocumentPageData::dispose()
 {
     for (BlockNode& node : nodes)

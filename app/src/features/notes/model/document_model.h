@@ -69,6 +69,11 @@ struct BlockNode {
     void dispose() { content->dispose(); }
 };
 
+// What search, find and the assistant read of the block, and what a note's preview takes from
+// it, through its kind; empty for a block without one.
+QString blockPlainText(const BlockNode& block);
+QString blockPreviewText(const BlockNode& block);
+
 struct InkStroke {
     std::vector<Point> points;
     Argb color = 0xFF1A1A1Au;

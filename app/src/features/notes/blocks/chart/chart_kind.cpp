@@ -171,4 +171,9 @@ std::unique_ptr<BlockContent> ChartKind::decode(BlockReader& in, const QString&)
     return out;
 }
 
+QString ChartKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -66,4 +66,9 @@ std::unique_ptr<BlockContent> CodeKind::decode(BlockReader& in, const QString&) 
     return std::make_unique<CodeContent>(in.contentId(id), std::move(code), std::move(language));
 }
 
+QString CodeKind::plainText(const BlockContent& content) const
+{
+    return static_cast<const CodeContent&>(content).code;
+}
+
 } // namespace tavora::notes

@@ -151,4 +151,9 @@ std::unique_ptr<BlockContent> DiagramKind::decode(BlockReader& in, const QString
     return diagram;
 }
 
+QString DiagramKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -65,4 +65,9 @@ std::unique_ptr<BlockContent> DividerKind::decode(BlockReader& in, const QString
     return divider;
 }
 
+QString DividerKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

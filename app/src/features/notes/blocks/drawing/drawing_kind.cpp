@@ -109,4 +109,9 @@ std::unique_ptr<BlockContent> DrawingKind::decode(BlockReader& in, const QString
     return drawing;
 }
 
+QString DrawingKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -71,4 +71,9 @@ std::unique_ptr<BlockContent> FileKind::decode(BlockReader& in, const QString&) 
     return file;
 }
 
+QString FileKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -173,4 +173,9 @@ std::unique_ptr<BlockContent> FlashcardsKind::decode(BlockReader& in, const QStr
     return content;
 }
 
+QString FlashcardsKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -278,4 +278,9 @@ std::unique_ptr<BlockContent> GraphKind::decode(BlockReader& in, const QString&)
     return out;
 }
 
+QString GraphKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -90,4 +90,9 @@ std::unique_ptr<BlockContent> ImageKind::decode(BlockReader& in, const QString&)
     return image;
 }
 
+QString ImageKind::plainText(const BlockContent& content) const
+{
+    return static_cast<const ImageContent&>(content).caption;
+}
+
 } // namespace tavora::notes

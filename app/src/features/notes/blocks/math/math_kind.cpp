@@ -67,4 +67,9 @@ std::unique_ptr<BlockContent> MathKind::decode(BlockReader& in, const QString&) 
     return std::make_unique<MathContent>(in.contentId(id), std::move(latex), displayMode);
 }
 
+QString MathKind::plainText(const BlockContent& content) const
+{
+    return static_cast<const MathContent&>(content).latex;
+}
+
 } // namespace tavora::notes

@@ -100,4 +100,9 @@ std::unique_ptr<BlockContent> MindmapKind::decode(BlockReader& in, const QString
     return content;
 }
 
+QString MindmapKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -47,4 +47,9 @@ std::unique_ptr<BlockContent> PageBreakKind::decode(BlockReader& in, const QStri
     return std::make_unique<PageBreakContent>(in.contentId(id, &blockId));
 }
 
+QString PageBreakKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

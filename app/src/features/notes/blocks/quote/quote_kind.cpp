@@ -77,4 +77,9 @@ std::unique_ptr<BlockContent> QuoteKind::decode(BlockReader& in, const QString&)
     return quote;
 }
 
+QString QuoteKind::plainText(const BlockContent& content) const
+{
+    return static_cast<const QuoteContent&>(content).text;
+}
+
 } // namespace tavora::notes

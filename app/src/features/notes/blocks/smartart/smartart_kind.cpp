@@ -56,4 +56,9 @@ std::unique_ptr<BlockContent> SmartArtKind::decode(BlockReader& in, const QStrin
     return std::make_unique<SmartArtContent>(smartart::SmartArtParser::fromJson(in.wholeContent()));
 }
 
+QString SmartArtKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

@@ -58,4 +58,9 @@ std::unique_ptr<BlockContent> SpacerKind::decode(BlockReader& in, const QString&
     return spacer;
 }
 
+QString SpacerKind::plainText(const BlockContent&) const
+{
+    return {};
+}
+
 } // namespace tavora::notes

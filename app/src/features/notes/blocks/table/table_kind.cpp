@@ -179,4 +179,14 @@ std::unique_ptr<BlockContent> TableKind::decode(BlockReader& in, const QString&)
     return table;
 }
 
+QString TableKind::plainText(const BlockContent& content) const
+{
+    const auto& table = static_cast<const TableContent&>(content);
+    QStringList parts{table.title};
+    for (const auto& row : table.cells)
+        for (const QString& cell : row)
+            parts << cell;
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace tavora::notes

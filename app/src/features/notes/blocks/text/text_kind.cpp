@@ -412,4 +412,14 @@ std::unique_ptr<BlockContent> TextKind::decode(BlockReader& in, const QString&) 
     return std::make_unique<TextContent>(in.contentId(id), std::move(nodes), std::move(style));
 }
 
+QString TextKind::plainText(const BlockContent& content) const
+{
+    return static_cast<const TextContent&>(content).plainText();
+}
+
+QString TextKind::previewText(const BlockContent& content) const
+{
+    return static_cast<const TextContent&>(content).paragraphNode().text.text().trimmed();
+}
+
 } // namespace tavora::notes

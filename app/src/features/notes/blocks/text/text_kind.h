@@ -17,6 +17,8 @@ public:
     std::unique_ptr<BlockContent> duplicate(const BlockContent& content,
                                             const QString& newId) const override;
     // CODEC
+    QString plainText(const BlockContent& content) const override;
+    QString previewText(const BlockContent& content) const override;
     QWidget* makeView(BlockNode& block, const canvas::BlockViewInputs& inputs,
                       QWidget* parent) const override;
     std::unique_ptr<exporting::PdfElement>
