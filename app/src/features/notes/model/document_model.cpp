@@ -36,6 +36,8 @@ template <std::size_t N> int indexOfName(const std::array<const char16_t*, N>& n
 
 QString blockTypeName(BlockType type)
 {
+    if (std::size_t(type) >= kBlockTypeNames.size())
+        return {};
     return QString::fromUtf16(kBlockTypeNames[std::size_t(type)]);
 }
 

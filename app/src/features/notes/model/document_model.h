@@ -35,11 +35,13 @@
 
 namespace tavora::notes {
 
+// The built-in kinds' block types; `other` is a kind outside that table, whose kind names its
+// stored type.
 enum class BlockType {
     text, reminder, table, flashcards, image, file, code, quote, divider, math, graph, chart,
-    diagram, drawing, mindmap, smartart, spacer, pageBreak
+    diagram, drawing, mindmap, smartart, spacer, pageBreak, other
 };
-QString blockTypeName(BlockType type);
+QString blockTypeName(BlockType type); // empty for other
 std::optional<BlockType> blockTypeFromName(QStringView name);
 
 struct BlockNode {
