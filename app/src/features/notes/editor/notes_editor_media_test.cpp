@@ -12,6 +12,7 @@
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/library/image_store.h"
 #include "src/features/notes/model/persistence_service.h"
+#include "src/features/notes/model/test_documents.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/services/ai_service_fixture.h"
 #include "tests/support/test_support.h"
@@ -20,6 +21,7 @@ namespace tavora::notes {
 namespace {
 
 using namespace tavora::test;
+using samples::mediaSamplePages;
 
 QStringList mediaBlockIds(const DocumentPageData& page)
 {
@@ -32,31 +34,6 @@ QStringList mediaBlockIds(const DocumentPageData& page)
 std::vector<AttributionSpan> boldSpans(int start, int end)
 {
     return {AttributionSpan{NamedAttribution{kBold}, start, end}};
-}
-
-BlockNode plainTextBlock(const QString& id, const QString& plain)
-{
-    return BlockNode(id, std::make_unique<TextContent>(id + QStringLiteral("-data"), plain),
-                     BlockType::text);
-}
-
-// One page "pg": b0 "Hello world" with "lo wo" bold (characters 3..7), b1 a code block.
-DocumentPages mediaSamplePages()
-{
-    AttributedText hello(QStringLiteral("Hello world"));
-    hello.addAttribution(NamedAttribution{kBold}, 3, 7);
-    auto content = std::make_unique<TextContent>(QStringLiteral("b0-data"), hello);
-    content->fontSize = 18;
-    std::vector<BlockNode> nodes;
-    nodes.emplace_back(QStringLiteral("b0"), std::move(content), BlockType::text);
-    nodes.emplace_back(QStringLiteral("b1"),
-                       std::make_unique<CodeContent>(QStringLiteral("b1-data"), QStringLiteral("x"),
-                                                     QStringLiteral("python")),
-                       BlockType::code);
-    nodes.push_back(plainTextBlock(QStringLiteral("b2"), QStringLiteral("tail")));
-    DocumentPages pages;
-    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Page"), std::move(nodes));
-    return pages;
 }
 
 class FakeAudioRecorder : public AudioRecorder {

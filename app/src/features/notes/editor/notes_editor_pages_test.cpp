@@ -10,6 +10,7 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
 #include "src/features/notes/model/persistence_service.h"
+#include "src/features/notes/model/test_documents.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "tests/support/test_support.h"
 
@@ -18,51 +19,9 @@ namespace {
 
 using namespace tavora::test;
 using Row = NotesEditorState::PageTreeRow;
-
-BlockNode text(const QString& id, const QString& plain = {})
-{
-    return BlockNode(id, std::make_unique<TextContent>(id + QStringLiteral("-data"), plain),
-                     BlockType::text);
-}
-
-BlockNode linkTo(const QString& id, const QString& pageId)
-{
-    auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), pageId);
-    content->linkPageId = pageId;
-    return BlockNode(id, std::move(content), BlockType::text);
-}
-
-// A page with text blocks "<id>-b0".. and, for each sub-page named, a link block
-// "<id>-to-<sub>" after them; the sub-page itself names this page as its parent.
-DocumentPageData pageNamed(const QString& id, int blocks, std::optional<QString> parent = {},
-                           const QStringList& subPages = {})
-{
-    std::vector<BlockNode> nodes;
-    for (int i = 0; i < blocks; ++i)
-        nodes.push_back(text(id + QStringLiteral("-b%1").arg(i), QStringLiteral("t%1").arg(i)));
-    for (const QString& sub : subPages)
-        nodes.push_back(linkTo(id + QStringLiteral("-to-") + sub, sub));
-    DocumentPageData page(id, id.toUpper(), std::move(nodes));
-    page.parentPageId = std::move(parent);
-    if (page.parentPageId)
-        page.sourceBlockId = *page.parentPageId + QStringLiteral("-to-") + id;
-    page.childPageIds = subPages;
-    return page;
-}
-
-// "a" with sub-pages "a1" (with "a11", "a12") and "a2"; "b" at the top level. In document
-// order the sub-pages come after "b", as pages added over time are.
-DocumentPages family()
-{
-    DocumentPages pages;
-    pages.push_back(pageNamed("a", 2, {}, {"a1", "a2"}));
-    pages.push_back(pageNamed("b", 1));
-    pages.push_back(pageNamed("a1", 1, "a", {"a11", "a12"}));
-    pages.push_back(pageNamed("a2", 1, "a"));
-    pages.push_back(pageNamed("a11", 1, "a1"));
-    pages.push_back(pageNamed("a12", 0, "a1"));
-    return pages;
-}
+using samples::family;
+using samples::linkTo;
+using samples::pageNamed;
 
 int indexOf(const DocumentPages& pages, const QString& id)
 {
