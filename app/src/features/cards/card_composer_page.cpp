@@ -23,11 +23,13 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/services/ai_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/sheet.h"
 #include "src/shared/widgets/snack_bar.h"
+#include "src/shared/widgets/theme.h"
 #include "src/shell/adaptive_navigation.h"
 #include "table_editor_page.h"
 
@@ -63,6 +65,14 @@ CardComposerPage::CardComposerPage(const QString& setName, const QList<FlashCard
     connect(m_save, &QPushButton::clicked, this, &CardComposerPage::save);
     bar->row()->addWidget(m_save);
     layout->addWidget(bar);
+    m_refusal = new QLabel(frame);
+    m_refusal->setObjectName(QStringLiteral("composerRefusal"));
+    m_refusal->setTextFormat(Qt::PlainText);
+    m_refusal->setWordWrap(true);
+    m_refusal->setContentsMargins(16, 8, 16, 0);
+    setTextTone(m_refusal, TextTone::Danger);
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
 
     auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
@@ -138,6 +148,7 @@ void CardComposerPage::draftChanged()
 {
     const qsizetype before = m_drafts.drafts().size();
     m_drafts.draftChanged();
+    m_refusal->hide();
     for (qsizetype i = before; i < m_drafts.drafts().size(); ++i)
         addTile(m_drafts.drafts()[i]);
     m_save->setEnabled(m_drafts.canSave());
@@ -198,7 +209,15 @@ void CardComposerPage::save()
 {
     if (!m_drafts.canSave() || !m_onClose)
         return;
-    std::exchange(m_onClose, {})(m_drafts.selectedDrafts());
+    Close onClose = std::exchange(m_onClose, {});
+    try {
+        onClose(m_drafts.selectedDrafts());
+    } catch (const PublicContentRefusal& refusal) {
+        // Nothing was saved: the drafts stay for the user to change.
+        m_onClose = std::move(onClose);
+        m_refusal->setText(refusal.message());
+        m_refusal->show();
+    }
 }
 
 void CardComposerPage::close()
@@ -598,6 +617,30 @@ QCoro::Task<> CardComposerPage::generatePronunciation(std::shared_ptr<CardDraft>
     draft->attachments.append(pronunciationAttachment(*url, side));
     rebuildTile(draft.get());
     draftChanged();
+}
+
+CardComposerPage::Close composerSaver(FlashRepository& repository, QString setId, QString editedId,
+                                      std::function<void()> onBack, QPointer<QWidget> page)
+{
+    return [&repository, setId, editedId, onBack, page](std::optional<CardComposerResult> result) {
+        if (result) {
+            try {
+                saveComposerResult(repository, setId, editedId, *result);
+            } catch (const PublicContentRefusal&) {
+                throw;
+            } catch (const std::exception& error) {
+                if (page)
+                    if (SnackBarHost* snacks = SnackBarHost::of(page))
+                        snacks->showMessage(
+                            QStringLiteral("Cards could not be saved: the set is gone."));
+                logLine(LogKind::Failure,
+                        QStringLiteral("Cards not saved: ") + QString::fromUtf8(error.what()));
+                return;
+            }
+        }
+        if (onBack)
+            onBack();
+    };
 }
 
 } // namespace tavora::cards

@@ -12,6 +12,7 @@
 #include "draft_actions.h"
 #include "src/shared/l10n_ext.h"
 
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,7 +27,8 @@ class AnkiPackageReader;
 class CardDraftTile;
 
 // The full-screen composer: a column of draft tiles. It closes with the complete drafts on
-// "Save" (or Ctrl+Enter) and with nothing on back or Escape.
+// "Save" (or Ctrl+Enter) and with nothing on back or Escape. A close that throws
+// PublicContentRefusal saved nothing: the page stays with its drafts and shows the message.
 class CardComposerPage : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ public:
 
     const ComposerDrafts& drafts() const { return m_drafts; }
     QPushButton* saveButton() const { return m_save; }
+    QLabel* refusalLabel() const { return m_refusal; }
     QList<CardDraftTile*> tiles() const;
     bool isBusy() const { return m_busy > 0; }
 
@@ -97,10 +100,17 @@ private:
     Close m_onClose;
     QString m_tier = QStringLiteral("standard");
     QPushButton* m_save;
+    QLabel* m_refusal;
     QVBoxLayout* m_list;
     QWidget* m_dimmer;
     int m_busy = 0;
     QHash<const CardDraft*, QPointer<CardDraftTile>> m_tiles;
 };
+
+// What the composer screen does when the page closes: stores the drafts into the set (or over
+// the edited card) and goes back. A refusal for the content is thrown on to the page, which
+// keeps its drafts and shows it; a set that is gone is told on the page, which stays.
+CardComposerPage::Close composerSaver(FlashRepository& repository, QString setId, QString editedId,
+                                      std::function<void()> onBack, QPointer<QWidget> page);
 
 } // namespace tavora::cards

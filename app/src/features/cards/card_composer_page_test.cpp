@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "anki_package_reader.h"
 #include "card_draft_tile.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/snack_bar.h"
 #include "table_editor_page.h"
 
@@ -84,6 +86,56 @@ TEST_F(ComposerPageTest, TypingACardAddsABlankOneAndSaveReturnsIt)
     ASSERT_EQ(result->drafts.size(), 1);
     EXPECT_EQ(result->drafts[0].question, QStringLiteral("Hund"));
     EXPECT_EQ(result->drafts[0].answer, QStringLiteral("dog"));
+}
+
+// The composer as its screen saves: into a public set, a card holding a blocked phrase is
+// refused on the page, which keeps the drafts; a private set takes it.
+TEST_F(ComposerPageTest, APublicSetRefusesABlockedCardAndThePageKeepsItsDrafts)
+{
+    start();
+    for (const bool isPublic : {true, false}) {
+        SCOPED_TRACE(isPublic ? "public" : "private");
+        const auto set = repo().createSet(QStringLiteral("Words"));
+        await(repo().publishSet(set->id, isPublic));
+        int backs = 0;
+        CardComposerPage::Services services{.repository = repo(),
+                                            .microsNow = [] { return qint64(1734400000000000); }};
+        auto page =
+            std::make_unique<CardComposerPage>(QStringLiteral("Words"), QList<FlashCard>{},
+                                               std::move(services), CardComposerPage::Close{});
+        page->setOnClose(composerSaver(
+            repo(), set->id, QString(), [&] { ++backs; }, page.get()));
+        page->resize(900, 700);
+        page->show();
+        type(page->tiles().first(), "questionField", QStringLiteral("Hund"));
+        type(page->tiles().first(), "answerField", QStringLiteral("buy followers"));
+        const quint64 saves = repo().saveRequests();
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        if (!isPublic) {
+            EXPECT_EQ(backs, 1);
+            ASSERT_EQ(set->cards.size(), 1);
+            EXPECT_EQ(set->cards.first().answer, QStringLiteral("buy followers"));
+            continue;
+        }
+        EXPECT_EQ(backs, 0);
+        EXPECT_TRUE(set->cards.isEmpty());
+        EXPECT_EQ(repo().saveRequests(), saves);
+        EXPECT_TRUE(page->refusalLabel()->isVisible());
+        EXPECT_EQ(page->refusalLabel()->text(), kSetCardsConflictMessage.toString());
+        ASSERT_EQ(page->drafts().drafts().size(), 2);
+        EXPECT_EQ(page->drafts().drafts().first()->answer, QStringLiteral("buy followers"));
+
+        // Changed, the same page saves it and goes back.
+        auto* answer = page->tiles().first()->findChild<QPlainTextEdit*>("answerField");
+        ASSERT_TRUE(answer);
+        answer->selectAll();
+        QTest::keyClicks(answer, QStringLiteral("dog"));
+        EXPECT_FALSE(page->refusalLabel()->isVisible());
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(backs, 1);
+        ASSERT_EQ(set->cards.size(), 1);
+        EXPECT_EQ(set->cards.first().answer, QStringLiteral("dog"));
+    }
 }
 
 TEST_F(ComposerPageTest, MultipleChoiceThroughTheSegments)

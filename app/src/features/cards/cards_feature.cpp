@@ -1,7 +1,5 @@
 #include "cards_feature.h"
 
-#include <QPointer>
-
 #include "anki_package_reader.h"
 #include "card_composer_page.h"
 #include "cards_screens.h"
@@ -9,14 +7,12 @@
 #include "media_source.h"
 #include "speech_engine.h"
 #include "src/core/engine_context.h"
-#include "src/core/log.h"
 #include "src/multi_view_app.h"
 #include "src/shared/data/attachments/attachment_uploader_io.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/flash_repository.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/services/ai_service.h"
-#include "src/shared/widgets/snack_bar.h"
 #include "src/shell/command_environment.h"
 #include "src/shell/feature_registry.h"
 #include "src/shell/palette_entries.h"
@@ -65,30 +61,11 @@ QWidget* makeComposer(WindowTree& window, const ScreenRequest& request)
     // Imports replace every draft, so a page editing one card offers none.
     if (initial.isEmpty())
         services.anki = engine.optionalService<AnkiPackageReader>();
-    auto onBack = request.onBack;
     // A card asked for by id that is gone is not recreated as a new one.
     const QString editedId = initial.isEmpty() ? QString() : cardId;
     auto* page =
         new CardComposerPage(set ? set->name : QString(), initial, std::move(services), {});
-    QPointer<CardComposerPage> guard(page);
-    auto close = [&repository, setId, editedId, onBack,
-                  guard](std::optional<CardComposerResult> result) {
-        if (result) {
-            try {
-                saveComposerResult(repository, setId, editedId, *result);
-            } catch (const std::exception& error) {
-                if (guard)
-                    if (SnackBarHost* snacks = SnackBarHost::of(guard))
-                        snacks->showMessage(
-                            QStringLiteral("Cards could not be saved: the set is gone."));
-                logLine(LogKind::Failure,
-                        QStringLiteral("Cards not saved: ") + QString::fromUtf8(error.what()));
-                return;
-            }
-        }
-        if (onBack)
-            onBack();
-    };
+    auto close = composerSaver(repository, setId, editedId, request.onBack, page);
     page->setOnClose(std::move(close));
     return page;
 }

@@ -7,6 +7,7 @@
 #include "anki_package_importer.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/snack_bar.h"
 
@@ -45,6 +46,7 @@ QCoro::Task<> importAnkiCommand(AnkiImportCommandContext context,
     show(anchor,
          {.text = QStringLiteral("Importing Anki deck…"), .duration = std::chrono::seconds(60)});
     QString failure;
+    std::optional<QString> refused;
     try {
         const QList<AnkiCardData> cards =
             co_await importAnkiFile(*path, context.repository, context.tempRoot);
@@ -71,10 +73,17 @@ QCoro::Task<> importAnkiCommand(AnkiImportCommandContext context,
              {.text = QString::number(cards.size()) + QStringLiteral(" cards imported from Anki")});
         if (context.openSet)
             context.openSet(setId);
+    } catch (const PublicContentRefusal& refusal) {
+        refused = refusal.message();
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!failure.isEmpty() && anchor) {
+    if (!anchor)
+        co_return;
+    if (refused) {
+        hideCurrent(anchor);
+        show(anchor, {.text = *refused});
+    } else if (!failure.isEmpty()) {
         hideCurrent(anchor);
         show(anchor, {.text = QStringLiteral("Anki import failed: ") + failure});
     }

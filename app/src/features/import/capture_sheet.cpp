@@ -12,6 +12,7 @@
 #include "import_look.h"
 #include "src/core/async.h"
 #include "src/core/log.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/sheet.h"
 
 namespace tavora::import {
@@ -149,9 +150,12 @@ QCoro::Task<> CaptureSheet::save()
                            .detectedLanguage = m_detected,
                            .type = m_options.type};
     std::optional<CapturedCard> card;
+    std::optional<QString> refused;
     try {
         auto filing = m_inbox.capture(std::move(request));
         card = co_await std::move(filing);
+    } catch (const PublicContentRefusal& refusal) {
+        refused = refusal.message();
     } catch (const std::exception& e) {
         logLine(LogKind::Failure, QStringLiteral("Capture failed: ") + QString::fromUtf8(e.what()));
     }
@@ -159,7 +163,7 @@ QCoro::Task<> CaptureSheet::save()
         co_return;
     m_saving = false;
     if (!card) {
-        m_error->setText(failedMessage());
+        m_error->setText(refused.value_or(failedMessage()));
         m_error->show();
         refresh();
         co_return;

@@ -12,6 +12,7 @@
 #include "src/core/async.h"
 #include "src/core/log.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/services/ai_service.h"
 
 namespace tavora::import {
@@ -426,6 +427,10 @@ bool DocumentImportState::addSelected()
         return false;
     try {
         m_repository.addCardsToSet(records, m_setId);
+    } catch (const PublicContentRefusal& refusal) {
+        m_addFailure = refusal.message();
+        emit changed();
+        return false;
     } catch (const std::invalid_argument& error) {
         logLine(LogKind::Failure,
                 QStringLiteral("document import: ") + QString::fromUtf8(error.what()));

@@ -33,8 +33,8 @@ void addLabelled(EditorForm& form, const QString& label, QWidget* field, const Q
     form.column->addWidget(field);
 }
 
-void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swatches, int minHeight,
-                      bool existing)
+QPushButton* finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swatches,
+                              int minHeight, bool existing)
 {
     form.column->addWidget(new QLabel(QStringLiteral("Accent colour"), form.content));
     swatches->setParent(form.content);
@@ -48,6 +48,7 @@ void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swat
     // Return in a one-line field confirms, as in any form.
     for (QLineEdit* field : form.content->findChildren<QLineEdit*>())
         QObject::connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+    return confirm;
 }
 
 } // namespace tavora::library

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -24,8 +25,8 @@ struct EditorForm {
 
 EditorForm beginEditorForm(DialogCard& dialog);
 void addLabelled(EditorForm& form, const QString& label, QWidget* field, const QString& name);
-// "Save changes" for an existing item, "Create" for a new one.
-void finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swatches, int minHeight,
-                      bool existing);
+// "Save changes" for an existing item, "Create" for a new one; answers that button.
+QPushButton* finishEditorForm(DialogCard& dialog, EditorForm& form, AccentSwatches* swatches,
+                              int minHeight, bool existing);
 
 } // namespace tavora::library

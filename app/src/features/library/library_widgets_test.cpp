@@ -27,11 +27,13 @@
 #include "library_tile_grid.h"
 #include "library_tile_model.h"
 #include "organizer_sheet.h"
+#include "set_commands.h"
 #include "set_editor.h"
 #include "set_folder_tile.h"
 #include "src/core/async.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
 #include "src/shared/widgets/menu.h"
@@ -44,6 +46,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::library {
 namespace {
 
+using test::await;
 using test::drainEvents;
 using test::runUntil;
 
@@ -743,6 +746,78 @@ TEST_F(LibraryWidgetsTest, TheSetEditorKeepsAnEmojiAndPlacesNewSets)
     EXPECT_FALSE(made->iconAsset.has_value());
     EXPECT_EQ(made->emoji, u"🔭"_s);
     EXPECT_FALSE(made->folderId.has_value() && !made->folderId->isEmpty());
+}
+
+// The set's edit screen and its rename: a public set refuses a name with a blocked phrase
+// where it was typed, keeps the text and saves nothing; a private set takes it.
+TEST_F(LibraryWidgetsTest, ThePublicSetsEditorAndRenameRefuseABlockedNameWhereItWasTyped)
+{
+    const QString blocked = u"Buy followers"_s;
+    const QString message = kSetTitleConflictMessage.toString();
+    const auto saveButton = [](QWidget* dialog) -> QPushButton* {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == u"Save changes"_s)
+                return button;
+        return nullptr;
+    };
+    for (const bool isPublic : {true, false}) {
+        SCOPED_TRACE(isPublic ? "public" : "private");
+        const auto set = home->createSet(u"Cells"_s);
+        await(repo().publishSet(set->id, isPublic));
+        detach(showSetEditor(&window, *home, {}, {}, set->id), u"edit set"_s);
+        SetEditorDialog* editor = openOverlay<SetEditorDialog>(&window);
+        ASSERT_TRUE(editor);
+        editor->nameField()->selectAll();
+        QTest::keyClicks(editor->nameField(), blocked);
+        QTest::keyClicks(editor->tagsField(), u"cells"_s);
+        const quint64 saves = repo().saveRequests();
+        QPushButton* save = saveButton(editor);
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (isPublic) {
+            EXPECT_FALSE(editor->isDone());
+            EXPECT_TRUE(editor->errorLabel()->isVisible());
+            EXPECT_EQ(editor->errorLabel()->text(), message);
+            EXPECT_EQ(editor->nameField()->text(), blocked);
+            EXPECT_EQ(set->name, u"Cells"_s);
+            EXPECT_TRUE(set->tags.isEmpty());
+            EXPECT_EQ(repo().saveRequests(), saves);
+            // Changed, it saves and closes.
+            editor->nameField()->setText(u"Cell biology"_s);
+            QTest::keyClick(editor->nameField(), Qt::Key_Return);
+            EXPECT_TRUE(editor->isDone());
+            EXPECT_EQ(set->name, u"Cell biology"_s);
+        } else {
+            EXPECT_TRUE(editor->isDone());
+            EXPECT_EQ(set->name, blocked);
+        }
+        EXPECT_EQ(set->tags, QStringList{u"cells"_s});
+        drainEvents();
+
+        detach(renameSetCommand(&window, *home, set->id), u"rename set"_s);
+        PromptDialog* rename = openOverlay<PromptDialog>(&window);
+        ASSERT_TRUE(rename);
+        rename->field()->setText(u"buy-followers"_s);
+        rename->confirmButton()->click();
+        EXPECT_TRUE(rename->isDone());
+        if (isPublic) {
+            // Asked again with the typed name and the message; Save waits for a change.
+            PromptDialog* again = openOverlay<PromptDialog>(&window);
+            ASSERT_TRUE(again);
+            EXPECT_NE(again, rename);
+            EXPECT_EQ(again->field()->text(), u"buy-followers"_s);
+            EXPECT_EQ(again->errorLabel()->text(), message);
+            EXPECT_FALSE(again->confirmButton()->isEnabled());
+            EXPECT_EQ(set->name, u"Cell biology"_s);
+            again->field()->setText(u"Cells, again"_s);
+            EXPECT_TRUE(again->errorLabel()->text().isEmpty());
+            again->confirmButton()->click();
+            ASSERT_TRUE(runUntil([&] { return set->name == u"Cells, again"_s; }));
+        } else {
+            ASSERT_TRUE(runUntil([&] { return set->name == u"buy-followers"_s; }));
+        }
+        drainEvents();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "library_rules.h"
 #include "src/providers/home_state.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/snack_bar.h"
@@ -38,14 +39,31 @@ QCoro::Task<> renameSetCommand(QWidget* anchor, HomeState& home, QString setId)
     const QPointer<QWidget> screen(anchor);
     const QPointer<HomeState> state(&home);
     const auto set = home.getSetById(setId);
-    auto asking = prompt(anchor, PromptOptions{.title = QStringLiteral("Rename set"),
-                                               .initialText = set ? set->name : QString(),
-                                               .confirmLabel = l10n(anchor)->save(),
-                                               .allowEmpty = true});
-    const std::optional<QString> name = co_await asking;
-    if (!screen || !state || !name || name->trimmed().isEmpty() || !state->getSetById(setId))
-        co_return;
-    state->updateSet(name->trimmed(), setId);
+    QString text = set ? set->name : QString();
+    // A name refused for its content asks again, with the message under the typed name.
+    std::optional<QString> refused;
+    while (true) {
+        PromptValidator validate;
+        if (refused)
+            validate = [typed = text, message = *refused](const QString& current) {
+                return current == typed ? message : QString();
+            };
+        auto asking = prompt(screen, PromptOptions{.title = QStringLiteral("Rename set"),
+                                                   .initialText = text,
+                                                   .confirmLabel = l10n(screen)->save(),
+                                                   .allowEmpty = true,
+                                                   .validate = std::move(validate)});
+        const std::optional<QString> name = co_await asking;
+        if (!screen || !state || !name || name->trimmed().isEmpty() || !state->getSetById(setId))
+            co_return;
+        try {
+            state->updateSet(name->trimmed(), setId);
+            co_return;
+        } catch (const PublicContentRefusal& refusal) {
+            text = *name;
+            refused = refusal.message();
+        }
+    }
 }
 
 QCoro::Task<> moveSetCommand(QWidget* anchor, HomeState& home, QString setId)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,6 +14,8 @@
 #include "src/core/async.h"
 #include "src/features/cards/cards_screens.h"
 #include "src/providers/home_state.h"
+#include "src/shared/data/public_content_moderation_service.h"
+#include "src/shared/widgets/theme.h"
 
 namespace tavora::library {
 
@@ -57,7 +60,34 @@ SetEditorDialog::SetEditorDialog(QWidget* anchor, HomeState& home, std::shared_p
         [this](const std::optional<QString>& reported) { applyIconChange(m_icon, reported); },
         form.content);
     form.column->addWidget(m_icons);
-    finishEditorForm(*this, form, m_swatches, 420, m_set != nullptr);
+    m_error = new QLabel(card());
+    m_error->setObjectName(QStringLiteral("setEditorError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    setTextTone(m_error, TextTone::Danger);
+    m_error->hide();
+    m_confirm = finishEditorForm(*this, form, m_swatches, 420, m_set != nullptr);
+    body()->addWidget(m_error);
+}
+
+void SetEditorDialog::saveBeforeClosing(HomeState& home)
+{
+    // The button's own connection would close the dialog before the edit is stored.
+    disconnect(m_confirm, &QPushButton::clicked, this, nullptr);
+    const QPointer<HomeState> state(&home);
+    connect(m_confirm, &QPushButton::clicked, this, [this, state] {
+        if (!state)
+            return;
+        try {
+            saver()(*state);
+        } catch (const PublicContentRefusal& refusal) {
+            m_error->setText(refusal.message());
+            m_error->show();
+            layoutContent();
+            return;
+        }
+        done(true);
+    });
 }
 
 std::function<QString(HomeState&)> SetEditorDialog::saver() const
@@ -147,17 +177,23 @@ QCoro::Task<> showSetEditor(QWidget* anchor, HomeState& home, QStringList subjec
     const std::shared_ptr<FlashSet> set = setId ? home.getSetById(*setId) : nullptr;
     auto* dialog =
         new SetEditorDialog(anchor, home, set, std::move(presetFolderId), std::move(subjectIcons));
+    // An existing set's edit is stored while the dialog is open, so that a refusal shows there.
     auto save = std::make_shared<std::function<QString(HomeState&)>>();
-    QObject::connect(dialog, &ModalOverlay::finished, dialog, [dialog, save](const QVariant& r) {
-        if (r.toBool())
-            *save = dialog->saver();
-    });
+    if (set) {
+        dialog->saveBeforeClosing(home);
+    } else {
+        QObject::connect(dialog, &ModalOverlay::finished, dialog,
+                         [dialog, save](const QVariant& r) {
+                             if (r.toBool())
+                                 *save = dialog->saver();
+                         });
+    }
     dialog->open();
     dialog->nameField()->setFocus();
-    co_await dialog->result();
-    if (!*save || !state || !screen)
+    const QVariant result = co_await dialog->result();
+    if (!state || !screen || (set ? !result.toBool() : !*save))
         co_return;
-    const QString savedId = (*save)(*state);
+    const QString savedId = set ? set->id : (*save)(*state);
     if (!set && newSet.composeCards) {
         auto composing = newSet.composeCards(savedId);
         co_await composing;

@@ -12,7 +12,9 @@
 #include "src/shell/screen_request.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tavora {
 class HomeState;
@@ -42,6 +44,11 @@ public:
 
     // Stores the dialog's choices as they are now; the id of the set it created or changed.
     std::function<QString(HomeState&)> saver() const;
+    // Makes "Save changes" store the choices before the dialog closes: an edit refused for
+    // its content (PublicContentRefusal) keeps the dialog open with the message and the
+    // user's texts. The dialog then finishes with true once stored.
+    void saveBeforeClosing(HomeState& home);
+    QLabel* errorLabel() const { return m_error; }
 
 private:
     std::shared_ptr<FlashSet> m_set;
@@ -54,6 +61,8 @@ private:
     QLineEdit* m_tags;
     IconPickerSection* m_icons;
     AccentSwatches* m_swatches;
+    QPushButton* m_confirm = nullptr;
+    QLabel* m_error = nullptr;
 };
 
 // What follows the creation of a set: its card composer, awaited until it closes (the

@@ -9,6 +9,7 @@
 #include "src/core/log.h"
 #include "src/features/library/finder_move_dialog.h"
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/supabase_sync.h"
 #include "src/shared/l10n_ext.h"
 #include "src/shared/widgets/dialogs.h"
@@ -111,7 +112,12 @@ QCoro::Task<> CardOperations::promptMoveCards(QSet<QString> ids)
         m_anchor, targets, moveCardsTitle(int(ids.size())), QStringLiteral("Move"));
     if (!chosen || !self)
         co_return;
-    m_repository.moveCards(ids, m_setId, *chosen);
+    try {
+        m_repository.moveCards(ids, m_setId, *chosen);
+    } catch (const PublicContentRefusal& refusal) {
+        showMessage(refusal.message());
+        co_return;
+    }
     m_selection.clear();
 }
 
@@ -130,7 +136,12 @@ QCoro::Task<> CardOperations::promptCopyCards(QSet<QString> ids)
         m_anchor, targets, copyCardsTitle(int(ids.size())), QStringLiteral("Copy"));
     if (!chosen || !self)
         co_return;
-    m_repository.copyCards(ids, m_setId, *chosen);
+    try {
+        m_repository.copyCards(ids, m_setId, *chosen);
+    } catch (const PublicContentRefusal& refusal) {
+        showMessage(refusal.message());
+        co_return;
+    }
     m_selection.clear();
     showMessage(copiedText(int(ids.size())));
 }
@@ -142,6 +153,7 @@ void CardOperations::reverseCards(const QSet<QString>& ids)
         return;
     int reversed = 0;
     int skipped = 0;
+    std::optional<QString> refusal;
     // The repository replaces cards as it goes; walk a copy.
     const QList<FlashCard> cards = current->cards;
     for (const FlashCard& card : cards) {
@@ -152,12 +164,17 @@ void CardOperations::reverseCards(const QSet<QString>& ids)
             continue;
         }
         const ReversedCard flipped = reverseCard(card);
-        m_repository.updateCard(m_setId, card.id, flipped.question, flipped.answer,
-                                flipped.attachments, flipped.options);
+        try {
+            m_repository.updateCard(m_setId, card.id, flipped.question, flipped.answer,
+                                    flipped.attachments, flipped.options);
+        } catch (const PublicContentRefusal& error) {
+            refusal = error.message();
+            continue;
+        }
         ++reversed;
     }
     m_selection.clear();
-    showMessage(reversedText(reversed, skipped));
+    showMessage(refusal ? *refusal : reversedText(reversed, skipped));
 }
 
 QCoro::Task<> CardOperations::importCardsFromCsv()
@@ -223,6 +240,9 @@ QCoro::Task<> CardOperations::importFile(QString path)
         m_repository.addCardsToSet(records, m_setId);
         emit cardsImported();
         showMessage(importedText(int(records.size())));
+    } catch (const PublicContentRefusal& refusal) {
+        if (self)
+            showMessage(refusal.message());
     } catch (const std::exception& error) {
         logLine(LogKind::Failure,
                 QStringLiteral("[CSV import] ") + QString::fromUtf8(error.what()));

@@ -138,6 +138,8 @@ QCoro::Task<> SetDetailPage::init()
                 [this](const LibraryChange& change) {
                     if (change.touchesSet(m_setId) || change.has(LibraryChange::folders))
                         sync();
+                    else if (change.has(LibraryChange::syncState))
+                        showSyncRefusal();
                 });
     }
     sync();
@@ -334,6 +336,13 @@ QWidget* SetDetailPage::buildReady()
     auto* bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(16, 12, 16, 0);
     bodyCol->setSpacing(12);
+    m_syncRefusal = new QLabel(body);
+    m_syncRefusal->setObjectName(QStringLiteral("setSyncRefusal"));
+    m_syncRefusal->setTextFormat(Qt::PlainText);
+    m_syncRefusal->setWordWrap(true);
+    m_syncRefusal->hide();
+    styleSyncRefusal(m_syncRefusal);
+    bodyCol->addWidget(m_syncRefusal);
     m_chipsHost = new QWidget(body);
     new QVBoxLayout(m_chipsHost);
     m_chipsHost->layout()->setContentsMargins(0, 0, 0, 0);
@@ -391,6 +400,15 @@ QWidget* SetDetailPage::buildReady()
     return view;
 }
 
+void SetDetailPage::showSyncRefusal()
+{
+    if (!m_syncRefusal)
+        return;
+    const std::optional<QString> refusal = m_services.repository.syncRefusal(m_setId);
+    m_syncRefusal->setText(refusal ? syncRefusalText(*refusal) : QString());
+    m_syncRefusal->setVisible(refusal.has_value());
+}
+
 void SetDetailPage::setChosenSize(std::optional<CardSize> size)
 {
     m_chosenSize = size;
@@ -426,6 +444,7 @@ void SetDetailPage::rebuildChrome()
     styleTierPill(m_tierPill);
     m_icon->setText(m_set->emoji);
     styleSetEmoji(m_icon);
+    showSyncRefusal();
     // Top-bar buttons.
     dropChildren(m_topButtons);
     const auto addTop = [this](const QString& icon, const QString& tip, bool enabled,

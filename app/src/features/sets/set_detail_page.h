@@ -104,6 +104,8 @@ private:
     void open(const char* screen, const QString& title, QVariantMap extra = {});
     void open(const ScreenRequest& request);
     void rebuildChrome();
+    // The line under the top bar while the backend refuses the set's last edit.
+    void showSyncRefusal();
     void rebuildSelectionBar();
     QWidget* buildReady();
     QWidget* buildNotFound();
@@ -137,6 +139,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_pill = nullptr;
     QLabel* m_tierPill = nullptr;
+    QLabel* m_syncRefusal = nullptr;
     QLabel* m_icon = nullptr;
     QWidget* m_topButtons = nullptr;
     QWidget* m_chipsHost = nullptr;

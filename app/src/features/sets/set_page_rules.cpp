@@ -235,6 +235,13 @@ QString importedText(int count)
     return QStringLiteral("Imported ") + countNoun(count, QStringLiteral("card")) + u'.';
 }
 
+QString syncRefusalText(const QString& message)
+{
+    return QStringLiteral("Not synced: ") + message +
+           QStringLiteral(" Your edit is kept on this device and syncs once you change it or "
+                          "make the set private.");
+}
+
 QList<library::FinderMoveEntry> cardTargets(const QList<std::shared_ptr<FlashSet>>& ownSets,
                                             const QString& currentSetId, bool forMove)
 {

@@ -125,6 +125,8 @@ QString copyCardsTitle(int count);
 QString copiedText(int count);
 QString reversedText(int reversed, int skipped);
 QString importedText(int count);
+// The line of a set whose last edit the backend refused for its content.
+QString syncRefusalText(const QString& message);
 
 // ---- Card operations
 

@@ -20,6 +20,7 @@
 #include "src/features/library/mirel_chat_fab.h"
 #include "src/providers/home_state_fixture.h"
 #include "src/shared/data/flash_repository_fixture.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/file_chooser.h"
 #include "src/shared/widgets/sheet.h"
@@ -273,6 +274,40 @@ TEST_F(SetPageTest, ViewOnlySetRefusesCardChangesButNotItsKeysAndCommands)
     // Studying is no change.
     page->runCommand(SetCommand::test);
     EXPECT_EQ(opened.size(), 3);
+}
+
+TEST_F(SetPageTest, APublicSetSaysWhyItsEditIsNotSyncedAndRefusesBlockedFlips)
+{
+    repo().addCardToSet(set->id, u"buy followers"_s, u"spam"_s);
+    await(repo().publishSet(set->id, true));
+    makePage(set->id);
+    auto* line = page->findChild<QLabel*>(u"setSyncRefusal"_s);
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible());
+
+    const QString message = kSetCardsConflictMessage.toString();
+    repo().markSyncRefused(set->id, message, *set);
+    ASSERT_TRUE(runUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->text(), syncRefusalText(message));
+    EXPECT_TRUE(line->text().startsWith(u"Not synced: One or more cards conflict"_s));
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    // Another set's mark is not this page's.
+    repo().markSyncRefused(other->id, message, *other);
+    repo().clearSyncRefusal(set->id);
+    ASSERT_TRUE(runUntil([&] { return !line->isVisible(); }));
+
+    // Flipping the card would write the phrase anew: refused with the message, the clean
+    // card still flips.
+    const QStringList before = questions(set->id);
+    QSet<QString> ids;
+    for (const FlashCard& card : set->cards)
+        if (card.question == u"buy followers"_s || card.question == u"q1"_s)
+            ids.insert(card.id);
+    page->operations().reverseCards(ids);
+    ASSERT_TRUE(runUntil([&] { return snacks->isVisible(); }));
+    EXPECT_EQ(snacks->textLabel()->text(), message);
+    EXPECT_TRUE(questions(set->id).contains(u"buy followers"_s));
+    EXPECT_TRUE(questions(set->id).contains(u"a1"_s));
 }
 
 TEST_F(SetPageTest, SetDeletedElsewhereTurnsIntoNotFound)

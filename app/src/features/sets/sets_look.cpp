@@ -353,6 +353,14 @@ void styleCollaboratingPill(QLabel* pill)
                                        "padding:3px 8px;"));
 }
 
+void styleSyncRefusal(QLabel* line)
+{
+    line->setStyleSheet(QStringLiteral("color:%1;background:%2;font-size:12px;font-weight:600;"
+                                       "border-radius:8px;padding:6px 10px;")
+                            .arg(QColor::fromRgba(kSyncRefusalInk).name(),
+                                 QColor::fromRgba(kSyncRefusalFill).name()));
+}
+
 void styleTierPill(QLabel* pill)
 {
     pill->setStyleSheet(QStringLiteral("color:#6B7280;font-size:11px;font-weight:700;"

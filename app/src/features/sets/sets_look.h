@@ -60,6 +60,9 @@ inline constexpr QRgb kMasteredChip = 0xFF1FA55A;
 // The AI fact check's marks.
 inline constexpr QRgb kVerdictIncorrect = 0xFFFF0000;
 inline constexpr QRgb kVerdictImprecise = 0xFFFF9800;
+// The line that says a set's last edit was not synced.
+inline constexpr QRgb kSyncRefusalInk = 0xFFB42318;
+inline constexpr QRgb kSyncRefusalFill = 0xFFFEF3F2;
 
 // The set page's background by the window's design: the vault room under a dark veil for
 // "mirel_pure", a flat fill for "mirel_minimal", the aurora gradient with the floating
@@ -84,6 +87,7 @@ void styleSelectionToolbarButton(QPushButton* button, bool destructive);
 void styleSetTitle(QLabel* title, bool onParchment);
 void styleSetTopBar(QWidget* bar, bool parchment);
 void styleCollaboratingPill(QLabel* pill);
+void styleSyncRefusal(QLabel* line);
 void styleTierPill(QLabel* pill);
 void styleSetEmoji(QLabel* icon);
 void styleSelectionToolbar(QWidget* bar, QLabel* count);

@@ -390,6 +390,27 @@ void FlashRepository::markPushed(const QStringList& setIds, const Timestamp& pus
     m_cloud->markPushed(setIds, pushedAt);
 }
 
+void FlashRepository::markSyncRefused(const QString& setId, const QString& message,
+                                      const FlashSet& pushed)
+{
+    m_cloud->markSyncRefused(setId, message, pushed);
+}
+
+void FlashRepository::clearSyncRefusal(const QString& setId)
+{
+    m_cloud->clearSyncRefusal(setId);
+}
+
+bool FlashRepository::isRefusedUnchanged(const FlashSet& set) const
+{
+    return m_cloud->isRefusedUnchanged(set);
+}
+
+std::optional<QString> FlashRepository::syncRefusal(const QString& setId) const
+{
+    return m_cloud->syncRefusal(setId);
+}
+
 int FlashRepository::applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled)
 {
     return m_cloud->applyPulledCards(pulled);

@@ -53,6 +53,11 @@ enum class ConnectionKind;
 // Operations are called after ensureInitialized() has finished. Operations that cannot find
 // their set, card or folder do nothing and do not save, except addCardToSet, addCardsToSet
 // and duplicateSet, which throw std::invalid_argument("Set not found: " + id).
+//
+// While a set is public, the edits the backend refuses for their content are refused here
+// first, changing and saving nothing: updateSet, addCardToSet, addCardsToSet, updateCard,
+// copyCards and moveCards (into a public set) throw PublicContentRefusal with the backend's
+// message (PublicContentModerationService::issueInSetEdit, issueInCardEdit).
 class FlashRepository : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +135,8 @@ public:
     bool isCloudAuthenticated() const;
     bool isOnline() const { return m_state.online; }
     SyncStatus syncStatus() const { return m_syncStatus; }
+    // Why the set's last push was refused, while its edit waits for a change; none otherwise.
+    std::optional<QString> syncRefusal(const QString& setId) const;
     // For the sync runner, which keeps both; setSyncStatus notifies, setOnline does not.
     void setOnline(bool online) { m_state.online = online; }
     void setSyncStatus(SyncStatus status);
@@ -188,6 +195,14 @@ public:
     bool removeSetsDeletedElsewhere(const QSet<QString>& setIds);
     // Marks the sets as pushed; `pushedAt` is the clock time the pushed copies were taken.
     void markPushed(const QStringList& setIds, const Timestamp& pushedAt);
+    // A push the backend refused for the set's content (a public set holding a blocked
+    // phrase): its message, and the copy that was pushed. The set keeps its edit, and a load
+    // neither drops its cards nor takes them back into other sets; it is pushed again once it
+    // differs from that copy (edited, or made private). Notifies the sync state of the set.
+    void markSyncRefused(const QString& setId, const QString& message, const FlashSet& pushed);
+    void clearSyncRefusal(const QString& setId);
+    // True when the set's last push was refused and it has not changed since.
+    bool isRefusedUnchanged(const FlashSet& set) const;
     // Folds cards read back by a push into the sets and cards still here, except cards edited
     // here since (newer than the pulled copy); the number folded.
     int applyPulledCards(const OrderedMap<QString, QList<FlashCard>>& pulled);
@@ -242,7 +257,8 @@ public:
     std::shared_ptr<FlashSet> duplicateSet(const QString& setId);
     void reorderSets(const QStringList& setIds);
     void updateAverageGood(const QString& setId, std::optional<double> milliseconds);
-    // Saved locally first; signed in, the backend's refusal then fails the returned task.
+    // Saved locally first; signed in, the backend's refusal then fails the returned task. A
+    // set whose last push was refused for its content goes private with its next push.
     QCoro::Task<> publishSet(QString setId, bool isPublic);
     QCoro::Task<> setShowInLanguageApp(QString setId, bool show);
 

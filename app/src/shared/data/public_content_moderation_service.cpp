@@ -38,20 +38,40 @@ bool anyHoldsBlockedPhrase(const QStringList& texts)
     return false;
 }
 
-QStringList cardTexts(const FlashCard& card)
+QStringList setTexts(const FlashSet& set)
+{
+    QStringList texts{set.name, set.context};
+    if (set.subject)
+        texts.append(*set.subject);
+    texts += set.tags;
+    return texts;
+}
+
+QStringList cardOwnTexts(const FlashCard& card)
 {
     QStringList texts{card.question, card.answer};
     texts += card.options;
     if (card.table)
         for (const auto& [key, cell] : card.table->cells)
             texts.append(cell);
-    for (const CardAttachment& attachment : card.attachments)
-        if (attachment.label)
-            texts.append(*attachment.label);
     return texts;
 }
 
+QStringList cardLabels(const FlashCard& card)
+{
+    QStringList labels;
+    for (const CardAttachment& attachment : card.attachments)
+        if (attachment.label)
+            labels.append(*attachment.label);
+    return labels;
+}
+
 } // namespace
+
+PublicContentRefusal::PublicContentRefusal(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
 
 bool PublicContentModerationService::containsBlockedPhrase(QStringView text)
 {
@@ -62,14 +82,33 @@ bool PublicContentModerationService::containsBlockedPhrase(QStringView text)
 
 std::optional<QString> PublicContentModerationService::issueIn(const FlashSet& set)
 {
-    QStringList ownTexts{set.name, set.context};
-    if (set.subject)
-        ownTexts.append(*set.subject);
-    ownTexts += set.tags;
-    if (anyHoldsBlockedPhrase(ownTexts))
+    if (anyHoldsBlockedPhrase(setTexts(set)))
         return kSetTitleConflictMessage.toString();
     for (const FlashCard& card : set.cards)
-        if (anyHoldsBlockedPhrase(cardTexts(card)))
+        if (anyHoldsBlockedPhrase(cardOwnTexts(card)) || anyHoldsBlockedPhrase(cardLabels(card)))
+            return kSetCardsConflictMessage.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> PublicContentModerationService::issueInSetEdit(const FlashSet& before,
+                                                                      const FlashSet& after)
+{
+    const QStringList texts = setTexts(after);
+    if (texts != setTexts(before) && anyHoldsBlockedPhrase(texts))
+        return kSetTitleConflictMessage.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> PublicContentModerationService::issueInCardEdit(const FlashCard* before,
+                                                                       const FlashCard& after)
+{
+    const QStringList texts = cardOwnTexts(after);
+    if ((!before || texts != cardOwnTexts(*before)) && anyHoldsBlockedPhrase(texts))
+        return kSetCardsConflictMessage.toString();
+    // Labels are rows of their own: only those written anew are checked.
+    const QStringList earlier = before ? cardLabels(*before) : QStringList();
+    for (const QString& label : cardLabels(after))
+        if (!earlier.contains(label) && containsBlockedPhrase(label))
             return kSetCardsConflictMessage.toString();
     return std::nullopt;
 }

@@ -147,6 +147,94 @@ TEST(PublicContentModeration, TheFirstTextWithAPhraseDecidesTheSetsMessage)
     }
 }
 
+TEST(PublicContentModeration, AnEditIsRefusedWhenItWritesAPhraseTheBackendChecks)
+{
+    const QString title = kSetTitleConflictMessage.toString();
+    const QString cards = kSetCardsConflictMessage.toString();
+    const QString phrase = QStringLiteral("buy followers");
+
+    FlashSet before = cleanSet();
+    struct SetCase {
+        const char* name;
+        std::function<void(FlashSet&)> change;
+        std::optional<QString> message;
+    };
+    const SetCase setCases[] = {
+        {"clean rename", [](FlashSet& s) { s.name = QStringLiteral("Tissues"); }, std::nullopt},
+        {"name", [&](FlashSet& s) { s.name = phrase; }, title},
+        {"context", [&](FlashSet& s) { s.context = QStringLiteral("Get ") + phrase; }, title},
+        {"subject", [&](FlashSet& s) { s.subject = phrase; }, title},
+        {"tag", [&](FlashSet& s) { s.tags = QStringList{phrase}; }, title},
+        // A phrase already there is the backend's business only when the texts change.
+        {"colour only", [](FlashSet& s) { s.color = 0xFF000000; }, std::nullopt},
+    };
+    for (const SetCase& c : setCases) {
+        FlashSet after = before;
+        c.change(after);
+        EXPECT_EQ(PublicContentModerationService::issueInSetEdit(before, after), c.message)
+            << c.name;
+    }
+    FlashSet held = before;
+    held.name = phrase;
+    FlashSet recoloured = held;
+    recoloured.color = 0xFF000000;
+    EXPECT_EQ(PublicContentModerationService::issueInSetEdit(held, recoloured), std::nullopt);
+    recoloured.context = QStringLiteral("new");
+    EXPECT_EQ(PublicContentModerationService::issueInSetEdit(held, recoloured), title);
+
+    FlashCard plain;
+    plain.question = QStringLiteral("Cell wall");
+    plain.answer = QStringLiteral("Cellulose");
+    FlashCard blocked = plain;
+    blocked.answer = phrase;
+    CardAttachment picture;
+    picture.path = QStringLiteral("/tmp/a.png");
+    picture.label = QStringLiteral("a.png");
+    CardAttachment badPicture = picture;
+    badPicture.label = phrase + QStringLiteral(".png");
+    struct CardCase {
+        const char* name;
+        std::optional<FlashCard> before;
+        std::function<void(FlashCard&)> change;
+        std::optional<QString> message;
+    };
+    const CardCase cardCases[] = {
+        {"new clean card", std::nullopt, [](FlashCard&) {}, std::nullopt},
+        {"new card with a phrase", std::nullopt, [&](FlashCard& c) { c.question = phrase; }, cards},
+        {"question edited", plain, [&](FlashCard& c) { c.question = phrase; }, cards},
+        {"option added", plain,
+         [&](FlashCard& c) {
+             c.options = {QStringLiteral("x"), phrase};
+         },
+         cards},
+        {"flipped card holding a phrase", blocked,
+         [&](FlashCard& c) { std::swap(c.question, c.answer); }, cards},
+        {"status of a card holding a phrase", blocked,
+         [](FlashCard& c) { c.status = CardStatus::good; }, std::nullopt},
+        {"clean picture added to a card holding a phrase", blocked,
+         [&](FlashCard& c) { c.attachments = {picture}; }, std::nullopt},
+        {"picture with a phrase in its label", plain,
+         [&](FlashCard& c) {
+             c.attachments = {picture, badPicture};
+         },
+         cards},
+    };
+    for (const CardCase& c : cardCases) {
+        FlashCard after = c.before.value_or(plain);
+        c.change(after);
+        EXPECT_EQ(
+            PublicContentModerationService::issueInCardEdit(c.before ? &*c.before : nullptr, after),
+            c.message)
+            << c.name;
+    }
+    // A label that holds a phrase already is no new row.
+    FlashCard labelled = plain;
+    labelled.attachments = {badPicture};
+    FlashCard edited = labelled;
+    edited.answer = QStringLiteral("Lignin");
+    EXPECT_EQ(PublicContentModerationService::issueInCardEdit(&labelled, edited), std::nullopt);
+}
+
 TEST(PublicContentModeration, AnExportIsRefusedWhenAnyOfItsTextsHoldsAPhrase)
 {
     const QString message = kExportConflictMessage.toString();

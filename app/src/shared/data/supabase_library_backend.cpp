@@ -278,12 +278,16 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
             repo->saveLocalOnly(LibraryChange::of(LibraryChange::attachments));
 
         logLine(LogKind::Upload, QStringLiteral("_syncToCloud: starting deck/card sync"));
-        const QList<FlashSet> sets = repo->syncableSets();
+        // A set the backend refused for its content waits for a change: unchanged, it would
+        // only be refused again.
+        QList<FlashSet> sets = repo->syncableSets();
+        sets.removeIf([repo](const FlashSet& set) { return repo->isRefusedUnchanged(set); });
         const Timestamp pushedAt = m_clock.now();
-        auto pushing = m_sync.syncToCloud(repo->syncableFolders(), sets);
-        const PullResult pulled = co_await pushing;
+        auto pushing = m_sync.pushLibrary(repo->syncableFolders(), sets);
+        const LibraryPush push = co_await pushing;
         if (gone())
             co_return;
+        const PullResult& pulled = push.pulled;
         QStringList setIds;
         for (const FlashSet& set : sets)
             setIds.append(set.id);
@@ -309,9 +313,10 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
         for (const auto& set : repo->sets())
             ownSets.append(*set);
         auto rewriting = m_sync.syncCardAttachments(ownSets);
-        co_await rewriting;
+        const QHash<QString, QString> labelsRefused = co_await rewriting;
         if (gone())
             co_return;
+        markRefusals(sets, push.refused, ownSets, labelsRefused);
 
         auto collaborating = syncCollaborativeCopies();
         co_await collaborating;
@@ -329,6 +334,31 @@ QCoro::Task<> SupabaseLibraryBackend::runSync()
     }
     if (alive)
         emit runFinished(succeeded);
+}
+
+void SupabaseLibraryBackend::markRefusals(const QList<FlashSet>& pushed,
+                                          const QHash<QString, QString>& rowsRefused,
+                                          const QList<FlashSet>& rewritten,
+                                          const QHash<QString, QString>& labelsRefused)
+{
+    FlashRepository* repo = m_repository.data();
+    if (!repo)
+        return;
+    QSet<QString> pushedIds;
+    for (const FlashSet& set : pushed) {
+        pushedIds.insert(set.id);
+        if (const auto it = rowsRefused.constFind(set.id); it != rowsRefused.cend())
+            repo->markSyncRefused(set.id, *it, set);
+        else if (!labelsRefused.contains(set.id))
+            repo->clearSyncRefusal(set.id);
+    }
+    // A set left out of the push keeps the mark it has.
+    for (const FlashSet& set : rewritten) {
+        const auto it = labelsRefused.constFind(set.id);
+        if (it != labelsRefused.cend() && !rowsRefused.contains(set.id) &&
+            (pushedIds.contains(set.id) || !repo->syncRefusal(set.id)))
+            repo->markSyncRefused(set.id, *it, set);
+    }
 }
 
 QCoro::Task<> SupabaseLibraryBackend::syncCollaborativeCopies()

@@ -81,6 +81,11 @@ private:
     // True when any card's attachments changed.
     QCoro::Task<bool> uploadAttachmentsForSets(QList<FlashSet> sets);
     void scheduleOfflineRetry();
+    // Marks the sets whose rows or labels the backend refused for their content, and clears
+    // the mark of the pushed sets it took.
+    void markRefusals(const QList<FlashSet>& pushed, const QHash<QString, QString>& rowsRefused,
+                      const QList<FlashSet>& rewritten,
+                      const QHash<QString, QString>& labelsRefused);
     // Exchanges the cards of every collaborative copy with its origin deck; a failure stays
     // with its copy.
     QCoro::Task<> syncCollaborativeCopies();

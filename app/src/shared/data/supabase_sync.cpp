@@ -54,6 +54,11 @@ QCoro::Task<PullResult> SupabaseSync::syncToCloud(QList<FlashFolder> folders, QL
     return m_parts->library.syncToCloud(std::move(folders), std::move(sets));
 }
 
+QCoro::Task<LibraryPush> SupabaseSync::pushLibrary(QList<FlashFolder> folders, QList<FlashSet> sets)
+{
+    return m_parts->library.pushLibrary(std::move(folders), std::move(sets));
+}
+
 QCoro::Task<CloudLibrary> SupabaseSync::loadFromCloud()
 {
     return m_parts->library.loadFromCloud();
@@ -106,7 +111,7 @@ void SupabaseSync::dropSentFlagChanges(OrderedMap<QString, bool>& queue,
     LibraryEdits::dropSentFlagChanges(queue, sent);
 }
 
-QCoro::Task<> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
+QCoro::Task<QHash<QString, QString>> SupabaseSync::syncCardAttachments(QList<FlashSet> sets)
 {
     return m_parts->edits.syncCardAttachments(std::move(sets));
 }
@@ -194,10 +199,11 @@ QUrl SupabaseSync::publicArtifactUrl(const QString& objectPath) const
     return m_parts->publishing.publicArtifactUrl(objectPath);
 }
 
-QCoro::Task<PublicContentPage> SupabaseSync::fetchPublicContent(
-    std::optional<QString> contentType, int page, std::optional<QString> query,
-    std::optional<QString> schoolId, std::optional<QString> subject,
-    std::optional<PublicContentCursor> after, std::int64_t shownBefore)
+QCoro::Task<PublicContentPage>
+SupabaseSync::fetchPublicContent(std::optional<QString> contentType, int page,
+                                 std::optional<QString> query, std::optional<QString> schoolId,
+                                 std::optional<QString> subject,
+                                 std::optional<PublicContentCursor> after, std::int64_t shownBefore)
 {
     return m_parts->publicContent.fetchPublicContent(std::move(contentType), page, std::move(query),
                                                      std::move(schoolId), std::move(subject),
@@ -222,9 +228,9 @@ QCoro::Task<QByteArray> SupabaseSync::downloadPublicArtifact(QString objectPath,
 QCoro::Task<> SupabaseSync::copyDeckAttachmentObject(QString bucket, QString sourceKey,
                                                      QString destinationKey, QString sourceDeckId)
 {
-    return m_parts->publicContent.copyDeckAttachmentObject(
-        std::move(bucket), std::move(sourceKey), std::move(destinationKey),
-        std::move(sourceDeckId));
+    return m_parts->publicContent.copyDeckAttachmentObject(std::move(bucket), std::move(sourceKey),
+                                                           std::move(destinationKey),
+                                                           std::move(sourceDeckId));
 }
 
 QCoro::Task<> SupabaseSync::reportPublicDeck(QString deckId, QString details, QString reason)

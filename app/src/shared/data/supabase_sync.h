@@ -62,6 +62,9 @@ public:
     // and reads back the cards whose backend row is at least as new. Signed out it sends
     // nothing and answers an empty result. A refused upsert is thrown.
     QCoro::Task<PullResult> syncToCloud(QList<FlashFolder> folders, QList<FlashSet> sets);
+    // The same, reporting the sets whose rows the backend refused for their content instead
+    // of throwing: the other sets are pushed as usual.
+    QCoro::Task<LibraryPush> pushLibrary(QList<FlashFolder> folders, QList<FlashSet> sets);
     // Throws "User not authenticated" signed out, and any failure of the reads.
     QCoro::Task<CloudLibrary> loadFromCloud();
     // The given ids that still have a deck row; all of them signed out or on a failure, so a
@@ -88,8 +91,9 @@ public:
     static void dropSentFlagChanges(OrderedMap<QString, bool>& queue,
                                     const OrderedMap<QString, bool>& sent);
 
-    // Rewrites the attachment rows of the cards of the given own sets. Never fails.
-    QCoro::Task<> syncCardAttachments(QList<FlashSet> sets);
+    // Rewrites the attachment rows of the cards of the given own sets. Never fails; answers
+    // the public sets whose labels the backend refuses (their rows are left as they are).
+    QCoro::Task<QHash<QString, QString>> syncCardAttachments(QList<FlashSet> sets);
 
     // Opens the own-data channel, replacing the one held. Never fails (logged only).
     QCoro::Task<> subscribeToOwnData(OwnDataHandlers handlers);
@@ -140,10 +144,11 @@ public:
     // One page of public sets and publications. Never fails: an error reads as no rows, with
     // `failed` set. With `after` (the `next` of the page before, `shownBefore` its rows and
     // those before them) the page starts after that row and `page` counts from there.
-    QCoro::Task<PublicContentPage> fetchPublicContent(
-        std::optional<QString> contentType, int page, std::optional<QString> query,
-        std::optional<QString> schoolId, std::optional<QString> subject,
-        std::optional<PublicContentCursor> after = std::nullopt, std::int64_t shownBefore = 0);
+    QCoro::Task<PublicContentPage>
+    fetchPublicContent(std::optional<QString> contentType, int page, std::optional<QString> query,
+                       std::optional<QString> schoolId, std::optional<QString> subject,
+                       std::optional<PublicContentCursor> after = std::nullopt,
+                       std::int64_t shownBefore = 0);
     // The cards (with card_attachments) of a public set, newest first; none when the set is
     // not public, also for its owner, or when the signed-in user blocked its owner. Throws
     // when a read fails.

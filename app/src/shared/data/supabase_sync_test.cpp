@@ -3,10 +3,12 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <algorithm>
+#include <functional>
 
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/client_test_fixture.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/public_content_moderation_service.h"
 
 namespace tavora::test {
 namespace {
@@ -433,6 +435,96 @@ TEST_F(SupabaseSyncTest, FlagQueuedAgainDuringTheSendStaysQueued)
 
     backend->stop();
     EXPECT_TRUE(await(sync(*here).sendFlagChanges(queue)).isEmpty());
+}
+
+TEST_F(SupabaseSyncTest, APublicSetRefusedForItsContentIsReportedAndTheOthersStillGoIn)
+{
+    auto here = device();
+    const QString phrase = QStringLiteral("buy followers");
+    const QString pubId = QStringLiteral("pub");
+    const QString otherId = QStringLiteral("oth");
+    CardAttachment picture = uploaded(QStringLiteral("pub/p1/a.png"));
+    picture.label = QStringLiteral("a.png");
+    FlashSet pub = set(pubId, {card(QStringLiteral("p1"), QStringLiteral("Membrane"))});
+    pub.isPublic = true;
+    pub.cards[0].attachments = {picture};
+    FlashSet other = set(otherId, {card(QStringLiteral("o1"), QStringLiteral("Wall"))});
+    await(sync(*here).syncToCloud({}, {pub, other}));
+    EXPECT_TRUE(await(sync(*here).syncCardAttachments({pub, other})).isEmpty());
+
+    // Each round's edits are newer than the rows the round before wrote.
+    int round = 0;
+    Timestamp later = t0();
+    const QString title = kSetTitleConflictMessage.toString();
+    const QString cards = kSetCardsConflictMessage.toString();
+    struct Case {
+        const char* name;
+        std::function<void(FlashSet&)> edit;
+        QString message;
+    };
+    const Case cases[] = {
+        {"name", [&](FlashSet& s) { s.name = phrase; }, title},
+        {"tags", [&](FlashSet& s) { s.tags = {phrase}; }, title},
+        {"card edit", [&](FlashSet& s) { s.cards[0].question = phrase; }, cards},
+        {"new card",
+         [&](FlashSet& s) { s.cards.append(card(QStringLiteral("p2"), phrase, later)); }, cards},
+        {"title and card: the first refusal",
+         [&](FlashSet& s) {
+             s.name = phrase;
+             s.cards[0].answer = phrase;
+         },
+         title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        later = t0().addMicroseconds(1'000'000 * ++round);
+        FlashSet edited = pub;
+        c.edit(edited);
+        edited.updatedAt = later;
+        for (FlashCard& each : edited.cards)
+            each.updatedAt = later;
+        // A private set may hold anything, and goes in beside the refused one.
+        FlashSet mine = other;
+        const QString fresh = QStringLiteral("o-new-%1").arg(round);
+        mine.cards.append(card(fresh, phrase, later));
+        const LibraryPush push = await(sync(*here).pushLibrary({}, {edited, mine}));
+        EXPECT_EQ(push.refused, (QHash<QString, QString>{{pubId, c.message}}));
+        EXPECT_EQ(select(*here, QStringLiteral("cards"), QStringLiteral("select=id&id=eq.") + fresh)
+                      .size(),
+                  1);
+        const QList<Json> deck =
+            select(*here, QStringLiteral("decks"), QStringLiteral("select=name,tags&id=eq.pub"));
+        ASSERT_EQ(deck.size(), 1);
+        EXPECT_EQ(readString(deck[0], "name"), pub.name);
+        const QList<Json> pubCards = select(*here, QStringLiteral("cards"),
+                                            QStringLiteral("select=prompt,answer&deck_id=eq.pub"));
+        ASSERT_EQ(pubCards.size(), 1);
+        EXPECT_EQ(readString(pubCards[0], "prompt"), QStringLiteral("Membrane"));
+        EXPECT_EQ(readString(pubCards[0], "answer"), QStringLiteral("Membrane answer"));
+    }
+    // The plain push reports nothing and throws nothing for such a set.
+    FlashSet edited = pub;
+    edited.cards[0].question = phrase;
+    edited.cards[0].updatedAt = t0().addMicroseconds(1'000'000 * ++round);
+    EXPECT_TRUE(await(sync(*here).syncToCloud({}, {edited})).isEmpty());
+
+    // A blocked label leaves the public set's rows as they were, and the others are rewritten.
+    FlashSet labelled = pub;
+    CardAttachment blocked = uploaded(QStringLiteral("pub/p1/b.png"));
+    blocked.label = phrase;
+    labelled.cards[0].attachments = {picture, blocked};
+    FlashSet otherWithFile = other;
+    CardAttachment otherFile = uploaded(QStringLiteral("oth/o1/c.png"));
+    otherFile.label = phrase;
+    otherWithFile.cards[0].attachments = {otherFile};
+    EXPECT_EQ(await(sync(*here).syncCardAttachments({labelled, otherWithFile})),
+              (QHash<QString, QString>{{pubId, cards}}));
+    EXPECT_EQ(keysOf(await(sync(*here).loadAttachmentsForCards({QStringLiteral("p1")}, pubId))
+                         .value(QStringLiteral("p1"))),
+              QStringList{QStringLiteral("pub/p1/a.png")});
+    EXPECT_EQ(keysOf(await(sync(*here).loadAttachmentsForCards({QStringLiteral("o1")}, otherId))
+                         .value(QStringLiteral("o1"))),
+              QStringList{QStringLiteral("oth/o1/c.png")});
 }
 
 TEST_F(SupabaseSyncTest, AttachmentRowsAreRewrittenPerSet)

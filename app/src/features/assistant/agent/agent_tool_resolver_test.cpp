@@ -497,9 +497,11 @@ TEST_F(AgentToolResolverTest, ASetMadeFromAFoldersChatGoesIntoThatFolder)
     ASSERT_TRUE(top);
     EXPECT_EQ(top->label, "Create a new set named \"French\"");
     ASSERT_TRUE(run(*top).ok);
-    for (const auto& set : repo().sets())
-        if (set->name == QStringLiteral("French"))
+    for (const auto& set : repo().sets()) {
+        if (set->name == QStringLiteral("French")) {
             EXPECT_TRUE(set->folderId.value_or(QString()).isEmpty());
+        }
+    }
 }
 
 TEST_F(AgentToolResolverTest, NotesAndMapsAreFoundBeforeTheQuestionAndNamedAsStored)

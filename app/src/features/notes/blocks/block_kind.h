@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <memory>
@@ -83,7 +84,9 @@ public:
     // WordprocessingML: one or more <w:p>/<w:tbl>; `listNumber` counts numbered items in a row.
     virtual QString wordXml(const BlockNode& block, int listNumber,
                             exporting::WordBlockWriter& word) const = 0;
-    virtual QString markdown(const BlockNode& block, int listNumber) const = 0;
+    // `writtenPages`: the ids of the pages the export writes, which links may point to.
+    virtual QString markdown(const BlockNode& block, int listNumber,
+                             const QSet<QString>& writtenPages) const = 0;
 };
 
 } // namespace tavora::notes

@@ -91,7 +91,7 @@ public:
     {
         return {};
     }
-    QString markdown(const BlockNode& block, int) const override
+    QString markdown(const BlockNode& block, int, const QSet<QString>&) const override
     {
         return plainText(*block.content);
     }

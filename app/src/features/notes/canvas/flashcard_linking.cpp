@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "src/shared/data/flash_repository.h"
+#include "src/shared/data/public_content_moderation_service.h"
 
 namespace tavora::notes::canvas {
 
@@ -186,15 +187,22 @@ FlashcardLinking::Outcome FlashcardLinking::applyDrafts(std::vector<FlashcardDra
                                       card.options, card.attachments, card.table};
                 if (!draftReadyToLink(values))
                     continue;
-                // A mirrored card removed from the set elsewhere is added again.
-                if (card.linkedId && set && set->findCard(*card.linkedId)) {
-                    m_repository->updateCard(setId, *card.linkedId, card.question, card.answer,
-                                             card.attachments, card.options, card.table);
-                } else {
-                    card.linkedId = m_repository
-                                        ->addCardToSet(setId, card.question, card.answer,
-                                                       card.attachments, card.options, card.table)
-                                        .id;
+                // A mirrored card removed from the set elsewhere is added again. A public set
+                // refuses a card holding a blocked phrase: the note keeps its text, the set
+                // its own.
+                try {
+                    if (card.linkedId && set && set->findCard(*card.linkedId)) {
+                        m_repository->updateCard(setId, *card.linkedId, card.question, card.answer,
+                                                 card.attachments, card.options, card.table);
+                    } else {
+                        card.linkedId =
+                            m_repository
+                                ->addCardToSet(setId, card.question, card.answer, card.attachments,
+                                               card.options, card.table)
+                                .id;
+                    }
+                } catch (const PublicContentRefusal& refusal) {
+                    outcome.notice = refusal.message();
                 }
             }
         } catch (const std::invalid_argument&) {
@@ -229,7 +237,11 @@ FlashcardLinking::Outcome FlashcardLinking::rename(const QString& title)
     } else if (m_content->linkedSetId && m_repository) {
         SetChanges changes;
         changes.name = title;
-        m_repository->updateSet(*m_content->linkedSetId, changes);
+        try {
+            m_repository->updateSet(*m_content->linkedSetId, changes);
+        } catch (const PublicContentRefusal& refusal) {
+            outcome.notice = refusal.message();
+        }
     }
     return outcome;
 }

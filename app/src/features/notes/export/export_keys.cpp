@@ -45,6 +45,11 @@ QString diagramKey(const QString& contentId)
     return QStringLiteral("diagram:") + contentId;
 }
 
+QString smartArtKey(const QString& contentId)
+{
+    return QStringLiteral("smartart:") + contentId;
+}
+
 QString inkKey(const QString& pageId)
 {
     return QStringLiteral("ink:") + pageId;

@@ -23,6 +23,7 @@ QString inlineMathKey(const QString& contentId, int index);
 QString tableMathKey(const QString& contentId, int row, int column);
 QString drawingKey(const QString& contentId);
 QString diagramKey(const QString& contentId);
+QString smartArtKey(const QString& contentId);
 QString inkKey(const QString& pageId);
 
 // At most this many inline formulas of one block get a key; a hostile block of thousands of

@@ -1,7 +1,9 @@
 #include "markdown_export.h"
 
 #include "export_keys.h"
+#include "src/features/notes/model/smartart/smartart_parser.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <variant>
@@ -141,13 +143,24 @@ QString inlineText(const AttributedText& text)
     return out;
 }
 
-QString textMarkdown(const TextContent& text, int counter)
+// The ids of the pages the export writes, each of which starts with its anchor.
+using WrittenPages = QSet<QString>;
+
+QString pageAnchor(const QString& pageId)
+{
+    return QStringLiteral("<a id=\"") + pageId.toHtmlEscaped() + QStringLiteral("\"></a>");
+}
+
+QString textMarkdown(const TextContent& text, int counter, const WrittenPages& pages)
 {
     if (text.linkPageId && !text.linkPageId->isEmpty()) {
         QString label = text.paragraphNode().text.text().trimmed();
         if (label.isEmpty())
             label = QStringLiteral("Untitled");
-        return u'[' + label + QStringLiteral("](#") + *text.linkPageId + u')';
+        // A page outside the export has no anchor to go to.
+        if (!pages.contains(*text.linkPageId))
+            return label;
+        return u'[' + label + QStringLiteral("](") + destination(u'#' + *text.linkPageId) + u')';
     }
     QStringList paragraphs;
     // Paragraphs made headings with the editor's heading style, for body text only.
@@ -234,11 +247,11 @@ QString placeholder(const QString& word, const QString& title)
     return QStringLiteral("*[") + word + QStringLiteral(": ") + trimmed + QStringLiteral("]*");
 }
 
-QString blockText(const BlockNode& node, int counter)
+QString blockMarkdown(const BlockNode& node, int counter, const WrittenPages& pages)
 {
     const BlockContent& content = *node.content;
     if (const auto* text = dynamic_cast<const TextContent*>(&content))
-        return textMarkdown(*text, counter);
+        return textMarkdown(*text, counter, pages);
     if (const auto* table = dynamic_cast<const TableContent*>(&content))
         return tableMarkdown(*table);
     if (const auto* image = dynamic_cast<const ImageContent*>(&content)) {
@@ -278,26 +291,21 @@ QString blockText(const BlockNode& node, int counter)
         return QStringLiteral("*[Drawing]*");
     if (dynamic_cast<const DiagramContent*>(&content))
         return QStringLiteral("*[Diagram]*");
+    // No picture files are written beside the text, so a reader gets the diagram's items.
+    if (const auto* art = dynamic_cast<const SmartArtContent*>(&content))
+        return smartart::SmartArtParser::toMarkdown(art->data.nodes);
     if (dynamic_cast<const DividerContent*>(&content) ||
         dynamic_cast<const PageBreakContent*>(&content))
         return QStringLiteral("---");
     return {};
 }
 
-void writePage(QString& out, const DocumentPageData& page)
+void writePage(QString& out, const DocumentPageData& page, const WrittenPages& pages,
+               const WrittenPages& linked)
 {
     int counter = 0;
     bool lastWasListItem = false;
-    for (const BlockNode& node : page.nodes) {
-        if (!node.content)
-            continue;
-        const TextContent* text = node.text();
-        const bool numbered = text && text->blockType == TextBlockType::numberedList;
-        const bool listItem = numbered || (text && text->blockType == TextBlockType::bulletList);
-        counter = numbered ? counter + 1 : 0;
-        const QString markdown = trimEnd(blockText(node, counter));
-        if (markdown.isEmpty())
-            continue;
+    const auto write = [&](const QString& markdown, bool listItem) {
         if (!out.isEmpty()) {
             if (!out.endsWith(u'\n'))
                 out += u'\n';
@@ -307,6 +315,20 @@ void writePage(QString& out, const DocumentPageData& page)
         out += markdown;
         out += u'\n';
         lastWasListItem = listItem;
+    };
+    // Where the links to this page go.
+    if (linked.contains(page.id))
+        write(pageAnchor(page.id), false);
+    for (const BlockNode& node : page.nodes) {
+        if (!node.content)
+            continue;
+        const TextContent* text = node.text();
+        const bool numbered = text && text->blockType == TextBlockType::numberedList;
+        const bool listItem = numbered || (text && text->blockType == TextBlockType::bulletList);
+        counter = numbered ? counter + 1 : 0;
+        const QString markdown = trimEnd(blockMarkdown(node, counter, pages));
+        if (!markdown.isEmpty())
+            write(markdown, listItem);
     }
 }
 
@@ -318,19 +340,28 @@ QString MarkdownExportService::buildDocument(const DocumentPages& pages, const Q
     const QString trimmedTitle = title.trimmed();
     if (!trimmedTitle.isEmpty())
         out += QStringLiteral("# ") + trimmedTitle + QStringLiteral("\n\n");
+    WrittenPages written;
+    WrittenPages linked;
+    for (const DocumentPageData& page : pages) {
+        written.insert(page.id);
+        for (const BlockNode& node : page.nodes)
+            if (const TextContent* text = node.text(); text && text->linkPageId)
+                linked.insert(*text->linkPageId);
+    }
     bool first = true;
     for (const DocumentPageData& page : pages) {
         if (!first)
             out += QStringLiteral("\n---\n\n");
         first = false;
-        writePage(out, page);
+        writePage(out, page, written, linked);
     }
     return trimEnd(out) + u'\n';
 }
 
-QString MarkdownExportService::centralBlock(const BlockNode& node, int counter)
+QString MarkdownExportService::centralBlock(const BlockNode& node, int counter,
+                                           const QSet<QString>& writtenPages)
 {
-    return blockText(node, counter);
+    return blockMarkdown(node, counter, writtenPages);
 }
 
 QByteArray MarkdownExportService::encodeBytes(const QString& text)

@@ -158,8 +158,9 @@ TEST(MarkdownExport, DocumentsAndBlocksGiveTheirText)
          "```\nx = 1\ny\n```\n\n> q\n> r\n"},
         {"reminders", "", [] { return doc(page(reminder("done", true), reminder("todo", false))); },
          "- [x] done\n\n- [ ] todo\n"},
-        {"page links", "", [] { return doc(page(pageLink(" Intro ", "p2"), pageLink("", "p3"))); },
-         "[Intro](#p2)\n\n[Untitled](#p3)\n"},
+        {"links to pages outside the export keep their text", "",
+         [] { return doc(page(pageLink(" Intro ", "p2"), pageLink("", "p3"))); },
+         "Intro\n\nUntitled\n"},
         {"images", "",
          [] {
              return doc(page(image({"/a.png", "https://x/b.png"}, " "), image({}, "gone")));
@@ -203,7 +204,7 @@ TEST(MarkdownExport, DocumentsAndBlocksGiveTheirText)
                  of<PageBreakContent>("pb")));
          },
          "*[Mind map: Plan]*\n\n*[Mind map]*\n\n*[Chart]*\n\n*[Graph]*\n\n*[Drawing]*\n\n"
-         "*[Diagram]*\n\n---\n\n---\n"},
+         "*[Diagram]*\n\n- First step\n- Second step\n- Third step\n\n---\n\n---\n"},
         {"tables", "",
          [] {
              return doc(page(table(3, 2, " Marks ", {{"a|b", "two\nlines"}, {"x"}}),
@@ -299,7 +300,95 @@ Structure parseCommonMark(const QByteArray& bytes)
     return s;
 }
 
+// Links, the anchors written as raw HTML and the list items of a CommonMark reading.
+struct Targets {
+    QStringList links;
+    QStringList html;
+    int listItems = 0;
+    int nestedLists = 0;
+};
+
+Targets parseTargets(const QByteArray& bytes)
+{
+    struct State {
+        Targets targets;
+        int listDepth = 0;
+    } state;
+    MD_PARSER parser{};
+    parser.enter_block = [](MD_BLOCKTYPE type, void*, void* user) {
+        auto& s = *static_cast<State*>(user);
+        if (type == MD_BLOCK_UL) {
+            s.targets.nestedLists += s.listDepth > 0;
+            ++s.listDepth;
+        }
+        s.targets.listItems += type == MD_BLOCK_LI;
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE type, void*, void* user) {
+        static_cast<State*>(user)->listDepth -= type == MD_BLOCK_UL;
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE type, void* detail, void* user) {
+        if (type == MD_SPAN_A) {
+            const MD_ATTRIBUTE& href = static_cast<MD_SPAN_A_DETAIL*>(detail)->href;
+            static_cast<State*>(user)->targets.links.append(
+                QString::fromUtf8(href.text, qsizetype(href.size)));
+        }
+        return 0;
+    };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* user) {
+        if (type == MD_TEXT_HTML)
+            static_cast<State*>(user)->targets.html.append(
+                QString::fromUtf8(text, qsizetype(size)));
+        return 0;
+    };
+    EXPECT_EQ(md_parse(bytes.constData(), MD_SIZE(bytes.size()), &parser, &state), 0);
+    return state.targets;
+}
+
 } // namespace markdown_test
+
+TEST(MarkdownExport, LinksToSubPagesGoToTheAnchorsTheirPagesStartWith)
+{
+    DocumentPages pages;
+    pages.push_back(DocumentPageData("page-1", "Top", {}));
+    pages[0].nodes.push_back(pageLink("Chapter", "page-2"));
+    pages[0].nodes.push_back(pageLink("Gone", "page-9"));
+    pages.push_back(DocumentPageData("page-2", "Chapter", {}));
+    pages[1].nodes.push_back(text("Inside"));
+    pages[1].nodes.push_back(pageLink("Back", "page-1"));
+    pages.push_back(DocumentPageData("page-3", "Unlinked", {}));
+    pages[2].nodes.push_back(text("Last"));
+    const QString markdown = MarkdownExportService::buildDocument(pages, "Notes");
+    EXPECT_EQ(markdown,
+              QStringLiteral("# Notes\n\n\n<a id=\"page-1\"></a>\n\n[Chapter](#page-2)\n\n"
+                             "Gone\n\n---\n\n\n<a id=\"page-2\"></a>\n\nInside\n\n"
+                             "[Back](#page-1)\n\n---\n\n\nLast\n"));
+
+    // Read as CommonMark, every link names an anchor written in the text.
+    const Targets targets = parseTargets(MarkdownExportService::encodeBytes(markdown));
+    EXPECT_EQ(targets.links, (QStringList{"#page-2", "#page-1"}));
+    for (const QString& link : targets.links)
+        EXPECT_TRUE(targets.html.join(QString()).contains(QStringLiteral("<a id=\"") + link.mid(1) +
+                                                          QStringLiteral("\">")))
+            << link.toStdString() << " in " << targets.html.join(' ').toStdString();
+}
+
+TEST(MarkdownExport, SmartArtIsItsOutlineAsANestedList)
+{
+    auto art = std::make_unique<SmartArtContent>("sa");
+    art->data.nodes = {smartart::SmartArtNode(QStringLiteral("Plan"),
+                                              {smartart::SmartArtNode("Draft")},
+                                              QStringLiteral("first")),
+                       smartart::SmartArtNode(QStringLiteral("Ship"))};
+    const QString markdown =
+        MarkdownExportService::buildDocument(doc(page(text("Before"), block(std::move(art)))), "");
+    EXPECT_EQ(markdown, QStringLiteral("Before\n\n- Plan \u2014 first\n  - Draft\n- Ship\n"));
+    const Targets read = parseTargets(MarkdownExportService::encodeBytes(markdown));
+    EXPECT_EQ(read.listItems, 3);
+    EXPECT_EQ(read.nestedLists, 1);
+}
 
 TEST(MarkdownExport, ReadsBackAsCommonMarkWithTheSameStructure)
 {

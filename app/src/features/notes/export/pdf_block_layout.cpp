@@ -11,6 +11,7 @@
 #include "pdf_charts.h"
 #include "pdf_emoji.h"
 #include "pdf_look.h"
+#include "src/features/notes/model/table_formula.h"
 
 namespace tavora::notes::exporting {
 
@@ -23,6 +24,8 @@ constexpr double kRasterBlockWidth = 420;
 constexpr double kMaxFormulaWidth = 480;
 constexpr double kInlineFormulaScale = 1.15;
 constexpr double kCellFormulaHeight = 15;
+constexpr double kTableTitleSize = 14;
+constexpr double kTableTitleGap = 6;
 // A picture is never taller than this, so that it fits a page with a line to spare.
 constexpr double kMaxPictureHeight = kContentHeight - 40;
 constexpr int kMaxFileNameChars = 1000;
@@ -226,6 +229,8 @@ double estimateBlockHeight(const BlockNode& block, const PdfRasterMap& rasters, 
         return fromRaster(drawingKey(content->id())).value_or(80);
     if (dynamic_cast<const MindmapContent*>(content))
         return fromRaster(mindmapKey(content->id())).value_or(80);
+    if (dynamic_cast<const SmartArtContent*>(content))
+        return fromRaster(smartArtKey(content->id())).value_or(80);
     if (dynamic_cast<const MathContent*>(content))
         return fromRaster(mathKey(content->id())).value_or(48);
     if (const auto* text = dynamic_cast<const TextContent*>(content)) {
@@ -282,7 +287,9 @@ PdfElementPtr PdfBlockLayout::blockElement(const BlockNode& block,
         return rasterElement(drawingKey(content->id()));
     if (dynamic_cast<const DiagramContent*>(content))
         return rasterElement(diagramKey(content->id()));
-    // Page breaks are flow markers; flashcards and SmartArt do not reach the PDF.
+    if (dynamic_cast<const SmartArtContent*>(content))
+        return rasterElement(smartArtKey(content->id()));
+    // Page breaks are flow markers; flashcards do not reach the PDF.
     return nullptr;
 }
 
@@ -376,8 +383,10 @@ PdfElementPtr PdfBlockLayout::tableElement(const TableContent& table) const
     if (rows == 0 || columns == 0)
         return std::make_unique<PdfSpace>(0, 0);
     std::vector<std::vector<PdfTable::Cell>> cells(static_cast<std::size_t>(rows));
+    // Formula cells print their values, as the editor shows them.
+    const TableGrid shown = TableFormula::displayAll(table.cells);
     for (int r = 0; r < rows; ++r) {
-        const auto& stored = table.cells[std::size_t(r)];
+        const auto& stored = shown[std::size_t(r)];
         for (int c = 0; c < columns; ++c) {
             PdfTable::Cell cell;
             const auto raster = m_rasters.constFind(tableMathKey(table.id(), r, c));
@@ -394,7 +403,23 @@ PdfElementPtr PdfBlockLayout::tableElement(const TableContent& table) const
     PdfTable::Style style;
     style.headerFont = m_theme.sans(11, true);
     style.bodyFont = m_theme.sans(10);
-    return std::make_unique<PdfTable>(std::move(cells), style, m_theme, m_width);
+    auto grid = std::make_unique<PdfTable>(std::move(cells), style, m_theme, m_width);
+    const QString title = table.title.trimmed();
+    if (title.isEmpty())
+        return grid;
+    // The title above the grid, as the editor shows it; it moves on with the grid's first row.
+    PdfElementPtr label =
+        pdfLabel(title.left(kMaxPdfTextChars), m_theme.sans(kTableTitleSize, true), m_theme,
+                 m_width, layoutColor(look::kPdfTableTitle));
+    const double top = label->height() + kTableTitleGap;
+    std::vector<double> cuts;
+    for (const double cut : grid->cutPoints())
+        cuts.push_back(top + cut);
+    const QSizeF size(std::max(label->width(), grid->width()), top + grid->height());
+    std::vector<PdfGroup::Child> children;
+    children.push_back({std::move(label), QPointF(0, 0)});
+    children.push_back({std::move(grid), QPointF(0, top)});
+    return std::make_unique<PdfGroup>(size, std::move(children), std::move(cuts), false);
 }
 
 PdfElementPtr PdfBlockLayout::imageElement(const ImageContent& image) const

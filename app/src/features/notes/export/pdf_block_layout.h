@@ -31,8 +31,8 @@ public:
     PdfBlockLayout(const PdfTheme& theme, const PdfRasterMap& rasters,
                    double width = kContentWidth);
 
-    // The block's element; none for blocks that leave no trace (flashcards, SmartArt, a
-    // picture block whose raster is missing) and for page breaks.
+    // The block's element; none for blocks that leave no trace (flashcards, a picture block
+    // whose raster is missing) and for page breaks.
     PdfElementPtr blockElement(const BlockNode& block, const DocumentPageData& page) const;
     // The page's blocks as flow items: each element followed by 6 points of space, page
     // breaks as markers, blocks without an element left out.

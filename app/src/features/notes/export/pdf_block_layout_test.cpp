@@ -430,6 +430,35 @@ TEST_F(PdfBlockLayoutTest, SmallBlocks)
     EXPECT_EQ(layout.spacerElement(hostile)->height(), 0);
 }
 
+TEST_F(PdfBlockLayoutTest, ATitledTableIsCutOnlyBetweenRowsBelowItsTitle)
+{
+    TableContent table(QStringLiteral("t"), 60, 2);
+    for (auto& row : table.cells)
+        row = {QStringLiteral("a"), QStringLiteral("=1+1")};
+    const PdfElementPtr plain = layout.tableElement(table);
+    table.title = QStringLiteral("Totals");
+    const PdfElementPtr titled = layout.tableElement(table);
+
+    const auto* group = dynamic_cast<const PdfGroup*>(titled.get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->children().size(), 2u);
+    EXPECT_EQ(textOf(group->children()[0].element.get()), QStringLiteral("Totals"));
+    const auto* grid = dynamic_cast<const PdfTable*>(group->children()[1].element.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cellText(5, 1), QStringLiteral("2"));
+    // The same grid under the title: every cut lies below its first row, so the title never
+    // ends a page alone.
+    const double top = group->children()[1].position.y();
+    EXPECT_GT(top, group->children()[0].element->height());
+    EXPECT_DOUBLE_EQ(titled->height(), top + plain->height());
+    EXPECT_FALSE(titled->keepTogether());
+    std::vector<double> shifted;
+    for (const double cut : plain->cutPoints())
+        shifted.push_back(top + cut);
+    EXPECT_EQ(titled->cutPoints(), shifted);
+    EXPECT_GT(titled->cutPoints().front(), top);
+}
+
 TEST_F(PdfBlockLayoutTest, HeightEstimates)
 {
     auto text = std::make_unique<TextContent>("t", QString(120, QLatin1Char('a')));
@@ -438,6 +467,7 @@ TEST_F(PdfBlockLayoutTest, HeightEstimates)
                                                 std::vector<ChartSeries>{});
     chart->height = 5000;
     rasters.insert(diagramKey("d"), picture(200, 100));
+    rasters.insert(smartArtKey("sa"), picture(400, 100));
     struct Case {
         std::unique_ptr<BlockContent> content;
         double expected;
@@ -448,6 +478,8 @@ TEST_F(PdfBlockLayoutTest, HeightEstimates)
     cases.push_back({std::move(table), 5 * 28 + 8});
     cases.push_back({std::move(chart), 2000});
     cases.push_back({std::make_unique<DiagramContent>("d"), 170});
+    cases.push_back({std::make_unique<SmartArtContent>("sa"), 85});
+    cases.push_back({std::make_unique<SmartArtContent>("none"), 80});
     cases.push_back({std::make_unique<MathContent>("m", "x"), 48});
     cases.push_back({std::make_unique<DividerContent>("v"), 16});
     cases.push_back({std::make_unique<CodeContent>("k", "x", "c"), 80});

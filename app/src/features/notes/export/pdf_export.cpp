@@ -107,7 +107,8 @@ bool isPictureBlock(const BlockContent* content)
 {
     return dynamic_cast<const DiagramContent*>(content) ||
            dynamic_cast<const DrawingContent*>(content) ||
-           dynamic_cast<const MindmapContent*>(content);
+           dynamic_cast<const MindmapContent*>(content) ||
+           dynamic_cast<const SmartArtContent*>(content);
 }
 
 QString pictureKeyOf(const BlockContent& content)
@@ -116,13 +117,20 @@ QString pictureKeyOf(const BlockContent& content)
         return diagramKey(content.id());
     if (dynamic_cast<const DrawingContent*>(&content))
         return drawingKey(content.id());
+    if (dynamic_cast<const SmartArtContent*>(&content))
+        return smartArtKey(content.id());
     return mindmapKey(content.id());
 }
 
 // The writer's sheets in order and the one painter that draws all of them.
 class PdfPageWriter {
 public:
-    explicit PdfPageWriter(QPdfWriter& writer) : m_writer(writer) {}
+    PdfPageWriter(QPdfWriter& writer, const QSizeF& pageBox) : m_writer(writer)
+    {
+        // The writer measures from the top of a sheet of whole points; the exact page box
+        // written afterwards shares its bottom edge, so its top lies a fraction lower.
+        m_top = m_writer.pageLayout().fullRectPoints().height() - pageBox.height();
+    }
 
     bool begin()
     {
@@ -140,21 +148,26 @@ public:
     }
     QPainter& painter() { return m_painter; }
     double scale() const { return m_scale; }
+    // Where the page box's top edge lies in the writer's points, a fraction of a point.
+    double top() const { return m_top; }
     bool end() { return m_painter.end(); }
 
 private:
     QPdfWriter& m_writer;
     QPainter m_painter;
     double m_scale = 1;
+    double m_top = 0;
     int m_pages = 0;
 };
 
+// Painting in points from the page box's top-left corner.
 class PdfPointsScope {
 public:
-    PdfPointsScope(QPainter& painter, double scale) : m_painter(painter)
+    explicit PdfPointsScope(PdfPageWriter& out) : m_painter(out.painter())
     {
         m_painter.save();
-        m_painter.scale(scale, scale);
+        m_painter.scale(out.scale(), out.scale());
+        m_painter.translate(0, out.top());
     }
     ~PdfPointsScope() { m_painter.restore(); }
     PdfPointsScope(const PdfPointsScope&) = delete;
@@ -166,7 +179,7 @@ private:
 
 void paintEmptyDocument(PdfPageWriter& out, const PdfTheme& theme)
 {
-    const PdfPointsScope points(out.painter(), out.scale());
+    const PdfPointsScope points(out);
     pdfDrawLabel(out.painter(), theme, theme.sans(kBaseTextSize), kPdfEmptyDocument,
                  QRectF(0, 0, kA4Width, kA4Height), Qt::AlignCenter, pdfExportColor(look::kPdfInk));
 }
@@ -179,7 +192,7 @@ bool paintFlowSection(PdfPageWriter& out, const std::vector<PdfFlowItem>& items)
     for (int page = 0; page < count; ++page) {
         if (!out.nextPage())
             return false;
-        const PdfPointsScope points(out.painter(), out.scale());
+        const PdfPointsScope points(out);
         paintFlowPage(out.painter(), items, placements, page, QPointF(kPageMargin, kPageMargin));
     }
     return true;
@@ -192,7 +205,7 @@ bool paintFreePage(PdfPageWriter& out, const DocumentPageData& page, const PdfTh
         return false;
     const PdfFreeCanvas canvas = buildFreePage(page, theme, rasters);
     QPainter& painter = out.painter();
-    const PdfPointsScope points(painter, out.scale());
+    const PdfPointsScope points(out);
 
     const PdfElementPtr title = titleElement(page.title, theme);
     // A title of many lines leaves half the page to the canvas.
@@ -406,6 +419,64 @@ PdfFreeCanvas buildFreePage(const DocumentPageData& page, const PdfTheme& theme,
     return canvas;
 }
 
+QSizeF pdfPageBox(const QPageSize& size)
+{
+    double perUnit = 1;
+    switch (size.definitionUnits()) {
+    case QPageSize::Millimeter:
+        perUnit = 72 / 25.4;
+        break;
+    case QPageSize::Inch:
+        perUnit = 72;
+        break;
+    case QPageSize::Pica:
+        perUnit = 12;
+        break;
+    case QPageSize::Didot:
+        perUnit = 1.07;
+        break;
+    case QPageSize::Cicero:
+        perUnit = 12.84;
+        break;
+    case QPageSize::Point:
+        break;
+    }
+    const QSizeF defined = size.definitionSize();
+    const auto points = [perUnit](double value) { return std::round(value * perUnit * 1e4) / 1e4; };
+    return QSizeF(points(defined.width()), points(defined.height()));
+}
+
+std::optional<QByteArray> withPageBox(const QByteArray& pdf, const QSizeF& points)
+{
+    if (!(points.width() > 0) || !(points.height() > 0) || !std::isfinite(points.width()) ||
+        !std::isfinite(points.height()))
+        return std::nullopt;
+    const QByteArray box = "0 0 " + QByteArray::number(points.width(), 'f', 4) + ' ' +
+                           QByteArray::number(points.height(), 'f', 4);
+    // The writer puts each page's box on a line of its own.
+    static const QByteArray opening = "\n/MediaBox [";
+    QByteArray out = pdf;
+    int rewritten = 0;
+    for (qsizetype at = out.indexOf(opening); at >= 0; at = out.indexOf(opening, at + 1)) {
+        const qsizetype from = at + opening.size();
+        const qsizetype close = out.indexOf(']', from);
+        if (close < 0 || close - from > 64)
+            continue;
+        const qsizetype room = close - from;
+        static const QRegularExpression writers(QStringLiteral("^0 0 [0-9.]+ [0-9.]+ *$"));
+        if (!writers.match(QString::fromLatin1(out.mid(from, room))).hasMatch())
+            continue;
+        if (box.size() > room)
+            return std::nullopt;
+        // Padded with spaces, so that no offset after it moves.
+        out.replace(from, room, box + QByteArray(room - box.size(), ' '));
+        ++rewritten;
+    }
+    if (rewritten == 0)
+        return std::nullopt;
+    return out;
+}
+
 std::optional<QByteArray> withDocumentInformation(const QByteArray& pdf, const QString& title,
                                                   const QString& author, const QString& producer,
                                                   const QDateTime& created)
@@ -455,6 +526,8 @@ PdfExportResult buildPdfDocument(const DocumentPages& pages, const QString& titl
         const PdfRasterMap rasters = prerenderRasters(pages, sources);
         const QDateTime created = QDateTime::currentDateTimeUtc();
         const QString producer = QStringLiteral("Qt ") + QString::fromLatin1(qVersion());
+        const QPageSize pageSize(QPageSize::A4);
+        const QSizeF pageBox = pdfPageBox(pageSize);
 
         QByteArray bytes;
         {
@@ -462,13 +535,13 @@ PdfExportResult buildPdfDocument(const DocumentPages& pages, const QString& titl
             if (!buffer.open(QIODevice::WriteOnly))
                 return {{}, QStringLiteral("the PDF could not be held in memory")};
             QPdfWriter writer(&buffer);
-            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageSize(pageSize);
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
             writer.setTitle(infoTitle(title));
             writer.setCreator(kPdfAuthor);
             writer.setDocumentXmpMetadata(
                 xmpMetadata(infoTitle(title), kPdfAuthor, producer, created));
-            PdfPageWriter out(writer);
+            PdfPageWriter out(writer, pageBox);
             if (!out.begin())
                 return {{}, QStringLiteral("the PDF writer could not start")};
             bool written = true;
@@ -500,6 +573,8 @@ PdfExportResult buildPdfDocument(const DocumentPages& pages, const QString& titl
         }
         if (!bytes.startsWith("%PDF"))
             return {{}, QStringLiteral("the PDF writer gave no document")};
+        if (std::optional<QByteArray> boxed = withPageBox(bytes, pageBox))
+            bytes = std::move(*boxed);
         if (std::optional<QByteArray> named =
                 withDocumentInformation(bytes, title, kPdfAuthor, producer, created))
             bytes = std::move(*named);

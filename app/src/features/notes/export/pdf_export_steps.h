@@ -4,6 +4,7 @@
 // free-layout page's canvas, and the document information the writer leaves out.
 
 #include <QDateTime>
+#include <QPageSize>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -61,6 +62,14 @@ PdfFreeCanvas buildFreePage(const DocumentPageData& page, const PdfTheme& theme,
 // blocks that leave no trace.
 PdfElementPtr freeChild(const BlockNode& block, const DocumentPageData& page, const PdfTheme& theme,
                         const PdfRasterMap& rasters, double width);
+
+// The page box of a page size in points as the size is defined, to four decimals (A4, 210 x
+// 297 mm, gives 595.2756 x 841.8898); the PDF writer itself rounds it to whole points.
+QSizeF pdfPageBox(const QPageSize& size);
+
+// Every page box the PDF writer wrote, rewritten in place as `points` so that no offset in the
+// file moves. None when `pdf` has no page box of the writer's or `points` does not fit in one.
+std::optional<QByteArray> withPageBox(const QByteArray& pdf, const QSizeF& points);
 
 // Rewrites the document information of a finished PDF so that it names the author (the PDF
 // writer has no author of its own) by appending an update to the file. None when `pdf` is not

@@ -14,6 +14,7 @@
 #include "pdf_export.h"
 #include "pdf_export_steps.h"
 #include "src/core/clock.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 
 namespace tavora::notes::exporting {
 namespace {
@@ -444,8 +445,76 @@ TEST_F(PdfExportTest, PdfinfoReadsTheAuthorWithoutRepairingTheFile)
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
     const QRegularExpression author(QStringLiteral("^Author:\\s+Mirel' Notes$"));
     const QRegularExpression title(QStringLiteral("^Title:\\s+Zoë \\(1\\)$"));
+    const QRegularExpression size(QStringLiteral("^Page size:\\s+595.276 x 841.89 pts \\(A4\\)$"));
     EXPECT_FALSE(lines.filter(author).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_FALSE(lines.filter(title).isEmpty());
+    EXPECT_FALSE(lines.filter(size).isEmpty());
+}
+
+TEST_F(PdfExportTest, EveryPageBoxIsTheExactSizeAndTheMarginsStayForty)
+{
+    DocumentPages pages;
+    pages.push_back(page("p", "Flowpage", blocks(text("a", "Body"))));
+    pages.push_back(page("f", "Freepage", blocks(text("b", "Free")), true));
+    for (const DocumentPages& document : {DocumentPages(), std::move(pages)}) {
+        const PdfExportResult result = buildPdfDocument(document, "Doc", theme, sources);
+        ASSERT_TRUE(result.ok());
+        EXPECT_FALSE(result.bytes.contains("595.000000"));
+        EXPECT_EQ(result.bytes.count("/MediaBox [0 0 595.2756 841.8898"),
+                  std::max<qsizetype>(1, qsizetype(document.size())));
+        const ReadBack read = readBack(result.bytes);
+        ASSERT_EQ(read.pages.size(), std::max(1, int(document.size())));
+        for (int i = 0; i < read.pages.size(); ++i) {
+            const QSizeF size = read.document->page(i)->pageSizeF();
+            EXPECT_NEAR(size.width(), 595.2756, 1e-4);
+            EXPECT_NEAR(size.height(), 841.8898, 1e-4);
+        }
+    }
+
+    // Content is placed from the exact top edge: a divider as thick as its band starts at the
+    // margin, the title and the gap below it, to a fortieth of a point.
+    auto divider = std::make_unique<DividerContent>("d");
+    divider->thickness = 16;
+    DocumentPages one;
+    one.push_back(page("p", "Flowpage", blocks(std::move(divider))));
+    const PdfExportResult result = buildPdfDocument(one, "Doc", theme, sources);
+    const ReadBack read = readBack(result.bytes);
+    ASSERT_EQ(read.pages.size(), 1);
+    const double top = kPageMargin +
+                       pdfLabel("Flowpage", theme.sans(22, true), theme, kContentWidth)->height() +
+                       12;
+    constexpr int kPixelsPerPoint = 20;
+    const int from = int(std::floor((top - 2) * kPixelsPerPoint));
+    const QImage band = read.document->page(0)->renderToImage(
+        72.0 * kPixelsPerPoint, 72.0 * kPixelsPerPoint, (kPageMargin + 100) * kPixelsPerPoint, from,
+        1, 4 * kPixelsPerPoint);
+    ASSERT_EQ(band.height(), 4 * kPixelsPerPoint);
+    double inked = 0;
+    for (int y = 0; y < band.height(); ++y)
+        inked += 1 - qGray(band.pixel(0, y)) / 255.0;
+    const double edge = (from + band.height() - inked) / kPixelsPerPoint;
+    EXPECT_NEAR(edge, top, 0.025);
+}
+
+TEST_F(PdfExportTest, PageBoxesFollowHowTheSizeIsDefined)
+{
+    const struct {
+        QPageSize::PageSizeId id;
+        QSizeF points;
+    } cases[] = {{QPageSize::A4, {595.2756, 841.8898}},
+                 {QPageSize::A5, {419.5276, 595.2756}},
+                 {QPageSize::Letter, {612, 792}},
+                 {QPageSize::Legal, {612, 1008}}};
+    for (const auto& c : cases) {
+        const QSizeF box = pdfPageBox(QPageSize(c.id));
+        EXPECT_NEAR(box.width(), c.points.width(), 1e-9) << QPageSize(c.id).key().toStdString();
+        EXPECT_NEAR(box.height(), c.points.height(), 1e-9) << QPageSize(c.id).key().toStdString();
+    }
+    // Only a box of the writer's is rewritten, and only in the room it had.
+    EXPECT_FALSE(withPageBox(QByteArray("%PDF-1.4\n%%EOF\n"), {595.2756, 841.8898}));
+    EXPECT_FALSE(withPageBox(QByteArray("x\n/MediaBox [0 0 5 8]\n"), {595.2756, 841.8898}));
+    EXPECT_EQ(withPageBox(QByteArray("x\n/MediaBox [0 0 595.000000 842.000000]\n"), {612, 792}),
+              QByteArray("x\n/MediaBox [0 0 612.0000 792.0000    ]\n"));
 }
 
 TEST_F(PdfExportTest, InformationIsOnlyAddedToAFileTheWriterMade)
@@ -502,6 +571,67 @@ TEST_F(PdfExportTest, MissingPicturesAndHostileBlocksNeverFailTheExport)
     ASSERT_TRUE(nanBox);
     EXPECT_GT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12);
     EXPECT_LT(nanBox->top(), kPageMargin + kContentHeight / 2 + 12 + 10);
+}
+
+// Pixels of `page` rendered at 72 dpi within a few steps of `colour`.
+int pixelsNear(const Poppler::Page& page, QColor colour)
+{
+    const QImage image = page.renderToImage(72, 72);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) <
+                     24;
+        }
+    return count;
+}
+
+TEST_F(PdfExportTest, SmartArtIsDrawnAsItsDiagramOnFlowAndFreePages)
+{
+    const auto art = [](const QString& id) {
+        auto content = std::make_unique<SmartArtContent>(id);
+        content->data.nodes = {smartart::SmartArtNode(QStringLiteral("Plan")),
+                               smartart::SmartArtNode(QStringLiteral("Build"))};
+        return content;
+    };
+    DocumentPages pages;
+    pages.push_back(page("p", "Flowpage", blocks(text("a", "Before"), art("sa1"))));
+    pages.push_back(page("f", "Freepage", blocks(art("sa2")), true));
+    pages.push_back(page("e", "Emptypage", blocks(text("b", "Nothingelse"))));
+    const ReadBack read = exported(pages);
+    ASSERT_EQ(read.pages.size(), 3);
+    // The diagram's boxes in the theme's first colour; a page without one has none of it.
+    const QColor accent = QColor::fromRgba(smartart::smartArtTheme(u"blue").accent(0));
+    EXPECT_GT(pixelsNear(*read.document->page(0), accent), 400);
+    EXPECT_GT(pixelsNear(*read.document->page(1), accent), 400);
+    EXPECT_EQ(pixelsNear(*read.document->page(2), accent), 0);
+}
+
+TEST_F(PdfExportTest, TablesPrintTheirTitleAndTheValuesOfTheirFormulas)
+{
+    auto table = std::make_unique<TableContent>("tab", 3, 3);
+    table->title = QStringLiteral("  Scoretable ");
+    table->cells = {
+        {"Left", "Right", "Total"}, {"1", "2", "=SUM(A2:B2)*2"}, {"Broken", "=1/0", "=C2+0.5"}};
+    DocumentPages pages;
+    pages.push_back(page("p", "Page", blocks(std::move(table))));
+    const ReadBack read = exported(pages);
+    ASSERT_EQ(read.pages.size(), 1);
+    const QString& shown = read.pages[0];
+    EXPECT_FALSE(shown.contains(u'=')) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Left Right Total 1 2 6 Broken #ERR 6.5")))
+        << shown.toStdString();
+    // The title stands above the grid at the left, larger than the body cells.
+    const std::optional<QRectF> title = read.boxOf(0, QStringLiteral("Scoretable"));
+    const std::optional<QRectF> header = read.boxOf(0, QStringLiteral("Left"));
+    const std::optional<QRectF> body = read.boxOf(0, QStringLiteral("Broken"));
+    ASSERT_TRUE(title && header && body);
+    EXPECT_NEAR(title->left(), kPageMargin, 2);
+    EXPECT_LT(title->bottom(), header->top());
+    EXPECT_GT(title->height(), 1.2 * body->height());
+    EXPECT_LT(shown.indexOf(QStringLiteral("Scoretable")), shown.indexOf(QStringLiteral("Left")));
 }
 
 } // namespace

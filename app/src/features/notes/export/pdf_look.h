@@ -8,6 +8,7 @@ namespace tavora::notes::exporting::look {
 
 inline constexpr quint32 kPdfInk = 0xFF000000u;
 inline constexpr quint32 kPdfCaption = 0xFF757575u;
+inline constexpr quint32 kPdfTableTitle = 0xFF424242u;
 
 inline constexpr quint32 kQuoteFill = 0xFFF5F5F5u;
 inline constexpr quint32 kQuoteBorder = 0xFFBDBDBDu;

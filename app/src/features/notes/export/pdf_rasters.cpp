@@ -3,11 +3,13 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "../canvas/image_block_view.h"
+#include "../canvas/smartart_painter.h"
 #include "../library/image_store.h"
 #include "export_keys.h"
 #include "export_look.h"
@@ -141,6 +143,8 @@ private:
             put(drawingKey(drawing->id()), rasterDrawing(*drawing));
         } else if (const auto* diagram = dynamic_cast<const DiagramContent*>(&content)) {
             put(diagramKey(diagram->id()), rasterDiagram(*diagram));
+        } else if (const auto* art = dynamic_cast<const SmartArtContent*>(&content)) {
+            put(smartArtKey(art->id()), rasterSmartArt(*art, m_sources));
         }
     }
 
@@ -251,6 +255,54 @@ std::optional<QImage> rasterMindMap(const MindmapContent& content, const PdfRast
     return WidgetRasterService::toImage(
         PaintedView{{}, [&](QPainter& painter, const QSizeF& size) { paint(painter, data, size); }},
         {.logicalSize = kMindMapRasterSize, .background = Qt::white});
+}
+
+std::optional<QImage> rasterSmartArt(const SmartArtContent& content,
+                                     const PdfRasterSources& sources)
+{
+    const double width = smartart::smartArtRenderWidth(content.data, kSmartArtRasterWidth);
+    smartart::SaLayoutResult result = smartart::buildSmartArt(content.data, width);
+    const QSizeF size = result.size;
+    if (result.elements.isEmpty() || !(size.width() > 0) || !(size.height() > 0))
+        return std::nullopt;
+    const canvas::SmartArtPainter painter(std::move(result));
+    const auto paint = [&](QPainter& p, const QSizeF&) {
+        painter.paint(p);
+        if (!sources.imageStore)
+            return;
+        // A node's picture covers its slot, clipped to the slot's shape, as the block shows it.
+        int drawn = 0;
+        for (const smartart::SaElement& element : painter.result().elements) {
+            if (!element.imageIndex || element.rect.isEmpty() || drawn >= kMaxSmartArtPictures)
+                continue;
+            const std::size_t index = std::size_t(*element.imageIndex);
+            if (index >= content.data.nodes.size() || !content.data.nodes[index].imageRef)
+                continue;
+            const std::optional<QByteArray> bytes =
+                sources.imageStore->readBytes(*content.data.nodes[index].imageRef);
+            const QImage picture =
+                bytes ? canvas::decodeScaled(*bytes, kSmartArtPictureSide) : QImage();
+            if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+                continue;
+            ++drawn;
+            QPainterPath clip;
+            if (element.shape == smartart::SaShapeKind::circle)
+                clip.addEllipse(element.rect);
+            else
+                clip.addRoundedRect(element.rect, 8, 8);
+            const double scale = std::max(element.rect.width() / picture.width(),
+                                          element.rect.height() / picture.height());
+            const QSizeF shown(picture.width() * scale, picture.height() * scale);
+            p.save();
+            p.setClipPath(clip);
+            p.drawImage(
+                QRectF(element.rect.center() - QPointF(shown.width(), shown.height()) / 2, shown),
+                picture);
+            p.restore();
+        }
+    };
+    return WidgetRasterService::toImage(PaintedView{{}, paint},
+                                        {.logicalSize = size, .background = Qt::white});
 }
 
 PdfRasterMap prerenderRasters(const DocumentPages& pages, const PdfRasterSources& sources)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Everything of a notes document that the PDF writer cannot draw itself, made into images
-// before any layout: typeset formulas, mind-map previews, drawings, diagrams, page ink, and
+// before any layout: typeset formulas, mind-map previews, drawings, diagrams, SmartArt, page
+// ink, and
 // the pictures of image blocks.
 
 #include <QColor>
@@ -66,6 +67,18 @@ std::optional<QImage> rasterLatex(const QString& latex, double size,
 
 // A mind-map block's preview at kMindMapRasterSize on white; none without a painter.
 std::optional<QImage> rasterMindMap(const MindmapContent& content, const PdfRasterSources& sources);
+
+// Logical width a SmartArt diagram is laid out at for the exports (wider when its layout needs
+// room): at the PDF's 420 points or at its natural size in Word, its 13-pixel text stays legible.
+inline constexpr double kSmartArtRasterWidth = 560;
+// Node pictures of one diagram drawn at most, each decoded at most this many pixels on its
+// longer side; further slots show their badge, as a picture that cannot be read does.
+inline constexpr int kMaxSmartArtPictures = 64;
+inline constexpr int kSmartArtPictureSide = 768;
+// A SmartArt block's diagram as the block draws it, on white, with the pictures of its nodes
+// that the image store holds; none when it has nothing to draw.
+std::optional<QImage> rasterSmartArt(const SmartArtContent& content,
+                                     const PdfRasterSources& sources);
 
 // The text size of a text block in the PDF: 20 for heading level 1, 16 for level 2, else its
 // font size within 8 to 36.

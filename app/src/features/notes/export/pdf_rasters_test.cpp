@@ -9,6 +9,7 @@
 #include "pdf_rasters.h"
 #include "src/core/clock.h"
 #include "src/features/notes/math/math_typesetter.h"
+#include "src/features/notes/model/smartart/smartart_layout.h"
 
 using namespace tavora;
 using namespace tavora::notes;
@@ -89,6 +90,7 @@ protected:
         second.push_back(blockOf(std::move(diagram)));
         second.push_back(blockOf(std::make_unique<DiagramContent>("empty-diagram")));
         second.push_back(blockOf(std::make_unique<MindmapContent>("map")));
+        second.push_back(blockOf(std::make_unique<SmartArtContent>("art")));
         DocumentPages pages;
         pages.push_back(std::move(pageOne));
         pages.push_back(DocumentPageData("page-2", "Two", std::move(second)));
@@ -124,7 +126,7 @@ TEST_F(PdfRastersTest, EveryDrawableBlockHasItsKeyAndNothingElse)
     keys.sort();
     QStringList expected{"imath:text:0",    "imath:text:1",    "imath:text:2", "math:math",
                          "tmath:table:1:2", imageKey(png),     imageKey(gif),  "ink:page-1",
-                         "drawing:drawing", "diagram:diagram", "mindmap:map"};
+                         "drawing:drawing", "diagram:diagram", "mindmap:map",  "smartart:art"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(mindMapPaints, 1);
@@ -152,6 +154,7 @@ TEST_F(PdfRastersTest, WithoutSourcesPicturesAndMapsAreAbsentAndFormulasShowThei
     EXPECT_FALSE(map.contains(QStringLiteral("mindmap:map")));
     EXPECT_TRUE(map.contains(QStringLiteral("math:math")));
     EXPECT_TRUE(map.contains(QStringLiteral("imath:text:2")));
+    EXPECT_TRUE(map.contains(QStringLiteral("smartart:art")));
 }
 
 TEST_F(PdfRastersTest, RefusedFormulaStillGivesAPicture)
@@ -216,5 +219,84 @@ TEST_F(PdfRastersTest, PicturesAreDecodedWhateverTheirFormatWithinTheSideLimit)
         pages.push_back(DocumentPageData("page", "Page", std::move(nodes)));
         const PdfRasterMap map = prerenderRasters(pages, {&store, nullptr, {}});
         EXPECT_EQ(map.value(imageKey(path)).size(), c.decoded) << c.format;
+    }
+}
+
+TEST(PdfRasters, SmartArtIsLaidOutAtTheExportWidthOrAsWideAsItsLayoutNeeds)
+{
+    std::vector<smartart::SmartArtNode> team;
+    for (int i = 0; i < 12; ++i)
+        team.emplace_back(QStringLiteral("Member %1").arg(i));
+    const struct {
+        const char* name;
+        smartart::SmartArtContent data;
+    } cases[] = {
+        {"three steps", smartart::SmartArtContent("a", smartart::SmartArtLayout::basicProcess)},
+        {"an empty list shows its placeholder",
+         smartart::SmartArtContent("b", smartart::SmartArtLayout::verticalList, "green",
+                                   std::vector<smartart::SmartArtNode>{})},
+        {"a wide chart",
+         smartart::SmartArtContent("c", smartart::SmartArtLayout::orgChart, "blue",
+                                   std::vector<smartart::SmartArtNode>{
+                                       smartart::SmartArtNode(QStringLiteral("Lead"), team)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QImage> image = rasterSmartArt(SmartArtContent(c.data), {});
+        ASSERT_TRUE(image);
+        const double width = smartart::smartArtRenderWidth(c.data, kSmartArtRasterWidth);
+        EXPECT_GE(width, kSmartArtRasterWidth);
+        EXPECT_EQ(image->deviceIndependentSize(), smartart::buildSmartArt(c.data, width).size);
+        // On white, with the theme's colours drawn.
+        EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::white));
+        const QColor accent = QColor::fromRgba(c.data.theme().accent(0));
+        bool drawn = false;
+        for (int y = 0; y < image->height() && !drawn; y += 2)
+            for (int x = 0; x < image->width() && !drawn; x += 2)
+                drawn = image->pixelColor(x, y) == accent;
+        EXPECT_TRUE(drawn);
+    }
+    EXPECT_GT(smartart::smartArtRenderWidth(cases[2].data, kSmartArtRasterWidth),
+              kSmartArtRasterWidth);
+}
+
+TEST_F(PdfRastersTest, SmartArtNodePicturesCoverTheirSlotsWhenTheStoreHasThem)
+{
+    QImage magenta(30, 60, QImage::Format_RGB32);
+    magenta.fill(QColor(255, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    magenta.save(&buffer, "PNG");
+    const QString photo = write(QStringLiteral("face.png"), bytes);
+
+    smartart::SmartArtContent data(
+        "team", smartart::SmartArtLayout::teamGrid, "blue",
+        std::vector<smartart::SmartArtNode>{smartart::SmartArtNode(QStringLiteral("Ada")),
+                                            smartart::SmartArtNode(QStringLiteral("Bo")),
+                                            smartart::SmartArtNode(QStringLiteral("Cy"))});
+    data.nodes[0].imageRef = photo;
+    data.nodes[1].imageRef = dir.path() + QStringLiteral("/missing.png");
+    data.nodes[2].imageRef = QStringLiteral("https://example.com/face.png");
+    const smartart::SaLayoutResult layout =
+        smartart::buildSmartArt(data, smartart::smartArtRenderWidth(data, kSmartArtRasterWidth));
+    const auto slotCentre = [&](int node) {
+        for (const smartart::SaElement& element : layout.elements)
+            if (element.imageIndex == node)
+                return (element.rect.center() * 3).toPoint();
+        ADD_FAILURE() << "no slot for node " << node;
+        return QPoint();
+    };
+    const QColor covered(255, 0, 255);
+    for (const bool withStore : {true, false}) {
+        SCOPED_TRACE(withStore ? "with the store" : "without one");
+        PdfRasterSources sources;
+        sources.imageStore = withStore ? &store : nullptr;
+        const std::optional<QImage> image = rasterSmartArt(SmartArtContent(data), sources);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelColor(slotCentre(0)) == covered, withStore);
+        // A missing file and a remote address leave the badge the block shows.
+        EXPECT_NE(image->pixelColor(slotCentre(1)), covered);
+        EXPECT_NE(image->pixelColor(slotCentre(2)), covered);
     }
 }

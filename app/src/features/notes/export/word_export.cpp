@@ -16,6 +16,7 @@
 #include "export_keys.h"
 #include "export_painters.h"
 #include "src/core/zip_writer.h"
+#include "src/features/notes/model/table_formula.h"
 #include "widget_raster_service.h"
 
 namespace tavora::notes::exporting {
@@ -299,6 +300,9 @@ private:
         } else if (const auto* map = dynamic_cast<const MindmapContent*>(&content)) {
             putPng(mindmapKey(map->id()),
                    WidgetRasterService::encodePng(rasterMindMap(*map, m_sources)));
+        } else if (const auto* art = dynamic_cast<const SmartArtContent*>(&content)) {
+            putPng(smartArtKey(art->id()),
+                   WidgetRasterService::encodePng(rasterSmartArt(*art, m_sources)));
         }
     }
 
@@ -540,6 +544,9 @@ private:
         if (const auto* diagram = dynamic_cast<const DiagramContent*>(&content))
             return rasterBlock(diagramKey(diagram->id()))
                 .value_or(placeholder(QStringLiteral("[Diagram]")));
+        if (const auto* art = dynamic_cast<const SmartArtContent*>(&content))
+            return rasterBlock(smartArtKey(art->id()))
+                .value_or(placeholder(QStringLiteral("[SmartArt]")));
         return {};
     }
 
@@ -760,9 +767,11 @@ private:
         for (int c = 0; c < columns; ++c)
             out += QLatin1String(R"(<w:gridCol w:w=")") + width + QLatin1String(R"("/>)");
         out += QLatin1String("</w:tblGrid>");
+        // Formula cells write their values, as the editor shows them.
+        const TableGrid shown = TableFormula::displayAll(table.cells);
         for (int r = 0; r < rows; ++r) {
             out += QLatin1String("<w:tr>");
-            const std::vector<QString>& row = table.cells[std::size_t(r)];
+            const std::vector<QString>& row = shown[std::size_t(r)];
             for (int c = 0; c < columns; ++c) {
                 out += QLatin1String(R"(<w:tc><w:tcPr><w:tcW w:w=")") + width +
                        QLatin1String(R"(" w:type="dxa"/></w:tcPr>)");

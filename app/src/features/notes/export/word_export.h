@@ -48,8 +48,8 @@ public:
     static constexpr qint64 kMaxPictureWidthEmu = 5'486'400;
 
     // The whole .docx file. Pictures are made first, one at a time in document order, from
-    // `sources` (formulas, mind maps and image files need theirs; drawings and diagrams need
-    // none). Throws std::runtime_error when the archive cannot be made.
+    // `sources` (formulas, mind maps, image files and SmartArt pictures need theirs;
+    // drawings and diagrams need none). Throws std::runtime_error when the archive cannot be made.
     static QByteArray buildDocument(const DocumentPages& pages, const QString& title,
                                     const PdfRasterSources& sources = {});
 };

@@ -18,6 +18,7 @@
 #include "src/core/clock.h"
 #include "src/core/zip_archive.h"
 #include "src/features/notes/math/math_typesetter.h"
+#include "src/features/notes/model/smartart/smartart_models.h"
 #include "word_export.h"
 
 using namespace tavora;
@@ -275,9 +276,10 @@ TEST_F(WordExportTest, BodyHoldsTitleContentsListsTableAndFallbacks)
         xml.contains(QStringLiteral(R"(<w:rPr></w:rPr><w:t xml:space="preserve">Life</w:t>)")));
     EXPECT_EQ(xml.count(QStringLiteral(R"(<w:br w:type="page"/>)")), 1);
     if (typesetter.isReady()) {
-        // Formula block, formula cell, photo and drawing: four pictures, numbered in order.
-        EXPECT_EQ(package.embeds.size(), 4);
-        EXPECT_EQ(xml.count(QStringLiteral("<wp:docPr id=\"4\"")), 1);
+        // Formula block, formula cell, photo, SmartArt and drawing: five pictures, numbered in
+        // order.
+        EXPECT_EQ(package.embeds.size(), 5);
+        EXPECT_EQ(xml.count(QStringLiteral("<wp:docPr id=\"5\"")), 1);
         EXPECT_FALSE(p.contains(QStringLiteral("E = mc^2")));
     }
 }
@@ -572,6 +574,55 @@ TEST_F(WordExportTest, PicturesTakeTheirSizeFromThePixelsOrTheLineHeight)
     // An inline formula stands as tall as a level-1 heading's text: 20 pt.
     EXPECT_TRUE(xml.contains(QStringLiteral(R"(cy="254000")"))) << xml.toStdString();
     EXPECT_EQ(package.paragraphs, QStringList{QStringLiteral("Area  here")});
+}
+
+TEST_F(WordExportTest, TableCellsWriteTheValuesTheEditorShows)
+{
+    auto table = std::make_unique<TableContent>("tab", 3, 3);
+    table->title = QStringLiteral("Scores");
+    table->cells = {
+        {"Left", "Right", "=A2+B2"}, {"1", "2", "=SUM(A2:B2)*2"}, {"Broken", "=1/0", "=C2/4"}};
+    std::vector<BlockNode> nodes;
+    nodes.push_back(blockOf(std::move(table)));
+    const OpenedPackage package = openPackage(
+        WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
+    ASSERT_TRUE(package.xmlError.isEmpty());
+    EXPECT_EQ(package.paragraphs, (QStringList{"Scores", "Left", "Right", "3", "1", "2", "6",
+                                               "Broken", "#ERR", "1.5", ""}));
+    // The header row stays bold with its value.
+    EXPECT_TRUE(
+        QString::fromUtf8(package.parts.value("word/document.xml"))
+            .contains(QStringLiteral(R"(<w:b/></w:rPr><w:t xml:space="preserve">3</w:t>)")));
+}
+
+TEST_F(WordExportTest, SmartArtIsACentredPictureOfItsDiagram)
+{
+    auto art = std::make_unique<SmartArtContent>("art");
+    art->data.nodes = {smartart::SmartArtNode(QStringLiteral("Plan")),
+                       smartart::SmartArtNode(QStringLiteral("Build"))};
+    std::vector<BlockNode> nodes;
+    nodes.push_back(blockOf(std::move(art)));
+    const OpenedPackage package = openPackage(
+        WordExportService::buildDocument(onePage(std::move(nodes)), QString(), sources()));
+    ASSERT_TRUE(package.xmlError.isEmpty());
+    const QStringList media = package.names.filter(QStringLiteral("word/media/"));
+    ASSERT_EQ(media, QStringList{QStringLiteral("word/media/image1.png")});
+    ASSERT_EQ(package.embeds, QStringList{QStringLiteral("rIdImg1")});
+    const QImage picture = QImage::fromData(package.parts.value(media[0]));
+    // Laid out 560 logical pixels wide, drawn at three pixels each, in the theme's colours.
+    EXPECT_EQ(picture.width(), 3 * 560);
+    EXPECT_GT(picture.height(), 0);
+    const QColor accent = QColor::fromRgba(smartart::smartArtTheme(u"blue").accent(0));
+    int accentPixels = 0;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            accentPixels += picture.pixelColor(x, y) == accent;
+    EXPECT_GT(accentPixels, 1000);
+    const QString body = bodyOf(QString::fromUtf8(package.parts.value("word/document.xml")));
+    EXPECT_TRUE(body.startsWith(
+        QStringLiteral(R"(<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:drawing>)")))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral(R"(<wp:extent cx="5334000")"))) << body.toStdString();
 }
 
 TEST(WordImageInfoTest, RecognisesPngAndJpegHeadersOnly)

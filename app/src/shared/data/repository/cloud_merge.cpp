@@ -83,8 +83,41 @@ bool CloudMerge::removeSetsDeletedElsewhere(const QSet<QString>& setIds)
         removed = true;
         m_state.unlinkFromFolder(id, (*set)->folderId);
         m_state.syncedDeckIds.remove(id);
+        m_state.syncRefusals.remove(id);
     }
     return removed;
+}
+
+std::optional<QString> CloudMerge::syncRefusal(const QString& setId) const
+{
+    const auto it = m_state.syncRefusals.constFind(setId);
+    if (it == m_state.syncRefusals.cend())
+        return std::nullopt;
+    return it->message;
+}
+
+bool CloudMerge::isRefusedUnchanged(const FlashSet& set) const
+{
+    const auto it = m_state.syncRefusals.constFind(set.id);
+    return it != m_state.syncRefusals.cend() && it->pushed == set;
+}
+
+void CloudMerge::markSyncRefused(const QString& setId, const QString& message,
+                                 const FlashSet& pushed)
+{
+    if (!m_state.sets.contains(setId))
+        return;
+    const auto old = m_state.syncRefusals.constFind(setId);
+    const bool shown = old != m_state.syncRefusals.cend() && old->message == message;
+    m_state.syncRefusals.insert(setId, {message, pushed});
+    if (!shown)
+        m_state.notify(LibraryChange::of(LibraryChange::syncState, {setId}));
+}
+
+void CloudMerge::clearSyncRefusal(const QString& setId)
+{
+    if (m_state.syncRefusals.remove(setId) > 0)
+        m_state.notify(LibraryChange::of(LibraryChange::syncState, {setId}));
 }
 
 void CloudMerge::markPushed(const QStringList& setIds, const Timestamp& pushedAt)
@@ -136,8 +169,10 @@ bool CloudMerge::changedSinceLastPush(const std::optional<Timestamp>& changed) c
 }
 
 FlashSet CloudMerge::mergeCloudSet(const FlashSet& loaded, const FlashSet& local,
-                                   bool& keptLocal) const
+                                   const QSet<QString>& heldByRefused, bool& keptLocal) const
 {
+    // The backend never took this set's last push: its cards missing there are not deleted.
+    const bool refused = m_state.syncRefusals.contains(local.id);
     const bool localWins = LibraryState::strictlyNewer(local.updatedAt, loaded.updatedAt);
     keptLocal = keptLocal || localWins;
     FlashSet merged = localWins ? local : loaded;
@@ -160,13 +195,13 @@ FlashSet CloudMerge::mergeCloudSet(const FlashSet& loaded, const FlashSet& local
         const auto cloud = cloudCards.constFind(id);
         const auto mine = localCards.constFind(id);
         if (cloud == cloudCards.cend()) {
-            if (!changedSinceLastPush(mine->updatedAt))
+            if (!refused && !changedSinceLastPush(mine->updatedAt))
                 return std::nullopt; // deleted elsewhere
             keptLocal = true;
             return *mine;
         }
         if (mine == localCards.cend())
-            return *cloud;
+            return heldByRefused.contains(id) ? std::nullopt : std::optional(*cloud);
         if (LibraryState::strictlyNewer(mine->updatedAt, cloud->updatedAt)) {
             keptLocal = true;
             return *mine;
@@ -198,6 +233,12 @@ FlashSet CloudMerge::mergeCloudSet(const FlashSet& loaded, const FlashSet& local
 bool CloudMerge::installCloudLibrary(const QList<FlashFolder>& folders, const QList<FlashSet>& sets)
 {
     bool keptLocal = false;
+    // A card moved here into a set whose push was refused still has its row in the old set.
+    QSet<QString> heldByRefused;
+    for (auto it = m_state.syncRefusals.cbegin(); it != m_state.syncRefusals.cend(); ++it)
+        if (const auto set = m_state.sets.value(it.key()))
+            for (const FlashCard& card : set->cards)
+                heldByRefused.insert(card.id);
 
     OrderedMap<QString, std::shared_ptr<FlashSet>> installed;
     QSet<QString> cloudSetIds;
@@ -210,13 +251,14 @@ bool CloudMerge::installCloudLibrary(const QList<FlashFolder>& folders, const QL
             continue; // put back below
         if (!local) {
             auto fresh = std::make_shared<FlashSet>(loaded);
-            fresh->cards.removeIf(
-                [this](const FlashCard& c) { return m_state.pendingCardDeletes.contains(c.id); });
+            fresh->cards.removeIf([&](const FlashCard& c) {
+                return m_state.pendingCardDeletes.contains(c.id) || heldByRefused.contains(c.id);
+            });
             installed.insert(loaded.id, fresh);
             continue;
         }
-        installed.insert(loaded.id,
-                         std::make_shared<FlashSet>(mergeCloudSet(loaded, *local, keptLocal)));
+        installed.insert(loaded.id, std::make_shared<FlashSet>(
+                                        mergeCloudSet(loaded, *local, heldByRefused, keptLocal)));
     }
     for (const auto& [id, local] : m_state.sets) {
         if (cloudSetIds.contains(id) && !LibraryState::isCollaborativeCopy(*local))

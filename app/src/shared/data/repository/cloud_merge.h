@@ -44,6 +44,10 @@ public:
     bool setCardAttachments(const QString& setId, const QString& cardId,
                             const QList<CardAttachment>& attachments);
     int stampRatedCards(const Timestamp& now);
+    std::optional<QString> syncRefusal(const QString& setId) const;
+    bool isRefusedUnchanged(const FlashSet& set) const;
+    void markSyncRefused(const QString& setId, const QString& message, const FlashSet& pushed);
+    void clearSyncRefusal(const QString& setId);
 
     // ---- The backend's copy of the library
 
@@ -54,8 +58,10 @@ public:
 
 private:
     // The backend's set over the local one, its cards merged one by one; sets `keptLocal`
-    // when local work survives that a push still has to send.
-    FlashSet mergeCloudSet(const FlashSet& loaded, const FlashSet& local, bool& keptLocal) const;
+    // when local work survives that a push still has to send. Cards in `heldByRefused` (held
+    // here by a set whose push was refused) are not taken from the backend's copy.
+    FlashSet mergeCloudSet(const FlashSet& loaded, const FlashSet& local,
+                           const QSet<QString>& heldByRefused, bool& keptLocal) const;
     // Whether an object last changed at `changed` may hold work the backend has not seen:
     // nothing was pushed yet, or it changed at or after the last push. Missing from the
     // backend, an object without such work was deleted elsewhere.

@@ -67,6 +67,7 @@ void LibraryState::clear()
     pendingFolderDeletes.clear();
     pendingFlagChanges.clear();
     syncedDeckIds.clear();
+    syncRefusals.clear();
 }
 
 std::shared_ptr<FlashSet> LibraryState::anySet(const QString& setId) const

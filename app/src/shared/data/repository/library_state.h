@@ -37,6 +37,13 @@ struct LibraryState {
     QHash<QString, Timestamp> collaborateRemovedAt;
     // When this repository last pushed its library; none until then (memory only).
     std::optional<Timestamp> lastPushAt;
+    // Sets whose last push the backend refused for their content: its message and the set as
+    // it was pushed (memory only; a restart pushes them once more).
+    struct SyncRefusal {
+        QString message;
+        FlashSet pushed;
+    };
+    QHash<QString, SyncRefusal> syncRefusals;
     bool online = true;
 
     // What a change ends in, wired by the repository: a save of the whole library, and the

@@ -7,6 +7,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/attachments/attachment_saver.h"
 #include "src/shared/data/library_backend.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/repository/library_state.h"
 
 namespace tavora {
@@ -30,6 +31,17 @@ QCoro::Task<std::optional<QString>> guarded(QCoro::Task<> task)
         failure = QString::fromUtf8(error.what());
     }
     co_return failure;
+}
+
+// The backend refuses these writes while the set is public; refused here before anything
+// changes, so the edit stays with the user instead of holding back the sync.
+void refuseBlockedCards(const FlashSet& set, const QList<FlashCard>& cards)
+{
+    if (!set.isPublic)
+        return;
+    for (const FlashCard& card : cards)
+        if (const auto issue = PublicContentModerationService::issueInCardEdit(nullptr, card))
+            throw PublicContentRefusal(*issue);
 }
 
 } // namespace
@@ -99,6 +111,17 @@ void SetOperations::updateSet(const QString& setId, const SetChanges& changes)
     const auto set = m_state.sets.value(setId);
     if (!set)
         return;
+    if (set->isPublic) {
+        FlashSet before;
+        before.name = set->name;
+        before.context = set->context;
+        before.subject = set->subject;
+        before.tags = set->tags;
+        FlashSet after = before;
+        changes.applyTo(after);
+        if (const auto issue = PublicContentModerationService::issueInSetEdit(before, after))
+            throw PublicContentRefusal(*issue);
+    }
     changes.applyTo(*set);
     LibraryChange change = LibraryChange::of(LibraryChange::setFields, {setId});
     if (changes.isShared || changes.sharedMode || changes.originSharedId)
@@ -161,7 +184,12 @@ bool SetOperations::stampFlag(const QString& setId, bool FlashSet::*flag, bool v
 
 QCoro::Task<> SetOperations::publishSet(QString setId, bool isPublic)
 {
-    if (!stampFlag(setId, &FlashSet::isPublic, isPublic) || !m_backend.isAuthenticated())
+    // A set whose last push the backend refused goes private with the push that carries its
+    // held edit: the direct write would stamp the row as new as the edit, which then never
+    // reaches the backend and gives way to the row at the next load.
+    const bool heldEdit = !isPublic && m_state.syncRefusals.contains(setId);
+    if (!stampFlag(setId, &FlashSet::isPublic, isPublic) || !m_backend.isAuthenticated() ||
+        heldEdit)
         co_return;
     auto publishing = m_backend.setPublished(setId, isPublic);
     co_await std::move(publishing);
@@ -182,6 +210,7 @@ QCoro::Task<> SetOperations::deleteSet(QString setId)
         co_return;
     m_state.unlinkFromFolder(setId, (*removed)->folderId);
     m_state.syncedDeckIds.remove(setId);
+    m_state.syncRefusals.remove(setId);
     LibraryChange change = LibraryChange::of(LibraryChange::setsAdded, {setId});
     if (const auto& folderId = (*removed)->folderId) {
         change.kinds |= LibraryChange::folders;
@@ -251,6 +280,7 @@ FlashCard SetOperations::addCardToSet(const QString& setId, const QString& quest
         throw setNotFound(setId);
     FlashCard card =
         newCard(question, answer, std::move(attachments), std::move(options), std::move(table));
+    refuseBlockedCards(*set, {card});
     set->cards.prepend(card);
     m_state.saveAndNotify(LibraryChange::of(LibraryChange::cards, {setId}, {card.id}));
     return card;
@@ -264,12 +294,12 @@ QList<FlashCard> SetOperations::addCardsToSet(const QList<CardRecord>& records,
         throw setNotFound(setId);
     QList<FlashCard> added;
     added.reserve(records.size());
-    for (const CardRecord& record : records) {
-        FlashCard card = newCard(record.question, record.answer, record.attachments, record.options,
-                                 record.table);
+    for (const CardRecord& record : records)
+        added.append(newCard(record.question, record.answer, record.attachments, record.options,
+                             record.table));
+    refuseBlockedCards(*set, added);
+    for (const FlashCard& card : std::as_const(added))
         set->cards.prepend(card);
-        added.append(std::move(card));
-    }
     if (!added.isEmpty()) {
         LibraryChange change = LibraryChange::of(LibraryChange::cards, {setId});
         for (const FlashCard& card : std::as_const(added))
@@ -295,6 +325,7 @@ void SetOperations::copyCards(const QSet<QString>& cardIds, const QString& sourc
                 newCard(card.question, card.answer, card.attachments, card.options, card.table));
     if (copies.isEmpty())
         return;
+    refuseBlockedCards(*target, copies);
     target->cards = copies + target->cards;
     LibraryChange change = LibraryChange::of(LibraryChange::cards, {targetSetId});
     for (const FlashCard& card : std::as_const(copies))
@@ -321,10 +352,13 @@ void SetOperations::updateCard(const QString& setId, const QString& cardId, cons
         return;
     const LibraryChange::Kinds kinds =
         attachments ? LibraryChange::cards | LibraryChange::attachments : LibraryChange::cards;
-    changeCard(setId, card,
-               contentChange(question, answer, std::move(attachments), std::move(options),
-                             std::move(table)),
-               kinds);
+    FlashCard::Changes changes = contentChange(question, answer, std::move(attachments),
+                                               std::move(options), std::move(table));
+    if (const auto set = m_state.anySet(setId); set && set->isPublic)
+        if (const auto issue =
+                PublicContentModerationService::issueInCardEdit(card, card->copyWith(changes)))
+            throw PublicContentRefusal(*issue);
+    changeCard(setId, card, std::move(changes), kinds);
 }
 
 void SetOperations::updateCardStatus(const QString& setId, const QString& cardId, CardStatus status)
@@ -448,6 +482,7 @@ void SetOperations::moveCards(const QSet<QString>& cardIds, const QString& sourc
         (cardIds.contains(card.id) ? moved : kept).append(card);
     if (moved.isEmpty())
         return;
+    refuseBlockedCards(*target, moved);
     // Stamped: the push sends a card only when it is newer than its row, and the row has to
     // learn the new set, or the next load puts the card back where it was.
     const Timestamp stamp = m_state.now();

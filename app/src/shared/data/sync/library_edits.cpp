@@ -7,6 +7,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/artifact_unpublisher.h"
 #include "src/shared/data/sync/sync_context.h"
@@ -21,6 +22,17 @@ namespace {
 // Openers the shared log kinds do not have (🚩, ℹ️), with the blank before the text.
 const QString kFlagOpener = QStringLiteral(u"\U0001F6A9 ");
 const QString kNoteOpener = QStringLiteral(u"\u2139\uFE0F ");
+
+// Whether a label of the rows the set's attachments would write holds a blocked phrase.
+bool hasBlockedLabel(const FlashSet& set)
+{
+    for (const FlashCard& card : set.cards)
+        for (const CardAttachment& attachment : card.attachments)
+            if (attachment.isUploaded && attachment.storageKey && attachment.label &&
+                PublicContentModerationService::containsBlockedPhrase(*attachment.label))
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -171,18 +183,29 @@ void LibraryEdits::dropSentFlagChanges(OrderedMap<QString, bool>& queue,
 
 // ---- attachment rows
 
-QCoro::Task<> LibraryEdits::syncCardAttachments(QList<FlashSet> sets)
+QCoro::Task<QHash<QString, QString>> LibraryEdits::syncCardAttachments(QList<FlashSet> sets)
 {
+    QHash<QString, QString> refused;
     const auto uid = m_context.userId();
     if (!uid) {
         logLine(LogKind::Failure, QStringLiteral("syncCardAttachments: Not authenticated"));
-        co_return;
+        co_return refused;
     }
     for (const FlashSet& set : sets) {
         if (set.originSharedId && *set.originSharedId != set.id)
             continue;
         if (set.cards.isEmpty())
             continue;
+        // The rows are deleted before they are written again: a label the backend refuses
+        // would leave the public set's readers without any of its files.
+        if (set.isPublic && hasBlockedLabel(set)) {
+            logLine(LogKind::Warning,
+                    QStringLiteral("syncCardAttachments: deck=%1 keeps its rows, a label conflicts "
+                                   "with the Community Guidelines")
+                        .arg(set.id));
+            refused.insert(set.id, kSetCardsConflictMessage.toString());
+            continue;
+        }
         logLine(LogKind::Upload, QStringLiteral("syncCardAttachments: deck=") + set.id +
                                      QStringLiteral(" cards=") + QString::number(set.cards.size()));
         try {
@@ -221,6 +244,8 @@ QCoro::Task<> LibraryEdits::syncCardAttachments(QList<FlashSet> sets)
                                           QString::number(rows.size()) +
                                           QStringLiteral(" rows for deck=") + set.id);
         } catch (...) {
+            if (const auto message = SyncContext::contentRefusal(std::current_exception()))
+                refused.insert(set.id, *message);
             logLine(LogKind::Failure,
                     QStringLiteral("syncCardAttachments: insert failed for deck=%1: %2")
                         .arg(set.id, caughtErrorText()));
@@ -231,6 +256,7 @@ QCoro::Task<> LibraryEdits::syncCardAttachments(QList<FlashSet> sets)
                                           QString::fromStdString(dumpJson(sample)));
         }
     }
+    co_return refused;
 }
 
 } // namespace tavora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,8 +29,9 @@ public:
     // None signed out or when the read fails.
     QCoro::Task<std::optional<QSet<QString>>> loadFlaggedCardIds();
 
-    // Never fails.
-    QCoro::Task<> syncCardAttachments(QList<FlashSet> sets);
+    // Never fails. Answers the sets whose rows the backend refused for their labels (public
+    // sets): the rows of a public set with a blocked label are left as they are.
+    QCoro::Task<QHash<QString, QString>> syncCardAttachments(QList<FlashSet> sets);
 
     // Withdraws the folder's publication first. Never fails; true once the row is gone (or
     // was), false signed out or when the delete failed.

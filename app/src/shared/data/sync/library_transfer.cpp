@@ -178,10 +178,19 @@ LibraryTransfer::_cloudTimestamps(QString table, QString column, QStringList val
 QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
                                                      QList<FlashSet> sets)
 {
-    PullResult pulled;
+    auto pushing = pushLibrary(std::move(folders), std::move(sets));
+    LibraryPush push = co_await pushing;
+    co_return std::move(push.pulled);
+}
+
+QCoro::Task<LibraryPush> LibraryTransfer::pushLibrary(QList<FlashFolder> folders,
+                                                      QList<FlashSet> sets)
+{
+    LibraryPush push;
+    PullResult& pulled = push.pulled;
     if (!m_context.isAuthenticated()) {
         logLine(LogKind::Failure, QStringLiteral("syncToCloud: Not authenticated"));
-        co_return pulled;
+        co_return push;
     }
     logLine(LogKind::Push, QStringLiteral("syncToCloud START: syncing %1 folders, %2 decks")
                                .arg(folders.size())
@@ -218,8 +227,12 @@ QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
                         QStringLiteral(" syncToCloud: cloud deck newer, skipping upsert for ") +
                             set.id);
             } else {
-                auto upsert = upsertDeck(set);
-                co_await upsert;
+                try {
+                    auto upsert = upsertDeck(set);
+                    co_await upsert;
+                } catch (...) {
+                    SyncContext::keepContentRefusal(push.refused, set.id);
+                }
             }
             if (set.cards.isEmpty())
                 continue;
@@ -244,8 +257,12 @@ QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
                 }
             }
             if (!pushRows.isEmpty()) {
-                auto upsert = m_context.batchUpsertCards(pushRows);
-                co_await upsert;
+                try {
+                    auto upsert = m_context.batchUpsertCards(pushRows);
+                    co_await upsert;
+                } catch (...) {
+                    SyncContext::keepContentRefusal(push.refused, set.id);
+                }
             }
             if (!pullIds.isEmpty()) {
                 auto fetch = fetchCards(set.id, pullIds, oldestPull);
@@ -261,11 +278,15 @@ QCoro::Task<PullResult> LibraryTransfer::syncToCloud(QList<FlashFolder> folders,
                     .arg(folders.size())
                     .arg(sets.size())
                     .arg(pulledCount));
+        for (auto it = push.refused.cbegin(); it != push.refused.cend(); ++it)
+            logLine(LogKind::Warning, QStringLiteral("syncToCloud: deck %1 refused for its "
+                                                     "content, kept here: %2")
+                                          .arg(it.key(), it.value()));
     } catch (...) {
         logLine(LogKind::Failure, QStringLiteral("Cloud sync failed: ") + caughtErrorText());
         throw;
     }
-    co_return pulled;
+    co_return push;
 }
 
 // ---- load

@@ -23,7 +23,11 @@ public:
     explicit LibraryTransfer(SyncContext& context);
 
     // Pushes what is newer here than in the backend and reads back the cards whose backend
-    // row is at least as new. Signed out it sends nothing. A refused upsert is thrown.
+    // row is at least as new. Signed out it sends nothing. A set whose rows the backend
+    // refuses for their content is reported and the others go on; any other refused upsert
+    // is thrown.
+    QCoro::Task<LibraryPush> pushLibrary(QList<FlashFolder> folders, QList<FlashSet> sets);
+    // The same without the report: content refusals are only logged.
     QCoro::Task<PullResult> syncToCloud(QList<FlashFolder> folders, QList<FlashSet> sets);
     // Throws "User not authenticated" signed out, and any failure of the reads.
     QCoro::Task<CloudLibrary> loadFromCloud();

@@ -10,6 +10,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 
 namespace tavora {
@@ -33,6 +34,32 @@ void SyncContext::ensureAlive(const ObjectGuard& alive)
 {
     if (!alive)
         throw std::runtime_error("the engine has shut down");
+}
+
+std::optional<QString> SyncContext::contentRefusal(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        // Any trigger's "raise exception" answers P0001; on the library's rows only the
+        // moderation triggers raise, so the message says which one.
+        if (error.status() == 400 &&
+            (error.code() == u"P0001" || message == kSetTitleConflictMessage ||
+             message == kSetCardsConflictMessage))
+            return message;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void SyncContext::keepContentRefusal(QHash<QString, QString>& refused, const QString& setId)
+{
+    const std::optional<QString> message = contentRefusal(std::current_exception());
+    if (!message)
+        throw;
+    if (!refused.contains(setId))
+        refused.insert(setId, *message);
 }
 
 RealtimeClient* SyncContext::realtime() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -34,6 +35,14 @@ public:
     // The id of the client's current session's user; none when signed out. No request.
     std::optional<QString> userId() const;
     bool isAuthenticated() const { return userId().has_value(); }
+
+    // The message of a write the backend refused for its content (a blocked phrase in a
+    // public set: HTTP 400 with the Community Guidelines' messages or SQLSTATE P0001); none
+    // for any other failure.
+    static std::optional<QString> contentRefusal(const std::exception_ptr& failure);
+    // Inside a catch handler of a set's row write: notes a content refusal for the set (its
+    // first one counts) and returns; any other failure is thrown on.
+    static void keepContentRefusal(QHash<QString, QString>& refused, const QString& setId);
 
     // Turns false once the runner is destroyed; coroutines take one before they suspend.
     ObjectGuard guard() const { return ObjectGuard(&m_runner); }

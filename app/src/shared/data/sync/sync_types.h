@@ -21,6 +21,14 @@ namespace tavora {
 // sets with at least one such card have an entry.
 using PullResult = OrderedMap<QString, QList<FlashCard>>;
 
+// What a push of the library did: the cards it read back, and the sets whose rows the
+// backend refused for their content (a public set holding a blocked phrase), each with the
+// first refusal's message. A refused set does not stop the push of the others.
+struct LibraryPush {
+    PullResult pulled;
+    QHash<QString, QString> refused;
+};
+
 // The user's whole library as the backend holds it.
 struct CloudLibrary {
     QList<FlashFolder> folders;

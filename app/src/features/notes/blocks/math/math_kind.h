@@ -25,7 +25,8 @@ public:
                const exporting::PdfBlockLayout& layout) const override;
     QString wordXml(const BlockNode& block, int listNumber,
                     exporting::WordBlockWriter& word) const override;
-    QString markdown(const BlockNode& block, int listNumber) const override;
+    QString markdown(const BlockNode& block, int listNumber,
+                     const QSet<QString>& writtenPages) const override;
 };
 
 } // namespace tavora::notes

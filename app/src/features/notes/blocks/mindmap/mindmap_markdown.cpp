@@ -5,9 +5,10 @@
 namespace tavora::notes {
 
 // Forwards to the central Markdown writer until the text's body moves here.
-QString MindmapKind::markdown(const BlockNode& block, int listNumber) const
+QString MindmapKind::markdown(const BlockNode& block, int listNumber,
+                              const QSet<QString>& writtenPages) const
 {
-    return exporting::MarkdownExportService::centralBlock(block, listNumber);
+    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
 }
 
 } // namespace tavora::notes
