@@ -359,7 +359,7 @@ QString MarkdownExportService::buildDocument(const DocumentPages& pages, const Q
 }
 
 QString MarkdownExportService::centralBlock(const BlockNode& node, int counter,
-                                           const QSet<QString>& writtenPages)
+                                            const QSet<QString>& writtenPages)
 {
     return blockMarkdown(node, counter, writtenPages);
 }

@@ -130,7 +130,8 @@ BlockNode duplicateBlockNode(const BlockNode& node, const QString& newBlockId,
 {
     const BlockKind* kind = node.content->kind();
     if (!kind)
-        throw ModelError(std::string("Cannot duplicate content of type ") + node.content->typeName());
+        throw ModelError(std::string("Cannot duplicate content of type ") +
+                         node.content->typeName());
     return BlockNode(newBlockId, kind->duplicate(*node.content, newContentId), node.type);
 }
 

@@ -14,23 +14,23 @@
 #include "src/features/notes/blocks/block_content.h"
 // The content classes live with their kinds; included here while code still reaches them
 // through the document's header.
-#include "src/features/notes/blocks/text/text_content.h"
-#include "src/features/notes/blocks/table/table_content.h"
-#include "src/features/notes/blocks/flashcards/flashcards_content.h"
-#include "src/features/notes/blocks/image/image_content.h"
-#include "src/features/notes/blocks/file/file_content.h"
-#include "src/features/notes/blocks/code/code_content.h"
-#include "src/features/notes/blocks/quote/quote_content.h"
-#include "src/features/notes/blocks/divider/divider_content.h"
-#include "src/features/notes/blocks/math/math_content.h"
-#include "src/features/notes/blocks/graph/graph_content.h"
 #include "src/features/notes/blocks/chart/chart_content.h"
+#include "src/features/notes/blocks/code/code_content.h"
 #include "src/features/notes/blocks/diagram/diagram_content.h"
+#include "src/features/notes/blocks/divider/divider_content.h"
 #include "src/features/notes/blocks/drawing/drawing_content.h"
+#include "src/features/notes/blocks/file/file_content.h"
+#include "src/features/notes/blocks/flashcards/flashcards_content.h"
+#include "src/features/notes/blocks/graph/graph_content.h"
+#include "src/features/notes/blocks/image/image_content.h"
+#include "src/features/notes/blocks/math/math_content.h"
 #include "src/features/notes/blocks/mindmap/mindmap_content.h"
+#include "src/features/notes/blocks/page_break/page_break_content.h"
+#include "src/features/notes/blocks/quote/quote_content.h"
 #include "src/features/notes/blocks/smartart/smartart_content.h"
 #include "src/features/notes/blocks/spacer/spacer_content.h"
-#include "src/features/notes/blocks/page_break/page_break_content.h"
+#include "src/features/notes/blocks/table/table_content.h"
+#include "src/features/notes/blocks/text/text_content.h"
 #include "src/shared/models/study_site/study_site_config.h"
 
 namespace tavora::notes {
@@ -38,8 +38,25 @@ namespace tavora::notes {
 // The built-in kinds' block types; `other` is a kind outside that table, whose kind names its
 // stored type.
 enum class BlockType {
-    text, reminder, table, flashcards, image, file, code, quote, divider, math, graph, chart,
-    diagram, drawing, mindmap, smartart, spacer, pageBreak, other
+    text,
+    reminder,
+    table,
+    flashcards,
+    image,
+    file,
+    code,
+    quote,
+    divider,
+    math,
+    graph,
+    chart,
+    diagram,
+    drawing,
+    mindmap,
+    smartart,
+    spacer,
+    pageBreak,
+    other
 };
 QString blockTypeName(BlockType type); // empty for other
 std::optional<BlockType> blockTypeFromName(QStringView name);
