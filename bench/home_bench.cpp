@@ -28,6 +28,7 @@
 #include <ctime>
 
 #include "bench/big_library.h"
+#include "bench/library_file.h"
 #include "src/core/engine_context.h"
 #include "src/features/home/deck_carousel.h"
 #include "src/features/home/today_dashboard.h"
@@ -61,22 +62,7 @@ timespec monotonicNow()
     return at;
 }
 
-// Writes the library file into the App's support folder `folder`.
-bool writeBigLibrary(const QString& folder, int sets = benchlib::kSets)
-{
-    QDir().mkpath(folder);
-    QTemporaryDir scratch;
-    EngineContext context(QStringLiteral("writer"), AppPaths::under(scratch.path()));
-    std::unique_ptr<FlashStorage> storage = createFlashStorage(libraryPlaceOf(context));
-    const LibraryRecords records = benchlib::buildLibrary(sets, std::min(sets, benchlib::kFolders));
-    const bool written = QCoro::waitFor(storage->write([records] {
-                             return LibraryDocument::encode({}, records);
-                         })).ok;
-    const QString made = context.paths().appSupport + QStringLiteral("/flash_store.json");
-    const QString target = folder + QStringLiteral("/flash_store.json");
-    QFile::remove(target);
-    return written && QFile::rename(made, target);
-}
+using benchlib::writeBigLibrary;
 
 QCoro::Task<> markSettled(FlashRepository& repo, bool& done)
 {

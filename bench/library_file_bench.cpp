@@ -7,7 +7,8 @@
 // records on a pool thread), and in the same iterations a DOM parse of the same file, read
 // included, by RapidJSON and by simdjson (its parser reused, its best case). Counters: *_cpu_ms
 // the CPU time (all threads) of the fastest iteration of each, ratio_* the App's over the
-// reference's; wall_ms the App's fastest wall time. CPU time, because the machine is shared.
+// reference's, pair_ratio_* the median of the per-iteration ratios (each iteration runs all
+// three in turn); wall_ms the App's fastest wall time. CPU time, because the machine is shared.
 // Library/Save: the App's encoding of the records (CPU time of all its threads) and RapidJSON's
 // Writer turning the same records into the same document on one thread. Counters as above, in
 // CPU milliseconds; wall_ms is the App's wall time.
@@ -327,6 +328,19 @@ double fastest(const std::vector<double>& times)
     return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
 }
 
+// The median of a[i] / b[i]: each pair ran in the same seconds, so meets the same load.
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    if (ratios.empty())
+        return 0.0;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
+
 struct Fixture {
     LibraryRecords library = buildLibrary();
     QTemporaryDir dir;
@@ -405,6 +419,8 @@ void load(benchmark::State& state, Fixture& fixture)
     state.counters["simdjson_cpu_ms"] = fastest(simd);
     state.counters["ratio_rapidjson"] = fastest(app) / fastest(rapid);
     state.counters["ratio_simdjson"] = fastest(app) / fastest(simd);
+    state.counters["pair_ratio_rapidjson"] = medianRatio(app, rapid);
+    state.counters["pair_ratio_simdjson"] = medianRatio(app, simd);
 }
 
 void save(benchmark::State& state, Fixture& fixture)

@@ -1,32 +1,40 @@
-// The library sync's round trips for 1,000 changed cards of one set, through SupabaseSync
-// against the local backend on loopback (its own PostgreSQL cluster in a temporary folder):
+// The library sync's round trips for 1,000 and 10,000 changed cards of one set, through
+// SupabaseSync against the local backend on loopback (its own PostgreSQL cluster in a temporary
+// folder):
 //
 //   tavora_sync_bench
 //
-// Sync/Push/New          syncToCloud of a set with 1,000 cards the backend has never seen
-// Sync/Push/Changed      syncToCloud of the same set with all 1,000 cards edited since
-// Sync/Pull/BackendNewer syncToCloud of a copy whose 1,000 cards the backend holds newer: the
-//                        push reads them all back (the pull result)
-// Sync/Pull/Load         loadFromCloud of a library of that one set with its 1,000 cards
+// Sync/Push/New/<n>          syncToCloud of a set with n cards the backend has never seen
+// Sync/Push/Changed/<n>      syncToCloud of the same set with all n cards edited since
+// Sync/Pull/BackendNewer/<n> syncToCloud of a copy whose n cards the backend holds newer: the
+//                            push reads them all back (the pull result)
+// Sync/Pull/Load/<n>         loadFromCloud of a library of that one set with its n cards
 //
-// The server runs in the benchmark's process, on its event loop, as in the App's tests; the
-// figures include its work and PostgreSQL's. Each case is one sync per repetition, wall time,
-// reported as mean, median, min and spread of the repetitions; cards_per_second is 1,000 over the
-// time. Each case runs as its own user, so the library it sees holds only its own set.
+// The backend runs in a process of its own (the benchmark started again with --serve), as
+// beside the App; the figures include its work and PostgreSQL's, and app_cpu_ms is the CPU time
+// of the benchmark's own process during the sync, the App's share. Each case is one sync per
+// repetition, wall time, reported as mean, median, min and spread of the repetitions;
+// cards_per_second is 1,000 over the time. Each case runs as its own user, so the library it sees
+// holds only its own set.
 //
 // Beside each sync, untimed, runs its reference: the statements that the sync's requests come
 // down to, sent straight to the same PostgreSQL through libpq on one connection, as the same
 // user under the same row-level security and triggers, in one transaction with one round trip
 // per statement (the reads aggregate their rows to JSON text as the answers do). Counters:
-// reference_ms, the reference's time, and ratio, the sync's time over it.
+// reference_ms, the reference's time, and ratio, the sync's time over it; a repetition is one
+// pair, so the ratio's median is the median of the per-pair ratios.
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <stdexcept>
@@ -47,7 +55,6 @@
 namespace tavora {
 namespace {
 
-constexpr int kCards = 1000;
 constexpr int kRepetitions = 7;
 
 using Clock = std::chrono::steady_clock;
@@ -57,8 +64,29 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+constexpr char kServe[] = "--serve";
+constexpr char kJwtSecret[] = "bench-secret-that-is-long-enough-for-hs256-signing";
+
+// The child: the backend over the parent's cluster, on a free port, until it is ended. It
+// prints its address and anonymous key on one line once it listens.
+int serve(const QString& databaseUrl, const QString& dir)
+{
+    backend::BackendOptions options;
+    options.databaseUrl = databaseUrl;
+    options.jwtSecret = kJwtSecret;
+    options.outboxDir = dir + QStringLiteral("/outbox");
+    options.storageDir = dir + QStringLiteral("/storage");
+    options.port = 0;
+    options.passwordIterations = 1000; // sign-ups are not what is measured
+    const std::unique_ptr<backend::Backend> server = backend::Backend::start(options);
+    std::printf("%s %s\n", qPrintable(server->publicUrl()), server->anonKey().constData());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 // The backend on a cluster of the benchmark's own, whose connection the references use too;
-// started once for all cases.
+// started once for all cases. The backend runs as a process of its own, as beside the App, so
+// that this process's CPU time during a sync is the App's alone.
 class Server {
 public:
     Server()
@@ -72,23 +100,25 @@ public:
         m_cluster =
             std::make_unique<backend::PgCluster>(data, m_dir.filePath(QStringLiteral("run")));
         m_cluster->start(false);
-        backend::BackendOptions options;
-        options.databaseUrl = m_cluster->connectionInfo();
-        options.jwtSecret = "bench-secret-that-is-long-enough-for-hs256-signing";
-        options.outboxDir = m_dir.filePath(QStringLiteral("outbox"));
-        options.storageDir = m_dir.filePath(QStringLiteral("storage"));
-        options.port = 0;
-        options.passwordIterations = 1000; // sign-ups are not what is measured
-        m_backend = backend::Backend::start(options);
-        m_settings.projectUrl = QUrl(m_backend->publicUrl());
-        m_settings.anonKey = m_backend->anonKey();
+        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_backend.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kServe), m_cluster->connectionInfo(), m_dir.path()});
+        QByteArray line;
+        while (!line.contains('\n') && m_backend.waitForReadyRead(120'000))
+            line += m_backend.readAll();
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() != 2)
+            throw std::runtime_error("the backend did not start");
+        m_settings.projectUrl = QUrl(QString::fromLatin1(parts[0]));
+        m_settings.anonKey = parts[1];
         m_settings.callbackUrl = QStringLiteral("tavora://login-callback");
         m_settings.siteUrl = QUrl(QStringLiteral("https://tavora.test"));
     }
 
     ~Server()
     {
-        m_backend.reset();
+        m_backend.terminate();
+        m_backend.waitForFinished(30'000);
         m_cluster.reset();
     }
 
@@ -98,7 +128,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<backend::PgCluster> m_cluster;
-    std::unique_ptr<backend::Backend> m_backend;
+    QProcess m_backend;
     BackendSettings m_settings;
 };
 
@@ -215,14 +245,14 @@ private:
     BackendClient* m_client = nullptr;
 };
 
-// A set of kCards cards, all stamped `at`, with texts of the lengths cards usually have.
-FlashSet cardSet(const Timestamp& at)
+// A set of `count` cards, all stamped `at`, with texts of the lengths cards usually have.
+FlashSet cardSet(const Timestamp& at, int count)
 {
     FlashSet set;
     set.name = QStringLiteral("Benchmark set");
     set.updatedAt = at;
-    set.cards.reserve(kCards);
-    for (int i = 0; i < kCards; ++i) {
+    set.cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
         FlashCard card;
         card.id = newUuidV4();
         card.question = QStringLiteral("Question %1: what does the term on this card mean?").arg(i);
@@ -253,25 +283,43 @@ PullResult push(Device& device, const FlashSet& set)
 // The state of one case, kept over its repetitions: its user, the set it syncs and the
 // reference's connection.
 struct Case {
-    Case(const Server& server, const QString& user)
-        : device(server, user), reference(server.connectionInfo())
+    Case(const Server& server, const QString& user, int cards)
+        : device(server, user), reference(server.connectionInfo()), cards(cards)
     {
     }
     Device device;
     Reference reference;
+    int cards;
     FlashSet set;
     int round = 0;
     // Of the iterations of one repetition.
     double syncMs = 0;
     double referenceMs = 0;
+    double appCpuMs = 0; // this process's CPU time in the syncs: the App's share
 };
+
+double processCpuMs()
+{
+    timespec at{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+}
+
+// Not inlined, so that callgrind can count the App's instructions of the syncs alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*appSync*' tavora_sync_bench
+[[gnu::noinline]] void appSync(const std::function<void()>& run)
+{
+    run();
+}
 
 // The sync `run`, timed, then its reference.
 template <typename Sync>
 void measure(benchmark::State& state, Case& c, Sync run, const std::vector<Statement>& reference)
 {
     const Clock::time_point start = Clock::now();
-    run();
+    const double cpuStart = processCpuMs();
+    appSync(run);
+    c.appCpuMs += processCpuMs() - cpuStart;
     c.syncMs += millisecondsSince(start);
     state.PauseTiming();
     c.referenceMs += c.reference.run(c.device.userId(), reference);
@@ -281,11 +329,13 @@ void measure(benchmark::State& state, Case& c, Sync run, const std::vector<State
 void finish(benchmark::State& state, Case& c)
 {
     state.counters["cards_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kCards, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * c.cards, benchmark::Counter::kIsRate);
     state.counters["reference_ms"] = c.referenceMs / double(state.iterations());
     state.counters["ratio"] = c.syncMs / c.referenceMs;
+    state.counters["app_cpu_ms"] = c.appCpuMs / double(state.iterations());
     c.syncMs = 0;
     c.referenceMs = 0;
+    c.appCpuMs = 0;
 }
 
 Json cardRows(Case& c, const FlashSet& set)
@@ -311,9 +361,10 @@ void pushNew(benchmark::State& state, Case& c)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const FlashSet set = cardSet(c.device.now());
+        const FlashSet set = cardSet(c.device.now(), c.cards);
         // The reference writes a set of its own, new as well.
-        const std::vector<Statement> reference = pushStatements(c, cardSet(c.device.now()));
+        const std::vector<Statement> reference =
+            pushStatements(c, cardSet(c.device.now(), c.cards));
         state.ResumeTiming();
         measure(
             state, c,
@@ -329,7 +380,7 @@ void pushNew(benchmark::State& state, Case& c)
 void pushChanged(benchmark::State& state, Case& c)
 {
     if (c.round == 0) {
-        c.set = cardSet(c.device.now());
+        c.set = cardSet(c.device.now(), c.cards);
         push(c.device, c.set);
     }
     for (auto _ : state) {
@@ -358,7 +409,7 @@ void pullBackendNewer(benchmark::State& state, Case& c)
 {
     if (c.set.cards.isEmpty()) {
         const Timestamp start = c.device.now();
-        c.set = cardSet(start);
+        c.set = cardSet(start, c.cards);
         push(c.device, c.set);
         // This device's copy is older than every row: the push sends nothing, reads all back.
         edit(c.set, start.addMicroseconds(-1), 0);
@@ -378,7 +429,7 @@ void pullBackendNewer(benchmark::State& state, Case& c)
             state, c,
             [&] {
                 const PullResult pulled = push(c.device, c.set);
-                if (pulled.value(c.set.id).size() != kCards)
+                if (pulled.value(c.set.id).size() != c.cards)
                     state.SkipWithError("not every card was pulled");
             },
             reference);
@@ -389,7 +440,7 @@ void pullBackendNewer(benchmark::State& state, Case& c)
 void pullLoad(benchmark::State& state, Case& c)
 {
     if (c.set.cards.isEmpty()) {
-        c.set = cardSet(c.device.now());
+        c.set = cardSet(c.device.now(), c.cards);
         push(c.device, c.set);
     }
     const std::string user = c.device.userId().toStdString();
@@ -405,7 +456,7 @@ void pullLoad(benchmark::State& state, Case& c)
             state, c,
             [&] {
                 const CloudLibrary library = test::await(c.device.sync().loadFromCloud());
-                if (library.sets.size() != 1 || library.sets.first().cards.size() != kCards)
+                if (library.sets.size() != 1 || library.sets.first().cards.size() != c.cards)
                     state.SkipWithError("the load did not give the set back");
             },
             reference);
@@ -428,6 +479,8 @@ int main(int argc, char** argv)
 {
     using namespace tavora;
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kServe) == 0)
+        return serve(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -436,16 +489,21 @@ int main(int argc, char** argv)
     Server server;
     // Each case signs up its own user before any is measured.
     std::vector<std::unique_ptr<Case>> cases;
-    const auto add = [&](const char* name, const char* user,
+    const auto add = [&](const std::string& name, const std::string& user,
                          void (*run)(benchmark::State&, Case&)) {
-        Case& c = *cases.emplace_back(std::make_unique<Case>(server, QString::fromLatin1(user)));
-        benchmark::RegisterBenchmark(name, [&c, run](benchmark::State& state) { run(state, c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(kRepetitions)
-            ->ComputeStatistics("min", fastest)
-            ->ReportAggregatesOnly(true);
+        for (const int cards : {1000, 10000}) {
+            const std::string count = std::to_string(cards);
+            Case& c = *cases.emplace_back(
+                std::make_unique<Case>(server, QString::fromStdString(user + '-' + count), cards));
+            benchmark::RegisterBenchmark((name + '/' + count).c_str(),
+                                         [&c, run](benchmark::State& state) { run(state, c); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(kRepetitions)
+                ->ComputeStatistics("min", fastest)
+                ->ReportAggregatesOnly(true);
+        }
     };
     add("Sync/Push/New", "push-new", pushNew);
     add("Sync/Push/Changed", "push-changed", pushChanged);

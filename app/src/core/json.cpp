@@ -1,11 +1,14 @@
 #include "src/core/json.h"
 
+#include "src/core/json_cursor.h"
 #include "src/core/json_output.h"
 #include "src/core/text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tavora {
 
@@ -28,8 +31,8 @@ std::string quotedKey(std::string_view key)
 const Json* lookup(const Json& obj, std::string_view key)
 {
     if (!obj.is_object())
-        throw JsonTypeError("cannot read " + quotedKey(key) + ": expected an object, found "
-                            + obj.type_name());
+        throw JsonTypeError("cannot read " + quotedKey(key) + ": expected an object, found " +
+                            obj.type_name());
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null())
         return nullptr;
@@ -110,8 +113,8 @@ void write(std::string& out, const Json& value, int indent, int level)
     }
     case Json::value_t::binary:
     case Json::value_t::discarded:
-        throw JsonTypeError(std::string("a ") + value.type_name()
-                            + " value cannot be written as JSON text");
+        throw JsonTypeError(std::string("a ") + value.type_name() +
+                            " value cannot be written as JSON text");
     }
 }
 
@@ -131,10 +134,10 @@ std::string plainMessage(const char* what)
 // non-negative integer as unsigned).
 bool onParsed(int depth, Json::parse_event_t event, Json& parsed)
 {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
-        && depth >= kMaxDepth) {
-        throw JsonParseError("JSON text is nested more than " + std::to_string(kMaxDepth)
-                             + " levels deep");
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxDepth) {
+        throw JsonParseError("JSON text is nested more than " + std::to_string(kMaxDepth) +
+                             " levels deep");
     }
     if (event == Json::parse_event_t::value && parsed.is_number_unsigned()) {
         const auto u = parsed.get<std::uint64_t>();
@@ -347,10 +350,113 @@ std::string dumpJson(const Json& value, int indent)
     return out;
 }
 
+namespace {
+
+// Builds the tree of the value ahead, typed as nlohmann's parser with onParsed types it. A key
+// given twice keeps its first place and takes the last value, as that parser does.
+class TreeReader {
+public:
+    explicit TreeReader(JsonCursor& in) : m_in(in) {}
+
+    void read(Json& out) { read(out, 0); }
+
+private:
+    using Member = std::pair<std::string, Json>;
+
+    void read(Json& out, std::size_t depth)
+    {
+        switch (m_in.peek()) {
+        case JsonCursor::Type::object:
+            readObject(out, depth);
+            break;
+        case JsonCursor::Type::array: {
+            out = Json::array();
+            auto& items = out.get_ref<Json::array_t&>();
+            m_in.enterArray();
+            while (m_in.nextItem())
+                read(items.emplace_back(), depth + 1);
+            break;
+        }
+        case JsonCursor::Type::string:
+            out = std::string(m_in.string());
+            break;
+        case JsonCursor::Type::number: {
+            const JsonNumber number = m_in.number();
+            switch (number.kind) {
+            case JsonNumber::Kind::integer:
+                out = number.integer;
+                break;
+            case JsonNumber::Kind::unsignedInteger:
+                out = number.unsignedInteger;
+                break;
+            case JsonNumber::Kind::real:
+                out = number.real;
+                break;
+            }
+            break;
+        }
+        case JsonCursor::Type::boolean:
+            out = m_in.boolean();
+            break;
+        case JsonCursor::Type::null:
+            m_in.null();
+            out = nullptr;
+            break;
+        }
+    }
+
+    // The members are gathered in a list kept per depth, then moved into an object of the
+    // right size at once: its keys are const, so a growing object would copy every key.
+    void readObject(Json& out, std::size_t depth)
+    {
+        if (m_members.size() <= depth)
+            m_members.resize(depth + 1);
+        m_in.enterObject();
+        std::string_view key;
+        while (m_in.nextKey(key)) {
+            std::vector<Member>& members = m_members[depth];
+            Json* slot = nullptr;
+            for (Member& member : members) {
+                if (member.first == key) {
+                    slot = &member.second;
+                    break;
+                }
+            }
+            if (!slot)
+                slot = &members.emplace_back(std::string(key), nullptr).second;
+            // Deeper objects use lists further down; this one stays where it is.
+            read(*slot, depth + 1);
+        }
+        std::vector<Member>& members = m_members[depth];
+        out = Json::object();
+        auto& object = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+        object.reserve(members.size());
+        for (Member& member : members)
+            object.emplace_back(std::move(member.first), std::move(member.second));
+        members.clear();
+    }
+
+    JsonCursor& m_in;
+    std::vector<std::vector<Member>> m_members; // by depth
+};
+
+} // namespace
+
 Json parseJson(QByteArrayView bytes)
 {
     if (!isValidUtf8(bytes))
         throw JsonParseError("JSON text is not valid UTF-8");
+    // The cursor reads well-formed text several times faster than nlohmann's parser; what it
+    // refuses (errors, numbers beyond a double's range) nlohmann's parser reads again and
+    // answers as it always has.
+    try {
+        JsonCursor in(std::string_view(bytes.data(), std::size_t(bytes.size())));
+        Json tree;
+        TreeReader(in).read(tree);
+        in.finish();
+        return tree;
+    } catch (const JsonParseError&) {
+    }
     try {
         return Json::parse(bytes.begin(), bytes.end(), Json::parser_callback_t(onParsed), true,
                            false);

@@ -288,6 +288,31 @@ TEST(JsonParse, RejectsBadInput)
     }
 }
 
+TEST(JsonParse, ReadsAsNlohmannsParserDoes)
+{
+    const char* const documents[] = {
+        R"({"b":1,"a":{"c":[true,false,null],"d":"x"},"b":2,"e":{"f":1,"f":[2]}})",
+        R"([-0,0,-0.0,1E3,2.5e-3,-9223372036854775808,9223372036854775808,1e308])",
+        R"({"":"","\u0000k":"\/\b\f\n\r\t\"\\","\ud83d\ude00":"\u00e9"})",
+        " \t\r\n [ { } , [ ] , \"\" ] \n ",
+        R"("alone")",
+        "12",
+        R"([[[[{"deep":[[[]]]}]]]])",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        const Json ours = parseJson(QByteArray(text));
+        const Json theirs = Json::parse(text);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(dumpJson(ours), dumpJson(theirs)); // the same key order
+    }
+    // A key given twice keeps its first place and takes the last value.
+    EXPECT_EQ(dumpJson(parseJson(R"({"a":1,"b":2,"a":{"x":3}})")), R"({"a":{"x":3},"b":2})");
+    // 512 levels are read, one more is refused.
+    EXPECT_TRUE(tryParseJson(QByteArray(512, '[') + QByteArray(512, ']')).has_value());
+    EXPECT_FALSE(tryParseJson(QByteArray(513, '[') + QByteArray(513, ']')).has_value());
+}
+
 TEST(JsonParse, AcceptsBomAndNesting)
 {
     EXPECT_EQ(parseJson("\xEF\xBB\xBF{\"a\":1}"), Json::parse(R"({"a":1})"));

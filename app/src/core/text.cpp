@@ -5,8 +5,67 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavora {
+
+QString fromValidUtf8(std::string_view utf8)
+{
+    // A leading byte-order mark is dropped, as QString::fromUtf8 drops it.
+    if (utf8.starts_with("\xEF\xBB\xBF"))
+        utf8.remove_prefix(3);
+    // Never more UTF-16 units than bytes.
+    QString text(qsizetype(utf8.size()), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const begin = out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = p + utf8.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        // Sixteen bytes widened at a time; from the first non-ASCII byte on they are written
+        // again below (there is room: at least as many units are left as bytes).
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(chunk));
+            if (high != 0) {
+                const int ascii = __builtin_ctz(high);
+                p += ascii;
+                out += ascii;
+                break;
+            }
+            p += 16;
+            out += 16;
+        }
+        if (p == end)
+            break;
+#endif
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            *out++ = char16_t(lead);
+            ++p;
+        } else if (lead < 0xE0) {
+            *out++ = char16_t(((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+            p += 2;
+        } else if (lead < 0xF0) {
+            *out++ = char16_t(((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+            p += 3;
+        } else {
+            const char32_t code = (((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) |
+                                   ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu)) -
+                                  0x10000u;
+            *out++ = char16_t(0xD800u + (code >> 10));
+            *out++ = char16_t(0xDC00u + (code & 0x3FFu));
+            p += 4;
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
 
 bool isValidUtf8(QByteArrayView bytes)
 {
@@ -14,12 +73,21 @@ bool isValidUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // Mostly ASCII: sixteen bytes at a time while no byte has its high bit set.
+        // Mostly ASCII: sixteen bytes at a time while no byte has its high bit set, then
+        // straight to the first one that has.
         while (n - i >= 16) {
             std::uint64_t words[2];
             std::memcpy(words, p + i, sizeof words);
-            if (((words[0] | words[1]) & 0x8080808080808080u) != 0)
+            const std::uint64_t high0 = words[0] & 0x8080808080808080u;
+            if (high0 != 0) {
+                i += __builtin_ctzll(high0) / 8;
                 break;
+            }
+            const std::uint64_t high1 = words[1] & 0x8080808080808080u;
+            if (high1 != 0) {
+                i += 8 + __builtin_ctzll(high1) / 8;
+                break;
+            }
             i += 16;
         }
         if (i == n)

@@ -4,12 +4,18 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <string_view>
 
 namespace tavora {
 
 // True when `bytes` is well-formed UTF-8: no overlong forms, no encoded surrogates, nothing
 // above U+10FFFF, no bytes 0xC0, 0xC1 or 0xF5..0xFF, no sequence cut off at the end.
 bool isValidUtf8(QByteArrayView bytes);
+
+// The UTF-16 text of bytes already known to be valid UTF-8 (isValidUtf8), as QString::fromUtf8
+// gives it (a leading byte-order mark dropped), several times faster on the mostly-ASCII texts
+// of large documents.
+QString fromValidUtf8(std::string_view utf8);
 
 // Strict UTF-8 decoding: empty on any invalid sequence (QString::fromUtf8 would silently put
 // in replacement characters). A leading UTF-8 byte-order mark is dropped, not kept as U+FEFF.

@@ -91,6 +91,33 @@ TEST(Utf8Strict, ChecksSequencesAtEveryPlaceAroundAsciiRuns)
     }
 }
 
+TEST(Utf8FromValid, GivesWhatQtDecodes)
+{
+    const std::vector<QByteArray> pieces = {"",
+                                            "a",
+                                            QByteArray("a\0b", 3),
+                                            "\xC3\xA9",
+                                            "\xED\x9F\xBF",
+                                            "\xEF\xBF\xBF",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xF4\x8F\xBF\xBF",
+                                            "\xEF\xBB\xBF",
+                                            "\x7F"};
+    // Each piece alone and among ASCII runs of every length around the sixteen-byte steps.
+    for (const QByteArray& piece : pieces) {
+        for (int before = 0; before < 34; ++before) {
+            for (const int after : {0, 1, 15, 16, 17, 33}) {
+                const QByteArray bytes =
+                    QByteArray(before, 'x') + piece + QByteArray(after, 'y') + piece + piece;
+                ASSERT_TRUE(isValidUtf8(bytes));
+                EXPECT_EQ(fromValidUtf8(std::string_view(bytes.data(), std::size_t(bytes.size()))),
+                          QString::fromUtf8(bytes))
+                    << before << ' ' << after << ' ' << piece.toHex().constData();
+            }
+        }
+    }
+}
+
 TEST(Graphemes, CountsAndCutsWhatReadersSeeAsOneCharacter)
 {
     const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D"

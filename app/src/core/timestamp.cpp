@@ -281,7 +281,13 @@ public:
                 return fail("time out of range");
         }
 
-        const Wide wall = wallMicrosOfParts(year, *month, *day, hour, minute, second, 0, micro);
+        // The parts are in range by now; years of four digits fit 64-bit arithmetic, which is
+        // much cheaper than the wide kind a large library's hundreds of thousands of times need.
+        const Wide wall =
+            year >= 0 && year <= 9999
+                ? Wide((daysFromCivil(year, int(*month), 1) + *day - 1) * kMicrosPerDay +
+                       ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + micro)
+                : wallMicrosOfParts(year, *month, *day, hour, minute, second, 0, micro);
         if (offsetSeconds) {
             const Wide instant = wall - Wide(*offsetSeconds) * kMicrosPerSecond;
             if (!fitsInt64(instant))

@@ -129,10 +129,10 @@ void HomeState::dispose()
     QObject::disconnect(m_repositoryListener);
 }
 
-void HomeState::_notify()
+void HomeState::_notify(const HomeChange& change)
 {
     if (!m_disposed)
-        emit changed();
+        emit changed(change);
 }
 
 // ---- Start-up
@@ -160,7 +160,11 @@ QCoro::Task<> HomeState::_init()
 
     m_repositoryListener =
         connect(&m_repository, &FlashRepository::changed, this, &HomeState::_onRepositoryChanged);
-    _pullFromRepo();
+    // The load's own notice, if it still waits for the event loop, makes the first snapshots
+    // now; the start-up builds them once either way.
+    m_repository.flushChanges();
+    if (!m_isReady)
+        _pullFromRepo();
 
     if (m_repository.isCloudAuthenticated()) {
         auto loading = _boundedLoad(m_repository.loadFromCloud(),
@@ -245,17 +249,18 @@ QCoro::Task<bool> HomeState::_boundedLoad(QCoro::Task<> load, QString failureTex
         logPlain(kTimeoutOpener + timeoutText);
         m_cloudLoadTimedOut = true;
         if (rebuildOnTimeout)
-            _pullFromRepo();
-        _notify();
+            _pullFromRepo(HomeChange::cloudBanner);
+        else
+            _notify(HomeChange::of(HomeChange::cloudBanner));
     }
     co_return true;
 }
 
 // ---- Snapshots
 
-void HomeState::_pullFromRepo()
+void HomeState::_pullFromRepo(HomeChange::Parts alsoChanged)
 {
-    _rebuild(nullptr);
+    _rebuild(nullptr, alsoChanged);
 }
 
 void HomeState::_onRepositoryChanged(const LibraryChange& change)
@@ -295,11 +300,11 @@ QList<T> reuseOrMake(const QList<T>& old, Id idOf, const QStringList& ids, Touch
 
 } // namespace
 
-void HomeState::_rebuild(const LibraryChange* change)
+void HomeState::_rebuild(const LibraryChange* change, HomeChange::Parts alsoChanged)
 {
     if (m_disposed)
         return;
-    m_lastChange = change ? *change : LibraryChange::all();
+    ++m_snapshotCounts.rebuilds;
     m_folders = m_repository.folders();
     m_sets = m_repository.sets();
     m_sharedSets = m_repository.sharedSets();
@@ -333,7 +338,8 @@ void HomeState::_rebuild(const LibraryChange* change)
         setIds << set->id;
     m_setSummaries = reuseOrMake(
         m_setSummaries, [](const SetSummary& summary) { return summary.id; }, setIds, setTouched,
-        [this](qsizetype at) { return m_sets[at]->toSummary(); }, m_snapshotCounts.setSummaries);
+        [this](qsizetype at) { return m_sets[at]->toSummary(SummaryPreviews::none); },
+        m_snapshotCounts.setSummaries);
 
     const QSet<QString>& sharing = m_repository.activeSharerDeckIds();
     const auto deckId = [](const DeckInfo& deck) { return deck.setId; };
@@ -381,7 +387,9 @@ void HomeState::_rebuild(const LibraryChange* change)
         m_snapshotCounts.decks);
 
     m_isReady = true;
-    _notify();
+    HomeChange notice = HomeChange::ofLibrary(change ? *change : LibraryChange::all());
+    notice.parts |= alsoChanged;
+    _notify(notice);
 }
 
 std::shared_ptr<FlashFolder> HomeState::getFolderById(const QString& folderId) const
@@ -444,7 +452,7 @@ void HomeState::selectTab(int index)
     m_selectedTab = index;
     if (index == 2)
         detach(loadSharedSets(), QStringLiteral("HomeState.loadSharedSets"));
-    _notify();
+    _notify(HomeChange::of(HomeChange::tab));
 }
 
 void HomeState::selectBackdrop(const QString& id)
@@ -458,13 +466,13 @@ void HomeState::selectBackdrop(const QString& id)
            QStringLiteral("DesignPreferenceService.saveBackdropId"));
     if (!m_disposed)
         emit m_look->changed();
-    _notify();
+    _notify(HomeChange::of(HomeChange::backdrop));
 }
 
 void HomeState::dismissCloudTimeout()
 {
     m_cloudLoadTimedOut = false;
-    _notify();
+    _notify(HomeChange::of(HomeChange::cloudBanner));
 }
 
 QCoro::Task<> HomeState::loadSharedSets()
@@ -475,8 +483,9 @@ QCoro::Task<> HomeState::loadSharedSets()
     co_await std::move(loading);
     if (!alive)
         co_return;
-    _pullFromRepo();
-    _notify();
+    // What the load changed comes through the repository's notice; only a state that does
+    // not listen (yet) takes the lists itself.
+    _followOrPull();
     logLine(LogKind::Success, QStringLiteral("HomeState.loadSharedSets complete"));
 }
 

@@ -44,11 +44,44 @@ QList<HomeBackdropOption> homeBackdropOptions();
 // White text and icons read better over this backdrop than dark ones.
 bool backdropPrefersLightForeground(const HomeBackdropOption& option);
 
+// What one notification of the home state says changed, so that each listener repaints what
+// it shows of that alone: the parts of the state, and for the library what the snapshots
+// followed (LibraryChange::all() after a full rebuild).
+struct HomeChange {
+    enum Part : unsigned {
+        library = 1u << 0,     // the snapshots and entities, as `libraryChange` says
+        tab = 1u << 1,         // the selected tab
+        backdrop = 1u << 2,    // the design
+        cloudBanner = 1u << 3, // the flag of the offline banner
+    };
+    Q_DECLARE_FLAGS(Parts, Part)
+
+    Parts parts;
+    LibraryChange libraryChange; // empty unless `parts` holds library
+
+    static HomeChange of(Part part) { return {part, {}}; }
+    static HomeChange ofLibrary(LibraryChange change) { return {library, std::move(change)}; }
+
+    bool has(Part part) const { return parts.testFlag(part); }
+    bool onlyLibrary() const { return parts == Parts(library); }
+    // The library part may have changed something of a set among `kinds` (or any set, as
+    // LibraryChange says when it names no sets).
+    bool touchesSets(LibraryChange::Kinds kinds) const
+    {
+        return has(library) && (libraryChange.isEverything() || (libraryChange.kinds & kinds) != 0);
+    }
+
+    bool operator==(const HomeChange&) const = default;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(HomeChange::Parts)
+
 // How many snapshots HomeState has built since it was made, one per set or folder.
 struct HomeSnapshotCounts {
     quint64 setSummaries = 0;
     quint64 decks = 0; // recent and shared carousel entries
     quint64 folderNodes = 0;
+    quint64 rebuilds = 0; // passes over the repository's lists, whole or for a change
 
     quint64 total() const { return setSummaries + decks + folderNodes; }
 };
@@ -60,7 +93,9 @@ using SrsMonthlyPlan = OrderedMap<QDate, QList<SrsPlanEntry>>;
 // the repository, the selected tab and backdrop, the offline-banner flag and the study plan.
 // It also runs the window's library start-up (local file first, then the backend) and
 // reacts to sign-ins. Library changes are forwarded to the repository, whose notification
-// comes back as a rebuild of the snapshots it names; the others are kept.
+// comes back as a rebuild of the snapshots it names; the others are kept. Each notification
+// (changed) says what changed, the library's part as precisely as the repository said it.
+// The set summaries carry no card previews: the tiles show counts only.
 //
 // The window root creates one per window and calls dispose() when the window goes.
 class HomeState : public QObject {
@@ -95,9 +130,6 @@ public:
     std::shared_ptr<FlashFolder> getFolderById(const QString& folderId) const;
     std::shared_ptr<FlashSet> getSetById(const QString& setId) const; // own sets only
 
-    // The library change the snapshots last followed (everything after a full rebuild), so
-    // that views refresh only the sets and folders it names.
-    const LibraryChange& lastChange() const { return m_lastChange; }
     const HomeSnapshotCounts& snapshotCounts() const { return m_snapshotCounts; }
 
     QList<HomeBackdropOption> backdropOptions() const { return homeBackdropOptions(); }
@@ -143,7 +175,7 @@ public:
     bool isDisposed() const { return m_disposed; }
 
 signals:
-    void changed();
+    void changed(const tavora::HomeChange& change);
     // The backdrop id the assistant's sound theme follows: the restored one at start-up and
     // each newly selected one.
     void soundThemeRequested(const QString& backdropId);
@@ -157,15 +189,16 @@ private:
                                    bool rebuildOnTimeout);
     void _onAuthEvent(AuthEvent event);
     void _ensurePublicEmail();
-    // Every snapshot anew, or only those the change touches.
-    void _pullFromRepo();
+    // Every snapshot anew, or only those the change touches; `alsoChanged` joins the
+    // notification.
+    void _pullFromRepo(HomeChange::Parts alsoChanged = {});
     void _onRepositoryChanged(const LibraryChange& change);
-    void _rebuild(const LibraryChange* change);
+    void _rebuild(const LibraryChange* change, HomeChange::Parts alsoChanged = {});
     // After a forwarded operation: the snapshots follow before it returns.
     void _followNow();
     // The same, or every snapshot anew before the state listens.
     void _followOrPull();
-    void _notify();
+    void _notify(const HomeChange& change);
 
     FlashRepository& m_repository;
     DesignPreferenceService& m_designPreferences;
@@ -188,7 +221,6 @@ private:
     QList<DeckInfo> m_sharedDecks;
     QList<library::FolderNode> m_folderNodes;
     QList<SetSummary> m_setSummaries;
-    LibraryChange m_lastChange = LibraryChange::all();
     HomeSnapshotCounts m_snapshotCounts;
 };
 

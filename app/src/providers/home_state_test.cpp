@@ -204,7 +204,8 @@ TEST_F(HomeStateTest, SlowCloudLoadRaisesTheBannerAndItsDataArrivesLater)
     changes.clear();
     state->dismissCloudTimeout();
     EXPECT_FALSE(state->cloudLoadTimedOut());
-    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<HomeChange>(), HomeChange::of(HomeChange::cloudBanner));
 }
 
 TEST_F(HomeStateTest, FailingOrSlowStartUpLoadsAreOnlyLogged)
@@ -317,7 +318,8 @@ TEST_F(HomeStateTest, SelectingTabsKeepsAnyIndexAndSearchReloadsSharedSets)
     QSignalSpy changes(state.get(), &HomeState::changed);
     state->selectTab(1);
     EXPECT_EQ(state->selectedTab(), 1);
-    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<HomeChange>(), HomeChange::of(HomeChange::tab));
     EXPECT_EQ(backend().sharedSetLoads, loads);
 
     backend().sharedSets = {receivedSet("New share", "share")};
@@ -421,7 +423,8 @@ TEST_F(HomeStateTest, SelectingABackdropSavesNewChoicesOnly)
     EXPECT_EQ(state->backdrop().id, "mirel_pure");
     EXPECT_TRUE(state->prefersLightForeground());
     EXPECT_EQ(prefs().getString("home_design_backdrop"), "mirel_pure");
-    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<HomeChange>(), HomeChange::of(HomeChange::backdrop));
     ASSERT_EQ(themes.count(), 1);
     EXPECT_EQ(themes[0][0].toString(), "mirel_pure");
 
@@ -498,7 +501,9 @@ TEST_F(HomeStateTest, AChangeRebuildsOnlyTheSnapshotsItTouches)
     ASSERT_TRUE(runUntil([&] { return state->setSummaries().size() == 3; }));
     const QList<SetSummary> summaries = state->setSummaries();
     const QList<library::FolderNode> nodes = state->folderNodes();
-    QSignalSpy notified(state.get(), &HomeState::changed);
+    QList<HomeChange> notices;
+    QObject::connect(state.get(), &HomeState::changed,
+                     [&](const HomeChange& change) { notices.append(change); });
 
     struct Step {
         const char* name;
@@ -506,36 +511,45 @@ TEST_F(HomeStateTest, AChangeRebuildsOnlyTheSnapshotsItTouches)
         quint64 summaries;
         quint64 decks;
         quint64 folderNodes;
-        bool notifies;
+        // The sets the notice names; none for no notice, `all` for everything.
+        std::optional<QSet<QString>> sets;
+        bool all = false;
     };
     const std::vector<Step> steps = {
         {"a rating",
          [&] { repo().rateCards(b->id, {{.cardId = b->cards[0].id, .status = CardStatus::good}}); },
-         1, 1, 0, true},
+         1, 1, 0, QSet<QString>{b->id}},
         {"two edits of one turn",
          [&] {
              repo().updateCard(c->id, c->cards[0].id, "q", "a");
              repo().toggleFlag(b->id, b->cards[1].id);
          },
-         2, 2, 0, true},
+         2, 2, 0, QSet<QString>{b->id, c->id}},
         {"a folder renamed", [&] { repo().updateFolder(libraryId, {.name = QString("Renamed")}); },
-         0, 0, 1, true},
+         0, 0, 1, QSet<QString>{}},
         {"a set moved out of its folder", [&] { repo().updateSet(a->id, {.folderId = QString()}); },
-         1, 1, 1, true},
-        {"the sync state", [&] { repo().setSyncStatus(SyncStatus::syncing); }, 0, 0, 0, false},
-        {"everything", [&] { repo().saveLocalOnly(); }, 3, 3, 1, true},
+         1, 1, 1, QSet<QString>{a->id}},
+        {"the sync state", [&] { repo().setSyncStatus(SyncStatus::syncing); }, 0, 0, 0,
+         std::nullopt},
+        {"everything", [&] { repo().saveLocalOnly(); }, 3, 3, 1, QSet<QString>{}, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const HomeSnapshotCounts before = state->snapshotCounts();
-        notified.clear();
+        notices.clear();
         step.run();
         drainEvents();
         const HomeSnapshotCounts& after = state->snapshotCounts();
         EXPECT_EQ(after.setSummaries - before.setSummaries, step.summaries);
         EXPECT_EQ(after.decks - before.decks, step.decks);
         EXPECT_EQ(after.folderNodes - before.folderNodes, step.folderNodes);
-        EXPECT_EQ(notified.count(), step.notifies ? 1 : 0);
+        ASSERT_EQ(notices.size(), step.sets ? 1 : 0);
+        if (!step.sets)
+            continue;
+        // The notice passes on what the repository said changed.
+        EXPECT_TRUE(notices[0].onlyLibrary());
+        EXPECT_EQ(notices[0].libraryChange.isEverything(), step.all);
+        EXPECT_EQ(notices[0].libraryChange.setIds, *step.sets);
     }
     // The rebuilt snapshots hold the new values, the kept ones their old ones.
     EXPECT_EQ(state->setSummaries()[1].goodCount, 1);
@@ -544,7 +558,42 @@ TEST_F(HomeStateTest, AChangeRebuildsOnlyTheSnapshotsItTouches)
     EXPECT_EQ(state->folderNodes()[0].name, "Renamed");
     EXPECT_EQ(state->folderNodes()[0].setCount, 0);
     EXPECT_EQ(nodes[0].setCount, 1);
-    EXPECT_EQ(state->lastChange(), LibraryChange::all());
+}
+
+TEST_F(HomeStateTest, StartUpBuildsEachSnapshotOnceAndTheSummariesWithoutCardPreviews)
+{
+    test::await(repo().ensureInitialized());
+    const auto many = addSet("Many", 40);
+    addSet("None");
+    const quint64 sets = repo().sets().size();
+    auto state = makeState();
+    QList<HomeChange> notices;
+    QObject::connect(state.get(), &HomeState::changed,
+                     [&](const HomeChange& change) { notices.append(change); });
+    ASSERT_TRUE(runUntil([&] { return state->isReady(); }));
+    drainEvents();
+
+    // One pass over the library and one notice, for the start-up and its shared-sets step.
+    EXPECT_EQ(state->snapshotCounts().rebuilds, 1u);
+    EXPECT_EQ(state->snapshotCounts().setSummaries, sets);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].libraryChange.isEverything());
+    const auto summaryOf = [&](const QString& id) {
+        for (const SetSummary& summary : state->setSummaries())
+            if (summary.id == id)
+                return summary;
+        return SetSummary{};
+    };
+    for (const SetSummary& summary : state->setSummaries())
+        EXPECT_TRUE(summary.cards.isEmpty());
+    EXPECT_EQ(summaryOf(many->id).cardCount, 40);
+
+    // A later rating of one card rebuilds that set's summary alone.
+    repo().rateCards(many->id, {{.cardId = many->cards[3].id, .status = CardStatus::good}});
+    drainEvents();
+    EXPECT_EQ(state->snapshotCounts().setSummaries, sets + 1);
+    EXPECT_EQ(state->snapshotCounts().rebuilds, 2u);
+    EXPECT_EQ(summaryOf(many->id).goodCount, 1);
 }
 
 TEST_F(HomeStateTest, DueTodayCountsUnscheduledAndPastCardsSortedByCodeUnits)

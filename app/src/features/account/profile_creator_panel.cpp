@@ -170,7 +170,10 @@ ProfileCreatorPanel::ProfileCreatorPanel(Services services, ProfileDetailsStore 
                 if (change.has(LibraryChange::syncState))
                     buildAccountCard();
             });
-    connect(&m_services.home, &HomeState::changed, this, &ProfileCreatorPanel::buildDesignChooser);
+    connect(&m_services.home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (change.has(HomeChange::backdrop))
+            buildDesignChooser();
+    });
     buildAccountCard();
     buildDesignChooser();
     refreshPersonal();

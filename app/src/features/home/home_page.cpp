@@ -40,6 +40,8 @@ QWidget* makeSpinner(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("homeSpinner"));
+    // Opaque: the page is made, shown and laid out under it while the library loads.
+    page->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(page);
     auto* busy = new QProgressBar(page);
     busy->setRange(0, 0);
@@ -58,10 +60,31 @@ HomePage::HomePage(WindowTree& window, QWidget* parent)
 {
     setObjectName(QStringLiteral("homePage"));
     setFocusPolicy(Qt::StrongFocus);
+    m_layers->setStackingMode(QStackedLayout::StackAll);
     m_layers->addWidget(m_spinner);
     connect(&m_home, &HomeState::changed, this, &HomePage::follow);
     connect(&m_checkIn, &DesignCheckIn::finished, this, &HomePage::offerTour);
     follow();
+    // While the library loads on its thread the window's thread is free to make the page.
+    if (!m_content)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_content)
+                build();
+        });
+}
+
+void HomePage::build()
+{
+    if (m_built)
+        return;
+    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(m_window);
+    m_built = new HomePageContent(m_window, tour);
+    QWidget* layer = m_built;
+    if (tour)
+        layer = new onboarding::ZendroTutorialLayer(*tour, m_built, false);
+    m_builtLayer = layer;
+    m_layers->addWidget(layer);
+    m_layers->setCurrentWidget(m_spinner);
 }
 
 bool HomePage::showsSpinner() const
@@ -73,13 +96,9 @@ void HomePage::follow()
 {
     if (m_content || !m_home.isReady())
         return;
-    onboarding::ZendroTutorialService* tour = onboarding::tutorialOf(m_window);
-    m_content = new HomePageContent(m_window, tour);
-    QWidget* shown = m_content;
-    if (tour)
-        shown = new onboarding::ZendroTutorialLayer(*tour, m_content, false);
-    m_layers->addWidget(shown);
-    m_layers->setCurrentWidget(shown);
+    build();
+    m_content = m_built;
+    m_layers->setCurrentWidget(m_builtLayer);
     m_layers->removeWidget(m_spinner);
     m_spinner->deleteLater();
     m_spinner = nullptr;

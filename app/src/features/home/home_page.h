@@ -20,16 +20,17 @@ class DesignCheckIn;
 
 // The window's main screen. A spinner until the window's library is loaded; then, once, the
 // AI data-consent prompt and the design check-in, and the home page itself under the product
-// tour's layer. It takes the keyboard; once the library is loaded the window's home-page
-// commands (the tabs, the sync, the focus page, the settings) and Ctrl+Shift+N for a new folder
-// answer their keys here.
+// tour's layer. The page is made under the spinner while the library loads, so that the
+// library's arrival only fills it. It takes the keyboard; once the library is loaded the
+// window's home-page commands (the tabs, the sync, the focus page, the settings) and
+// Ctrl+Shift+N for a new folder answer their keys here.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
     explicit HomePage(WindowTree& window, QWidget* parent = nullptr);
 
     bool showsSpinner() const;
-    // Made when the library is first ready.
+    // Shown when the library is first ready.
     HomePageContent* content() const { return m_content; }
 
 protected:
@@ -37,6 +38,8 @@ protected:
 
 private:
     void follow();
+    // Makes the page, under the spinner until it is shown.
+    void build();
     void startPromptsOnce();
     // The AI data-sharing question comes first, while the account has not answered it.
     void offerAiConsentThen(std::function<void()> next);
@@ -51,6 +54,8 @@ private:
     QStackedLayout* m_layers;
     QWidget* m_spinner;
     QPointer<HomePageContent> m_content;
+    QPointer<HomePageContent> m_built; // made, maybe not shown yet
+    QPointer<QWidget> m_builtLayer;    // the page or the tour's layer over it
     bool m_promptsStarted = false;
 };
 

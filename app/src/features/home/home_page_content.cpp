@@ -149,7 +149,11 @@ HomePageContent::HomePageContent(WindowTree& window, onboarding::ZendroTutorialS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigation);
 
-    connect(&m_home, &HomeState::changed, this, &HomePageContent::follow);
+    // The library shows in the tabs' own views.
+    connect(&m_home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (!change.onlyLibrary())
+            follow();
+    });
     follow();
 }
 

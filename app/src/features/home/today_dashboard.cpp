@@ -49,7 +49,12 @@ TodayDashboard::TodayDashboard(HomeState& home, Clock& clock, Actions actions, Q
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    connect(&m_home, &HomeState::changed, this, &TodayDashboard::rebuild);
+    // The carousels follow the library, the look the design; the tab and the banner are not
+    // the dashboard's.
+    connect(&m_home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (change.has(HomeChange::library) || change.has(HomeChange::backdrop))
+            rebuild();
+    });
     rebuild();
 }
 

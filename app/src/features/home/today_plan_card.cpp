@@ -109,7 +109,15 @@ TodayPlanCard::TodayPlanCard(HomeState& home, Clock& clock, bool compact,
     m_body->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_body);
 
-    connect(&m_home, &HomeState::changed, this, &TodayPlanCard::rebuild);
+    // The plan counts the cards of every set: it is worked out again only when a change may
+    // have moved a count, a set's name or colour, or the design.
+    connect(&m_home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (change.has(HomeChange::backdrop) ||
+            change.touchesSets(LibraryChange::cards | LibraryChange::review |
+                               LibraryChange::setsAdded | LibraryChange::setFields) ||
+            m_clock.now().date() != m_day)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -173,6 +181,7 @@ void TodayPlanCard::rebuild()
                 .due = {},
                 .plan = {},
                 .today = {}};
+    m_day = m_clock.now().date();
     if (m_viewMode == 0) {
         shown.due = m_home.srsDueToday();
     } else {

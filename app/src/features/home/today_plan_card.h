@@ -24,8 +24,9 @@ class MonthlyCalendarGrid;
 class SrsDueSetTile;
 
 // The study plan of the Today tab: today's due sets with the focus button, or the month's
-// calendar, chosen by the toggle in its header. Follows HomeState and reads the clock at
-// every rebuild, so it turns over at midnight with the next change.
+// calendar, chosen by the toggle in its header. Follows the changes of HomeState that may
+// move what it shows, and any change once the day has turned since it was worked out, so it
+// turns over at midnight with the next change.
 class TodayPlanCard : public QFrame {
     Q_OBJECT
 public:
@@ -90,6 +91,7 @@ private:
     QPointer<QPushButton> m_focus;
     QPointer<MonthlyCalendarGrid> m_calendar;
     std::optional<Shown> m_shown;
+    QDate m_day; // when the plan was last worked out
 };
 
 } // namespace tavora::home

@@ -15,6 +15,7 @@ public:
     explicit C6FinalScene(QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
+    void prepare() override { m_image.prepare(); }
     QRectF actionRect(QSizeF window) const override;
 
 private:

@@ -26,6 +26,7 @@ public:
     explicit C6ProductScene(Content content, QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
+    void prepare() override { m_backdrop.prepare(); }
 
     const Content& content() const { return m_content; }
     // Where the mock is drawn in a window of this size.

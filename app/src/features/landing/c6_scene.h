@@ -28,6 +28,8 @@ public:
     const C6SceneAnimation& animation() const { return m_animation; }
 
     virtual void paint(QPainter& p, QSizeF window) = 0;
+    // Starts loading what the scene paints (its picture), so that its first paint waits less.
+    virtual void prepare() {}
     // The scene's button in the scene's own coordinates; empty when it has none.
     virtual QRectF actionRect(QSizeF window) const;
 

@@ -8,6 +8,12 @@ namespace tavora::landing {
 
 C6SceneImage::C6SceneImage(QString path, QColor accent) : m_path(std::move(path)), m_accent(accent)
 {
+}
+
+void C6SceneImage::prepare()
+{
+    if (m_decoded.valid())
+        return;
     auto decoded = std::make_shared<std::promise<QImage>>();
     m_decoded = decoded->get_future().share();
     QThreadPool::globalInstance()->start(
@@ -16,9 +22,10 @@ C6SceneImage::C6SceneImage(QString path, QColor accent) : m_path(std::move(path)
 
 const QPixmap& C6SceneImage::source() const
 {
-    // Pixmaps are made on the window's thread only.
+    // Pixmaps are made on the window's thread only; a picture needed before it was asked for
+    // is decoded here.
     if (!m_source)
-        m_source = QPixmap::fromImage(m_decoded.get());
+        m_source = QPixmap::fromImage(m_decoded.valid() ? m_decoded.get() : QImage(m_path));
     return *m_source;
 }
 

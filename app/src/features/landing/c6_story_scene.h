@@ -22,6 +22,7 @@ public:
     explicit C6StoryScene(Content content, QObject* parent = nullptr);
 
     void paint(QPainter& p, QSizeF window) override;
+    void prepare() override { m_image.prepare(); }
     QRectF actionRect(QSizeF window) const override;
 
     const Content& content() const { return m_content; }

@@ -74,7 +74,7 @@ TEST_F(LandingFeatureTest, TheRoutersPagesLieInTheDownloadPromptWhichShowsNoBann
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->parentWidget(), app->routerView());
     EXPECT_FALSE(prompt->isBannerVisible());
-    EXPECT_TRUE(prompt->banner()->isHidden());
+    EXPECT_EQ(prompt->banner(), nullptr);
     EXPECT_EQ(navigator->geometry(), prompt->rect());
     // Where a banner would lie, the story gets the input.
     LandingPageC6* story = shown<LandingPageC6>();

@@ -65,6 +65,8 @@ LandingPageC6::LandingPageC6(Clock& clock, Callbacks callbacks, QWidget* parent)
     closing->setAction(openSignIn);
     m_scenes = {opening,  makeCaptureScene(this),  planned, makeReviewScene(this),
                 together, makePriorityScene(this), closing};
+    // The first scene's picture now, the others once the first scene has painted.
+    opening->prepare();
     for (int i = 0; i < m_scenes.size(); ++i)
         connect(m_scenes.at(i), &C6Scene::changed, this, [this, i] {
             if (m_stepper.isVisible(i))
@@ -173,6 +175,16 @@ void LandingPageC6::paintEvent(QPaintEvent*)
         p.setClipRect(rect());
         m_scenes.at(i)->paint(p, size());
         p.restore();
+    }
+    if (!m_othersPrepared) {
+        m_othersPrepared = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (C6Scene* scene : std::as_const(m_scenes))
+                    scene->prepare();
+            },
+            Qt::QueuedConnection);
     }
 }
 

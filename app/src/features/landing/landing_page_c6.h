@@ -66,6 +66,7 @@ private:
     C6DotRail* m_dotRail = nullptr;
     C6ScrollHint* m_scrollHint = nullptr;
     bool m_firstShown = false;
+    bool m_othersPrepared = false; // the other scenes asked to load after the first paint
 
     // The drag in progress: where it started and its recent samples for the release speed.
     struct Sample {

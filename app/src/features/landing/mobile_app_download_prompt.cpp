@@ -60,15 +60,8 @@ MobileAppDownloadPrompt::MobileAppDownloadPrompt(QWidget* child, std::function<v
     // The stack fills the wrapper whatever its own size policy says.
     if (child)
         child->setParent(this);
-    QPushButton* download = nullptr;
-    QToolButton* close = nullptr;
-    m_banner = makeBanner(this, download, close);
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (m_onDownload)
-            m_onDownload();
-    });
-    connect(close, &QToolButton::clicked, this, &MobileAppDownloadPrompt::dismiss);
-    // The start-up step of the browser edition would decide here; the desktop keeps it hidden.
+    // The start-up step of the browser edition would decide here; the desktop keeps it hidden
+    // and never makes it (its logo and icon font would only delay the window's first paint).
     setBannerVisible(false);
 }
 
@@ -81,6 +74,18 @@ void MobileAppDownloadPrompt::dismiss()
 void MobileAppDownloadPrompt::setBannerVisible(bool visible)
 {
     m_visible = visible;
+    if (visible && !m_banner) {
+        QPushButton* download = nullptr;
+        QToolButton* close = nullptr;
+        m_banner = makeBanner(this, download, close);
+        connect(download, &QPushButton::clicked, this, [this] {
+            if (m_onDownload)
+                m_onDownload();
+        });
+        connect(close, &QToolButton::clicked, this, &MobileAppDownloadPrompt::dismiss);
+    }
+    if (!m_banner)
+        return;
     m_banner->setVisible(visible);
     if (visible) {
         placeBanner();
@@ -108,6 +113,8 @@ void MobileAppDownloadPrompt::resizeEvent(QResizeEvent* event)
 
 void MobileAppDownloadPrompt::placeBanner()
 {
+    if (!m_banner)
+        return;
     const int height = m_banner->sizeHint().height();
     m_banner->setGeometry(kBannerMargin, this->height() - kBannerMargin - height,
                           width() - 2 * kBannerMargin, height);

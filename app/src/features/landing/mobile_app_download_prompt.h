@@ -24,6 +24,7 @@ public:
 
     QWidget* child() const { return m_child; }
     bool isBannerVisible() const { return m_visible; }
+    // None until the banner is first shown.
     QWidget* banner() const { return m_banner; }
 
     // Hides the banner at once and records when.

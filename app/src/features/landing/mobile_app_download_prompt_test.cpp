@@ -26,7 +26,7 @@ TEST_F(MobileAppDownloadPromptTest, TheDesktopShowsNoBannerAndThePagesGetAllInpu
     prompt.resize(600, 400);
     prompt.show();
     EXPECT_FALSE(prompt.isBannerVisible());
-    EXPECT_TRUE(prompt.banner()->isHidden());
+    EXPECT_EQ(prompt.banner(), nullptr);
     EXPECT_EQ(page->geometry(), prompt.rect());
     // The strip where a banner would lie belongs to the page.
     EXPECT_EQ(prompt.childAt(300, 370), page);

@@ -162,7 +162,7 @@ void FolderDetailPage::sync()
     m_sets.clear();
     for (const auto& set : repo.sets())
         if (set->folderId.value_or(QString()) == m_folderId)
-            m_sets << set->toSummary();
+            m_sets << set->toSummary(SummaryPreviews::none);
     m_subfolders.clear();
     for (const auto& folder : repo.folders())
         if (folder->parentId.value_or(QString()) == m_folderId)

@@ -120,7 +120,11 @@ FoldersView::FoldersView(HomeState& home, QList<LibraryItemKind> kinds,
     for (LibraryTileGrid* grid : {m_folderGrid, m_setGrid})
         connect(grid, &LibraryTileGrid::activated, this,
                 [this, grid](int row, TilePart part) { activate(grid, row, part); });
-    connect(&m_home, &HomeState::changed, this, &FoldersView::rebuild);
+    // The tab and the banner show nowhere here.
+    connect(&m_home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (change.has(HomeChange::library) || change.has(HomeChange::backdrop))
+            rebuild();
+    });
     // The folder tiles count the kinds' items.
     for (const LibraryItemKind& kind : std::as_const(m_kinds))
         if (kind.countsByFolder && kind.watch)

@@ -10,7 +10,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace tavora::library {
 namespace {
 
-const Timestamp kStamp = Timestamp::fromParts(2025, 3, 5, 8, 4, 9).toUtc();
+// In UTC: a static built before the tests set their time zone must not depend on the machine's.
+const Timestamp kStamp = Timestamp::fromParts(2025, 3, 5, 8, 4, 9, 0, 0, true);
 
 // What a strict reader requires of the file: CRLF after every line, no line longer than 75
 // octets, continuation lines starting with a blank, and the content unchanged once unfolded.

@@ -111,8 +111,12 @@ SetDetailPage::SetDetailPage(QString setId, Services services, ScreenOpener open
         rebuildChrome();
         rebuildSelectionBar();
     });
-    connect(&m_services.home, &HomeState::changed, this, [this] {
-        if (m_grid)
+    connect(&m_services.home, &HomeState::changed, this, [this](const HomeChange& change) {
+        const bool design = change.has(HomeChange::backdrop);
+        if (!design &&
+            !(change.has(HomeChange::library) && change.libraryChange.touchesSet(m_setId)))
+            return;
+        if (m_grid && design)
             m_grid->setStyle(tileStyleFor(backdropId()));
         rebuildChrome();
     });

@@ -262,7 +262,13 @@ TypingTrainerTile::TypingTrainerTile(HomeState& home, TypingTrainerLinks links, 
     auto* layout = new QVBoxLayout(this);
     m_content = new TileContent([this] { openDetached(); }, this);
     layout->addWidget(m_content);
-    connect(&home, &HomeState::changed, this, &TypingTrainerTile::rebuild);
+    // The frame follows the design; the speed is asked again when the whole library changed
+    // (a load, a sign-in).
+    connect(&home, &HomeState::changed, this, [this](const HomeChange& change) {
+        if (change.has(HomeChange::backdrop) ||
+            (change.has(HomeChange::library) && change.libraryChange.isEverything()))
+            rebuild();
+    });
     rebuild();
 }
 

@@ -192,8 +192,14 @@ TEST_F(FlashRepositoryChangesTest, EachOperationSaysWhatItChanged)
          [](auto& i) { return Change::of(Change::attachments, {i.set}, {i.card}); }},
         {"mark shared", [](auto& r, auto& i) { r.markAsActiveSharer(i.set); },
          [](auto& i) { return Change::of(Change::sharing, {i.set}); }},
-        {"received sets", [](auto& r, auto&) { r.replaceSharedSets({}); },
-         [](auto&) { return Change::of(Change::sharing | Change::setsAdded); }},
+        {"received sets",
+         [](auto& r, auto&) {
+             FlashSet received;
+             received.id = u"received-1"_s;
+             received.isShared = true;
+             r.replaceSharedSets({received});
+         },
+         [](auto&) { return Change::of(Change::sharing | Change::setsAdded, {u"received-1"_s}); }},
         {"rename folder", [](auto& r, auto& i) { r.updateFolder(i.folder, {.name = u"N"_s}); },
          [](auto& i) { return Change::of(Change::folders, {}, {}, {i.folder}); }},
         {"reorder folders", [](auto& r, auto& i) { r.reorderFolders({i.folder}); },

@@ -266,7 +266,13 @@ FlashSet LibraryRows::deckFromSupabase(const Json& row, QList<FlashCard> cards,
 
 FlashCard LibraryRows::cardFromSupabase(const Json& row, QList<CardAttachment> attachments)
 {
-    FlashCard card;
+    return joinAttachments(cardRowFromSupabase(row), std::move(attachments));
+}
+
+LibraryRows::CardRow LibraryRows::cardRowFromSupabase(const Json& row)
+{
+    CardRow read;
+    FlashCard& card = read.card;
     card.id = requiredId(row);
     if (const auto due = looseString(row, "srs_next_due"))
         card.nextReviewDate = Timestamp::parse(*due);
@@ -279,29 +285,33 @@ FlashCard LibraryRows::cardFromSupabase(const Json& row, QList<CardAttachment> a
         card.savedHints = readStringList(*metadata, "saved_hints");
         card.mnemonicImageUrl = optString(*metadata, "mnemonic_image_url");
     }
-    const QList<CardAttachment> diagrams = readDiagrams(row);
+    read.diagrams = readDiagrams(row);
+    read.audioUrl = looseString(row, "audio_url").value_or(QString()).trimmed();
+    card.question = readString(row, "prompt");
+    card.answer = readString(row, "answer");
+    card.options = readStringList(row, "options");
+    card.reviewInterval = readInt(row, "review_interval");
+    card.isFlagged = false;
+    return read;
+}
 
+FlashCard LibraryRows::joinAttachments(CardRow row, QList<CardAttachment> attachments)
+{
+    FlashCard card = std::move(row.card);
     card.attachments = std::move(attachments);
-    const QString audioUrl = looseString(row, "audio_url").value_or(QString()).trimmed();
     const bool hasAudio =
         std::any_of(card.attachments.cbegin(), card.attachments.cend(),
                     [](const CardAttachment& a) { return a.type == AttachmentType::audio; });
-    if (!audioUrl.isEmpty() && !hasAudio) {
+    if (!row.audioUrl.isEmpty() && !hasAudio) {
         CardAttachment audio;
-        audio.path = audioUrl;
+        audio.path = row.audioUrl;
         audio.type = AttachmentType::audio;
         audio.side = AttachmentSide::answer;
         audio.mimeType = QStringLiteral("audio/mp4");
         audio.isUploaded = true;
         card.attachments.append(audio);
     }
-    card.attachments.append(diagrams);
-
-    card.question = readString(row, "prompt");
-    card.answer = readString(row, "answer");
-    card.options = readStringList(row, "options");
-    card.reviewInterval = readInt(row, "review_interval");
-    card.isFlagged = false;
+    card.attachments.append(row.diagrams);
     return card;
 }
 

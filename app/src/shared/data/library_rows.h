@@ -60,6 +60,14 @@ public:
     // `attachments` are the card's attachment rows, already read; legacy audio and diagrams
     // from the card row follow them.
     static FlashCard cardFromSupabase(const Json& row, QList<CardAttachment> attachments);
+    // The same in two steps: the card row alone, then its attachment rows joined to it.
+    struct CardRow {
+        FlashCard card;   // no attachments yet
+        QString audioUrl; // the legacy audio link, trimmed
+        QList<CardAttachment> diagrams;
+    };
+    static CardRow cardRowFromSupabase(const Json& row);
+    static FlashCard joinAttachments(CardRow row, QList<CardAttachment> attachments);
     static FlashCard cardFromRow(const Json& row) { return cardFromSupabase(row, {}); }
     // None when the row has no storage_key.
     static std::optional<CardAttachment> attachmentFromSupabase(const Json& row);

@@ -50,35 +50,72 @@ QString caughtErrorText()
     }
 }
 
-QCoro::Task<QList<Json>> selectRows(BackendClient& client, QString table, QUrlQuery query)
+namespace {
+
+// The query of one chunk of an "in" read.
+QUrlQuery inQuery(const QString& select, const QList<QPair<QString, QString>>& filters,
+                  const QString& column, const QStringList& chunk)
+{
+    QUrlQuery query;
+    addParam(query, QStringLiteral("select"), select);
+    for (const auto& [key, value] : filters)
+        addParam(query, key, value);
+    addParam(query, column, inList(chunk));
+    return query;
+}
+
+void appendRowsOfText(QList<Json>& rows, const QByteArray& text)
+{
+    Json parsed = parseJson(text);
+    if (!parsed.is_array())
+        throw std::runtime_error("the backend answered no list of rows");
+    if (rows.isEmpty())
+        rows.reserve(qsizetype(parsed.size()));
+    for (Json& row : parsed.get_ref<Json::array_t&>())
+        rows.append(std::move(row));
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> selectText(BackendClient& client, QString table, QUrlQuery query)
 {
     auto pending = client.sendChecked("GET", QStringLiteral("/rest/v1/") + table, query);
     const HttpReply reply = co_await pending;
-    const Json rows = parseJson(reply.body);
-    if (!rows.is_array())
-        throw std::runtime_error("the backend answered no list of rows");
-    QList<Json> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Json& row : rows)
-        out.append(row);
-    co_return out;
+    co_return reply.body;
+}
+
+QCoro::Task<QList<QByteArray>> selectTextsIn(BackendClient& client, QString table, QString select,
+                                             QString column, QStringList values,
+                                             QList<QPair<QString, QString>> filters)
+{
+    QList<QByteArray> texts;
+    const QList<QStringList> chunks = chunked(values);
+    for (const QStringList& chunk : chunks) {
+        auto pending = selectText(client, table, inQuery(select, filters, column, chunk));
+        texts.append(co_await pending);
+    }
+    co_return texts;
+}
+
+QCoro::Task<QList<Json>> selectRows(BackendClient& client, QString table, QUrlQuery query)
+{
+    auto pending = selectText(client, std::move(table), std::move(query));
+    const QByteArray text = co_await pending;
+    QList<Json> rows;
+    appendRowsOfText(rows, text);
+    co_return rows;
 }
 
 QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QString select,
                                       QString column, QStringList values,
                                       QList<QPair<QString, QString>> filters)
 {
+    auto pending = selectTextsIn(client, std::move(table), std::move(select), std::move(column),
+                                 std::move(values), std::move(filters));
+    const QList<QByteArray> texts = co_await pending;
     QList<Json> rows;
-    const QList<QStringList> chunks = chunked(values);
-    for (const QStringList& chunk : chunks) {
-        QUrlQuery query;
-        addParam(query, QStringLiteral("select"), select);
-        for (const auto& [key, value] : filters)
-            addParam(query, key, value);
-        addParam(query, column, inList(chunk));
-        auto pending = selectRows(client, table, query);
-        rows.append(co_await pending);
-    }
+    for (const QByteArray& text : texts)
+        appendRowsOfText(rows, text);
     co_return rows;
 }
 
@@ -99,13 +136,19 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
 QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
                          bool ignoreDuplicates)
 {
+    return upsertText(client, std::move(table), QByteArray::fromStdString(dumpJson(rows)),
+                      std::move(onConflict), ignoreDuplicates);
+}
+
+QCoro::Task<> upsertText(BackendClient& client, QString table, QByteArray rows, QString onConflict,
+                         bool ignoreDuplicates)
+{
     QUrlQuery query;
     addParam(query, QStringLiteral("on_conflict"), onConflict);
     const QByteArray prefer = ignoreDuplicates ? "resolution=ignore-duplicates,return=minimal"
                                                : "resolution=merge-duplicates,return=minimal";
-    auto pending =
-        client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
-                           QByteArray::fromStdString(dumpJson(rows)), {{"Prefer", prefer}});
+    auto pending = client.sendChecked("POST", QStringLiteral("/rest/v1/") + table, query,
+                                      std::move(rows), {{"Prefer", prefer}});
     co_await pending;
 }
 

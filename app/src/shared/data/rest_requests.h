@@ -44,6 +44,12 @@ QCoro::Task<QList<Json>> selectRowsIn(BackendClient& client, QString table, QStr
                                       QString column, QStringList values,
                                       QList<QPair<QString, QString>> filters);
 
+// The same two as the answers' JSON texts, for readers that take rows straight from the text.
+QCoro::Task<QByteArray> selectText(BackendClient& client, QString table, QUrlQuery query);
+QCoro::Task<QList<QByteArray>> selectTextsIn(BackendClient& client, QString table, QString select,
+                                             QString column, QStringList values,
+                                             QList<QPair<QString, QString>> filters);
+
 // The texts in one column of the rows, in their order; rows without a text there are left
 // out.
 QStringList columnTexts(const QList<Json>& rows, std::string_view column);
@@ -53,6 +59,9 @@ QCoro::Task<> upsertRow(BackendClient& client, QString table, Json row, QString 
 // The same for one row or an array of them; with `ignoreDuplicates` rows that exist stay as
 // they are.
 QCoro::Task<> upsertRows(BackendClient& client, QString table, Json rows, QString onConflict,
+                         bool ignoreDuplicates);
+// The same with the rows already written as JSON text.
+QCoro::Task<> upsertText(BackendClient& client, QString table, QByteArray rows, QString onConflict,
                          bool ignoreDuplicates);
 // DELETE /rest/v1/<table> of the rows the query matches. Throws on a failure.
 QCoro::Task<> deleteRows(BackendClient& client, QString table, QUrlQuery query);

@@ -32,6 +32,10 @@ namespace tavora {
 
 struct SetSummary; // src/shared/models/models.h
 
+// Whether a set summary carries one preview per card (SetSummary::cards), which costs as much
+// as the set is large; tiles show the counts alone.
+enum class SummaryPreviews { withCards, none };
+
 inline constexpr std::uint32_t kDefaultLibraryColor = 0xFF5E8BFF;
 
 // A value that replaces a Clearable<T> field (std::nullopt clears instead).
@@ -248,7 +252,8 @@ struct FlashSet {
     const FlashCard* findCard(QStringView cardId) const;
     FlashCard* findCard(QStringView cardId);
 
-    SetSummary toSummary() const; // defined with the view models
+    // Defined with the view models.
+    SetSummary toSummary(SummaryPreviews previews = SummaryPreviews::withCards) const;
 
     Json toJson() const;
     static FlashSet fromJson(const Json& obj);

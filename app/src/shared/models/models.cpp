@@ -18,7 +18,7 @@ QString SetSummary::subtitle() const
     return context + QStringLiteral(" • ") + countedNoun(cards.size(), QStringLiteral("card"));
 }
 
-SetSummary FlashSet::toSummary() const
+SetSummary FlashSet::toSummary(SummaryPreviews previews) const
 {
     SetSummary summary{
         .id = id,
@@ -36,11 +36,14 @@ SetSummary FlashSet::toSummary() const
         .isReceivedCopy = !isShared && sharedMode && originSharedId && *originSharedId != id,
         .isPublic = isPublic,
     };
+    summary.goodCount = int(std::count_if(cards.cbegin(), cards.cend(), [](const FlashCard& card) {
+        return card.status == CardStatus::good;
+    }));
+    if (previews == SummaryPreviews::none)
+        return summary;
     const std::uint32_t tint = scaleAlpha(color, 0.2);
     summary.cards.reserve(cards.size());
     for (const FlashCard& card : cards) {
-        if (card.status == CardStatus::good)
-            ++summary.goodCount;
         summary.cards.append(CardPreviewData{
             .question = card.question,
             .answer = card.answer,

@@ -38,7 +38,7 @@ struct SetSummary {
     QString context;
     QString statusText;
     std::uint32_t color = kDefaultLibraryColor;
-    QList<CardPreviewData> cards;
+    QList<CardPreviewData> cards; // none when made with SummaryPreviews::none
     QString emoji;
     int goodCount = 0;
     int cardCount = 0;

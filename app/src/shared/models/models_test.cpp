@@ -49,6 +49,14 @@ TEST(SetSummary, ContextLineStatusAndCounts)
     SetSummary trimmed = summary;
     trimmed.cards.removeLast();
     EXPECT_EQ(trimmed.subtitle(), "Irregular • 2 cards");
+
+    // Without previews the summary is the same but for them.
+    SetSummary bare = set.toSummary(SummaryPreviews::none);
+    EXPECT_TRUE(bare.cards.isEmpty());
+    EXPECT_EQ(bare.goodCount, 2);
+    EXPECT_EQ(bare.cardCount, 3);
+    bare.cards = summary.cards;
+    EXPECT_EQ(bare, summary);
 }
 
 TEST(SetSummary, CardPreviewsCarryChoicesTableAttachmentsAndTint)

@@ -260,7 +260,11 @@ SearchTabPage::SearchTabPage(SearchTabState::Fetch fetch, HomeState& home, Actio
     column->addStretch(1);
 
     connect(m_state, &SearchTabState::changed, this, &SearchTabPage::sync);
-    connect(&m_home, &HomeState::changed, this, [this] {
+    connect(&m_home, &HomeState::changed, this, [this](const HomeChange& change) {
+        // Only the received sets show here.
+        if (!change.touchesSets(LibraryChange::sharing | LibraryChange::setsAdded |
+                                LibraryChange::setFields | LibraryChange::cards))
+            return;
         rebuildShared();
         sync();
     });

@@ -9,6 +9,7 @@
 
 #include "src/core/json.h"
 #include "src/core/json_cursor.h"
+#include "src/core/text.h"
 #include "src/core/timestamp.h"
 
 namespace tavora {
@@ -164,7 +165,7 @@ private:
     QString text()
     {
         const std::string_view bytes = m_in.string();
-        return QString::fromUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        return fromValidUtf8(bytes);
     }
 
     std::optional<QString> optText()

@@ -165,17 +165,28 @@ QCoro::Task<> SharingMerge::uploadCollaborateAttachmentsForCards(QSet<QString> c
     }
 }
 
-void SharingMerge::installSharedSets(const QList<FlashSet>& sets)
+QStringList SharingMerge::installSharedSets(const QList<FlashSet>& sets)
 {
+    QStringList touched = m_state.sharedSets.keys();
     m_state.sharedSets.clear();
-    for (const FlashSet& set : sets)
+    for (const FlashSet& set : sets) {
         m_state.sharedSets.insert(set.id, std::make_shared<FlashSet>(set));
+        touched.append(set.id);
+    }
+    return touched;
+}
+
+void SharingMerge::notifySharing(const QStringList& touched)
+{
+    // A change without ids would stand for every set; with none touched there is none.
+    if (!touched.isEmpty())
+        m_state.notify(
+            LibraryChange::of(LibraryChange::sharing | LibraryChange::setsAdded).addSets(touched));
 }
 
 void SharingMerge::replaceSharedSets(const QList<FlashSet>& sets)
 {
-    installSharedSets(sets);
-    m_state.notify(LibraryChange::of(LibraryChange::sharing | LibraryChange::setsAdded));
+    notifySharing(installSharedSets(sets));
 }
 
 QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
@@ -202,9 +213,15 @@ QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
         if (!alive)
             co_return;
         m_state.activeSharerDeckIds = ids;
-        for (const auto& entry : m_state.sets)
-            entry.second->isActiveSharer = ids.contains(entry.first);
-        installSharedSets(sets);
+        // The notice names the received sets and the own sets whose sharing flag turned.
+        QStringList touched;
+        for (const auto& entry : m_state.sets) {
+            const bool sharing = ids.contains(entry.first);
+            if (entry.second->isActiveSharer != sharing)
+                touched.append(entry.first);
+            entry.second->isActiveSharer = sharing;
+        }
+        touched.append(installSharedSets(sets));
         logLine(LogKind::Success,
                 QStringLiteral("Loaded %1 shared sets, %2 active-sharer decks from cloud")
                     .arg(m_state.sharedSets.size())
@@ -214,7 +231,7 @@ QCoro::Task<> SharingMerge::loadSharedSetsFromCloud()
                      QStringLiteral(", name=") + entry.second->name + QStringLiteral(", mode=") +
                      entry.second->sharedMode.value_or(QStringLiteral("null")));
         startSharedRealtime();
-        m_state.notify(LibraryChange::of(LibraryChange::sharing | LibraryChange::setsAdded));
+        notifySharing(touched);
     } catch (const std::exception& error) {
         logLine(LogKind::Failure, QStringLiteral("Failed to load shared sets from cloud: ") +
                                       QString::fromUtf8(error.what()));

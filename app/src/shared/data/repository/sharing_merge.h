@@ -52,7 +52,10 @@ public:
     QCoro::Task<> uploadCollaborateAttachmentsForCards(QSet<QString> cardIds, FlashSet set);
 
 private:
-    void installSharedSets(const QList<FlashSet>& sets);
+    // The ids of the received sets before and after.
+    QStringList installSharedSets(const QList<FlashSet>& sets);
+    // Tells the listeners about the sets whose sharing changed.
+    void notifySharing(const QStringList& touched);
 
     LibraryState& m_state;
     LibraryBackend& m_backend;

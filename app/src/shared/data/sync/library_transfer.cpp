@@ -9,6 +9,7 @@
 
 #include "src/core/log.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/library_rows_text.h"
 #include "src/shared/data/rest_requests.h"
 #include "src/shared/data/sync/sync_context.h"
 
@@ -102,14 +103,18 @@ QCoro::Task<QList<FlashCard>> LibraryTransfer::fetchCards(QString deckId, QStrin
     if (cardIds.isEmpty())
         co_return cards;
     try {
+        // The attachments are read while the rows come.
+        auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
         const QList<QPair<QString, QString>> live{
             {QStringLiteral("deck_id"), eq(deckId)},
             {QStringLiteral("deleted"), QStringLiteral("is.false")}};
-        QList<Json> rows;
+        QList<LibraryRows::CardRow> rows;
         if (cardIds.size() <= kInListChunk) {
-            auto pending = selectRowsIn(m_context.client(), QStringLiteral("cards"),
-                                        QStringLiteral("*"), QStringLiteral("id"), cardIds, live);
-            rows = co_await pending;
+            auto pending = selectTextsIn(m_context.client(), QStringLiteral("cards"),
+                                         QStringLiteral("*"), QStringLiteral("id"), cardIds, live);
+            const QList<QByteArray> texts = co_await pending;
+            for (const QByteArray& text : texts)
+                rows.append(library_rows_text::cardRows(text));
         } else {
             // More ids than one request names: the set's cards in one request, from the oldest
             // time asked for on, and the wanted ones kept.
@@ -120,26 +125,31 @@ QCoro::Task<QList<FlashCard>> LibraryTransfer::fetchCards(QString deckId, QStrin
             if (oldest)
                 addParam(query, QStringLiteral("updated_at"),
                          QStringLiteral("gte.") + LibraryRows::timeText(*oldest));
-            auto pending = selectRows(m_context.client(), QStringLiteral("cards"), query);
-            QList<Json> deckRows = co_await pending;
+            auto pending = selectText(m_context.client(), QStringLiteral("cards"), query);
+            const QByteArray text = co_await pending;
+            QList<LibraryRows::CardRow> deckRows = library_rows_text::cardRows(text);
             QSet<QString> wanted(cardIds.cbegin(), cardIds.cend());
-            for (Json& row : deckRows) {
-                if (wanted.remove(looseString(row, "id").value_or(QString())))
+            rows.reserve(deckRows.size());
+            for (LibraryRows::CardRow& row : deckRows) {
+                if (wanted.remove(row.card.id))
                     rows.append(std::move(row));
             }
             // A row whose time went back since it was compared is still read by its id.
             if (oldest && !wanted.isEmpty()) {
-                auto missing = selectRowsIn(m_context.client(), QStringLiteral("cards"),
-                                            QStringLiteral("*"), QStringLiteral("id"),
-                                            QStringList(wanted.cbegin(), wanted.cend()), live);
-                rows.append(co_await missing);
+                auto missing = selectTextsIn(m_context.client(), QStringLiteral("cards"),
+                                             QStringLiteral("*"), QStringLiteral("id"),
+                                             QStringList(wanted.cbegin(), wanted.cend()), live);
+                const QList<QByteArray> texts = co_await missing;
+                for (const QByteArray& text : texts)
+                    rows.append(library_rows_text::cardRows(text));
             }
         }
-        auto attachmentsTask = m_context.loadAttachmentsForCards(cardIds, deckId);
         const auto attachments = co_await attachmentsTask;
-        for (const Json& row : rows)
-            cards.append(LibraryRows::cardFromSupabase(
-                row, attachments.value(looseString(row, "id").value_or(QString()))));
+        cards.reserve(rows.size());
+        for (LibraryRows::CardRow& row : rows) {
+            QList<CardAttachment> own = attachments.value(row.card.id);
+            cards.append(LibraryRows::joinAttachments(std::move(row), std::move(own)));
+        }
     } catch (...) {
         logLine(
             LogKind::Warning,
@@ -158,16 +168,11 @@ LibraryTransfer::_cloudTimestamps(QString table, QString column, QStringList val
     if (values.isEmpty())
         co_return times;
     try {
-        auto pending = selectRowsIn(m_context.client(), table, QStringLiteral("id,updated_at"),
-                                    column, values, {});
-        const QList<Json> rows = co_await pending;
-        for (const Json& row : rows) {
-            const auto id = looseString(row, "id");
-            const auto text = looseString(row, "updated_at");
-            const auto time = text ? Timestamp::parse(*text) : std::nullopt;
-            if (id && time)
-                times.insert(*id, *time);
-        }
+        auto pending = selectTextsIn(m_context.client(), table, QStringLiteral("id,updated_at"),
+                                     column, values, {});
+        const QList<QByteArray> texts = co_await pending;
+        for (const QByteArray& text : texts)
+            times.insert(library_rows_text::rowTimes(text));
     } catch (...) {
         logLine(LogKind::Warning, what + QStringLiteral(" failed: ") + caughtErrorText());
         times.clear();
@@ -196,10 +201,19 @@ QCoro::Task<LibraryPush> LibraryTransfer::pushLibrary(QList<FlashFolder> folders
                                .arg(folders.size())
                                .arg(sets.size()));
     try {
+        // The three reads at once: none needs another's answer, and no write comes before them.
+        const QStringList deckIds = idsOf(sets);
         auto folderTimesTask =
             _cloudTimestamps(QStringLiteral("folders"), QStringLiteral("id"), idsOf(folders),
                              QStringLiteral("_fetchCloudFolderTimestamps"));
+        auto deckTimesTask = _cloudTimestamps(QStringLiteral("decks"), QStringLiteral("id"),
+                                              deckIds, QStringLiteral("_fetchCloudDeckTimestamps"));
+        auto cardTimesTask =
+            _cloudTimestamps(QStringLiteral("cards"), QStringLiteral("deck_id"), deckIds,
+                             QStringLiteral("_fetchAllCloudCardTimestamps"));
         const auto folderTimes = co_await folderTimesTask;
+        const auto deckTimes = co_await deckTimesTask;
+        const auto cardTimes = co_await cardTimesTask;
         for (const FlashFolder& folder : folders) {
             if (cloudWins(timeOf(folderTimes, folder.id), folder.updatedAt)) {
                 logLine(LogKind::Pull,
@@ -209,15 +223,6 @@ QCoro::Task<LibraryPush> LibraryTransfer::pushLibrary(QList<FlashFolder> folders
             auto upsert = upsertFolder(folder);
             co_await upsert;
         }
-
-        const QStringList deckIds = idsOf(sets);
-        auto deckTimesTask = _cloudTimestamps(QStringLiteral("decks"), QStringLiteral("id"),
-                                              deckIds, QStringLiteral("_fetchCloudDeckTimestamps"));
-        const auto deckTimes = co_await deckTimesTask;
-        auto cardTimesTask =
-            _cloudTimestamps(QStringLiteral("cards"), QStringLiteral("deck_id"), deckIds,
-                             QStringLiteral("_fetchAllCloudCardTimestamps"));
-        const auto cardTimes = co_await cardTimesTask;
 
         qsizetype pulledCount = 0;
         for (const FlashSet& set : sets) {
@@ -237,7 +242,7 @@ QCoro::Task<LibraryPush> LibraryTransfer::pushLibrary(QList<FlashFolder> folders
             if (set.cards.isEmpty())
                 continue;
 
-            QList<Json> pushRows;
+            QList<FlashCard> pushCards;
             QStringList pullIds;
             std::optional<Timestamp> oldestPull;
             for (const FlashCard& card : set.cards) {
@@ -253,20 +258,25 @@ QCoro::Task<LibraryPush> LibraryTransfer::pushLibrary(QList<FlashFolder> folders
                                  LibraryRows::timeText(*card.updatedAt)));
                     pullIds.append(card.id);
                 } else {
-                    pushRows.append(buildCardRow(set.id, card));
+                    pushCards.append(card);
                 }
             }
-            if (!pushRows.isEmpty()) {
+            // The cards pushed and those pulled are not the same ones: both at once.
+            std::optional<QCoro::Task<>> upsert;
+            if (!pushCards.isEmpty())
+                upsert = m_context.upsertCards(set.id, std::move(pushCards));
+            std::optional<QCoro::Task<QList<FlashCard>>> fetch;
+            if (!pullIds.isEmpty())
+                fetch = fetchCards(set.id, pullIds, oldestPull);
+            if (upsert) {
                 try {
-                    auto upsert = m_context.batchUpsertCards(pushRows);
-                    co_await upsert;
+                    co_await *upsert;
                 } catch (...) {
                     SyncContext::keepContentRefusal(push.refused, set.id);
                 }
             }
-            if (!pullIds.isEmpty()) {
-                auto fetch = fetchCards(set.id, pullIds, oldestPull);
-                QList<FlashCard> cards = co_await fetch;
+            if (fetch) {
+                QList<FlashCard> cards = co_await *fetch;
                 if (!cards.isEmpty()) {
                     pulledCount += cards.size();
                     pulled.insert(set.id, std::move(cards));

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QUrlQuery>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "src/core/log.h"
 #include "src/shared/data/backend_client/backend_client.h"
 #include "src/shared/data/library_rows.h"
+#include "src/shared/data/library_rows_text.h"
 #include "src/shared/data/public_content_moderation_service.h"
 #include "src/shared/data/rest_requests.h"
 
@@ -130,18 +133,14 @@ QCoro::Task<QList<FlashCard>> SyncContext::deckCards(QString deckId, bool withDe
     co_return cards;
 }
 
-QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
+QCoro::Task<> SyncContext::upsertCardRows(std::function<QByteArray(bool withStatus)> rows,
+                                          bool hasStatus)
 {
-    if (rows.isEmpty())
-        co_return;
-    Json all = Json::array();
-    for (const Json& row : rows)
-        all.push_back(row);
     std::exception_ptr failure;
     QString failureText;
     try {
         auto pending =
-            upsertRows(m_client, QStringLiteral("cards"), all, QStringLiteral("id"), false);
+            upsertText(m_client, QStringLiteral("cards"), rows(true), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         failure = std::current_exception();
@@ -149,16 +148,56 @@ QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
     }
     if (!failure)
         co_return;
-    if (!rows.first().contains("status") || !LibraryRows::isMissingStatusColumn(failureText))
+    if (!hasStatus || !LibraryRows::isMissingStatusColumn(failureText))
         std::rethrow_exception(failure);
-    Json withoutStatus = Json::array();
-    for (Json row : rows) {
-        row.erase("status");
-        withoutStatus.push_back(std::move(row));
-    }
     auto retry =
-        upsertRows(m_client, QStringLiteral("cards"), withoutStatus, QStringLiteral("id"), false);
+        upsertText(m_client, QStringLiteral("cards"), rows(false), QStringLiteral("id"), false);
     co_await retry;
+}
+
+QCoro::Task<> SyncContext::batchUpsertCards(QList<Json> rows)
+{
+    if (rows.isEmpty())
+        co_return;
+    const bool hasStatus = rows.first().contains("status");
+    auto all = std::make_shared<Json>(Json::array());
+    auto& items = all->get_ref<Json::array_t&>();
+    items.reserve(std::size_t(rows.size()));
+    for (Json& row : rows)
+        items.push_back(std::move(row));
+    rows.clear();
+    auto upserting = upsertCardRows(
+        [all](bool withStatus) {
+            if (!withStatus)
+                for (Json& row : all->get_ref<Json::array_t&>())
+                    row.erase("status");
+            return QByteArray::fromStdString(dumpJson(*all));
+        },
+        hasStatus);
+    co_await upserting;
+}
+
+QCoro::Task<> SyncContext::upsertCards(QString deckId, QList<FlashCard> cards)
+{
+    if (cards.isEmpty())
+        co_return;
+    auto upserting = upsertCardRows(
+        [deckId, cards, userId = userId().value_or(QString()),
+         now = m_clock.now()](bool withStatus) {
+            JsonOutput out;
+            LocalZoneCache zone;
+            out.raw('[');
+            for (qsizetype i = 0; i < cards.size(); ++i) {
+                if (i > 0)
+                    out.raw(',');
+                library_rows_text::writeCardRow(out, deckId, cards[i], userId, now, withStatus,
+                                                zone);
+            }
+            out.raw(']');
+            return QByteArray::fromStdString(out.take());
+        },
+        true);
+    co_await upserting;
 }
 
 QCoro::Task<> SyncContext::deleteAttachmentRows(QString deckId, QStringList cardIds)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -61,11 +62,16 @@ public:
     // One upsert of all rows on "id"; resent without "status" when the backend lacks that
     // column. Throws on a refusal.
     QCoro::Task<> batchUpsertCards(QList<Json> rows);
+    // The same for the cards of one set, written as the rows LibraryRows::cardRow makes.
+    QCoro::Task<> upsertCards(QString deckId, QList<FlashCard> cards);
     // Deletes the attachment rows of the given cards of one set, in chunks. Throws on a
     // failure.
     QCoro::Task<> deleteAttachmentRows(QString deckId, QStringList cardIds);
 
 private:
+    // Sends the rows' text, and on a backend without the status column the text without it.
+    QCoro::Task<> upsertCardRows(std::function<QByteArray(bool withStatus)> rows, bool hasStatus);
+
     const QObject& m_runner;
     Clock& m_clock;
     BackendClient& m_client;
