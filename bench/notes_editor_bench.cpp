@@ -14,14 +14,28 @@
 // the editor state (autosave restarted, not run: the clock stands still) and the view (height,
 // layout and repaint) have followed it. `handler_ms` is the key event alone (mean),
 // `longest_ms` the worst keystroke.
+// NotesEditor/FirstPaint/<pages>: the same open for notes of 60 and 200 pages, each round in
+// turn with a QTextEdit given the note's text read from a file, to the end of its first paint
+// (`textedit_ms`); `ratio` is the mean of the note over the mean of the QTextEdit.
+// NotesEditor/Autosave/<pages>: the window thread's CPU time of the autosave after one letter
+// typed into a text block of the first page, from the autosave timer until the file is written
+// and the page has followed (the file thread's work not counted); notes of 20 and 200 pages.
+// NotesEditor/Undo/<pages>: the window thread's CPU time of one undo step of a saved letter in
+// the same notes, the editor state alone (pages restored, the history, the write started);
+// NotesEditor/UndoWithView/<pages> the same in the editor page, with the canvas rebuilding the
+// page the step restored.
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <map>
 
+#include "notes_documents.h"
 #include "src/core/clock.h"
 #include "src/features/notes/canvas/block_chrome.h"
 #include "src/features/notes/canvas/canvas_area.h"
@@ -38,89 +52,10 @@
 namespace tavora::notes {
 namespace {
 
+using namespace bench;
+
 constexpr int kPages = 200;
-constexpr int kBlocksPerPage = 100;
 constexpr int kTypingBlocks = 500;
-
-const QString kSentences[] = {
-    QStringLiteral("The mitochondrion is the powerhouse of the cell and makes most of its ATP."),
-    QStringLiteral("Photosynthesis turns light, water and carbon dioxide into glucose and oxygen."),
-    QStringLiteral("Enzymes lower the activation energy of reactions without being used up."),
-    QStringLiteral("Diffusion moves particles from high to low concentration — no energy needed."),
-    QStringLiteral("Zellmembranen bestehen aus einer Doppelschicht von Phospholipiden."),
-};
-
-double msSince(const timespec& start)
-{
-    timespec end{};
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
-
-timespec monotonicNow()
-{
-    timespec at{};
-    clock_gettime(CLOCK_MONOTONIC, &at);
-    return at;
-}
-
-std::unique_ptr<BlockContent> textBlock(const QString& id, int n)
-{
-    QString body = kSentences[n % 5];
-    if (n % 3 == 0)
-        body += QLatin1Char(' ') + kSentences[(n + 1) % 5];
-    AttributedText text(body);
-    text.addAttribution(NamedAttribution{kBold}, 0, 3);
-    text.addAttribution(NamedAttribution{kItalics}, 10, 20);
-    text.addAttribution(ColorAttribution{0xFF2563EBu}, 22, 30);
-    TextContent::Style style;
-    style.headingLevel = n % 25 == 0 ? 1 : 0;
-    style.fontSize = n % 25 == 0 ? 22 : 14;
-    if (n % 10 == 3 || n % 10 == 4)
-        style.blockType = TextBlockType::bulletList;
-    auto content = std::make_unique<TextContent>(id + QStringLiteral("-data"), text, style);
-    if (n % 5 == 0)
-        content->document.append(DocNode::paragraph(id + QStringLiteral("-p2"),
-                                                    AttributedText(kSentences[(n + 2) % 5])));
-    return content;
-}
-
-DocumentPageData makePage(const QString& pageId, const QString& title, int blocks, bool mixed)
-{
-    DocumentPageData page(pageId, title);
-    for (int b = 0; b < blocks; ++b) {
-        const QString id = pageId + QStringLiteral("-block-%1").arg(b);
-        const QString contentId = id + QStringLiteral("-data");
-        std::unique_ptr<BlockContent> content;
-        if (mixed && b % 20 == 5) {
-            auto table = std::make_unique<TableContent>(contentId, 4, 3);
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 3; ++c)
-                    table->cells[r][c] = QStringLiteral("r%1c%2").arg(r).arg(c);
-            content = std::move(table);
-        } else if (mixed && b % 20 == 10) {
-            content = std::make_unique<CodeContent>(
-                contentId, QStringLiteral("for (int i = 0; i < n; ++i)\n    sum += a[i];"),
-                QStringLiteral("cpp"));
-        } else if (mixed && b % 20 == 17) {
-            content = std::make_unique<QuoteContent>(contentId, kSentences[b % 5]);
-        } else {
-            content = textBlock(id, b);
-        }
-        page.nodes.emplace_back(id, std::move(content));
-    }
-    return page;
-}
-
-DocumentPages bigDocument()
-{
-    DocumentPages pages;
-    pages.reserve(kPages);
-    for (int p = 0; p < kPages; ++p)
-        pages.push_back(makePage(QStringLiteral("page-%1").arg(p),
-                                 QStringLiteral("Chapter %1").arg(p + 1), kBlocksPerPage, true));
-    return pages;
-}
 
 DocumentPages longPage()
 {
@@ -150,12 +85,55 @@ private:
     NotesEditorPage* m_page;
 };
 
+// The note's text as a plain-text editor would hold it: titles and the blocks' texts, one
+// paragraph each.
+QString plainTextOf(const DocumentPages& pages)
+{
+    QStringList lines;
+    for (const DocumentPageData& page : pages) {
+        lines << page.title;
+        for (const BlockNode& node : page.nodes) {
+            if (const TextContent* text = node.text())
+                lines << text->plainText();
+            else if (const TableContent* table = node.table())
+                for (const std::vector<QString>& row : table->cells)
+                    lines << QStringList(row.begin(), row.end()).join(u'\t');
+            else if (const CodeContent* code = node.code())
+                lines << code->code;
+            else if (const QuoteContent* quote = node.quote())
+                lines << quote->text;
+        }
+    }
+    return lines.join(u'\n');
+}
+
+// Counts the paints of one widget.
+class Paints : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct Fixture {
     Fixture()
     {
         QDir().mkpath(docs);
-        bigId =
-            test::await(library.create(std::nullopt, QStringLiteral("Biology"), bigDocument())).id;
+        for (const int pages : {20, 60, 200}) {
+            const DocumentPages made = bench::bigDocument(pages);
+            sizedIds[pages] =
+                test::await(library.create(std::nullopt, QStringLiteral("Biology"), made)).id;
+            QFile text(textPath(pages));
+            if (text.open(QIODevice::WriteOnly))
+                text.write(plainTextOf(made).toUtf8());
+        }
+        bigId = sizedIds[kPages];
         longId =
             test::await(library.create(std::nullopt, QStringLiteral("Lecture"), longPage())).id;
         window.resize(1280, 800);
@@ -188,8 +166,34 @@ struct Fixture {
         return page;
     }
 
+    QString textPath(int pages) const
+    {
+        return dir.path() + QStringLiteral("/note-%1.txt").arg(pages);
+    }
+
+    // A QTextEdit given the note's text from its file; ms until its first paint.
+    double openTextEdit(int pages)
+    {
+        const timespec start = monotonicNow();
+        QFile file(textPath(pages));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        auto edit = std::make_unique<QTextEdit>(&window);
+        edit->setPlainText(QString::fromUtf8(file.readAll()));
+        Paints paints;
+        edit->viewport()->installEventFilter(&paints);
+        edit->resize(window.size());
+        edit->show();
+        while (paints.paints == 0)
+            QCoreApplication::processEvents();
+        const double spent = msSince(start);
+        edit->viewport()->removeEventFilter(&paints);
+        return spent;
+    }
+
     QTemporaryDir dir;
     QString docs = dir.path() + QStringLiteral("/documents");
+    std::map<int, QString> sizedIds;
     FakeClock clock;
     LibraryFileHub hub;
     DocumentLibrary library{hub, clock, docs, nullptr};
@@ -299,6 +303,154 @@ void keystroke(benchmark::State& state, Fixture& fixture)
     state.counters["longest_ms"] = longest;
 }
 
+void firstPaintAgainstTextEdit(benchmark::State& state, Fixture& fixture)
+{
+    const int pages = int(state.range(0));
+    double ours = 0;
+    double reference = 0;
+    for (auto _ : state) {
+        const timespec start = monotonicNow();
+        auto page = fixture.open(fixture.sizedIds[pages]);
+        const double spent = msSince(start);
+        ours += spent;
+        state.SetIterationTime(spent / 1e3);
+        if (page->state().pages().size() != std::size_t(pages)) {
+            state.SkipWithError("the document did not load");
+            return;
+        }
+        page.reset();
+        test::await(fixture.library.list(std::nullopt));
+        test::drainEvents();
+        reference += fixture.openTextEdit(pages);
+        test::drainEvents();
+    }
+    const double rounds = double(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["textedit_ms"] = reference / rounds;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+
+// The editor page over the note, with the keyboard in a text block of the first page.
+canvas::TextBlockView* typingView(NotesEditorPage& page)
+{
+    const QList<canvas::BlockChrome*> chromes = page.canvasArea()->chromes();
+    for (int i = int(chromes.size()) / 2; i < int(chromes.size()); ++i)
+        if (auto* view = qobject_cast<canvas::TextBlockView*>(chromes[i]->view())) {
+            page.canvasArea()->scrollArea()->ensureWidgetVisible(view);
+            view->focusAtEnd();
+            test::drainEvents();
+            return view;
+        }
+    return nullptr;
+}
+
+// Types one letter and lets its autosave run to the end; the window thread's CPU ms of the
+// autosave. Waits block rather than spin, so that waiting costs no CPU.
+double typeAndSave(Fixture& fixture, NotesEditorPage& page, canvas::TextBlockView& view, int round,
+                   double* timerPart = nullptr)
+{
+    QTest::keyClick(view.editor(), char('a' + round % 26));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const double start = threadCpuMs();
+    fixture.clock.advance(NotesEditorState::kAutosaveDelay);
+    if (timerPart)
+        *timerPart += threadCpuMs() - start;
+    while (page.state().isSaving())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return threadCpuMs() - start;
+}
+
+void autosaveAfterALetter(benchmark::State& state, Fixture& fixture)
+{
+    const int pages = int(state.range(0));
+    auto page = fixture.open(fixture.sizedIds[pages]);
+    canvas::TextBlockView* view = typingView(*page);
+    if (!view) {
+        state.SkipWithError("the first page has no text block");
+        return;
+    }
+    int round = 0;
+    double encoded = 0;
+    double timerPart = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(typeAndSave(fixture, *page, *view, round++, &timerPart) / 1e3);
+        encoded += page->state().pagesEncodedLastTime();
+    }
+    if (page->state().isDirty()) {
+        state.SkipWithError("the letters were not saved");
+        return;
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_encoded"] =
+        benchmark::Counter(encoded, benchmark::Counter::kAvgIterations);
+    state.counters["timer_ms"] = benchmark::Counter(timerPart, benchmark::Counter::kAvgIterations);
+}
+
+void undoAStep(benchmark::State& state, Fixture& fixture)
+{
+    const int pages = int(state.range(0));
+    // The editor state alone: the step's own cost, without the canvas it makes rebuild.
+    NotesEditorState editor(fixture.library, fixture.settings, fixture.clock, std::nullopt,
+                            fixture.sizedIds[pages]);
+    test::await(editor.start());
+    const QString blockId = QStringLiteral("page-0-block-51");
+    BlockNode* block = editor.findBlockById(blockId);
+    if (!block || !block->text()) {
+        state.SkipWithError("the first page has no text block in its middle");
+        return;
+    }
+    const QString before = block->text()->plainText();
+    int round = 0;
+    for (auto _ : state) {
+        // A letter typed and saved: one undo step.
+        block = editor.findBlockById(blockId);
+        const QString typed = block->text()->plainText() + QChar(u'a' + round++ % 26);
+        block->text()->setText(typed);
+        editor.onBlockTextChanged(blockId, typed);
+        test::await(editor.saveNow());
+        const double start = threadCpuMs();
+        editor.triggerUndo();
+        state.SetIterationTime((threadCpuMs() - start) / 1e3);
+        // The write the step started ends before the next round.
+        test::await(fixture.library.list(std::nullopt));
+    }
+    block = editor.findBlockById(blockId);
+    if (!block || block->text()->plainText() != before) {
+        state.SkipWithError("the undo did not restore the text");
+        return;
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_encoded"] = editor.pagesEncodedLastTime();
+    editor.dispose();
+    test::drainEvents();
+}
+
+// The same step in the editor page: the state's step and the canvas rebuilding the page.
+void undoWithView(benchmark::State& state, Fixture& fixture)
+{
+    const int pages = int(state.range(0));
+    auto page = fixture.open(fixture.sizedIds[pages]);
+    int round = 0;
+    for (auto _ : state) {
+        canvas::TextBlockView* view = typingView(*page);
+        if (!view) {
+            state.SkipWithError("the first page has no text block");
+            return;
+        }
+        typeAndSave(fixture, *page, *view, round++);
+        const double start = threadCpuMs();
+        page->state().triggerUndo();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        state.SetIterationTime((threadCpuMs() - start) / 1e3);
+        test::await(fixture.library.list(std::nullopt));
+    }
+    state.counters["pages"] = pages;
+}
+
 } // namespace
 } // namespace tavora::notes
 
@@ -322,6 +474,37 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(100);
+    benchmark::RegisterBenchmark(
+        "NotesEditor/FirstPaint",
+        [&fixture](benchmark::State& state) { firstPaintAgainstTextEdit(state, fixture); })
+        ->Arg(60)
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(
+        "NotesEditor/Autosave",
+        [&fixture](benchmark::State& state) { autosaveAfterALetter(state, fixture); })
+        ->Arg(20)
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("NotesEditor/Undo",
+                                 [&fixture](benchmark::State& state) { undoAStep(state, fixture); })
+        ->Arg(20)
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark(
+        "NotesEditor/UndoWithView",
+        [&fixture](benchmark::State& state) { undoWithView(state, fixture); })
+        ->Arg(20)
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

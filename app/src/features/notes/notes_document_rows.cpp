@@ -62,22 +62,40 @@ QCoro::Task<bool> NotesDocumentRows::saveNotesDoc(Json content, std::optional<QS
                                                   QString preview,
                                                   std::optional<Timestamp> updatedAt)
 {
+    return saveNotesDocText(QByteArray::fromStdString(dumpJson(content)), std::move(folderId),
+                            std::move(icon), std::move(docId), std::move(name), nameManuallySet,
+                            std::move(preview), updatedAt);
+}
+
+QCoro::Task<bool> NotesDocumentRows::saveNotesDocText(
+    QByteArray content, std::optional<QString> folderId, std::optional<QString> icon, QString docId,
+    QString name, bool nameManuallySet, QString preview, std::optional<Timestamp> updatedAt)
+{
     const auto uid = m_client.currentUserId();
     if (!uid)
         co_return false;
     try {
-        Json row = Json::object();
-        row["id"] = toJson(docId);
-        row["user_id"] = toJson(*uid);
-        row["folder_id"] = optionalNotesText(folderId);
-        row["name"] = toJson(name);
-        row["preview"] = toJson(preview);
-        row["name_manually_set"] = nameManuallySet;
-        row["content"] = std::move(content);
-        row["icon"] = optionalNotesText(icon);
-        row["updated_at"] = toJson(LibraryRows::timeText(updatedAt.value_or(m_clock.now())));
+        // The row's other columns as saveNotesDoc() writes them, the content spliced in at its
+        // place.
+        Json head = Json::object();
+        head["id"] = toJson(docId);
+        head["user_id"] = toJson(*uid);
+        head["folder_id"] = optionalNotesText(folderId);
+        head["name"] = toJson(name);
+        head["preview"] = toJson(preview);
+        head["name_manually_set"] = nameManuallySet;
+        Json tail = Json::object();
+        tail["icon"] = optionalNotesText(icon);
+        tail["updated_at"] = toJson(LibraryRows::timeText(updatedAt.value_or(m_clock.now())));
+        const std::string before = dumpJson(head);
+        const std::string after = dumpJson(tail);
+        QByteArray row;
+        row.reserve(qsizetype(before.size() + after.size()) + content.size() + 16);
+        row.append(before.data(), qsizetype(before.size()) - 1);
+        row.append(R"(,"content":)").append(content).append(',');
+        row.append(after.data() + 1, qsizetype(after.size()) - 1);
         auto pending =
-            upsertRows(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
+            upsertText(m_client, kNotesTable, std::move(row), QStringLiteral("id"), false);
         co_await pending;
     } catch (...) {
         logNotesFailure("saveNotesDoc");

@@ -60,6 +60,12 @@ public:
                                    std::optional<QString> icon, QString docId, QString name,
                                    bool nameManuallySet, QString preview,
                                    std::optional<Timestamp> updatedAt = std::nullopt);
+    // The same with the content as the document's encoded text, put into the request as it
+    // is: a large note is never parsed into a tree to be sent.
+    QCoro::Task<bool> saveNotesDocText(QByteArray content, std::optional<QString> folderId,
+                                       std::optional<QString> icon, QString docId, QString name,
+                                       bool nameManuallySet, QString preview,
+                                       std::optional<Timestamp> updatedAt = std::nullopt);
     // None of these changes updated_at, so the list order stays.
     QCoro::Task<bool> setNotesDocIcon(QString docId, std::optional<QString> icon);
     QCoro::Task<bool> renameNotesDoc(QString docId, QString name, bool nameManuallySet);

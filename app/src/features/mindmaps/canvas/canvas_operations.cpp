@@ -366,13 +366,6 @@ void CanvasOperations::setToolbarPanelHeight(double height)
         m_state.toolbarPanelHeight = height;
 }
 
-namespace {
-
-// Beyond this many boxes in view the panel only looks for room beside its own node.
-constexpr size_t kMaxBoxesBesideThePanel = 400;
-
-} // namespace
-
 QPointF CanvasOperations::toolbarOffsetClearOfNodes(const QString& parentId) const
 {
     const MindMapNode* parent = m_service.getNode(parentId);
@@ -386,13 +379,7 @@ QPointF CanvasOperations::toolbarOffsetClearOfNodes(const QString& parentId) con
                                                 : kFormatToolbarSnapHeight);
     // Every drawn box with its "+" buttons and a gap: the panel covers none of the neighbours
     // the new child joined (its siblings move apart to make room for it).
-    const double margin = kHandleSize / 2 + kFormatToolbarGap;
-    std::vector<QRectF> boxes;
-    for (const VisibleNode& each : walkDrawnTree(m_service.data())) {
-        const QSizeF size = boxSize(each.node->style);
-        boxes.push_back(QRectF(each.centre - QPointF(size.width() / 2, size.height() / 2), size)
-                            .adjusted(-margin, -margin, margin, margin));
-    }
+    const std::vector<QRectF> boxes = boxesAroundNodes(m_service.data(), QRectF());
     QRectF visible;
     if (m_viewport.isLaidOut())
         visible = QRectF(m_viewport.toCanvas(QPointF()),
@@ -401,31 +388,18 @@ QPointF CanvasOperations::toolbarOffsetClearOfNodes(const QString& parentId) con
     // Right of the parent, as the panel opens, or on its left; in a crowded view also beside
     // any box in it.
     const QPointF start = beside + lift;
-    std::vector<double> columns = {start.x(),
-                                   c.x() - box.width() / 2 - kFormatToolbarGap - panel.width()};
+    const std::vector<double> columns = {start.x(), c.x() - box.width() / 2 - kFormatToolbarGap -
+                                                        panel.width()};
     std::vector<QRectF> inView;
     if (visible.isValid()) {
-        for (const QRectF& each : boxes)
-            if (each.intersects(visible))
-                inView.push_back(each);
-        if (inView.size() <= kMaxBoxesBesideThePanel)
-            for (const QRectF& each : inView)
-                columns.insert(columns.end(), {each.right(), each.left() - panel.width()});
+        inView = boxesAroundNodes(m_service.data(), visible);
+        if (const std::optional<QPointF> place =
+                nearestPanelPlace(start, panel, columns, inView, inView, visible))
+            return *place - beside;
     }
-    std::optional<QPointF> best;
-    const auto distance = [&](QPointF at) {
-        const QPointF d = at - start;
-        return d.x() * d.x() + d.y() * d.y();
-    };
-    for (const QRectF& view : {visible, QRectF()}) {
-        for (const double x : columns)
-            if (const std::optional<QPointF> place = panelPlaceClearOf(
-                    QPointF(x, start.y()), panel, view.isValid() ? inView : boxes, view);
-                place && (!best || distance(*place) < distance(*best)))
-                best = place;
-        if (best)
-            return *best - beside;
-    }
+    if (const std::optional<QPointF> place =
+            nearestPanelPlace(start, panel, columns, inView, boxes, QRectF()))
+        return *place - beside;
     return lift;
 }
 

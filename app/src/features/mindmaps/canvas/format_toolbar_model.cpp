@@ -1,5 +1,6 @@
 #include "format_toolbar_model.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -60,6 +61,43 @@ std::optional<QPointF> panelPlaceClearOf(QPointF start, QSizeF panel,
     return QPointF(start.x(), *best);
 }
 
+std::optional<QPointF> nearestPanelPlace(QPointF start, QSizeF panel, std::vector<double> columns,
+                                         const std::vector<QRectF>& beside,
+                                         const std::vector<QRectF>& boxes, const QRectF& visible)
+{
+    if (beside.size() <= kMaxBoxesBesideThePanel)
+        for (const QRectF& each : beside)
+            columns.insert(columns.end(), {each.right(), each.left() - panel.width()});
+    std::optional<QPointF> best;
+    const auto distance = [&](QPointF at) {
+        const QPointF d = at - start;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    for (const double x : columns)
+        if (const std::optional<QPointF> place =
+                panelPlaceClearOf(QPointF(x, start.y()), panel, boxes, visible);
+            place && (!best || distance(*place) < distance(*best)))
+            best = place;
+    return best;
+}
+
+std::vector<QRectF> boxesAroundNodes(const mindmap::MindMapData& map, const QRectF& visible,
+                                     const QString& except)
+{
+    const double margin = kHandleSize / 2 + kFormatToolbarGap;
+    std::vector<QRectF> boxes;
+    for (const VisibleNode& each : walkDrawnTree(map)) {
+        if (each.node->id == except)
+            continue;
+        const QSizeF size = boxSize(each.node->style);
+        const QRectF box = QRectF(each.centre - QPointF(size.width() / 2, size.height() / 2), size)
+                               .adjusted(-margin, -margin, margin, margin);
+        if (!visible.isValid() || box.intersects(visible))
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
 QString FormatToolbarModel::shownNodeId() const
 {
     const MindMapCanvasState& st = m_ops.state();
@@ -114,6 +152,29 @@ std::optional<QPointF> FormatToolbarModel::positionInView(const QString& nodeId,
     if (at->x() + panel.width() > visible.right() && left >= visible.left())
         at->setX(left);
     at->setY(std::max(visible.top(), std::min(at->y(), visible.bottom() - panel.height())));
+    // A panel the user moved stays put, even over a node.
+    const MindMapCanvasState& st = m_ops.state();
+    if (!st.toolbarOffset.isNull() && st.toolbarOffset != st.toolbarAddedOffset)
+        return at;
+    // Beside its own node the panel may touch that node's "+" buttons, as it opens.
+    const mindmap::MindMapData& map = m_ops.service().data();
+    const std::vector<QRectF> others = boxesAroundNodes(map, visible, nodeId);
+    if (others.size() > kMaxBoxesBesideThePanel)
+        return at;
+    const QRectF shown(*at, panel);
+    if (std::none_of(others.begin(), others.end(),
+                     [&](const QRectF& each) { return shown.intersects(each); }))
+        return at;
+    // Moved, it keeps clear of every box, its own node's too; in a crowded view it may also
+    // go beside any box in it.
+    const std::vector<QRectF> boxes = boxesAroundNodes(map, visible);
+    const double margin = kHandleSize / 2 + kFormatToolbarGap;
+    const QPointF c = mapToCanvas(m_ops.service().getNodeAbsolutePosition(nodeId));
+    const std::vector<double> columns = {c.x() + box.width() / 2 + margin,
+                                         c.x() - box.width() / 2 - margin - panel.width()};
+    if (const std::optional<QPointF> place =
+            nearestPanelPlace(*at, panel, columns, boxes, boxes, visible))
+        return place;
     return at;
 }
 

@@ -30,12 +30,26 @@ inline constexpr double kFormatToolbarWidth = 360.0;
 inline constexpr double kFormatToolbarSnapHeight = 280.0;
 inline constexpr double kFormatToolbarCornerMargin = 12.0;
 inline constexpr double kFormatToolbarGap = 8.0;
+// Beyond this many boxes in view the panel only looks for room beside its own node.
+inline constexpr size_t kMaxBoxesBesideThePanel = 400;
 
 // The top-left corner nearest `start` where a panel of `panel` size covers none of `boxes`,
 // moving it only straight up or down (up on a tie), and keeping it inside `visible` when that
 // is valid; none when no such place lies inside it.
 std::optional<QPointF> panelPlaceClearOf(QPointF start, QSizeF panel,
                                          const std::vector<QRectF>& boxes, const QRectF& visible);
+
+// The place nearest `start` clear of `boxes` and inside `visible` (when valid), in one of
+// `columns` or beside any of `beside` (unless there are too many of them); none when there is
+// no such place.
+std::optional<QPointF> nearestPanelPlace(QPointF start, QSizeF panel, std::vector<double> columns,
+                                         const std::vector<QRectF>& beside,
+                                         const std::vector<QRectF>& boxes, const QRectF& visible);
+
+// The drawn boxes of `map` but `except`'s that meet `visible` (all of them when it is not
+// valid), each grown by its "+" buttons and a gap.
+std::vector<QRectF> boxesAroundNodes(const mindmap::MindMapData& map, const QRectF& visible,
+                                     const QString& except = QString());
 
 class FormatToolbarModel {
 public:
@@ -56,8 +70,9 @@ public:
     // Top-left corner of the panel on the canvas plane; none when the node is gone.
     std::optional<QPointF> position(const QString& nodeId) const;
     // The same, kept inside the visible part of the canvas: a panel beside a node near the
-    // right edge opens on the node's left instead, and it slides up from the bottom edge. A
-    // pinned panel stays where it was put.
+    // right edge opens on the node's left instead, and it slides up from the bottom edge; where
+    // it would cover a node it moves up or down, on either side, to the nearest clear place. A
+    // pinned or moved panel stays where it was put.
     std::optional<QPointF> positionInView(const QString& nodeId, QSizeF panel,
                                           const QRectF& visible) const;
 

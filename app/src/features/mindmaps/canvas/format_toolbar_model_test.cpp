@@ -145,7 +145,10 @@ TEST(FormatToolbarModel, PinDragAndUnpin)
 TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
 {
     ToolbarFixture f;
-    // Node "a": canvas centre (2800, 2500), box 150 x 50; the panel 300 x 200.
+    // Node "a": canvas centre (2800, 2500), box 150 x 50, alone beside the root at (2500, 2500);
+    // the panel 300 x 200.
+    f.service.deleteNode("b");
+    f.service.deleteNode("c");
     const QSizeF panel(300, 200);
     const QPointF beside(2883, 2475);
     struct Case {
@@ -155,8 +158,9 @@ TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
     };
     const std::vector<Case> cases = {
         {"room on the right", QRectF(2400, 2200, 1000, 700), beside},
-        {"right edge: on the node's left", QRectF(2400, 2200, 600, 700),
-         QPointF(2800 - 75 - 8 - 300, 2475)},
+        // Clear of the node's "+" buttons and of the root's under it, each with a gap.
+        {"right edge: on the node's left, clear of the root", QRectF(2400, 2200, 600, 700),
+         QPointF(2800 - 75 - 10 - 8 - 300, 2500 + 25 + 10 + 8)},
         {"no room on either side: stays right", QRectF(2600, 2200, 400, 700), beside},
         {"bottom edge: slides up", QRectF(2400, 2000, 1000, 600), QPointF(2883, 2600 - 200)},
         {"above the view: slides down", QRectF(2400, 2490, 1000, 600), QPointF(2883, 2490)},
@@ -170,21 +174,39 @@ TEST(FormatToolbarModel, StaysInsideTheVisibleCanvas)
     EXPECT_FALSE(f.toolbar.positionInView("gone", panel, QRectF(0, 0, 10, 10)));
 }
 
+// A map of a root at the origin, on the canvas of a 1280 x 800 window, with a panel 200 high.
+struct WindowFixture {
+    static MindMapData rootAtOrigin()
+    {
+        MindMapData map = MindMapData::withTitle(QStringLiteral("Cells"));
+        map.rootNode().xPosition = 0;
+        map.rootNode().yPosition = 0;
+        return map;
+    }
+    MindMapService service{rootAtOrigin()};
+    CanvasOperations ops{service};
+    FormatToolbarModel toolbar{ops};
+    const QSizeF panel{kFormatToolbarWidth, 200};
+    QRectF visible;
+    WindowFixture()
+    {
+        ops.viewport().setViewportSize(QSizeF(1280, 680));
+        ops.viewport().centerOn(mapToCanvas({0, 0}));
+        visible = QRectF(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
+        ops.setToolbarPanelHeight(panel.height());
+    }
+};
+
 // Each child added from the "+" buttons of a node whose panel is open: the panel moves out of
 // the way of every node, the new child's siblings too, as they spread to make room.
 TEST(FormatToolbarModel, AddedChildrenNeverLieUnderThePanel)
 {
-    mindmap::MindMapData map = mindmap::MindMapData::withTitle(QStringLiteral("Cells"));
-    map.rootNode().xPosition = 0;
-    map.rootNode().yPosition = 0;
-    MindMapService service(std::move(map));
-    CanvasOperations ops(service);
-    FormatToolbarModel toolbar(ops);
-    ops.viewport().setViewportSize(QSizeF(1280, 680));
-    ops.viewport().centerOn(mapToCanvas({0, 0}));
-    const QRectF visible(ops.viewport().toCanvas({0, 0}), ops.viewport().toCanvas({1280, 680}));
-    const QSizeF panel(kFormatToolbarWidth, 200);
-    ops.setToolbarPanelHeight(panel.height());
+    WindowFixture f;
+    MindMapService& service = f.service;
+    CanvasOperations& ops = f.ops;
+    FormatToolbarModel& toolbar = f.toolbar;
+    const QSizeF panel = f.panel;
+    const QRectF visible = f.visible;
     ops.tapNode(mindmap::kRootId);
 
     const auto panelCovers = [&]() -> QString {
@@ -208,6 +230,29 @@ TEST(FormatToolbarModel, AddedChildrenNeverLieUnderThePanel)
     const QPointF placed = ops.state().toolbarOffset;
     ops.addNodeInDirection(mindmap::kRootId, Side::left);
     EXPECT_EQ(ops.state().toolbarOffset, placed);
+}
+
+// A node picked from a map whose branches reach the right edge of the window: the panel that
+// opens beside it, or on its left where there is no room, covers no other node nor its "+"
+// buttons.
+TEST(FormatToolbarModel, ThePanelOfAPickedNodeLeavesItsNeighboursFree)
+{
+    WindowFixture f;
+    for (Side side : {Side::right, Side::right, Side::bottom, Side::left, Side::top, Side::right})
+        f.ops.addNodeInDirection(mindmap::kRootId, side);
+
+    for (const VisibleNode& picked : walkDrawnTree(f.service.data())) {
+        const QString id = picked.node->id;
+        SCOPED_TRACE(id.toStdString());
+        f.toolbar.close();
+        f.ops.tapNode(id);
+        const std::optional<QPointF> at = f.toolbar.positionInView(id, f.panel, f.visible);
+        ASSERT_TRUE(at);
+        const QRectF shown(*at, f.panel);
+        EXPECT_TRUE(f.visible.contains(shown));
+        for (const QRectF& box : boxesAroundNodes(f.service.data(), QRectF(), id))
+            EXPECT_FALSE(shown.intersects(box)) << box.x() << "," << box.y();
+    }
 }
 
 TEST(FormatToolbarModel, APanelSlidesToTheNearestClearPlace)

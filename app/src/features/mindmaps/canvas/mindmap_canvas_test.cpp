@@ -45,7 +45,8 @@ TEST(MindMapCanvas, StartsCentredAndClickSelects)
     QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({300, 0}));
     ASSERT_TRUE(test::waitUntil([&] { return !selected.isEmpty(); }));
     EXPECT_EQ(selected.last().at(0).toString(), "a");
-    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({0, 200}));
+    // Away from the nodes and from the format panel, which moved clear of the root.
+    QTest::mouseClick(f.vp(), Qt::LeftButton, {}, f.at({-300, -200}));
     ASSERT_TRUE(test::waitUntil([&] { return selected.last().at(0).toString() == QString(); }));
 }
 

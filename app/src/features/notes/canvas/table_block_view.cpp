@@ -2,17 +2,18 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <utility>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "src/shared/widgets/dialogs.h"
 #include "src/shared/widgets/icon_button.h"
@@ -48,16 +49,19 @@ QFont tableMonoFont()
 
 constexpr int kTableWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
-// Lines of the cell style (line height 1.25) that the text takes at `maxWidth`.
+// Lines of the cell style (line height 1.25) that the text takes at `maxWidth`, and never
+// less than the cell paints: its lines are drawn at the font's own spacing.
 double measureTableCell(const QString& text, double maxWidth)
 {
     const QFontMetricsF metrics(tableCellFont());
     double lines = 1;
+    double painted = 0;
     if (!text.isEmpty()) {
         const QRectF box = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6), kTableWrapFlags, text);
         lines = std::max(1.0, std::round(box.height() / metrics.lineSpacing()));
+        painted = box.height();
     }
-    return lines * kTableCellPixelSize * kTableCellLineHeight;
+    return std::max(lines * kTableCellPixelSize * kTableCellLineHeight, painted);
 }
 
 double tableFiniteOr(double value, double fallback)
@@ -198,7 +202,45 @@ int TableBlockView::titleHeight() const
 
 int TableBlockView::tableHeight() const
 {
-    return int(std::clamp(tableFiniteOr(m_content->height, 200), 40.0, 2000.0));
+    // At least as tall as its rows: a table never hides rows behind a scroll bar of its own
+    // unless they need more than a screenful many times over.
+    constexpr int kMostFitted = 20000;
+    const int stored = int(std::clamp(tableFiniteOr(m_content->height, 200), 40.0, 2000.0));
+    return std::max(stored, std::min(m_rowsHeight, kMostFitted));
+}
+
+void TableBlockView::fitToRows()
+{
+    if (m_fitting)
+        return;
+    const bool buttons = m_area->fullScreenButton() || m_area->closeButton();
+    const int needed = TableArea::kPadding + (buttons ? TableArea::kButtonRow : 0) +
+                       m_area->grid()->heightForRows() + TableArea::kPadding;
+    if (needed == m_rowsHeight)
+        return;
+    const int before = tableHeight();
+    m_rowsHeight = needed;
+    if (tableHeight() == before)
+        return;
+    // Placing the area lays the grid out again, which asks here once more.
+    m_fitting = true;
+    setFixedHeight(titleHeight() + kGap + tableHeight() + kHandleOverhang);
+    placeChildren();
+    m_fitting = false;
+}
+
+void TableBlockView::tabFromCell(TableGridView* grid, int row, int column, bool forward)
+{
+    const auto move = m_editor.tabMove(row, column, forward);
+    if (!move || m_readOnly)
+        return;
+    if (move->addRow) {
+        insertRow(m_content->rows());
+        if (m_content->rows() <= move->row)
+            return; // the table is full
+    }
+    cellTapped(move->row, move->column);
+    grid->editCell(move->row, move->column);
 }
 
 void TableBlockView::placeChildren()
@@ -311,6 +353,8 @@ void TableBlockView::resizeDragged(QPointF delta)
 {
     if (m_readOnly || width() <= 0 || !m_services.onResize)
         return;
+    // The drag starts from the height shown, which its rows may have made taller.
+    m_content->height = tableHeight();
     m_services.onResize(delta.x() / width(), delta.y());
 }
 
@@ -597,6 +641,12 @@ void TableGridView::relayout()
         return;
     TableEditor& editor = m_block->editor();
     m_gridWidth = editor.syncLayout(m_boxWidth);
+    // Rows show their whole text from the start, imported ones too, and again after a
+    // column changed its width.
+    if (editor.columnWidths() != m_grownFor) {
+        m_grownFor = editor.columnWidths();
+        editor.growRowsToText(m_grownFor, measureTableCell);
+    }
     const int viewWidth = viewport()->width();
     const int viewHeight = std::max(0, viewport()->height() - int(kTableHeaderHeight));
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_gridWidth)) - viewWidth));
@@ -608,6 +658,14 @@ void TableGridView::relayout()
         closeEditor();
     placeEditor();
     viewport()->update();
+    if (m_block->area() && m_block->area()->grid() == this)
+        m_block->fitToRows();
+}
+
+int TableGridView::heightForRows() const
+{
+    const int bar = m_gridWidth > width() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return int(kTableHeaderHeight) + int(std::ceil(contentHeight())) + bar;
 }
 
 void TableGridView::resizeEvent(QResizeEvent* event)
@@ -939,6 +997,17 @@ void TableGridView::placeEditor()
 
 bool TableGridView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_cellEditor && event->type() == QEvent::KeyPress && m_edited) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        const bool backTab = key->key() == Qt::Key_Backtab ||
+                             (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if ((tab || backTab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const auto [row, column] = *m_edited;
+            m_block->tabFromCell(this, row, column, tab);
+            return true;
+        }
+    }
     if (watched == m_cellEditor && event->type() == QEvent::FocusOut) {
         // A menu or the window losing the keyboard keeps the cell in editing.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

@@ -82,6 +82,11 @@ public:
     void resizeDragged(QPointF delta);
     // The typeset body of a $...$ cell, kept while the body stays the same; none: rejected.
     const std::optional<math::MathBox>& typesetCell(const QString& body);
+    // The inline grid has laid its rows out: the box grows to show every row.
+    void fitToRows();
+    // Tab or Shift+Tab in the cell being edited of `grid`: the neighbouring cell is edited,
+    // after a new row when Tab left the last one.
+    void tabFromCell(TableGridView* grid, int row, int column, bool forward);
 
 signals:
     // Widths, heights or counts changed: the grids lay out again.
@@ -113,6 +118,9 @@ private:
     QPointer<TableFullScreen> m_fullScreen;
     QHash<int, QTimer*> m_rowTimers;
     QHash<QString, std::optional<math::MathBox>> m_mathCache;
+    // The height the rows ask of the table area; 0 before the grid has laid them out.
+    int m_rowsHeight = 0;
+    bool m_fitting = false;
 };
 
 // The boxed table: padding, border, optional full-screen and close buttons, and the grid.
@@ -165,6 +173,8 @@ public:
     void editCell(int row, int column);
     void closeEditor();
     void relayout();
+    // The height that shows the header and every row, with the sideways scroll bar if any.
+    int heightForRows() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -192,6 +202,8 @@ private:
     QPlainTextEdit* m_cellEditor = nullptr;
     std::optional<std::pair<int, int>> m_edited;
     bool m_loadingEditor = false;
+    // The column widths the rows were last grown to fit.
+    std::vector<double> m_grownFor;
 };
 
 } // namespace tavora::notes::canvas

@@ -81,7 +81,10 @@ protected:
 TEST_F(TableViewFixture, AFreshViewSharesTheTableWidthAndScrollsTheWiderGrid)
 {
     EXPECT_EQ(view->area()->width(), 540);
-    EXPECT_EQ(view->area()->height(), 200);
+    // Every row in sight: the box is as tall as its rows ask, more than the stored 200.
+    EXPECT_GT(view->area()->height(), 200);
+    EXPECT_EQ(grid()->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(grid()->cellRect(2, 3).bottom(), grid()->viewport()->height());
     EXPECT_EQ(view->editor().columnWidths(), (std::vector<double>{135, 135, 135, 135}));
     EXPECT_EQ(view->editor().rowHeights(), (std::vector<double>{44, 44, 44}));
     EXPECT_DOUBLE_EQ(grid()->gridWidth(), 572);
@@ -156,6 +159,67 @@ TEST_F(TableViewFixture, RowsGrowAfterTypingStopsAndShrinkWhenEmptied)
     EXPECT_TRUE(table->cells[1][1].isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasPendingRowSizing(1); }, 60000));
     EXPECT_EQ(view->editor().rowHeights()[1], kTableMinFittedRow);
+}
+
+TEST_F(TableViewFixture, TabMovesBetweenCellsAndAddsARowAfterTheLast)
+{
+    typeInto(grid(), 0, 2, QStringLiteral("a"));
+    QTest::keyClick(grid()->cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(grid()->editedCell(), (std::pair{0, 3}));
+    QTest::keyClick(grid()->cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(grid()->editedCell(), (std::pair{1, 0}));
+    EXPECT_EQ(view->editor().selectedRow, 1);
+    EXPECT_EQ(view->editor().selectedColumn, 0);
+    QTest::keyClicks(grid()->cellEditor(), QStringLiteral("b"));
+    QTest::keyClick(grid()->cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid()->editedCell(), (std::pair{0, 3}));
+    EXPECT_EQ(table->cells[0][2], QStringLiteral("a")); // no tab typed into any cell
+    EXPECT_EQ(table->cells[1][0], QStringLiteral("b"));
+    EXPECT_TRUE(grid()->cellEditor()->hasFocus());
+
+    // From the last cell Tab adds a row and goes on in its first cell, in sight.
+    typeInto(grid(), 2, 3, QStringLiteral("end"));
+    changes.clear();
+    QTest::keyClick(grid()->cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(table->rows(), 4);
+    EXPECT_EQ(grid()->editedCell(), (std::pair{3, 0}));
+    EXPECT_FALSE(changes.isEmpty()) << "the new row is saved like other edits";
+    EXPECT_EQ(grid()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(table->cells[2][3], QStringLiteral("end"));
+}
+
+TEST_F(TableViewFixture, WrappedCellTextShowsWholeWithoutTyping)
+{
+    // As an imported table comes: long texts already in its cells.
+    BlockNode imported(QStringLiteral("b2"),
+                       std::make_unique<TableContent>(QStringLiteral("t2"), 2, 3),
+                       BlockType::table);
+    const QString long_ = QStringLiteral("Osmosis moves water across a membrane from the "
+                                         "dilute side to the concentrated side.");
+    imported.table()->cells[1][2] = long_;
+    BlockViewInputs in;
+    QWidget other;
+    other.resize(600, 400);
+    auto* shown = qobject_cast<TableBlockView*>(makeBlockView(imported, std::move(in), &other));
+    ASSERT_TRUE(shown);
+    shown->setGeometry(0, 0, 600, shown->height());
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 60000));
+    TableGridView* g = shown->area()->grid();
+    const double fits = *shown->editor().fittedRowHeight(
+        1, shown->editor().columnWidths(), [](const QString& text, double width) {
+            QFont font;
+            font.setPixelSize(14);
+            return QFontMetricsF(font)
+                .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                              text)
+                .height();
+        });
+    EXPECT_GT(shown->editor().rowHeights()[1], 44);
+    EXPECT_GE(shown->editor().rowHeights()[1], fits - 1);
+    EXPECT_EQ(shown->editor().rowHeights()[0], 44);
+    EXPECT_LE(g->cellRect(1, 2).bottom(), g->viewport()->height());
+    EXPECT_EQ(g->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TableViewFixture, HeaderClicksOpenMenusWhoseEntriesEditTheTable)
@@ -274,7 +338,9 @@ TEST_F(TablePageTest, CellEditsAndResizesAreSavedAndUndoable)
     // The page brought itself up to date after each report; the cell kept the keyboard.
     EXPECT_EQ(findView<TableBlockView>(), view);
     EXPECT_TRUE(grid->cellEditor()->hasFocus());
-    const double height = view->content()->height;
+    // A drag starts from the height shown, which the rows made taller than the stored one.
+    const double height = view->area()->height();
+    EXPECT_GT(height, view->content()->height);
     QTest::mousePress(view->resizeHandle(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(view->resizeHandle(), QPoint(10, 50));
     QTest::mouseRelease(view->resizeHandle(), Qt::LeftButton, {}, QPoint(10, 50));

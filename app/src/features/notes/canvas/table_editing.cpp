@@ -167,4 +167,37 @@ void TableEditor::selectCell(int row, int column)
     selectedColumn = column;
 }
 
+std::optional<TableEditor::CellMove> TableEditor::tabMove(int row, int column, bool forward) const
+{
+    const int rows = m_content->rows();
+    const int columns = m_content->columns();
+    if (row < 0 || row >= rows || column < 0 || column >= columns)
+        return std::nullopt;
+    if (forward) {
+        if (column + 1 < columns)
+            return CellMove{row, column + 1, false};
+        return CellMove{row + 1, 0, row + 1 >= rows};
+    }
+    if (column > 0)
+        return CellMove{row, column - 1, false};
+    if (row > 0)
+        return CellMove{row - 1, columns - 1, false};
+    return CellMove{row, column, false};
+}
+
+bool TableEditor::growRowsToText(const std::vector<double>& widths, const Measure& measure)
+{
+    bool grew = false;
+    for (int row = 0; row < int(m_heights.size()); ++row) {
+        const auto fitted = fittedRowHeight(row, widths, measure);
+        if (fitted && *fitted > m_heights[std::size_t(row)] + 0.5) {
+            m_heights[std::size_t(row)] = *fitted;
+            grew = true;
+        }
+    }
+    if (grew)
+        bump();
+    return grew;
+}
+
 } // namespace tavora::notes::canvas

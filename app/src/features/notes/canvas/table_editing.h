@@ -80,6 +80,20 @@ public:
 
     void selectCell(int row, int column);
 
+    // Where Tab (forward) or Shift+Tab moves from cell (row, column): the next cell in reading
+    // order. Tab in the last cell asks for a new row first; Shift+Tab in the first cell stays
+    // there. Nothing for a cell outside the table.
+    struct CellMove {
+        int row = 0;
+        int column = 0;
+        bool addRow = false;
+        bool operator==(const CellMove&) const = default;
+    };
+    std::optional<CellMove> tabMove(int row, int column, bool forward) const;
+    // Grows every row whose texts need more room in columns of `widths`, never shrinking one
+    // (a row keeps the height a user or the last edit gave it); true when one grew.
+    bool growRowsToText(const std::vector<double>& widths, const Measure& measure);
+
 private:
     void bump() { ++m_revision; }
 

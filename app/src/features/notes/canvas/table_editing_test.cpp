@@ -179,5 +179,49 @@ TEST_F(TableEditorTest, AutomaticSizingIgnoresHalfPixelChanges)
     EXPECT_FALSE(editor.autoSizeRow(3, editor.columnWidths(), measure));
 }
 
+TEST_F(TableEditorTest, TabWalksTheCellsInReadingOrderAndAddsARowAfterTheLast)
+{
+    using Move = TableEditor::CellMove;
+    struct Case {
+        int row;
+        int column;
+        bool forward;
+        std::optional<Move> move;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true, Move{0, 1, false}},
+        {0, 3, true, Move{1, 0, false}}, // the end of a row: the next row's first cell
+        {2, 3, true, Move{3, 0, true}},  // the last cell: a new row, its first cell
+        {1, 2, false, Move{1, 1, false}},
+        {1, 0, false, Move{0, 3, false}}, // the start of a row: the row above's last cell
+        {0, 0, false, Move{0, 0, false}}, // the first cell stays
+        {3, 0, true, std::nullopt},
+        {0, 4, false, std::nullopt},
+        {-1, 0, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor.tabMove(c.row, c.column, c.forward), c.move)
+            << c.row << "," << c.column << (c.forward ? " Tab" : " Shift+Tab");
+    TableContent single{QStringLiteral("s"), 1, 1};
+    EXPECT_EQ(TableEditor(single).tabMove(0, 0, true), (Move{1, 0, true}));
+}
+
+TEST_F(TableEditorTest, RowsGrowToTheirTextWithoutShrinking)
+{
+    editor.syncLayout(400); // four columns of 100, rows of 44
+    table.cells[0][1] = QString(30, u'x');
+    table.cells[2][0] = QStringLiteral("short");
+    // One line of 20 per 10 characters at any width.
+    const TableEditor::Measure measure = [](const QString& text, double) {
+        return 20.0 * std::max<qsizetype>(1, (text.size() + 9) / 10);
+    };
+    const int revision = editor.layoutRevision();
+    EXPECT_TRUE(editor.growRowsToText(editor.columnWidths(), measure));
+    EXPECT_EQ(editor.rowHeights(), (std::vector<double>{3 * 20.0 + 16, 44, 44}));
+    EXPECT_GT(editor.layoutRevision(), revision);
+    EXPECT_FALSE(editor.growRowsToText(editor.columnWidths(), measure));
+    EXPECT_FALSE(editor.growRowsToText({}, measure));
+}
+
 } // namespace
 } // namespace tavora::notes::canvas

@@ -90,6 +90,9 @@ public:
     {
     }
 
+    // The character property that marks a heading; negative when the adapter has none.
+    int headingKey() const { return m_heading; }
+
     // What is drawn over text of `format`; empty for text that is not a heading.
     QTextCharFormat overlayFor(const QTextCharFormat& format) const
     {
@@ -451,8 +454,15 @@ bool TextBlockView::callHost(const std::function<void()>& call)
 void TextBlockView::setSelected(bool selected)
 {
     m_inputs.isSelected = selected;
-    if (!selected)
+    if (!selected) {
         m_editing = false;
+        // Another block has the caret now: a range left here would still be drawn.
+        QTextCursor cursor = m_editor->textCursor();
+        if (hasContent() && cursor.hasSelection()) {
+            cursor.clearSelection();
+            m_editor->setTextCursor(cursor);
+        }
+    }
     updateCore();
 }
 
@@ -612,6 +622,22 @@ bool TextBlockView::handleKey(QKeyEvent* event)
             callDetached(onEnter);
         }
         return true;
+    }
+    // Enter at the end of a heading starts body text: the new paragraph takes the heading's
+    // other styles but not the heading.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !(event->modifiers() & Qt::ShiftModifier) && m_highlighter &&
+        m_highlighter->headingKey() >= 0 && !m_editor->isReadOnly()) {
+        QTextCursor cursor = m_editor->textCursor();
+        const int heading = m_highlighter->headingKey();
+        QTextCharFormat format = cursor.charFormat();
+        if (!cursor.hasSelection() && cursor.atBlockEnd() && format.hasProperty(heading)) {
+            format.clearProperty(heading);
+            cursor.insertBlock(cursor.blockFormat(), format);
+            m_editor->setTextCursor(cursor);
+            m_editor->setCurrentCharFormat(format);
+            return true;
+        }
     }
     if (key == Qt::Key_Backspace) {
         const QTextDocument* doc = m_editor->document();

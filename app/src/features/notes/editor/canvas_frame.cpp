@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -105,6 +106,9 @@ void CanvasFrame::followVerticalBar(QScrollBar* inner)
         if (m_vbar->value() != value)
             m_vbar->setValue(value);
     });
+    // The bar still stands where the previous canvas was scrolled to: taking the new range
+    // must not hand that place to the new canvas (a sub-page would open far down).
+    const QSignalBlocker quiet(m_vbar);
     copyRange(inner->minimum(), inner->maximum());
     m_vbar->setValue(inner->value());
 }

@@ -224,6 +224,10 @@ QList<CommandEntry> buildCommandEntries(NotesEditorState& state, const PaletteSc
             words({"free", "move", "position", "drag", "canvas", "whiteboard", "layout", "float"}),
             QStringLiteral("open_with"), kViewAccent, [s] { s->toggleFreeLayout(); }, true)
         .subtitle = QStringLiteral("Drag any block to any position on the page");
+    if (screen.exportBundle)
+        list.add(QStringLiteral("Share"), words({"send", "export", "vidazurero", "bundle"}),
+                 QStringLiteral("share"), kDocumentAccent, screen.exportBundle, true)
+            .subtitle = QStringLiteral("Share this document");
     if (screen.designStudySite)
         list.add(QStringLiteral("Design Study Site"),
                  words({"website", "site", "publish", "interactive", "present", "study"}),

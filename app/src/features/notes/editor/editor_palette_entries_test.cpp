@@ -54,6 +54,8 @@ protected:
         screen.commands.insertFile = [this] { ++filesPicked; };
         screen.commands.toggleInspector = [] {};
         screen.showKeyboardShortcuts = [] {};
+        screen.exportBundle = [this] { ++bundlesShared; };
+        screen.designStudySite = [] {};
     }
 
     QList<CommandEntry> entries() { return buildCommandEntries(*state, screen); }
@@ -92,6 +94,7 @@ protected:
     PaletteScreen screen;
     int imagesPicked = 0;
     int filesPicked = 0;
+    int bundlesShared = 0;
 };
 
 const QStringList kSuggested = {
@@ -119,6 +122,8 @@ const QStringList kSuggested = {
     "Record audio",
     "Attach file",
     "Free layout: move blocks anywhere",
+    "Share",
+    "Design Study Site",
     "Document gallery (home)",
     "New document",
 };
@@ -126,6 +131,13 @@ const QStringList kSuggested = {
 TEST_F(EditorPaletteEntriesTest, AnEmptyQueryListsTheSuggestedCommandsInOrder)
 {
     EXPECT_EQ(listed(QString()), kSuggested);
+    EXPECT_EQ(kSuggested.size(), 28);
+    // "Share" sends the document as a bundle.
+    const std::optional<CommandEntry> share = entry(QStringLiteral("Share"));
+    ASSERT_TRUE(share.has_value());
+    EXPECT_EQ(share->subtitle, QStringLiteral("Share this document"));
+    share->action();
+    EXPECT_EQ(bundlesShared, 1);
 
     // Once a range has been selected: the formatting and text-colour entries join.
     selectRange();
@@ -367,14 +379,16 @@ TEST_F(EditorPaletteEntriesTest, ThePdfEntriesFindByTheirWordsAndRunTheScreensAc
     entry(QStringLiteral("Export to PDF"))->action();
     EXPECT_EQ(ran, (QStringList{QStringLiteral("share"), QStringLiteral("export")}));
 
-    // The other formats: "vidazurero" finds the import by keyword and the bundle by title.
+    // The other formats: "vidazurero" finds "Share" and the import by keyword and the bundle
+    // by title.
     screen.exportBundle = [&ran] { ran << QStringLiteral("bundle"); };
     screen.exportMarkdown = [&ran] { ran << QStringLiteral("markdown"); };
     screen.exportMarkdownTitle = QStringLiteral("Als Markdown exportieren");
     screen.exportWord = [&ran] { ran << QStringLiteral("word"); };
     screen.importDocument = [&ran] { ran << QStringLiteral("import"); };
     EXPECT_EQ(listed(QStringLiteral("vidazurero")),
-              (QStringList{QStringLiteral("Share as Mirel' Notes file (.vidazurero)"),
+              (QStringList{QStringLiteral("Share"),
+                           QStringLiteral("Share as Mirel' Notes file (.vidazurero)"),
                            QStringLiteral("Import document (Word, PDF, Pages…)")}));
     EXPECT_TRUE(
         listed(QStringLiteral("latex")).contains(QStringLiteral("Als Markdown exportieren")));

@@ -6,6 +6,10 @@
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/onboarding/app_tutorial_service.h"
 
+#include <QPointer>
+#include <QScopeGuard>
+#include <qcoro/qcorosignal.h>
+
 namespace tavora::notes {
 
 namespace {
@@ -44,6 +48,14 @@ QCoro::Task<> EditorTour::removePractice()
     const std::optional<QString> back = std::exchange(m_returnTo, std::nullopt);
     if (!practice)
         co_return;
+    m_removing = true;
+    const QPointer<EditorTour> self(this);
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_removing = false;
+        emit self->practiceRemoved();
+    });
     bool stillPractice = false;
     bool backListed = false;
     for (const DocumentMeta& meta : m_state.documents()) {
@@ -92,6 +104,11 @@ QCoro::Task<bool> EditorTour::openTutorial(bool announce)
             m_opening = false;
         return started;
     };
+    while (m_removing) {
+        co_await qCoro(this, &EditorTour::practiceRemoved);
+        if (!alive)
+            co_return false;
+    }
     if (m_state.openDocumentId() && m_state.isLoaded()) {
         auto saving = m_state.saveNow();
         co_await saving;

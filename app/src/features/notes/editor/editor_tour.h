@@ -70,6 +70,10 @@ public:
     // Once per installation, when the symbol palette opens on a touch platform.
     void maybeShowFloatingKeyboardTip();
 
+signals:
+    // The practice document of a tour that ended is gone (or kept, when it could not go).
+    void practiceRemoved();
+
 private:
     // The tour ended: its practice document goes, the earlier document comes back.
     QCoro::Task<> removePractice();
@@ -78,6 +82,9 @@ private:
     onboarding::AppTutorialService& m_service;
     Hooks m_hooks;
     bool m_opening = false;
+    // A new tour waits for this: the removal switches documents and may delete by an id that a
+    // new practice document can get again.
+    bool m_removing = false;
     bool m_tourRunning = false;
     bool m_closing = false;
     std::optional<QString> m_practiceId;

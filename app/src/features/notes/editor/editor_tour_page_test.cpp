@@ -188,6 +188,7 @@ TEST_F(EditorTourPageTest, TheTourButtonAsksFirstAndKeepsOnePracticeDocument)
     QToolButton* button = page->editorToolbar()->button(QStringLiteral("tutorial"));
     ASSERT_NE(button, nullptr);
     for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         QTest::mouseClick(button, Qt::LeftButton);
         DialogCard* dialog = nullptr;
         ASSERT_TRUE(runUntil([&] { return (dialog = shownDialog()) != nullptr; }));

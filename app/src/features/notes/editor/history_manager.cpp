@@ -1,35 +1,24 @@
 #include "history_manager.h"
 
 namespace tavora::notes {
-namespace {
 
-// The encoder writes the save time right after the version; everything after it is the pages.
-QByteArrayView withoutSaveTime(const QByteArray& snapshot)
+bool HistoryManager::sameSnapshot(const Snapshot& a, const Snapshot& b)
 {
-    static constexpr QByteArrayView kHead = R"({"version":5,"savedAt":)";
-    static constexpr QByteArrayView kPages = R"(,"pages":)";
-    if (!snapshot.startsWith(kHead))
-        return snapshot;
-    const qsizetype pages = snapshot.indexOf(kPages, kHead.size());
-    if (pages < 0)
-        return snapshot;
-    return QByteArrayView(snapshot).sliced(pages);
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!samePage(a[i], b[i]))
+            return false;
+    return true;
 }
 
-} // namespace
-
-bool HistoryManager::sameSnapshot(const QByteArray& a, const QByteArray& b)
-{
-    return withoutSaveTime(a) == withoutSaveTime(b);
-}
-
-void HistoryManager::seed(QByteArray snapshot)
+void HistoryManager::seed(Snapshot snapshot)
 {
     m_snapshots = {std::move(snapshot)};
     m_position = 0;
 }
 
-void HistoryManager::record(QByteArray snapshot)
+void HistoryManager::record(Snapshot snapshot)
 {
     if (m_position < 0) {
         seed(std::move(snapshot));
@@ -46,7 +35,7 @@ void HistoryManager::record(QByteArray snapshot)
     }
 }
 
-std::optional<QByteArray> HistoryManager::undo()
+std::optional<HistoryManager::Snapshot> HistoryManager::undo()
 {
     if (m_position < 1)
         return std::nullopt;
@@ -54,7 +43,7 @@ std::optional<QByteArray> HistoryManager::undo()
     return m_snapshots.at(m_position);
 }
 
-std::optional<QByteArray> HistoryManager::redo()
+std::optional<HistoryManager::Snapshot> HistoryManager::redo()
 {
     if (!canRedo())
         return std::nullopt;

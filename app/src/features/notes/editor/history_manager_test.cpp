@@ -5,12 +5,13 @@
 namespace tavora::notes {
 namespace {
 
-QByteArray snap(const QString& pages,
-                const QString& savedAt = QStringLiteral("\"2024-05-01T09:00:00.000\""))
+// A step of one page per letter of `pages`, each page's text made afresh.
+HistoryManager::Snapshot snap(const QString& pages)
 {
-    return QStringLiteral(R"({"version":5,"savedAt":%1,"pages":[%2]})")
-        .arg(savedAt, pages)
-        .toUtf8();
+    HistoryManager::Snapshot out;
+    for (const QChar page : pages)
+        out.append(QStringLiteral(R"({"id":"%1"})").arg(page).toUtf8());
+    return out;
 }
 
 TEST(HistoryManagerTest, KeepsTheNewestSixtyAndMovesWithThem)
@@ -20,26 +21,35 @@ TEST(HistoryManagerTest, KeepsTheNewestSixtyAndMovesWithThem)
     EXPECT_FALSE(history.undo());
     EXPECT_FALSE(history.redo());
     for (int i = 0; i < 60; ++i)
-        history.record(snap(QString::number(i)));
+        history.record({QByteArray::number(i)});
     EXPECT_EQ(history.position(), 59);
-    history.record(snap(QStringLiteral("60")));
+    history.record({QByteArray("60")});
     EXPECT_EQ(history.size(), 60);
     EXPECT_EQ(history.position(), 59);
-    EXPECT_EQ(history.snapshots().first(), snap(QStringLiteral("1")));
-    EXPECT_EQ(history.snapshots().last(), snap(QStringLiteral("60")));
+    EXPECT_EQ(history.snapshots().first(), HistoryManager::Snapshot{QByteArray("1")});
+    EXPECT_EQ(history.snapshots().last(), HistoryManager::Snapshot{QByteArray("60")});
 }
 
-TEST(HistoryManagerTest, SnapshotsDifferingOnlyInTheirSaveTimeAreOneStep)
+TEST(HistoryManagerTest, StepsCompareByTheirPagesTextsWhetherSharedOrCopied)
 {
+    const HistoryManager::Snapshot ab = snap(QStringLiteral("ab"));
+    HistoryManager::Snapshot shared = ab;
+    EXPECT_TRUE(HistoryManager::sameSnapshot(ab, shared));
+    EXPECT_TRUE(HistoryManager::sameSnapshot(ab, snap(QStringLiteral("ab"))));
+    EXPECT_FALSE(HistoryManager::sameSnapshot(ab, snap(QStringLiteral("ac"))));
+    EXPECT_FALSE(HistoryManager::sameSnapshot(ab, snap(QStringLiteral("a"))));
+    EXPECT_FALSE(HistoryManager::sameSnapshot(ab, snap(QStringLiteral("ba"))));
+    // A shorter text over the same bytes is another page.
+    const QByteArray longer("abcdef");
+    EXPECT_FALSE(HistoryManager::samePage(longer, QByteArray::fromRawData(longer.constData(), 3)));
+
     HistoryManager history;
-    history.seed(snap(QStringLiteral("1"), QStringLiteral("\"2024-05-01T09:00:00.000\"")));
-    history.record(snap(QStringLiteral("1"), QStringLiteral("\"2025-01-01T10:00:00.000\"")));
+    history.seed(ab);
+    history.record(snap(QStringLiteral("ab")));
     EXPECT_EQ(history.size(), 1);
     EXPECT_FALSE(history.canUndo());
-    history.record(snap(QStringLiteral("2")));
+    history.record(snap(QStringLiteral("abc")));
     EXPECT_EQ(history.size(), 2);
-    EXPECT_TRUE(HistoryManager::sameSnapshot(snap("a", "\"x\""), snap("a", "\"y\"")));
-    EXPECT_FALSE(HistoryManager::sameSnapshot(snap("a"), snap("b")));
 }
 
 TEST(HistoryManagerTest, UndoRedoAndANewStepDropsTheRedoSteps)
@@ -58,7 +68,8 @@ TEST(HistoryManagerTest, UndoRedoAndANewStepDropsTheRedoSteps)
     EXPECT_TRUE(history.canRedo());
     history.record(snap("d"));
     EXPECT_FALSE(history.canRedo());
-    EXPECT_EQ(history.snapshots(), (QList<QByteArray>{snap("a"), snap("b"), snap("d")}));
+    EXPECT_EQ(history.snapshots(),
+              (QList<HistoryManager::Snapshot>{snap("a"), snap("b"), snap("d")}));
 }
 
 } // namespace

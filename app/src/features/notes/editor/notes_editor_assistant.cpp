@@ -90,6 +90,7 @@ std::optional<QString> NotesEditorState::replaceStudySiteFromJson(const QString&
 
     cancelAutosave();
     recordHistory();
+    allPagesChanged();
     for (DocumentPageData& p : m_pages)
         p.studySite.reset();
     m_pages.front().studySite = std::move(next);
@@ -108,6 +109,7 @@ void NotesEditorState::setStudySiteConfig(studysite::StudySiteConfig config)
 {
     if (!editable() || m_pages.empty())
         return;
+    allPagesChanged();
     for (DocumentPageData& p : m_pages)
         p.studySite.reset();
     m_pages.front().studySite = std::move(config);
@@ -129,6 +131,7 @@ bool NotesEditorState::replaceBlockContent(BlockNode edited)
             retire(BlockNode(node.id, std::move(node.content), node.type));
             node.content = std::move(edited.content);
             node.type = edited.type;
+            pageChanged(p);
             ++m_generation;
             wireAllPages();
             m_dirty = true;

@@ -113,6 +113,85 @@ TEST_F(FormattingViewTest, BoldOverARangeShowsInTheViewWithTheRangeStillSelected
     EXPECT_FALSE(runs.hasAttributionAt(5, ColorAttribution{0xFFDC2626u}));
 }
 
+bool anyHeading(const AttributedText& text)
+{
+    return std::any_of(text.spans().begin(), text.spans().end(), [](const AttributionSpan& s) {
+        return std::holds_alternative<HeadingAttribution>(s.attribution);
+    });
+}
+
+TEST_F(FormattingViewTest, EnterAfterAHeadingStartsBodyTextAndBodyTextEndsOnlyThatHeading)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    const double blockSize = view->content()->fontSize;
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Chapter one"));
+    state.changeBlockType(QStringLiteral("h1"));
+    const auto typing = [&] {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && now->editor()->hasFocus() ? now : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    view = typing();
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("First words"));
+    QTest::keyClick(view->editor(), Qt::Key_Return);
+    QTest::keyClicks(view->editor(), QStringLiteral("More words"));
+    {
+        const auto& nodes = view->content()->document.nodes();
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0].text.text(), QStringLiteral("Chapter one"));
+        EXPECT_TRUE(nodes[0].text.hasAttributionAt(10, HeadingAttribution{1}));
+        EXPECT_EQ(nodes[1].text.text(), QStringLiteral("First words"));
+        EXPECT_FALSE(anyHeading(nodes[1].text));
+        EXPECT_FALSE(anyHeading(nodes[2].text));
+    }
+
+    // A second heading lower down; body text at a caret in the first ends the first alone.
+    selectInView(firstText(*page), 26, 26);
+    state.changeBlockType(QStringLiteral("h1"));
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    selectInView(typing(), 3, 3);
+    state.changeBlockType(QStringLiteral("body"));
+    QCoreApplication::processEvents();
+    const TextContent& content = *firstText(*page)->content();
+    const auto& nodes = content.document.nodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_FALSE(anyHeading(nodes[0].text));
+    EXPECT_FALSE(anyHeading(nodes[1].text));
+    EXPECT_TRUE(nodes[2].text.hasAttributionAt(0, HeadingAttribution{1}));
+    EXPECT_EQ(content.fontSize, blockSize); // the block keeps its style
+}
+
+TEST_F(FormattingViewTest, ARangeIsNoLongerDrawnOnceTheCaretIsInAnotherBlock)
+{
+    auto page = open();
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* first = firstText(*page);
+    ASSERT_NE(first, nullptr);
+    first->focusAtEnd();
+    QTest::keyClicks(first->editor(), QStringLiteral("First block"));
+    state.insertTextBlock();
+    QCoreApplication::processEvents();
+    std::vector<canvas::TextBlockView*> views;
+    for (canvas::BlockChrome* chrome : page->canvasArea()->chromes())
+        if (auto* view = qobject_cast<canvas::TextBlockView*>(chrome->view()))
+            views.push_back(view);
+    ASSERT_EQ(views.size(), 2u);
+    selectInView(views[0], 0, 5);
+    ASSERT_TRUE(
+        runUntil([&] { return state.activeBlockId() == state.currentPage()->nodes.at(0).id; }));
+    ASSERT_TRUE(views[0]->editor()->textCursor().hasSelection());
+    QTest::mouseClick(views[1]->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    const QString second = state.currentPage()->nodes.at(1).id;
+    ASSERT_TRUE(runUntil([&] { return state.activeBlockId() == second; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(views[0]->editor()->textCursor().hasSelection());
+}
+
 TEST_F(FormattingViewTest, BoldAtACaretMakesOnlyTheTextTypedNextBold)
 {
     auto page = open();

@@ -38,6 +38,7 @@
 #include "panels/panels_look.h"
 #include "panels/symbol_palette.h"
 #include "src/core/async.h"
+#include "src/core/log.h"
 #include "src/features/mindmaps/block/mindmap_card_preview.h"
 #include "src/features/notes/export/document_bundle_import.h"
 #include "src/features/notes/import/docx_import_service.h"
@@ -90,6 +91,64 @@ QCoro::Task<std::optional<QByteArray>> captureOn(QPointer<canvas::CanvasArea> ca
         co_return std::nullopt;
     co_return canvas->captureBlock(blockId);
 }
+
+// Stands in for the page while the note is read, and keeps what is typed meanwhile so that
+// it goes into the note once it shows.
+class LoadingPanel : public QWidget {
+public:
+    struct Key {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    static constexpr std::size_t kMostKeys = 10'000;
+
+    explicit LoadingPanel(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("editorLoading"));
+        setFocusPolicy(Qt::StrongFocus);
+        auto* column = new QVBoxLayout(this);
+        column->addStretch(1);
+        auto* mark = new QLabel(iconText(u"hourglass_empty"), this);
+        mark->setFont(iconFont(32));
+        mark->setAlignment(Qt::AlignCenter);
+        column->addWidget(mark);
+        auto* text = new QLabel(QStringLiteral("Opening your note…"), this);
+        text->setObjectName(QStringLiteral("editorLoadingText"));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        column->addStretch(2);
+    }
+
+    std::vector<Key> takeKeys() { return std::exchange(m_keys, {}); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        setFocus(Qt::OtherFocusReason);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers held =
+            event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = event->text();
+        const bool printable =
+            !text.isEmpty() && text.at(0) >= QChar(0x20) && text.at(0) != QChar(0x7f);
+        const int key = event->key();
+        const bool editing =
+            key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace;
+        if (held != Qt::NoModifier || !(printable || editing) || m_keys.size() >= kMostKeys) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        m_keys.push_back(Key{key, event->modifiers(), text});
+        event->accept();
+    }
+
+private:
+    std::vector<Key> m_keys;
+};
 
 } // namespace
 
@@ -205,6 +264,10 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     m_frame = new CanvasFrame(m_area);
     m_frame->setOnZoom([this](double scale) { m_state->setCanvasScale(scale); });
     areaRow->addWidget(m_frame, 1);
+    // Until the note has been read: never the starter pages, which are not the note.
+    m_loading = new LoadingPanel(m_area);
+    areaRow->addWidget(m_loading, 1);
+    m_frame->hide();
     m_area->installEventFilter(this);
     column->addWidget(m_area, 1);
     buildNavigator();
@@ -245,11 +308,13 @@ NotesEditorPage::NotesEditorPage(NotesEditorState* state, Options options, QWidg
     connect(m_state, &NotesEditorState::selectionRestoreRequested, this,
             [this](const TextSelection& selection) {
                 QTimer::singleShot(0, this, [this, selection] {
-                    if (m_canvas)
-                        m_canvas->restoreSelection(
+                    // A selection the block no longer holds still gives it the keyboard.
+                    if (m_canvas &&
+                        !m_canvas->restoreSelection(
                             selection.blockId, canvas::DocumentSelection{
                                                    selection.baseNodeId, selection.baseOffset,
-                                                   selection.extentNodeId, selection.extentOffset});
+                                                   selection.extentNodeId, selection.extentOffset}))
+                        m_canvas->focusBlock(selection.blockId);
                 });
             });
     connect(m_state, &NotesEditorState::textBoxColorsRequested, this, [this] {
@@ -503,21 +568,42 @@ void NotesEditorPage::refreshDocumentsChrome()
 QCoro::Task<> NotesEditorPage::load(bool createNew)
 {
     const ObjectGuard alive(this);
-    auto starting = m_state->start(createNew);
-    co_await starting;
-    if (!alive)
-        co_return;
-    // An empty folder has no document to save edits to until the new one is made.
-    if (createNew && (m_state->isLoaded() || m_state->documents().isEmpty())) {
-        auto creating = m_state->createDocument();
-        co_await creating;
+    try {
+        auto starting = m_state->start(createNew);
+        co_await starting;
         if (!alive)
             co_return;
+        // An empty folder has no document to save edits to until the new one is made.
+        if (createNew && (m_state->isLoaded() || m_state->documents().isEmpty())) {
+            auto creating = m_state->createDocument();
+            co_await creating;
+        }
+    } catch (...) {
+        // The page shows what it has, read-only: nothing is written over the note.
+        logTagged(u"Library", QStringLiteral("opening the note failed: ") +
+                                  describeException(std::current_exception()));
     }
+    if (!alive)
+        co_return;
     m_ready = true;
+    auto* loading = static_cast<LoadingPanel*>(m_loading);
+    const std::vector<LoadingPanel::Key> typed = loading->takeKeys();
+    loading->hide();
+    m_frame->show();
+    rebuild();
     // The first text block takes the keyboard so that a new user can start typing.
     if (const auto& active = m_state->activeBlockId(); active && m_canvas)
         m_canvas->focusBlock(*active);
+    // What was typed while the note was read goes in at the caret, key by key as typed.
+    for (const LoadingPanel::Key& key : typed) {
+        QPointer<QWidget> target = window()->focusWidget();
+        if (!alive || !target || !isAncestorOf(target))
+            break;
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    if (!alive)
+        co_return;
     if (m_tour && m_state->isLoaded())
         detach(m_tour->maybeShowFirstRunTutorial(), QStringLiteral("[Library] first tutorial"));
 }
@@ -717,6 +803,16 @@ void NotesEditorPage::buildMobileBar()
     m_mobileSaving->setObjectName(QStringLiteral("editorMobileSaving"));
     m_mobileSaving->setFont(iconFont(20));
     row->addWidget(m_mobileSaving);
+    if (m_state->audioRecorder()) {
+        m_mobileRecord = new QToolButton(m_mobileBar);
+        m_mobileRecord->setObjectName(QStringLiteral("editorMobileRecord"));
+        m_mobileRecord->setIconSize(QSize(20, 20));
+        m_mobileRecord->setFocusPolicy(Qt::NoFocus); // the text block keeps the keyboard
+        m_mobileRecord->setCursor(Qt::PointingHandCursor);
+        connect(m_mobileRecord, &QAbstractButton::clicked, this,
+                [this] { m_state->toggleAudioRecording(); });
+        row->addWidget(m_mobileRecord);
+    }
     auto* commands = barButton(QStringLiteral("add"), QStringLiteral("Commands"), m_mobileBar);
     commands->setObjectName(QStringLiteral("editorMobileCommands"));
     connect(commands, &QAbstractButton::clicked, this, [this] { m_state->openCommandPalette(); });
@@ -949,7 +1045,8 @@ void NotesEditorPage::placeInk()
 void NotesEditorPage::refreshBars()
 {
     const DocumentPageData* page = m_state->currentPage();
-    const QString title = page ? page->title : QString();
+    // The starter pages' titles are not the note's.
+    const QString title = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     const bool gallery = m_state->galleryShown();
     m_toolbar->setVisible(!m_compact && !gallery);
     m_mobileBar->setVisible(m_compact && !gallery);
@@ -965,6 +1062,22 @@ void NotesEditorPage::refreshBars()
                                                    : QStringLiteral("Saved"));
     m_mobileUndo->setEnabled(m_state->canUndo());
     m_mobileRedo->setEnabled(m_state->canRedo());
+    if (m_mobileRecord) {
+        const bool recording = m_state->isRecording();
+        if (m_mobileRecord->property("recording").toInt() != int(recording) + 1) {
+            m_mobileRecord->setProperty("recording", int(recording) + 1);
+            styleRecordControl(m_mobileRecord, recording);
+            m_mobileRecord->setIcon(
+                makeIcon(recording ? u"stop" : u"fiber_manual_record",
+                         toolbarIconColor(m_mobileRecord, ToolbarTone::recording), 20));
+            m_mobileRecord->setToolButtonStyle(recording ? Qt::ToolButtonTextBesideIcon
+                                                         : Qt::ToolButtonIconOnly);
+            m_mobileRecord->setToolTip(recording ? QStringLiteral("Stop recording")
+                                                 : QStringLiteral("Record audio"));
+        }
+        m_mobileRecord->setText(recording ? fmtDuration(m_state->recordingSeconds()) : QString());
+        m_mobileRecord->setEnabled(recording || !m_state->isReadOnly());
+    }
     for (QWidget* child : m_mobileBar->findChildren<QWidget*>())
         if (child->property("hiddenWhileReading").toBool())
             child->setVisible(!m_readingMode);
@@ -980,7 +1093,7 @@ void NotesEditorPage::refreshPanels()
     const bool editable = !s.isReadOnly();
 
     EditorToolbarView bar;
-    bar.pageTitle = page ? page->title : QString();
+    bar.pageTitle = !m_ready ? QStringLiteral("Opening…") : page ? page->title : QString();
     bar.canUndo = s.canUndo();
     bar.canRedo = s.canRedo();
     bar.recording = s.isRecording();
@@ -1034,6 +1147,8 @@ void NotesEditorPage::refreshPanels()
 
 void NotesEditorPage::refreshCanvas()
 {
+    if (!m_ready)
+        return; // the loading panel stands in
     const DocumentPageData* current = m_state->currentPage();
     // A new canvas for another page or after the pages were replaced as a whole.
     const QString key =

@@ -149,6 +149,8 @@ public:
     // Resolves once the state has loaded (or failed to load) and, for a new note, the note
     // exists; for tests.
     bool isReady() const { return m_ready; }
+    // Shown in place of the canvas until the note has been read.
+    QWidget* loadingPanel() const { return m_loading; }
     // The guided tour and its layer; null without a tour.
     EditorTour* tour() const { return m_tour; }
     onboarding::AppTutorialOverlay* tourOverlay() const { return m_tourOverlay; }
@@ -244,6 +246,8 @@ private:
     IconButton* m_mobileNavigator = nullptr;
     QLabel* m_mobileTitle = nullptr;
     QLabel* m_mobileSaving = nullptr;
+    QToolButton* m_mobileRecord = nullptr;
+    QWidget* m_loading = nullptr;
     QAbstractButton* m_mobileUndo = nullptr;
     QAbstractButton* m_mobileRedo = nullptr;
     EditorTour* m_tour = nullptr;

@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "notes_editor_page.h"
 #include "notes_editor_state.h"
 #include "panels/command_palette.h"
+#include "panels/editor_toolbar.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/app_settings.h"
 #include "src/features/notes/library/document_library.h"
@@ -90,6 +93,111 @@ TEST_F(NotesEditorPageTest, ANewNoteTakesTypingAndSavesIt)
     EXPECT_TRUE(before.isNull());
     ASSERT_NE(firstText(*page), nullptr);
     EXPECT_FALSE(firstText(*page)->content()->plainText().contains(QStringLiteral("water")));
+}
+
+// A sub-page opens at its top, whatever the parent page was scrolled to.
+TEST_F(NotesEditorPageTest, ASubPageOpensAtItsTop)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("Line %1 of a long page").arg(i);
+    const QString firstId = state.currentPage()->nodes.front().id;
+    state.findBlockById(firstId)->text()->setText(lines.join(u'\n'));
+    state.onBlockTextChanged(firstId, lines.join(u'\n'));
+    QCoreApplication::processEvents();
+    QScrollBar* parentBar = page->canvasArea()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return parentBar->maximum() > 1000; }));
+    parentBar->setValue(parentBar->maximum());
+    state.onBlockFocused(firstId);
+    state.addPage();
+    const QString subId = state.pages().back().id;
+    QCoreApplication::processEvents();
+    state.navigateToPage(subId, subId + QStringLiteral("-text-1"));
+    ASSERT_TRUE(runUntil([&] {
+        canvas::CanvasArea* canvas = page->canvasArea();
+        return canvas && canvas->textViewFor(subId + QStringLiteral("-text-1"));
+    }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(page->canvasArea()->scrollArea()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page->canvasFrame()->verticalBar()->value(), 0);
+}
+
+// While a note is read the page shows that it is opening it, never the starter pages, and
+// what is typed meanwhile goes into the note once it shows.
+TEST_F(NotesEditorPageTest, ANoteBeingReadShowsItIsOpeningAndKeepsWhatIsTypedMeanwhile)
+{
+    DocumentPages pages;
+    std::vector<BlockNode> nodes;
+    nodes.emplace_back(
+        QStringLiteral("b0"),
+        std::make_unique<TextContent>(QStringLiteral("c0"), QStringLiteral("Stored")),
+        BlockType::text);
+    pages.emplace_back(QStringLiteral("pg"), QStringLiteral("Long note"), std::move(nodes));
+    const DocumentMeta made = await(library.create(std::nullopt, QStringLiteral("Long"), pages));
+
+    // The file thread is held: nothing can be read until the test lets it go.
+    auto gate = std::make_shared<QSemaphore>();
+    struct Release {
+        std::shared_ptr<QSemaphore> gate;
+        ~Release() { gate->release(); }
+    } release{gate};
+    auto holding = hub.runInOrder<bool>([gate] {
+        gate->acquire();
+        return true;
+    });
+    auto* state = new NotesEditorState(library, settings, clock, std::nullopt, made.id);
+    auto page = std::make_unique<NotesEditorPage>(
+        state, NotesEditorPage::Options{.onBack = [] {}, .createNew = false});
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), 60000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isReady());
+    EXPECT_TRUE(page->loadingPanel()->isVisible());
+    EXPECT_EQ(page->canvasArea(), nullptr) << "no starter pages";
+    EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Opening…"));
+    QTest::keyClicks(page->loadingPanel(), QStringLiteral(" typed early"));
+
+    gate->release();
+    ASSERT_TRUE(runUntil([&] { return page->isReady(); }));
+    EXPECT_FALSE(page->loadingPanel()->isVisible());
+    EXPECT_EQ(page->editorToolbar()->titleLabel()->text(), QStringLiteral("Long note"));
+    ASSERT_NE(firstText(*page), nullptr);
+    EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("Stored typed early"));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state->isSaving() && !state->isDirty(); }));
+    const auto stored = await(library.load(std::nullopt, made.id));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().title, QStringLiteral("Long note"));
+    EXPECT_EQ(stored->front().nodes.at(0).text()->plainText(),
+              QStringLiteral("Stored typed early"));
+}
+
+// Ctrl+Z puts the caret back where the undone letter was: the next key lands there.
+TEST_F(NotesEditorPageTest, TypingGoesOnWhereCtrlZUndidTheLastLetter)
+{
+    auto page = open(1000);
+    NotesEditorState& state = page->state();
+    canvas::TextBlockView* view = firstText(*page);
+    ASSERT_NE(view, nullptr);
+    view->focusAtEnd();
+    QTest::keyClicks(view->editor(), QStringLiteral("Osmosis"));
+    clock.advance(NotesEditorState::kAutosaveDelay);
+    ASSERT_TRUE(runUntil([&] { return !state.isSaving() && !state.isDirty(); }));
+    QTest::keyClicks(view->editor(), QStringLiteral("Q"));
+    QTest::keyClick(view->editor(), Qt::Key_Z, Qt::ControlModifier);
+    const auto typing = [&]() -> canvas::TextBlockView* {
+        canvas::TextBlockView* now = firstText(*page);
+        return now && now->editor()->hasFocus() ? now : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return typing() != nullptr; }));
+    EXPECT_EQ(typing()->content()->plainText(), QStringLiteral("Osmosis"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("R"));
+    EXPECT_EQ(firstText(*page)->content()->plainText(), QStringLiteral("OsmosisR"));
 }
 
 // A window closed (or the App quit) right after typing, a block still holding the focus and

@@ -317,6 +317,7 @@ void NotesEditorState::renamePage(const QString& pageId, const QString& title)
     if (stored == target.title)
         return;
     target.title = stored;
+    pageChanged(target);
     syncLinksForPage(target);
     autoDeriveDocumentName(); // from the first page's title
     emitChanged();
@@ -394,6 +395,7 @@ bool NotesEditorState::deletePage(const QString& pageId)
     if (shownGoes || !m_activeBlockId || indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    allPagesChanged();        // parents, children and links of other pages
     autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();
@@ -485,6 +487,7 @@ bool NotesEditorState::movePage(const QString& pageId, std::optional<QString> ne
     if (m_activeBlockId && indexOfBlock(shown, *m_activeBlockId) < 0)
         m_activeBlockId = firstBlockOf(shown);
     wireAllPages();
+    allPagesChanged();        // parents, children and links of other pages
     autoDeriveDocumentName(); // the first page may be another one now
     emitChanged();
     autoSave();

@@ -1,4 +1,5 @@
 #include "notes_editor_state.h"
+#include "undo_caret.h"
 
 #include <QDebug>
 #include <QSet>
@@ -220,9 +221,10 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
         m_activeBlockId = m_pages.front().nodes.empty()
                               ? std::nullopt
                               : std::optional<QString>(m_pages.front().nodes.front().id);
+        m_pageTexts.adopt(m_pages, loaded->pageTexts);
         m_loaded = true;
         m_dirty = false;
-        seedHistory(std::move(loaded->snapshot));
+        seedHistory(std::move(loaded->pageTexts));
     }
     wireCurrentPageCallbacks();
     emitChanged();
@@ -231,22 +233,23 @@ QCoro::Task<> NotesEditorState::start(bool creatingNew)
 QCoro::Task<std::optional<NotesEditorState::LoadedDocument>>
 NotesEditorState::loadDocument(QString id)
 {
-    // The text as read serves as the history's first snapshot, which spares an encode of
-    // every page before the first paint; only this encoder's own text compares equal to
-    // later snapshots of unchanged pages.
+    // The pages' texts as read serve as the history's first snapshot and as what later saves
+    // keep of unchanged pages, which spares an encode of every page; only this encoder's own
+    // text is what it would write again.
     static constexpr QByteArrayView kOwnHead = R"({"version":5,"savedAt":)";
     const ObjectGuard alive(this);
     auto reading = m_library.loadEncoded(m_folder, id);
     std::optional<QByteArray> text = co_await reading;
     if (!alive || !text)
         co_return std::nullopt;
-    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text)) {
+    QList<QByteArray> pageTexts;
+    if (std::optional<DocumentPages> pages = PersistenceService::decode(*text, &pageTexts)) {
         // Pictures and files made on another device point at this device's copies; the
         // text read then no longer matches the pages.
         const bool moved = m_library.resolveAssets(*pages);
         LoadedDocument loaded{std::move(*pages), {}};
         if (!moved && text->startsWith(kOwnHead))
-            loaded.snapshot = std::move(*text);
+            loaded.pageTexts = std::move(pageTexts);
         co_return loaded;
     }
     // A text that does not decode: the library's load keeps it aside and tries the backend.
@@ -257,11 +260,11 @@ NotesEditorState::loadDocument(QString id)
     co_return LoadedDocument{std::move(*pages), {}};
 }
 
-void NotesEditorState::seedHistory(QByteArray snapshot)
+void NotesEditorState::seedHistory(HistoryManager::Snapshot snapshot)
 {
     if (history().isSeeded())
         return;
-    history().seed(snapshot.isEmpty() ? PersistenceService::encode(m_pages) : std::move(snapshot));
+    history().seed(snapshot.isEmpty() ? currentTexts() : std::move(snapshot));
 }
 
 QCoro::Task<> NotesEditorState::relistDocuments()
@@ -321,7 +324,7 @@ QCoro::Task<> NotesEditorState::reopenReplaced(QString id)
                 name = meta.name;
         try {
             auto keeping = m_library.createEncoded(
-                m_folder, DocumentLibrary::conflictedCopyName(name), recordedSnapshot());
+                m_folder, DocumentLibrary::conflictedCopyName(name), encodedDocument());
             co_await keeping;
         } catch (...) {
             logTagged(u"Library", QStringLiteral("could not keep the unsaved edits: ") +
@@ -393,6 +396,9 @@ void NotesEditorState::dispose()
                    QStringLiteral("[Library] rename on close"));
     }
     flushInBackground();
+    // What an autosave left waiting for its turn goes now.
+    if (m_openId)
+        m_library.uploadWaiting(*m_openId);
     m_disposed = true;
     disposeAll(m_pages);
     for (DocumentPages& pages : m_retired)
@@ -406,8 +412,10 @@ void NotesEditorState::flushInBackground()
     if (!m_dirty || !m_loaded || !m_openId)
         return;
     m_dirty = false;
-    // The pages are encoded before save() returns; the write itself outlives this object.
-    detach(m_library.save(m_folder, *m_openId, m_pages), QStringLiteral("[Library] save"));
+    // The write itself outlives this object.
+    detach(m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                   DocumentLibrary::previewOf(m_pages)),
+           QStringLiteral("[Library] save"));
 }
 
 bool NotesEditorState::editable() const
@@ -424,6 +432,7 @@ void NotesEditorState::replacePages(DocumentPages pages)
     m_retiredBlocks.clear();
     m_retired.push_back(std::move(m_pages));
     m_pages = std::move(pages);
+    m_pageTexts.clear();
     ++m_generation;
     wireAllPages();
     findDocumentChanged();
@@ -562,7 +571,8 @@ QCoro::Task<> NotesEditorState::createDocument(QString name)
     cancelAutosave();
     if (m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.save(m_folder, *m_openId, m_pages);
+        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                              DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -596,8 +606,8 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
     cancelAutosave();
     if (saveCurrent && m_openId && m_loaded) {
         m_dirty = false;
-        auto saving = m_library.saveEncoded(m_folder, *m_openId, recordedSnapshot(),
-                                            DocumentLibrary::previewOf(m_pages));
+        auto saving = m_library.savePageTexts(m_folder, *m_openId, textsToSave(),
+                                              DocumentLibrary::previewOf(m_pages));
         co_await saving;
         if (!alive || m_disposed)
             co_return;
@@ -634,9 +644,10 @@ QCoro::Task<> NotesEditorState::switchDocument(QString id, bool saveCurrent)
                           : std::optional<QString>(m_pages.front().nodes.front().id);
     m_navigatorShown = false;
     m_galleryShown = false;
+    m_pageTexts.adopt(m_pages, loaded->pageTexts);
     m_loaded = true;
     m_dirty = false;
-    seedHistory(std::move(loaded->snapshot));
+    seedHistory(std::move(loaded->pageTexts));
     emitChanged();
 }
 
@@ -759,6 +770,7 @@ void NotesEditorState::syncLinksForPage(const DocumentPageData& linked)
             if (TextContent* text = node.text(); text && text->linkPageId == linked.id) {
                 text->setText(linked.title);
                 modelEdited(*text);
+                pageChanged(p);
             }
 }
 
@@ -835,16 +847,35 @@ void NotesEditorState::recordHistory()
 {
     if (m_restoring || !m_loaded)
         return;
-    history().record(PersistenceService::encode(m_pages));
+    history().record(currentTexts());
 }
 
-QByteArray NotesEditorState::recordedSnapshot()
+HistoryManager::Snapshot NotesEditorState::recordedSnapshot()
 {
-    // One encode serves the history and the file.
-    QByteArray json = PersistenceService::encode(m_pages);
+    // The same texts serve the history and the file.
+    HistoryManager::Snapshot texts = currentTexts();
     if (!m_restoring && m_loaded)
-        history().record(json);
-    return json;
+        history().record(texts);
+    return texts;
+}
+
+HistoryManager::Snapshot NotesEditorState::textsToSave()
+{
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
+    return recordedSnapshot();
+}
+
+QByteArray NotesEditorState::encodedDocument()
+{
+    return PersistenceService::assemble(textsToSave());
+}
+
+void NotesEditorState::emitChanged()
+{
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
+    emit changed();
 }
 
 void NotesEditorState::cancelAutosave()
@@ -860,42 +891,49 @@ void NotesEditorState::autoSave()
     if (!editable())
         return;
     m_dirty = true;
+    // Edits come from the page shown; it may be another one by the time the save runs.
+    if (const DocumentPageData* shown = currentPage())
+        pageChanged(*shown);
     findDocumentChanged();
     if (m_activeBlockId)
         emit blockThumbnailStale(*m_activeBlockId);
     cancelAutosave();
     m_autosaveTimer = m_clock.schedule(kAutosaveDelay, this, [this] {
         m_autosaveTimer.reset();
-        detach(saveNow(), QStringLiteral("[Library] autosave"));
+        detach(saveNow(/*whileTyping=*/true), QStringLiteral("[Library] autosave"));
     });
 }
 
-QCoro::Task<> NotesEditorState::saveNow()
+QCoro::Task<> NotesEditorState::saveNow(bool whileTyping)
 {
     if (!editable() || !m_openId)
         co_return;
     const ObjectGuard alive(this);
     cancelAutosave();
-    const QByteArray json = recordedSnapshot();
+    HistoryManager::Snapshot texts = textsToSave();
     m_dirty = false;
     ++m_savesRunning;
-    setSaving(true);
-    auto saving =
-        m_library.saveEncoded(m_folder, *m_openId, json, DocumentLibrary::previewOf(m_pages));
+    setSaving(true, whileTyping);
+    auto saving = m_library.savePageTexts(
+        m_folder, *m_openId, std::move(texts), DocumentLibrary::previewOf(m_pages),
+        whileTyping ? DocumentLibrary::Upload::soon : DocumentLibrary::Upload::now);
     co_await saving;
     if (!alive)
         co_return;
     if (--m_savesRunning == 0)
-        setSaving(false);
+        setSaving(false, whileTyping);
 }
 
-void NotesEditorState::setSaving(bool saving)
+void NotesEditorState::setSaving(bool saving, bool quietly)
 {
     if (m_saving == saving)
         return;
     m_saving = saving;
     emit savingChanged(saving);
-    emitChanged();
+    // An autosave shows only in the bars (with the undo it recorded): a rebuild of the page
+    // would cost the typist a pause at every one.
+    if (!quietly)
+        emitChanged();
 }
 
 void NotesEditorState::triggerUndo()
@@ -904,8 +942,8 @@ void NotesEditorState::triggerUndo()
         return;
     cancelAutosave();
     recordHistory();
-    if (const std::optional<QByteArray> snapshot = history().undo())
-        restoreSnapshot(*snapshot);
+    if (const std::optional<HistoryManager::Snapshot> snapshot = history().undo())
+        restorePages(*snapshot);
 }
 
 void NotesEditorState::triggerRedo()
@@ -913,26 +951,96 @@ void NotesEditorState::triggerRedo()
     if (!editable())
         return;
     cancelAutosave();
-    if (const std::optional<QByteArray> snapshot = history().redo())
-        restoreSnapshot(*snapshot);
+    if (const std::optional<HistoryManager::Snapshot> snapshot = history().redo())
+        restorePages(*snapshot);
 }
 
 void NotesEditorState::restoreSnapshot(const QByteArray& snapshot)
 {
     if (!editable())
         return;
-    std::optional<DocumentPages> decoded = PersistenceService::decode(snapshot);
-    if (!decoded || decoded->empty())
+    QList<QByteArray> texts;
+    if (PersistenceService::decode(snapshot, &texts))
+        restorePages(texts);
+}
+
+void NotesEditorState::restorePages(const HistoryManager::Snapshot& texts)
+{
+    if (!editable() || texts.isEmpty())
         return;
+    // Pages whose text the step shares with what is shown stay as they are.
+    const HistoryManager::Snapshot shown = currentTexts();
+    QHash<const char*, qsizetype> byText;
+    byText.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        byText.insert(shown[i].constData(), i);
+    std::vector<bool> taken(m_pages.size(), false);
+    std::vector<qsizetype> from(std::size_t(texts.size()), -1);
+    std::vector<std::optional<DocumentPageData>> decoded(std::size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        qsizetype same = byText.value(texts[i].constData(), -1);
+        if (same < 0 && i < shown.size())
+            same = i;
+        if (same >= 0 && !taken[std::size_t(same)] &&
+            HistoryManager::samePage(shown[same], texts[i])) {
+            taken[std::size_t(same)] = true;
+            from[std::size_t(i)] = same;
+            continue;
+        }
+        decoded[std::size_t(i)] = PersistenceService::decodePage(texts[i]);
+        if (!decoded[std::size_t(i)])
+            return;
+    }
+    DocumentPages next;
+    next.reserve(std::size_t(texts.size()));
+    for (std::size_t i = 0; i < from.size(); ++i)
+        next.push_back(from[i] >= 0 ? std::move(m_pages[std::size_t(from[i])])
+                                    : std::move(*decoded[i]));
+
     m_restoring = true;
-    replacePages(std::move(*decoded));
+    for (DocumentPages& old : m_retired)
+        disposeAll(old);
+    m_retired.clear();
+    m_retiredBlocks.clear();
+    // What was taken out is left empty; what was not may still have views.
+    m_retired.push_back(std::move(m_pages));
+    m_pages = std::move(next);
+    m_pageTexts.adopt(m_pages, texts);
+    ++m_generation;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (from[i] < 0)
+            for (BlockNode& block : m_pages[i].nodes)
+                wireBlockCallbacks(block);
+    findDocumentChanged();
     m_pageIndex = std::min(m_pageIndex, int(m_pages.size()) - 1);
     m_activeBlockId.reset();
     m_restoring = false;
     cancelAutosave();
     m_dirty = true;
     flushInBackground();
+    // The caret goes where the change was undone, so that typing goes on there.
+    std::optional<UndoCaret> caret;
+    // A page the step kept as it was has nothing undone on it (its old place is emptied).
+    const bool shownKept = m_pageIndex >= 0 && std::size_t(m_pageIndex) < from.size() &&
+                           from[std::size_t(m_pageIndex)] >= 0;
+    if (const DocumentPageData* shown = currentPage(); shown && !shownKept) {
+        const DocumentPageData* was = nullptr;
+        for (const DocumentPageData& old : m_retired.back())
+            if (old.id == shown->id)
+                was = &old;
+        caret = caretAfterRestore(was, *shown);
+    }
+    if (caret)
+        m_activeBlockId = caret->blockId;
     emitChanged();
+    if (caret && caret->offset) {
+        const TextSelection at{caret->blockId, caret->nodeId, *caret->offset, caret->nodeId,
+                               *caret->offset};
+        m_savedSelection = at;
+        emit selectionRestoreRequested(at);
+    } else if (caret) {
+        emit focusRequested(caret->blockId);
+    }
 }
 
 // ============================================================================================
@@ -1580,41 +1688,67 @@ void NotesEditorState::changeBlockType(const QString& type)
     if (!text)
         return;
     const QString blockId = block.id;
-    if (type == QLatin1String("h1") || type == QLatin1String("h2")) {
-        if (!m_savedSelection || m_savedSelection->blockId != blockId)
-            return;
-        const TextSelection selection = *m_savedSelection;
-        const int nodeIndex = text->document.indexOf(selection.baseNodeId);
-        if (nodeIndex < 0)
-            return;
-        DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
-        int from = 0;
-        int to = node.text.length(); // exclusive
-        if (selection.baseOffset != selection.extentOffset ||
-            selection.baseNodeId != selection.extentNodeId) {
-            const int extent = selection.extentNodeId == selection.baseNodeId
-                                   ? selection.extentOffset
-                                   : node.text.length();
-            from = std::clamp(std::min(selection.baseOffset, extent), 0, node.text.length());
-            to = std::clamp(std::max(selection.baseOffset, extent), 0, node.text.length());
+    const bool toHeading = type == QLatin1String("h1") || type == QLatin1String("h2");
+    if (!toHeading && type != QLatin1String("body"))
+        return;
+    // The paragraph of the saved selection and the range in it; a caret takes the paragraph.
+    std::optional<TextSelection> selection;
+    int nodeIndex = -1;
+    int from = 0;
+    int to = 0; // exclusive
+    if (m_savedSelection && m_savedSelection->blockId == blockId) {
+        selection = *m_savedSelection;
+        nodeIndex = text->document.indexOf(selection->baseNodeId);
+    }
+    if (nodeIndex >= 0) {
+        const int length = text->document.nodes()[std::size_t(nodeIndex)].text.length();
+        to = length;
+        if (!selection->isCollapsed()) {
+            const int extent =
+                selection->extentNodeId == selection->baseNodeId ? selection->extentOffset : length;
+            from = std::clamp(std::min(selection->baseOffset, extent), 0, length);
+            to = std::clamp(std::max(selection->baseOffset, extent), 0, length);
         }
+    }
+    // Headings off the range, and `level` on it.
+    const auto restyle = [&](std::optional<int> level) {
         if (to > from) {
+            DocNode node = text->document.nodes()[std::size_t(nodeIndex)];
             node.text.removeAttribution(HeadingAttribution{1}, from, to - 1);
             node.text.removeAttribution(HeadingAttribution{2}, from, to - 1);
-            node.text.addAttribution(HeadingAttribution{type == QLatin1String("h1") ? 1 : 2}, from,
-                                     to - 1);
+            if (level)
+                node.text.addAttribution(HeadingAttribution{*level}, from, to - 1);
             text->document.replace(nodeIndex, std::move(node));
             modelEdited(*text);
         }
         emitChanged();
-        emit selectionRestoreRequested(selection);
-        emit focusRequested(blockId);
+        // The selection comes back with the focus: focusing the block would move the caret
+        // to its end.
+        emit selectionRestoreRequested(*selection);
         autoSave();
+    };
+    if (toHeading) {
+        if (nodeIndex >= 0)
+            restyle(type == QLatin1String("h1") ? 1 : 2);
         return;
     }
-    if (type != QLatin1String("body"))
-        return;
-    for (int i = 0; i < text->document.size(); ++i) {
+    // With the caret in a heading, body text ends that heading alone: the paragraph, or the
+    // range selected in it. The rest of the block keeps its headings and its style.
+    const bool pointed = nodeIndex >= 0;
+    if (pointed) {
+        const AttributedText& runs = text->document.nodes()[std::size_t(nodeIndex)].text;
+        const bool heading =
+            std::any_of(runs.spans().begin(), runs.spans().end(), [&](const AttributionSpan& span) {
+                return std::holds_alternative<HeadingAttribution>(span.attribution) &&
+                       span.start < to && span.end >= from;
+            });
+        if (heading && to > from) {
+            restyle(std::nullopt);
+            return;
+        }
+    }
+    // Without a caret in the block the whole block becomes body text.
+    for (int i = 0; !pointed && i < text->document.size(); ++i) {
         DocNode node = text->document.nodes()[std::size_t(i)];
         if (!node.isParagraph() || node.text.text().isEmpty())
             continue;
@@ -1812,6 +1946,7 @@ void NotesEditorState::onBlockTextChanged(const QString& blockId, const QString&
             if (node.id == blockId) {
                 // An untitled document takes its name from the first page's text.
                 const bool onFirstPage = &p == &m_pages.front();
+                pageChanged(p);
                 if (node.type == BlockType::table || node.type == BlockType::image)
                     emitChanged();
                 if (onFirstPage)

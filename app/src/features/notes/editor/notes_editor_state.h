@@ -16,6 +16,7 @@
 #include "document_find.h"
 #include "history_manager.h"
 #include "notes_editor_look.h"
+#include "page_texts.h"
 #include "src/core/clock.h"
 #include "src/features/notes/library/document_meta.h"
 #include "src/features/notes/model/document_model.h"
@@ -155,6 +156,8 @@ public:
     bool isRestoring() const { return m_restoring; }
     bool isDirty() const { return m_dirty; }
     bool hasPendingAutosave() const { return m_autosaveTimer.has_value(); }
+    // How many pages the last save or undo step had to encode (the others kept their text).
+    int pagesEncodedLastTime() const { return m_pageTexts.lastEncoded(); }
     bool showBlockHandles() const { return m_showBlockHandles; }
     bool galleryShown() const { return m_galleryShown; }
     bool navigatorShown() const { return m_navigatorShown; }
@@ -191,10 +194,14 @@ public:
     void recordHistory();
     // Marks the document changed and restarts the autosave timer.
     void autoSave();
-    QCoro::Task<> saveNow();
+    // `whileTyping`: the backend gets it in its turn (DocumentLibrary::Upload::soon).
+    QCoro::Task<> saveNow(bool whileTyping = false);
     void triggerUndo();
     void triggerRedo();
+    // Shows the pages of a whole document text, as an undo step would.
     void restoreSnapshot(const QByteArray& snapshot);
+    // What a save now writes: the pages' kept texts, the changed ones encoded afresh.
+    QByteArray encodedDocument();
 
     // ---- The assistant.
     // The id an assistant handle carries: the open document's, else "note-editor".
@@ -549,6 +556,7 @@ signals:
     void tutorialEvent(const QString& name);
     // The navigator's cached picture of the block is out of date.
     void blockThumbnailStale(const QString& blockId);
+    // Also after a save recorded an undo step: canUndo() may have changed.
     void savingChanged(bool saving);
     // The selection, and with it what the formatting controls show, has changed.
     void selectionStylesChanged();
@@ -570,7 +578,7 @@ private:
 
     struct LoadedDocument {
         DocumentPages pages;
-        QByteArray snapshot; // the history's first snapshot; empty: encode the pages
+        QList<QByteArray> pageTexts; // each page as read; empty: encode the pages
     };
 
     QCoro::Task<> syncThenRelist();
@@ -586,9 +594,17 @@ private:
     QCoro::Task<> reopenReplaced(QString id);
     QCoro::Task<std::optional<LoadedDocument>> loadDocument(QString id);
     // Starts the open document's history when it has none yet.
-    void seedHistory(QByteArray snapshot);
-    // The pages encoded, as recorded in the history; what a save writes.
-    QByteArray recordedSnapshot();
+    void seedHistory(HistoryManager::Snapshot snapshot);
+    // The pages' texts, as recorded in the history; what a save writes.
+    HistoryManager::Snapshot recordedSnapshot();
+    HistoryManager::Snapshot currentTexts() { return m_pageTexts.texts(m_pages); }
+    // What a save writes, the page shown encoded again (its views edit it in place).
+    HistoryManager::Snapshot textsToSave();
+    // Shows an undo step's pages, decoding only those whose text differs from the pages'.
+    void restorePages(const HistoryManager::Snapshot& texts);
+    // Marks pages whose text must be encoded again at the next save.
+    void pageChanged(const DocumentPageData& page) { m_pageTexts.markChanged(page.id); }
+    void allPagesChanged() { m_pageTexts.markAllChanged(); }
     DocumentPageData* page();
     int indexOnPage(const QString& blockId) const;
     bool idTaken(const QString& id) const;
@@ -613,8 +629,9 @@ private:
     // `textChanged`: called for an edit of the first page's text rather than of its title.
     void autoDeriveDocumentName(bool textChanged = false);
     void syncLinksForPage(const DocumentPageData& page);
-    void setSaving(bool saving);
-    void emitChanged() { emit changed(); }
+    void setSaving(bool saving, bool quietly = false);
+    // The page shown may have been edited by its views: it is encoded again at the next save.
+    void emitChanged();
     QString historyKey() const;
     bool removeSlash(TextContent& text, const SlashToken& token);
 
@@ -637,6 +654,7 @@ private:
     QStringList m_tabs;
     QSet<QString> m_selfDeleting; // ids this editor is deleting
     QHash<QString, HistoryManager> m_histories;
+    PageTexts m_pageTexts;
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_autoNameTimer;
     std::optional<std::pair<QString, QString>> m_pendingName; // id, derived name

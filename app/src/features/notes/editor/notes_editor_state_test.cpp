@@ -54,6 +54,27 @@ DocumentPages pageOf(int blocks, const QString& pageId = QStringLiteral("pg"))
     return pages;
 }
 
+// pageOf(blocks) followed by pages "p1".."p<extra>" of two blocks each.
+DocumentPages pagesOf(int blocks, int extra)
+{
+    DocumentPages pages = pageOf(blocks);
+    for (int p = 1; p <= extra; ++p) {
+        std::vector<BlockNode> nodes;
+        for (int i = 0; i < 2; ++i)
+            nodes.push_back(text(QStringLiteral("p%1-b%2").arg(p).arg(i), QStringLiteral("x")));
+        pages.emplace_back(QStringLiteral("p%1").arg(p), QStringLiteral("Page %1").arg(p),
+                           std::move(nodes));
+    }
+    return pages;
+}
+
+// A document's text from its pages on: the save time differs from one encode to the next.
+QByteArray withoutSaveTime(const QByteArray& document)
+{
+    const qsizetype pages = document.indexOf(R"(,"pages":)");
+    return pages < 0 ? document : document.mid(pages);
+}
+
 // The plain text of a block anywhere in the pages; empty when there is none.
 QString textOf(const DocumentPages& pages, const QString& blockId)
 {
@@ -106,11 +127,25 @@ protected:
         block->text()->setText(plain);
         state.onBlockTextChanged(blockId, plain);
     }
-    // Lets the autosave fire and its write end.
+    // Lets the autosave fire and its write end; the file then holds what a full encode of the
+    // pages writes, whatever the save kept of the pages' earlier texts.
     void autosave(NotesEditorState& state)
     {
         clock.advance(NotesEditorState::kAutosaveDelay);
         ASSERT_TRUE(runUntil([&] { return !state.isSaving(); }));
+        expectFileIsAFullEncode(state);
+    }
+    void expectFileIsAFullEncode(NotesEditorState& state)
+    {
+        if (!state.openDocumentId())
+            return;
+        // A job after the writes runs once they are done.
+        EXPECT_TRUE(await(hub.runInOrder<bool>([] { return true; })));
+        QFile file(QDir(*library.directoryOf(state.folderId()))
+                       .filePath(*state.openDocumentId() + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(withoutSaveTime(file.readAll()),
+                  withoutSaveTime(PersistenceService::encode(state.pages())));
     }
     // Leaves the pages as they are but no block active.
     static void clearActive(NotesEditorState& state)
@@ -274,11 +309,12 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto state = openWith(pageOf(3));
+        auto state = openWith(pagesOf(3, 2));
         ASSERT_FALSE(state->hasPendingAutosave());
         c.edit(*state);
         EXPECT_TRUE(state->hasPendingAutosave());
         EXPECT_TRUE(state->isDirty());
+        autosave(*state);
     }
 
     // Table resizes and reminder ticks are written too.
@@ -307,6 +343,53 @@ TEST_F(NotesEditorStateTest, EveryKindOfEditStartsTheAutosave)
     }
     EXPECT_TRUE(done);
     EXPECT_EQ(height, 280);
+}
+
+TEST_F(NotesEditorStateTest, ASaveEncodesOnlyTheChangedPagesAndWritesWhatAFullEncodeWrites)
+{
+    QString id;
+    auto state = openWith(pagesOf(2, 3), &id);
+    state->selectPage(2);
+    type(*state, "p2-b1", QStringLiteral("typed on the third page"));
+    autosave(*state);
+    // The page shown at the opening and the one typed on; the others keep their texts as read.
+    EXPECT_EQ(state->pagesEncodedLastTime(), 2);
+
+    // Another page renamed from here, and the links to it.
+    state->renamePage(QStringLiteral("p3"), QStringLiteral("Renamed"));
+    autosave(*state);
+    EXPECT_EQ(state->pagesEncodedLastTime(), 2);
+    EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
+
+    // Pages added, moved and deleted.
+    state->addTopLevelPage();
+    autosave(*state);
+    ASSERT_TRUE(state->movePage(QStringLiteral("p1"), std::nullopt, 0));
+    autosave(*state);
+    ASSERT_TRUE(state->deletePage(QStringLiteral("p3")));
+    autosave(*state);
+    ASSERT_EQ(stored(id).size(), 4u);
+
+    // Each undo step writes the pages it shows, decoding only the changed ones.
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(state->canUndo());
+        state->triggerUndo();
+        expectFileIsAFullEncode(*state);
+        EXPECT_LE(state->pagesEncodedLastTime(), 1);
+    }
+    EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Page 3"));
+    EXPECT_EQ(textOf(stored(id), "p2-b1"), QStringLiteral("typed on the third page"));
+    state->triggerRedo();
+    expectFileIsAFullEncode(*state);
+    EXPECT_EQ(stored(id).at(3).title, QStringLiteral("Renamed"));
+
+    // An edit, and another page shown before its autosave runs.
+    state->selectPage(0);
+    state->applyBlockLevel("b1", 1, 22);
+    state->selectPage(2);
+    autosave(*state);
+    EXPECT_EQ(stored(id).front().nodes.at(1).text()->headingLevel, 1);
 }
 
 TEST_F(NotesEditorStateTest, ClosingTheEditorWritesWhatWasNotSavedYet)
@@ -357,7 +440,12 @@ TEST_F(NotesEditorStateTest, UndoGoesBackOneSaveAtATime)
     state->triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("one"));
     EXPECT_GT(state->generation(), generation);
-    EXPECT_FALSE(state->activeBlockId());
+    // The caret stays in the block that changed, after the text that is left.
+    EXPECT_EQ(state->activeBlockId().value_or(QString()), QStringLiteral("b0"));
+    ASSERT_TRUE(state->savedSelection().has_value());
+    EXPECT_EQ(state->savedSelection()->blockId, QStringLiteral("b0"));
+    EXPECT_EQ(state->savedSelection()->baseOffset, 3);
+    EXPECT_TRUE(state->savedSelection()->isCollapsed());
     state->triggerUndo();
     EXPECT_EQ(textOf(state->pages(), "b0"), QStringLiteral("t0"));
     EXPECT_FALSE(state->canUndo());

@@ -17,6 +17,7 @@
 #include "src/core/log.h"
 #include "src/core/text.h"
 #include "src/core/writes_in_flight.h"
+#include "src/features/notes/model/persistence_service.h"
 #include "src/shared/data/storage/library_file_hub.h"
 #include "src/shared/data/storage/outbox_store.h"
 #include "src/shared/data/sync/retry_backoff.h"
@@ -198,6 +199,10 @@ DocumentLibrary::~DocumentLibrary()
         m_bulletin->libraries.removeAll(this);
     if (m_backendRunning && m_writes)
         m_writes->end();
+    // Their timers go with this object.
+    for (const PendingUpload& upload : std::as_const(m_uploads))
+        if (upload.timer && m_writes)
+            m_writes->end();
 }
 
 bool DocumentLibrary::isRemoved(const QString& dir, const QString& id) const
@@ -330,15 +335,16 @@ QCoro::Task<> DocumentLibrary::setCurrent(Folder folder, std::optional<QString> 
 }
 
 QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString name,
-                                                         QByteArray json)
+                                                         QByteArray json, QString preview)
 {
     const auto place = placeOf(folder);
     if (!place)
         throw files::FileError(QStringLiteral("refused folder id"));
     const Timestamp now = m_clock.now();
     const ObjectGuard alive(this);
-    auto running = onFileThread<DocumentMeta>(
-        *place, [dir = place->dir, folder, name, json, now, mark = outboxMark()](JobNotes& notes) {
+    auto running =
+        onFileThread<DocumentMeta>(*place, [dir = place->dir, folder, name, json, preview, now,
+                                            mark = outboxMark()](JobNotes& notes) {
             files::ensureDir(dir);
             LibraryIndex index = readNoting(dir, folder, now, notes);
             DocumentMeta meta;
@@ -346,6 +352,7 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
             meta.name = name;
             meta.updatedAt = now;
             meta.folderId = folder;
+            meta.preview = preview;
             files::writeAtomically(files::documentPath(dir, meta.id), json);
             sortNewestFirst(index.documents);
             index.documents.prepend(meta);
@@ -366,7 +373,23 @@ QCoro::Task<DocumentMeta> DocumentLibrary::createEncoded(Folder folder, QString 
 }
 
 QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray json,
-                                           QString preview)
+                                           QString preview, Upload upload)
+{
+    return saveText(
+        std::move(folder), std::move(id), [json] { return json; }, std::move(preview), upload);
+}
+
+QCoro::Task<> DocumentLibrary::savePageTexts(Folder folder, QString id, QList<QByteArray> pageTexts,
+                                             QString preview, Upload upload)
+{
+    return saveText(
+        std::move(folder), std::move(id),
+        [pageTexts] { return PersistenceService::assemble(pageTexts); }, std::move(preview),
+        upload);
+}
+
+QCoro::Task<> DocumentLibrary::saveText(Folder folder, QString id, std::function<QByteArray()> text,
+                                        QString preview, Upload upload)
 {
     if (!acceptId(id))
         co_return;
@@ -380,65 +403,46 @@ QCoro::Task<> DocumentLibrary::saveEncoded(Folder folder, QString id, QByteArray
     const ObjectGuard alive(this);
     // From the file write until its upload is queued: a quit waits for both.
     const WritesInFlight::Hold holding(m_writes);
+    struct Written {
+        std::optional<DocumentMeta> entry;
+        QByteArray json;
+    };
     try {
         const Timestamp now = m_clock.now();
-        auto running = onFileThread<std::optional<DocumentMeta>>(
-            *place, [dir = place->dir, folder, id, json, preview, now,
-                     mark = outboxMark()](JobNotes& notes) {
-                files::ensureDir(dir);
-                const QString path = files::documentPath(dir, id);
-                keepAsideIfUnreadable(path, now, notes);
-                files::writeAtomically(path, json);
-                markSaved(mark, id, folder, now);
-                LibraryIndex index = readNoting(dir, folder, now, notes);
-                std::optional<DocumentMeta> touched;
-                for (DocumentMeta& meta : index.documents) {
-                    if (meta.id != id)
-                        continue;
-                    meta.updatedAt = now;
-                    meta.preview = preview;
-                    touched = meta;
-                }
-                if (touched) {
-                    sortNewestFirst(index.documents);
-                    writeIndex(dir, index);
-                }
-                return touched;
-            });
-        const std::optional<DocumentMeta> entry = co_await running;
+        auto running = onFileThread<Written>(*place, [dir = place->dir, folder, id, text, preview,
+                                                      now, mark = outboxMark()](JobNotes& notes) {
+            Written written{std::nullopt, text()};
+            files::ensureDir(dir);
+            const QString path = files::documentPath(dir, id);
+            keepAsideIfUnreadable(path, now, notes);
+            files::writeAtomically(path, written.json);
+            markSaved(mark, id, folder, now);
+            LibraryIndex index = readNoting(dir, folder, now, notes);
+            for (DocumentMeta& meta : index.documents) {
+                if (meta.id != id)
+                    continue;
+                meta.updatedAt = now;
+                meta.preview = preview;
+                written.entry = meta;
+            }
+            if (written.entry) {
+                sortNewestFirst(index.documents);
+                writeIndex(dir, index);
+            }
+            return written;
+        });
+        const Written written = co_await running;
         if (!alive)
             co_return;
         emit documentsChanged(folder);
-        if (entry && !m_unnamed.value(place->dir).contains(id))
-            pushToCloud(*entry, json);
+        if (written.entry && !m_unnamed.value(place->dir).contains(id))
+            pushToCloud(*written.entry, written.json, upload);
         else
-            detach(pushAdoptingRow(*place, id, json, preview, now),
+            detach(pushAdoptingRow(*place, id, written.json, preview, now),
                    QStringLiteral("[Library] cloud push"));
     } catch (...) {
         logLibrary(QStringLiteral("save error: ") + caughtText());
     }
-}
-
-void DocumentLibrary::pushToCloud(const DocumentMeta& meta, const QByteArray& json)
-{
-    if (!m_rows)
-        return;
-    auto content = tryParseJson(json);
-    if (!content) {
-        logLibrary(QStringLiteral("cloud push error: the document is not valid JSON"));
-        return;
-    }
-    // Beside the row, not in its queue: a large file must not hold up the next save.
-    if (m_assets)
-        detach(m_assets->uploadReferenced(*content), QStringLiteral("[Library] asset upload"));
-    toBackend(BackendWrite{.id = meta.id,
-                           .kind = WriteKind::save,
-                           .savedAt = meta.updatedAt.microsecondsSinceEpoch(),
-                           .send = [rows = m_rows, content = std::move(*content), meta] {
-                               return rows->saveNotesDoc(content, meta.folderId, meta.icon, meta.id,
-                                                         meta.name, meta.nameManuallySet,
-                                                         meta.preview, meta.updatedAt);
-                           }});
 }
 
 void DocumentLibrary::setAssets(NoteAssets* assets)
@@ -453,6 +457,10 @@ bool DocumentLibrary::resolveAssets(DocumentPages& pages)
 
 void DocumentLibrary::toBackend(BackendWrite write)
 {
+    // A rename or deletion must not reach the backend before a save made earlier.
+    if (const auto waiting = m_uploads.constFind(write.id);
+        waiting != m_uploads.constEnd() && waiting->due && !waiting->sending)
+        startUpload(write.id);
     write.userId = m_rows ? m_rows->userId().value_or(QString()) : QString();
     // Claimed while queued: nobody else sends its outbox entry meanwhile.
     m_claims.claim(write.id);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -57,6 +58,12 @@ class DocumentLibrary : public QObject {
     Q_OBJECT
 public:
     using Folder = std::optional<QString>;
+    // When a save goes to the backend: at once (a closing editor, an explicit save), or within
+    // kUploadInterval of the document's last upload (typing).
+    enum class Upload { now, soon };
+    // Short enough that another device sees typing a few seconds later, long enough that a
+    // note of many megabytes is not sent after every pause of the typist.
+    static constexpr std::chrono::milliseconds kUploadInterval{5000};
 
     // `rows` may be null (no backend: nothing is mirrored or fetched).
     DocumentLibrary(LibraryFileHub& hub, Clock& clock, QString documentsDir,
@@ -95,7 +102,7 @@ public:
     // ---- Pages. The pages are encoded before these return: callers may change or drop
     // them at once.
 
-    // Throws on file-system failures and refused folders.
+    // Throws on file-system failures and refused folders. The entry's preview is the pages'.
     QCoro::Task<DocumentMeta> create(Folder folder, QString name, const DocumentPages& pages);
     // Never throws; failures are logged as "[Library] save error: ...".
     QCoro::Task<> save(Folder folder, QString id, const DocumentPages& pages);
@@ -114,11 +121,21 @@ public:
     QCoro::Task<QList<DocumentMeta>> list(Folder folder);
     QCoro::Task<std::optional<QString>> currentId(Folder folder);
     QCoro::Task<> setCurrent(Folder folder, std::optional<QString> id);
-    // Throws on file-system failures and refused folders.
-    QCoro::Task<DocumentMeta> createEncoded(Folder folder, QString name, QByteArray json);
+    // Throws on file-system failures and refused folders. `preview` is the entry's until the
+    // first save.
+    QCoro::Task<DocumentMeta> createEncoded(Folder folder, QString name, QByteArray json,
+                                            QString preview = QString());
     // Writes the document and touches its entry; never throws (failures are logged as
-    // "[Library] save error: ...").
-    QCoro::Task<> saveEncoded(Folder folder, QString id, QByteArray json, QString preview);
+    // "[Library] save error: ..."). At most one upload of a document is under way; a save
+    // made meanwhile goes next, and only the latest of those.
+    QCoro::Task<> saveEncoded(Folder folder, QString id, QByteArray json, QString preview,
+                              Upload upload = Upload::now);
+    // The same for a document given as its pages' texts (PersistenceService::encodePage),
+    // joined on the file thread: a save of a large note costs the window no copy of it.
+    QCoro::Task<> savePageTexts(Folder folder, QString id, QList<QByteArray> pageTexts,
+                                QString preview, Upload upload = Upload::now);
+    // Sends the document's upload that waits for its interval now (its editor closes).
+    void uploadWaiting(const QString& id);
     // The document's text: the local file, unless the backend row is newer (then the row's
     // content, kept locally); a note known only to the backend is fetched and gets its index
     // entry from its row. A local file that is not a JSON object is kept aside and reported
@@ -174,8 +191,21 @@ private:
     QCoro::Task<T> onFileThread(const Place& place, std::function<T(LibraryJobNotes&)> job);
 
     // Starts the backend upsert of a document without waiting for it, stamped with its
-    // entry's time.
-    void pushToCloud(const DocumentMeta& meta, const QByteArray& json);
+    // entry's time (document_library_uploads.cpp).
+    void pushToCloud(const DocumentMeta& meta, const QByteArray& json, Upload when = Upload::now);
+    // The latest save of a document not sent yet, and when its last upload began.
+    struct PendingUpload {
+        DocumentMeta meta;
+        QByteArray json;
+        bool due = false;     // a save waits to be sent
+        bool urgent = false;  // ... without its interval
+        bool sending = false; // an upload is queued or under way
+        std::optional<qint64> lastStartUs;
+        std::optional<quint64> timer;
+    };
+    void scheduleUpload(const QString& id);
+    void startUpload(const QString& id);
+    void stopWaiting(PendingUpload& upload);
     // One backend write of a document: what it sends and which mark of its outbox entry its
     // success settles.
     enum class WriteKind { save, entry, remove };
@@ -192,6 +222,10 @@ private:
     void toBackend(BackendWrite write);
     void toBackendQueue(std::function<QCoro::Task<>()> call);
     QCoro::Task<> sendWrite(BackendWrite write);
+    QCoro::Task<> sendUpload(BackendWrite write);
+    // A save of the text `text` makes on the file thread.
+    QCoro::Task<> saveText(Folder folder, QString id, std::function<QByteArray()> text,
+                           QString preview, Upload upload);
     void indexLocally(const DocumentMeta& meta);
     QCoro::Task<> runBackendQueue();
     // After a save that found no trustworthy entry: take the name, folder and icon from the
@@ -248,6 +282,7 @@ private:
     RetryBackoff* m_retry = nullptr;
     bool m_flushQueued = false;
     OutboxClaims m_claims;
+    QHash<QString, PendingUpload> m_uploads;
 };
 
 // Whether a document id or a folder id may name a file or directory; a refusal is logged as

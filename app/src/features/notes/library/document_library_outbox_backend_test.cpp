@@ -119,6 +119,61 @@ TEST_F(DocumentLibraryOutboxTest, ANoteSavedAsTheAppEndsReachesTheOtherDeviceAft
         eventually([&] { return OutboxStore::readIn(notesOutboxPath(laptopPaths)).isEmpty(); }));
 }
 
+TEST_F(DocumentLibraryOutboxTest, SavesWhileTypingGoOutInTurnsTheLatestWinning)
+{
+    using Upload = DocumentLibrary::Upload;
+    auto laptop = account(kAda);
+    const AppPaths laptopPaths = laptop->context().paths();
+    auto phone = deviceOn(newDevicePaths(), kAda);
+    DocumentLibrary* library = &libraryOf(*laptop);
+    const DocumentMeta made =
+        await(library->createEncoded(kF1, QStringLiteral("Lecture"), doc("first")));
+    ASSERT_TRUE(eventually([&] { return rowTitle(*phone, made.id) == QStringLiteral("first"); }));
+    const auto rowName = [&] {
+        const QList<Json> rows = phone->rows(QStringLiteral("notes_documents"),
+                                             QStringLiteral("select=name&id=eq.") + made.id);
+        return rows.isEmpty() ? QString() : readString(rows.first(), "name");
+    };
+
+    // Saves right after an upload wait for its interval; only the latest of them is sent.
+    for (const char* typed : {"t", "ty", "typed"})
+        await(library->saveEncoded(kF1, made.id, doc(QString::fromLatin1(typed)),
+                                   QStringLiteral("typed"), Upload::soon));
+    drainEvents();
+    EXPECT_EQ(rowTitle(*phone, made.id), QStringLiteral("first"));
+    laptop->clock().advance(DocumentLibrary::kUploadInterval);
+    ASSERT_TRUE(eventually([&] { return rowTitle(*phone, made.id) == QStringLiteral("typed"); }));
+
+    // A rename asked for while a save waits reaches the backend after that save.
+    await(library->saveEncoded(kF1, made.id, doc("renamed after typing"), QStringLiteral("r"),
+                               Upload::soon));
+    await(library->rename(kF1, made.id, QStringLiteral("Lecture 2")));
+    ASSERT_TRUE(eventually([&] { return rowName() == QStringLiteral("Lecture 2"); }));
+    ASSERT_TRUE(eventually(
+        [&] { return rowTitle(*phone, made.id) == QStringLiteral("renamed after typing"); }));
+    EXPECT_EQ(rowName(), QStringLiteral("Lecture 2"));
+
+    // A closing editor sends what waits at once.
+    laptop->clock().advance(seconds(1));
+    await(library->saveEncoded(kF1, made.id, doc("closed"), QStringLiteral("c"), Upload::soon));
+    library->uploadWaiting(made.id);
+    ASSERT_TRUE(eventually([&] { return rowTitle(*phone, made.id) == QStringLiteral("closed"); }));
+
+    // One still waiting when the App ends goes at the next start.
+    laptop->clock().advance(seconds(1));
+    await(library->saveEncoded(kF1, made.id, doc("waiting at the end"), QStringLiteral("w"),
+                               Upload::soon));
+    laptop.reset();
+    drainEvents();
+    EXPECT_EQ(rowTitle(*phone, made.id), QStringLiteral("closed"));
+    laptop = deviceOn(laptopPaths, kAda);
+    library = &libraryOf(*laptop);
+    ASSERT_TRUE(eventually(
+        [&] { return rowTitle(*phone, made.id) == QStringLiteral("waiting at the end"); }));
+    ASSERT_TRUE(
+        eventually([&] { return OutboxStore::readIn(notesOutboxPath(laptopPaths)).isEmpty(); }));
+}
+
 TEST_F(DocumentLibraryOutboxTest, WritesMadeWhileTheBackendIsAwayAreSentOnceItIsBack)
 {
     auto laptop = account(kAda);

@@ -33,7 +33,9 @@ QString DocumentLibrary::previewOf(const DocumentPages& pages)
 QCoro::Task<DocumentMeta> DocumentLibrary::create(Folder folder, QString name,
                                                   const DocumentPages& pages)
 {
-    return createEncoded(std::move(folder), std::move(name), PersistenceService::encode(pages));
+    // An imported note's tile shows its text before the note is first saved.
+    return createEncoded(std::move(folder), std::move(name), PersistenceService::encode(pages),
+                         previewOf(pages));
 }
 
 namespace {

@@ -423,11 +423,14 @@ TEST(DocumentPreviewTest, TakesTheTrimmedTextsOfTheFirstPage)
 
 TEST_F(DocumentLibraryTest, PagesRoundTripThroughTheLibrary)
 {
-    const DocumentMeta made =
-        await(first.create(kRoot, QStringLiteral("Notes"), pagesWith({QStringLiteral("one")})));
+    // A made document (an import) lists its text before its first save, in every window.
+    const DocumentMeta made = await(first.create(
+        kRoot, QStringLiteral("Notes"), pagesWith({QStringLiteral(" one "), std::nullopt})));
+    EXPECT_EQ(made.preview, QStringLiteral("one"));
+    EXPECT_EQ(await(second.list(kRoot)).first().preview, QStringLiteral("one"));
     const auto loaded = await(second.load(kRoot, made.id));
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(textsOf(*loaded), QStringList{"one"});
+    EXPECT_EQ(textsOf(*loaded), QStringList{" one "});
 
     clock.advance(seconds(1));
     await(

@@ -4,6 +4,7 @@
 #include <QMimeDatabase>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 #include <functional>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -260,12 +261,44 @@ void NoteAssets::settleIfIdle()
 
 QCoro::Task<> NoteAssets::uploadReferenced(Json document)
 {
+    return uploadPaths(referencedPaths(document));
+}
+
+QCoro::Task<> NoteAssets::uploadReferencedIn(QByteArray document)
+{
+    if (!m_client || !m_client->currentUserId())
+        co_return;
+    // Busy from here, so that nobody takes the parse for the end of the uploads.
+    ++m_uploading;
+    const ObjectGuard alive(this);
+    std::function<QStringList()> job = [document] {
+        // Most notes name no file at all: their text is not parsed.
+        static constexpr QByteArrayView kKeys[] = {R"("imagePath")", R"("imagePaths")",
+                                                   R"("filePath")", R"("image")"};
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                         [&](QByteArrayView key) { return document.contains(key); }))
+            return QStringList();
+        const std::optional<Json> tree = tryParseJson(document);
+        return tree ? referencedPaths(*tree) : QStringList();
+    };
+    auto reading = runInBackground<QStringList>(std::move(job));
+    const QStringList references = co_await reading;
+    if (!alive)
+        co_return;
+    auto uploading = uploadPaths(references);
+    --m_uploading;
+    settleIfIdle();
+    co_await uploading;
+}
+
+QCoro::Task<> NoteAssets::uploadPaths(QStringList references)
+{
     const std::optional<QString> userId = m_client ? m_client->currentUserId() : std::nullopt;
     if (!userId)
         co_return;
     loadRecord();
     QList<Candidate> due;
-    for (const QString& reference : referencedPaths(document)) {
+    for (const QString& reference : references) {
         const std::optional<Candidate> asset = ownAsset(reference);
         if (!asset || m_inFlight.contains(asset->name))
             continue;

@@ -51,6 +51,9 @@ public:
     // Uploads what the document references and this device has not uploaded for the
     // signed-in user yet. Failures are logged and left for the next call.
     QCoro::Task<> uploadReferenced(Json document);
+    // The same for a document's encoded text, read for its references beside the window's
+    // thread.
+    QCoro::Task<> uploadReferencedIn(QByteArray document);
     // Points references to files that are not here at the same name in the assets folder,
     // and starts the download of those not there either. True when a reference changed.
     bool resolve(DocumentPages& pages);
@@ -66,6 +69,7 @@ signals:
     void settled();
 
 private:
+    QCoro::Task<> uploadPaths(QStringList references);
     struct Candidate {
         QString name;
         QString path;

@@ -792,6 +792,17 @@ TEST(NotesDocumentCorpus, EveryStoredDocumentIsWrittenBackByteForByte)
         const QByteArray written = withSavedAtOf(PS::encode(*read), stored);
         EXPECT_TRUE(written == stored) << firstDifference(stored, written);
 
+        // A save that keeps page texts and joins them writes the same bytes.
+        QList<QByteArray> texts;
+        ASSERT_TRUE(PS::decode(stored, &texts));
+        ASSERT_EQ(texts.size(), qsizetype(read->size()));
+        QList<QByteArray> encoded;
+        for (std::size_t i = 0; i < read->size(); ++i)
+            encoded.append(PS::encodePage(read->at(i)));
+        EXPECT_EQ(encoded, texts);
+        const QByteArray joined = withSavedAtOf(PS::assemble(encoded), stored);
+        EXPECT_TRUE(joined == stored) << firstDifference(stored, joined);
+
         // And what was written reads and writes the same again.
         std::optional<DocumentPages> again = PS::decode(written);
         ASSERT_TRUE(again);

@@ -50,6 +50,35 @@ public:
         return std::move(m_text);
     }
 
+    QByteArray page(const DocumentPageData& page)
+    {
+        writePage(page);
+        flush();
+        return std::move(m_text);
+    }
+
+    QByteArray assemble(const QList<QByteArray>& pageTexts, const Timestamp& savedAt)
+    {
+        qsizetype size = 64;
+        for (const QByteArray& text : pageTexts)
+            size += text.size() + 1;
+        m_text.reserve(size);
+        LocalZoneCache zone;
+        m_out.raw(R"({"version":5,"savedAt":)");
+        m_out.time(savedAt, zone);
+        m_out.raw(R"(,"pages":[)");
+        flush();
+        bool first = true;
+        for (const QByteArray& text : pageTexts) {
+            if (!first)
+                m_text.append(',');
+            first = false;
+            m_text.append(text);
+        }
+        m_text.append("]}");
+        return std::move(m_text);
+    }
+
 private:
     // An upper bound for most documents, from the model's texts and counts (UTF-8 takes at
     // most 3 bytes per UTF-16 unit outside escapes); embedded maps and diagrams get a guess.
@@ -175,7 +204,8 @@ class Decoder : public BlockReader {
 public:
     Decoder(std::string_view text, const BlockKinds& kinds) : BlockReader(text), m_kinds(kinds) {}
 
-    DocumentPages run()
+    // `pageTexts`: takes each page's text as it stands in the input.
+    DocumentPages run(QList<QByteArray>* pageTexts = nullptr)
     {
         if (m_c.peek() != Type::object)
             throw JsonTypeError("the document must be an object");
@@ -187,11 +217,17 @@ public:
                 if (m_c.peek() != Type::array)
                     typeError("pages", "a list");
                 pages.emplace();
+                if (pageTexts)
+                    pageTexts->clear();
                 m_c.enterArray();
                 while (m_c.nextItem()) {
                     countEntry(pages->size(), DecodeLimits::kMaxPages, "pages");
                     requireObject("pages");
+                    const std::size_t start = m_c.offset();
                     pages->push_back(readPage());
+                    if (pageTexts)
+                        pageTexts->append(
+                            QByteArray(m_text.data() + start, qsizetype(m_c.offset() - start)));
                 }
             } else {
                 m_c.skip();
@@ -402,16 +438,52 @@ QByteArray encode(const DocumentPages& pages)
     return Encoder().run(pages);
 }
 
-std::optional<DocumentPages> decode(QByteArrayView utf8, const BlockKinds& kinds)
+QByteArray encodePage(const DocumentPageData& page)
+{
+    return Encoder().page(page);
+}
+
+QByteArray assemble(const QList<QByteArray>& pageTexts, const Timestamp& savedAt)
+{
+    return Encoder().assemble(pageTexts, savedAt);
+}
+
+QByteArray assemble(const QList<QByteArray>& pageTexts)
+{
+    return assemble(pageTexts, Timestamp::systemNow(false));
+}
+
+std::optional<DocumentPages> decode(QByteArrayView utf8, QList<QByteArray>* pageTexts,
+                                    const BlockKinds& kinds)
 {
     try {
         if (!isValidUtf8(utf8))
             throw JsonParseError("the text is not valid UTF-8");
-        return Decoder(std::string_view(utf8.data(), std::size_t(utf8.size())), kinds).run();
+        return Decoder(std::string_view(utf8.data(), std::size_t(utf8.size())), kinds)
+            .run(pageTexts);
     } catch (const std::exception& e) {
         logTagged(u"Persistence", QStringLiteral("Decode error: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
+}
+
+std::optional<DocumentPages> decode(QByteArrayView utf8, const BlockKinds& kinds)
+{
+    return decode(utf8, nullptr, kinds);
+}
+
+std::optional<DocumentPageData> decodePage(QByteArrayView pageText, const BlockKinds& kinds)
+{
+    static constexpr QByteArrayView kHead = R"({"pages":[)";
+    static constexpr QByteArrayView kTail = "]}";
+    QByteArray document;
+    document.reserve(kHead.size() + pageText.size() + kTail.size());
+    document.append(kHead).append(pageText).append(kTail);
+    QList<QByteArray> texts;
+    std::optional<DocumentPages> pages = decode(document, &texts, kinds);
+    if (!pages || pages->size() != 1 || texts.front().size() != pageText.size())
+        return std::nullopt;
+    return std::move(pages->front());
 }
 
 QString legacyWorkspacePath(const QString& documentsDir)

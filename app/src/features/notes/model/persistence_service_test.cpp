@@ -93,6 +93,45 @@ TEST(NotesPersistence, EveryKindSurvivesARoundTripUnchanged)
     EXPECT_EQ(page.nodes[2].table()->cells[1][2], QStringLiteral("f"));
 }
 
+TEST(NotesPersistence, ADocumentIsItsPagesTextsJoined)
+{
+    DocumentPages pages = onePage(everyKindPage());
+    DocumentPageData second(QStringLiteral("p2"), QStringLiteral("Zweite Seite — “quoted”"));
+    addText(second, QStringLiteral("s1"), QStringLiteral("Line\nwith \"escapes\" and 😀"));
+    second.parentPageId = QStringLiteral("p");
+    pages.push_back(std::move(second));
+    pages.emplace_back(QStringLiteral("p3"), QString());
+    const QByteArray whole = PS::encode(pages);
+
+    QList<QByteArray> texts;
+    const std::optional<DocumentPages> read = PS::decode(whole, &texts);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(texts.size(), 3);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(texts[i], PS::encodePage(pages[std::size_t(i)]));
+        EXPECT_EQ(texts[i], PS::encodePage(read->at(std::size_t(i))));
+        const std::optional<DocumentPageData> one = PS::decodePage(texts[i]);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(PS::encodePage(*one), texts[i]);
+    }
+    EXPECT_EQ(withoutSavedAt(PS::assemble(texts)), withoutSavedAt(whole));
+    EXPECT_EQ(withoutSavedAt(PS::assemble({})), withoutSavedAt(PS::encode({})));
+    const Timestamp at = Timestamp::systemNow(false);
+    EXPECT_EQ(PS::assemble(texts, at), PS::assemble(texts, at));
+
+    // Another writer's spacing: the texts are the pages as they stand there.
+    ASSERT_TRUE(PS::decode(
+        QByteArray(R"({ "pages" : [ {"id":"a","nodes":[]} , {"id":"b","nodes":[]}]})"), &texts));
+    EXPECT_EQ(texts, (QList<QByteArray>{R"({"id":"a","nodes":[]})", R"({"id":"b","nodes":[]})"}));
+
+    LogCapture log;
+    for (const char* bad :
+         {"", "[]", R"({"id":1,"nodes":[]})", R"({"id":"a","nodes":[]},{"id":"b","nodes":[]})",
+          R"({"id":"a","nodes":[]}],"more":[)"})
+        EXPECT_FALSE(PS::decodePage(QByteArray(bad))) << bad;
+}
+
 // Exact text of each content with its defaults: key order, and reals always with a fraction.
 TEST(NotesPersistence, WritesEachContentWithItsKeysInOrder)
 {

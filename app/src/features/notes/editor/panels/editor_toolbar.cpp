@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "panels_look.h"
@@ -32,11 +33,22 @@ QString sizeText(double points)
 
 } // namespace
 
+QString fmtDuration(int seconds)
+{
+    seconds = std::max(seconds, 0);
+    const int hours = seconds / 3600;
+    const int minutes = seconds / 60 - 60 * hours;
+    const int rest = seconds - 60 * (seconds / 60);
+    const QString tail = QStringLiteral("%1:%2")
+                             .arg(minutes, 2, 10, QLatin1Char('0'))
+                             .arg(rest, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + u':' + tail : tail;
+}
+
 EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions))
 {
     styleToolbarBar(this);
-    setFixedHeight(kHeight);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 6, 16, 6);
     outer->setSpacing(8);
@@ -152,7 +164,10 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
         m_fontSize->setMinimumWidth(44);
         m_fontSize->setAlignment(Qt::AlignCenter);
         styleToolbarSubtitle(m_fontSize);
-        format->layout()->addWidget(m_fontSize);
+        // Beside the buttons, not under them: a third line would not fit the bar.
+        qobject_cast<QWidget*>(format->property("toolbarRow").value<QObject*>())
+            ->layout()
+            ->addWidget(m_fontSize);
         row->addWidget(format);
     }
     row->addStretch(1);
@@ -167,6 +182,15 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     addBox(m_panels, QStringLiteral("inspector"), QStringLiteral("tune"),
            QStringLiteral("Show inspector"), m_actions.onToggleInspector);
     outer->addWidget(m_panels);
+
+    // The sideways scroll bar takes its height from the row, so the row keeps room for it
+    // whether or not it shows: the buttons are never cut and the bar never jumps.
+    const int rowHeight = rowWidget->sizeHint().height();
+    const int barHeight = m_scroll->horizontalScrollBar()->sizeHint().height();
+    m_scroll->setFixedHeight(rowHeight + barHeight);
+    const QMargins margins = outer->contentsMargins();
+    setFixedHeight(std::max({kHeight, m_scroll->height() + margins.top() + margins.bottom(),
+                             m_panels->sizeHint().height() + margins.top() + margins.bottom()}));
 
     setView(m_view);
 }
@@ -325,8 +349,10 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
     QToolButton* button = m_buttons.value(name);
     if (!button)
         return;
-    const ToolbarTone tone =
-        active ? (accent ? ToolbarTone::accent : ToolbarTone::active) : ToolbarTone::plain;
+    const bool recording = name == QLatin1String("record") && active;
+    const ToolbarTone tone = recording ? ToolbarTone::recording
+                             : active  ? (accent ? ToolbarTone::accent : ToolbarTone::active)
+                                       : ToolbarTone::plain;
     // Style sheets are costly and the bar is brought up to date at every keystroke: only a
     // changed look is applied.
     const int look = int(tone) * 2 + (button->isEnabled() ? 1 : 0);
@@ -335,8 +361,8 @@ void EditorToolbar::paintBox(const QString& name, bool active, bool accent)
     button->setProperty("look", look + 1);
     if (!button->property("round").toBool())
         styleToolbarBox(button, tone);
-    button->setIcon(
-        makeIcon(m_icons.value(name), toolbarIconColor(button, tone, button->isEnabled()), 18));
+    const QString icon = recording ? QStringLiteral("stop") : m_icons.value(name);
+    button->setIcon(makeIcon(icon, toolbarIconColor(button, tone, button->isEnabled()), 18));
 }
 
 void EditorToolbar::setView(const EditorToolbarView& view)
@@ -379,12 +405,15 @@ void EditorToolbar::setView(const EditorToolbarView& view)
     if (QToolButton* free = m_buttons.value(QStringLiteral("freeLayout")))
         free->setToolTip(view.freeLayout ? QStringLiteral("Free layout: on (drag blocks anywhere)")
                                          : QStringLiteral("Free layout: off"));
-    if (QToolButton* record = m_buttons.value(QStringLiteral("record")))
-        record->setToolTip(view.recording
-                               ? QStringLiteral("Stop recording (%1:%2)")
-                                     .arg(view.recordingSeconds / 60)
-                                     .arg(view.recordingSeconds % 60, 2, 10, QLatin1Char('0'))
-                               : QStringLiteral("Record audio"));
+    if (QToolButton* record = m_buttons.value(QStringLiteral("record"))) {
+        // While recording the button is a red chip: the stop mark and the time so far.
+        record->setToolTip(view.recording ? QStringLiteral("Stop recording")
+                                          : QStringLiteral("Record audio"));
+        record->setAccessibleName(record->toolTip());
+        record->setToolButtonStyle(view.recording ? Qt::ToolButtonTextBesideIcon
+                                                  : Qt::ToolButtonIconOnly);
+        record->setText(view.recording ? fmtDuration(view.recordingSeconds) : QString());
+    }
     if (QToolButton* navigator = m_buttons.value(QStringLiteral("navigator")))
         navigator->setToolTip(view.navigatorVisible ? QStringLiteral("Hide navigator")
                                                     : QStringLiteral("Show navigator"));

@@ -83,6 +83,9 @@ struct EditorToolbarView {
     int recordingSeconds = 0;
 };
 
+// An elapsed time as a recording shows it: "05:07" below an hour, "1:02:09" from one on.
+QString fmtDuration(int seconds);
+
 // The top bar of the notes editor on wide windows: where the user is, undo and redo, the
 // commands, the layout switch and groups of insert, text, format and panel buttons. It keeps
 // nothing of its own: every button calls its action, every state comes from setView().

@@ -69,6 +69,7 @@ void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
     QColor fill = Qt::white;
     QColor border = QColor::fromRgba(kLightGrey);
     QString width = QStringLiteral("1px");
+    QString ink;
     switch (tone) {
     case ToolbarTone::active: {
         fill = primary;
@@ -78,7 +79,11 @@ void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
         break;
     }
     case ToolbarTone::recording:
+        // The chip of a running recording: its time in red beside the stop mark.
         fill = QColor::fromRgba(kPaleRed);
+        border = QColor::fromRgba(kRecordRed);
+        ink =
+            QStringLiteral("color: %1; font-weight: 600; ").arg(rgba(QColor::fromRgba(kRecordRed)));
         break;
     case ToolbarTone::accent:
         fill = QColor::fromRgba(kLightPurple);
@@ -87,12 +92,25 @@ void styleToolbarBox(QAbstractButton* button, ToolbarTone tone)
         break;
     }
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2 solid %3; "
-                                         "border-radius: 10px; padding: 8px; }"
+                                         "border-radius: 10px; padding: 8px; %5}"
                                          "QToolButton:hover { border-color: %4; }"
                                          "QToolButton:disabled { background: transparent; "
                                          "border-color: transparent; }"
                                          "QToolButton::menu-indicator { image: none; }")
-                              .arg(rgba(fill), width, rgba(border), rgba(primary)));
+                              .arg(rgba(fill), width, rgba(border), rgba(primary), ink));
+}
+
+void styleRecordControl(QAbstractButton* button, bool recording)
+{
+    if (recording) {
+        styleToolbarBox(button, ToolbarTone::recording);
+        button->setStyleSheet(
+            button->styleSheet() +
+            QStringLiteral("QToolButton { border-radius: 16px; padding: 4px 10px; }"));
+    } else {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"));
+    }
 }
 
 void styleToolbarRoundButton(QAbstractButton* button)

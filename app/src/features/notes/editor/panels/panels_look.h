@@ -40,6 +40,9 @@ QColor toolbarIconColor(const QWidget* widget, ToolbarTone tone, bool enabled = 
 void styleToolbarBox(QAbstractButton* button, ToolbarTone tone);
 // The grey round buttons of the title area.
 void styleToolbarRoundButton(QAbstractButton* button);
+// The compact bar's record control: a bare red record mark, or while recording the red chip
+// with the stop mark and the time.
+void styleRecordControl(QAbstractButton* button, bool recording);
 void styleToolbarBar(QWidget* bar);
 void styleToolbarCaption(QLabel* caption);
 void styleToolbarSubtitle(QLabel* label);

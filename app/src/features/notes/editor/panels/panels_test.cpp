@@ -251,6 +251,48 @@ TEST(EditorToolbarTest, ANarrowBarScrollsItsGroupsWhileThePanelsStayInSight)
     EXPECT_EQ(QRect(inspector->mapTo(&bar, QPoint(0, 0)), inspector->size()), inBar);
 }
 
+// The editor's window at 1280 pixels leaves the bar too narrow for its groups: the sideways
+// scroll bar shows, and it must not cover any button or the font size.
+TEST(EditorToolbarTest, EveryControlStaysWhollyInSightAboveTheSidewaysScrollBar)
+{
+    QStringList log;
+    EditorToolbarActions actions = recordingToolbar(log, true);
+    actions.onAttachFile = [] {};
+    actions.onToggleRecording = [] {};
+    actions.onShowExportSheet = [] {};
+    actions.onDesignStudySite = [] {};
+    actions.onToggleNavigator = [] {};
+    actions.onOpenTutorial = [] {};
+    for (const int width : {1280, 700, 2400}) {
+        EditorToolbar bar(actions);
+        bar.resize(width, bar.height());
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 60000));
+        QScrollArea* scroll = bar.scrollingPart();
+        QWidget* viewport = scroll->viewport();
+        ASSERT_TRUE(runUntil([&] { return viewport->height() > 0; }));
+        if (width < 2400) {
+            EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << width;
+        }
+        std::vector<QWidget*> controls{bar.fontSizeLabel()};
+        for (const char* name : {"addPage", "menu.insert", "graph", "record", "heading", "export",
+                                 "studySite", "bold", "underline", "undo", "commands"})
+            controls.push_back(bar.button(QString::fromLatin1(name)));
+        for (QWidget* control : controls) {
+            ASSERT_NE(control, nullptr);
+            const QRect inView(control->mapTo(viewport, QPoint(0, 0)), control->size());
+            EXPECT_GE(inView.top(), 0) << width << " " << control->objectName().toStdString();
+            EXPECT_LE(inView.bottom(), viewport->height() - 1)
+                << width << " " << control->objectName().toStdString();
+        }
+        for (const char* name : {"navigator", "inspector"}) {
+            QWidget* panel = bar.button(QString::fromLatin1(name));
+            const QRect inBar(panel->mapTo(&bar, QPoint(0, 0)), panel->size());
+            EXPECT_TRUE(bar.rect().contains(inBar)) << width << " " << name;
+        }
+    }
+}
+
 // ---- The inspector.
 
 InspectorActions recordingInspector(QStringList& log)
