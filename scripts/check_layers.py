@@ -34,6 +34,12 @@ pass:
 - any 8-digit literal with an opaque alpha byte (`0xFF5462D6`), the form the code writes
   colours in, unless it is an operand of `&`, `|`, `^`, `+`, `-` or a shift (a mask).
 
+A notes document is made of block kinds, each a folder app/src/features/notes/blocks/<kind>/
+with its content class (declared in its `*_content.h`): only that folder casts to the class
+(`dynamic_cast<TableContent*>`), and no code outside the kinds' folders switches on the block
+type (`case BlockType::...`); everything else reaches a block through its kind. Tests are
+exempt, and so are the files listed in KIND_TESTS_WAITING, which still test for kinds.
+
     scripts/check_layers.py [--root DIR]
 
 Prints one line per violation and exits with 1 when there is any.
@@ -54,6 +60,72 @@ COLOUR_CONTEXT = re.compile(
     r"QColor|QRgb|\bqRgba?\s*\(|fromRgba?\s*\(|setColorAt|setPen|setBrush|fillRect|[Cc]olou?r")
 MASK_OPERATOR = re.compile(r"(?:[&|^+\-]|<<|>>)\s*$")
 LOOKUP = re.compile(r"\bservice\s*<|\bfindService\s*<|\boptionalService\s*<|EngineContext::of\s*\(")
+
+BLOCKS_DIR = "app/src/features/notes/blocks"
+CONTENT_CLASS = re.compile(r"\bclass\s+(\w+)\s+(?:final\s+)?:\s*public\s+BlockContent\b")
+CONTENT_CAST = re.compile(r"\bdynamic_cast\s*<\s*(?:const\s+)?(?:(?:tavora::)?notes::)?(\w+)\s*[*&]\s*>")
+BLOCK_TYPE_CASE = re.compile(r"\bcase\s+(?:(?:tavora::)?notes::)?BlockType::\w+")
+
+# Files that still test for block kinds and wait to move into the kinds' folders (their bodies
+# become the kinds' hooks). Take a file off the list once it reaches blocks only through kinds.
+KIND_TESTS_WAITING = {
+    # The document's typed getters (BlockNode::text() ...), used everywhere until callers go
+    # through kinds.
+    "app/src/features/notes/model/document_model.h",
+    # The views and the editor: each kind's makeView() forwards to the central renderer.
+    "app/src/features/notes/canvas/block_renderer.cpp",
+    "app/src/features/notes/canvas/canvas_area.cpp",
+    "app/src/features/notes/canvas/chart_data.cpp",
+    "app/src/features/notes/editor/navigator/navigator_model.cpp",
+    # The exports: each kind's pdfElement(), wordXml() and markdown() forward to these.
+    "app/src/features/notes/export/pdf_block_layout.cpp",
+    "app/src/features/notes/export/pdf_export.cpp",
+    "app/src/features/notes/export/pdf_rasters.cpp",
+    "app/src/features/notes/export/word_export.cpp",
+    "app/src/features/notes/export/markdown_export.cpp",
+    "app/src/features/notes/export/document_bundle_import.cpp",
+    # The pictures and files a document refers to.
+    "app/src/features/notes/library/note_assets.cpp",
+    "app/src/features/notes/import/pending_assets.cpp",
+    # The study sites draw and publish note blocks of their own.
+    "app/src/features/sites/blocks/site_blocks.cpp",
+    "app/src/features/sites/publish/study_site_publishing.cpp",
+}
+
+
+def content_classes(root):
+    """Each block content class, by name, with the folder of its kind."""
+    classes = {}
+    base = os.path.join(root, BLOCKS_DIR)
+    if not os.path.isdir(base):
+        return classes
+    for folder, _, files in os.walk(base):
+        for name in files:
+            if not name.endswith("_content.h"):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                for match in CONTENT_CLASS.finditer(f.read()):
+                    classes[match.group(1)] = os.path.relpath(folder, root) + "/"
+    return classes
+
+
+def kind_problems(rel, text, classes):
+    """Casts to a content class outside its kind's folder, switches on the block type outside
+    the kinds' folders."""
+    if rel.endswith("_test.cpp") or rel in KIND_TESTS_WAITING:
+        return []
+    problems = []
+    for number, line in enumerate(strip_comments(text).splitlines(), 1):
+        for match in CONTENT_CAST.finditer(line):
+            folder = classes.get(match.group(1))
+            if folder and not rel.startswith(folder):
+                problems.append(f"{rel}:{number}: cast to {match.group(1)} outside {folder}; "
+                                "reach the block through its kind")
+        if BLOCK_TYPE_CASE.search(line) and not rel.startswith(BLOCKS_DIR + "/"):
+            problems.append(f"{rel}:{number}: switch on the block type outside the kinds' "
+                            "folders; reach the block through its kind")
+    return problems
+
 
 # Which layers each layer may include (features are handled apart).
 ALLOWED = {
@@ -185,10 +257,15 @@ def may_look_up(rel):
                    "app/l10n/app_localizations.cpp")
 
 
+def is_block_kind_data(rel):
+    """A block kind's content class or codec, which hold colours as stored values."""
+    return rel.startswith(BLOCKS_DIR + "/") and re.search(r"_(content\.h|content\.cpp|kind\.cpp)$", rel)
+
+
 def keeps_looks_apart(rel):
     """Whether `rel` may hold no colour or style sheet of its own."""
     kind = layer_of(rel)
-    if kind is None or kind[0] in ("core", "data") or is_feature_model(rel):
+    if kind is None or kind[0] in ("core", "data") or is_feature_model(rel) or is_block_kind_data(rel):
         return False
     name = os.path.basename(rel)
     stem = name.rsplit(".", 1)[0]
@@ -258,6 +335,7 @@ def engine_taking_constructors(rel, text):
 def check(root):
     deps = feature_dependencies(root)
     public = without_screens_only(feature_public_headers(root))
+    classes = content_classes(root)
     problems = []
     for top in ("app", "runner"):
         for folder, _, files in os.walk(os.path.join(root, top)):
@@ -304,6 +382,7 @@ def check(root):
                             f"{describe(dest)} keeps private")
                 if keeps_looks_apart(rel):
                     problems.extend(look_problems(rel, text))
+                problems.extend(kind_problems(rel, text, classes))
                 if is_data_class_file(rel):
                     problems.extend(engine_taking_constructors(rel, text))
                 if not may_look_up(rel):

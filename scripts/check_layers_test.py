@@ -289,6 +289,59 @@ class Looks(unittest.TestCase):
                 self.assertEqual(self.check_file(path, text), (0, "layer check: ok\n"))
 
 
+class BlockKinds(unittest.TestCase):
+    """Only a kind's folder tests for its content class; nothing switches on the block type."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        write(self.root, "app/src/features/notes/CMakeLists.txt",
+              "tavora_add_feature(notes SOURCES notes_feature.h)\n")
+        write(self.root, "app/src/features/notes/blocks/table/table_content.h",
+              "class TableContent final : public BlockContent {\n};\n")
+        write(self.root, "app/src/features/notes/blocks/chart/chart_content.h",
+              "class ChartContent final : public BlockContent {\n};\n")
+
+    def check_file(self, path, text):
+        write(self.root, path, text)
+        code, out = run(self.root)
+        os.remove(os.path.join(self.root, path))
+        return code, out
+
+    def test_casts_and_switches_outside_the_kind_fail(self):
+        cast = "auto* t = dynamic_cast<const TableContent*>(block.content.get());\n"
+        cases = [
+            ("app/src/features/notes/export/pdf_table.cpp", cast,
+             "cast to TableContent outside app/src/features/notes/blocks/table/"),
+            ("app/src/features/notes/blocks/chart/chart_kind.cpp", cast,
+             "cast to TableContent outside app/src/features/notes/blocks/table/"),
+            ("app/src/features/sites/site_blocks.cpp",
+             "if (dynamic_cast<notes::TableContent&>(c).rows()) {}\n", "cast to TableContent"),
+            ("app/src/features/notes/editor/outline.cpp",
+             "switch (block.type) { case BlockType::table: break; }\n",
+             "switch on the block type outside the kinds' folders"),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path):
+                code, out = self.check_file(path, "// a file\n" + text)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{path}:2: {expected}", out)
+
+    def test_the_kind_itself_tests_and_other_casts_pass(self):
+        cases = [
+            ("app/src/features/notes/blocks/table/table_view.cpp",
+             "auto* t = dynamic_cast<TableContent*>(content);\n"),
+            ("app/src/features/notes/export/pdf_export_test.cpp",
+             "auto* t = dynamic_cast<const TableContent*>(content);\ncase BlockType::table:\n"),
+            ("app/src/features/notes/canvas/canvas_area.cpp",
+             "auto* view = dynamic_cast<TableBlockView*>(widget);\n"
+             "// dynamic_cast<TableContent*> is only a comment\n"),
+        ]
+        for path, text in cases:
+            with self.subTest(path=path):
+                self.assertEqual(self.check_file(path, text), (0, "layer check: ok\n"))
+
+
 class RealTree(unittest.TestCase):
     def test_an_upward_include_planted_in_the_real_tree_fails(self):
         root = tempfile.mkdtemp()
@@ -317,6 +370,19 @@ class RealTree(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("feature learn includes app/src/features/cards/card_draft.h, which "
                       "feature cards keeps private", out)
+
+    def test_a_cast_to_a_content_class_planted_in_the_real_tree_fails(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        for top in ("app", "runner"):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(root, top),
+                            ignore=shutil.ignore_patterns("*.svg", "*.png", "build*"))
+        find = "app/src/features/notes/editor/document_find.cpp"
+        with open(os.path.join(root, find), "a", encoding="utf-8") as f:
+            f.write("const bool isCode = dynamic_cast<const CodeContent*>(content) != nullptr;\n")
+        code, out = run(root)
+        self.assertEqual(code, 1)
+        self.assertIn("cast to CodeContent outside app/src/features/notes/blocks/code/", out)
 
 
 if __name__ == "__main__":

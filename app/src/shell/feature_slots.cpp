@@ -46,7 +46,7 @@ bool addConverter(QList<FileConverter>& list, FileConverter converter)
 
 bool FeatureRegistry::addNoteBlockKind(NoteBlockKind kind)
 {
-    if (kind.kind.isEmpty() || !kind.decode ||
+    if (kind.kind.isEmpty() || !kind.behaviour.has_value() ||
         slotKeyTaken(m_noteBlockKinds, kind.kind, &NoteBlockKind::kind))
         return false;
     m_noteBlockKinds.append(std::move(kind));

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -29,24 +30,13 @@ class WindowTree;
 
 // ---- Note block kinds
 
-// One kind of block of a notes document, by its `type` string. The block is its JSON object.
+// One kind of block of a notes document, by its stored kind. What a block of the kind is and
+// does is the notes feature's own object, which the shell passes on without looking inside.
 struct NoteBlockKind {
     QString kind;
     QString title; // as the insert menu lists it
     QString icon;
-    // Reads a stored block into the form the other callables take; none refuses it.
-    std::function<std::optional<Json>(const Json& stored)> decode;
-    // The form stored and sent.
-    std::function<Json(const Json& block)> encode;
-    std::function<QWidget*(const Json& block, QWidget* parent)> makeView;
-    std::function<QWidget*(const Json& block, QWidget* parent)> makeInspector;
-    // Paints the block into `area` of a PDF page; answers the height it took.
-    std::function<qreal(const Json& block, QPainter& painter, const QRectF& area)> paintPdf;
-    // A WordprocessingML fragment (one or more <w:p>/<w:tbl> elements).
-    std::function<QByteArray(const Json& block)> wordXml;
-    std::function<QString(const Json& block)> markdown;
-    // What search matches in it.
-    std::function<QString(const Json& block)> plainText;
+    std::any behaviour;
 };
 
 // ---- Importers and exporters by file type

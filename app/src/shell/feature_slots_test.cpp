@@ -15,24 +15,16 @@ struct Slots : ::testing::Test {
     FeatureRegistry registry{engine};
 };
 
+// What a feature hands the slot: its own object for the kind, opaque to the shell.
+struct Heading {
+    QString prefix;
+};
+
 NoteBlockKind headingBlock()
 {
     NoteBlockKind kind;
     kind.kind = QStringLiteral("heading");
-    kind.decode = [](const Json& stored) -> std::optional<Json> {
-        if (!stored.is_object() || !stored.contains("text") || !stored["text"].is_string())
-            return std::nullopt;
-        return stored;
-    };
-    kind.plainText = [](const Json& block) {
-        return QString::fromStdString(block["text"].get<std::string>());
-    };
-    kind.markdown = [](const Json& block) {
-        return QStringLiteral("# ") + QString::fromStdString(block["text"].get<std::string>());
-    };
-    kind.makeView = [](const Json& block, QWidget* parent) -> QWidget* {
-        return new QLabel(QString::fromStdString(block["text"].get<std::string>()), parent);
-    };
+    kind.behaviour = std::make_shared<const Heading>(Heading{QStringLiteral("# ")});
     return kind;
 }
 
@@ -45,13 +37,13 @@ TEST_F(Slots, NoteBlockKindsHaveOneOwnerAndAreFoundByKind)
     NoteBlockKind nameless = headingBlock();
     nameless.kind.clear();
     EXPECT_FALSE(registry.addNoteBlockKind(nameless));
-    NoteBlockKind undecodable = headingBlock();
-    undecodable.kind = QStringLiteral("quote");
-    undecodable.decode = {};
-    EXPECT_FALSE(registry.addNoteBlockKind(undecodable));
+    NoteBlockKind empty = headingBlock();
+    empty.kind = QStringLiteral("quote");
+    empty.behaviour.reset();
+    EXPECT_FALSE(registry.addNoteBlockKind(empty));
     NoteBlockKind divider;
     divider.kind = QStringLiteral("divider");
-    divider.decode = [](const Json& stored) -> std::optional<Json> { return stored; };
+    divider.behaviour = 7;
     ASSERT_TRUE(registry.addNoteBlockKind(divider));
 
     EXPECT_EQ(registry.noteBlockKinds(), (QStringList{"heading", "divider"}));
@@ -59,16 +51,10 @@ TEST_F(Slots, NoteBlockKindsHaveOneOwnerAndAreFoundByKind)
     const NoteBlockKind* heading = registry.noteBlockKind(QStringLiteral("heading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->title, QString()); // the first registration stays
-    EXPECT_FALSE(heading->decode(Json{{"text", 3}}).has_value());
-    const std::optional<Json> block = heading->decode(Json{{"text", "Cells"}});
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(heading->plainText(*block), "Cells");
-    EXPECT_EQ(heading->markdown(*block), "# Cells");
-    std::unique_ptr<QWidget> view(heading->makeView(*block, nullptr));
-    EXPECT_EQ(static_cast<QLabel*>(view.get())->text(), "Cells");
-    // What a kind does not offer stays empty, for the caller to skip.
-    const NoteBlockKind* plain = registry.noteBlockKind(QStringLiteral("divider"));
-    EXPECT_FALSE(plain->makeInspector || plain->paintPdf || plain->wordXml || plain->encode);
+    // The feature gets back its own object, as it handed it over.
+    const auto* behaviour = std::any_cast<std::shared_ptr<const Heading>>(&heading->behaviour);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ((*behaviour)->prefix, "# ");
 }
 
 TEST_F(Slots, ConvertersAreFoundBySuffixOrMimeType)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "blocks/block_kind_registration.h"
 #include "editor/notes_editor_page.h"
 #include "editor/notes_editor_state.h"
 #include "editor/qt_audio_recorder.h"
@@ -188,6 +189,7 @@ void registerFeature(FeatureRegistry& registry)
 {
     defineServices(registry.engine());
     registerEditorScreens(registry);
+    registerBlockKinds(registry);
     addLibraryKind(registry);
     // "Open note: ..." lists the window's global index of notes.
     EngineContext& engine = registry.engine();

@@ -139,10 +139,7 @@ QCoro::Task<QString> readNote(AgentWorkspace ws, QString query)
         if (!page.title.trimmed().isEmpty())
             out += QStringLiteral("# ") + page.title + u'\n';
         for (const notes::BlockNode& block : page.nodes) {
-            const notes::TextContent* text = block.text();
-            if (!text)
-                continue;
-            const QString plain = text->plainText().trimmed();
+            const QString plain = notes::blockPlainText(block).trimmed();
             if (!plain.isEmpty())
                 out += plain + u'\n';
         }

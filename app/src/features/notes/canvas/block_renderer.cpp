@@ -75,6 +75,7 @@ QString placeholderTitle(BlockType type)
     case BlockType::smartart: return QStringLiteral("SmartArt block");
     case BlockType::spacer: return QStringLiteral("Spacer block");
     case BlockType::pageBreak: return QStringLiteral("Page break block");
+    case BlockType::other: break;
     }
     return QStringLiteral("Unknown block type");
 }

@@ -97,32 +97,7 @@ std::optional<FindMatch> firstMatchIn(const BlockNode& block, const FindMatcher&
 
 QString DocumentFind::blockPlainText(const BlockNode& block)
 {
-    const BlockContent* content = block.content.get();
-    if (!content)
-        return {};
-    if (const auto* text = dynamic_cast<const TextContent*>(content)) {
-        QStringList parts;
-        for (const DocNode& node : text->document.nodes())
-            if (node.isTextNode())
-                parts << node.text.text();
-        return parts.join(QLatin1Char('\n'));
-    }
-    if (const auto* code = dynamic_cast<const CodeContent*>(content))
-        return code->code;
-    if (const auto* quote = dynamic_cast<const QuoteContent*>(content))
-        return quote->text;
-    if (const auto* math = dynamic_cast<const MathContent*>(content))
-        return math->latex;
-    if (const auto* image = dynamic_cast<const ImageContent*>(content))
-        return image->caption;
-    if (const auto* table = dynamic_cast<const TableContent*>(content)) {
-        QStringList parts{table->title};
-        for (const auto& row : table->cells)
-            for (const QString& cell : row)
-                parts << cell;
-        return parts.join(QLatin1Char(' '));
-    }
-    return {};
+    return notes::blockPlainText(block);
 }
 
 QString DocumentFind::needleOf(const QString& query)

@@ -358,6 +358,12 @@ QString MarkdownExportService::buildDocument(const DocumentPages& pages, const Q
     return trimEnd(out) + u'\n';
 }
 
+QString MarkdownExportService::centralBlock(const BlockNode& node, int counter,
+                                            const QSet<QString>& writtenPages)
+{
+    return blockMarkdown(node, counter, writtenPages);
+}
+
 QByteArray MarkdownExportService::encodeBytes(const QString& text)
 {
     return text.toUtf8();

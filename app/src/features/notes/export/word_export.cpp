@@ -225,9 +225,14 @@ struct NodeSegments {
 };
 
 // The state of one export: the pictures first, then the body that refers to them.
-class DocxBuilder {
+class DocxBuilder final : public WordBlockWriter {
 public:
     explicit DocxBuilder(const PdfRasterSources& sources) : m_sources(sources) {}
+
+    QString centralBlock(const BlockContent& content, int listNumber) override
+    {
+        return block(content, listNumber);
+    }
 
     QByteArray build(const DocumentPages& pages, const QString& title)
     {

@@ -19,6 +19,21 @@ struct WordImageInfo {
     qint64 height = 0;
 };
 
+// A Word export under way, as a block's kind sees it: the pictures it has embedded and where
+// it is in the body.
+class WordBlockWriter {
+public:
+    virtual ~WordBlockWriter() = default;
+    // The writer's own fragment for `content`, which each kind's wordXml() forwards to until the
+    // kind writes its own.
+    virtual QString centralBlock(const BlockContent& content, int listNumber) = 0;
+
+protected:
+    WordBlockWriter() = default;
+    WordBlockWriter(const WordBlockWriter&) = default;
+    WordBlockWriter& operator=(const WordBlockWriter&) = default;
+};
+
 // PNG by its signature and header size; none for anything else.
 std::optional<WordImageInfo> wordPngSize(const QByteArray& bytes);
 // PNG, else a JPEG by its first start-of-frame marker; none for any other bytes.

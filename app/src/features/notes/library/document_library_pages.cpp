@@ -19,10 +19,7 @@ QString DocumentLibrary::previewOf(const DocumentPages& pages)
     for (const BlockNode& node : pages.front().nodes) {
         if (length > kLimit)
             break;
-        const TextContent* text = dynamic_cast<const TextContent*>(node.content.get());
-        if (!text)
-            continue;
-        const QString line = text->paragraphNode().text.text().trimmed();
+        const QString line = blockPreviewText(node);
         if (line.isEmpty())
             continue;
         if (!preview.isEmpty())

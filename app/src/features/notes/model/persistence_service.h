@@ -7,18 +7,11 @@
 #include <optional>
 
 #include "src/core/timestamp.h"
+#include "src/features/notes/blocks/block_codec.h"
+#include "src/features/notes/blocks/block_kinds.h"
 #include "src/features/notes/model/document_model.h"
 
 namespace tavora::notes {
-
-// Limits on what a stored document may make the reader build; beyond them the whole decode
-// fails (tables are clamped instead, see TableContent).
-struct DecodeLimits {
-    static constexpr int kMaxPages = 10'000;
-    static constexpr int kMaxBlocksPerPage = 100'000;
-    static constexpr int kMaxListEntries = 1'000'000; // nodes, spans, points, cells, ...
-    static constexpr int kMaxEmbeddedDepth = 64;      // nesting of SmartArt / mind-map / study-site JSON
-};
 
 // Document JSON version 5: the one text of document files, backend rows, bundles and undo
 // snapshots.
@@ -28,11 +21,13 @@ namespace PersistenceService {
 // fails.
 QByteArray encode(const DocumentPages& pages);
 // New pages, or none (after one "[Persistence] Decode error: " log line) when the text cannot be
-// read.
-std::optional<DocumentPages> decode(QByteArrayView utf8);
+// read. A content whose kind is not in `kinds` is left out with its block.
+std::optional<DocumentPages> decode(QByteArrayView utf8,
+                                    const BlockKinds& kinds = BlockKinds::builtIn());
 // The same, with each page's text as it stands in `utf8` (for a text encode() wrote, what
 // encodePage() gives for that page).
-std::optional<DocumentPages> decode(QByteArrayView utf8, QList<QByteArray>* pageTexts);
+std::optional<DocumentPages> decode(QByteArrayView utf8, QList<QByteArray>* pageTexts,
+                                    const BlockKinds& kinds = BlockKinds::builtIn());
 
 // A document is its pages' texts joined: a save re-encodes only the pages that changed.
 // One page as encode() writes it into the document's "pages" list.
@@ -42,7 +37,8 @@ QByteArray encodePage(const DocumentPageData& page);
 QByteArray assemble(const QList<QByteArray>& pageTexts, const Timestamp& savedAt);
 QByteArray assemble(const QList<QByteArray>& pageTexts);
 // One page from its text; none (logged as decode() does) when it cannot be read.
-std::optional<DocumentPageData> decodePage(QByteArrayView pageText);
+std::optional<DocumentPageData> decodePage(QByteArrayView pageText,
+                                           const BlockKinds& kinds = BlockKinds::builtIn());
 
 // The legacy single-file workspace "pages_studio_workspace.json" in `documentsDir`.
 QString legacyWorkspacePath(const QString& documentsDir);

@@ -223,6 +223,9 @@ std::optional<OutlineItem> describe(const BlockNode& block, QHash<QString, int>&
         set(QStringLiteral("Page break"), QStringLiteral("insert_page_break"),
             OutlineTint::blueGrey);
         return item;
+    case BlockType::other:
+        // A kind outside the built-in table has no outline entry yet.
+        break;
     }
     return std::nullopt;
 }

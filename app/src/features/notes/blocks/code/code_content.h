@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+// Language of new code blocks and of stored ones without a language.
+inline const QString kDefaultCodeLanguage = QStringLiteral("python");
+
+class CodeContent final : public BlockContent {
+public:
+    CodeContent(QString id, QString code, QString language)
+        : BlockContent(std::move(id)), code(std::move(code)), language(std::move(language))
+    {
+    }
+    const char* typeName() const override { return "CodeContent"; }
+    const BlockKind* kind() const override;
+    QString code;
+    QString language;
+};
+
+} // namespace tavora::notes

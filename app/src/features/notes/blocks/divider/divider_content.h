@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class DividerContent final : public BlockContent {
+public:
+    using BlockContent::BlockContent;
+    const char* typeName() const override { return "DividerContent"; }
+    const BlockKind* kind() const override;
+    double thickness = 1;
+    Argb color = 0xFFE5E7EBu;
+};
+
+} // namespace tavora::notes

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class DrawingContent final : public BlockContent {
+public:
+    using BlockContent::BlockContent;
+    const char* typeName() const override { return "DrawingContent"; }
+    const BlockKind* kind() const override;
+    void dispose() override { strokes.clear(); }
+    std::vector<std::vector<Point>> strokes;
+};
+
+} // namespace tavora::notes

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class FileContent final : public BlockContent {
+public:
+    using BlockContent::BlockContent;
+    const char* typeName() const override { return "FileContent"; }
+    const BlockKind* kind() const override;
+    QString filePath;
+    QString fileName = QStringLiteral("File");
+    std::int64_t sizeBytes = 0;
+};
+
+} // namespace tavora::notes

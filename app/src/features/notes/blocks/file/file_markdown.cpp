@@ -1,0 +1,14 @@
+#include "src/features/notes/blocks/file/file_kind.h"
+
+#include "src/features/notes/export/markdown_export.h"
+
+namespace tavora::notes {
+
+// Forwards to the central Markdown writer until the text's body moves here.
+QString FileKind::markdown(const BlockNode& block, int listNumber,
+                           const QSet<QString>& writtenPages) const
+{
+    return exporting::MarkdownExportService::centralBlock(block, listNumber, writtenPages);
+}
+
+} // namespace tavora::notes

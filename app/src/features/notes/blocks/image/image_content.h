@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class ImageContent final : public BlockContent {
+public:
+    // A non-empty `imagePaths` wins; else `imagePath` alone when not empty.
+    ImageContent(QString id, const QString& imagePath, const QStringList& imagePaths = {});
+    const char* typeName() const override { return "ImageContent"; }
+    const BlockKind* kind() const override;
+
+    QString imagePath() const { return imagePaths.isEmpty() ? QString() : imagePaths.first(); }
+    void setImagePath(const QString& path);
+
+    QStringList imagePaths;
+    QString caption;
+    double width = 0.8;
+    double height = 150;
+};
+
+} // namespace tavora::notes

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class MathContent final : public BlockContent {
+public:
+    MathContent(QString id, QString latex, bool displayMode = true)
+        : BlockContent(std::move(id)), latex(std::move(latex)), displayMode(displayMode)
+    {
+    }
+    const char* typeName() const override { return "MathContent"; }
+    const BlockKind* kind() const override;
+    QString latex;
+    bool displayMode = true;
+};
+
+} // namespace tavora::notes

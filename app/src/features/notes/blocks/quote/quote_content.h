@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class QuoteContent final : public BlockContent {
+public:
+    QuoteContent(QString id, QString text) : BlockContent(std::move(id)), text(std::move(text)) {}
+    const char* typeName() const override { return "QuoteContent"; }
+    const BlockKind* kind() const override;
+    QString text;
+    Argb backgroundColor = 0xFFF3F4F6u;
+    Argb borderColor = 0xFF9CA3AFu;
+};
+
+} // namespace tavora::notes

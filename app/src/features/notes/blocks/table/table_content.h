@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/features/notes/blocks/block_content.h"
+
+namespace tavora::notes {
+
+class TableContent final : public BlockContent {
+public:
+    // Rows and columns are clamped to 0..kMaxRows / 0..kMaxColumns.
+    static constexpr int kMaxRows = 500;
+    static constexpr int kMaxColumns = 100;
+
+    TableContent(QString id, int rows, int columns);
+    const char* typeName() const override { return "TableContent"; }
+    const BlockKind* kind() const override;
+
+    int rows() const { return int(cells.size()); }
+    int columns() const { return m_columns; }
+    // Keep the invariant: every row holds columns() cells.
+    void insertRow(int at);
+    void removeRow(int at);
+    void insertColumn(int at);
+    void removeColumn(int at);
+
+    std::vector<std::vector<QString>> cells; // cells[row][column]
+    QString title;
+    double widthFraction = 0.9;
+    double height = 200;
+    std::optional<Argb> background;
+
+private:
+    int m_columns = 0;
+};
+
+} // namespace tavora::notes

@@ -1,0 +1,15 @@
+#include "src/features/notes/blocks/table/table_kind.h"
+
+#include "src/features/notes/export/word_export.h"
+#include "src/features/notes/model/document_model.h"
+
+namespace tavora::notes {
+
+// Forwards to the central Word writer until the fragment's body moves here.
+QString TableKind::wordXml(const BlockNode& block, int listNumber,
+                           exporting::WordBlockWriter& word) const
+{
+    return word.centralBlock(*block.content, listNumber);
+}
+
+} // namespace tavora::notes
