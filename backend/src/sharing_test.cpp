@@ -127,6 +127,52 @@ protected:
                     authHeaders(caller) + Headers{{"x-upsert", "true"}});
     }
 
+    // The names `caller` lists in `bucket` below `prefix`.
+    QStringList listed(const QString& bucket, const QString& prefix, const RestUser& caller)
+    {
+        const Reply reply =
+            send("POST", QStringLiteral("/storage/v1/object/list/") + bucket,
+                 QJsonDocument(QJsonObject{{QStringLiteral("prefix"), prefix}}).toJson(),
+                 authHeaders(caller) + Headers{{"Content-Type", "application/json"}});
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        QStringList names;
+        for (const QJsonValue& entry : QJsonDocument::fromJson(reply.body).array()) {
+            names.append(text(entry, "name"));
+        }
+        return names;
+    }
+
+    // Of `objects` ("bucket/deck/card/name"), the names `caller` lists in their folders; each
+    // listed one he also reads and gets signed, each other one neither.
+    QStringList mediaSeenBy(const RestUser& caller, const QStringList& objects)
+    {
+        QStringList folders;
+        for (const QString& object : objects) {
+            folders.append(object.section(u'/', 0, -2));
+        }
+        folders.removeDuplicates();
+        QStringList seen;
+        for (const QString& folder : folders) {
+            seen += listed(folder.section(u'/', 0, 0), folder.section(u'/', 1), caller);
+        }
+        for (const QString& object : objects) {
+            const QString name = object.section(u'/', -1);
+            const int expected = seen.contains(name) ? 200 : 404;
+            const Reply read =
+                send("GET", QStringLiteral("/storage/v1/object/authenticated/") + object, {},
+                     authHeaders(caller));
+            EXPECT_EQ(read.status, expected) << object.toStdString();
+            EXPECT_EQ(read.body == "bytes of " + name.toUtf8(), expected == 200)
+                << object.toStdString();
+            const Reply signing = send(
+                "POST", QStringLiteral("/storage/v1/object/sign/") + object, R"({"expiresIn":60})",
+                authHeaders(caller) + Headers{{"Content-Type", "application/json"}});
+            EXPECT_EQ(signing.status, expected) << object.toStdString();
+        }
+        seen.sort();
+        return seen;
+    }
+
     RestUser m_ada;
     RestUser m_bob;
     RestUser m_carol;
@@ -354,6 +400,63 @@ TEST_F(SharingTest, RevokingEndsTheReceiversAccess)
                              R"({"prompt":"late"})", {{"Prefer", "return=representation"}});
     EXPECT_EQ(reply.body, "[]");
     EXPECT_EQ(upload(QStringLiteral("d-ada/c-1/late.png"), m_bob).status, 403);
+}
+
+TEST_F(SharingTest, ADecksMediaIsListedAndReadOnlyByWhoMayReadTheDeck)
+{
+    const auto put = [this](const QString& object) {
+        return send("POST", QStringLiteral("/storage/v1/object/") + object,
+                    "bytes of " + object.section(u'/', -1).toUtf8(), authHeaders(m_ada))
+            .status;
+    };
+    QStringList objects{QStringLiteral("flashcard-images/d-ada/c-1/a.png"),
+                        QStringLiteral("flashcard-audio/d-ada/c-1/a.m4a"),
+                        QStringLiteral("flashcard-images/d-other/c-other/o.png")};
+    for (const QString& object : objects) {
+        ASSERT_EQ(put(object), 200) << object.toStdString();
+    }
+    const QString bobsShare = shareIdByEmail(m_ada, m_bob, QStringLiteral("share"));
+    // Carol has the deck through Bob, Dave not at all.
+    ASSERT_EQ(
+        shareByEmail(m_bob, QStringLiteral("d-ada"), m_carol.id, QStringLiteral("view")).status,
+        201);
+    const RestUser dave = user(QStringLiteral("dave@example.org"));
+    const QStringList both{QStringLiteral("a.m4a"), QStringLiteral("a.png")};
+    EXPECT_EQ(mediaSeenBy(m_ada, objects), both + QStringList{"o.png"});
+    EXPECT_EQ(mediaSeenBy(m_bob, objects), both);
+    EXPECT_EQ(mediaSeenBy(m_carol, objects), both);
+    EXPECT_EQ(mediaSeenBy(dave, objects), QStringList());
+    // The bucket's top level shows the decks one may read, and no others.
+    EXPECT_EQ(listed(QStringLiteral("flashcard-images"), {}, m_bob), QStringList{"d-ada"});
+    EXPECT_EQ(listed(QStringLiteral("flashcard-images"), {}, dave), QStringList());
+
+    // Revoked: nothing is left to Bob or to Carol, pictures added since included.
+    ASSERT_TRUE(revoke(bobsShare, m_ada));
+    objects.append(QStringLiteral("flashcard-images/d-ada/c-1/b.png"));
+    ASSERT_EQ(put(objects.last()), 200);
+    const QStringList all{QStringLiteral("a.m4a"), QStringLiteral("a.png"),
+                          QStringLiteral("b.png")};
+    EXPECT_EQ(mediaSeenBy(m_ada, objects), all + QStringList{"o.png"});
+    EXPECT_EQ(mediaSeenBy(m_bob, objects), QStringList());
+    EXPECT_EQ(mediaSeenBy(m_carol, objects), QStringList());
+    EXPECT_EQ(listed(QStringLiteral("flashcard-images"), {}, m_bob), QStringList());
+    const Reply many = send("POST", QStringLiteral("/storage/v1/object/sign/flashcard-images"),
+                            R"({"expiresIn":60,"paths":["d-ada/c-1/a.png","d-ada/c-1/b.png"]})",
+                            authHeaders(m_bob) + Headers{{"Content-Type", "application/json"}});
+    ASSERT_EQ(many.status, 200);
+    for (const QJsonValue& entry : QJsonDocument::fromJson(many.body).array()) {
+        EXPECT_TRUE(entry.toObject().value(QStringLiteral("signedURL")).isNull());
+    }
+
+    // A public deck's media is everybody's to read; the private deck's stays Ada's.
+    ASSERT_EQ(
+        rest("PATCH", QStringLiteral("decks?id=eq.d-ada"), m_ada, R"({"is_public":true})").status,
+        204);
+    EXPECT_EQ(mediaSeenBy(m_bob, objects), all);
+    EXPECT_EQ(mediaSeenBy(dave, objects), all);
+    EXPECT_EQ(listed(QStringLiteral("flashcard-images"), {}, dave), QStringList{"d-ada"});
+    EXPECT_EQ(listed(QStringLiteral("flashcard-images"), {}, m_ada),
+              QStringList({"d-ada", "d-other"}));
 }
 
 TEST_F(SharingTest, EachPersonOpeningALinkGetsAShareOfHisOwn)

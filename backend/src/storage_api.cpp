@@ -7,7 +7,9 @@
 #include "router.h"
 #include "storage_keys.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -109,27 +111,55 @@ bool isShownInline(const QString& contentType)
            essence == QLatin1String("application/octet-stream");
 }
 
-// An object is written to a temporary file beside its own and renamed over it, so that readers
-// see the old bytes or the new ones. The temporary name is short and of a fixed length, so that
-// a file name up to the file system's limit still leaves room for it.
+// An object is written to a temporary file beside its own and renamed over it once its row is
+// won, so that readers see the old bytes or the new ones, and a writer that loses the row leaves
+// nothing behind. The temporary name is short and of a fixed length, so that a file name up to
+// the file system's limit still leaves room for it.
 const QString kTemporaryPrefix = QStringLiteral(".upload-");
 constexpr qsizetype kTemporaryNameBytes = 8 + 32;
 
-void writeObjectFile(const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = QFileInfo(path).path() + QLatin1Char('/') + kTemporaryPrefix +
-                              QUuid::createUuid().toString(QUuid::Id128);
-    QFile file(temporary);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                         file.write(bytes) == bytes.size() && file.flush() &&
-                         ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written || ::rename(QFile::encodeName(temporary).constData(),
-                             QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        throw std::runtime_error("cannot write an object");
+class StagedFile {
+public:
+    StagedFile(QString path, const QByteArray& bytes)
+        : m_path(std::move(path)),
+          m_temporary(QFileInfo(m_path).path() + QLatin1Char('/') + kTemporaryPrefix +
+                      QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QFile file(m_temporary);
+        const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        const bool written = opened && file.write(bytes) == bytes.size() && file.flush() &&
+                             ::fsync(file.handle()) == 0;
+        file.close();
+        if (!written) {
+            // A name that was taken is not ours to remove.
+            if (opened) {
+                QFile::remove(m_temporary);
+            }
+            throw std::runtime_error("cannot write an object");
+        }
     }
-}
+    ~StagedFile()
+    {
+        if (!m_temporary.isEmpty()) {
+            QFile::remove(m_temporary);
+        }
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    void moveIntoPlace()
+    {
+        if (::rename(QFile::encodeName(m_temporary).constData(),
+                     QFile::encodeName(m_path).constData()) != 0) {
+            throw std::runtime_error("cannot write an object");
+        }
+        m_temporary.clear();
+    }
+
+private:
+    QString m_path;
+    QString m_temporary;
+};
 
 // The file of a multipart/form-data upload, as stock clients send a Blob or File: its bytes,
 // its type and the form's cacheControl.
@@ -224,6 +254,35 @@ StorageApi::StorageApi(DatabasePool& pool, AuthApi& auth, const BackendOptions& 
         m_rootDir = QDir::current().filePath(QStringLiteral("storage"));
     }
     m_rootDir = QDir::cleanPath(QDir(m_rootDir).absolutePath());
+    removeStrayUploads();
+}
+
+void StorageApi::removeStrayUploads()
+{
+    // Symbolic links are neither followed nor removed: what they point at is not ours.
+    QDirIterator it(m_rootDir, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    int removed = 0;
+    while (it.hasNext()) {
+        const QFileInfo file = it.nextFileInfo();
+        if (!file.fileName().startsWith(kTemporaryPrefix)) {
+            continue;
+        }
+        // A key may itself look like a temporary name; such an object stays.
+        const QString relative = QDir(m_rootDir).relativeFilePath(file.filePath());
+        const qsizetype slash = relative.indexOf(QLatin1Char('/'));
+        if (slash > 0 && !m_pool.connection()
+                              .exec(QStringLiteral("select 1 from storage.objects where "
+                                                   "bucket_id = $1 and name = $2"),
+                                    {relative.left(slash), relative.mid(slash + 1)})
+                              .isEmpty()) {
+            continue;
+        }
+        removed += QFile::remove(file.filePath()) ? 1 : 0;
+    }
+    if (removed > 0) {
+        qInfo().noquote() << "storage: removed" << removed << "unfinished uploads";
+    }
 }
 
 HttpResponse storageErrorResponse(const HttpError& error)
@@ -289,14 +348,8 @@ bool StorageApi::mayWrite(const QString& userId, const Target& target)
     if (!isDeckBucket(target.bucket)) {
         return owner == userId;
     }
-    // The deck's owner and its active collaborators, by the same rule as its card rows. Asked
-    // as the caller; the transaction is never committed and only scopes the role.
-    Transaction transaction(m_pool.connection());
-    m_pool.connection().exec(QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-                             {userId});
-    m_pool.connection().exec(QStringLiteral("set local role authenticated"));
-    return m_pool.connection()
-        .exec(QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
+    // The deck's owner and its active collaborators, by the same rule as its card rows.
+    return selectAs(userId, QStringLiteral("select sharing.may_write_deck($1) as allowed"), {owner})
         .boolean(0, u"allowed");
 }
 
@@ -380,29 +433,35 @@ HttpResponse StorageApi::upload(const HttpRequest& request, bool update)
     const bool upsert =
         update || request.header("x-upsert").trimmed().toLower() == QByteArrayLiteral("true");
 
-    Transaction transaction(m_pool.connection());
-    const bool exists =
-        !m_pool.connection()
-             .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
-                                  "name = $2 for update"),
-                   {target.bucket, target.key})
-             .isEmpty();
-    if (exists && target.bucket == kPublicArtifacts) {
-        throw HttpError(409, QStringLiteral("Duplicate"),
-                        QStringLiteral("Public artifacts are never overwritten"));
+    const bool published = target.bucket == kPublicArtifacts;
+    if (published && update) {
+        // Nothing is written: an existing one stays, a missing one is not there to update.
+        const bool exists = !m_pool.connection()
+                                 .exec(QStringLiteral("select 1 from storage.objects where "
+                                                      "bucket_id = $1 and name = $2"),
+                                       {target.bucket, target.key})
+                                 .isEmpty();
+        throw exists ? HttpError(409, QStringLiteral("Duplicate"),
+                                 QStringLiteral("Public artifacts are never overwritten"))
+                     : notFound();
     }
-    if (exists && !upsert) {
-        throw HttpError(409, QStringLiteral("Duplicate"),
-                        QStringLiteral("The resource already exists"));
-    }
-    if (!exists && update) {
+    const WriteMode mode = published ? WriteMode::Create
+                           : update  ? WriteMode::Replace
+                           : upsert  ? WriteMode::Upsert
+                                     : WriteMode::Create;
+    const std::optional<QString> id =
+        write(target, caller.userId, contentType, maxAge, bytes, mode);
+    if (!id && mode == WriteMode::Replace) {
         throw notFound();
     }
-    const QString id = write(target, caller.userId, contentType, maxAge, bytes);
-    transaction.commit();
+    if (!id) {
+        throw HttpError(409, QStringLiteral("Duplicate"),
+                        published ? QStringLiteral("Public artifacts are never overwritten")
+                                  : QStringLiteral("The resource already exists"));
+    }
     return HttpResponse::json(
         200, {{QStringLiteral("Key"), target.bucket + QLatin1Char('/') + target.key},
-              {QStringLiteral("Id"), id}});
+              {QStringLiteral("Id"), *id}});
 }
 
 HttpResponse StorageApi::copy(const HttpRequest& request)
@@ -414,21 +473,16 @@ HttpResponse StorageApi::copy(const HttpRequest& request)
         parseTarget(bucket + QLatin1Char('/') + body.value(QStringLiteral("sourceKey")).toString());
     const Target to = parseTarget(bucket + QLatin1Char('/') +
                                   body.value(QStringLiteral("destinationKey")).toString());
-    requireRead(caller, from);
+    // Both rules below are narrower than the read rule, transcriptions' included.
     if (isDeckBucket(bucket)) {
         // Only a file of a card attachment of the named deck, which the caller may read: a row
         // naming another user's key gives no right to that key.
         const QString deckId = body.value(QStringLiteral("sourceDeckId")).toString();
-        Transaction check(m_pool.connection());
-        m_pool.connection().exec(
-            QStringLiteral("select set_config('request.jwt.claim.sub', $1, true)"),
-            {caller.userId});
-        m_pool.connection().exec(QStringLiteral("set local role authenticated"));
         const bool allowed =
             !deckId.isEmpty() &&
-            m_pool.connection()
-                .exec(QStringLiteral("select publishing.may_copy_attachment($1, $2) as allowed"),
-                      {deckId, from.key})
+            selectAs(caller.userId,
+                     QStringLiteral("select publishing.may_copy_attachment($1, $2) as allowed"),
+                     {deckId, from.key})
                 .boolean(0, u"allowed");
         if (!allowed) {
             throw HttpError(403, QStringLiteral("unauthorized"),
@@ -446,39 +500,48 @@ HttpResponse StorageApi::copy(const HttpRequest& request)
     if (!source) {
         throw notFound();
     }
-    Transaction transaction(m_pool.connection());
-    write(to, caller.userId, source->contentType, maxAgeOf("max-age=31536000"), source->bytes);
-    transaction.commit();
-    return HttpResponse::json(
-        200, {{QStringLiteral("Key"), to.bucket + QLatin1Char('/') + to.key}});
+    write(to, caller.userId, source->contentType, maxAgeOf("max-age=31536000"), source->bytes,
+          WriteMode::Upsert);
+    return HttpResponse::json(200,
+                              {{QStringLiteral("Key"), to.bucket + QLatin1Char('/') + to.key}});
 }
 
-QString StorageApi::write(const Target& target, const QString& ownerId, const QString& contentType,
-                          int maxAge, const QByteArray& bytes)
+std::optional<QString> StorageApi::write(const Target& target, const QString& ownerId,
+                                         const QString& contentType, int maxAge,
+                                         const QByteArray& bytes, WriteMode mode)
 {
-    const QString id =
-        m_pool.connection()
-            .exec(QStringLiteral(
-                      "insert into storage.objects (bucket_id, name, owner, content_type, "
-                      "cache_max_age, size) values ($1, $2, $3::uuid, $4, $5::integer, "
-                      "$6::bigint) on conflict (bucket_id, name) do update set owner = "
-                      "excluded.owner, content_type = excluded.content_type, cache_max_age = "
-                      "excluded.cache_max_age, size = excluded.size, updated_at = now() "
-                      "returning id::text as id"),
-                  {target.bucket, target.key, ownerId, contentType, QString::number(maxAge),
-                   QString::number(bytes.size())})
-            .text(0, u"id");
-    writeObjectFile(filePath(target, true), bytes);
-    return id;
+    static const QString kInsert = QStringLiteral(
+        "insert into storage.objects (bucket_id, name, owner, content_type, cache_max_age, size) "
+        "values ($1, $2, $3::uuid, $4, $5::integer, $6::bigint) on conflict (bucket_id, name) ");
+    static const QString kSet = QStringLiteral(
+        "owner = $3::uuid, content_type = $4, cache_max_age = $5::integer, size = $6::bigint, "
+        "updated_at = now() ");
+    const QString sql = mode == WriteMode::Create ? kInsert + QStringLiteral("do nothing")
+                        : mode == WriteMode::Upsert
+                            ? kInsert + QStringLiteral("do update set ") + kSet
+                            : QStringLiteral("update storage.objects set ") + kSet +
+                                  QStringLiteral("where bucket_id = $1 and name = $2");
+    StagedFile file(filePath(target, true), bytes);
+    Transaction transaction(m_pool.connection());
+    // A concurrent writer of the same key waits here for this one's commit: a create then finds
+    // the row and gives up, an overwrite goes after it, row and file alike.
+    const SqlResult row =
+        m_pool.connection().exec(sql + QStringLiteral(" returning id::text as id"),
+                                 {target.bucket, target.key, ownerId, contentType,
+                                  QString::number(maxAge), QString::number(bytes.size())});
+    if (row.isEmpty()) {
+        return std::nullopt;
+    }
+    file.moveIntoPlace();
+    transaction.commit();
+    return row.text(0, u"id");
 }
 
 void StorageApi::storeObject(const QString& bucket, const QString& key, const QString& ownerId,
                              const QString& contentType, const QByteArray& bytes)
 {
-    const Target target = parseTarget(bucket + QLatin1Char('/') + key);
-    Transaction transaction(m_pool.connection());
-    write(target, ownerId, contentType, kDefaultMaxAge, bytes);
-    transaction.commit();
+    write(parseTarget(bucket + QLatin1Char('/') + key), ownerId, contentType, kDefaultMaxAge, bytes,
+          WriteMode::Upsert);
 }
 
 std::optional<StorageApi::StoredObject> StorageApi::readObject(const QString& bucket,
@@ -517,11 +580,32 @@ HttpResponse StorageApi::download(const HttpRequest& request)
     return serve(target);
 }
 
-void StorageApi::requireRead(const AuthApi::Caller& caller, const Target& target) const
+void StorageApi::requireRead(const AuthApi::Caller& caller, const Target& target)
 {
     if (target.bucket == kLectureTranscriptions && firstSegment(target.key) != caller.userId) {
         throw notFound();
     }
+    if (selectAs(caller.userId,
+                 QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
+                                "name = $2"),
+                 {target.bucket, target.key})
+            .isEmpty()) {
+        throw notFound();
+    }
+}
+
+SqlResult StorageApi::selectAs(const QString& userId, const QString& sql,
+                               const QList<SqlParam>& params)
+{
+    // Never committed: the transaction only scopes the caller's identity and role.
+    Transaction transaction(m_pool.connection(), true);
+    return transaction
+        .run({{QStringLiteral("select set_config('request.jwt.claim.sub', $1, true), "
+                              "set_config('role', 'authenticated', true)"),
+               {userId}},
+              {sql, params}},
+             false)
+        .last();
 }
 
 HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
@@ -571,7 +655,10 @@ HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
                                : column == QLatin1String("last_accessed_at")
                                    ? QStringLiteral("updated_at")
                                    : column;
-    const SqlResult rows = m_pool.connection().exec(
+    // starts_with is leakproof, so the prefix may be tested before the read policy: listing one
+    // deck does not judge every object of the bucket.
+    const SqlResult rows = selectAs(
+        caller.userId,
         QStringLiteral(
             "select * from (select distinct on (entry) entry, folder, id, size, content_type, "
             "cache_max_age, created_at, updated_at from (select "
@@ -582,8 +669,8 @@ HttpResponse StorageApi::list(const HttpRequest& request, const QString& bucket)
             "created_at, "
             "to_char(updated_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') as "
             "updated_at "
-            "from storage.objects where bucket_id = $1 and left(name, length($2)) = $2 "
-            "and left(name, length($3)) = $3) as _e where entry <> '' "
+            "from storage.objects where bucket_id = $1 and starts_with(name, $2) "
+            "and starts_with(name, $3)) as _e where entry <> '' "
             "and ($4 = '' or strpos(lower(entry), lower($4)) > 0) "
             "order by entry, folder desc) as _l "
             "order by folder desc, %1 %2 nulls last, entry limit $5::integer offset $6::integer")
@@ -640,13 +727,6 @@ HttpResponse StorageApi::sign(const HttpRequest& request, const QString& rest)
     // The address of one object, or an error when the caller may not read it or it is gone.
     const auto signedUrl = [&](const Target& target) -> QString {
         requireRead(caller, target);
-        if (m_pool.connection()
-                .exec(QStringLiteral("select 1 from storage.objects where bucket_id = $1 and "
-                                     "name = $2"),
-                      {target.bucket, target.key})
-                .isEmpty()) {
-            throw notFound();
-        }
         const QString url = target.bucket + QLatin1Char('/') + target.key;
         const QByteArray token =
             signJwt({{QStringLiteral("url"), url},

@@ -2,6 +2,7 @@
 
 #include "auth_api.h"
 #include "backend_options.h"
+#include "database.h"
 #include "http.h"
 
 #include <QString>
@@ -57,8 +58,11 @@ private:
     HttpResponse sign(const HttpRequest& request, const QString& rest);
     // GET object/sign/<bucket>/<key>?token=...
     HttpResponse serveSigned(const HttpRequest& request, const QString& rest);
-    // The caller's right to read an object; throws 404 like a missing one.
-    void requireRead(const AuthApi::Caller& caller, const Target& target) const;
+    // The caller's right to read an object that is there; throws 404 like a missing one.
+    void requireRead(const AuthApi::Caller& caller, const Target& target);
+    // A read as the user, under row-level security: in storage.objects, in the deck media
+    // buckets, only the objects of decks whose row he may read.
+    SqlResult selectAs(const QString& userId, const QString& sql, const QList<SqlParam>& params);
 
     // Bucket and key of a path below /storage/v1/object/; 404 or 400 when unusable.
     static Target parseTarget(const QString& rest);
@@ -67,9 +71,15 @@ private:
     // The file of an object, checked to stay inside its bucket even through symbolic links.
     QString filePath(const Target& target, bool createParents) const;
     HttpResponse serve(const Target& target);
-    // The object's row and file, in the caller's transaction; its id.
-    QString write(const Target& target, const QString& ownerId, const QString& contentType,
-                  int maxAge, const QByteArray& bytes);
+    // Create: a new object only. Replace: an existing one only. Upsert: either.
+    enum class WriteMode { Create, Replace, Upsert };
+    // The object's row and file, or nothing when `mode` finds the key taken (Create) or free
+    // (Replace); its id.
+    std::optional<QString> write(const Target& target, const QString& ownerId,
+                                 const QString& contentType, int maxAge, const QByteArray& bytes,
+                                 WriteMode mode);
+    // Temporary files of uploads that a crash cut short.
+    void removeStrayUploads();
 
     DatabasePool& m_pool;
     AuthApi& m_auth;

@@ -78,6 +78,71 @@ protected:
         return statusLine.size() >= 2 ? statusLine[1].toInt() : 0;
     }
 
+    // Uploads of one key that reach the server together: each request goes out but for its last
+    // byte, and only once all are that far do the last bytes follow, one right after another.
+    // Their statuses, in the order of `writers`.
+    QList<int> uploadTogether(const QString& bucketAndKey,
+                              const QList<QPair<RestUser, QByteArray>>& writers, bool upsert)
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QList<QByteArray> requests;
+        for (const auto& [as, bytes] : writers) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, m_backend->port());
+            requests.append("POST " + (kObject + bucketAndKey).toUtf8() +
+                            " HTTP/1.1\r\nHost: localhost\r\napikey: " + m_backend->anonKey() +
+                            "\r\nAuthorization: Bearer " + as.token.toUtf8() +
+                            "\r\nContent-Type: image/png\r\n" +
+                            (upsert ? "x-upsert: true\r\n" : "") +
+                            "Content-Length: " + QByteArray::number(bytes.size()) +
+                            "\r\nConnection: close\r\n\r\n" + bytes);
+        }
+        const auto all = [&sockets](const std::function<bool(QTcpSocket&)>& holds) {
+            return std::all_of(sockets.begin(), sockets.end(),
+                               [&holds](const auto& socket) { return holds(*socket); });
+        };
+        if (!tavora::test::runUntil([&] {
+                return all(
+                    [](QTcpSocket& s) { return s.state() == QAbstractSocket::ConnectedState; });
+            })) {
+            return {};
+        }
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            sockets[i]->write(requests[qsizetype(i)].chopped(1));
+        }
+        tavora::test::runUntil(
+            [&] { return all([](QTcpSocket& s) { return s.bytesToWrite() == 0; }); });
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            sockets[i]->write(requests[qsizetype(i)].right(1));
+            sockets[i]->flush();
+        }
+        QList<QByteArray> answers(qsizetype(sockets.size()));
+        tavora::test::runUntil([&] {
+            bool done = true;
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                answers[qsizetype(i)] += sockets[i]->readAll();
+                done = done && (answers[qsizetype(i)].contains("\r\n") ||
+                                sockets[i]->state() == QAbstractSocket::UnconnectedState);
+            }
+            return done;
+        });
+        QList<int> statuses;
+        for (const QByteArray& answer : answers) {
+            const QList<QByteArray> statusLine = answer.left(answer.indexOf('\r')).split(' ');
+            statuses.append(statusLine.size() >= 2 ? statusLine[1].toInt() : 0);
+        }
+        return statuses;
+    }
+
+    QString ownerOf(const QString& bucket, const QString& key)
+    {
+        return database()
+            ->exec(QStringLiteral("select owner::text as owner from storage.objects where "
+                                  "bucket_id = $1 and name = $2"),
+                   {bucket, key})
+            .text(0, u"owner");
+    }
+
     QStringList filesBelow(const QString& dir) const
     {
         QStringList files;
@@ -178,6 +243,92 @@ TEST_F(StorageApiTest, OverwritingNeedsUpsertAndNeverHappensToPublicArtifacts)
         EXPECT_EQ(readAs(c.bucketAndKey, ada).body,
                   c.overwritable ? QByteArray("updated") : QByteArray("first"))
             << name;
+    }
+}
+
+TEST_F(StorageApiTest, UploadsOfOneKeyAtOnceKeepOneWritersRowAndBytes)
+{
+    // The deck's owner and a collaborator, both allowed to write there.
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    const RestUser bob = userNamed(QStringLiteral("bob"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    database()->exec(QStringLiteral("insert into public.deck_shares (deck_id, owner_id, "
+                                    "receiver_id, mode) values ('deck-1', $1::uuid, $2::uuid, "
+                                    "'collaborate')"),
+                     {ada.id, bob.id});
+    const QList<const RestUser*> writers{&ada, &bob};
+    for (const bool upsert : {false, true}) {
+        for (int pair = 0; pair < 30; ++pair) {
+            const QString key = QStringLiteral("deck-1/c/%1-%2.png").arg(upsert).arg(pair);
+            const QList<int> statuses =
+                uploadTogether(QStringLiteral("flashcard-images/") + key,
+                               {{ada, "ada's bytes " + QByteArray::number(pair)},
+                                {bob, "bob's bytes " + QByteArray::number(pair)}},
+                               upsert);
+            const std::string what = key.toStdString();
+            ASSERT_EQ(statuses.size(), 2) << what;
+            // Whoever holds the row also holds the file.
+            const QString owner = ownerOf(QStringLiteral("flashcard-images"), key);
+            const RestUser& holder = owner == bob.id ? bob : ada;
+            ASSERT_TRUE(owner == ada.id || owner == bob.id) << what;
+            EXPECT_EQ(readAs(QStringLiteral("flashcard-images/") + key, ada).body,
+                      (holder.id == bob.id ? "bob's bytes " : "ada's bytes ") +
+                          QByteArray::number(pair))
+                << what;
+            if (upsert) {
+                EXPECT_EQ(statuses, QList<int>({200, 200})) << what;
+            } else {
+                // One wins, and it is the one whose bytes stay.
+                const int winner = statuses.indexOf(200);
+                ASSERT_NE(winner, -1) << what;
+                EXPECT_EQ(statuses[1 - winner], 409) << what;
+                EXPECT_EQ(writers[winner]->id, owner) << what;
+            }
+        }
+    }
+    // The losers' temporary files are gone.
+    EXPECT_TRUE(filesBelow(storageDir()).filter(QStringLiteral(".upload-")).isEmpty());
+    EXPECT_EQ(filesBelow(storageDir()).size(), 60);
+}
+
+TEST_F(StorageApiTest, UnfinishedUploadsAreRemovedWhenTheServerStarts)
+{
+    const RestUser ada = userNamed(QStringLiteral("ada"));
+    addDeck(QStringLiteral("deck-1"), ada);
+    // An object may have a key that looks like a temporary file; it is not one.
+    const QStringList objects{QStringLiteral("flashcard-images/deck-1/c/front.png"),
+                              QStringLiteral("flashcard-images/deck-1/c/.upload-mine")};
+    for (const QString& object : objects) {
+        ASSERT_EQ(upload(object, "kept", ada).status, 200);
+    }
+    const QDir storage(storageDir());
+    const QStringList strays{QStringLiteral("flashcard-images/deck-1/c/.upload-x"),
+                             QStringLiteral("flashcard-images/.upload-0123456789abcdef"),
+                             QStringLiteral(".upload-at-the-root")};
+    for (const QString& stray : strays) {
+        QFile file(storage.filePath(stray));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << stray.toStdString();
+        file.write("cut short");
+    }
+    // Links are not followed out of the storage folder, nor removed.
+    const QString outside = m_files.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile(outside + QStringLiteral("/.upload-elsewhere")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside, storage.filePath(QStringLiteral("flashcard-images/out"))));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/.upload-elsewhere"),
+                            storage.filePath(QStringLiteral("flashcard-images/.upload-link"))));
+
+    m_backend.reset();
+    m_backend = startAnother();
+
+    QStringList expected = objects;
+    expected.append(QStringLiteral("flashcard-images/.upload-link"));
+    expected.sort();
+    QStringList left = filesBelow(storageDir());
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFile::exists(outside + QStringLiteral("/.upload-elsewhere")));
+    for (const QString& object : objects) {
+        EXPECT_EQ(readAs(object, ada).body, QByteArray("kept")) << object.toStdString();
     }
 }
 
